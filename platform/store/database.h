@@ -1,0 +1,152 @@
+#pragma once
+// The table store: one SQLite database file "kalvora.sqlite" per folder that holds tables.
+// A table keeps its old file name as its table name ("mellek.dbf"); names match without regard
+// to ASCII case. Every text written through a bound parameter has its trailing blanks cut, is
+// cut to its column's width where the statement writes it straight into a CHAR(n) column, and
+// an empty text is stored as NULL.
+//
+// One Database per thread; a Database is not shared between threads.
+
+#include "common/datetime.h"
+#include "platform/store/dberror.h"
+#include "platform/store/statement.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace klv {
+
+// The file every folder's tables live in.
+inline constexpr const char* kStoreFileName = "kalvora.sqlite";
+
+struct ColumnInfo {
+    std::string name;
+    std::string declaredType;  // as created: "CHAR(12)", "DECIMAL(20,4)", "DATE" ...
+    int width = 0;             // n of CHAR(n)/VARCHAR(n), else 0
+    bool primaryKey = false;
+};
+
+struct IndexInfo {
+    std::string name;  // the name the table's owner gave it ("kod"), unique per table only
+    std::vector<std::string> columns;
+    bool unique = false;
+};
+
+// A table name that may carry a folder in front ("DAT\TO240300.dbf", "DAT/TO240300.dbf").
+struct TablePath {
+    std::string folder;  // absolute, ending in '/'
+    std::string table;   // bare table name
+};
+// Splits a table name given relative to baseFolder into the folder that holds it and its name.
+// Rejects names that would leave baseFolder ("..", absolute paths).
+TablePath resolveTablePath(std::string_view baseFolder, std::string_view name);
+
+class Database {
+public:
+    // Opens (and creates when missing) folder/kalvora.sqlite. The folder must exist.
+    explicit Database(std::string_view folder);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+
+    // The folder, ending in '/'.
+    const std::string& folder() const { return folder_; }
+
+    // A prepared statement; prepared statements are cached by their text, so preparing the same
+    // text again is cheap. Named parameters are written ":name".
+    Statement prepare(std::string_view sql);
+    // Runs one or more statements without parameters.
+    void exec(std::string_view sql);
+    // Prepares, binds by name and runs one statement to its end; returns the changed row count.
+    int64_t execute(std::string_view sql, const Params& params = {});
+    int64_t lastInsertRowId() const;
+
+    // Tables.
+    bool tableExists(std::string_view table);
+    std::vector<std::string> listTables(std::string_view pattern = "*");  // wildcards * and ?, any case
+    void dropTable(std::string_view table);                                // no error when missing
+    void renameTable(std::string_view from, std::string_view to);
+    // Creates `to` (in target, or this database) with the layout and indexes of `from` and copies
+    // its rows. An existing `to` is an error.
+    void copyTable(std::string_view from, std::string_view to, Database* target = nullptr);
+    void emptyTable(std::string_view table);
+    std::vector<ColumnInfo> columns(std::string_view table);
+    bool hasColumn(std::string_view table, std::string_view column);
+    // The CREATE TABLE text of a table as stored.
+    std::string createSql(std::string_view table);
+
+    // Indexes belong to their table: two tables may each have an index "kod".
+    void createIndex(std::string_view table, std::string_view name, const std::vector<std::string>& columns,
+                     bool unique = false);
+    std::vector<IndexInfo> indexes(std::string_view table);
+    bool indexExists(std::string_view table, std::string_view name);
+    void dropIndex(std::string_view table, std::string_view name);
+    void dropIndexes(std::string_view table);
+
+    // Another folder's database, for statements that span folders: "alias"."table".
+    void attach(std::string_view folder, std::string_view alias);
+    void detach(std::string_view alias);
+
+    // The column widths of a table, looked up by column name (cached until the schema changes).
+    const ColumnInfo* column(std::string_view table, std::string_view name);
+
+    sqlite3* handleForStore() const { return db_; }  // the store's own classes only
+
+private:
+    friend class Transaction;
+    friend class Savepoint;
+    friend class Statement;
+    struct Cache;
+    void close() noexcept;
+    std::string physicalIndexName(std::string_view table, std::string_view name) const;
+
+    std::string folder_;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Cache> cache_;
+};
+
+// A write transaction (BEGIN IMMEDIATE). Rolled back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Database& db_;
+    bool open_ = true;
+};
+
+// A savepoint inside (or outside) a transaction; released by release(), rolled back otherwise.
+class Savepoint {
+public:
+    Savepoint(Database& db, std::string_view name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    void rollback();
+
+private:
+    Database& db_;
+    std::string name_;
+    bool open_ = true;
+};
+
+// Quotes an identifier for SQL text ("a""b").
+std::string quoteIdent(std::string_view name);
+// Escapes % _ and the escape character itself for LIKE ... ESCAPE '\'.
+std::string escapeLike(std::string_view text);
+// Wildcard match of the old file names: * any run, ? one character; ASCII case is ignored.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+}  // namespace klv

@@ -1,0 +1,85 @@
+#pragma once
+// A prepared statement of the table store with named parameters and rows read by field name.
+
+#include "platform/store/value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace klv {
+
+class Database;
+struct PreparedStatement;
+
+// One field of the current row. A field that the row does not have is "no field": exists() is
+// false and it reads as NULL, never as an error.
+class Field {
+public:
+    bool exists() const { return index_ >= 0; }
+    bool isNull() const;
+    std::string text() const;             // "" for NULL
+    int64_t integer(int64_t fallback = 0) const;
+    double real(double fallback = 0.0) const;
+    bool boolean() const;                 // NULL is false
+    std::optional<Date> date() const;     // DATE, or the date part of a TIMESTAMP
+    std::optional<Time> time() const;     // TIME, or the time part of a TIMESTAMP
+    std::optional<DateTime> dateTime() const;
+    Value value() const;                  // text, integer, real or NULL, as stored
+
+private:
+    friend class Statement;
+    Field(sqlite3_stmt* stmt, int index) : stmt_(stmt), index_(index) {}
+    sqlite3_stmt* stmt_ = nullptr;
+    int index_ = -1;
+};
+
+class Statement {
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds a named parameter (with or without the leading ':'). An unknown name is an error.
+    Statement& bind(std::string_view name, const Value& value);
+    // Binds by position (1-based), for loops that bind the same statement many times.
+    Statement& bind(int position, const Value& value);
+    Statement& bindText(int position, std::string_view text);
+    Statement& bindAll(const Params& params);
+    int parameterIndex(std::string_view name) const;  // 0 when the statement has no such parameter
+
+    // Steps to the next row; false at the end.
+    bool next();
+    // Runs to the end and resets, so that it can be bound and run again; returns changed rows.
+    int64_t run();
+    // Back to before the first row; bindings are kept.
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int index) const;
+    // -1 when the row has no such field; field names match without regard to ASCII case.
+    int fieldIndex(std::string_view name) const;
+    Field field(std::string_view name) const { return Field(stmt(), fieldIndex(name)); }
+    Field field(int index) const { return Field(stmt(), index < columnCount() ? index : -1); }
+    Field operator[](std::string_view name) const { return field(name); }
+
+    std::string sql() const;
+
+private:
+    friend class Database;
+    Statement(Database* db, PreparedStatement* prepared) : db_(db), p_(prepared) {}
+    sqlite3_stmt* stmt() const;
+    void release() noexcept;
+    void bindValue(int position, const Value& value);
+
+    Database* db_ = nullptr;
+    PreparedStatement* p_ = nullptr;
+};
+
+}  // namespace klv
