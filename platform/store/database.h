@@ -96,8 +96,6 @@ public:
     // The column widths of a table, looked up by column name (cached until the schema changes).
     const ColumnInfo* column(std::string_view table, std::string_view name);
 
-    sqlite3* handleForStore() const { return db_; }  // the store's own classes only
-
 private:
     friend class Transaction;
     friend class Savepoint;
@@ -105,13 +103,16 @@ private:
     struct Cache;
     void close() noexcept;
     std::string physicalIndexName(std::string_view table, std::string_view name) const;
+    std::vector<std::pair<IndexInfo, std::string>> indexesWithPhysicalNames(std::string_view table);
+    std::pair<std::string, std::string> splitSchema(std::string_view table);
 
     std::string folder_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Cache> cache_;
 };
 
-// A write transaction (BEGIN IMMEDIATE). Rolled back unless commit() was called.
+// A write transaction (BEGIN IMMEDIATE). Rolled back unless commit() was called. Opened inside
+// another transaction it is a savepoint of that one.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -123,6 +124,7 @@ public:
 
 private:
     Database& db_;
+    std::string nested_;
     bool open_ = true;
 };
 

@@ -48,9 +48,19 @@ public:
 
     // Binds a named parameter (with or without the leading ':'). An unknown name is an error.
     Statement& bind(std::string_view name, const Value& value);
+    Statement& bind(std::string_view name, std::string_view text) { return bindText(requireIndex(name), text); }
+    Statement& bind(std::string_view name, const std::string& text) { return bindText(requireIndex(name), text); }
+    Statement& bind(std::string_view name, const char* text) { return bindText(requireIndex(name), text ? text : ""); }
+    Statement& bind(std::string_view name, int v) { return bindInt(requireIndex(name), v); }
+    Statement& bind(std::string_view name, int64_t v) { return bindInt(requireIndex(name), v); }
+    Statement& bind(std::string_view name, double v) { return bindReal(requireIndex(name), v); }
+    Statement& bind(std::string_view name, bool v) { return bindInt(requireIndex(name), v ? 1 : 0); }
     // Binds by position (1-based), for loops that bind the same statement many times.
     Statement& bind(int position, const Value& value);
     Statement& bindText(int position, std::string_view text);
+    Statement& bindInt(int position, int64_t v);
+    Statement& bindReal(int position, double v);
+    Statement& bindNull(int position);
     Statement& bindAll(const Params& params);
     int parameterIndex(std::string_view name) const;  // 0 when the statement has no such parameter
 
@@ -73,13 +83,13 @@ public:
 
 private:
     friend class Database;
-    Statement(Database* db, PreparedStatement* prepared) : db_(db), p_(prepared) {}
+    explicit Statement(std::shared_ptr<PreparedStatement> prepared) : p_(std::move(prepared)) {}
     sqlite3_stmt* stmt() const;
     void release() noexcept;
     void bindValue(int position, const Value& value);
+    int requireIndex(std::string_view name) const;
 
-    Database* db_ = nullptr;
-    PreparedStatement* p_ = nullptr;
+    std::shared_ptr<PreparedStatement> p_;
 };
 
 }  // namespace klv

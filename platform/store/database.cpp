@@ -1,0 +1,679 @@
+#include "platform/store/database.h"
+
+#include "platform/store/prepared.h"
+#include "platform/store/sqltokens.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+namespace klv {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 20000;
+constexpr size_t kStatementCacheLimit = 256;
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string normalizeFolder(std::string_view folder)
+{
+    std::string f(folder);
+    for (char& c : f)
+        if (c == '\\')
+            c = '/';
+    if (f.empty())
+        f = "./";
+    if (f.back() != '/')
+        f += '/';
+    return f;
+}
+
+// The width n of CHAR(n), VARCHAR(n), CHARACTER(n); 0 for every other type.
+int charWidth(std::string_view declared)
+{
+    const std::string upper = [&] {
+        std::string u(declared);
+        for (char& c : u)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return u;
+    }();
+    if (upper.find("CHAR") == std::string::npos)
+        return 0;
+    const size_t open = upper.find('(');
+    if (open == std::string::npos)
+        return 0;
+    int n = 0;
+    for (size_t i = open + 1; i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])); ++i)
+        n = n * 10 + (upper[i] - '0');
+    return n;
+}
+
+constexpr const char* kIndexSeparator = "$";
+
+}  // namespace
+
+struct Database::Cache {
+    std::unordered_map<std::string, std::vector<std::shared_ptr<PreparedStatement>>> statements;
+    size_t statementCount = 0;
+    struct Layout {
+        int64_t schemaVersion = -1;
+        std::vector<ColumnInfo> columns;
+    };
+    std::map<std::string, Layout> layouts;  // key: lower-case "schema.table"
+};
+
+// ---- free helpers ---------------------------------------------------------------------------
+
+std::string quoteIdent(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string escapeLike(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size()
+            && (pattern[p] == '?'
+                || std::tolower(static_cast<unsigned char>(pattern[p])) == std::tolower(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+TablePath resolveTablePath(std::string_view baseFolder, std::string_view name)
+{
+    std::string n(name);
+    for (char& c : n)
+        if (c == '\\')
+            c = '/';
+    if (n.empty() || n.front() == '/')
+        throw DbError("Invalid table name: " + std::string(name));
+    TablePath out;
+    out.folder = normalizeFolder(baseFolder);
+    const size_t slash = n.rfind('/');
+    if (slash == std::string::npos) {
+        out.table = n;
+        return out;
+    }
+    out.table = n.substr(slash + 1);
+    std::string rest = n.substr(0, slash);
+    size_t start = 0;
+    while (start <= rest.size()) {
+        const size_t end = rest.find('/', start);
+        const std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part == "..")
+            throw DbError("Invalid table name: " + std::string(name));
+        if (!part.empty() && part != ".")
+            out.folder += part + "/";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (out.table.empty())
+        throw DbError("Invalid table name: " + std::string(name));
+    return out;
+}
+
+// ---- Database -------------------------------------------------------------------------------
+
+Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), cache_(std::make_unique<Cache>())
+{
+    struct stat st {};
+    if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw DbError("Folder does not exist: " + folder_, SQLITE_CANTOPEN);
+    const std::string file = folder_ + kStoreFileName;
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        close();
+        throw DbError(msg + ": " + file, rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    try {
+        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+Database::~Database()
+{
+    close();
+}
+
+Database::Database(Database&& o) noexcept : folder_(std::move(o.folder_)), db_(o.db_), cache_(std::move(o.cache_))
+{
+    o.db_ = nullptr;
+}
+
+Database& Database::operator=(Database&& o) noexcept
+{
+    if (this != &o) {
+        close();
+        folder_ = std::move(o.folder_);
+        db_ = o.db_;
+        cache_ = std::move(o.cache_);
+        o.db_ = nullptr;
+    }
+    return *this;
+}
+
+void Database::close() noexcept
+{
+    if (cache_) {
+        for (auto& [sql, list] : cache_->statements)
+            for (auto& p : list)
+                if (p->stmt) {
+                    sqlite3_finalize(p->stmt);
+                    p->stmt = nullptr;
+                }
+        cache_->statements.clear();
+        cache_->statementCount = 0;
+    }
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+Statement Database::prepare(std::string_view sqlText)
+{
+    if (!db_)
+        throw DbError("The database is closed");
+    std::string key(sqlText);
+    auto& list = cache_->statements[key];
+    for (auto& p : list) {
+        if (!p->inUse && p->stmt) {
+            p->inUse = true;
+            return Statement(p);
+        }
+    }
+    if (cache_->statementCount >= kStatementCacheLimit) {
+        // Drop every idle statement; those in use stay until their handles go.
+        for (auto it = cache_->statements.begin(); it != cache_->statements.end();) {
+            auto& v = it->second;
+            std::erase_if(v, [](const std::shared_ptr<PreparedStatement>& p) { return !p->inUse; });
+            it = v.empty() && it->first != key ? cache_->statements.erase(it) : std::next(it);
+        }
+        cache_->statementCount = 0;
+        for (auto& [k, v] : cache_->statements)
+            cache_->statementCount += v.size();
+    }
+
+    auto p = std::make_shared<PreparedStatement>();
+    p->sql = key;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
+                                      &tail);
+    if (rc != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(db_), rc);
+    if (!p->stmt)
+        throw DbError("Empty statement");
+    p->writes = !sqlite3_stmt_readonly(p->stmt);
+    const int paramCount = sqlite3_bind_parameter_count(p->stmt);
+    p->paramNames.assign(static_cast<size_t>(paramCount) + 1, std::string());
+    for (int i = 1; i <= paramCount; ++i) {
+        const char* n = sqlite3_bind_parameter_name(p->stmt, i);
+        if (n && *n)
+            p->paramNames[static_cast<size_t>(i)] = n + 1;  // without ':'
+    }
+    if (p->writes) {
+        const int count = paramCount;
+        p->widthByParam.assign(static_cast<size_t>(count) + 1, 0);
+        if (count > 0) {
+            const sql::WriteTargets targets = sql::findWriteTargets(key);
+            for (const auto& t : targets.targets) {
+                const int pos = sqlite3_bind_parameter_index(p->stmt, (":" + t.parameter).c_str());
+                if (pos <= 0)
+                    continue;
+                const std::string table = targets.schema.empty() ? targets.table : targets.schema + "." + targets.table;
+                if (const ColumnInfo* col = column(table, t.column))
+                    p->widthByParam[static_cast<size_t>(pos)] = col->width;
+            }
+        }
+    }
+    p->inUse = true;
+    auto& list2 = cache_->statements[key];  // re-find: the purge above may have rehashed
+    list2.push_back(p);
+    ++cache_->statementCount;
+    return Statement(p);
+}
+
+void Database::exec(std::string_view sqlText)
+{
+    if (!db_)
+        throw DbError("The database is closed");
+    const std::string s(sqlText);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        throw DbError(msg, rc);
+    }
+}
+
+int64_t Database::execute(std::string_view sqlText, const Params& params)
+{
+    Statement st = prepare(sqlText);
+    st.bindAll(params);
+    return st.run();
+}
+
+int64_t Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+// ---- tables ---------------------------------------------------------------------------------
+
+bool Database::tableExists(std::string_view table)
+{
+    Statement st = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = :name COLLATE NOCASE");
+    st.bind("name", std::string(table));
+    return st.next();
+}
+
+std::vector<std::string> Database::listTables(std::string_view pattern)
+{
+    std::vector<std::string> out;
+    Statement st = prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "ORDER BY name COLLATE NOCASE");
+    while (st.next()) {
+        std::string name = st.field(0).text();
+        if (wildcardMatch(pattern, name))
+            out.push_back(std::move(name));
+    }
+    return out;
+}
+
+void Database::dropTable(std::string_view table)
+{
+    exec("DROP TABLE IF EXISTS " + quoteIdent(table));
+}
+
+std::string Database::createSql(std::string_view table)
+{
+    Statement st = prepare("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = :name COLLATE NOCASE");
+    st.bind("name", std::string(table));
+    if (!st.next())
+        throw DbError("no such table: " + std::string(table));
+    return st.field(0).text();
+}
+
+void Database::renameTable(std::string_view from, std::string_view to)
+{
+    const auto idx = indexesWithPhysicalNames(from);
+    Savepoint sp(*this, "klv_rename");
+    for (const auto& [info, phys] : idx)
+        exec("DROP INDEX " + quoteIdent(phys));
+    exec("ALTER TABLE " + quoteIdent(from) + " RENAME TO " + quoteIdent(to));
+    for (const auto& [info, phys] : idx)
+        createIndex(to, info.name, info.columns, info.unique);
+    sp.release();
+}
+
+namespace {
+// The CREATE TABLE text of `sql` with its table name replaced by `newName`.
+std::string renamedCreateSql(const std::string& sqlText, std::string_view newName)
+{
+    // Skip "CREATE TABLE [IF NOT EXISTS] name" and keep the rest from the column list on.
+    bool inQuote = false;
+    char quote = 0;
+    for (size_t i = 0; i < sqlText.size(); ++i) {
+        const char c = sqlText[i];
+        if (inQuote) {
+            if (c == quote)
+                inQuote = false;
+            continue;
+        }
+        if (c == '"' || c == '\'' || c == '`' || c == '[') {
+            inQuote = true;
+            quote = c == '[' ? ']' : c;
+        } else if (c == '(') {
+            return "CREATE TABLE " + quoteIdent(newName) + " " + sqlText.substr(i);
+        }
+    }
+    throw DbError("Cannot read the layout of a table");
+}
+}  // namespace
+
+void Database::copyTable(std::string_view from, std::string_view to, Database* target)
+{
+    Database& dst = target ? *target : *this;
+    const std::string create = renamedCreateSql(createSql(from), to);
+    const std::vector<IndexInfo> idx = indexes(from);
+    if (dst.tableExists(to))
+        throw DbError("table " + std::string(to) + " already exists");
+    if (&dst == this) {
+        Savepoint sp(*this, "klv_copy");
+        exec(create);
+        exec("INSERT INTO " + quoteIdent(to) + " SELECT * FROM " + quoteIdent(from));
+        for (const auto& i : idx)
+            createIndex(to, i.name, i.columns, i.unique);
+        sp.release();
+        return;
+    }
+    dst.attach(folder_, "klv_copy_src");
+    try {
+        Savepoint sp(dst, "klv_copy");
+        dst.exec(create);
+        dst.exec("INSERT INTO " + quoteIdent(to) + " SELECT * FROM klv_copy_src." + quoteIdent(from));
+        for (const auto& i : idx)
+            dst.createIndex(to, i.name, i.columns, i.unique);
+        sp.release();
+    } catch (...) {
+        dst.detach("klv_copy_src");
+        throw;
+    }
+    dst.detach("klv_copy_src");
+}
+
+void Database::emptyTable(std::string_view table)
+{
+    exec("DELETE FROM " + quoteIdent(table));
+}
+
+std::pair<std::string, std::string> Database::splitSchema(std::string_view table)
+{
+    // "alias.table" names a table of an attached database; a bare name may itself hold a dot
+    // ("mellek.dbf"), so the part in front counts only when such a database is attached.
+    const size_t dot = table.find('.');
+    if (dot != std::string_view::npos) {
+        const std::string_view prefix = table.substr(0, dot);
+        Statement st = prepare("PRAGMA database_list");
+        while (st.next())
+            if (equalsNoCase(st["name"].text(), prefix))
+                return {std::string(prefix), std::string(table.substr(dot + 1))};
+    }
+    return {"main", std::string(table)};
+}
+
+std::vector<ColumnInfo> Database::columns(std::string_view table)
+{
+    const auto [schema, name] = splitSchema(table);
+    std::vector<ColumnInfo> out;
+    const std::string pragma = "PRAGMA " + quoteIdent(schema) + ".table_info(" + quoteIdent(name) + ")";
+    Statement st = prepare(pragma);
+    while (st.next()) {
+        ColumnInfo c;
+        c.name = st["name"].text();
+        c.declaredType = st["type"].text();
+        c.width = charWidth(c.declaredType);
+        c.primaryKey = st["pk"].integer() > 0;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+bool Database::hasColumn(std::string_view table, std::string_view columnName)
+{
+    for (const auto& c : columns(table))
+        if (equalsNoCase(c.name, columnName))
+            return true;
+    return false;
+}
+
+const ColumnInfo* Database::column(std::string_view table, std::string_view name)
+{
+    const std::string schema = splitSchema(table).first;
+    Statement v = prepare("PRAGMA " + quoteIdent(schema) + ".schema_version");
+    const int64_t version = v.next() ? v.field(0).integer() : -1;
+    v = Statement();
+    auto& layout = cache_->layouts[lowerAscii(table)];
+    if (layout.schemaVersion != version) {
+        layout.columns = columns(table);
+        layout.schemaVersion = version;
+    }
+    for (const auto& c : layout.columns)
+        if (equalsNoCase(c.name, name))
+            return &c;
+    return nullptr;
+}
+
+// ---- indexes --------------------------------------------------------------------------------
+
+std::string Database::physicalIndexName(std::string_view table, std::string_view name) const
+{
+    return lowerAscii(table) + kIndexSeparator + lowerAscii(name);
+}
+
+void Database::createIndex(std::string_view table, std::string_view name, const std::vector<std::string>& cols,
+                           bool unique)
+{
+    if (cols.empty())
+        throw DbError("An index needs at least one column");
+    const std::string phys = physicalIndexName(table, name);
+    std::string sqlText = "DROP INDEX IF EXISTS " + quoteIdent(phys) + "; CREATE " + (unique ? "UNIQUE " : "") + "INDEX "
+                          + quoteIdent(phys) + " ON " + quoteIdent(table) + " (";
+    for (size_t i = 0; i < cols.size(); ++i)
+        sqlText += (i ? ", " : "") + quoteIdent(cols[i]);
+    sqlText += ")";
+    exec(sqlText);
+}
+
+std::vector<std::pair<IndexInfo, std::string>> Database::indexesWithPhysicalNames(std::string_view table)
+{
+    std::vector<std::pair<IndexInfo, std::string>> out;
+    const std::string prefix = lowerAscii(table) + kIndexSeparator;
+    std::vector<std::pair<std::string, bool>> names;
+    {
+        Statement st = prepare("PRAGMA index_list(" + quoteIdent(table) + ")");
+        while (st.next()) {
+            if (st["origin"].text() != "c")  // keys and UNIQUE constraints belong to the layout
+                continue;
+            names.emplace_back(st["name"].text(), st["unique"].integer() != 0);
+        }
+    }
+    for (const auto& [phys, unique] : names) {
+        IndexInfo info;
+        info.name = phys.size() > prefix.size() && lowerAscii(phys.substr(0, prefix.size())) == prefix
+                        ? phys.substr(prefix.size())
+                        : phys;
+        info.unique = unique;
+        Statement cols = prepare("PRAGMA index_info(" + quoteIdent(phys) + ")");
+        std::vector<std::pair<int64_t, std::string>> ordered;
+        while (cols.next())
+            ordered.emplace_back(cols["seqno"].integer(), cols["name"].text());
+        std::sort(ordered.begin(), ordered.end());
+        for (auto& [seq, col] : ordered)
+            info.columns.push_back(col);
+        out.emplace_back(std::move(info), phys);
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.name < b.first.name; });
+    return out;
+}
+
+std::vector<IndexInfo> Database::indexes(std::string_view table)
+{
+    std::vector<IndexInfo> out;
+    for (auto& [info, phys] : indexesWithPhysicalNames(table))
+        out.push_back(std::move(info));
+    return out;
+}
+
+bool Database::indexExists(std::string_view table, std::string_view name)
+{
+    for (const auto& i : indexes(table))
+        if (equalsNoCase(i.name, name))
+            return true;
+    return false;
+}
+
+void Database::dropIndex(std::string_view table, std::string_view name)
+{
+    for (const auto& [info, phys] : indexesWithPhysicalNames(table)) {
+        if (equalsNoCase(info.name, name)) {
+            exec("DROP INDEX " + quoteIdent(phys));
+            return;
+        }
+    }
+    throw DbError("no such index: " + std::string(name));
+}
+
+void Database::dropIndexes(std::string_view table)
+{
+    std::vector<std::string> phys;
+    {
+        Statement st = prepare("PRAGMA index_list(" + quoteIdent(table) + ")");
+        while (st.next())
+            if (st["origin"].text() == "c")
+                phys.push_back(st["name"].text());
+    }
+    for (const auto& p : phys)
+        exec("DROP INDEX " + quoteIdent(p));
+}
+
+// ---- attached databases ---------------------------------------------------------------------
+
+void Database::attach(std::string_view folder, std::string_view alias)
+{
+    const std::string f = normalizeFolder(folder);
+    struct stat st {};
+    if (::stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw DbError("Folder does not exist: " + f, SQLITE_CANTOPEN);
+    execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", f + kStoreFileName}});
+    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL");
+}
+
+void Database::detach(std::string_view alias)
+{
+    exec("DETACH DATABASE " + quoteIdent(alias));
+}
+
+// ---- transactions ---------------------------------------------------------------------------
+
+Transaction::Transaction(Database& db) : db_(db)
+{
+    if (sqlite3_get_autocommit(db_.db_)) {
+        db_.exec("BEGIN IMMEDIATE");
+    } else {
+        // Inside a caller's transaction: a savepoint, so that this unit still ends whole.
+        static int counter = 0;
+        nested_ = "klv_tx_" + std::to_string(++counter);
+        db_.exec("SAVEPOINT " + quoteIdent(nested_));
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (!open_)
+        return;
+    if (sqlite3_get_autocommit(db_.db_))
+        return;  // SQLite already rolled back after an error
+    const std::string sqlText =
+        nested_.empty() ? std::string("ROLLBACK") : "ROLLBACK TO " + quoteIdent(nested_) + "; RELEASE " + quoteIdent(nested_);
+    if (sqlite3_exec(db_.db_, sqlText.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "Rollback failed: %s\n", sqlite3_errmsg(db_.db_));
+}
+
+void Transaction::commit()
+{
+    if (!open_)
+        throw DbError("The transaction has ended");
+    db_.exec(nested_.empty() ? std::string("COMMIT") : "RELEASE " + quoteIdent(nested_));
+    open_ = false;
+}
+
+void Transaction::rollback()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (sqlite3_get_autocommit(db_.db_))
+        return;
+    db_.exec(nested_.empty() ? std::string("ROLLBACK")
+                             : "ROLLBACK TO " + quoteIdent(nested_) + "; RELEASE " + quoteIdent(nested_));
+}
+
+Savepoint::Savepoint(Database& db, std::string_view name) : db_(db), name_(name)
+{
+    db_.exec("SAVEPOINT " + quoteIdent(name_));
+}
+
+Savepoint::~Savepoint()
+{
+    if (!open_)
+        return;
+    const std::string q = quoteIdent(name_);
+    const std::string sqlText = "ROLLBACK TO " + q + "; RELEASE " + q;
+    if (sqlite3_exec(db_.db_, sqlText.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "Rollback to savepoint failed: %s\n", sqlite3_errmsg(db_.db_));
+}
+
+void Savepoint::release()
+{
+    if (!open_)
+        throw DbError("The savepoint has ended");
+    db_.exec("RELEASE " + quoteIdent(name_));
+    open_ = false;
+}
+
+void Savepoint::rollback()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    const std::string q = quoteIdent(name_);
+    db_.exec("ROLLBACK TO " + q + "; RELEASE " + q);
+}
+
+}  // namespace klv

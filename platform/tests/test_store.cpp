@@ -1,0 +1,341 @@
+// The table store's contract: what callers of the old engine relied on, on SQLite.
+
+#include "platform/store/database.h"
+#include "platform/testing/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using klv::Database;
+using klv::DbError;
+using klv::testing::TempFolder;
+
+namespace {
+
+void createMellek(Database& db, const std::string& name = "mellek.dbf")
+{
+    db.exec("CREATE TABLE " + klv::quoteIdent(name)
+            + " (Mellek CHAR(12), Nev CHAR(30), ImpDij DECIMAL(20,4), Valid DATE, Beszedjegy BOOLEAN, "
+              "MIdoKezd NUMERIC(6,0), LastCall TIMESTAMP, Kezd TIME)");
+}
+
+int64_t count(Database& db, const std::string& sql)
+{
+    auto st = db.prepare(sql);
+    return st.next() ? st.field(0).integer() : -1;
+}
+
+}  // namespace
+
+TEST(TableStore, TextIsCleanedOnEveryWrite)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+
+    struct Case {
+        const char* written;
+        bool null;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"", true, ""},
+        {"    ", true, ""},
+        {"101  ", false, "101"},
+        {"  101", false, "  101"},             // leading blanks are data
+        {"1234567890123456", false, "123456789012"},  // cut to CHAR(12)
+        {"12345678901 345", false, "12345678901"},    // the cut leaves a blank at the end: cut too
+        {"ŐŰőűáéíóöüú12", false, "ŐŰőűáéíóöüú1"},     // width counts characters, not bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        db.exec("DELETE FROM \"mellek.dbf\"");
+        db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES (:m, :n)", {{"m", c.written}, {"n", "x"}});
+        auto st = db.prepare("SELECT Mellek FROM \"MELLEK.DBF\"");
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st["Mellek"].isNull(), c.null);
+        EXPECT_EQ(st["mellek"].text(), c.read);
+
+        // The same through UPDATE ... SET col = :p
+        db.execute("UPDATE \"mellek.dbf\" SET Mellek = :m WHERE Nev = :n", {{"m", c.written}, {"n", "x"}});
+        auto st2 = db.prepare("SELECT Mellek FROM \"mellek.dbf\"");
+        ASSERT_TRUE(st2.next());
+        EXPECT_EQ(st2["Mellek"].isNull(), c.null);
+        EXPECT_EQ(st2["Mellek"].text(), c.read);
+    }
+
+    // A blank text written through an expression is still stored as NULL.
+    db.exec("DELETE FROM \"mellek.dbf\"");
+    db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES (:m || '', :n)", {{"m", "  "}, {"n", "y"}});
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek IS NULL"), 1);
+
+    // Reading statements compare with what the caller gave.
+    auto q = db.prepare("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE COALESCE(Mellek, '') = :m");
+    q.bind("m", "");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.field(0).integer(), 1);
+}
+
+TEST(TableStore, DeclaredTypesAndValueForms)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+    const auto cols = db.columns("MELLEK.dbf");
+    ASSERT_EQ(cols.size(), 8u);
+    EXPECT_EQ(cols[0].declaredType, "CHAR(12)");
+    EXPECT_EQ(cols[0].width, 12);
+    EXPECT_EQ(cols[2].declaredType, "DECIMAL(20,4)");
+    EXPECT_EQ(cols[2].width, 0);
+    EXPECT_EQ(cols[3].declaredType, "DATE");
+    EXPECT_TRUE(db.hasColumn("mellek.dbf", "IMPDIJ"));
+    EXPECT_FALSE(db.hasColumn("mellek.dbf", "Elof"));
+
+    const klv::Date valid{3000, 1, 1};
+    const klv::DateTime last{{2024, 3, 5}, klv::Time::fromHms(7, 59, 30)};
+    db.execute("INSERT INTO \"mellek.dbf\" (Mellek, ImpDij, Valid, Beszedjegy, LastCall, Kezd) "
+               "VALUES (:m, :i, :v, :b, :l, :k)",
+               {{"m", "200"}, {"i", 1.25}, {"v", valid}, {"b", true}, {"l", last}, {"k", klv::Time::fromHms(8, 0, 0)}});
+    auto raw = db.prepare("SELECT Valid, Beszedjegy, LastCall, Kezd, typeof(Beszedjegy) AS t FROM \"mellek.dbf\"");
+    ASSERT_TRUE(raw.next());
+    EXPECT_EQ(raw["Valid"].text(), "3000-01-01");
+    EXPECT_EQ(raw["LastCall"].text(), "2024-03-05 07:59:30");
+    EXPECT_EQ(raw["Kezd"].text(), "08:00:00");
+    EXPECT_EQ(raw["t"].text(), "integer");
+    EXPECT_EQ(raw["Beszedjegy"].integer(), 1);
+    EXPECT_TRUE(raw["Beszedjegy"].boolean());
+    EXPECT_EQ(*raw["Valid"].date(), valid);
+    EXPECT_EQ(*raw["LastCall"].dateTime(), last);
+    EXPECT_EQ(raw["LastCall"].date()->day, 5);
+    EXPECT_EQ(raw["Kezd"].time()->secondsOfDay(), 8 * 3600);
+
+    // A field the row does not have is "no field", never an error.
+    EXPECT_FALSE(raw["Elof"].exists());
+    EXPECT_TRUE(raw["Elof"].isNull());
+    EXPECT_EQ(raw["Elof"].text(), "");
+    EXPECT_EQ(raw["Elof"].real(-1), -1);
+    EXPECT_FALSE(raw["Elof"].date());
+
+    // Dates in conditions compare as the stored text does.
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Valid >= '2024-01-01'"), 1);
+}
+
+TEST(TableStore, NamesIgnoreAsciiCase)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db, "MELLEK.DBF");
+    EXPECT_TRUE(db.tableExists("mellek.dbf"));
+    EXPECT_THROW(createMellek(db, "mellek.dbf"), DbError);
+    db.execute("INSERT INTO \"Mellek.Dbf\" (Mellek) VALUES (:m)", {{"m", "1"}});
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\""), 1);
+}
+
+TEST(TableStore, TableOperations)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    for (const char* t : {"TO240300.dbf", "TI240300.dbf", "TI241200.dbf", "ti2412x0.dbf", "mellek.dbf", "Temp.db"})
+        createMellek(db, t);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(db.listTables("T*.dbf"), (V{"TI240300.dbf", "TI241200.dbf", "ti2412x0.dbf", "TO240300.dbf"}));
+    EXPECT_EQ(db.listTables("ti????00.dbf"), (V{"TI240300.dbf", "TI241200.dbf"}));
+    EXPECT_EQ(db.listTables("*.db"), (V{"Temp.db"}));
+
+    db.createIndex("TO240300.dbf", "ext", {"Mellek"});
+    db.createIndex("TI240300.dbf", "ext", {"Mellek", "Nev"});  // same index name on another table
+    db.execute("INSERT INTO \"TO240300.dbf\" (Mellek, Nev) VALUES ('1', 'a'), ('2', 'b')");
+
+    db.renameTable("to240300.dbf", "TO240300_old.dbf");
+    EXPECT_FALSE(db.tableExists("TO240300.dbf"));
+    ASSERT_EQ(db.indexes("TO240300_old.dbf").size(), 1u);
+    EXPECT_EQ(db.indexes("TO240300_old.dbf")[0].name, "ext");
+    EXPECT_EQ(db.indexes("TI240300.dbf")[0].columns, (V{"Mellek", "Nev"}));
+
+    db.copyTable("TO240300_old.dbf", "TO240300.dbf");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"TO240300.dbf\""), 2);
+    EXPECT_EQ(db.columns("TO240300.dbf")[2].declaredType, "DECIMAL(20,4)");
+    EXPECT_TRUE(db.indexExists("TO240300.dbf", "EXT"));
+    EXPECT_THROW(db.copyTable("TO240300_old.dbf", "TO240300.dbf"), DbError);
+
+    // Into another folder's database.
+    Database other(dir.sub("DAT"));
+    db.copyTable("TO240300.dbf", "TO240300.dbf", &other);
+    EXPECT_EQ(count(other, "SELECT COUNT(*) FROM \"TO240300.dbf\""), 2);
+    EXPECT_EQ(other.columns("TO240300.dbf")[0].declaredType, "CHAR(12)");
+
+    db.dropIndexes("TO240300.dbf");
+    EXPECT_TRUE(db.indexes("TO240300.dbf").empty());
+    db.dropIndexes("TO240300.dbf");  // none left: nothing to do
+    db.createIndex("TO240300.dbf", "ext", {"Mellek"});
+    db.dropIndex("TO240300.dbf", "Ext");
+    EXPECT_THROW(db.dropIndex("TO240300.dbf", "ext"), DbError);
+
+    db.emptyTable("TO240300.dbf");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"TO240300.dbf\""), 0);
+    db.dropTable("TO240300.dbf");
+    db.dropTable("TO240300.dbf");  // missing: no error
+    EXPECT_FALSE(db.tableExists("TO240300.dbf"));
+}
+
+TEST(TableStore, StatementSpanningTwoFolders)
+{
+    TempFolder dir;
+    const std::string shared = dir.path();
+    const std::string site = dir.sub("SITE1");
+    {
+        Database s(site);
+        createMellek(s);
+        s.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES ('101', 'Kovács'), ('102', 'Szabó')");
+    }
+    Database db(shared);
+    db.exec("CREATE TABLE \"log.db\" (EXT CHAR(12), EVT CHAR(40))");
+    db.execute("INSERT INTO \"log.db\" (EXT, EVT) VALUES ('102', 'call')");
+    db.attach(site, "site");
+    auto st = db.prepare("SELECT m.Nev, l.EVT FROM \"log.db\" l JOIN site.\"mellek.dbf\" m ON m.Mellek = l.EXT");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st["Nev"].text(), "Szabó");
+    EXPECT_FALSE(st.next());
+    st = klv::Statement();
+
+    // Writes into the attached table are cleaned by its own layout.
+    db.execute("INSERT INTO site.\"mellek.dbf\" (Mellek) VALUES (:m)", {{"m", "1234567890123456"}});
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM site.\"mellek.dbf\" WHERE Mellek = '123456789012'"), 1);
+    db.detach("site");
+    EXPECT_THROW(db.prepare("SELECT * FROM site.\"mellek.dbf\""), DbError);
+}
+
+TEST(TableStore, TransactionsAndSavepoints)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+    {
+        klv::Transaction tx(db);
+        db.execute("INSERT INTO \"mellek.dbf\" (Mellek) VALUES ('1')");
+        db.exec("CREATE TABLE \"TO240300.dbf\" (EXT CHAR(12))");
+    }  // not committed
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\""), 0);
+    EXPECT_FALSE(db.tableExists("TO240300.dbf"));
+
+    {
+        klv::Transaction tx(db);
+        db.execute("INSERT INTO \"mellek.dbf\" (Mellek) VALUES ('1')");
+        {
+            klv::Transaction inner(db);  // a savepoint of the outer one
+            db.execute("INSERT INTO \"mellek.dbf\" (Mellek) VALUES ('2')");
+        }
+        {
+            klv::Savepoint sp(db, "keep");
+            db.execute("INSERT INTO \"mellek.dbf\" (Mellek) VALUES ('3')");
+            sp.release();
+        }
+        tx.commit();
+    }
+    auto st = db.prepare("SELECT Mellek FROM \"mellek.dbf\" ORDER BY Mellek");
+    std::vector<std::string> rows;
+    while (st.next())
+        rows.push_back(st["Mellek"].text());
+    EXPECT_EQ(rows, (std::vector<std::string>{"1", "3"}));
+}
+
+TEST(TableStore, ErrorsCarrySqliteMessages)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    try {
+        db.prepare("SELECT * FROM \"nincs.dbf\"");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_STREQ(e.what(), "no such table: nincs.dbf");
+    }
+    createMellek(db);
+    // Double-quoted strings are identifiers only.
+    EXPECT_THROW(db.prepare("SELECT * FROM \"mellek.dbf\" WHERE Mellek = \"101\""), DbError);
+    // Unknown parameter names are the caller's fault, not silently ignored.
+    auto st = db.prepare("SELECT * FROM \"mellek.dbf\" WHERE Mellek = :m");
+    EXPECT_THROW(st.bind("nope", 1), DbError);
+    EXPECT_THROW(Database(dir.path() + "missing"), DbError);
+}
+
+TEST(TableStore, TablePathsStayInsideTheirFolder)
+{
+    const auto p = klv::resolveTablePath("/data/site", "DAT\\TO240300.dbf");
+    EXPECT_EQ(p.folder, "/data/site/DAT/");
+    EXPECT_EQ(p.table, "TO240300.dbf");
+    EXPECT_EQ(klv::resolveTablePath("/data/site/", "mellek.dbf").folder, "/data/site/");
+    for (const char* bad : {"..\\x.dbf", "DAT/../../x.dbf", "/etc/x.dbf", "", "DAT\\"})
+        EXPECT_THROW(klv::resolveTablePath("/data/site/", bad), DbError) << bad;
+}
+
+TEST(TableStore, TwoProcessesWriteWithoutLosingRows)
+{
+    TempFolder dir;
+    {
+        Database db(dir.path());
+        db.exec("CREATE TABLE \"log.db\" (DT TIMESTAMP, USR CHAR(20), EVT CHAR(40))");
+    }
+    constexpr int kRows = 2000;
+    auto writer = [&](const char* who) {
+        Database db(dir.path());
+        auto ins = db.prepare("INSERT INTO \"log.db\" (USR, EVT) VALUES (:u, :e)");
+        for (int i = 0; i < kRows; ++i) {
+            if (i % 10 == 0) {
+                klv::Transaction tx(db);
+                ins.bind("u", who).bind("e", std::to_string(i)).run();
+                tx.commit();
+            } else {
+                ins.bind("u", who).bind("e", std::to_string(i)).run();
+            }
+        }
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int rc = 0;
+        try {
+            writer("child");
+        } catch (const std::exception& e) {
+            fprintf(stderr, "child: %s\n", e.what());
+            rc = 1;
+        }
+        _exit(rc);
+    }
+    writer("parent");
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Database db(dir.path());
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"log.db\""), 2 * kRows);
+    EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT USR || EVT) FROM \"log.db\""), 2 * kRows);
+}
+
+TEST(TableStore, PreparedStatementsAreReusedAndIndependent)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+    db.execute("INSERT INTO \"mellek.dbf\" (Mellek) VALUES ('1'), ('2')");
+    // The same text prepared twice while the first is still open gives two independent cursors.
+    auto a = db.prepare("SELECT Mellek FROM \"mellek.dbf\" ORDER BY Mellek");
+    auto b = db.prepare("SELECT Mellek FROM \"mellek.dbf\" ORDER BY Mellek");
+    ASSERT_TRUE(a.next());
+    ASSERT_TRUE(b.next());
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(a["Mellek"].text(), "1");
+    EXPECT_EQ(b["Mellek"].text(), "2");
+    // A column added by another connection is seen by a statement prepared afterwards (once the
+    // open cursors, which read one snapshot, are done).
+    a = klv::Statement();
+    b = klv::Statement();
+    {
+        Database other(dir.path());
+        other.exec("ALTER TABLE \"mellek.dbf\" ADD COLUMN Elof DECIMAL(20,4)");
+    }
+    auto c = db.prepare("SELECT * FROM \"mellek.dbf\"");
+    ASSERT_TRUE(c.next());
+    EXPECT_TRUE(c["Elof"].exists());
+}
