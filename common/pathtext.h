@@ -1,0 +1,17 @@
+#pragma once
+// Folder texts: the trailing separator and the install root above the "bin" folder.
+
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+// Appends "/" to a non-empty path that does not end in "/"; an empty path stays empty.
+void AddTrailingBackslash(std::string& path);
+
+// The path cut just after the "/" in front of its first "bin" folder, "bin" in any case
+// ("/opt/kalvora/BIN/" gives "/opt/kalvora/"). The path keeps its own case; without a "bin"
+// folder it is returned unchanged. Only a whole folder name counts: "/home/binh/" has none.
+std::string CutAtBinFolder(std::string_view path);
+
+}  // namespace klv
