@@ -1,0 +1,43 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes. A write goes to a temporary file in the same
+// folder and is renamed over the target, so a reader sees the old file or the new one, never a
+// half-written one, and a full disk leaves the old file intact.
+
+#include "platform/fs/fsresult.h"
+
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+struct FileRead {
+    bool exists = false;  // false when there is no such file (not an error)
+    std::string bytes;
+    FsResult result;      // a failure other than a missing file (no rights, a folder ...)
+};
+FileRead readFileBytes(std::string_view path);
+
+enum class FilePermissions {
+    Keep,       // an existing file keeps its permission bits; a new one gets 0666 less the umask
+    OwnerOnly,  // 0600 whether the file is new or not: the file holds a secret
+};
+
+// Replaces path's content by bytes. A path that is a symbolic link writes the file it names.
+FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
+                         FilePermissions permissions = FilePermissions::Keep);
+
+// Holds an advisory lock on a folder while alive, so that read-modify-write cycles of two
+// programs on files of that folder do not interleave. Locking is best effort: a folder that
+// cannot be opened is simply not locked (writing into it fails later with a real reason).
+class FolderLock {
+public:
+    explicit FolderLock(std::string_view folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace klv
