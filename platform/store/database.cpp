@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -16,7 +17,7 @@ namespace klv {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 20000;
+std::atomic<int> gBusyTimeoutMs{20000};
 constexpr size_t kStatementCacheLimit = 256;
 
 std::string lowerAscii(std::string_view s)
@@ -183,7 +184,7 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
         throw DbError(msg + ": " + file, rc);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, gBusyTimeoutMs.load());
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     try {
@@ -192,6 +193,16 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
         close();
         throw;
     }
+}
+
+void Database::setBusyTimeoutMs(int ms)
+{
+    sqlite3_busy_timeout(db_, ms);
+}
+
+void Database::setDefaultBusyTimeoutMs(int ms)
+{
+    gBusyTimeoutMs = ms;
 }
 
 Database::~Database()

@@ -58,6 +58,11 @@ public:
     // The folder, ending in '/'.
     const std::string& folder() const { return folder_; }
 
+    // How long a statement waits for another connection's lock before it fails with "database
+    // is locked". The default applies to connections opened afterwards (tests shorten it).
+    void setBusyTimeoutMs(int ms);
+    static void setDefaultBusyTimeoutMs(int ms);
+
     // A prepared statement; prepared statements are cached by their text, so preparing the same
     // text again is cheap. Named parameters are written ":name".
     Statement prepare(std::string_view sql);
