@@ -53,16 +53,11 @@ void TNumEdit::Change()
         hasDecimal_ = false;
         hasMinus_ = false;
     } else if (current != QLatin1String("-")) {
-        // The first decimal character as a point; typed last it is dropped: "12," is 12.
-        QString number = current;
-        const qsizetype at = number.indexOf(decimal_);
-        if (at >= 0)
-            number[at] = QLatin1Char('.');
-        if (at >= 0 && at == number.size() - 1)
-            number.chop(1);
-        const std::optional<double> parsed = parseFloatStr(number.toStdString(), '.');
+        // Only the control's own decimal character counts ("12," is 12); a pasted "1.5" where
+        // it is "," is no number.
+        const std::optional<double> parsed = parseFloatStr(current.toStdString(), decimal_.toLatin1());
         if (parsed) {
-            hasDecimal_ = at >= 0;
+            hasDecimal_ = current.contains(decimal_);
             hasMinus_ = current.startsWith(QLatin1Char('-'));
             value_ = *parsed;
         } else {
