@@ -154,7 +154,7 @@ DateTime DateTime::fromDayNumber(double days)
     int64_t ms = std::llround(std::fabs(days - static_cast<double>(whole)) * 86400000.0);
     if (ms >= 86400000) {
         ms -= 86400000;
-        whole += days >= 0 ? 1 : -1;
+        ++whole;  // the time rounded up to the next midnight: one calendar day on
     }
     return DateTime{Date::fromDayNumber(whole), Time{static_cast<int>(ms)}};
 }
