@@ -51,7 +51,7 @@ TEST(DayNumber, DateTimeRoundTrip)
 
 TEST(DayNumber, TimeRoundingUpToMidnightMovesOneDayOn)
 {
-    EXPECT_EQ(DateTime::fromDayNumber(1.9999999999), (DateTime{{1899, 12, 31}.addDays(1), Time{}}));
+    EXPECT_EQ(DateTime::fromDayNumber(1.9999999999), (DateTime{Date{1900, 1, 1}, Time{}}));
     EXPECT_EQ(DateTime::fromDayNumber(-1.9999999999), (DateTime{{1899, 12, 30}, Time{}}));
     EXPECT_EQ(DateTime::fromDayNumber(-0.9999999999), (DateTime{{1899, 12, 31}, Time{}}));
 }
