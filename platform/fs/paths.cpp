@@ -1,5 +1,6 @@
 #include "platform/fs/paths.h"
 
+#include "common/pathtext.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
@@ -83,8 +84,7 @@ std::string joinPath(std::string_view folder, std::string_view name)
 std::string withTrailingSlash(std::string_view path)
 {
     std::string out(path);
-    if (!out.empty() && out.back() != '/')
-        out.push_back('/');
+    AddTrailingBackslash(out);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text/codepage.h"
 
+#include "common/utf8text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -74,25 +76,6 @@ ReverseTable reverseOf(const char32_t (&high)[128])
     return out;
 }
 
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Decodes one well-formed UTF-8 sequence at pos; on success pos moves past it. A malformed
 // sequence gives nullopt and leaves pos alone.
 std::optional<char32_t> nextCodePoint(std::string_view s, size_t& pos)
@@ -161,12 +144,7 @@ const std::array<char32_t, 256>& windows1250Table()
 
 std::string decodeWindows1250(std::string_view bytes)
 {
-    const auto& table = windows1250Table();
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (char c : bytes)
-        appendUtf8(out, table[static_cast<unsigned char>(c)]);
-    return out;
+    return ToUtf8ByTable(bytes, windows1250Table());
 }
 
 bool isValidUtf8(std::string_view bytes)
