@@ -1,7 +1,9 @@
 #include "platform/store/database.h"
 
+#include "platform/fs/paths.h"
 #include "platform/store/prepared.h"
 #include "platform/store/sqltokens.h"
+#include "platform/text/ascii.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -19,24 +21,6 @@ namespace {
 
 std::atomic<int> gBusyTimeoutMs{20000};
 constexpr size_t kStatementCacheLimit = 256;
-
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string normalizeFolder(std::string_view folder)
 {
@@ -108,30 +92,6 @@ std::string escapeLike(std::string_view text)
         out += c;
     }
     return out;
-}
-
-bool wildcardMatch(std::string_view pattern, std::string_view name)
-{
-    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size()
-            && (pattern[p] == '?'
-                || std::tolower(static_cast<unsigned char>(pattern[p])) == std::tolower(static_cast<unsigned char>(name[n])))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
 }
 
 TablePath resolveTablePath(std::string_view baseFolder, std::string_view name)
@@ -350,7 +310,7 @@ std::vector<std::string> Database::listTables(std::string_view pattern)
                            "ORDER BY name COLLATE NOCASE");
     while (st.next()) {
         std::string name = st.field(0).text();
-        if (wildcardMatch(pattern, name))
+        if (paths::wildcardMatch(pattern, name))
             out.push_back(std::move(name));
     }
     return out;
@@ -489,7 +449,7 @@ const ColumnInfo* Database::column(std::string_view table, std::string_view name
     Statement v = prepare("PRAGMA " + quoteIdent(schema) + ".schema_version");
     const int64_t version = v.next() ? v.field(0).integer() : -1;
     v = Statement();
-    auto& layout = cache_->layouts[lowerAscii(table)];
+    auto& layout = cache_->layouts[asciiLowered(table)];
     if (layout.schemaVersion != version) {
         layout.columns = columns(table);
         layout.schemaVersion = version;
@@ -504,7 +464,7 @@ const ColumnInfo* Database::column(std::string_view table, std::string_view name
 
 std::string Database::physicalIndexName(std::string_view table, std::string_view name) const
 {
-    return lowerAscii(table) + kIndexSeparator + lowerAscii(name);
+    return asciiLowered(table) + kIndexSeparator + asciiLowered(name);
 }
 
 void Database::createIndex(std::string_view table, std::string_view name, const std::vector<std::string>& cols,
@@ -524,7 +484,7 @@ void Database::createIndex(std::string_view table, std::string_view name, const 
 std::vector<std::pair<IndexInfo, std::string>> Database::indexesWithPhysicalNames(std::string_view table)
 {
     std::vector<std::pair<IndexInfo, std::string>> out;
-    const std::string prefix = lowerAscii(table) + kIndexSeparator;
+    const std::string prefix = asciiLowered(table) + kIndexSeparator;
     std::vector<std::pair<std::string, bool>> names;
     {
         Statement st = prepare("PRAGMA index_list(" + quoteIdent(table) + ")");
@@ -536,7 +496,7 @@ std::vector<std::pair<IndexInfo, std::string>> Database::indexesWithPhysicalName
     }
     for (const auto& [phys, unique] : names) {
         IndexInfo info;
-        info.name = phys.size() > prefix.size() && lowerAscii(phys.substr(0, prefix.size())) == prefix
+        info.name = phys.size() > prefix.size() && asciiLowered(phys.substr(0, prefix.size())) == prefix
                         ? phys.substr(prefix.size())
                         : phys;
         info.unique = unique;

@@ -74,7 +74,7 @@ public:
 
     // Tables.
     bool tableExists(std::string_view table);
-    std::vector<std::string> listTables(std::string_view pattern = "*");  // wildcards * and ?, any case
+    std::vector<std::string> listTables(std::string_view pattern = "*");  // as paths::wildcardMatch
     void dropTable(std::string_view table);                                // no error when missing
     void renameTable(std::string_view from, std::string_view to);
     // Creates `to` (in target, or this database) with the layout and indexes of `from` and copies
@@ -153,7 +153,5 @@ private:
 std::string quoteIdent(std::string_view name);
 // Escapes % _ and the escape character itself for LIKE ... ESCAPE '\'.
 std::string escapeLike(std::string_view text);
-// Wildcard match of the old file names: * any run, ? one character; ASCII case is ignored.
-bool wildcardMatch(std::string_view pattern, std::string_view name);
 
 }  // namespace klv

@@ -3,6 +3,7 @@
 #include "platform/store/dberror.h"
 #include "platform/store/prepared.h"
 #include "platform/store/textclean.h"
+#include "platform/text/ascii.h"
 
 #include <cctype>
 #include <cstring>
@@ -16,14 +17,6 @@ namespace {
     sqlite3* db = sqlite3_db_handle(stmt);
     const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     throw DbError(msg, rc);
-}
-
-std::string upperAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 void check(sqlite3_stmt* stmt, int rc)
@@ -65,7 +58,7 @@ bool Field::boolean() const
     if (isNull())
         return false;
     if (sqlite3_column_type(stmt_, index_) == SQLITE_TEXT) {
-        const std::string t = upperAscii(text());
+        const std::string t = asciiUppered(text());
         return t == "1" || t == "T" || t == "TRUE" || t == "Y";
     }
     return sqlite3_column_double(stmt_, index_) != 0.0;
@@ -321,7 +314,7 @@ int Statement::fieldIndex(std::string_view name) const
         p_->upperNames.clear();
         for (int i = 0; i < count; ++i) {
             const char* n = sqlite3_column_name(s, i);
-            p_->upperNames.push_back(upperAscii(n ? n : ""));
+            p_->upperNames.push_back(asciiUppered(n ? n : ""));
         }
         p_->namesForCount = count;
     }
@@ -331,7 +324,7 @@ int Statement::fieldIndex(std::string_view name) const
             continue;
         bool same = true;
         for (size_t k = 0; k < u.size() && same; ++k)
-            same = u[k] == std::toupper(static_cast<unsigned char>(name[k]));
+            same = u[k] == asciiUpper(name[k]);
         if (same)
             return i;
     }

@@ -18,6 +18,14 @@ inline std::string asciiLowered(std::string_view s)
     return out;
 }
 
+inline std::string asciiUppered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = asciiUpper(c);
+    return out;
+}
+
 inline bool equalsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
