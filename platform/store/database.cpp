@@ -117,8 +117,11 @@ TablePath resolveTablePath(std::string_view baseFolder, std::string_view name)
         const std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part == "..")
             throw DbError("Invalid table name: " + std::string(name));
-        if (!part.empty() && part != ".")
-            out.folder += part + "/";
+        if (!part.empty() && part != ".") {
+            // Folder names ignore case, as they did where the tables came from ("DAT" or "dat").
+            const auto found = paths::findCaseInsensitive(out.folder, part);
+            out.folder = found ? paths::withTrailingSlash(*found) : out.folder + part + "/";
+        }
         if (end == std::string::npos)
             break;
         start = end + 1;

@@ -266,6 +266,9 @@ TEST(TableStore, TablePathsStayInsideTheirFolder)
     EXPECT_EQ(p.folder, "/data/site/DAT/");
     EXPECT_EQ(p.table, "TO240300.dbf");
     EXPECT_EQ(klv::resolveTablePath("/data/site/", "mellek.dbf").folder, "/data/site/");
+    TempFolder dir;
+    dir.sub("dat");
+    EXPECT_EQ(klv::resolveTablePath(dir.path(), "DAT\\TI240300.dbf").folder, dir.path() + "dat/");
     for (const char* bad : {"..\\x.dbf", "DAT/../../x.dbf", "/etc/x.dbf", "", "DAT\\"})
         EXPECT_THROW(klv::resolveTablePath("/data/site/", bad), DbError) << bad;
 }
