@@ -1,0 +1,37 @@
+#include "dbstru/engine/folders.h"
+
+#include "platform/fs/paths.h"
+
+namespace klv::dbstru {
+
+std::string argText(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
+
+std::string findSubFolder(std::string_view folder, std::string_view name)
+{
+    const auto found = paths::findCaseInsensitive(paths::toSlashes(folder), name);
+    if (!found || !paths::folderExists(*found))
+        return {};
+    return paths::withTrailingSlash(*found);
+}
+
+TablePath locateTable(std::string_view folder, std::string_view tableFile)
+{
+    const std::string base = paths::withTrailingSlash(paths::toSlashes(folder.empty() ? "./" : folder));
+    TablePath where = resolveTablePath(base, tableFile);
+    if (where.folder == base)
+        return where;
+    if (!paths::folderExists(where.folder)) {
+        // The old file system ignored case: "dat\" is the site's "DAT/".
+        const std::string relative = where.folder.substr(base.size());
+        if (auto found = paths::resolveCaseInsensitive(base, relative); found && paths::folderExists(*found))
+            where.folder = paths::withTrailingSlash(*found);
+    }
+    if (paths::folderExists(where.folder) && !paths::isInside(base, where.folder))
+        throw DbError("Invalid table name: " + std::string(tableFile));
+    return where;
+}
+
+}  // namespace klv::dbstru
