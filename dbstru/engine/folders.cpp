@@ -20,16 +20,9 @@ std::string findSubFolder(std::string_view folder, std::string_view name)
 TablePath locateTable(std::string_view folder, std::string_view tableFile)
 {
     const std::string base = paths::withTrailingSlash(paths::toSlashes(folder.empty() ? "./" : folder));
-    TablePath where = resolveTablePath(base, tableFile);
-    if (where.folder == base)
-        return where;
-    if (!paths::folderExists(where.folder)) {
-        // The old file system ignored case: "dat\" is the site's "DAT/".
-        const std::string relative = where.folder.substr(base.size());
-        if (auto found = paths::resolveCaseInsensitive(base, relative); found && paths::folderExists(*found))
-            where.folder = paths::withTrailingSlash(*found);
-    }
-    if (paths::folderExists(where.folder) && !paths::isInside(base, where.folder))
+    TablePath where = resolveTablePath(base, tableFile);  // finds "dat\" as "DAT/"; refuses ".."
+    // A sub folder that is a link out of the folder is refused too.
+    if (where.folder != base && paths::folderExists(where.folder) && !paths::isInside(base, where.folder))
         throw DbError("Invalid table name: " + std::string(tableFile));
     return where;
 }
