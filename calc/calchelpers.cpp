@@ -1,0 +1,165 @@
+#include "calc/calchelpers.h"
+
+#include "common/utf8text.h"
+
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+namespace klv::calc {
+
+std::string AddBackslash(std::string_view folder)
+{
+    std::string out(folder);
+    if (out.size() > 2 && out.back() != '/')
+        out += '/';
+    return out;
+}
+
+std::string MakeTrunkPort(std::string_view node, std::string_view port)
+{
+    std::string key = (std::string(node) + "000000000000").substr(0, 12);
+    if (port.size() > 12)
+        port = port.substr(port.size() - 12);
+    key.replace(12 - port.size(), port.size(), port);
+    return key;
+}
+
+std::string Trim(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ')
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+int64_t ParseInteger(std::string_view text)
+{
+    const std::string t = Trim(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        negative = t[i++] == '-';
+    if (i == t.size())
+        throw std::invalid_argument("'" + std::string(text) + "' is not a valid integer value");
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(t[i])) || v > (std::numeric_limits<int64_t>::max() - 9) / 10)
+            throw std::invalid_argument("'" + std::string(text) + "' is not a valid integer value");
+        v = v * 10 + (t[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+bool SafeEncodeDate(std::string_view year, std::string_view month, std::string_view day, Date& date)
+{
+    try {
+        const int64_t y = ParseInteger(year), m = ParseInteger(month), d = ParseInteger(day);
+        const Date candidate{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
+        if (y >= 1 && y <= 9999 && candidate.isValid()) {
+            date = candidate;
+            return true;
+        }
+    } catch (const std::invalid_argument&) {
+        // Not numbers: no date, handled below like an impossible one.
+    }
+    date = Date{1990, 1, 1};
+    return false;
+}
+
+int64_t HmsToSeconds(std::string_view hours, std::string_view minutes, std::string_view seconds)
+{
+    return ParseInteger(hours) * 3600 + ParseInteger(minutes) * 60 + ParseInteger(seconds);
+}
+
+void SubtractSeconds(Date& date, int64_t& secondsOfDay, int64_t seconds)
+{
+    // Whole seconds throughout, so no fraction of a day can round a second away.
+    const int64_t total = date.dayNumber() * 86400 + secondsOfDay - seconds;
+    int64_t day = total / 86400;
+    if (total % 86400 < 0)
+        --day;
+    date = Date::fromDayNumber(day);
+    secondsOfDay = total - day * 86400;
+}
+
+std::string PadTwoDigits(std::string_view text)
+{
+    std::string s(text);
+    while (s.size() < 2)
+        s += ' ';
+    if (s[0] == ' ')
+        s[0] = '0';
+    if (s[1] == ' ') {
+        s[1] = s[0];
+        s[0] = '0';
+    }
+    return s;
+}
+
+std::string DigitsOnly(std::string_view text)
+{
+    std::string out;
+    for (char c : Trim(text))
+        if (c >= '0' && c <= '9')
+            out += c;
+    return out;
+}
+
+int64_t DecodeDuration(std::string_view hours, std::string_view minutes, std::string_view seconds, char mode,
+                       int64_t startSeconds)
+{
+    switch (mode) {
+    case '1': {
+        const std::string first = hours.size() >= 2 ? std::string(1, hours[1]) : std::string();
+        return ParseInteger(first + std::string(minutes) + std::string(seconds));
+    }
+    case '2':
+        return HmsToSeconds(hours, minutes, seconds) - startSeconds;
+    case '3':
+        return ParseInteger(hours) * 3600 + ParseInteger(minutes) * 60 + (ParseInteger(seconds) / 10) * 6;
+    default:
+        return HmsToSeconds(hours, minutes, seconds);
+    }
+}
+
+std::string SecondsToText(int64_t seconds)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%3.2lld:%2.2lld:%2.2lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
+    return buf;
+}
+
+std::string PadRight(std::string_view text, size_t width)
+{
+    std::string out(text);
+    const size_t len = utf8Length(text);
+    if (len < width)
+        out.append(width - len, ' ');
+    return out;
+}
+
+std::string PadLeft(std::string_view text, size_t width)
+{
+    const size_t len = utf8Length(text);
+    if (len >= width)
+        return std::string(text);
+    return std::string(width - len, ' ') + std::string(text);
+}
+
+std::string CutUtf8(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    size_t end = maxBytes;
+    // Step back over continuation bytes to the start of the character that would be cut.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+}  // namespace klv::calc

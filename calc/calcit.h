@@ -1,0 +1,26 @@
+#pragma once
+// Calcit: prices a work table of a site with the progress window when the host shows one.
+
+#include "calc/calltables.h"
+#include "calc/callticket.h"
+#include "calc/pricingrun.h"
+
+#include <string>
+
+namespace klv::calc {
+
+struct CalcitRequest {
+    bool showForm = false;
+    bool showCancel = false;
+    bool newData = false;
+    MonitorSink monitor;
+    int sysId = 0;
+    std::string workTable;
+    std::string programFolder;  // where Kalvora.ini lies
+    CallTableCreator createCallTable = chkdbCallTableCreator();
+    TicketPrinter* ticketPrinter = nullptr;  // none: the default printer
+};
+
+bool Calcit(const CalcitRequest& request);
+
+}  // namespace klv::calc

@@ -1,0 +1,42 @@
+#pragma once
+// What a pricing run shows and asks while it loops: the progress window when there is one,
+// otherwise nothing is shown and the switches keep the values of the settings.
+
+#include <cstdint>
+#include <string>
+
+namespace klv::calc {
+
+class CalcProgress {
+public:
+    CalcProgress(bool monitor, bool killDup) : monitor_(monitor), killDup_(killDup) {}
+    virtual ~CalcProgress() = default;
+
+    // Captions of the pricing loop and the number of rows to price.
+    virtual void startPricing(int64_t rowCount) { (void)rowCount; }
+    // Position of the pricing loop, 0..100.
+    virtual void setPricingPosition(int percent) { (void)percent; }
+    // Estimated total and elapsed time, "hh:mm:ss".
+    virtual void setTimes(const std::string& estimated, const std::string& elapsed)
+    {
+        (void)estimated;
+        (void)elapsed;
+    }
+    // Lets the host's window (and a Cancel button) work between rows; does nothing where no
+    // Qt application runs on this thread.
+    virtual void processEvents();
+
+    virtual bool monitorOn() const { return monitor_; }
+    virtual bool killDupOn() const { return killDup_; }
+
+    bool cancelRequested() const { return cancel_; }
+    void requestCancel() { cancel_ = true; }
+    void clearCancel() { cancel_ = false; }
+
+private:
+    bool monitor_;
+    bool killDup_;
+    bool cancel_ = false;
+};
+
+}  // namespace klv::calc

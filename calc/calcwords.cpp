@@ -1,0 +1,41 @@
+#include "calc/calcwords.h"
+
+namespace klv::calc {
+
+namespace {
+
+WordRow row(const char* key, const char* hu, const char* en)
+{
+    return WordRow{key, hu, en, en};
+}
+
+}  // namespace
+
+const WordTable& calcWords()
+{
+    static const WordTable table{
+        row("%Form%", "Árazás", "Pricing"),
+        row("lblRecCnt", "Hívások száma:", "Number of calls:"),
+        row("lblRec", "0000000", "0000000"),
+        row("lblEsTime", "Becsült idő:", "Estimated time:"),
+        row("lblEst", "00:00:00", "00:00:00"),
+        row("lblPasTime", "Eltelt idő:", "Time ellapsed:"),
+        row("lblPast", "00:00:00", "00:00:00"),
+        row("chkMonitor", "&Monitor", "&Monitor"),
+        row("chkKillDup", "&Duplikációk ellenőrzése", "&Check for duplicates"),
+        row("btnCancel", "Mé&gsem", "Ca&ncel"),
+        row("@FormCapt", "Árazás", "Pricing"),
+        row("@lblEstCapc", "Becsült idő:", "Estimated time:"),
+        row("@lblPastCapc", "Eltelt idő:", "Time ellapsed:"),
+        row("@lblRecCapc", "Hívások száma:", "Number of calls:"),
+        row("@lblEstCapf", "Kimenő hívások:", "Outgoing calls:"),
+        row("@lblPastCapf", "Bejövő hívások:", "Incoming calls:"),
+        row("@cError", "Adatbázis hiba az árazás közben\nitt:", "An error occured while calculating prices\nat:"),
+        row("@cWrongType", "Hibás központtípus beállítás !", "Error in system desctiption !"),
+        row("@cWrongValue", "Hiba a hívás értékadatában", "SMDR error in call value field"),
+        row("@cNAN", "Nem numerikus érték.", "Not a number."),
+    };
+    return table;
+}
+
+}  // namespace klv::calc

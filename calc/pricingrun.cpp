@@ -1,0 +1,652 @@
+#include "calc/pricingrun.h"
+
+#include "calc/calchelpers.h"
+#include "calc/calclog.h"
+#include "calc/calcwords.h"
+#include "calc/callstate.h"
+#include "calc/killdups.h"
+#include "calc/kodkereso.h"
+#include "calc/monitorline.h"
+#include "calc/recalcinf.h"
+#include "calc/sitemaster.h"
+#include "calc/tariffdata.h"
+#include "calc/workrow.h"
+#include "common/clock.h"
+#include "common/displaytext.h"
+#include "common/monthtablename.h"
+#include "dbstru/layouts.h"
+#include "platform/fs/paths.h"
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace klv::calc {
+
+namespace {
+
+// The Cancel button ends the run like an error, without a message.
+struct Cancelled {};
+
+constexpr const char* kPricedTable = "klv_priced";
+constexpr size_t kCallColumns = std::size(layouts::kCallRecord);
+
+// Errors after which SQLite may have ended the transaction itself: they fail the run instead
+// of being passed over, so that nothing is written outside the transaction.
+bool endsTransaction(const DbError& e)
+{
+    switch (e.code() & 0xff) {
+    case 5:   // BUSY
+    case 6:   // LOCKED
+    case 7:   // NOMEM
+    case 9:   // INTERRUPT
+    case 10:  // IOERR
+    case 11:  // CORRUPT
+    case 13:  // FULL
+        return true;
+    default:
+        return false;
+    }
+}
+
+int64_t numberOr(const std::string& text, int64_t fallback)
+{
+    try {
+        return ParseInteger(text);
+    } catch (const std::invalid_argument&) {
+        return fallback;  // not a number: the caller's default stands
+    }
+}
+
+std::string zeroFill12(const std::string& co)
+{
+    const std::string t = Trim(co);
+    return t.size() >= 12 ? t : std::string(12 - t.size(), '0') + t;
+}
+
+class PricingRunner {
+public:
+    PricingRunner(const CalcSettings& s, CalcProgress& p, const PricingOptions& o)
+        : settings_(s), progress_(p), options_(o), lang_(s.language)
+    {
+        const auto dat = paths::findCaseInsensitive(settings_.siteFolder, "DAT");
+        datFolder_ = paths::withTrailingSlash(dat ? *dat : settings_.siteFolder + "DAT");
+    }
+
+    bool run();
+
+private:
+    void log(const std::string& text) const { WriteCalcLog(settings_.dbFolder, text); }
+    void open();
+    void loop();
+    void priceRow(const WorkRow& row);
+    void procPabx(CallState& st, const Date& date);
+    void procMell(CallState& st, const WorkRow& row, const Date& date, const std::string& guard);
+    void procPin(CallState& st, const WorkRow& row, const Date& date);
+    void loadHolidays(int year, HolidayDays& days);
+    void file(const std::optional<RecalcList>& backups);
+    void runWrite(const PendingWrite& w);
+    void afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError);
+    void restoreBackups();
+    void writeEventLog();
+    std::string errorText(const std::string& message) const;
+
+    const CalcSettings& settings_;
+    CalcProgress& progress_;
+    const PricingOptions& options_;
+    int lang_;
+
+    std::optional<Database> sharedDb_;
+    std::optional<Database> siteDb_;
+    std::string workTable_;
+    std::string datFolder_;
+    bool keepImporterPrice_ = false;
+    bool offch_ = false;
+    TariffData tariffs_;
+    SiteMaster master_;
+    KodkeresoContext kodCtx_;
+    HolidayDays holidays_{};
+    int holidayYear_ = 0;
+    std::map<int, HolidayDays> otherYears_;
+    int64_t siteNode_ = -1;
+
+    Statement insertPriced_;
+    std::set<std::string> touched_;
+    std::vector<CallTicket> tickets_;
+    std::vector<std::string> eventLog_;
+    std::optional<WorkRow> currentRow_;
+};
+
+void PricingRunner::open()
+{
+    sharedDb_.emplace(settings_.dbFolder);
+    siteDb_.emplace(settings_.siteFolder);
+
+    // The work table lies in the site folder itself.
+    const TablePath wt = resolveTablePath(settings_.siteFolder, options_.workTable);
+    if (wt.folder != paths::withTrailingSlash(settings_.siteFolder))
+        throw DbError("Invalid table name: " + options_.workTable);
+    workTable_ = wt.table;
+    if (!siteDb_->tableExists(workTable_))
+        throw DbError("no such table: " + workTable_);
+
+    {
+        Statement st = sharedDb_->prepare("SELECT ImpTip, OFFCH FROM \"kozpont.db\" WHERE Kozpont = :tipus");
+        st.bind("tipus", settings_.site.tipus);
+        bool impTip = false;
+        if (st.next()) {
+            impTip = st.field(0).boolean();
+            offch_ = st.field(1).boolean();
+        }
+        keepImporterPrice_ = !impTip && settings_.textCollection;
+    }
+    tariffs_.load(*sharedDb_);
+    master_.load(*siteDb_);
+    siteNode_ = numberOr(settings_.site.nod, -1);
+
+    kodCtx_.tariffs = &tariffs_;
+    kodCtx_.customers = &master_.customers();
+    kodCtx_.hivTip = settings_.hivTip;
+    kodCtx_.offch = offch_;
+    kodCtx_.impMod = settings_.site.impMod;
+    kodCtx_.defImpDij = settings_.site.defImpDij;
+    kodCtx_.holidays = &holidays_;
+    kodCtx_.loadYear = [this](int year, HolidayDays& days) { loadHolidays(year, days); };
+    kodCtx_.log = [this](const std::string& text) { log(text); };
+
+    std::string create = "CREATE TEMP TABLE " + std::string(kPricedTable) + " (";
+    std::string insertCols, insertParams;
+    for (const auto& c : layouts::kCallRecord) {
+        create += layouts::quoted(c.name) + " " + c.type + ", ";
+        insertCols += layouts::quoted(c.name) + ", ";
+        insertParams += std::string(":") + c.name + ", ";
+    }
+    create += "TARGET TEXT)";
+    siteDb_->exec(create);
+    insertPriced_ = siteDb_->prepare("INSERT INTO temp." + std::string(kPricedTable) + " (" + insertCols
+                                     + "TARGET) VALUES (" + insertParams + ":TARGET)");
+}
+
+void PricingRunner::loadHolidays(int year, HolidayDays& days)
+{
+    // Calls that roll into another year (new year's eve) read its calendar once per run.
+    auto it = otherYears_.find(year);
+    if (it == otherYears_.end()) {
+        HolidayDays loaded{};
+        GetHoliday(*sharedDb_, year, loaded, [this](const std::string& t) { log(t); });
+        it = otherYears_.emplace(year, loaded).first;
+    }
+    days = it->second;
+}
+
+void PricingRunner::procPabx(CallState& st, const Date& date)
+{
+    const SiteRecord& site = settings_.site;
+    if (const TrunkPortRow* port = master_.trunkPort(st.trunkPort, date)) {
+        st.costCentre = port->costCentre;
+        st.metered = port->metered;
+        st.minTime = port->minTime;
+        st.deduction = port->deduction;
+        st.maxTime = port->maxTime;
+        if (const TrunkGroup* g = master_.trunkGroup(port->group)) {
+            st.package = g->package;
+            st.dropFirstDigit = g->dropFirstDigit;
+            st.internal = g->internal;
+            st.prefix = g->prefix;
+        } else {
+            st.package = site.defSzolg;
+        }
+        return;
+    }
+    st.metered = site.defCoMod;
+    st.minTime = site.defCoMint;
+    st.maxTime = site.defCoMaxt;
+    st.deduction = site.defCoLevon;
+    st.package = site.defSzolg;
+    st.prefix = "06" + Trim(site.defKorz);
+    master_.addTrunkPort(NewTrunkPort{st.trunkPort, st.metered, st.minTime, st.maxTime, st.deduction, site.defCoElof},
+                         "(ProcPabx) ");
+}
+
+void PricingRunner::procMell(CallState& st, const WorkRow& row, const Date& date, const std::string& guard)
+{
+    if (const ExtensionRow* e = master_.extension(st.extension, date)) {
+        st.costCentre = e->costCentre;
+        st.priceFactor = e->priceFactor;
+        st.ticket = e->ticket;
+        st.extensionName = e->name;
+        master_.setLastCall(st.extension, date, guard);
+    } else {
+        st.extensionName = st.extension;
+        const SiteRecord& site = settings_.site;
+        master_.addExtension(NewExtension{st.extension, Trim(st.costCentre), site.defMelFizm, site.defMelImpd, date,
+                                          site.defMelElof, numberOr(row.nod, siteNode_)},
+                             guard);
+    }
+    st.costCentreOfExtension = st.costCentre;
+}
+
+void PricingRunner::procPin(CallState& st, const WorkRow& row, const Date& date)
+{
+    const SiteRecord& site = settings_.site;
+    if (const PinRow* p = master_.pin(st.pinDigits, date)) {
+        if (!(settings_.cilMap && row.pin > " ")) {
+            st.costCentre = p->costCentre;
+            st.priceFactor = p->priceFactor;
+        }
+    } else {
+        st.costCentre = "      ";
+        st.priceFactor = site.defPinImpd;
+        master_.addPin(NewPin{st.pinDigits, site.defPinFizm, site.defPinImpd, numberOr(row.nod, siteNode_)}, "(ProcPin) ");
+    }
+    st.costCentreOfPin = st.costCentre;
+    if (Trim(st.costCentre).empty())
+        st.costCentre = st.costCentreOfExtension;
+}
+
+void PricingRunner::priceRow(const WorkRow& row)
+{
+    const SiteRecord& site = settings_.site;
+    CallState st;
+    st.trunkPort = zeroFill12(row.co);
+    st.extension = Trim(row.ext);
+    st.pinDigits = DigitsOnly(row.pin);
+    st.calledDigits = DigitsOnly(row.called);
+
+    const Date date = row.date && row.date->isValid() ? *row.date : Date{1990, 1, 1};
+    if (date.year != holidayYear_) {
+        try {
+            GetHoliday(*sharedDb_, date.year, holidays_, [this](const std::string& t) { log(t); });
+        } catch (const std::exception& e) {
+            log(std::string("(GetHoliday) ") + e.what());
+        }
+        holidayYear_ = date.year;
+        kodCtx_.holidayYear = holidayYear_;
+    }
+
+    try {
+        procPabx(st, date);
+    } catch (const std::exception& e) {
+        log(std::string("(ProcPabx) ") + e.what());
+    }
+
+    const std::string acc = Trim(row.acc);
+    if (site.accFigyel && !acc.empty() && !master_.hasAccount(acc))
+        master_.addAccount(acc, site.defAccImpd);
+
+    if (row.incoming) {
+        if (!st.extension.empty())
+            procMell(st, row, date, "");
+    } else {
+        if (st.dropFirstDigit && !st.calledDigits.empty())
+            st.calledDigits.erase(0, 1);
+        const std::string ext = Trim(row.ext);
+        st.extension = settings_.cilMap && row.pin > " " ? row.pin.substr(0, ext.size()) : ext;
+        st.priceFactor = site.defMelImpd;
+        if (!st.extension.empty()) {
+            try {
+                procMell(st, row, date, "(ProcMell) ");
+            } catch (const std::exception& e) {
+                log(std::string("(ProcMell) ") + e.what());
+            }
+        }
+        if (!st.pinDigits.empty() && site.pinFigyel) {
+            try {
+                procPin(st, row, date);
+            } catch (const std::exception& e) {
+                log(std::string("(ProcPin) ") + e.what());
+            }
+        }
+        const std::string extClass = Trim(row.extClass);
+        if (!extClass.empty() && !master_.hasCostCentre(extClass))
+            master_.addCostCentre(extClass);
+        if (settings_.varkonda)
+            if (const std::string* table = master_.costCentreTable(Trim(st.costCentre)))
+                if (const int64_t package = numberOr(*table, 0); package > 0)
+                    st.package = package;
+
+        const int64_t duration = row.start > 86400 ? 0 : row.duration;
+        if (st.internal) {
+            st.place = "Belső hívás";
+            st.official = "I";
+            st.tariffId = "----";
+            st.chargeGroup = 0;
+            st.zone.clear();
+            st.connectionFee = 0;
+            st.price = 0;
+        } else {
+            try {
+                st.price = Kodkereso(kodCtx_, st.calledDigits, row.start, duration, st.callId, st.package, date,
+                                     row.official, row.pulses, st);
+            } catch (const std::exception& e) {
+                log(std::string("(Kodkereso) ") + e.what());
+            }
+        }
+        if (row.start > 86400)
+            st.place = "Hibás start idö";
+        if (row.data)
+            st.price *= site.v24;
+        st.price *= st.priceFactor;
+    }
+
+    // The row as it will be filed.
+    const std::string target = (row.incoming ? "TI" : "TO") + MonthTableName(date);
+    touched_.insert(target);
+    double netValue = 0;
+    Statement& ins = insertPriced_;
+    int p = 1;
+    ins.bindText(p++, row.incoming ? Trim(row.ext) : st.extension);
+    ins.bind(p++, row.date ? Value(*row.date) : Value());
+    ins.bindInt(p++, row.start);
+    ins.bindInt(p++, row.duration);
+    ins.bindText(p++, row.called);
+    ins.bindText(p++, st.trunkPort);
+    ins.bindInt(p++, row.pulses);
+    ins.bindText(p++, row.trf);
+    ins.bindText(p++, st.pinDigits);
+    ins.bindText(p++, row.acc);
+    ins.bindText(p++, st.place);
+    if (row.incoming) {
+        ins.bindText(p++, "I");
+        ins.bindReal(p++, 0);
+    } else {
+        ins.bindText(p++, st.official);
+        netValue = keepImporterPrice_ && st.metered ? row.netValue * st.priceFactor : st.price;
+        ins.bindReal(p++, netValue);
+    }
+    ins.bindText(p++, st.costCentre);
+    ins.bindText(p++, row.out);
+    char nod[16];
+    std::snprintf(nod, sizeof nod, "%2.2d", static_cast<int>(numberOr(row.nod, 0)));
+    ins.bindText(p++, nod);
+    ins.bindText(p++, row.incoming ? std::string() : st.tariffId);
+    ins.bindInt(p++, row.data ? 1 : 0);
+    ins.bindInt(p++, row.incoming ? 1 : 0);
+    ins.bindInt(p++, row.ring);
+    ins.bindInt(p++, row.incoming ? 0 : st.chargeGroup);
+    ins.bindText(p++, row.incoming ? std::string("0") : st.zone);
+    ins.bindReal(p++, row.incoming ? 0.0 : st.connectionFee);
+    ins.bindInt(p++, st.callId);
+    ins.bindText(p++, target);
+    ins.run();
+
+    if (options_.monitor && progress_.monitorOn())
+        options_.monitor(buildMonitorLine(
+            MonitorCall{row.ext, row.date, row.start, row.duration, row.called, st.place, row.incoming, netValue},
+            settings_.op.afa, settings_.currency));
+
+    if (options_.newData && !row.incoming && st.ticket && options_.ticketPrinter)
+        tickets_.push_back(CallTicket{settings_.op.name, settings_.op.addr, settings_.op.addr2, st.extension,
+                                      st.extensionName, date, row.start, row.duration, row.called,
+                                      grossPrice(netValue, settings_.op.afa), settings_.currency, {}});
+}
+
+void PricingRunner::loop()
+{
+    int64_t rowCount = 0;
+    {
+        Statement count = siteDb_->prepare("SELECT COUNT(*) FROM " + quoteIdent(workTable_));
+        if (count.next())
+            rowCount = count.field(0).integer();
+    }
+    progress_.startPricing(rowCount);
+    const int64_t startTick = Clock::tickMs();
+    int64_t shownSecond = 0;
+    int64_t counter = 1;
+
+    // The scratch rows go to the connection's private temporary database; this transaction
+    // holds no lock that another program could wait for.
+    siteDb_->exec("BEGIN");
+    try {
+        Statement rows = siteDb_->prepare(workRowQuery(quoteIdent(workTable_)));
+        while (rows.next()) {
+            if (progress_.cancelRequested())
+                throw Cancelled{};
+            currentRow_ = readWorkRow(rows);
+            priceRow(*currentRow_);
+            progress_.setPricingPosition(static_cast<int>(counter * 100 / std::max<int64_t>(rowCount, 1)));
+            progress_.processEvents();
+            const int64_t elapsed = Clock::tickMs() - startTick;
+            if (elapsed / 1000 != shownSecond) {
+                shownSecond = elapsed / 1000;
+                const int64_t estimated = elapsed / counter * rowCount;
+                progress_.setTimes(TimeToStr(Time{static_cast<int>(estimated % 86400000)}),
+                                   TimeToStr(Time{static_cast<int>(elapsed % 86400000)}));
+            }
+            ++counter;
+        }
+        rows = Statement();
+        siteDb_->exec("COMMIT");
+    } catch (...) {
+        try {
+            siteDb_->exec("ROLLBACK");
+        } catch (const DbError& e) {
+            log(std::string("(CalcStart) ") + e.what());  // SQLite may have ended it already
+        }
+        throw;
+    }
+    currentRow_.reset();
+}
+
+void PricingRunner::runWrite(const PendingWrite& w)
+{
+    if (w.guard.empty()) {
+        siteDb_->execute(w.sql, w.params);
+        return;
+    }
+    try {
+        Savepoint sp(*siteDb_, "klv_write");
+        siteDb_->execute(w.sql, w.params);
+        sp.release();
+    } catch (const DbError& e) {
+        if (endsTransaction(e))
+            throw;
+        log(w.guard + e.what());
+    }
+}
+
+void PricingRunner::file(const std::optional<RecalcList>& backups)
+{
+    // Monthly tables are created by the table definitions library, before the transaction.
+    if (const FsResult made = paths::ensureFolder(datFolder_); !made)
+        throw DbError(made.error);
+    {
+        Database dat(datFolder_);
+        for (const std::string& table : touched_) {
+            if (dat.tableExists(table))
+                continue;
+            if (options_.createCallTable)
+                options_.createCallTable(datFolder_, table);
+            if (!dat.tableExists(table))
+                throw DbError("The monthly call table could not be created: " + table);
+        }
+    }
+
+    const std::string cols = layouts::columnList(layouts::kCallRecord);
+    siteDb_->attach(datFolder_, "dat");
+    try {
+        Transaction tx(*siteDb_);
+        for (const std::string& table : touched_)
+            siteDb_->execute("INSERT INTO dat." + quoteIdent(table) + " (" + cols + ") SELECT " + cols + " FROM temp."
+                                 + kPricedTable + " WHERE TARGET = :target ORDER BY rowid",
+                             {{"target", table}});
+        for (const PendingWrite& w : master_.writes())
+            runWrite(w);
+        siteDb_->exec("DELETE FROM " + quoteIdent(workTable_));
+
+        // Rows without a key, left by editing, are dropped from the master tables.
+        const std::pair<const char*, const char*> keyless[] = {
+            {"mellek.dbf", "MELLEK"}, {"pabx4.dbf", "PORT"}, {"pinkod.dbf", "KOD"}};
+        for (const auto& [table, column] : keyless) {
+            try {
+                Savepoint sp(*siteDb_, "klv_keyless");
+                siteDb_->exec("DELETE FROM " + quoteIdent(table) + " WHERE " + quoteIdent(column) + " IS NULL");
+                sp.release();
+            } catch (const DbError& e) {
+                if (endsTransaction(e))
+                    throw;
+                eventLog_.push_back(std::string("CalcForm/") + e.what());
+            }
+        }
+
+        if (progress_.killDupOn())
+            for (const std::string& table : touched_)
+                KillDups(*siteDb_, "dat", table);
+
+        if (backups)
+            for (const RecalcBackup& b : backups->backups)
+                runWrite({"(CalcForm) ", "DROP TABLE IF EXISTS dat." + quoteIdent(b.backupTable), {}});
+        tx.commit();
+    } catch (...) {
+        try {
+            siteDb_->detach("dat");
+        } catch (const std::exception& e) {
+            log(std::string("(CalcForm) ") + e.what());
+        }
+        throw;
+    }
+    siteDb_->detach("dat");
+}
+
+void PricingRunner::writeEventLog()
+{
+    const std::string user = programFileName();
+    for (const std::string& text : eventLog_)
+        AddLogEntry(settings_.dbFolder, settings_.maxLogSize, user, text);
+    eventLog_.clear();
+}
+
+void PricingRunner::afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError)
+{
+    if (!options_.newData) {
+        if (!backups) {
+            log("(CalcForm) Recalc.inf: " + listError);
+            showError("\".bak\" fájlok törlése nem sikerült!");
+        } else {
+            for (const std::string& line : backups->rejected)
+                log("(CalcForm) Recalc.inf: not a backup of " + datFolder_ + ": " + line);
+            // The list is used up: a stale one would restore old copies over later calls.
+            if (backups->exists)
+                if (const FsResult r = paths::removeFile(recalcInfPath(datFolder_)); !r)
+                    log("(CalcForm) " + r.error);
+        }
+    }
+    writeEventLog();
+    for (CallTicket& t : tickets_) {
+        t.printedAt = Clock::now();
+        try {
+            options_.ticketPrinter->print(t);
+        } catch (const std::exception& e) {
+            // The call is filed already; the ticket's failure is reported on its own.
+            log(std::string("(PrintCallTicket) ") + e.what());
+            showError(e.what());
+        }
+    }
+}
+
+void PricingRunner::restoreBackups()
+{
+    std::string error;
+    const auto list = readRecalcList(datFolder_, &error);
+    if (!list) {
+        showError("Recalc.inf: " + error);
+        return;
+    }
+    if (!list->exists)
+        return;
+    for (const std::string& line : list->rejected)
+        log("(CalcForm) Recalc.inf: not a backup of " + datFolder_ + ": " + line);
+    bool allRestored = true;
+    try {
+        Database dat(datFolder_);
+        for (const RecalcBackup& b : list->backups) {
+            if (!dat.tableExists(b.backupTable)) {
+                // Without its backup the monthly table is left as it is, never dropped.
+                log("(CalcForm) Recalc.inf: missing backup " + b.backupTable);
+                continue;
+            }
+            for (;;) {
+                try {
+                    Transaction tx(dat);
+                    dat.dropTable(b.monthTable);
+                    dat.renameTable(b.backupTable, b.monthTable);
+                    tx.commit();
+                    break;
+                } catch (const std::exception& e) {
+                    log(std::string("(CalcForm) ") + e.what());
+                    const MsgButton answer = notify("Unable to restore original file: " + b.monthTable, MsgType::Warning,
+                                                    MsgButton::Retry | MsgButton::Cancel, MsgButton::Cancel, "Warning");
+                    if (answer != MsgButton::Retry) {
+                        allRestored = false;
+                        break;
+                    }
+                    progress_.processEvents();
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        allRestored = false;
+        showError(e.what());
+    }
+    if (allRestored)
+        if (const FsResult r = paths::removeFile(recalcInfPath(datFolder_)); !r)
+            log("(CalcForm) " + r.error);
+}
+
+std::string PricingRunner::errorText(const std::string& message) const
+{
+    std::string text = calcWords().text("@cError", lang_);
+    if (currentRow_) {
+        const WorkRow& r = *currentRow_;
+        text += (r.date ? DateToStr(*r.date) : std::string()) + " " + SecondsToText(r.start) + "\nExt: " + r.ext
+                + "\nCall:" + r.called + "\n";
+    } else {
+        text += "\n";
+    }
+    return text + "Message:" + message;
+}
+
+bool PricingRunner::run()
+{
+    progress_.clearCancel();
+    bool cancelled = false;
+    std::string failure;
+    try {
+        open();
+        loop();
+        std::string listError;
+        std::optional<RecalcList> backups;
+        if (!options_.newData)
+            backups = readRecalcList(datFolder_, &listError);
+        file(backups);
+        afterSuccess(backups, listError);
+        return true;
+    } catch (const Cancelled&) {
+        cancelled = true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!cancelled)
+        showError(errorText(failure));
+    if (!options_.newData)
+        restoreBackups();
+    writeEventLog();
+    return false;
+}
+
+}  // namespace
+
+bool CalcStart(const CalcSettings& settings, CalcProgress& progress, const PricingOptions& options)
+{
+    try {
+        PricingRunner runner(settings, progress, options);
+        return runner.run();
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return false;
+    }
+}
+
+}  // namespace klv::calc

@@ -1,0 +1,36 @@
+#pragma once
+// The pricing run (CalcStart): every row of a TCallRecord work table, in order of date and
+// start, is completed from the site's master data, priced and filed into the monthly call table
+// of its month and direction.
+//
+// The run works in two phases. The row loop, which keeps the host's window alive, decides
+// everything in memory (and in a private scratch table): the filed rows, the units to register,
+// the event-log lines. The filing then writes all of it in one transaction: every call with its
+// registrations, the emptied work table, the duplicate removal and the end of a re-pricing, or
+// nothing at all when anything fails or the run is cancelled.
+
+#include "calc/calcprogress.h"
+#include "calc/calcsettings.h"
+#include "calc/calltables.h"
+#include "calc/callticket.h"
+
+#include <functional>
+#include <string>
+
+namespace klv::calc {
+
+using MonitorSink = std::function<void(const std::string&)>;
+
+struct PricingOptions {
+    std::string workTable;  // a TCallRecord table of the site folder
+    bool newData = true;    // false: a re-pricing of calls moved out of the monthly tables
+    MonitorSink monitor;    // none: no monitor lines
+    CallTableCreator createCallTable;
+    TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
+};
+
+// Runs the pricing run; true when every row was priced and filed and the end steps ran. Errors
+// are shown (and written to klvcalc.log where the run goes on past them); nothing is thrown.
+bool CalcStart(const CalcSettings& settings, CalcProgress& progress, const PricingOptions& options);
+
+}  // namespace klv::calc

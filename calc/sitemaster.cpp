@@ -1,0 +1,165 @@
+#include "calc/sitemaster.h"
+
+#include "calc/calchelpers.h"
+#include "platform/store/database.h"
+
+namespace klv::calc {
+
+namespace {
+
+const Date kCurrentVersion{3000, 1, 1};
+
+template <class Row>
+const Row* versionAt(const std::vector<Row>& rows, const Date& date)
+{
+    for (const Row& r : rows)
+        if (!r.valid || !(*r.valid < date))
+            return &r;
+    return &rows.front();
+}
+
+template <class Map>
+auto* findVersion(const Map& map, const std::string& key, const Date& date)
+{
+    auto it = map.find(key);
+    using Row = typename Map::mapped_type::value_type;
+    return it == map.end() || it->second.empty() ? static_cast<const Row*>(nullptr) : versionAt(it->second, date);
+}
+
+}  // namespace
+
+void SiteMaster::load(Database& db)
+{
+    *this = SiteMaster();
+    {
+        Statement st = db.prepare("SELECT Port, Csop, Imp, TMin, TMax, levon, GRP, Valid FROM \"pabx4.dbf\" ORDER BY rowid");
+        while (st.next())
+            trunkPorts_[Trim(st.field(0).text())].push_back(TrunkPortRow{st.field(7).date(), st.field(1).text(),
+                                                                         st.field(2).boolean(), st.field(3).integer(),
+                                                                         st.field(4).integer(), st.field(5).integer(),
+                                                                         st.field(6).integer()});
+    }
+    {
+        Statement st = db.prepare("SELECT id, id_szolg, alv, belso, prk FROM \"cogrp.db\" ORDER BY rowid");
+        while (st.next())
+            trunkGroups_.emplace(st.field(0).integer(), TrunkGroup{st.field(1).integer(), st.field(2).boolean(),
+                                                                   st.field(3).boolean(), Trim(st.field(4).text())});
+    }
+    {
+        Statement st = db.prepare("SELECT Mellek, Csoport, ImpDij, Beszedjegy, Nev, Valid FROM \"mellek.dbf\" ORDER BY rowid");
+        while (st.next())
+            extensions_[Trim(st.field(0).text())].push_back(ExtensionRow{st.field(5).date(), st.field(1).text(),
+                                                                         st.field(2).real(), st.field(3).boolean(),
+                                                                         st.field(4).text()});
+    }
+    {
+        Statement st = db.prepare("SELECT Kod, ID, ImpDij, Valid FROM \"pinkod.dbf\" ORDER BY rowid");
+        while (st.next())
+            pins_[Trim(st.field(0).text())].push_back(PinRow{st.field(3).date(), st.field(1).text(), st.field(2).real()});
+    }
+    {
+        Statement st = db.prepare("SELECT Kod FROM \"account.dbf\"");
+        while (st.next())
+            accounts_.insert(Trim(st.field(0).text()));
+    }
+    {
+        Statement st = db.prepare("SELECT Kod, KODTBL FROM \"csoport.dbf\" ORDER BY rowid");
+        while (st.next())
+            costCentres_.emplace(Trim(st.field(0).text()), Trim(st.field(1).text()));
+    }
+    customers_.load(db);
+}
+
+const TrunkPortRow* SiteMaster::trunkPort(const std::string& port, const Date& date) const
+{
+    return findVersion(trunkPorts_, port, date);
+}
+
+const TrunkGroup* SiteMaster::trunkGroup(int64_t id) const
+{
+    auto it = trunkGroups_.find(id);
+    return it == trunkGroups_.end() ? nullptr : &it->second;
+}
+
+const ExtensionRow* SiteMaster::extension(const std::string& ext, const Date& date) const
+{
+    return findVersion(extensions_, ext, date);
+}
+
+const PinRow* SiteMaster::pin(const std::string& code, const Date& date) const
+{
+    return findVersion(pins_, code, date);
+}
+
+const std::string* SiteMaster::costCentreTable(const std::string& code) const
+{
+    auto it = costCentres_.find(code);
+    return it == costCentres_.end() ? nullptr : &it->second;
+}
+
+void SiteMaster::addTrunkPort(const NewTrunkPort& p, const std::string& guard)
+{
+    trunkPorts_[p.port].push_back(TrunkPortRow{kCurrentVersion, "", p.metered, p.minTime, p.maxTime, p.deduction, 0});
+    registrations_.push_back(
+        {guard,
+         "INSERT INTO \"pabx4.dbf\" (PORT, TELSZAM, IMP, TMIN, TMAX, LEVON, ELOFIZ, GRP, VALID) "
+         "VALUES (:port, :telszam, :imp, :tmin, :tmax, :levon, :elofiz, :grp, :valid)",
+         {{"port", p.port}, {"telszam", p.port}, {"imp", p.metered}, {"tmin", p.minTime}, {"tmax", p.maxTime},
+          {"levon", p.deduction}, {"elofiz", p.subscription}, {"grp", 0}, {"valid", kCurrentVersion}}});
+}
+
+void SiteMaster::addExtension(const NewExtension& e, const std::string& guard)
+{
+    extensions_[e.extension].push_back(ExtensionRow{kCurrentVersion, e.costCentre, e.priceFactor, false, e.extension});
+    registrations_.push_back(
+        {guard,
+         "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Fizmod, ImpDij, LastCall, Beszedjegy, Elof, Valid, Nod, "
+         "MIdoKezd, MIdoBef) VALUES (:mellek, :nev, :csoport, :fizmod, :impdij, :lastcall, :beszedjegy, :elof, :valid, "
+         ":nod, :midokezd, :midobef)",
+         {{"mellek", e.extension}, {"nev", e.extension}, {"csoport", e.costCentre}, {"fizmod", e.payment},
+          {"impdij", e.priceFactor}, {"lastcall", e.lastCall}, {"beszedjegy", false}, {"elof", e.subscription},
+          {"valid", kCurrentVersion}, {"nod", e.node}, {"midokezd", 0}, {"midobef", 86399}}});
+}
+
+void SiteMaster::setLastCall(const std::string& ext, const Date& date, const std::string& guard)
+{
+    lastCalls_[ext] = {date, guard};
+}
+
+void SiteMaster::addPin(const NewPin& p, const std::string& guard)
+{
+    pins_[p.code].push_back(PinRow{kCurrentVersion, "", p.priceFactor});
+    registrations_.push_back({guard,
+                              "INSERT INTO \"pinkod.dbf\" (Kod, Nev, ID, Fizmod, ImpDij, Valid, Nod) "
+                              "VALUES (:kod, :nev, :id, :fizmod, :impdij, :valid, :nod)",
+                              {{"kod", p.code}, {"nev", p.code}, {"id", ""}, {"fizmod", p.payment},
+                               {"impdij", p.priceFactor}, {"valid", kCurrentVersion}, {"nod", p.node}}});
+}
+
+void SiteMaster::addAccount(const std::string& code, double priceFactor)
+{
+    accounts_.insert(code);
+    registrations_.push_back({"", "INSERT INTO \"account.dbf\" (Kod, Nev, ImpDij) VALUES (:kod, :nev, :impdij)",
+                              {{"kod", code}, {"nev", code}, {"impdij", priceFactor}}});
+}
+
+void SiteMaster::addCostCentre(const std::string& code)
+{
+    costCentres_.emplace(code, "0");
+    registrations_.push_back({"", "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod, KODTBL) VALUES (:nev, :kod, :fizmod, :kodtbl)",
+                              {{"nev", code}, {"kod", code}, {"fizmod", "K"}, {"kodtbl", "0"}}});
+}
+
+PendingWrites SiteMaster::writes() const
+{
+    PendingWrites out = registrations_;
+    // The customer numbers are registered by the classification, after the units of the call.
+    // Their order against the units does not matter: they are different tables.
+    out.insert(out.end(), customers_.pending().begin(), customers_.pending().end());
+    for (const auto& [ext, entry] : lastCalls_)
+        out.push_back({entry.second, "UPDATE \"mellek.dbf\" SET LastCall = :lastcall WHERE Mellek = :mellek",
+                       {{"lastcall", entry.first}, {"mellek", ext}}});
+    return out;
+}
+
+}  // namespace klv::calc

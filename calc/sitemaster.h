@@ -1,0 +1,117 @@
+#pragma once
+// The master tables of the site folder as the pricing run reads them: trunk ports and groups,
+// extensions, PIN codes, account codes and cost centres. They are read once per run; units that
+// the run registers are seen at once by its later calls and written with the run's filing.
+
+#include "calc/customerregister.h"
+#include "calc/pendingwrite.h"
+#include "common/datetime.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::calc {
+
+struct TrunkPortRow {
+    std::optional<Date> valid;
+    std::string costCentre;  // CSOP
+    bool metered = false;    // IMP
+    int64_t minTime = 0, maxTime = 0, deduction = 0;
+    int64_t group = 0;  // GRP
+};
+
+struct TrunkGroup {
+    int64_t package = 0;  // id_szolg
+    bool dropFirstDigit = false;  // alv
+    bool internal = false;        // belso
+    std::string prefix;           // prk
+};
+
+struct ExtensionRow {
+    std::optional<Date> valid;
+    std::string costCentre;
+    double priceFactor = 0;
+    bool ticket = false;
+    std::string name;
+};
+
+struct PinRow {
+    std::optional<Date> valid;
+    std::string costCentre;  // ID
+    double priceFactor = 0;
+};
+
+struct NewTrunkPort {
+    std::string port;
+    bool metered = false;
+    int64_t minTime = 0, maxTime = 0, deduction = 0;
+    double subscription = 0;
+};
+
+struct NewExtension {
+    std::string extension;
+    std::string costCentre;
+    std::string payment;
+    double priceFactor = 0;
+    Date lastCall;
+    double subscription = 0;
+    int64_t node = 0;
+};
+
+struct NewPin {
+    std::string code;
+    std::string payment;
+    double priceFactor = 0;
+    int64_t node = 0;
+};
+
+class SiteMaster {
+public:
+    void load(Database& siteDb);
+
+    // The version of a unit valid at date: the first whose VALID is empty or not before it,
+    // else the first one. nullptr for an unknown unit.
+    const TrunkPortRow* trunkPort(const std::string& port, const Date& date) const;
+    const TrunkGroup* trunkGroup(int64_t id) const;
+    const ExtensionRow* extension(const std::string& ext, const Date& date) const;
+    const PinRow* pin(const std::string& code, const Date& date) const;
+    bool hasAccount(const std::string& code) const { return accounts_.contains(code); }
+    bool hasCostCentre(const std::string& code) const { return costCentres_.contains(code); }
+    // KODTBL of a cost centre; nullptr when there is none.
+    const std::string* costCentreTable(const std::string& code) const;
+
+    // Registrations. guard: the klvcalc.log prefix under which a failed write is passed over,
+    // empty when it fails the run.
+    void addTrunkPort(const NewTrunkPort& p, const std::string& guard);
+    void addExtension(const NewExtension& e, const std::string& guard);
+    void setLastCall(const std::string& ext, const Date& date, const std::string& guard);
+    void addPin(const NewPin& p, const std::string& guard);
+    void addAccount(const std::string& code, double priceFactor);
+    void addCostCentre(const std::string& code);
+
+    CustomerRegister& customers() { return customers_; }
+
+    // Every write decided on, in order: registrations first, then the last-call dates.
+    PendingWrites writes() const;
+
+private:
+    std::unordered_map<std::string, std::vector<TrunkPortRow>> trunkPorts_;
+    std::unordered_map<int64_t, TrunkGroup> trunkGroups_;
+    std::unordered_map<std::string, std::vector<ExtensionRow>> extensions_;
+    std::unordered_map<std::string, std::vector<PinRow>> pins_;
+    std::unordered_set<std::string> accounts_;
+    std::unordered_map<std::string, std::string> costCentres_;
+    CustomerRegister customers_;
+    PendingWrites registrations_;
+    std::map<std::string, std::pair<Date, std::string>> lastCalls_;
+};
+
+}  // namespace klv::calc
