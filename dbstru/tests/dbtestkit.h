@@ -45,7 +45,7 @@ std::string dump(const std::string& folder);
 
 // Scripted messages, a fixed clock, a shared and a site folder.
 class CheckTest : public ::testing::Test {
-protected:
+public:
     CheckTest();
     ~CheckTest() override;
 
@@ -53,6 +53,8 @@ protected:
     std::string site() const { return siteDir_; }
     std::vector<std::string> messages() const { return notifier_.texts(); }
     void clearMessages() { notifier_.clear(); }
+
+protected:
 
     klv::ScriptedNotifier notifier_;
     klv::testing::TempFolder temp_;
