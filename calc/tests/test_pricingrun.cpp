@@ -1,0 +1,353 @@
+// The pricing run end to end on tables made by the table checks: filing by month and
+// direction, registration of unknown units, the special calls, the end steps, and the
+// all-or-nothing filing.
+
+#include "calc/tests/calcfixture.h"
+
+#include "calc/recalcinf.h"
+#include "platform/fs/filecontent.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+using namespace calctest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+// Asks for Cancel while the given row is being priced.
+class CancelAt : public klv::calc::CalcProgress {
+public:
+    explicit CancelAt(int row) : CalcProgress(true, false), row_(row) {}
+    void setPricingPosition(int) override
+    {
+        if (++rows_ == row_)
+            requestCancel();
+    }
+
+private:
+    int row_;
+    int rows_ = 0;
+};
+
+const char* kOutCols = "SELECT EXT, DDATE, START, DUR, CALLED, CO, PIN, AREA, OFFICIAL, N_VAL, EXTCLASS, NOD, DK, "
+                       "DIJCSOP, ZONA, K_DIJ, CALLID FROM ";
+
+}  // namespace
+
+TEST_F(CalcFixture, CallsAreFiledByMonthAndDirection)
+{
+    Call march;
+    addWork(march);
+    Call april = march;
+    april.date = {2024, 4, 2};
+    april.called = "06201234567";
+    april.duration = 61;
+    addWork(april);
+    Call in = march;
+    in.date = {2024, 4, 3};
+    in.incoming = true;
+    in.called = "0662999999";
+    addWork(in);
+
+    ASSERT_TRUE(price()) << ::testing::PrintToString(messages());
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(rows(dat(), std::string(kOutCols) + "\"TO240300.dbf\""),
+                ElementsAre(ElementsAre("100", "2024-03-05", "36000", "60", "0662123456", "010000000001", "NULL",
+                                        "Belföld", "I", "2", "KK1", "01", "B1", "4", "1", "0", "40002")));
+    EXPECT_THAT(rows(dat(), "SELECT EXT, AREA, N_VAL, DK, CALLID FROM \"TO240400.dbf\""),
+                ElementsAre(ElementsAre("100", "Mobil", "6", "M1", "40003")));
+    EXPECT_THAT(rows(dat(), "SELECT EXT, CALLED, OFFICIAL, N_VAL, DK, DIJCSOP, ZONA, K_DIJ, IN_, EXTCLASS FROM \"TI240400.dbf\""),
+                ElementsAre(ElementsAre("100", "0662999999", "I", "0", "NULL", "0", "0", "0", "1", "KK1")));
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "0") << "the work table is emptied";
+    ASSERT_EQ(monitorLines.size(), 3u);
+    EXPECT_THAT(monitorLines[0], HasSubstr("Belföld"));
+    EXPECT_THAT(monitorLines[0], ::testing::EndsWith("     2.50  Ft"));  // 2 + 27 % VAT
+    EXPECT_THAT(monitorLines[2], ::testing::EndsWith("<--"));
+    EXPECT_EQ(one(site, "SELECT LastCall FROM \"mellek.dbf\" WHERE Mellek = '100'"), "2024-04-03");
+}
+
+TEST_F(CalcFixture, UnknownUnitsAreRegistered)
+{
+    Call c;
+    c.co = "99";              // unknown port: the site's package and area prefix
+    c.called = "0612345678";  // "061" + a local number
+    c.ext = "555";            // unknown extension
+    c.pin = "77-88";          // unknown PIN: blank cost centre
+    c.acc = "PROJ1";          // unknown account code
+    c.extClass = "UJ1";       // unknown cost centre from the exchange
+    addWork(c);
+    Call second = c;          // the units are registered once
+    second.start += 100;
+    addWork(second);
+
+    ASSERT_TRUE(price()) << ::testing::PrintToString(messages());
+    EXPECT_THAT(rows(site, "SELECT Port, Telszam, Imp, TMin, TMax, levon, Elofiz, GRP, Valid, Csop FROM \"pabx4.dbf\" "
+                           "WHERE Port = '000000000099'"),
+                ElementsAre(ElementsAre("000000000099", "000000000099", "0", "0", "100000", "0", "100", "0",
+                                        "3000-01-01", "NULL")));
+    EXPECT_THAT(rows(site, "SELECT Mellek, Nev, Csoport, Fizmod, ImpDij, LastCall, Beszedjegy, Elof, Valid, Nod, MIdoKezd, "
+                           "MIdoBef FROM \"mellek.dbf\" WHERE Mellek = '555'"),
+                ElementsAre(ElementsAre("555", "555", "NULL", "K", "1", "2024-03-05", "0", "50", "3000-01-01", "1", "0",
+                                        "86399")));
+    EXPECT_THAT(rows(site, "SELECT Kod, Nev, ID, Fizmod, ImpDij, Valid, Nod FROM \"pinkod.dbf\" WHERE Kod = '7788'"),
+                ElementsAre(ElementsAre("7788", "7788", "NULL", "A", "1", "3000-01-01", "1")));
+    EXPECT_THAT(rows(site, "SELECT Kod, Nev, ImpDij FROM \"account.dbf\""), ElementsAre(ElementsAre("PROJ1", "PROJ1", "1")));
+    EXPECT_THAT(rows(site, "SELECT Nev, Fizmod, KODTBL FROM \"csoport.dbf\" WHERE Kod = 'UJ1'"),
+                ElementsAre(ElementsAre("UJ1", "K", "0")));
+    EXPECT_THAT(rows(dat(), "SELECT EXT, CO, PIN, AREA, DK, N_VAL FROM \"TO240300.dbf\""),
+                ElementsAre(ElementsAre("555", "000000000099", "7788", "Budapest", "H1", "1"),
+                            ElementsAre("555", "000000000099", "7788", "Budapest", "H1", "1")));
+}
+
+TEST_F(CalcFixture, KnownUnitsLendTheirValues)
+{
+    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Régi', 'KK2', 9, "
+               "'2024-01-31')");
+    Call pin;
+    pin.pin = "1234";  // the PIN's cost centre KK1; the extension's current version is KK1 too
+    pin.ext = "100";
+    addWork(pin);
+    Call newPin = pin;
+    newPin.pin = "4321";  // a new PIN has a blank cost centre: the extension's stands
+    newPin.start += 10;
+    addWork(newPin);
+
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT PIN, EXTCLASS, N_VAL FROM \"TO240300.dbf\" ORDER BY START"),
+                ElementsAre(ElementsAre("1234", "KK1", "2"), ElementsAre("4321", "KK1", "2")));
+    EXPECT_THAT(rows(site, "SELECT Valid, LastCall FROM \"mellek.dbf\" WHERE Mellek = '100' ORDER BY Valid"),
+                ElementsAre(ElementsAre("2024-01-31", "2024-03-05"), ElementsAre("3000-01-01", "2024-03-05")))
+        << "every version of the extension gets the last call";
+}
+
+TEST_F(CalcFixture, SpecialCalls)
+{
+    Call badStart;
+    badStart.start = 90000;
+    badStart.duration = 300;
+    addWork(badStart);
+    Call internal;
+    internal.co = "010000000002";
+    internal.called = "0662123456";
+    addWork(internal);
+    Call data;
+    data.ext = "200";  // price factor 2
+    data.data = true;  // V24 1.5
+    data.start = 40000;
+    addWork(data);
+    Call dropFirst;
+    dropFirst.co = "010000000003";
+    dropFirst.called = "90662123456";
+    dropFirst.start = 50000;
+    addWork(dropFirst);
+
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT START, DUR, AREA, DK, N_VAL, ZONA FROM \"TO240300.dbf\" ORDER BY START"),
+                ElementsAre(ElementsAre("36000", "60", "Belső hívás", "----", "0", "NULL"),
+                            ElementsAre("40000", "60", "Belföld", "B1", "6", "1"),
+                            ElementsAre("50000", "60", "Belföld", "B1", "2", "1"),
+                            ElementsAre("90000", "300", "Hibás start idö", "B1", "0", "NULL")));
+}
+
+TEST_F(CalcFixture, SwitchesOfTheSettings)
+{
+    ini("MAIN", "Varkonda", "I");  // the cost centre's tariff table
+    ini("MAIN", "CILMap", "I");    // the PIN carries the extension
+    ini("CALC", "Monitor", "0");
+    exec(site, "UPDATE \"pabx4.dbf\" SET Csop = 'KK2' WHERE Port = '010000000001'");
+    Call c;
+    c.ext = "12";
+    c.pin = "2003";  // extension "20" of the PIN, not registered yet
+    addWork(c);
+
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT EXT, PIN, EXTCLASS, DK, N_VAL FROM \"TO240300.dbf\""),
+                ElementsAre(ElementsAre("20", "2003", "KK2", "B2", "5")));
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek = '20'"), "1");
+    EXPECT_THAT(monitorLines, IsEmpty());
+}
+
+TEST_F(CalcFixture, ImporterPriceOfMeteredCallsIsKept)
+{
+    exec(shared, "UPDATE \"kozpont.db\" SET ImpTip = 0");
+    exec(site, "UPDATE \"pabx4.dbf\" SET Imp = 1 WHERE Port = '010000000001'");
+    Call c;
+    c.ext = "200";  // price factor 2
+    c.netValue = 12.5;
+    addWork(c);
+    ASSERT_TRUE(price());
+    EXPECT_EQ(one(dat(), "SELECT N_VAL FROM \"TO240300.dbf\""), "25");
+}
+
+TEST_F(CalcFixture, DuplicatesAreRemoved)
+{
+    ini("CALC", "ChkDups", "1");
+    Call first;
+    first.ext = "200";
+    addWork(first);
+    Call earlier = first;
+    earlier.ext = "100";
+    addWork(earlier);
+    addWork(first);  // the same call again
+    ASSERT_TRUE(price());
+    addWork(first);  // and once more in a later run
+    ASSERT_TRUE(price());
+
+    EXPECT_THAT(rows(dat(), "SELECT EXT, START FROM \"TO240300.dbf\" ORDER BY rowid"),
+                ElementsAre(ElementsAre("100", "36000"), ElementsAre("200", "36000")));
+}
+
+TEST_F(CalcFixture, CallTicketsOfNewCalls)
+{
+    Call c;
+    c.ext = "200";  // billed per call
+    addWork(c);
+    Call other;
+    other.start += 5;
+    addWork(other);
+    TicketRecorder printer;
+    ASSERT_TRUE(price(true, nullptr, &printer));
+    ASSERT_EQ(printer.tickets.size(), 1u);
+    const auto& t = printer.tickets[0];
+    EXPECT_EQ(t.extension, "200");
+    EXPECT_EQ(t.extensionName, "Szoba 200");
+    EXPECT_EQ(t.operatorName, "Üzemeltető Kft");
+    EXPECT_DOUBLE_EQ(t.grossPrice, 4 * 1.27);
+
+    addWork(c);
+    TicketRecorder repricing;
+    ASSERT_TRUE(price(false, nullptr, &repricing));
+    EXPECT_THAT(repricing.tickets, IsEmpty()) << "re-priced calls get no ticket";
+}
+
+TEST_F(CalcFixture, FailureFilesNothing)
+{
+    // The account code's registration fails at the end: nothing of the run may stay.
+    exec(site, "CREATE TRIGGER fail BEFORE INSERT ON \"account.dbf\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    Call c;
+    c.co = "99";
+    addWork(c);
+    Call withAccount = c;
+    withAccount.start += 100;
+    withAccount.acc = "X1";
+    addWork(withAccount);
+
+    EXPECT_FALSE(price());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_THAT(messages()[0], HasSubstr("Adatbázis hiba az árazás közben"));
+    EXPECT_THAT(messages()[0], HasSubstr("Message:disk is full"));
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\""), "0");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"pabx4.dbf\" WHERE Port = '000000000099'"), "0");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "2") << "the work table keeps its calls";
+
+    exec(site, "DROP TRIGGER fail");
+    EXPECT_TRUE(price()) << "the next run files them once";
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\""), "2");
+}
+
+TEST_F(CalcFixture, PassedOverRegistrationIsLogged)
+{
+    ini("MAIN", "HivTip", "1");
+    exec(shared, "UPDATE \"kozpont.db\" SET OFFCH = 1");
+    exec(site, "CREATE TRIGGER fail BEFORE INSERT ON \"ugyfel.dbf\" BEGIN SELECT RAISE(ABORT, 'locked row'); END");
+    Call c;
+    c.official = "H";
+    addWork(c);
+    ASSERT_TRUE(price());
+    EXPECT_EQ(one(dat(), "SELECT OFFICIAL FROM \"TO240300.dbf\""), "H");
+    EXPECT_THAT(calcLog(), ElementsAre("(Kodkereso-AddOfficial) szam:0662123456 tip:H locked row"));
+}
+
+TEST_F(CalcFixture, KeylessMasterRowsAreDropped)
+{
+    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES (NULL, 'üres')");
+    exec(site, "INSERT INTO \"pinkod.dbf\" (Kod, Nev) VALUES ('', 'üres')");
+    addWork(Call{});
+    ASSERT_TRUE(price());
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek IS NULL"), "0");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"pinkod.dbf\" WHERE Kod IS NULL"), "0");
+}
+
+class Repricing : public CalcFixture {
+protected:
+    // March was moved out for re-pricing: its backup keeps the original rows, the monthly
+    // table keeps what was not moved, and the work table holds the moved calls.
+    void SetUp() override
+    {
+        Call moved;
+        addWork(moved, "munka.dbf");
+        Call moved2 = moved;
+        moved2.start += 600;
+        addWork(moved2, "munka.dbf");
+        ASSERT_TRUE(std::filesystem::create_directories(dat()));
+        CHKDB_MUNKA_at("TO240300.bak");
+        CHKDB_MUNKA_at("TO240300.dbf");
+        exec(dat(), "INSERT INTO \"TO240300.bak\" (EXT, DDATE, START, N_VAL) VALUES ('100', '2024-03-05', 36000, 99), "
+                    "('100', '2024-03-05', 36600, 99), ('300', '2024-03-01', 100, 7)");
+        exec(dat(), "INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, N_VAL) VALUES ('300', '2024-03-01', 100, 7)");
+        ASSERT_TRUE(klv::writeFileAtomic(dat() + "Recalc.inf", dat() + "TO240300.bak\r\n").ok());
+    }
+    void CHKDB_MUNKA_at(const std::string& table);
+    std::string march() { return one(dat(), "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM \"TO240300.dbf\""); }
+};
+
+void Repricing::CHKDB_MUNKA_at(const std::string& table)
+{
+    klv::calc::chkdbCallTableCreator()(dat(), table);
+}
+
+TEST_F(Repricing, SuccessDropsTheBackupsAndTheList)
+{
+    ASSERT_TRUE(price(false));
+    EXPECT_EQ(march(), "300/7 100/2 100/2");
+    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+    EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf")) << "a stale list would later restore old copies";
+}
+
+TEST_F(Repricing, CancelRestoresTheBackups)
+{
+    CancelAt cancel(1);
+    EXPECT_FALSE(price(false, &cancel));
+    EXPECT_THAT(messages(), IsEmpty()) << "Cancel shows nothing";
+    EXPECT_EQ(march(), "100/99 100/99 300/7");
+    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+    EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf"));
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "2");
+}
+
+TEST_F(Repricing, OnlyBackupsOfTheSitesDatFolderAreTouched)
+{
+    // A list that names tables elsewhere: the site folder's own tables and another site's.
+    const std::string other = temp.sub("_data/site2/DAT");
+    klv::calc::chkdbCallTableCreator()(other, "TO240300.bak");
+    klv::calc::chkdbCallTableCreator()(site, "mellek.bak");
+    ASSERT_TRUE(klv::writeFileAtomic(dat() + "Recalc.inf", dat() + "TO240300.bak\n" + other + "TO240300.bak\n" + site
+                                                                + "mellek.bak\n" + dat() + "../mellek.bak\n")
+                    .ok());
+    CancelAt cancel(1);
+    EXPECT_FALSE(price(false, &cancel));
+    EXPECT_TRUE(hasTable(other, "TO240300.bak"));
+    EXPECT_TRUE(hasTable(site, "mellek.bak"));
+    EXPECT_TRUE(hasTable(site, "mellek.dbf"));
+    EXPECT_EQ(march(), "100/99 100/99 300/7");
+}
+
+TEST_F(Repricing, ListedMonthWithoutItsBackupIsLeftAlone)
+{
+    exec(dat(), "DROP TABLE \"TO240300.bak\"");
+    CancelAt cancel(1);
+    EXPECT_FALSE(price(false, &cancel));
+    EXPECT_EQ(march(), "300/7") << "no backup: the monthly table is not dropped";
+}
+
+TEST_F(Repricing, FailureRestoresTheBackups)
+{
+    exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
+    EXPECT_FALSE(price(false));
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_EQ(march(), "100/99 100/99 300/7");
+}
