@@ -7,6 +7,7 @@
 //
 // Header only: nothing here crosses the library boundary.
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,13 +120,14 @@ inline std::string columnList(std::span<const Column> columns)
     return out;
 }
 
-// CREATE TABLE "table" ("EXT" CHAR(12), ..., PRIMARY KEY ("a", "b")).
-inline std::string createTableSql(std::string_view table, std::span<const Column> columns,
-                                  std::span<const char* const> key = {})
+// CREATE TABLE "table" ("EXT" CHAR(12), ..., PRIMARY KEY ("a", "b")). Columns are anything with
+// `name` and `type` (such as Column); the key a list of column names.
+template <class Columns, class Key = std::initializer_list<const char*>>
+std::string createTableSql(std::string_view table, const Columns& columns, const Key& key = {})
 {
     std::string out = "CREATE TABLE " + quoted(table) + " (";
     bool first = true;
-    for (const Column& c : columns) {
+    for (const auto& c : columns) {
         if (!first)
             out += ", ";
         first = false;
@@ -133,15 +135,14 @@ inline std::string createTableSql(std::string_view table, std::span<const Column
         out += ' ';
         out += c.type;
     }
-    if (!key.empty()) {
-        out += ", PRIMARY KEY (";
-        for (size_t i = 0; i < key.size(); ++i) {
-            if (i)
-                out += ", ";
-            out += quoted(key[i]);
-        }
-        out += ')';
+    first = true;
+    for (const auto& k : key) {
+        out += first ? ", PRIMARY KEY (" : ", ";
+        first = false;
+        out += quoted(k);
     }
+    if (!first)
+        out += ')';
     out += ')';
     return out;
 }

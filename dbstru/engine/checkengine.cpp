@@ -35,21 +35,6 @@ std::string withTable(std::string_view sql, const std::string& table)
     return out;
 }
 
-std::string createSql(const std::string& table, const std::vector<ColumnDef>& columns,
-                      const std::vector<std::string>& key)
-{
-    std::string out = "CREATE TABLE " + quoteIdent(table) + " (";
-    for (size_t i = 0; i < columns.size(); ++i)
-        out += (i ? ", " : "") + quoteIdent(columns[i].name) + " " + columns[i].type;
-    if (!key.empty()) {
-        out += ", PRIMARY KEY (";
-        for (size_t i = 0; i < key.size(); ++i)
-            out += (i ? ", " : "") + quoteIdent(key[i]);
-        out += ")";
-    }
-    return out + ")";
-}
-
 namespace {
 
 bool sameColumns(const std::vector<std::string>& a, const std::vector<std::string>& b)
@@ -166,7 +151,7 @@ void insertSeed(CheckContext& ctx, const TableDef& def)
 void createInTransaction(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
 {
     CheckContext ctx{db, table, args};
-    db.exec(createSql(table, def.columns, def.key));
+    db.exec(layouts::createTableSql(table, def.columns, def.key));
     createIndexes(ctx, def);
     insertSeed(ctx, def);
 }

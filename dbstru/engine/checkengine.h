@@ -17,9 +17,6 @@ void recreateTable(Database& db, const std::string& table, const TableDef& def, 
 // Brings an existing table up to date; writes nothing when nothing is due.
 void updateTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args);
 
-// The CREATE TABLE text of a definition.
-std::string createSql(const std::string& table, const std::vector<ColumnDef>& columns,
-                      const std::vector<std::string>& key);
 // "{T}" in sql replaced by the quoted table name.
 std::string withTable(std::string_view sql, const std::string& table);
 

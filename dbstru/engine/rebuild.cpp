@@ -20,7 +20,7 @@ void rebuildTable(Database& db, const std::string& table, const std::vector<Colu
     const std::vector<ColumnDef> old = currentColumns(db, table);
     const std::string fresh = table + ".klvnew";
     db.dropTable(fresh);
-    db.exec(createSql(fresh, columns, key));
+    db.exec(layouts::createTableSql(fresh, columns, key));
 
     std::string names;
     for (const auto& c : columns)

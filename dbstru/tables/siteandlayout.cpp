@@ -98,7 +98,7 @@ void rebuildKozpont(CheckContext& c)
     const std::vector<ColumnDef> old = currentColumns(c.db, c.table);
     const std::vector<ColumnDef>& now = kozpontColumns();
     moveAside(c.db, c.table, "TEMP.DB");
-    c.db.exec(createSql(c.table, now, {}));
+    c.db.exec(layouts::createTableSql(c.table, now, {}));
     std::vector<std::string> from, to;
     for (size_t i = 0; i < std::min(old.size(), now.size()); ++i) {
         from.push_back(old[i].name);

@@ -197,7 +197,7 @@ void rebuildBudget(CheckContext& c)
     const std::vector<ColumnDef> old = currentColumns(c.db, c.table);
     const std::vector<ColumnDef>& now = kkrtColumns();
     moveAside(c.db, c.table, "TEMP.DBF");
-    c.db.exec(createSql(c.table, now, {}));
+    c.db.exec(layouts::createTableSql(c.table, now, {}));
     c.db.createIndex(c.table, "EGYSEG", {"EGYSEG"});
     std::vector<std::string> from, to;
     for (size_t i = 0; i < std::min(old.size(), now.size()); ++i) {

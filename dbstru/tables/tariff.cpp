@@ -56,7 +56,7 @@ void rebuildTariff(CheckContext& c)
     if (!has("VALID"))
         throw DbError("Field 'VALID' not found");
     moveAside(c.db, c.table, "tblDij_bak.db");
-    c.db.exec(createSql(c.table, tariffColumns(), {"Szolg_ID", "Pr_ID", "VALID"}));
+    c.db.exec(layouts::createTableSql(c.table, tariffColumns(), {"Szolg_ID", "Pr_ID", "VALID"}));
     std::vector<std::string> names;
     for (const auto& col : tariffColumns())
         if (has(col.name))
