@@ -409,9 +409,10 @@ void Database::emptyTable(std::string_view table)
 std::pair<std::string, std::string> Database::splitSchema(std::string_view table)
 {
     // "alias.table" names a table of an attached database; a bare name may itself hold a dot
-    // ("mellek.dbf"), so the part in front counts only when such a database is attached.
+    // ("mellek.dbf", "TEMP.DB"), so a table of this database with the whole name comes first
+    // and the part in front counts only when such a database is attached.
     const size_t dot = table.find('.');
-    if (dot != std::string_view::npos) {
+    if (dot != std::string_view::npos && !tableExists(table)) {
         const std::string_view prefix = table.substr(0, dot);
         Statement st = prepare("PRAGMA database_list");
         while (st.next())

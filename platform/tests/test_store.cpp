@@ -203,6 +203,12 @@ TEST(TableStore, StatementSpanningTwoFolders)
     // Writes into the attached table are cleaned by its own layout.
     db.execute("INSERT INTO site.\"mellek.dbf\" (Mellek) VALUES (:m)", {{"m", "1234567890123456"}});
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM site.\"mellek.dbf\" WHERE Mellek = '123456789012'"), 1);
+    // "TEMP.DB" is a table of this folder even while SQLite's own temp schema exists.
+    db.exec("CREATE TEMP TABLE scratch (x)");
+    db.exec("CREATE TABLE \"TEMP.DB\" (Kod CHAR(4))");
+    ASSERT_NE(db.column("TEMP.DB", "Kod"), nullptr);
+    EXPECT_EQ(db.column("TEMP.DB", "Kod")->width, 4);
+    EXPECT_TRUE(db.hasColumn("temp.db", "KOD"));
     db.detach("site");
     EXPECT_THROW(db.prepare("SELECT * FROM site.\"mellek.dbf\""), DbError);
 }
