@@ -1,0 +1,14 @@
+#pragma once
+// The table checks run through the table definitions library that the program links.
+
+#include "main/shell/tablechecks.h"
+
+namespace klv {
+
+class DbstruTableChecks : public TableChecks {
+public:
+    void run(const TableCheckCall& call) override;
+    void deleteIndexes(const std::string& folder, const std::string& table) override;
+};
+
+}  // namespace klv

@@ -1,0 +1,147 @@
+#pragma once
+// TMainForm: the main window of the desktop program and the holder of the settings every other
+// window reads (MainSettings). What it computes lives in plain classes beside it; the window
+// gathers input, calls them and shows the results.
+
+#include "main/shell/mainsettings.h"
+#include "main/shell/menurights.h"
+#include "main/shell/pricing.h"
+#include "main/shell/sitestore.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+class QToolBar;
+
+namespace klv {
+
+class TableChecks;
+class WordTable;
+
+class TMainForm : public QMainWindow, public MainSettings {
+    Q_OBJECT
+
+public:
+    // The creation handler runs here: Kalvora.ini, formats, language, the shared log, user and
+    // invoice tables. The program folder is klv::paths::programFolder().
+    TMainForm(TableChecks& checks, Pricing& pricing, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Program-wide state beside the settings.
+    bool Busy = false;               // a guarded command runs
+    int ReporterCount = 0;           // open call-list browsers
+    int GraphCountdown = 1;          // timer ticks until the traffic graph is drawn again
+    bool FirstActivation = true;
+    bool NewSiteCreated = false;
+    std::string HelpFileName;        // the help pages
+    std::string PluginHandle;        // the library last loaded by name
+    // The re-pricing window: shows itself modally and tells whether it closed with OK. The
+    // re-pricing command is offered while one is set.
+    std::function<bool()> RectimeDialog;
+
+    // The main window's texts in the active language ("@c..." keys).
+    std::string msg(std::string_view key) const;
+    const WordTable& words() const;
+
+    void SetLangMain();
+    void SaveMainSettings();
+    void FormActivate();
+    void RefreshKpC();
+    void KpComboChange(int index);
+    void UpdateSysInfo();
+    void CreateDB();
+    void ShowDataRange();
+    void Timer1Timer();
+    // One pricing progress line into calcMemo.
+    void CalcProgressLine(const std::string& line);
+    // Writes an event-log line through the login dialog's writer.
+    void Writelog(std::string_view text);
+
+    // Commands.
+    void CalcClick();
+    void mnuImpZARKClick();
+    void mnuExitClick();
+    void mnuSysnewClick();
+    void mnuSysmodClick();
+    void mnuSysdelClick();
+    void mnuGraphClick();
+    void mnuHelpCntClick();
+    void mnuAboutClick();
+    void chkTrackClick();
+
+    // The menu as the rights see it, and the rights of a level applied to it.
+    MenuShape menuShape() const;
+    void applyMenuRights(int level);
+    // Enables a command's control again, unless the user's rights keep it disabled.
+    void restoreEnabled(QAction* action);
+    // True for a menu item or tool button whose command this program has.
+    bool hasCommand(QAction* action) const;
+    // Disables the items whose command is missing (call after a command is added).
+    void refreshCommandStates();
+
+    // Components by their old names (menu items, tool buttons).
+    QAction* action(const QString& name) const;
+    QMenu* mainMenu(int index) const;
+    int mainMenuCount() const;
+
+    QComboBox* KpCombo = nullptr;
+    QCheckBox* chkTrack = nullptr;
+    QLabel* lblKozpont = nullptr;
+    QPlainTextEdit* calcMemo = nullptr;
+    QLabel* statusPanel(int index) const;
+
+    TableChecks& tableChecks() { return checks_; }
+    Pricing& pricing() { return pricing_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildMenu();
+    void buildToolBar();
+    void buildCentre();
+    void buildStatusBar();
+    void connectCommands();
+    void applyBackgroundSwitch();
+    void firstActivation();
+    void takeSiteFields(const SysRecord& r);
+    int toolButtonHeight() const;
+    // Runs a command; an error reaches the user in a message box and the program goes on.
+    void guarded(const std::function<void()>& command);
+    bool runPricing(bool showForm);
+
+    TableChecks& checks_;
+    Pricing& pricing_;
+    std::map<QString, QAction*> actions_;
+    std::map<QAction*, bool> rights_;  // the state the user's rights gave a menu item
+    std::set<QAction*> commands_;      // items connected to a command
+    QToolBar* toolBar_ = nullptr;
+    QSplitter* centre_ = nullptr;
+    QLabel* panels_[3] = {nullptr, nullptr, nullptr};
+    QTimer* timer_ = nullptr;
+    bool activating_ = false;
+};
+
+// The program-wide instance, created first at start-up.
+extern TMainForm* MainForm;
+
+// The monitor callback handed to the pricing library: a line into MainForm's memo.
+void CalcProgressLine(const char* line);
+
+}  // namespace klv

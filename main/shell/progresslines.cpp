@@ -1,0 +1,10 @@
+#include "main/shell/progresslines.h"
+
+namespace klv {
+
+bool progressMemoRestarts(int currentLines)
+{
+    return currentLines > kMaxProgressLines;
+}
+
+}  // namespace klv
