@@ -150,7 +150,7 @@ void CalcFixture::addWork(const Call& c, const std::string& table)
                "'area', :official, :nval, :extclass, 'O', :nod, :dk, :dt, :in, 3, 0, 0, 0)",
          {{"ext", c.ext}, {"ddate", c.date}, {"start", c.start}, {"dur", c.duration}, {"called", c.called}, {"co", c.co},
           {"imp", c.pulses}, {"pin", c.pin}, {"acc", c.acc}, {"official", c.official}, {"nval", c.netValue},
-          {"extclass", c.extClass}, {"nod", c.nod}, {"dk", "\x3f\x3f\x3f\x3f"}, {"dt", c.data}, {"in", c.incoming}});
+          {"extclass", c.extClass}, {"nod", c.nod}, {"dk", std::string(4, '?')}, {"dt", c.data}, {"in", c.incoming}});
 }
 
 klv::calc::CalcSettings CalcFixture::settings() const
