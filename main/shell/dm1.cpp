@@ -83,9 +83,10 @@ void TDM1::GetWorkTimeWindow(int kind, const std::string& code, const Date& date
     startSec = 0;
     endSec = 0;
     Database db(settings_.SiteDataPath);
+    // A version holds up to and including its VALID day, as for every dated record.
     const bool pin = kind == 4;
-    Statement q = db.prepare(pin ? R"(SELECT MIDOKEZD, MIDOBEF FROM "pinkod.dbf" WHERE kod = :code AND VALID > :d ORDER BY rowid LIMIT 1)"
-                                 : R"(SELECT MIDOKEZD, MIDOBEF FROM "mellek.dbf" WHERE mellek = :code AND VALID > :d ORDER BY rowid LIMIT 1)");
+    Statement q = db.prepare(pin ? R"(SELECT MIDOKEZD, MIDOBEF FROM "pinkod.dbf" WHERE kod = :code AND VALID >= :d ORDER BY rowid LIMIT 1)"
+                                 : R"(SELECT MIDOKEZD, MIDOBEF FROM "mellek.dbf" WHERE mellek = :code AND VALID >= :d ORDER BY rowid LIMIT 1)");
     q.bind("code", code).bind("d", date);
     if (q.next()) {
         startSec = static_cast<int>(q["MIDOKEZD"].integer());

@@ -43,7 +43,8 @@ public:
     FieldTextSettings fieldTextSettings() const;
 
     // The working-time window (seconds of the day) of a PIN code (kind 4) or an extension, from
-    // the first version valid after date in the site folder; 0 and 0 when none matches.
+    // the first version in table order whose VALID is not before the date (site folder); 0 and
+    // 0 when none matches.
     void GetWorkTimeWindow(int kind, const std::string& code, const Date& date, int& startSec, int& endSec) const;
 
 private:

@@ -49,8 +49,8 @@ public:
     std::string HelpFileName;        // the help pages
     std::string PluginHandle;        // the library last loaded by name
     // The re-pricing window: shows itself modally and tells whether it closed with OK. The
-    // re-pricing command is offered while one is set.
-    std::function<bool()> RectimeDialog;
+    // re-pricing command is offered once one is set.
+    void setRectimeDialog(std::function<bool()> dialog);
 
     // The main window's texts in the active language ("@c..." keys).
     std::string msg(std::string_view key) const;
@@ -136,6 +136,7 @@ private:
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     QTimer* timer_ = nullptr;
     bool activating_ = false;
+    std::function<bool()> RectimeDialog;
 };
 
 // The program-wide instance, created first at start-up.

@@ -46,6 +46,12 @@ bool TMainForm::runPricing(bool showForm)
     return priced;
 }
 
+void TMainForm::setRectimeDialog(std::function<bool()> dialog)
+{
+    RectimeDialog = std::move(dialog);
+    restoreEnabled(action("mnuRecalc"));
+}
+
 void TMainForm::CalcClick()
 {
     if (!Busy && RectimeDialog) {

@@ -1,6 +1,11 @@
 // Display texts of call-record fields: names, masks, the customer look-up of the place text.
 #include "main/shell/callfieldtext.h"
+#include "main/shell/dm1.h"
 #include "main/shell/lookups.h"
+#include "main/shell/mainsettings.h"
+
+#include "dbstru/klvdbstru.h"
+#include "platform/notify/scriptednotifier.h"
 
 #include "platform/store/database.h"
 #include "platform/testing/tempfolder.h"
@@ -193,6 +198,50 @@ TEST(Lookups, ReadOnceFromTheSiteTablesFirstRowWins)
     EXPECT_EQ(l.ugyf.at("0611").cim, "Y");
     EXPECT_TRUE(l.ktg.empty()) << "a missing table leaves its lookup empty";
     EXPECT_TRUE(l.pin.empty());
+}
+
+TEST(DataModule, WordsOfTheLanguageAndTheWorkTimeWindow)
+{
+    klv::ScriptedNotifier notifier;
+    klv::testing::TempFolder tmp;
+    klv::MainSettings settings;
+    settings.SiteDataPath = tmp.path();
+    settings.LanguageIndex = 1;
+    settings.NumberMask = 2;
+    CHKDB_MELLEK(tmp.path().c_str());
+    CHKDB_PIN(tmp.path().c_str());
+    {
+        klv::Database db(tmp.path());
+        db.exec(R"(INSERT INTO "mellek.dbf" (MELLEK, NEV, VALID, MIDOKEZD, MIDOBEF)
+                   VALUES ('100', 'Old', '2024-03-10', 28800, 57600), ('100', 'New', '3000-01-01', 25200, 61200);
+                   INSERT INTO "pinkod.dbf" (KOD, VALID, MIDOKEZD, MIDOBEF) VALUES ('100', '3000-01-01', 1, 2);)");
+    }
+    klv::TDM1 dm(settings);
+    dm.qryLookUpOpen(tmp.path());
+    const Record row{{{"DDATE", "2024-03-01"}, {"OFFICIAL", "H"}}};
+    EXPECT_EQ(dm.TblGetText("OFFICIAL", "M", row.accessor(), false, false, false, false), "Private");
+    EXPECT_EQ(dm.TblGetText("EXT", "100", row.accessor(), true, false, false, false), "[100] Old");
+    EXPECT_EQ(dm.TblGetText("CALLED", "06123", row.accessor(), false, false, false, false), "061**");
+    settings.NumberMask = 0;  // the masks are the main window's of the moment
+    EXPECT_EQ(dm.TblGetText("CALLED", "06123", row.accessor(), false, false, false, false), "06123");
+    dm.setLanguage(0);
+    EXPECT_EQ(dm.TblGetText("OFFICIAL", "M", row.accessor(), false, false, false, false), "Magán");
+
+    int start = -1;
+    int end = -1;
+    dm.GetWorkTimeWindow(1, "100", klv::Date{2024, 3, 9}, start, end);
+    EXPECT_EQ(start, 28800);
+    EXPECT_EQ(end, 57600);
+    dm.GetWorkTimeWindow(1, "100", klv::Date{2024, 3, 10}, start, end);
+    EXPECT_EQ(start, 28800) << "a version holds on its VALID day";
+    dm.GetWorkTimeWindow(1, "100", klv::Date{2024, 3, 11}, start, end);
+    EXPECT_EQ(start, 25200);
+    dm.GetWorkTimeWindow(4, "100", klv::Date{2024, 3, 10}, start, end);
+    EXPECT_EQ(end, 2);
+    dm.GetWorkTimeWindow(1, "999", klv::Date{2024, 3, 10}, start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_TRUE(notifier.messages().empty());
 }
 
 }  // namespace

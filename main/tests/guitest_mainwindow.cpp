@@ -1,0 +1,255 @@
+// The main window: the menu enabled by the user's level, the language switch of its texts, and
+// the commands that call the pricing library and the libraries loaded by name.
+#include "shelltesting.h"
+
+#include "main/shell/menurights.h"
+#include "main/shell/progresslines.h"
+#include "main/shell/setmenu.h"
+
+#include "dbstru/klvdbstru.h"
+#include "platform/words/language.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextBlock>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using klv::Database;
+using shelltest::ShellTest;
+
+class MainWindow : public ShellTest {
+protected:
+    // A set-up installation: the first site and its tables, then the window is made anew.
+    MainWindow()
+    {
+        notifier.queueText("Helyi");
+        notifier.queueText("Teszt Kft.");
+        shelltest::ModalScript modals;
+        createWindows();
+        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        showAndActivate();
+        delete klv::MainForm;
+        klv::MainForm = nullptr;
+        notifier.clear();
+    }
+
+    klv::TMainForm& openAs(int level, const std::string& user = "Éva")
+    {
+        klv::TMainForm& main = createWindows();
+        klv::PasswordDlg->AccessLevel = level;
+        klv::PasswordDlg->LoggedUser = user;
+        showAndActivate();
+        return main;
+    }
+
+    // menu.db with every right, then the given rights taken from a level.
+    void rights(const std::vector<std::pair<std::string, int>>& denied)
+    {
+        klv::TMainForm& main = createWindows();
+        const klv::MenuShape shape = main.menuShape();
+        Database db(data);
+        klv::rebuildMenuTable(db, shape);
+        const auto rows = klv::defaultMenuRows(shape);
+        for (const auto& [name, level] : denied) {
+            QAction* a = main.action(QString::fromStdString(name));
+            ASSERT_NE(a, nullptr) << name;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                QMenu* menu = main.mainMenu(rows[r].item);
+                QAction* entry = rows[r].subItem == 0 ? menu->menuAction() : menu->actions().value(rows[r].subItem - 1);
+                if (entry == a)
+                    klv::setMenuRight(db, static_cast<int>(r), level, false);
+            }
+        }
+        delete klv::MainForm;
+        klv::MainForm = nullptr;
+    }
+
+    static bool enabled(const klv::TMainForm& main, const char* name) { return main.action(name)->isEnabled(); }
+};
+
+TEST_F(MainWindow, MenuEnabledByLevel)
+{
+    rights({{"mnuSites", 3}, {"mnuAbout", 3}, {"mnuRecalc", 3}, {"mnuAbout", 7}});
+    {
+        klv::TMainForm& main = openAs(3);
+        EXPECT_EQ(main.LoginName, "Éva");
+        EXPECT_EQ(main.statusPanel(1)->text(), "Éva");
+        EXPECT_FALSE(enabled(main, "mnuSites"));
+        EXPECT_FALSE(enabled(main, "mnuAbout"));
+        EXPECT_TRUE(enabled(main, "mnuExit"));
+        EXPECT_TRUE(enabled(main, "mnuHelp"));
+        EXPECT_TRUE(enabled(main, "btnCharts"));
+        // Items whose window this program does not have yet stay off at every level.
+        EXPECT_FALSE(enabled(main, "mnuPrint"));
+        EXPECT_FALSE(enabled(main, "btnCalc"));
+        delete klv::MainForm;
+        klv::MainForm = nullptr;
+    }
+    {
+        klv::TMainForm& main = openAs(7);
+        EXPECT_TRUE(enabled(main, "mnuSites"));
+        EXPECT_FALSE(enabled(main, "mnuAbout"));
+        delete klv::MainForm;
+        klv::MainForm = nullptr;
+    }
+    {
+        // Full access (no users, or the master code) leaves the menu as it is made.
+        klv::TMainForm& main = openAs(klv::kFullAccess, "");
+        EXPECT_TRUE(enabled(main, "mnuSites"));
+        EXPECT_TRUE(enabled(main, "mnuAbout"));
+        EXPECT_EQ(main.statusPanel(1)->text(), "");
+    }
+}
+
+TEST_F(MainWindow, CommandsNeverReenableWhatTheRightsKeepOff)
+{
+    rights({{"mnuRecalc", 3}});
+    klv::TMainForm& main = createWindows();
+    main.setRectimeDialog([] { return true; });  // the re-pricing window, answered with OK
+    klv::PasswordDlg->AccessLevel = 3;
+    showAndActivate();
+    ASSERT_FALSE(enabled(main, "mnuRecalc"));
+
+    // The import through the outside library prices what it brought, then gives the controls
+    // back: the denied one stays off.
+    fs::copy_file(KLV_TEST_BIN_DIR "/standins/libimpZARK.so", bin + "libimpZARK.so");
+    main.action("mnuImpZARK")->setEnabled(true);
+    main.action("mnuImpZARK")->trigger();
+    ASSERT_EQ(pricing.calls.size(), 1u);
+    EXPECT_TRUE(pricing.calls[0].showForm);
+    EXPECT_TRUE(pricing.calls[0].showCancel);
+    EXPECT_FALSE(pricing.calls[0].newData);
+    EXPECT_EQ(pricing.calls[0].workTable, "munka.dbf");
+    EXPECT_EQ(pricing.calls[0].sysId, main.SysID);
+    EXPECT_FALSE(enabled(main, "mnuRecalc"));
+    EXPECT_FALSE(main.Busy);
+    std::ifstream calls(data + "standin-calls.txt");
+    std::string line;
+    std::getline(calls, line);
+    EXPECT_EQ(line, "ImportZARK " + data);
+}
+
+TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
+{
+    klv::TMainForm& main = createWindows();
+    bool chosen = false;
+    main.setRectimeDialog([&chosen] { return chosen; });
+    klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+    showAndActivate();
+    {
+        Database site(main.SiteDataPath);
+        ASSERT_TRUE(site.tableExists("munka.dbf"));
+    }
+
+    main.CalcClick();  // the window closed without a period: nothing is priced
+    EXPECT_TRUE(pricing.calls.empty());
+
+    chosen = true;
+    main.chkTrack->click();  // background pricing: no progress window
+    for (int i = 1; i <= 1200; ++i)
+        pricing.lines.push_back("line " + std::to_string(i));
+    main.action("mnuRecalc")->trigger();
+    ASSERT_EQ(pricing.calls.size(), 1u);
+    EXPECT_FALSE(pricing.calls[0].showForm);
+    EXPECT_FALSE(pricing.calls[0].newData);
+    EXPECT_FALSE(Database(main.SiteDataPath).tableExists("munka.dbf")) << "a priced work table is removed";
+    EXPECT_TRUE(enabled(main, "mnuRecalc"));
+    const QTextDocument* memo = main.calcMemo->document();
+    EXPECT_LE(memo->blockCount(), klv::kMaxProgressLines + 2);
+    EXPECT_EQ(memo->firstBlock().text(), QString::fromUtf8(klv::kProgressHeader));
+    EXPECT_EQ(memo->lastBlock().text(), "line 1200");
+
+    // A run that fails keeps the work table.
+    CHKDB_MUNKA(main.SiteDataPath.c_str(), "munka.dbf", false);
+    pricing.result = false;
+    main.action("mnuRecalc")->trigger();
+    EXPECT_TRUE(Database(main.SiteDataPath).tableExists("munka.dbf"));
+
+    // A guarded command started while another runs does nothing.
+    main.Busy = true;
+    main.CalcClick();
+    EXPECT_EQ(pricing.calls.size(), 2u);
+}
+
+TEST_F(MainWindow, ChartPluginAndMissingLibraries)
+{
+    klv::TMainForm& main = openAs(klv::kFullAccess, "");
+    EXPECT_FALSE(enabled(main, "mnuImpZARK")) << "no outside import library here";
+    main.action("mnuGraph")->trigger();  // no chart plug-in: only the log line
+    fs::copy_file(KLV_TEST_BIN_DIR "/standins/libklvchart.so", bin + "libklvchart.so");
+    main.action("btnCharts")->trigger();
+    std::ifstream calls(data + "standin-calls.txt");
+    std::string line;
+    std::getline(calls, line);
+    EXPECT_EQ(line, "Stat " + data);
+    EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "log.db" WHERE EVT = 'Grafikon készítés')"), "2");
+    EXPECT_TRUE(notifier.messages().empty());
+}
+
+TEST_F(MainWindow, LanguageSwitchRenamesTheWindowTexts)
+{
+    klv::TMainForm& main = openAs(klv::kFullAccess, "");
+    auto text = [&main](const char* name) { return main.action(name)->text().toStdString(); };
+    EXPECT_EQ(text("mnuFile"), "&Fájl");
+    EXPECT_EQ(main.lblKozpont->text(), "Központ:");
+
+    main.LanguageIndex = klv::kEnglish;
+    main.SetLangMain();
+    EXPECT_EQ(text("mnuFile"), "&File");
+    EXPECT_EQ(text("mnuSysnew"), "&New site...");
+    EXPECT_EQ(text("mnuImp"), "Import") << "an item without an English text keeps its caption";
+    EXPECT_EQ(main.action("btnCharts")->toolTip().toStdString(), "Statistics");
+    EXPECT_EQ(main.lblKozpont->text(), "Site:");
+    EXPECT_EQ(main.chkTrack->text(), "&Process in background");
+    EXPECT_EQ(main.msg("@cLogNewSys"), "Creating new site");
+    EXPECT_EQ(main.msg("@cNoSuchKey"), "@cnosuchkey");
+
+    main.LanguageIndex = klv::kRomanian;  // the third column repeats English
+    main.SetLangMain();
+    EXPECT_EQ(text("mnuList"), "&Reports");
+    EXPECT_EQ(main.windowTitle(), "Kalvora 1.3b") << "the caption is the program's title in every language";
+
+    main.LanguageIndex = klv::kHungarian;
+    main.SetLangMain();
+    EXPECT_EQ(text("mnuList"), "&Listák");
+    EXPECT_EQ(main.chkTrack->text(), "Feldolgozás a &háttérben");
+}
+
+TEST_F(MainWindow, RightsWindowShowsTheMenuAndSavesADoubleClick)
+{
+    klv::TMainForm& main = openAs(klv::kFullAccess, "");
+    {
+        Database db(data);
+        db.emptyTable("menu.db");  // a menu of another size: rebuilt when the window opens
+    }
+    klv::TSetMenu w(main.menuShape(), data, klv::kHungarian, &main);
+    w.show();
+    const int entries = klv::menuEntryCount(main.menuShape());
+    ASSERT_EQ(w.DBGrid1->rowCount(), entries);
+    EXPECT_EQ(w.DBGrid1->item(0, 0)->text(), "Fájl");
+    EXPECT_EQ(w.DBGrid1->item(0, 1)->text(), "Feldolgozás");
+    EXPECT_EQ(w.windowTitle(), "Menüpontok engedélyezése");
+
+    w.DBGrid1DblClick(0, 0);  // a caption cell does nothing
+    w.DBGrid1DblClick(0, 2 + 4);  // level 5 of the first entry
+    Database db(data);
+    auto rows = klv::readMenuRows(db);
+    ASSERT_EQ(static_cast<int>(rows.size()), entries);
+    EXPECT_FALSE(rows[0].levels[4]);
+    EXPECT_TRUE(rows[0].levels[3]);
+    w.DBGrid1DblClick(0, 2 + 4);
+    EXPECT_TRUE(klv::readMenuRows(db)[0].levels[4]);
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

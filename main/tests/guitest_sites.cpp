@@ -1,0 +1,228 @@
+// Sites from the main menu: a new site with its folder and tables, the site settings (rename,
+// numbers, the collection root), and the deletion of a site record.
+#include "shelltesting.h"
+
+#include "main/shell/newsite.h"
+#include "main/shell/sitestore.h"
+#include "main/shell/sysdelform.h"
+#include "main/shell/sysname.h"
+#include "main/shell/sysnewset.h"
+
+#include "dbstru/klvdbstru.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+using klv::Database;
+using klv::SiteStore;
+using shelltest::ShellTest;
+
+class Sites : public ShellTest {
+protected:
+    Sites()
+    {
+        notifier.queueText("Helyi");
+        notifier.queueText("Teszt Kft.");
+        shelltest::ModalScript modals;
+        createWindows();
+        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        showAndActivate();
+        notifier.clear();
+    }
+
+    std::vector<std::string> logEvents()
+    {
+        std::vector<std::string> rows;
+        Database db(data);
+        klv::Statement q = db.prepare(R"(SELECT EVT FROM "log.db" ORDER BY rowid)");
+        while (q.next())
+            rows.push_back(q.field(0).text());
+        return rows;
+    }
+};
+
+TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
+{
+    klv::TMainForm& main = *klv::MainForm;
+    notifier.queueButton(klv::MsgButton::Ok);  // the warning about several sites
+    notifier.queueText("Második Kft.");        // the operator of the new site folder
+    shelltest::ModalScript modals;
+    modals.then([&](QDialog* dialog) {
+        auto* w = qobject_cast<klv::TSysNewSet*>(dialog);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), "Új központ létrehozása");
+        EXPECT_EQ(w->edtName->text(), "Rendszer 2");
+        EXPECT_EQ(w->edtDir->text(), "Rendszer02");
+        EXPECT_EQ(w->edtNod->text(), "01");
+        EXPECT_EQ(w->lbSites->count(), 1);
+        EXPECT_EQ(w->rgOnline->checkedId(), 0);
+        // A name in use and a folder outside the data folder are refused; the window stays.
+        w->edtName->setText("Helyi");
+        w->btnOk->click();
+        w->edtName->setText("Budapest");
+        w->edtDir->setText("../outside");
+        w->btnOk->click();
+        EXPECT_TRUE(w->isVisible());
+        w->edtDir->setText("bp");
+        w->btnOk->click();
+    });
+    modals.then([](QDialog* dialog) {
+        auto* settings = qobject_cast<klv::TSysName*>(dialog);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->cmbSites->currentText(), "Budapest");
+        dialog->reject();
+    });
+    main.action("mnuSysnew")->trigger();
+
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"SysNewSet", "SysName"}));
+    const auto texts = notifier.texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "Már létezik: Helyi");
+    EXPECT_EQ(texts[2], "Hibás mappanév (egyetlen mappa neve adható meg): ../outside");
+    EXPECT_FALSE(klv::paths::folderExists(tmp.path() + "outside"));
+
+    const auto sites = SiteStore(data).list();
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(sites[1].name, "Budapest");
+    EXPECT_EQ(sites[1].id, 1);
+    EXPECT_EQ(main.SiteDataPath, data + "bp/");
+    EXPECT_EQ(main.CurSysName, "Budapest");
+    EXPECT_EQ(main.SysID, 1);
+    EXPECT_EQ(main.KpCombo->currentText(), "Budapest");
+    EXPECT_EQ(main.OperatorName, "Második Kft.");
+    Database site(data + "bp/");
+    for (const char* table : {"munka.dbf", "mellek.dbf", "CSOPORT.DBF", "user.db", "TMOBIL.DBF"})
+        EXPECT_TRUE(site.tableExists(table)) << table;
+    EXPECT_TRUE(klv::paths::folderExists(data + "bp/DAT"));
+    const auto events = logEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "Új központ felvétel");
+    EXPECT_EQ(events.back(), "Központ módosítása");
+
+    // Choosing the first site in the combo makes its folder current again.
+    main.KpComboChange(0);
+    EXPECT_EQ(main.SiteDataPath, data);
+    EXPECT_EQ(main.OperatorName, "Teszt Kft.");
+}
+
+TEST_F(Sites, WarningCancelledCreatesNothing)
+{
+    notifier.queueButton(klv::MsgButton::Cancel);
+    shelltest::ModalScript modals;
+    klv::MainForm->action("mnuSysnew")->trigger();
+    EXPECT_TRUE(modals.seen().empty());
+    EXPECT_EQ(SiteStore(data).list().size(), 1u);
+}
+
+TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
+{
+    klv::TMainForm& main = *klv::MainForm;
+    SiteStore store(data);
+    store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
+    klv::paths::ensureFolder(data + "bp");
+    main.RefreshKpC();
+    notifier.queueText("Op");
+    main.KpComboChange(1);
+    ASSERT_EQ(main.SiteDataPath, data + "bp/");
+
+    notifier.queueButton(klv::MsgButton::No);
+    notifier.queueButton(klv::MsgButton::Yes);
+    shelltest::ModalScript modals;
+    modals.then([](QDialog* dialog) {
+        auto* w = qobject_cast<klv::TSysDelForm*>(dialog);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->lbSites->count(), 2);
+        w->lbSites->setCurrentRow(0);
+        EXPECT_EQ(w->edtTipus->text(), "A4200");
+        EXPECT_FALSE(w->btnDelete->isEnabled()) << "the site of the data folder itself stays";
+        w->lbSites->setCurrentRow(1);
+        EXPECT_EQ(w->edtDir->text(), "bp");
+        ASSERT_TRUE(w->btnDelete->isEnabled());
+        w->btnDelete->click();  // answered No
+        EXPECT_EQ(w->lbSites->count(), 2);
+        w->btnDelete->click();  // answered Yes
+        EXPECT_EQ(w->lbSites->count(), 1);
+        EXPECT_FALSE(w->btnDelete->isEnabled());
+        w->btnClose->click();
+    });
+    main.action("mnuSysdel")->trigger();
+
+    EXPECT_EQ(modals.seen(), std::vector<std::string>{"SysDelForm"});
+    EXPECT_EQ(notifier.texts(), (std::vector<std::string>{"Valóban törli a központ adatait ?",
+                                                          "Valóban törli a központ adatait ?"}));
+    EXPECT_EQ(store.list().size(), 1u);
+    EXPECT_TRUE(klv::paths::folderExists(data + "bp")) << "the folder and its tables stay on disk";
+    EXPECT_TRUE(Database(data + "bp/").tableExists("mellek.dbf"));
+    EXPECT_EQ(main.KpCombo->count(), 1);
+    EXPECT_EQ(main.CurSysName, "Helyi");
+    EXPECT_EQ(main.SiteDataPath, data);
+    EXPECT_EQ(logEvents().back(), "Központ törlése");
+}
+
+TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
+{
+    klv::TMainForm& main = *klv::MainForm;
+    SiteStore store(data);
+    store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
+    {
+        Database db(data);
+        db.execute(R"(UPDATE "SYS.DBF" SET ONLINE = '7', ComPort = '0' WHERE SysName = 'Budapest')");
+        db.execute(R"(INSERT INTO "KOZPONT.DB" (Kozpont) VALUES ('A4200'), ('B100'))");
+    }
+    const std::string route = tmp.sub("collect");
+    CHKDB_LETOLTDB(route.c_str());
+    Database(route).execute(R"(INSERT INTO "letolt.db" (SYSID) VALUES ('Helyi'))");
+
+    klv::TSysName w(main, &main);
+    EXPECT_EQ(w.cmbSites->currentText(), "Helyi");
+    EXPECT_EQ(w.cmbTipus->currentText(), "A4200");
+    EXPECT_TRUE(w.btnOK->isEnabled());
+
+    // The other site: a collection kind outside the known ones shows none; TCP/IP relabels.
+    w.cmbSitesChange(1);
+    EXPECT_EQ(w.rgOnline->checkedId(), -1);
+    EXPECT_EQ(w.lblTelszam->text(), "IP cím:");
+    EXPECT_TRUE(w.cmbComSpeed->isHidden());
+    w.cmbSitesChange(0);
+
+    // A name in use is refused and the old one comes back.
+    w.edtSysName->setText("Budapest");
+    w.edtSysNameExit();
+    EXPECT_EQ(w.edtSysName->text(), "Helyi");
+    EXPECT_EQ(notifier.texts().back(), "Ilyen név már létezik : Budapest");
+    // A free name is written at once, also into the download schedule of the collection root.
+    w.edtRoute->setText(QString::fromStdString(route));
+    w.edtSysName->setText("Központ");
+    w.edtSysNameExit();
+    EXPECT_TRUE(store.nameExists("Központ"));
+    EXPECT_EQ(one(route, R"(SELECT SYSID FROM "letolt.db")"), "Központ");
+
+    // A field that holds no number is reported and nothing is saved.
+    w.edtMelImpd->setText("abc");
+    EXPECT_FALSE(w.SaveSite());
+    EXPECT_EQ(notifier.texts().back(), "Hibás numerikus érték : abc");
+    w.edtMelImpd->setText("2");
+    w.edtCoMint->setText("0:01:30");
+    w.cmbTipus->setCurrentIndex(w.cmbTipus->findText("B100"));
+    w.btnOKClick();
+    const auto r = store.byName("Központ");
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->DefMelImpd, 2);
+    EXPECT_EQ(r->DefCoMint, 90);
+    EXPECT_EQ(r->TIPUS, "B100");
+    EXPECT_EQ(r->ROUTE, route);
+    EXPECT_EQ(main.SysTipus, "B100");
+    EXPECT_EQ(main.CurSysName, "Központ");
+    // A collection root apart from the data folder gets a copy of the site records.
+    EXPECT_EQ(SiteStore(route).list().size(), 2u);
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

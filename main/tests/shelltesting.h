@@ -1,0 +1,165 @@
+#pragma once
+// Test support for the windows of the desktop program: a program folder and data folder of
+// their own, scripted messages, the real table checks, a pricing stand-in, and the modal
+// dialogs a test answers.
+
+#include "main/shell/dbstrubinding.h"
+#include "main/shell/dm1.h"
+#include "main/shell/mainform.h"
+#include "main/shell/mastercode.h"
+#include "main/shell/passworddlg.h"
+
+#include "common/clock.h"
+#include "platform/fs/paths.h"
+#include "platform/notify/scriptednotifier.h"
+#include "platform/registry/registry.h"
+#include "platform/store/database.h"
+#include "platform/testing/tempfolder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace shelltest {
+
+// Answers the modal dialogs that open, in order: each handler gets the next dialog. A dialog
+// that opens when no handler is left is rejected, so that no test waits for a person.
+class ModalScript : public QObject {
+public:
+    ModalScript()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+
+    void then(std::function<void(QDialog*)> handler) { handlers_.push_back(std::move(handler)); }
+    // The object names of the dialogs seen, in order.
+    const std::vector<std::string>& seen() const { return seen_; }
+    size_t pending() const { return handlers_.size(); }
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || handled_.count(dialog))
+            return;
+        handled_.insert(dialog);
+        seen_.push_back(dialog->objectName().toStdString());
+        if (handlers_.empty()) {
+            dialog->reject();
+            return;
+        }
+        auto handler = std::move(handlers_.front());
+        handlers_.pop_front();
+        handler(dialog);
+    }
+
+    QTimer timer_;
+    std::deque<std::function<void(QDialog*)>> handlers_;
+    std::set<QDialog*> handled_;
+    std::vector<std::string> seen_;
+};
+
+class PricingStandIn : public klv::Pricing {
+public:
+    struct Call {
+        bool showForm;
+        bool showCancel;
+        bool newData;
+        int32_t sysId;
+        std::string workTable;
+    };
+    bool Calcit(bool showForm, bool showCancel, bool newData, klv::MonitorLineProc callback, int32_t sysId,
+                const char* workTable) override
+    {
+        calls.push_back({showForm, showCancel, newData, sysId, workTable ? workTable : ""});
+        for (const std::string& line : lines)
+            if (callback)
+                callback(line.c_str());
+        return result;
+    }
+    std::vector<Call> calls;
+    std::vector<std::string> lines;
+    bool result = true;
+};
+
+// Waits on the event loop until the condition holds.
+inline void waitUntil(const std::function<bool()>& condition)
+{
+    while (!condition())
+        QTest::qWait(10);
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    klv::ScriptedNotifier notifier;
+    klv::testing::TempFolder tmp;
+    std::string bin = tmp.sub("bin");
+    std::string data = tmp.path() + "_data/";
+    klv::DbstruTableChecks checks;
+    PricingStandIn pricing;
+
+    ShellTest()
+    {
+        klv::paths::setProgramFolder(bin);
+        klv::registry::setConfigFolder(tmp.sub("config"));
+    }
+
+    ~ShellTest() override
+    {
+        delete klv::MainForm;  // owns DM1 and PasswordDlg
+        klv::MainForm = nullptr;
+        klv::DM1 = nullptr;
+        klv::PasswordDlg = nullptr;
+        klv::paths::setProgramFolder(std::nullopt);
+        klv::registry::setConfigFolder(std::nullopt);
+        klv::Clock::setNow(std::nullopt);
+    }
+
+    // The start-up windows without the splash and the login: the main window, the data module
+    // and the login dialog, as the program makes them.
+    klv::TMainForm& createWindows()
+    {
+        klv::MainForm = new klv::TMainForm(checks, pricing);
+        klv::DM1 = new klv::TDM1(*klv::MainForm, klv::MainForm);
+        klv::PasswordDlg = new klv::TPasswordDlg(
+            *klv::MainForm, klv::MasterCode::fromIni(bin + "Kalvora.ini"), klv::MainForm);
+        return *klv::MainForm;
+    }
+
+    // Shows the main window and waits for its first activation to end.
+    void showAndActivate()
+    {
+        klv::MainForm->show();
+        waitUntil([] { return !klv::MainForm->FirstActivation; });
+        QApplication::processEvents();
+    }
+
+    std::string one(const std::string& folder, const std::string& sql)
+    {
+        klv::Database db(folder);
+        klv::Statement q = db.prepare(sql);
+        return q.next() ? q.field(0).text() : std::string("<none>");
+    }
+};
+
+}  // namespace shelltest
+
+// GUI tests share this main: a QApplication on the offscreen platform.
+#define SHELLTEST_MAIN()                                    \
+    int main(int argc, char** argv)                         \
+    {                                                       \
+        QApplication app(argc, argv);                       \
+        ::testing::InitGoogleTest(&argc, argv);             \
+        return RUN_ALL_TESTS();                             \
+    }
