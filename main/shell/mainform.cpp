@@ -77,6 +77,8 @@ void TMainForm::buildCentre()
     calcMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     calcMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     calcMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The columns of the pricing lines that will follow.
+    calcMemo->setPlainText(QString::fromUtf8(kProgressHeader));
     centre_->addWidget(calcMemo);
     auto* frame = new QWidget(this);
     auto* layout = new QHBoxLayout(frame);

@@ -63,7 +63,7 @@ constexpr ToolButtonDef kToolButtons[] = {
     {"btnOutGo", "mnuOutgo", QStyle::SP_ArrowUp, "go-up"},
     {"btnIncom", "mnuIncom", QStyle::SP_ArrowDown, "go-down"},
     {"btnTotalRep", "mnuTotalRep", QStyle::SP_FileDialogListView, "view-list-details"},
-    {"btnBrowse", "mnuBrowse", QStyle::SP_DirOpenIcon, "document-open"},
+    {"btnBrowse", "mnuBrowse", QStyle::SP_FileDialogContentsView, "document-open"},
     {"btnPrint", "mnuPrint", QStyle::SP_FileIcon, "document-print"},
     {"btnCharts", "mnuCharts", QStyle::SP_FileDialogInfoView, "x-office-spreadsheet"},
     {"btnLstDel", "mnuLstDel", QStyle::SP_TrashIcon, "edit-delete"},

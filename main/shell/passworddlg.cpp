@@ -1,6 +1,7 @@
 #include "main/shell/passworddlg.h"
 
 #include "main/shell/mainsettings.h"
+#include "main/shell/programicon.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -41,7 +42,7 @@ TPasswordDlg::TPasswordDlg(const MainSettings& settings, MasterCode masterCode, 
     setModal(true);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DialogYesButton).pixmap(40, 40));
+    icon->setPixmap(programIcon().pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
 
     auto* form = new QFormLayout;

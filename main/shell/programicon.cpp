@@ -8,32 +8,26 @@ namespace klv {
 
 namespace {
 
-// A handset over a rising bar chart: calls and what they cost.
+// A telephone beside a rising bar chart: calls and what they cost.
 void drawEmblem(QPainter& p, const QRectF& r, const QColor& ink)
 {
     const qreal w = r.width();
     const qreal h = r.height();
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
-    const qreal barW = w * 0.13;
-    const qreal base = r.top() + h * 0.86;
-    const qreal heights[3] = {0.22, 0.36, 0.52};
+    const qreal barW = w * 0.12;
+    const qreal base = r.top() + h * 0.90;
+    const qreal heights[3] = {0.30, 0.48, 0.66};
     for (int i = 0; i < 3; ++i) {
-        const qreal x = r.left() + w * (0.50 + i * 0.16);
-        p.drawRoundedRect(QRectF(x, base - h * heights[i], barW, h * heights[i]), barW * 0.25, barW * 0.25);
+        const qreal x = r.left() + w * (0.56 + i * 0.15);
+        p.drawRoundedRect(QRectF(x, base - h * heights[i], barW, h * heights[i]), barW * 0.2, barW * 0.2);
     }
-    QPainterPath handset;
-    const QRectF arc(r.left() + w * 0.10, r.top() + h * 0.14, w * 0.44, h * 0.70);
-    handset.arcMoveTo(arc, 200);
-    handset.arcTo(arc, 200, 140);
-    QPen pen(ink, w * 0.09, Qt::SolidLine, Qt::RoundCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(handset);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawEllipse(QPointF(arc.left() + w * 0.05, arc.top() + h * 0.20), w * 0.085, w * 0.085);
-    p.drawEllipse(QPointF(arc.left() + w * 0.05, arc.bottom() - h * 0.20), w * 0.085, w * 0.085);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(static_cast<int>(h * 0.62));
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(QRectF(r.left() - w * 0.02, r.top() + h * 0.08, w * 0.62, h * 0.86), Qt::AlignCenter,
+               QString(QChar(0x260E)));
 }
 
 QPixmap iconPixmap(int size)
