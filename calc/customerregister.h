@@ -4,6 +4,7 @@
 // the later calls of that run and written with the run's filing.
 
 #include "calc/pendingwrite.h"
+#include "calc/stringmap.h"
 
 #include <optional>
 #include <string>
@@ -19,15 +20,18 @@ class CustomerRegister {
 public:
     void load(Database& siteDb);
     // TIP of the row with exactly this number.
-    std::optional<bool> find(const std::string& number) const;
+    std::optional<bool> find(std::string_view number) const;
+    // Length of the longest registered number: no longer prefix can be found.
+    size_t longestNumber() const { return longest_; }
     // Registers a number that the register lacks, official when the call's mark is "H".
     void add(const std::string& number, const std::string& mark);
-    void add(const std::string& number, bool official) { numbers_.emplace(number, official); }  // fixtures
+    void add(const std::string& number, bool official);  // fixtures and loading
 
     const PendingWrites& pending() const { return pending_; }
 
 private:
-    std::unordered_map<std::string, bool> numbers_;
+    StringMap<bool> numbers_;
+    size_t longest_ = 0;
     PendingWrites pending_;
 };
 

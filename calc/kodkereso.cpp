@@ -34,8 +34,9 @@ const TariffVersion* versionAt(const std::vector<TariffVersion>& versions, const
 void markOfficial(const KodkeresoContext& ctx, const std::string& num, CallState& st)
 {
     auto search = [&](bool onlyPrivate) {
-        for (size_t n = num.size(); n >= 1; --n) {
-            if (auto official = ctx.customers->find(num.substr(0, n))) {
+        const std::string_view number(num);
+        for (size_t n = std::min(num.size(), ctx.customers->longestNumber()); n >= 1; --n) {
+            if (auto official = ctx.customers->find(number.substr(0, n))) {
                 if (!onlyPrivate)
                     st.official = *official ? "H" : "M";
                 else if (!*official)
@@ -74,7 +75,7 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
 
     // Service provider's dial-in prefix.
     for (int n = tariffs.serviceCodeLength(); n >= 1; --n) {
-        const std::string prefix = num.substr(0, static_cast<size_t>(n));
+        const std::string_view prefix = std::string_view(num).substr(0, static_cast<size_t>(n));
         if (prefix.empty())
             break;
         if (auto p = tariffs.servicePackage(prefix)) {
@@ -91,7 +92,7 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
     bool classified = false;
     std::string tariffNumber;
     for (int n = std::min<int>(tariffs.diallingCodeLength(), static_cast<int>(num.size())); n >= 0 && !classified; --n) {
-        const auto place = tariffs.codePlace(num.substr(0, static_cast<size_t>(n)));
+        const auto place = tariffs.codePlace(std::string_view(num).substr(0, static_cast<size_t>(n)));
         if (!place)
             continue;
         if (const PackagePlace* pp = tariffs.packagePlace(*place, package)) {
@@ -106,8 +107,8 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
     // Finer place text: the city of an international number, the block of a domestic one.
     if (!num.empty()) {
         if (num.starts_with("00")) {
-            for (size_t n = num.size() + 1; n-- > 0;) {
-                if (const std::string* city = tariffs.city(num.substr(0, n))) {
+            for (size_t n = std::min(num.size(), tariffs.cityCodeLength()) + 1; n-- > 0;) {
+                if (const std::string* city = tariffs.city(std::string_view(num).substr(0, n))) {
                     st.place = *city;
                     break;
                 }
@@ -152,7 +153,8 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
         }
         st.chargeGroup = tv->chargeGroup;
     }
-    const std::string zones = tv->zones.size() >= 48 ? tv->zones : std::string(48, '0');
+    static const std::string kNoZones(48, '0');
+    const std::string& zones = tv->zones.size() >= 48 ? tv->zones : kNoZones;
     const char firstZoneChar = (tv->firstPeriodZone + "0")[0];
     const bool firstRule = tv->firstPeriodRule;
     const bool hasFirstZone = firstRule && isDigit(firstZoneChar);

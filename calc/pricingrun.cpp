@@ -4,6 +4,8 @@
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
 #include "calc/callstate.h"
+#include "calc/filedcall.h"
+#include "calc/pricedcalls.h"
 #include "calc/killdups.h"
 #include "calc/kodkereso.h"
 #include "calc/monitorline.h"
@@ -30,8 +32,6 @@ namespace {
 // The Cancel button ends the run like an error, without a message.
 struct Cancelled {};
 
-constexpr const char* kPricedTable = "klv_priced";
-constexpr size_t kCallColumns = std::size(layouts::kCallRecord);
 
 // Errors after which SQLite may have ended the transaction itself: they fail the run instead
 // of being passed over, so that nothing is written outside the transaction.
@@ -92,6 +92,8 @@ private:
     void restoreBackups();
     void writeEventLog();
     std::string errorText(const std::string& message) const;
+    const std::string& monthTable(bool incoming, const Date& date);
+    const std::string& nodText(const std::string& nod);
 
     const CalcSettings& settings_;
     CalcProgress& progress_;
@@ -112,8 +114,12 @@ private:
     std::map<int, HolidayDays> otherYears_;
     int64_t siteNode_ = -1;
 
-    Statement insertPriced_;
+    std::optional<PricedCalls> priced_;
+    FiledCall filed_;
     std::set<std::string> touched_;
+    std::string lastTable_;
+    int lastTableKey_ = -1;
+    std::string lastNod_, lastNodText_ = "00";
     std::vector<CallTicket> tickets_;
     std::vector<std::string> eventLog_;
     std::optional<WorkRow> currentRow_;
@@ -156,17 +162,7 @@ void PricingRunner::open()
     kodCtx_.loadYear = [this](int year, HolidayDays& days) { loadHolidays(year, days); };
     kodCtx_.log = [this](const std::string& text) { log(text); };
 
-    std::string create = "CREATE TEMP TABLE " + std::string(kPricedTable) + " (";
-    std::string insertCols, insertParams;
-    for (const auto& c : layouts::kCallRecord) {
-        create += layouts::quoted(c.name) + " " + c.type + ", ";
-        insertCols += layouts::quoted(c.name) + ", ";
-        insertParams += std::string(":") + c.name + ", ";
-    }
-    create += "TARGET TEXT)";
-    siteDb_->exec(create);
-    insertPriced_ = siteDb_->prepare("INSERT INTO temp." + std::string(kPricedTable) + " (" + insertCols
-                                     + "TARGET) VALUES (" + insertParams + ":TARGET)");
+    priced_.emplace(*siteDb_, options_.pricedMemoryLimit);
 }
 
 void PricingRunner::loadHolidays(int year, HolidayDays& days)
@@ -179,6 +175,28 @@ void PricingRunner::loadHolidays(int year, HolidayDays& days)
         it = otherYears_.emplace(year, loaded).first;
     }
     days = it->second;
+}
+
+const std::string& PricingRunner::monthTable(bool incoming, const Date& date)
+{
+    const int key = (date.year * 12 + date.month) * 2 + (incoming ? 1 : 0);
+    if (key != lastTableKey_) {
+        lastTable_ = (incoming ? "TI" : "TO") + MonthTableName(date);
+        lastTableKey_ = key;
+        touched_.insert(lastTable_);
+    }
+    return lastTable_;
+}
+
+const std::string& PricingRunner::nodText(const std::string& nod)
+{
+    if (nod != lastNod_) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%2.2d", static_cast<int>(numberOr(nod, 0)));
+        lastNod_ = nod;
+        lastNodText_ = text;
+    }
+    return lastNodText_;
 }
 
 void PricingRunner::procPabx(CallState& st, const Date& date)
@@ -331,46 +349,45 @@ void PricingRunner::priceRow(const WorkRow& row)
         st.price *= st.priceFactor;
     }
 
-    // The row as it will be filed.
-    const std::string target = (row.incoming ? "TI" : "TO") + MonthTableName(date);
-    touched_.insert(target);
-    double netValue = 0;
-    Statement& ins = insertPriced_;
-    int p = 1;
-    ins.bindText(p++, row.incoming ? Trim(row.ext) : st.extension);
-    ins.bind(p++, row.date ? Value(*row.date) : Value());
-    ins.bindInt(p++, row.start);
-    ins.bindInt(p++, row.duration);
-    ins.bindText(p++, row.called);
-    ins.bindText(p++, st.trunkPort);
-    ins.bindInt(p++, row.pulses);
-    ins.bindText(p++, row.trf);
-    ins.bindText(p++, st.pinDigits);
-    ins.bindText(p++, row.acc);
-    ins.bindText(p++, st.place);
+    // The row as it will be filed. The work table is read in date order: the month changes
+    // rarely, so its table name is worked out once per month and direction.
+    const std::string& target = monthTable(row.incoming, date);
+    FiledCall& f = filed_;
+    f.ext = row.incoming ? Trim(row.ext) : st.extension;
+    f.date = row.dateText;
+    f.start = row.start;
+    f.duration = row.duration;
+    f.called = row.called;
+    f.co = st.trunkPort;
+    f.pulses = row.pulses;
+    f.trf = row.trf;
+    f.pin = st.pinDigits;
+    f.acc = row.acc;
+    f.area = st.place;
+    f.extClass = st.costCentre;
+    f.out = row.out;
+    f.nod = nodText(row.nod);
+    f.data = row.data;
+    f.incoming = row.incoming;
+    f.ring = row.ring;
+    f.callId = st.callId;
     if (row.incoming) {
-        ins.bindText(p++, "I");
-        ins.bindReal(p++, 0);
+        f.official = "I";
+        f.netValue = 0;
+        f.dk.clear();
+        f.chargeGroup = 0;
+        f.zone = "0";
+        f.connectionFee = 0;
     } else {
-        ins.bindText(p++, st.official);
-        netValue = keepImporterPrice_ && st.metered ? row.netValue * st.priceFactor : st.price;
-        ins.bindReal(p++, netValue);
+        f.official = st.official;
+        f.netValue = keepImporterPrice_ && st.metered ? row.netValue * st.priceFactor : st.price;
+        f.dk = st.tariffId;
+        f.chargeGroup = st.chargeGroup;
+        f.zone = st.zone;
+        f.connectionFee = st.connectionFee;
     }
-    ins.bindText(p++, st.costCentre);
-    ins.bindText(p++, row.out);
-    char nod[16];
-    std::snprintf(nod, sizeof nod, "%2.2d", static_cast<int>(numberOr(row.nod, 0)));
-    ins.bindText(p++, nod);
-    ins.bindText(p++, row.incoming ? std::string() : st.tariffId);
-    ins.bindInt(p++, row.data ? 1 : 0);
-    ins.bindInt(p++, row.incoming ? 1 : 0);
-    ins.bindInt(p++, row.ring);
-    ins.bindInt(p++, row.incoming ? 0 : st.chargeGroup);
-    ins.bindText(p++, row.incoming ? std::string("0") : st.zone);
-    ins.bindReal(p++, row.incoming ? 0.0 : st.connectionFee);
-    ins.bindInt(p++, st.callId);
-    ins.bindText(p++, target);
-    ins.run();
+    const double netValue = f.netValue;
+    priced_->add(target, f);
 
     if (options_.monitor && progress_.monitorOn())
         options_.monitor(buildMonitorLine(
@@ -396,10 +413,7 @@ void PricingRunner::loop()
     int64_t shownSecond = 0;
     int64_t counter = 1;
 
-    // The scratch rows go to the connection's private temporary database; this transaction
-    // holds no lock that another program could wait for.
-    siteDb_->exec("BEGIN");
-    try {
+    {
         Statement rows = siteDb_->prepare(workRowQuery(quoteIdent(workTable_)));
         while (rows.next()) {
             if (progress_.cancelRequested())
@@ -417,15 +431,6 @@ void PricingRunner::loop()
             }
             ++counter;
         }
-        rows = Statement();
-        siteDb_->exec("COMMIT");
-    } catch (...) {
-        try {
-            siteDb_->exec("ROLLBACK");
-        } catch (const DbError& e) {
-            log(std::string("(CalcStart) ") + e.what());  // SQLite may have ended it already
-        }
-        throw;
     }
     currentRow_.reset();
 }
@@ -464,14 +469,25 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         }
     }
 
-    const std::string cols = layouts::columnList(layouts::kCallRecord);
+    std::string cols, params;
+    for (const auto& c : layouts::kCallRecord) {
+        cols += (cols.empty() ? "" : ", ") + layouts::quoted(c.name);
+        params += (params.empty() ? ":" : ", :") + std::string(c.name);
+    }
     siteDb_->attach(datFolder_, "dat");
     try {
         Transaction tx(*siteDb_);
-        for (const std::string& table : touched_)
-            siteDb_->execute("INSERT INTO dat." + quoteIdent(table) + " (" + cols + ") SELECT " + cols + " FROM temp."
-                                 + kPricedTable + " WHERE TARGET = :target ORDER BY rowid",
-                             {{"target", table}});
+        {
+            std::map<std::string, Statement> inserts;
+            for (const std::string& table : touched_)
+                inserts.emplace(table, siteDb_->prepare("INSERT INTO dat." + quoteIdent(table) + " (" + cols
+                                                        + ") VALUES (" + params + ")"));
+            priced_->forEach([&](const std::string& target, const FiledCall& call) {
+                Statement& ins = inserts.at(target);
+                bindFiledCall(ins, call);
+                ins.run();
+            });
+        }
         for (const PendingWrite& w : master_.writes())
             runWrite(w);
         siteDb_->exec("DELETE FROM " + quoteIdent(workTable_));

@@ -4,10 +4,10 @@
 // of its month and direction.
 //
 // The run works in two phases. The row loop, which keeps the host's window alive, decides
-// everything in memory (and in a private scratch table): the filed rows, the units to register,
-// the event-log lines. The filing then writes all of it in one transaction: every call with its
-// registrations, the emptied work table, the duplicate removal and the end of a re-pricing, or
-// nothing at all when anything fails or the run is cancelled.
+// everything in memory (a large run's priced calls in a private scratch table): the filed rows,
+// the units to register, the event-log lines. The filing then writes all of it in one
+// transaction: every call with its registrations, the emptied work table, the duplicate removal
+// and the end of a re-pricing, or nothing at all when anything fails or the run is cancelled.
 
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"
@@ -27,6 +27,8 @@ struct PricingOptions {
     MonitorSink monitor;    // none: no monitor lines
     CallTableCreator createCallTable;
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
+    // Priced calls beyond this many bytes wait in a scratch table instead of memory.
+    size_t pricedMemoryLimit = size_t{32} << 20;
 };
 
 // Runs the pricing run; true when every row was priced and filed and the end steps ran. Errors

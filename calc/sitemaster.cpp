@@ -123,7 +123,14 @@ void SiteMaster::addExtension(const NewExtension& e, const std::string& guard)
 
 void SiteMaster::setLastCall(const std::string& ext, const Date& date, const std::string& guard)
 {
-    lastCalls_[ext] = {date, guard};
+    auto it = lastCalls_.find(ext);
+    if (it == lastCalls_.end()) {
+        lastCalls_.emplace(ext, LastCall{date, guard});
+        return;
+    }
+    it->second.date = date;
+    if (it->second.guard != guard)
+        it->second.guard = guard;
 }
 
 void SiteMaster::addPin(const NewPin& p, const std::string& guard)
@@ -156,9 +163,13 @@ PendingWrites SiteMaster::writes() const
     // The customer numbers are registered by the classification, after the units of the call.
     // Their order against the units does not matter: they are different tables.
     out.insert(out.end(), customers_.pending().begin(), customers_.pending().end());
+    // In extension order, so that a run always writes them alike.
+    std::map<std::string, const LastCall*> ordered;
     for (const auto& [ext, entry] : lastCalls_)
-        out.push_back({entry.second, "UPDATE \"mellek.dbf\" SET LastCall = :lastcall WHERE Mellek = :mellek",
-                       {{"lastcall", entry.first}, {"mellek", ext}}});
+        ordered.emplace(ext, &entry);
+    for (const auto& [ext, entry] : ordered)
+        out.push_back({entry->guard, "UPDATE \"mellek.dbf\" SET LastCall = :lastcall WHERE Mellek = :mellek",
+                       {{"lastcall", entry->date}, {"mellek", ext}}});
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "calc/customerregister.h"
 #include "calc/pendingwrite.h"
+#include "calc/stringmap.h"
 #include "common/datetime.h"
 
 #include <map>
@@ -111,7 +112,11 @@ private:
     std::unordered_map<std::string, std::string> costCentres_;
     CustomerRegister customers_;
     PendingWrites registrations_;
-    std::map<std::string, std::pair<Date, std::string>> lastCalls_;
+    struct LastCall {
+        Date date;
+        std::string guard;
+    };
+    StringMap<LastCall> lastCalls_;
 };
 
 }  // namespace klv::calc

@@ -67,7 +67,7 @@ void TariffData::load(Database& db)
     {
         Statement st = db.prepare("SELECT kod, varos FROM \"kodnvar.db\"");
         while (st.next())
-            kodnvar_.emplace(keyText(st.field(0)), st.field(1).text());
+            addCity(keyText(st.field(0)), st.field(1).text());
     }
     {
         Statement st = db.prepare("SELECT korzet, tol, hely_id FROM \"kodbelf.db\"");
@@ -101,13 +101,19 @@ void TariffData::load(Database& db)
     diallingCodeLength_ = MaxCodeLength(db, "kodok.db", "kod");
 }
 
-std::optional<int64_t> TariffData::servicePackage(const std::string& code) const
+void TariffData::addCity(const std::string& code, const std::string& name)
+{
+    kodnvar_.emplace(code, name);
+    cityCodeLength_ = std::max(cityCodeLength_, code.size());
+}
+
+std::optional<int64_t> TariffData::servicePackage(std::string_view code) const
 {
     auto it = szolg_.find(code);
     return it == szolg_.end() ? std::nullopt : std::optional<int64_t>(it->second);
 }
 
-std::optional<int64_t> TariffData::codePlace(const std::string& code) const
+std::optional<int64_t> TariffData::codePlace(std::string_view code) const
 {
     auto it = kodok_.find(code);
     return it == kodok_.end() ? std::nullopt : std::optional<int64_t>(it->second);
@@ -125,7 +131,7 @@ const std::string* TariffData::placeName(int64_t place) const
     return it == helynev_.end() ? nullptr : &it->second;
 }
 
-const std::string* TariffData::city(const std::string& code) const
+const std::string* TariffData::city(std::string_view code) const
 {
     auto it = kodnvar_.find(code);
     return it == kodnvar_.end() ? nullptr : &it->second;

@@ -3,6 +3,7 @@
 // memory: service packages, dialling codes, package-by-place choices, places, international
 // cities, domestic number blocks and the tariff tables with their versions.
 
+#include "calc/stringmap.h"
 #include "common/datetime.h"
 
 #include <array>
@@ -48,24 +49,25 @@ public:
     // Reads the tables of the shared data folder.
     void load(Database& db);
 
-    std::optional<int64_t> servicePackage(const std::string& code) const;  // szolg.db sz_kod
-    std::optional<int64_t> codePlace(const std::string& code) const;       // kodok.db kod
+    std::optional<int64_t> servicePackage(std::string_view code) const;  // szolg.db sz_kod
+    std::optional<int64_t> codePlace(std::string_view code) const;       // kodok.db kod
     const PackagePlace* packagePlace(int64_t place, int64_t package) const;  // csomag.db
-    const std::string* placeName(int64_t place) const;                     // helynev.db
-    const std::string* city(const std::string& code) const;                // kodnvar.db
+    const std::string* placeName(int64_t place) const;                   // helynev.db
+    const std::string* city(std::string_view code) const;                // kodnvar.db
     std::optional<int64_t> block(const std::string& area, const std::string& from) const;  // kodbelf.db
     // The versions of a tariff ordered by VALID; nullptr when there is none.
     const std::vector<TariffVersion>* tariff(int64_t package, int64_t tariffNumber) const;
 
     int serviceCodeLength() const { return serviceCodeLength_; }
     int diallingCodeLength() const { return diallingCodeLength_; }
+    size_t cityCodeLength() const { return cityCodeLength_; }
 
     // For fixtures that build the model in memory.
     void addServicePackage(const std::string& code, int64_t package) { szolg_.emplace(code, package); }
     void addCode(const std::string& code, int64_t place) { kodok_.emplace(code, place); }
     void addPackagePlace(int64_t place, int64_t package, PackagePlace p) { csomag_.emplace(key(place, package), std::move(p)); }
     void addPlace(int64_t place, const std::string& name) { helynev_.emplace(place, name); }
-    void addCity(const std::string& code, const std::string& name) { kodnvar_.emplace(code, name); }
+    void addCity(const std::string& code, const std::string& name);
     void addBlock(const std::string& area, const std::string& from, int64_t place) { kodbelf_.emplace(area + '\x1f' + from, place); }
     void addTariff(int64_t package, int64_t tariffNumber, TariffVersion v);
     void setCodeLengths(int service, int dialling)
@@ -77,15 +79,16 @@ public:
 private:
     static uint64_t key(int64_t a, int64_t b) { return (static_cast<uint64_t>(a) << 32) ^ static_cast<uint32_t>(b); }
 
-    std::unordered_map<std::string, int64_t> szolg_;
-    std::unordered_map<std::string, int64_t> kodok_;
+    StringMap<int64_t> szolg_;
+    StringMap<int64_t> kodok_;
     std::unordered_map<uint64_t, PackagePlace> csomag_;
     std::unordered_map<int64_t, std::string> helynev_;
-    std::unordered_map<std::string, std::string> kodnvar_;
+    StringMap<std::string> kodnvar_;
     std::unordered_map<std::string, int64_t> kodbelf_;
     std::unordered_map<uint64_t, std::vector<TariffVersion>> tariffs_;
     int serviceCodeLength_ = 0;
     int diallingCodeLength_ = 0;
+    size_t cityCodeLength_ = 0;
 };
 
 // Length of the longest code of a column of digit codes: 0 for an empty table, 16 when it can't

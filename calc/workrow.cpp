@@ -15,6 +15,9 @@ WorkRow readWorkRow(const Statement& st)
     WorkRow r;
     r.ext = st.field(0).text();
     r.date = st.field(1).date();
+    r.dateText = st.field(1).text();
+    if (r.date && r.dateText.size() != 10)
+        r.dateText = r.date->toIso();
     r.start = st.field(2).integer();
     r.duration = st.field(3).integer();
     r.called = st.field(4).text();

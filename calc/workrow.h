@@ -16,6 +16,7 @@ namespace klv::calc {
 struct WorkRow {
     std::string ext;
     std::optional<Date> date;
+    std::string dateText;  // DDATE as the table holds it ("YYYY-MM-DD"), for filing
     int64_t start = 0;
     int64_t duration = 0;
     std::string called, co;

@@ -169,6 +169,7 @@ bool CalcFixture::price(bool newData, klv::calc::CalcProgress* progress, klv::ca
     o.monitor = [this](const std::string& line) { monitorLines.push_back(line); };
     o.createCallTable = klv::calc::chkdbCallTableCreator();
     o.ticketPrinter = printer;
+    o.pricedMemoryLimit = pricedMemoryLimit;
     return klv::calc::CalcStart(s, progress ? *progress : headless, o);
 }
 

@@ -71,6 +71,7 @@ protected:
     klv::testing::TempFolder temp;
     std::string bin, shared, site;
     std::vector<std::string> monitorLines;
+    size_t pricedMemoryLimit = size_t{32} << 20;
 };
 
 }  // namespace calctest

@@ -70,6 +70,25 @@ TEST_F(CalcFixture, CallsAreFiledByMonthAndDirection)
     EXPECT_EQ(one(site, "SELECT LastCall FROM \"mellek.dbf\" WHERE Mellek = '100'"), "2024-04-03");
 }
 
+TEST_F(CalcFixture, LargeRunsWaitOnDiskInTheirOrder)
+{
+    exec(shared, "UPDATE \"helynev.db\" SET Hely = 'Nagyon hosszú helységnév' WHERE Hely_ID = 100");
+    for (int i = 0; i < 5; ++i) {
+        Call c;
+        c.start = 36000 - i;  // the work table is priced in start order
+        c.date = {2024, 3 + i % 2, 5};
+        c.called = "06621234" + std::to_string(i);
+        addWork(c);
+    }
+    pricedMemoryLimit = 500;  // two calls at a time move to the scratch table, the last stays
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT CALLED, AREA FROM \"TO240300.dbf\" ORDER BY rowid"),
+                ElementsAre(ElementsAre("066212344", "Nagyon hosszú he"), ElementsAre("066212342", "Nagyon hosszú he"),
+                            ElementsAre("066212340", "Nagyon hosszú he")));
+    EXPECT_THAT(rows(dat(), "SELECT CALLED FROM \"TO240400.dbf\" ORDER BY rowid"),
+                ElementsAre(ElementsAre("066212343"), ElementsAre("066212341")));
+}
+
 TEST_F(CalcFixture, UnknownUnitsAreRegistered)
 {
     Call c;
