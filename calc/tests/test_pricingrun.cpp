@@ -4,6 +4,7 @@
 
 #include "calc/tests/calcfixture.h"
 
+#include "calc/pricedcalls.h"
 #include "calc/recalcinf.h"
 #include "platform/fs/filecontent.h"
 
@@ -369,4 +370,26 @@ TEST_F(Repricing, FailureRestoresTheBackups)
     EXPECT_FALSE(price(false));
     EXPECT_EQ(messages().size(), 1u);
     EXPECT_EQ(march(), "100/99 100/99 300/7");
+}
+
+TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)
+{
+    klv::testing::TempFolder dir;
+    klv::Database db(dir.path());
+    klv::calc::PricedCalls calls(db, 300);
+    for (int i = 0; i < 5; ++i) {
+        klv::calc::FiledCall c;
+        c.ext = std::to_string(i);
+        c.area = "hely ";  // a blank at the end of a text survives the scratch table
+        c.netValue = i + 0.25;
+        c.incoming = i % 2;
+        calls.add(i < 3 ? "TO240300.dbf" : "TI240300.dbf", c);
+    }
+    EXPECT_EQ(calls.spilled(), 4u);
+    std::vector<std::string> seen;
+    calls.forEach([&](const std::string& target, const klv::calc::FiledCall& c) {
+        seen.push_back(target.substr(0, 2) + c.ext + c.area + std::to_string(c.netValue).substr(0, 4)
+                       + (c.incoming ? "i" : "o"));
+    });
+    EXPECT_THAT(seen, ElementsAre("TO0hely 0.25o", "TO1hely 1.25i", "TO2hely 2.25o", "TI3hely 3.25i", "TI4hely 4.25o"));
 }
