@@ -134,6 +134,7 @@ void TMainForm::FormCreate()
 
     ExeDir = paths::programFolder();
     HelpFileName = paths::joinPath(ExeDir, "help/index.html");
+    restoreEnabled(action("mnuHelpCnt"));  // offered where the help pages are installed
 
     const std::string iniPath = paths::joinPath(ExeDir, kIniFileName);
     try {

@@ -193,6 +193,14 @@ TEST_F(MainWindow, ChartPluginAndMissingLibraries)
     EXPECT_EQ(line, "Stat " + data);
     EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "log.db" WHERE EVT = 'Grafikon készítés')"), "2");
     EXPECT_TRUE(notifier.messages().empty());
+
+    // The help is offered where its pages are installed.
+    EXPECT_FALSE(enabled(main, "mnuHelpCnt"));
+    delete klv::MainForm;
+    klv::MainForm = nullptr;
+    fs::create_directories(bin + "help");
+    std::ofstream(bin + "help/index.html") << "<html></html>";
+    EXPECT_TRUE(enabled(openAs(klv::kFullAccess, ""), "mnuHelpCnt"));
 }
 
 TEST_F(MainWindow, LanguageSwitchRenamesTheWindowTexts)
