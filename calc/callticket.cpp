@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QPagedPaintDevice>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -106,7 +106,7 @@ std::vector<TicketItem> layoutCallTicket(const CallTicket& t, const TicketMetric
     return items;
 }
 
-void paintCallTicket(QPagedPaintDevice& device, const CallTicket& ticket)
+void paintCallTicket(QPaintDevice& device, const CallTicket& ticket)
 {
     QPainter painter;
     if (!painter.begin(&device))

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class QPagedPaintDevice;
+class QPaintDevice;
 
 namespace klv::calc {
 
@@ -45,7 +45,7 @@ std::vector<TicketItem> layoutCallTicket(const CallTicket& ticket, const TicketM
 
 // Paints the ticket as one page on device (a printer, or a PDF file in tests). Needs a Qt GUI
 // application for its fonts.
-void paintCallTicket(QPagedPaintDevice& device, const CallTicket& ticket);
+void paintCallTicket(QPaintDevice& device, const CallTicket& ticket);
 
 class TicketPrinter {
 public:
