@@ -56,18 +56,20 @@ int64_t ParseInteger(std::string_view text)
 
 bool SafeEncodeDate(std::string_view year, std::string_view month, std::string_view day, Date& date)
 {
-    try {
-        const int64_t y = ParseInteger(year), m = ParseInteger(month), d = ParseInteger(day);
-        const Date candidate{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
-        if (y >= 1 && y <= 9999 && candidate.isValid()) {
-            date = candidate;
-            return true;
-        }
-    } catch (const std::invalid_argument&) {
-        // Not numbers: no date, handled below like an impossible one.
-    }
     date = Date{1990, 1, 1};
-    return false;
+    int64_t y = 0, m = 0, d = 0;
+    try {
+        y = ParseInteger(year);
+        m = ParseInteger(month);
+        d = ParseInteger(day);
+    } catch (const std::invalid_argument&) {
+        return false;  // texts that are no numbers form no date
+    }
+    const Date candidate{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || !candidate.isValid())
+        return false;
+    date = candidate;
+    return true;
 }
 
 int64_t HmsToSeconds(std::string_view hours, std::string_view minutes, std::string_view seconds)

@@ -4,7 +4,9 @@
 
 #include "calc/tests/calcfixture.h"
 
+#include "calc/killdups.h"
 #include "calc/pricedcalls.h"
+#include "dbstru/layouts.h"
 #include "calc/recalcinf.h"
 #include "platform/fs/filecontent.h"
 
@@ -392,4 +394,29 @@ TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)
                        + (c.incoming ? "i" : "o"));
     });
     EXPECT_THAT(seen, ElementsAre("TO0hely 0.25o", "TO1hely 1.25i", "TO2hely 2.25o", "TI3hely 3.25i", "TI4hely 4.25o"));
+}
+
+TEST(KillDups, FailureLeavesTheMonthAsItWas)
+{
+    klv::testing::TempFolder dir;
+    klv::Database db(dir.path());
+    db.exec(klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord));
+    db.exec("INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, CALLED) VALUES ('2', '2024-03-01', 5, '1'), "
+            "('1', '2024-03-01', 5, '1'), ('2', '2024-03-01', 5, '1')");
+    auto content = [&] {
+        std::vector<std::string> out;
+        auto st = db.prepare("SELECT EXT FROM \"TO240300.dbf\" ORDER BY rowid");
+        while (st.next())
+            out.push_back(st.field(0).text());
+        return out;
+    };
+    // The copy back fails half way: the month keeps every row it had.
+    db.exec("CREATE TRIGGER fail BEFORE INSERT ON \"TO240300.dbf\" WHEN NEW.EXT = '2' "
+            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    EXPECT_THROW(klv::calc::KillDups(db, "", "TO240300.dbf"), klv::DbError);
+    EXPECT_THAT(content(), ElementsAre("2", "1", "2"));
+
+    db.exec("DROP TRIGGER fail");
+    klv::calc::KillDups(db, "", "TO240300.dbf");
+    EXPECT_THAT(content(), ElementsAre("1", "2"));
 }
