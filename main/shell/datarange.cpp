@@ -7,18 +7,20 @@ namespace klv {
 
 namespace {
 
+// An empty table has no range: its dates stay blank rather than showing the zero date 1899.12.30.
 std::string range(Database& db, const char* table)
 {
-    Date first = Date::fromDayNumber(0);
-    Date last = first;
+    std::string first, last;
     if (db.tableExists(table)) {
         Statement q = db.prepare(std::string("SELECT MIN(DDATE) AS F, MAX(DDATE) AS L FROM ") + quoteIdent(table));
         if (q.next()) {
-            first = q["F"].date().value_or(first);
-            last = q["L"].date().value_or(last);
+            if (const auto f = q["F"].date())
+                first = DateToStr(*f);
+            if (const auto l = q["L"].date())
+                last = DateToStr(*l);
         }
     }
-    return DateToStr(first) + " - " + DateToStr(last);
+    return first + " - " + last;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
     EXPECT_EQ(main.KpCombo->currentText(), "Központ A");
     EXPECT_EQ(main.OperatorName, "Teszt Kft.");
     EXPECT_EQ(main.VatPercent, 20);
-    EXPECT_EQ(main.statusPanel(2)->text(), "Out:1899.12.30 - 1899.12.30     In:1899.12.30 - 1899.12.30");
+    EXPECT_EQ(main.statusPanel(2)->text(), "Out: -      In: - ");
 
     // The site record and every table of the shared and the site folder (here one folder).
     EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "SYS.DBF")"), "1");

@@ -267,12 +267,12 @@ TEST_F(SitesTest, DataRangeOfTheCollectedTables)
     const std::string site = tmp.sub("_data/S1");
     CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", false);
     CHKDB_GYUJTOK(site.c_str(), "gyujti.dbf", false);
-    EXPECT_EQ(klv::dataRangeText(site), "Out:1899.12.30 - 1899.12.30     In:1899.12.30 - 1899.12.30");
+    EXPECT_EQ(klv::dataRangeText(site), "Out: -      In: - ");
     {
         klv::Database db(site);
         db.exec(R"(INSERT INTO "gyujto.dbf" (EXT, DDATE) VALUES ('1', '2024-03-05'), ('2', '2024-02-01'))");
     }
-    EXPECT_EQ(klv::dataRangeText(site), "Out:2024.02.01 - 2024.03.05     In:1899.12.30 - 1899.12.30");
+    EXPECT_EQ(klv::dataRangeText(site), "Out:2024.02.01 - 2024.03.05     In: - ");
 }
 
 }  // namespace
