@@ -16,7 +16,9 @@
 #include <set>
 #include <string>
 
+class QAbstractItemView;
 class QAction;
+class QPrinter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -30,6 +32,7 @@ namespace klv {
 
 class TableChecks;
 class WordTable;
+struct ExportData;
 
 class TMainForm : public QMainWindow, public MainSettings {
     Q_OBJECT
@@ -69,6 +72,24 @@ public:
     void CalcProgressLine(const std::string& line);
     // Writes an event-log line through the login dialog's writer.
     void Writelog(std::string_view text);
+
+    // The table import and export, grid printing and bulk change of the editing windows
+    // (mainform_tableio.cpp). The dialogs start in the site folder.
+    bool Importdbf(const std::string& folder, const std::string& table);
+    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption);
+    // The import of a chosen file; true when it finished without being stopped.
+    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName);
+    void Exportdbf(const ExportData& data, bool WithCalcFields);
+    void ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption);
+    void Exportds(const ExportData& data, bool WithCalcFields, const std::string& fileName);
+    void Nyomtato(QAbstractItemView& grid, const std::string& title);
+    // Sets fieldName to newValue in the rows of the grid's table whose keyField equals that of a
+    // selected row; the grid's model must be a table's StoreTableModel.
+    void ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
+                   const std::string& newValue);
+    // The print dialog: sets up the printer and tells whether only the selection is printed;
+    // false when cancelled. Tests put a PDF printer set-up here.
+    std::function<bool(QPrinter& printer, bool selectionOffered, bool& selectionOnly)> PrintSetup;
 
     // Commands.
     void CalcClick();

@@ -1,6 +1,7 @@
 // TMainForm: activation, the current site and its tables.
 #include "main/shell/mainform.h"
 
+#include "main/shell/busycursor.h"
 #include "main/shell/datarange.h"
 #include "main/shell/logincheck.h"
 #include "main/shell/operatordata.h"
@@ -19,19 +20,6 @@
 #include <QTimer>
 
 namespace klv {
-
-namespace {
-
-// The hourglass while tables are checked; restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-}  // namespace
 
 void TMainForm::FormActivate()
 {

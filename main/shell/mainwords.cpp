@@ -124,6 +124,11 @@ const WordTable& mainWords()
         {"@cMezo", "Mező :", "Field:", ""},
         {"@cErtek", "Érték:", "Value:", ""},
         {"@cPrinterTitle1", "Kalvora nyomtatás", "Kalvora printing", ""},
+        {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
+         "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
+        {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
+        {"@cImpRowsDropped", " sort nem fogadott el a tábla. Az első hiba:",
+         " rows were refused by the table. The first error:", ""},
         {"@cBadSiteDir", "A központ mappája kívül esik az adatbázis mappáján: ",
          "The site's folder lies outside the database folder: ", ""},
     };

@@ -1,0 +1,194 @@
+// The text import and export of tables: an export imports back unchanged, a separator inside a
+// quoted value stays inside it, and an import that fails or is stopped leaves the table whole.
+#include "main/shell/tableexport.h"
+#include "main/shell/tableimport.h"
+
+#include "dbstru/klvdbstru.h"
+#include "platform/fs/filecontent.h"
+#include "platform/store/database.h"
+#include "platform/testing/tempfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using klv::Database;
+using klv::ImportOutcome;
+
+class TableIo : public ::testing::Test {
+protected:
+    klv::testing::TempFolder tmp;
+    std::string folder = tmp.path();
+
+    TableIo()
+    {
+        Database db(folder);
+        db.exec(R"(CREATE TABLE "mix.dbf" ("NAME" CHAR(30), "QTY" INTEGER, "PRICE" DECIMAL(20,4), "DAY" DATE,
+                    "OK" BOOLEAN, "NOTE" CHAR(60)))");
+        db.execute(R"(INSERT INTO "mix.dbf" VALUES (:a, :b, :c, :d, :e, :f))",
+                   {{"a", "Kovács; Béla"}, {"b", 3}, {"c", 12.5}, {"d", klv::Date{2024, 2, 29}}, {"e", true},
+                    {"f", "say \"hi\"\r\nsecond line"}});
+        db.execute(R"(INSERT INTO "mix.dbf" VALUES (:a, NULL, 0.1, NULL, :e, NULL))", {{"a", "Árvíztűrő"}, {"e", false}});
+        db.execute(R"(INSERT INTO "mix.dbf" VALUES (NULL, -7, NULL, '1999-12-31', NULL, ';'))");
+    }
+
+    std::vector<std::vector<std::string>> rows(const std::string& table = "mix.dbf")
+    {
+        Database db(folder);
+        std::vector<std::vector<std::string>> out;
+        klv::Statement st = db.prepare("SELECT * FROM " + klv::quoteIdent(table) + " ORDER BY rowid");
+        while (st.next()) {
+            std::vector<std::string> row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                row.push_back(st.field(i).isNull() ? "<null>" : st.field(i).value().toString());
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    std::string exported(const std::string& table = "mix.dbf")
+    {
+        Database db(folder);
+        return klv::exportText(klv::tableExportData(db, table), false);
+    }
+
+    klv::ImportResult import(const std::string& text, char separator = ';', klv::ImportCallbacks callbacks = {})
+    {
+        Database db(folder);
+        return klv::importDelimitedText(db, "mix.dbf", text, separator, callbacks);
+    }
+};
+
+TEST_F(TableIo, ExportImportsBackUnchanged)
+{
+    const auto before = rows();
+    const std::string text = exported();
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), R"("NAME";QTY;PRICE;DAY;OK;"NOTE")");
+
+    Database(folder).execute(R"(DELETE FROM "mix.dbf" WHERE "QTY" = -7)");
+    const klv::ImportResult r = import(text);
+    EXPECT_EQ(r.outcome, ImportOutcome::Done);
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(rows(), before);
+    // The table as it was before the import stays beside it.
+    EXPECT_EQ(rows("mix.bak").size(), 2u);
+}
+
+TEST_F(TableIo, ExportReadByAnIndependentCsvReader)
+{
+    const std::string file = folder + "out.txt";
+    ASSERT_TRUE(klv::writeFileAtomic(file, exported()).ok());
+    const std::string script = "import csv,sys\n"
+                               "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=';'))\n"
+                               "print(len(rows)); print(rows[1][0]); print(repr(rows[1][5])); print(rows[3][5])\n";
+    const std::string command = "/usr/bin/python3 - " + file + " <<'EOF'\n" + script + "EOF\n";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe.get()))
+        out += buf;
+    EXPECT_EQ(out, "4\nKovács; Béla\n'say \"hi\"\\r\\nsecond line'\n;\n");
+}
+
+TEST_F(TableIo, HeaderRules)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        char separator;
+        ImportOutcome outcome;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"more names than fields: the first ones count", "NAME;QTY;PRICE;DAY;OK;NOTE;EXTRA\r\nx;1;2;;;n;zzz\r\n", ';',
+         ImportOutcome::Done, {{"x", "1", "2", "<null>", "<null>", "n"}}},
+        {"a long name cut to a field", "NAMEXXXXXXXXXX;QTY\r\na;1\r\n", ';', ImportOutcome::NotCompatible, {}},
+        {"a name that is no field", "NAME;COLOUR\r\na;red\r\n", ';', ImportOutcome::NotCompatible, {}},
+        {"tab separated, fewer values than names", "\"NAME\"\tQTY\tNOTE\r\nonly\r\n", '\t', ImportOutcome::Done,
+         {{"only", "<null>", "<null>", "<null>", "<null>", "<null>"}}},
+        {"an empty name ends the header", "NAME;;QTY\r\na;b;3\r\n", ';', ImportOutcome::Done,
+         {{"a", "<null>", "<null>", "<null>", "<null>", "<null>"}}},
+        {"names in any case, an empty line is no row", "name;qty\r\n\r\nb;2\r\n", ';', ImportOutcome::Done,
+         {{"b", "2", "<null>", "<null>", "<null>", "<null>"}}},
+    };
+    const auto original = rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const klv::ImportResult r = import(c.text, c.separator);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(rows(), c.outcome == ImportOutcome::NotCompatible ? original : c.rows);
+        // Back to the three rows for the next case.
+        import(exported("mix.bak"));
+    }
+    EXPECT_EQ(klv::separatorOf("TAB"), '\t');
+    EXPECT_EQ(klv::separatorOf("Tab"), '\t');
+    EXPECT_EQ(klv::separatorOf(","), ',');
+    EXPECT_EQ(klv::separatorOf(""), std::nullopt);
+}
+
+TEST_F(TableIo, RefusedValueCancelledOrSkipped)
+{
+    const auto original = rows();
+    const std::string text = "NAME;QTY\r\na;1\r\nb;many\r\nc;3\r\n";
+    std::vector<std::string> asked;
+    klv::ImportCallbacks cancel;
+    cancel.valueRefused = [&](const std::string& field, const std::string& value) {
+        asked.push_back(field + "=" + value);
+        return false;
+    };
+    EXPECT_EQ(import(text, ';', cancel).outcome, ImportOutcome::Stopped);
+    EXPECT_EQ(asked, std::vector<std::string>{"QTY=many"});
+    EXPECT_EQ(rows(), original) << "a stopped import leaves the table as it was";
+
+    klv::ImportCallbacks goOn;
+    goOn.valueRefused = [](const std::string&, const std::string&) { return true; };
+    const klv::ImportResult r = import(text, ';', goOn);
+    EXPECT_EQ(r.outcome, ImportOutcome::Done);
+    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows()[1][1], "<null>") << "the refused value leaves its field empty";
+
+    klv::ImportCallbacks stop;
+    int asks = 0;
+    stop.stopRequested = [&] { return ++asks == 2; };
+    EXPECT_EQ(import(text, ';', stop).outcome, ImportOutcome::Stopped);
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows()[1][1], "<null>");
+}
+
+TEST_F(TableIo, RowsTheTableRefusesAreCountedAndTheRestStored)
+{
+    Database(folder).exec(R"(CREATE UNIQUE INDEX "mix_name" ON "mix.dbf" ("NAME"))");
+    const klv::ImportResult r = import("NAME\r\na\r\nb\r\na\r\n");
+    EXPECT_EQ(r.outcome, ImportOutcome::Done);
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_NE(r.dropError.find("UNIQUE"), std::string::npos) << r.dropError;
+}
+
+TEST_F(TableIo, RegisterOfCustomerNumbersRoundTrip)
+{
+    CHKDB_UGYFEL(folder.c_str());
+    Database db(folder);
+    db.execute(R"(INSERT INTO "ugyfel.dbf" VALUES ('0612345678', 'Kis "Bt"; iroda', 'Fő u. 1.', 2, 1))");
+    db.execute(R"(INSERT INTO "ugyfel.dbf" VALUES ('0036123', NULL, NULL, 0, 0))");
+    const auto before = rows("ugyfel.dbf");
+    const std::string text = klv::exportText(klv::tableExportData(db, "ugyfel.dbf"), false);
+    db.execute(R"(DELETE FROM "ugyfel.dbf")");
+    EXPECT_EQ(klv::importDelimitedText(db, "ugyfel.dbf", text, ';', {}).outcome, ImportOutcome::Done);
+    EXPECT_EQ(rows("ugyfel.dbf"), before);
+}
+
+TEST(TableExport, CalculatedLastFieldLeftOutEndsLinesWithSeparator)
+{
+    klv::ExportData data;
+    data.columns = {{"A", true, false}, {"B", false, false}, {"C", true, true}};
+    data.rowCount = 1;
+    data.text = [](int, int c) { return std::string(1, static_cast<char>('x' + c)); };
+    EXPECT_EQ(klv::exportText(data, false), "\"A\";B;\r\n\"x\";y;\r\n");
+    EXPECT_EQ(klv::exportText(data, true), "\"A\";B;\"C\"\r\n\"x\";y;\"z\"\r\n");
+}
+
+}  // namespace

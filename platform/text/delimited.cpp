@@ -1,0 +1,90 @@
+#include "platform/text/delimited.h"
+
+namespace klv {
+
+std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text, char separator)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string value;
+    bool valueStarted = false;  // the record has a value (possibly empty) in progress
+    bool valueFresh = true;     // no character of the current value read yet
+    size_t i = 0;
+    const size_t n = text.size();
+
+    const auto endValue = [&] {
+        record.push_back(std::move(value));
+        value.clear();
+        valueStarted = false;
+        valueFresh = true;
+    };
+    const auto endRecord = [&] {
+        if (valueStarted || !record.empty())
+            endValue();
+        records.push_back(std::move(record));
+        record.clear();
+    };
+    const auto isLineEnd = [&](size_t at) { return at < n && (text[at] == '\r' || text[at] == '\n'); };
+    const auto skipLineEnd = [&] {
+        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
+            ++i;
+        ++i;
+    };
+
+    while (i < n) {
+        if (valueFresh && text[i] == '"') {
+            // A quoted value.
+            valueStarted = true;
+            valueFresh = false;
+            ++i;
+            while (i < n) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        value += '"';
+                        i += 2;
+                        continue;
+                    }
+                    if (i + 1 == n || text[i + 1] == separator || isLineEnd(i + 1)) {
+                        ++i;
+                        break;
+                    }
+                }
+                value += text[i++];
+            }
+            continue;
+        }
+        const char c = text[i];
+        if (c == separator) {
+            endValue();
+            valueStarted = true;  // a separator always opens the next value
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            endRecord();
+            skipLineEnd();
+        } else {
+            valueStarted = true;
+            valueFresh = false;
+            value += c;
+            ++i;
+        }
+    }
+    if (valueStarted || !record.empty())
+        endRecord();
+    return records;
+}
+
+std::string delimitedValue(std::string_view value, char separator, bool quoted)
+{
+    if (!quoted && value.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
+        return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace klv
