@@ -3,9 +3,9 @@
 #include "main/shell/mainform.h"
 #include "main/shell/mastercode.h"
 #include "main/shell/pricingbinding.h"
-#include "main/shell/singleinstance.h"
 #include "main/shell/startup.h"
 #include "main/shell/version.h"
+#include "platform/app/singleinstance.h"
 #include "platform/fs/paths.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // One running copy: a second start of the program ends at once, silently, while the first runs.
-#include "main/shell/singleinstance.h"
 #include "main/shell/version.h"
 
+#include "platform/app/singleinstance.h"
 #include "platform/testing/tempfolder.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "main/shell/singleinstance.h"
+#include "platform/app/singleinstance.h"
 
 #include <QDir>
 #include <QLocalSocket>

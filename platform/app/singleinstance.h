@@ -1,6 +1,6 @@
 #pragma once
-// One running copy of the desktop program per user and machine: a lock file and a local
-// server under the same name. A second start finds either and ends.
+// One running copy of a program per user and machine: a lock file and a local server under the
+// same name. A second start finds either and ends.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -12,7 +12,7 @@ namespace klv {
 
 class SingleInstance {
 public:
-    // key: the instance name ("Kalvora 1.3b"); the files live in the temporary folder.
+    // key: the instance name (the program's title); the files live in the temporary folder.
     explicit SingleInstance(const QString& key);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
