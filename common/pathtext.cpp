@@ -17,6 +17,14 @@ void AddTrailingBackslash(std::string& path)
         path += '/';
 }
 
+std::string AddSlash(std::string_view path)
+{
+    std::string out(path);
+    if (out.size() > 2 && out.back() != '/')
+        out += '/';
+    return out;
+}
+
 std::string CutAtBinFolder(std::string_view path)
 {
     for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {

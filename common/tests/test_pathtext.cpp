@@ -17,6 +17,15 @@ TEST(AddTrailingBackslash, AppendsOnlyWhenMissing)
     }
 }
 
+TEST(AddSlash, AppendsOnlyToPathsLongerThanTwoCharacters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:", "C:"}, {"ab", "ab"}, {"", ""}, {"/srv/coll", "/srv/coll/"}, {"/srv/coll/", "/srv/coll/"}, {"abc", "abc/"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(AddSlash(in), out) << in;
+}
+
 TEST(CutAtBinFolder, CutsBeforeTheFirstBinFolderKeepingCase)
 {
     const std::pair<const char*, const char*> cases[] = {
