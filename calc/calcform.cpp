@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv::calc {
 
 namespace {
@@ -107,6 +109,37 @@ void TCalcForm::setTimes(const std::string& estimated, const std::string& elapse
 {
     lblEst->setText(QString::fromStdString(estimated));
     lblPast->setText(QString::fromStdString(elapsed));
+}
+
+void TCalcForm::startImport()
+{
+    const WordTable& words = calcWords();
+    lblEsTime->setText(words.qtext("@lblEstCapf", language_));
+    lblPasTime->setText(words.qtext("@lblPastCapf", language_));
+    lblRecCnt->clear();
+    lblRec->clear();
+    lblEst->setText(QStringLiteral("0"));
+    lblPast->setText(QStringLiteral("0"));
+}
+
+void TCalcForm::setImportCounts(int64_t outgoing, int64_t incoming)
+{
+    lblEst->setText(QString::number(outgoing));
+    lblPast->setText(QString::number(incoming));
+}
+
+void TCalcForm::setImportPosition(int64_t position, int64_t maximum)
+{
+    // The bar counts in int; a large file is shown in proportion.
+    const int64_t max = std::max<int64_t>(maximum, 1);
+    const int scaledMax = static_cast<int>(std::min<int64_t>(max, 1000000));
+    PBarFelf->setRange(0, scaledMax);
+    PBarFelf->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, max) * scaledMax / max));
+}
+
+void TCalcForm::setCaption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
 }
 
 bool TCalcForm::monitorOn() const

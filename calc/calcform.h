@@ -21,6 +21,10 @@ public:
     void startPricing(int64_t rowCount) override;
     void setPricingPosition(int percent) override;
     void setTimes(const std::string& estimated, const std::string& elapsed) override;
+    void startImport() override;
+    void setImportCounts(int64_t outgoing, int64_t incoming) override;
+    void setImportPosition(int64_t position, int64_t maximum) override;
+    void setCaption(const std::string& caption) override;
     bool monitorOn() const override;
     bool killDupOn() const override;
 

@@ -9,6 +9,13 @@
 
 namespace klv::calc {
 
+namespace {
+
+// Raw texts are short; a longer digit run is damage and stops growing here.
+constexpr int64_t kNumberCap = 100000000000000LL;
+
+}  // namespace
+
 std::string AddBackslash(std::string_view folder)
 {
     std::string out(folder);
@@ -72,9 +79,27 @@ bool SafeEncodeDate(std::string_view year, std::string_view month, std::string_v
     return true;
 }
 
+int64_t ReadWholeNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (minus)
+        ++i;
+    int64_t v = 0;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        if (v < kNumberCap)
+            v = v * 10 + (text[i] - '0');
+    if (digits == 0)
+        return 0;
+    return minus && i == text.size() ? -v : v;
+}
+
 int64_t HmsToSeconds(std::string_view hours, std::string_view minutes, std::string_view seconds)
 {
-    return ParseInteger(hours) * 3600 + ParseInteger(minutes) * 60 + ParseInteger(seconds);
+    return ReadWholeNumber(hours) * 3600 + ReadWholeNumber(minutes) * 60 + ReadWholeNumber(seconds);
 }
 
 void SubtractSeconds(Date& date, int64_t& secondsOfDay, int64_t seconds)
@@ -117,12 +142,12 @@ int64_t DecodeDuration(std::string_view hours, std::string_view minutes, std::st
     switch (mode) {
     case '1': {
         const std::string first = hours.size() >= 2 ? std::string(1, hours[1]) : std::string();
-        return ParseInteger(first + std::string(minutes) + std::string(seconds));
+        return ReadWholeNumber(first + std::string(minutes) + std::string(seconds));
     }
     case '2':
         return HmsToSeconds(hours, minutes, seconds) - startSeconds;
     case '3':
-        return ParseInteger(hours) * 3600 + ParseInteger(minutes) * 60 + (ParseInteger(seconds) / 10) * 6;
+        return ReadWholeNumber(hours) * 3600 + ReadWholeNumber(minutes) * 60 + (ReadWholeNumber(seconds) / 10) * 6;
     default:
         return HmsToSeconds(hours, minutes, seconds);
     }
@@ -151,6 +176,17 @@ std::string PadLeft(std::string_view text, size_t width)
     if (len >= width)
         return std::string(text);
     return std::string(width - len, ' ') + std::string(text);
+}
+
+std::string LeftChars(std::string_view text, size_t count)
+{
+    size_t i = 0;
+    for (size_t chars = 0; i < text.size() && chars < count; ++chars) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return std::string(text.substr(0, i));
 }
 
 std::string CutUtf8(std::string_view text, size_t maxBytes)

@@ -23,7 +23,12 @@ bool SafeEncodeDate(std::string_view year, std::string_view month, std::string_v
 // when it is not one.
 int64_t ParseInteger(std::string_view text);
 
-// hour * 3600 + minute * 60 + second of three number texts (throws like ParseInteger).
+// A number as the import readers read raw record texts: leading blanks skipped, digits up to the
+// first other character; no digits give 0. A leading "-" counts only when nothing follows the
+// digits. Never throws; absurdly long digit runs stop growing instead of overflowing.
+int64_t ReadWholeNumber(std::string_view text);
+
+// hour * 3600 + minute * 60 + second of three number texts (read as ReadWholeNumber does).
 int64_t HmsToSeconds(std::string_view hours, std::string_view minutes, std::string_view seconds);
 
 // Moves a moment back by `seconds`, across midnight(s) as needed.
@@ -35,7 +40,8 @@ std::string PadTwoDigits(std::string_view text);
 // The trimmed text without every character that is not a digit.
 std::string DigitsOnly(std::string_view text);
 
-// Duration of a raw record by the layout's duration mode ('0'..'3', see the readers).
+// Duration of a raw record by the layout's duration mode ('0'..'3', see the readers); the texts
+// are read as ReadWholeNumber does.
 int64_t DecodeDuration(std::string_view hours, std::string_view minutes, std::string_view seconds, char mode,
                        int64_t startSeconds);
 
@@ -48,6 +54,9 @@ std::string Trim(std::string_view text);
 // Text padded with blanks to `width` characters (UTF-8 characters counted); longer text stays.
 std::string PadRight(std::string_view text, size_t width);
 std::string PadLeft(std::string_view text, size_t width);
+
+// The first `count` characters of a UTF-8 text (all of it when it is shorter).
+std::string LeftChars(std::string_view text, size_t count);
 
 // At most `maxBytes` bytes of a UTF-8 text, never cutting a character in two.
 std::string CutUtf8(std::string_view text, size_t maxBytes);

@@ -5,10 +5,15 @@
 
 namespace klv::calc {
 
-void CalcProgress::processEvents()
+bool eventLoopOnThisThread()
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
+    return app && QThread::currentThread() == app->thread();
+}
+
+void CalcProgress::processEvents()
+{
+    if (eventLoopOnThisThread())
         QCoreApplication::processEvents();
 }
 

@@ -26,6 +26,22 @@ public:
     // Qt application runs on this thread.
     virtual void processEvents();
 
+    // The import of raw files before the pricing: captions for the call counts, the counts of
+    // outgoing and incoming calls read, the reading position (PBarFelf, 0..maximum) and the
+    // window caption (the file being read).
+    virtual void startImport() {}
+    virtual void setImportCounts(int64_t outgoing, int64_t incoming)
+    {
+        (void)outgoing;
+        (void)incoming;
+    }
+    virtual void setImportPosition(int64_t position, int64_t maximum)
+    {
+        (void)position;
+        (void)maximum;
+    }
+    virtual void setCaption(const std::string& caption) { (void)caption; }
+
     virtual bool monitorOn() const { return monitor_; }
     virtual bool killDupOn() const { return killDup_; }
 
@@ -38,5 +54,8 @@ private:
     bool killDup_;
     bool cancel_ = false;
 };
+
+// True when processEvents would run the event loop: a Qt application runs on this thread.
+bool eventLoopOnThisThread();
 
 }  // namespace klv::calc

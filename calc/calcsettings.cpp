@@ -83,6 +83,23 @@ std::string siteFolderOf(const CalcSettings& s)
     return paths::withTrailingSlash(*joined);
 }
 
+// The collection folder: the site's folder name under its collection root. The raw files are
+// read, moved and written there, so the name may not lead out of the root, and a root that is
+// no absolute folder would make it depend on the working folder of whoever runs the import.
+std::string collectionFolderOf(const SiteRecord& site)
+{
+    const std::string root = AddBackslash(paths::toSlashes(Trim(site.route)));
+    if (root.empty() || root.front() != '/')
+        throw std::runtime_error("Invalid collection folder: " + Trim(site.route));
+    const std::string dir = Trim(site.dir);
+    if (dir.empty())
+        return paths::withTrailingSlash(root);
+    const auto joined = paths::safeJoin(root, dir);
+    if (!joined)
+        throw std::runtime_error("Invalid site folder: " + dir);
+    return paths::withTrailingSlash(*joined);
+}
+
 }  // namespace
 
 CalcSettings LoadCalcSettings(const std::string& programFolder, int sysId)
@@ -108,10 +125,17 @@ CalcSettings LoadCalcSettings(const std::string& programFolder, int sysId)
         readSite(db, sysId, s.site);
         s.siteFolder = siteFolderOf(s);
     } catch (const std::exception& e) {
+        s.folderError = e.what();
         showError(e.what());
     }
-    s.collectionFolder = AddBackslash(paths::toSlashes(Trim(s.site.route))) + Trim(s.site.dir);
-    s.collectionFolder = AddBackslash(s.collectionFolder);
+    if (s.site.found) {
+        try {
+            s.collectionFolder = collectionFolderOf(s.site);
+        } catch (const std::exception& e) {
+            if (s.folderError.empty())
+                s.folderError = e.what();
+        }
+    }
     s.textCollection = s.site.online != "1";
     return s;
 }

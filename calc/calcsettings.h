@@ -38,8 +38,11 @@ struct CalcSettings {
     OperatorRecord op;
     SiteRecord site;
     std::string siteFolder;        // ends with "/"
-    std::string collectionFolder;  // route + site folder name
+    std::string collectionFolder;  // route + site folder name; empty when it cannot be made
     bool textCollection = true;    // raw text files, not buffer read-outs
+    // Why the site or collection folder could not be made from the site row (a folder name
+    // leading out of its parent, a collection root that is no absolute folder); empty when fine.
+    std::string folderError;
 };
 
 // Reads the settings. Errors of user.db and sys.dbf are shown to the user and the call goes on

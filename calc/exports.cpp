@@ -5,6 +5,7 @@
 #include "calc/calcit.h"
 #include "calc/calclog.h"
 #include "calc/holidays.h"
+#include "calc/import/textimp.h"
 #include "calc/zonesplit.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
@@ -58,6 +59,24 @@ extern "C" KLVCALC_API bool Calcit(bool ShowForm, bool ShowCancel, bool NewData,
         reportEscaped("Calcit", "unknown error");
     }
     return false;
+}
+
+extern "C" KLVCALC_API int32_t TextImp(bool ShowForm, TMonitorLineProc Callback, int32_t SysId)
+{
+    try {
+        klv::calc::TextImpRequest r;
+        r.showForm = ShowForm;
+        if (Callback)
+            r.monitor = [Callback](const std::string& line) { Callback(line.c_str()); };
+        r.sysId = SysId;
+        r.programFolder = klv::paths::programFolder();
+        return klv::calc::TextImp(r);
+    } catch (const std::exception& e) {
+        reportEscaped("TextImp", e.what());
+    } catch (...) {
+        reportEscaped("TextImp", "unknown error");
+    }
+    return 0;
 }
 
 extern "C" KLVCALC_API void GetHoliday(const char* DbPath, uint16_t Year, THolidayDays* Days)

@@ -38,6 +38,15 @@ typedef struct TZoneCounts {
 KLVCALC_API bool Calcit(bool ShowForm, bool ShowCancel, bool NewData, TMonitorLineProc Callback, int32_t SysId,
                         const char* WorkTable);
 
+/* Imports the raw calls of the site SysId (sys.dbf Sys_ID): reads them by the exchange type's
+ * record layout from the site's collection folder (tele.wrk, SMDR backup files, buffer read-out
+ * files or a feed library), prices and files them into the site's monthly call tables and writes
+ * a summary row into the event log. ShowForm: the progress window, in a GUI host. Callback (may
+ * be NULL) gets one display line per priced call. The result is the number of calls filed,
+ * outgoing and incoming; 0 when nothing was read, the pricing failed (the raw files then stay
+ * for the next import) or an error ended the import (shown, or logged where nobody can see it). */
+KLVCALC_API int32_t TextImp(bool ShowForm, TMonitorLineProc Callback, int32_t SysId);
+
 /* The holiday calendar of Year from tblHld.db in DbPath (the shared data folder); a year without
  * holidays first gets its default calendar. On an error Days keeps what it held. */
 KLVCALC_API void GetHoliday(const char* DbPath, uint16_t Year, THolidayDays* Days);

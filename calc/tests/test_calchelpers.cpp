@@ -45,7 +45,12 @@ TEST(CalcHelpers, DatesAndDurations)
     EXPECT_EQ(secs, 86340);
 
     EXPECT_EQ(HmsToSeconds("1", "02", "03"), 3723);
-    EXPECT_THROW(HmsToSeconds("1", "x", "3"), std::invalid_argument);
+    // Raw record texts: digits up to the first other character count; none give 0.
+    EXPECT_EQ(HmsToSeconds("1", "x", "3"), 3603);
+    EXPECT_EQ(HmsToSeconds(" 1:", "2a", ""), 3720);
+    for (auto [text, value] : {std::pair<const char*, int64_t>{"  42abc", 42}, {"-7", -7}, {"-7 ", 7}, {"-7x", 7}, {"", 0}, {"x1", 0},
+                               {" - 3", 0}, {"99999999999999999999999", 999999999999999}})
+        EXPECT_EQ(ReadWholeNumber(text), value) << text;
     EXPECT_EQ(DecodeDuration("01", "23", "45", '1', 0), 12345);
     EXPECT_EQ(DecodeDuration("10", "00", "30", '2', 35000), 36030 - 35000);
     EXPECT_EQ(DecodeDuration("0", "1", "25", '3', 0), 60 + 12);

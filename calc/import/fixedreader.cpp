@@ -1,0 +1,139 @@
+#include "calc/import/fixedreader.h"
+
+#include "calc/calchelpers.h"
+#include "calc/import/layoutfields.h"
+#include "calc/import/rawlines.h"
+#include "common/clock.h"
+#include "platform/text/ascii.h"
+
+#include <cstdio>
+
+namespace klv::calc {
+
+namespace {
+
+struct TypeRules {
+    bool kapsch = false;  // "Kapsch+Pin": PINs come from PIN lines
+    bool a4200 = false;   // trailing dots of the number and the name dropped
+    bool pkxtda = false;  // a PIN written "*1234" belongs to no extension
+};
+
+TypeRules typeRules(const std::string& type)
+{
+    return TypeRules{type == "Kapsch+Pin", startsWithNoCase(type, "A4200"), startsWithNoCase(type, "PKXTDA")};
+}
+
+std::string withoutTrailingDots(std::string text)
+{
+    while (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string yearText(int year)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", year);
+    return buf;
+}
+
+// A "Kapsch+Pin" PIN line: the PIN of the extension's next call.
+void applyPinLine(ReaderContext& ctx, const RecordLine& line)
+{
+    const ExchangeLayout& l = ctx.layout;
+    if (!line.usable(l.extp) || !line.usable(l.pinp))
+        return;
+    ctx.pins.setPin(TrimmedField(line, l.extp, l.extl), TrimmedField(line, l.pinp, l.pinl));
+}
+
+}  // namespace
+
+std::string StripLeadingZeros(const std::string& text)
+{
+    const size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, LineSink& errors)
+{
+    const ExchangeLayout& l = ctx.layout;
+    const TypeRules rules = typeRules(ctx.site.type);
+    const MomentRules momentRules{yearText(Clock::today().year), l.hoTip, true};
+    ctx.resetCounts();
+
+    RawLineReader reader(in, RawLineReader::Mode::Record);
+    std::string raw;
+    while (reader.next(raw)) {
+        RecordLine line = RecordLine::fromRaw(raw);
+        line.padTo(255);
+        if (!CheckRecordIdentFixed(line, l)) {
+            if (rules.kapsch && !raw.empty() && raw[0] == 'A')
+                applyPinLine(ctx, line);
+            else
+                errors.writeLine(raw);
+            continue;
+        }
+
+        ImportCall c;
+        const Direction d = ReadDirection(line, l, ctx.codes);
+        c.out = d.out;
+        c.incoming = d.incoming;
+        const bool marked = HasPrivateMark(line, l);
+        if (l.ktghl >= 1)
+            c.extClass = TrimmedField(line, l.ktghp, l.ktghl);
+        std::string name;
+        if (c.incoming) {
+            c.ext = TrimmedField(line, l.extip, l.extl);
+        } else {
+            c.ext = TrimmedField(line, l.extp, l.extl);
+            name = LeftChars(line.text(l.nevp, l.nevl), 16);
+        }
+        c.ext = StripLeadingZeros(c.ext);
+        c.nod = line.usable(l.nodp) ? line.text(l.nodp, 2) : ctx.site.node;
+        c.co = MakeTrunkPort(c.nod, TrimmedField(line, l.cop, l.col));
+        c.called = c.incoming ? line.text(l.callip, l.callil) : CutCalledNumber(line.text(l.callp, l.calll), l.callDel);
+
+        if (rules.kapsch)
+            c.pin = ctx.pins.takePin(c.ext);
+        else
+            c.pin = withoutTrailingDots(TrimmedField(line, l.pinp, l.pinl));
+        if (rules.a4200) {
+            c.called = withoutTrailingDots(c.called);
+            name = withoutTrailingDots(name);
+        }
+        if (rules.pkxtda) {
+            const std::string pin = Trim(c.pin);
+            if (!pin.empty() && pin[0] == '*') {
+                c.ext = "---";
+                c.pin = LeftChars(pin.substr(1), 8);
+            } else {
+                c.pin.clear();
+            }
+        }
+        if (!c.incoming && !Trim(name).empty())
+            ctx.recordName(c.ext, c.pin, name, c.extClass);
+
+        c.acc = LeftChars(line.text(l.accp, l.accl), 12);
+        const CallValue value = ReadCallValue(line, l);
+        if (!value.valid)
+            ctx.reportWrongValue(value.chargeText);
+        c.pulses = value.pulses;
+        c.netValue = value.charge;
+        c.trf = LeftChars(TrimmedField(line, l.trfp, l.trfl), 6);
+
+        const CallMoment m = ReadMoment(line, l, momentRules);
+        c.date = m.date;
+        c.start = m.start;
+        c.duration = m.duration;
+        if (c.incoming)
+            c.ring = ReadWholeNumber(line.text(l.ringm, 2)) * 60 + ReadWholeNumber(line.text(l.rings, 2));
+        ctx.countCall(c.incoming);
+        c.official = OfficialLetter(marked, ctx.site.hivTip);
+        ctx.showPosition(reader.position(), size);
+        c.data = IsDataCall(line, l);
+        ctx.sink.append(c, RowKind::Appended);
+        ctx.keepAliveEvery10();
+    }
+}
+
+}  // namespace klv::calc

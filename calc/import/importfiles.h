@@ -1,0 +1,46 @@
+#pragma once
+// Files of the import in the collection and site folders: names found without regard to case
+// (the files came from a case-insensitive world), writes kept inside their folder, and the
+// error files that collect rejected raw lines.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace klv::calc {
+
+// The file of folder whose name matches name without regard to case; folder + name when there
+// is none yet.
+std::string fileIn(const std::string& folder, std::string_view name);
+
+// Throws when path does not lie in folder: a link planted there must not lead a write out.
+void requireInside(const std::string& folder, const std::string& path);
+
+// Where a reader puts the raw lines it rejects.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    // One line as it was read, followed by CR LF.
+    virtual void writeLine(std::string_view bytes) = 0;
+};
+
+// An error file ("hibas.txt", "hibas_ts.txt"): rejected lines appended to what it holds,
+// created when missing. I/O errors are thrown.
+class ErrorFile : public LineSink {
+public:
+    ErrorFile(const std::string& folder, std::string_view name);
+    ~ErrorFile() override;
+    ErrorFile(const ErrorFile&) = delete;
+    ErrorFile& operator=(const ErrorFile&) = delete;
+
+    void writeLine(std::string_view bytes) override;
+    // Flushes and closes; throws when the data could not be written.
+    void close();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace klv::calc

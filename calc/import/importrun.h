@@ -1,0 +1,77 @@
+#pragma once
+// One import of a site's raw calls (ImportByExchangeType): the settings, the open tables, the
+// readers' shared state, the pricing of what was read and the calls filed so far. The roads of
+// the import (text files, SMDR backups, buffer read-outs, feeds) work on it.
+
+#include "calc/calcsettings.h"
+#include "calc/calltables.h"
+#include "calc/callticket.h"
+#include "calc/import/exchangelayout.h"
+#include "calc/import/pinstate.h"
+#include "calc/import/readercontext.h"
+#include "calc/import/worktable.h"
+#include "calc/pricingrun.h"
+#include "platform/store/database.h"
+
+#include <functional>
+#include <string>
+
+namespace klv::calc {
+
+// What a host (or a test) hands TextImp.
+struct TextImpRequest {
+    bool showForm = false;
+    MonitorSink monitor;
+    int sysId = 0;
+    std::string programFolder;  // where Kalvora.ini and the feed libraries lie
+    CallTableCreator createCallTable = chkdbCallTableCreator();
+    TicketPrinter* ticketPrinter = nullptr;  // none: the default printer
+};
+
+class ImportRun {
+public:
+    ImportRun(const CalcSettings& settings, CalcProgress& progress, const TextImpRequest& request,
+              const std::string& workTable);
+
+    const CalcSettings& settings() const { return settings_; }
+    const ExchangeLayout& layout() const { return layout_; }
+    const std::string& type() const { return settings_.site.tipus; }
+    const std::string& workTable() const { return workTable_; }
+    ReaderContext& ctx() { return ctx_; }
+    WorkTableWriter& work() { return work_; }
+    CalcProgress& progress() { return progress_; }
+    const TextImpRequest& request() const { return request_; }
+
+    // Writes the names the reader collected into the master tables and starts a new list.
+    void updateNames();
+    // Prices the work table. On success the calls the readers counted since their last start
+    // count as filed; otherwise klvcalc.log says why nothing was filed from `source`.
+    bool price(const std::string& source);
+    // Moves the priced collection-folder tele.wrk to tele.bak of `bakFolder`. A failure is
+    // reported: the calls are filed, and the next import would read them again.
+    void keepAsBackup(const std::string& bakFolder);
+
+    int64_t filedOutgoing() const { return filedOut_; }
+    int64_t filedIncoming() const { return filedIn_; }
+    bool pricingFailed() const { return pricingFailed_; }
+
+    // A row of the event log (log.db) and a line of klvcalc.log.
+    void eventLog(const std::string& text) const;
+    void calcLog(const std::string& text) const;
+
+    PinStateList pins;
+
+private:
+    const CalcSettings& settings_;
+    CalcProgress& progress_;
+    const TextImpRequest& request_;
+    std::string workTable_;
+    ExchangeLayout layout_;
+    Database siteDb_;
+    WorkTableWriter work_;
+    ReaderContext ctx_;
+    int64_t filedOut_ = 0, filedIn_ = 0;
+    bool pricingFailed_ = false;
+};
+
+}  // namespace klv::calc

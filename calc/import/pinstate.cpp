@@ -1,0 +1,77 @@
+#include "calc/import/pinstate.h"
+
+#include "calc/calchelpers.h"
+#include "calc/import/importfiles.h"
+#include "platform/fs/filecontent.h"
+
+#include <stdexcept>
+
+namespace klv::calc {
+
+namespace {
+
+std::string extensionOf(const std::string& line)
+{
+    return line.substr(0, line.find('|'));
+}
+
+}  // namespace
+
+void PinStateList::load(const std::string& siteFolder)
+{
+    lines_.clear();
+    const FileRead f = readFileBytes(fileIn(siteFolder, kFileName));
+    if (!f.result)
+        throw std::runtime_error(f.result.error);
+    if (!f.exists)
+        return;
+    size_t from = 0;
+    while (from < f.bytes.size()) {
+        size_t end = f.bytes.find('\n', from);
+        if (end == std::string::npos)
+            end = f.bytes.size();
+        std::string line = f.bytes.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines_.push_back(std::move(line));
+        from = end + 1;
+    }
+}
+
+void PinStateList::save(const std::string& siteFolder) const
+{
+    const std::string path = fileIn(siteFolder, kFileName);
+    requireInside(siteFolder, path);
+    std::string bytes;
+    for (const std::string& line : lines_)
+        bytes += line + "\r\n";
+    if (const FsResult r = writeFileAtomic(path, bytes); !r)
+        throw std::runtime_error(r.error);
+}
+
+void PinStateList::setPin(const std::string& extension, const std::string& pin)
+{
+    const std::string entry = extension + "|" + pin;
+    for (std::string& line : lines_)
+        if (extensionOf(line) == extension) {
+            line = entry;
+            return;
+        }
+    lines_.push_back(entry);
+}
+
+std::string PinStateList::takePin(const std::string& extension)
+{
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+        const size_t bar = it->find('|');
+        if (it->substr(0, bar) != extension)
+            continue;
+        const std::string pin = bar == std::string::npos ? std::string() : Trim(LeftChars(it->substr(bar + 1), 8));
+        lines_.erase(it);
+        return pin;
+    }
+    return {};
+}
+
+}  // namespace klv::calc

@@ -1,0 +1,78 @@
+#include "calc/import/readercontext.h"
+
+#include "calc/calcwords.h"
+#include "platform/notify/notifier.h"
+
+namespace klv::calc {
+
+namespace {
+
+// The window is kept alive this often at most; committing and processing events after every
+// tenth row of a large file would cost more than the reading.
+constexpr std::chrono::milliseconds kEventInterval{20};
+
+}  // namespace
+
+ReaderContext::ReaderContext(const ExchangeLayout& l, ReaderSite s, CallSink& k, CalcProgress& p, PinStateList& pinList)
+    : layout(l), codes(l.incom), site(std::move(s)), sink(k), progress(p), pins(pinList)
+{
+}
+
+void ReaderContext::resetCounts()
+{
+    outgoing = 0;
+    incoming = 0;
+}
+
+void ReaderContext::countCall(bool isIncoming)
+{
+    ++(isIncoming ? incoming : outgoing);
+    progress.setImportCounts(outgoing, incoming);
+}
+
+void ReaderContext::keepAliveEvery10()
+{
+    if (calls() % 10 == 0)
+        keepAlive();
+}
+
+void ReaderContext::keepAlive()
+{
+    if (!eventLoopOnThisThread())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastEvents_ < kEventInterval)
+        return;
+    sink.commit();
+    progress.processEvents();
+    lastEvents_ = std::chrono::steady_clock::now();
+}
+
+void ReaderContext::showPosition(uint64_t position, uint64_t size)
+{
+    if (size >= 100)
+        progress.setImportPosition(static_cast<int64_t>(position / (size / 100)), 100);
+}
+
+std::string ReaderContext::word(std::string_view key) const
+{
+    return calcWords().text(key, site.language);
+}
+
+void ReaderContext::reportWrongValue(const std::string& text) const
+{
+    showWarning(word("@cWrongValue") + "\n(" + word("@cNAN") + "): " + text);
+}
+
+void ReaderContext::reportWrongType() const
+{
+    showError(word("@cWrongType"));
+}
+
+void ReaderContext::recordName(const std::string& extension, const std::string& pin, const std::string& name,
+                               const std::string& group)
+{
+    names.record(site.pinFigyel && !layout.mellnev ? pin : extension, name, group);
+}
+
+}  // namespace klv::calc

@@ -1,0 +1,68 @@
+#pragma once
+// What every reader of one import shares: the layout, the site's settings that the readers use,
+// where the calls go, the progress display, the name list, the PIN state and the call counts.
+
+#include "calc/calcprogress.h"
+#include "calc/import/exchangelayout.h"
+#include "calc/import/importcall.h"
+#include "calc/import/namelist.h"
+#include "calc/import/pinstate.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace klv::calc {
+
+struct ReaderSite {
+    std::string type;  // the exchange type, sys.dbf Tipus
+    std::string node;  // the site node, sys.dbf nod
+    bool pinFigyel = false;
+    int hivTip = 0;    // call-type mode, [MAIN] HivTip
+    int language = 0;
+};
+
+class ReaderContext {
+public:
+    ReaderContext(const ExchangeLayout& layout, ReaderSite site, CallSink& sink, CalcProgress& progress,
+                  PinStateList& pins);
+
+    const ExchangeLayout& layout;
+    const IncomingCodes codes;
+    const ReaderSite site;
+    CallSink& sink;
+    CalcProgress& progress;
+    PinStateList& pins;
+    NameList names;
+    int64_t outgoing = 0;
+    int64_t incoming = 0;
+
+    int64_t calls() const { return outgoing + incoming; }
+    void resetCounts();
+    // Counts a call and shows both counts.
+    void countCall(bool isIncoming);
+    // Lets the host's window work: keepAliveEvery10 after every tenth call, keepAlive at once.
+    // The batch of rows written so far is committed first, so that no write transaction is
+    // open while the window processes its events.
+    void keepAliveEvery10();
+    void keepAlive();
+    // The reading position of a file of `size` bytes, shown in hundredths once it has 100.
+    void showPosition(uint64_t position, uint64_t size);
+
+    // The messages of the readers. Outside a GUI host the notifier only logs them, so an
+    // unattended import never waits for a person.
+    void reportWrongValue(const std::string& text) const;
+    void reportWrongType() const;
+    std::string word(std::string_view key) const;
+
+    // A name found in a record: it belongs to the extension, or to the PIN code when the site
+    // keeps PIN codes and the layout's names are not extension names.
+    void recordName(const std::string& extension, const std::string& pin, const std::string& name,
+                    const std::string& group);
+
+private:
+    std::chrono::steady_clock::time_point lastEvents_{};
+};
+
+}  // namespace klv::calc

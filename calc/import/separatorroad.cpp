@@ -1,0 +1,96 @@
+#include "calc/calchelpers.h"
+#include "calc/import/importfiles.h"
+#include "calc/import/importrun.h"
+#include "calc/import/roads.h"
+#include "calc/import/separatedreader.h"
+#include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
+#include "platform/notify/notifier.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace klv::calc {
+
+namespace {
+
+struct SmdrSettings {
+    std::string path, fileMask, lastFile;
+};
+
+std::string iniPath(const CalcSettings& s)
+{
+    return fileIn(s.programFolder, "Kalvora.ini");
+}
+
+SmdrSettings readSmdrSettings(const CalcSettings& s)
+{
+    const IniFile ini(iniPath(s));
+    return SmdrSettings{ini.readString("AVAYA", "Path", "c:\\dokumentumok\\avaya"),
+                        ini.readString("AVAYA", "FileMask", "SMDR(Backup\?\?\?\?-\?\?-\?\?).csv"),
+                        ini.readString("AVAYA", "LastFile", "SMDR(Backup2002-01-01).csv")};
+}
+
+void readFile(ImportRun& run, const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Cannot open " + path);
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    ImportSeparatedFile(run.ctx(), in, ec ? 0 : size);
+    if (in.bad())
+        throw std::runtime_error("Cannot read " + path);
+    run.updateNames();
+}
+
+}  // namespace
+
+void SeparatorRoad(ImportRun& run, bool smdr)
+{
+    const CalcSettings& s = run.settings();
+    const SmdrSettings smdrSettings = readSmdrSettings(s);
+    const std::string folder =
+        smdr ? AddBackslash(paths::toSlashes(smdrSettings.path)) : s.collectionFolder;
+    std::vector<std::string> names;
+    if (smdr) {
+        names = paths::listFiles(folder, smdrSettings.fileMask);
+        // Ordinal order, the order LastFile is compared in.
+        std::sort(names.begin(), names.end());
+    } else {
+        names.push_back("tele.wrk");
+    }
+
+    run.ctx().resetCounts();
+    std::string lastFile = smdrSettings.lastFile;
+    for (const std::string& name : names) {
+        if (smdr && !(name > smdrSettings.lastFile))
+            continue;
+        run.progress().setCaption(folder + name);
+        run.ctx().keepAlive();
+        readFile(run, smdr ? paths::joinPath(folder, name) : fileIn(folder, name));
+        lastFile = name;
+    }
+
+    if (!run.price(smdr ? folder + smdrSettings.fileMask : folder + "tele.wrk"))
+        return;  // the files are read again at the next import
+    if (smdr) {
+        // The backup files read count as done only now that their calls are filed.
+        try {
+            IniFile ini(iniPath(s));
+            ini.writeString("AVAYA", "Path", smdrSettings.path);
+            ini.writeString("AVAYA", "FileMask", smdrSettings.fileMask);
+            ini.writeString("AVAYA", "LastFile", lastFile);
+        } catch (const std::exception& e) {
+            // The calls are filed; the next import would read these files again.
+            run.calcLog(std::string("(TextImp) ") + e.what());
+            showError(e.what());
+        }
+    } else {
+        run.keepAsBackup(s.siteFolder);
+    }
+}
+
+}  // namespace klv::calc

@@ -1,0 +1,253 @@
+#include "calc/import/telesis.h"
+
+#include "calc/import/rawlines.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
+#include "platform/text/codepage.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace klv::calc {
+
+using namespace telesis;
+
+namespace {
+
+constexpr const char* kRaw = "telesis.wrk";
+constexpr const char* kWaiting = "telesis.wtg";
+constexpr const char* kPrepared = "tele.wrk";
+// Names the tele.wrk that the preparation wrote (its size and digest), so that a failed
+// pricing's tele.wrk is read again as it is, not prepared a second time.
+constexpr const char* kMarker = "telesis.rdy";
+
+std::string digest(const std::string& bytes)
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 1099511628211ULL;
+    return std::to_string(bytes.size()) + " " + std::to_string(h);
+}
+
+std::vector<Line> readLines(const std::string& bytes)
+{
+    std::vector<Line> lines;
+    size_t from = 0;
+    while (from < bytes.size()) {
+        size_t end = bytes.find('\n', from);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(fromUtf8(toUtf8Text(line)));
+        from = end + 1;
+    }
+    return lines;
+}
+
+std::string joinLines(const std::vector<Line>& lines)
+{
+    std::string out;
+    for (const Line& l : lines)
+        out += toUtf8(l) + "\r\n";
+    return out;
+}
+
+void writeInside(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    const std::string path = fileIn(folder, name);
+    requireInside(folder, path);
+    if (const FsResult r = writeFileAtomic(path, bytes); !r)
+        throw std::runtime_error(r.error);
+}
+
+bool allBlank(const Line& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char32_t c) { return c == U' '; });
+}
+
+}  // namespace
+
+TelesisSettings ReadTelesisSettings(const std::string& folder)
+{
+    TelesisSettings s;
+    const IniFile ini(fileIn(folder, "kalvora.ini"));
+    s.pinStart = fromUtf8(toUtf8Text(ini.readString("TELESIS", "PIN_START", "7")));
+    s.trkStart = fromUtf8(toUtf8Text(ini.readString("TELESIS", "TRK_START", "3")));
+    // Columns are counted back from 28 and 37: a longer extension has no room.
+    s.extLen = std::clamp(ini.readInteger("TELESIS", "EXT_LEN", 3), 0, 25);
+    return s;
+}
+
+TelesisPreparation::TelesisPreparation(const TelesisSettings& settings, std::vector<Line> waiting)
+    : s_(settings), n_(settings.extLen), waiting_(std::move(waiting))
+{
+}
+
+std::optional<size_t> TelesisPreparation::findFromEnd(const Line& key, int column, int64_t day) const
+{
+    for (size_t i = waiting_.size(); i-- > 0;)
+        if (copyAt(waiting_[i], column, 4) == key && std::abs(TelesisDayNumber(waiting_[i]) - day) <= 1)
+            return i;
+    return std::nullopt;
+}
+
+void TelesisPreparation::findPartner(Line& line)
+{
+    const Line key = s_.pinStart + endingAt(line, 28, n_);
+    const int pinLen = static_cast<int>(s_.pinStart.size());
+    for (size_t i = waiting_.size(); i-- > 0;) {
+        if (copyAt(waiting_[i], 73, pinLen + n_) != key)
+            continue;
+        const Line partner = waiting_[i];
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        eraseAt(line, 29 - n_, n_);
+        insertAt(line, 26, endingAt(partner, 28, n_));
+        replaceAt(line, 100, 7, copyAt(partner, 73 + pinLen, 7));
+        return;
+    }
+}
+
+bool TelesisPreparation::joinParts(Line& line, bool lastIsLine, std::vector<Line>& out)
+{
+    // The line itself waits at the end of the list when it was put there a moment ago.
+    if (lastIsLine)
+        waiting_.pop_back();
+    const Line callKey = copyAt(line, 96, 4);
+    const int64_t day = TelesisDayNumber(line);
+    const auto p = findFromEnd(callKey, 96, day);
+    if (!p)
+        return false;
+    const Line secondKey = copyAt(waiting_[*p], 62, 4);
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(*p));
+    const auto q = findFromEnd(secondKey, 96, day);
+    if (!q)
+        return false;
+    Line other = waiting_[*q];
+    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(*q));
+    SetTelesisTime(other, TelesisTimeSeconds(other) - TelesisTimeSeconds(line));
+    findPartner(other);
+    out.push_back(other);
+
+    replaceEndingAt(line, 21, n_, endingAt(line, 28, n_));
+    replaceEndingAt(line, 28, n_, endingAt(line, 37, n_));
+    replaceAt(line, 34, 4, copyAt(other, 34, 4));
+    replaceAt(line, 73, 16, copyAt(other, 73, 16));
+    return true;
+}
+
+bool TelesisPreparation::process(Line line, std::vector<Line>& out)
+{
+    if (line.size() <= 108 || line[0] != U'A')
+        return false;
+    const std::optional<Date> date = TelesisDate(line);
+    if (!date)
+        return false;  // no call without a date: kept in hibas_ts.txt, the next lines go on
+    lastDate_ = *date;
+    replaceAt(line, 72, 1, U"O");
+
+    const Line kind6 = copyAt(line, 12, 6);
+    const bool waits = !allBlank(copyAt(line, 96, 4)) && kind6 != U"PlSHot" && kind6 != U"UCdivU";
+    if (waits)
+        waiting_.push_back(line);
+
+    if (copyAt(line, 91, 1) == U"*") {
+        findPartner(line);
+        if (!waits)
+            out.push_back(line);
+        return true;
+    }
+    if (endingAt(line, 37, n_) == copyAt(line, 73, n_) && copyAt(line, 12, 4) == U"    ") {
+        if (joinParts(line, waits, out))
+            out.push_back(line);
+        return true;
+    }
+    if (startsAt(line, 73, s_.pinStart)) {
+        waiting_.push_back(line);
+        return true;
+    }
+    if (copyAt(line, 12, 5) == U"UCdiv" && startsAt(line, 34, s_.trkStart)) {
+        replaceAt(line, 73, 4, U"0");
+        insertAt(line, 93, U"   ");
+        out.push_back(line);
+        return true;
+    }
+    if (kind6 != U"PlSHot")
+        return true;  // a line of no use to the calls
+    replaceAt(line, 72, 1, U"I");
+    const Line extension = endingAt(line, 28, n_);
+    replaceAt(line, 25, 4, copyAt(line, 34, 4));
+    replaceEndingAt(line, 37, n_, extension);
+    out.push_back(line);
+    return true;
+}
+
+std::vector<Line> TelesisPreparation::waitingToKeep() const
+{
+    std::vector<Line> keep;
+    for (const Line& w : waiting_) {
+        const std::optional<Date> d = TelesisDate(w);
+        if (!d)
+            continue;
+        if (lastDate_ && d->dayNumber() < lastDate_->dayNumber() - 1)
+            continue;
+        keep.push_back(w);
+    }
+    return keep;
+}
+
+bool PrepareTelesis(const std::string& folder)
+{
+    const std::string tele = fileIn(folder, kPrepared);
+    const FileRead marker = readFileBytes(fileIn(folder, kMarker));
+    if (marker.exists && marker.result) {
+        const FileRead current = readFileBytes(tele);
+        if (current.exists && current.result && digest(current.bytes) == marker.bytes)
+            return true;  // prepared already; its pricing failed last time
+    }
+
+    const std::string raw = paths::joinPath(folder, kRaw);
+    if (const std::string old = fileIn(folder, kRaw); paths::fileExists(old))
+        if (const FsResult r = paths::removeFile(old); !r)
+            throw std::runtime_error(r.error);
+    if (!paths::renameFile(tele, raw))
+        return true;
+
+    const TelesisSettings settings = ReadTelesisSettings(folder);
+    const FileRead waitingFile = readFileBytes(fileIn(folder, kWaiting));
+    if (!waitingFile.result)
+        throw std::runtime_error(waitingFile.result.error);
+    TelesisPreparation prep(settings, readLines(waitingFile.bytes));
+
+    std::ifstream in(raw, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Cannot open " + raw);
+    ErrorFile rejected(folder, "hibas_ts.txt");
+    RawLineReader reader(in, RawLineReader::Mode::Record);
+    std::vector<Line> prepared;
+    std::string line;
+    while (reader.next(line))
+        if (!prep.process(fromUtf8(toUtf8Text(line)), prepared))
+            rejected.writeLine(line);
+    rejected.close();
+
+    writeInside(folder, kWaiting, joinLines(prep.waitingToKeep()));
+    const std::string bytes = joinLines(prepared);
+    writeInside(folder, kPrepared, bytes);
+    writeInside(folder, kMarker, digest(bytes));
+    return true;
+}
+
+void ForgetTelesisPreparation(const std::string& folder)
+{
+    const std::string marker = fileIn(folder, kMarker);
+    if (paths::fileExists(marker))
+        if (const FsResult r = paths::removeFile(marker); !r)
+            throw std::runtime_error(r.error);
+}
+
+}  // namespace klv::calc

@@ -1,0 +1,120 @@
+#include "calc/import/defr6reader.h"
+#include "calc/import/feeds.h"
+#include "calc/import/fixedreader.h"
+#include "calc/import/importfiles.h"
+#include "calc/import/importrun.h"
+#include "calc/import/positionalreader.h"
+#include "calc/import/roads.h"
+#include "calc/import/telesis.h"
+#include "platform/fs/paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace klv::calc {
+
+namespace {
+
+constexpr const char* kSmdrType = "AVAYA IP (smdr)";
+constexpr const char* kOxoType = "AlcaOxoXML";
+constexpr const char* kPgsqlType = "ASTERIX-PGSQL";
+
+bool startsWith(const std::string& text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// tele.wrk of the collection folder, opened for a reader.
+struct RawFile {
+    explicit RawFile(const std::string& folder) : path(fileIn(folder, "tele.wrk")), in(path, std::ios::binary)
+    {
+        if (!in)
+            throw std::runtime_error("Cannot open " + path);
+        std::error_code ec;
+        size = std::filesystem::file_size(path, ec);
+        if (ec)
+            size = 0;
+    }
+    std::string path;
+    std::ifstream in;
+    uint64_t size = 0;
+};
+
+using Reader = void (*)(ReaderContext&, std::istream&, uint64_t, LineSink&);
+
+// A reader with an error file, then the names, the pricing and the backup.
+void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, const std::string& bakFolder,
+                 bool names)
+{
+    const std::string& collection = run.settings().collectionFolder;
+    if (!run.layout().found) {
+        run.ctx().reportWrongType();
+        return;
+    }
+    ErrorFile errors(errorFolder, "hibas.txt");
+    run.progress().setCaption(collection + "tele.wrk");
+    {
+        RawFile raw(collection);
+        reader(run.ctx(), raw.in, raw.size, errors);
+        if (raw.in.bad())
+            throw std::runtime_error("Cannot read " + raw.path);
+    }
+    errors.close();
+    if (names)
+        run.updateNames();
+    if (run.price(collection + "tele.wrk"))
+        run.keepAsBackup(bakFolder);
+}
+
+void runFeed(ImportRun& run, const char* library, const char* entry)
+{
+    const CalcSettings& s = run.settings();
+    run.work().commit();
+    if (RunFeed(s.programFolder, library, entry, s.site.sysId, run.workTable())) {
+        // The feed's calls are not counted: the import reports 0 calls on this road.
+        run.ctx().resetCounts();
+        run.price(std::string(library) + " " + entry);
+    }
+}
+
+}  // namespace
+
+void TextRoad(ImportRun& run)
+{
+    const std::string& type = run.type();
+    const std::string& collection = run.settings().collectionFolder;
+    const std::string& site = run.settings().siteFolder;
+    if (type != kSmdrType && type != kOxoType && type != kPgsqlType) {
+        std::ifstream probe(fileIn(collection, "tele.wrk"), std::ios::binary);
+        if (!probe) {
+            run.eventLog("File does not exists: " + collection + "tele.wrk");
+            return;
+        }
+    }
+    run.progress().setCaption(collection + "tele.wrk");
+
+    if (type == kSmdrType && run.layout().csv)
+        SeparatorRoad(run, true);
+    else if (startsWith(type, "A4400") || startsWith(type, "MC6500-2"))
+        readTeleWrk(run, ImportPositionalText, collection, collection, true);
+    else if (type == kOxoType)
+        runFeed(run, "oxofeed", "PumpXML");
+    else if (type == kPgsqlType)
+        runFeed(run, "pbxfeed", "PumpData");
+    else if (startsWith(type, "DEFR6"))
+        readTeleWrk(run, ImportDefr6Text, site, site, false);
+    else if (startsWith(type, "TELESIS")) {
+        if (PrepareTelesis(collection)) {
+            readTeleWrk(run, ImportFixedColumns, collection, site, true);
+            // Once the prepared file has gone to tele.bak, the next tele.wrk is a raw one.
+            if (!paths::fileExists(fileIn(collection, "tele.wrk")))
+                ForgetTelesisPreparation(collection);
+        }
+    } else if (run.layout().csv)
+        SeparatorRoad(run, false);
+    else
+        readTeleWrk(run, ImportFixedColumns, collection, site, true);
+}
+
+}  // namespace klv::calc
