@@ -1,0 +1,143 @@
+#include "batch/core/batchoptions.h"
+
+#include "batch/core/importschedule.h"
+#include "batch/core/passscramble.h"
+#include "platform/fs/fsresult.h"
+#include "platform/ini/inifile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace klv::batch {
+
+namespace {
+
+constexpr const char* P = "PROCESSING";
+constexpr const char* A = "ADMIN";
+constexpr const char* L = "ALARM";
+constexpr const char* S = "SMTP";
+constexpr const char* C = "COPY";
+
+// An options file that group or others may read loses those rights before it is read: it may
+// hold the SMTP password of an older run.
+void narrowToOwner(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0)
+        return;
+    if (::chmod(path.c_str(), st.st_mode & 0700) != 0)
+        throw FileError(path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string optionsFilePath(const std::string& programPath)
+{
+    return programPath + ".ini";
+}
+
+std::string joinAddresses(const std::vector<std::string>& addresses)
+{
+    std::string out;
+    for (const std::string& a : addresses)
+        out += a + ";";
+    return out;
+}
+
+std::vector<std::string> splitAddresses(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find(';', start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!part.empty())
+            out.push_back(part);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string firstChars(const std::string& text, size_t count)
+{
+    size_t pos = 0;
+    for (size_t n = 0; n < count && pos < text.size(); ++n) {
+        ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            ++pos;
+    }
+    return text.substr(0, pos);
+}
+
+BatchOptions readBatchOptions(const std::string& path)
+{
+    narrowToOwner(path);
+    const IniFile ini(path);
+    BatchOptions o;
+    const int mode = ini.readInteger(P, "Repetition", 0);
+    o.repetition = mode >= 0 && mode <= 2 ? static_cast<ImportMode>(mode) : ImportMode::Off;
+    o.time = ini.readString(P, "Time", "00:00:00");
+    if (!parseTimeText(o.time))
+        o.time = "00:00:00";
+
+    o.logMail = ini.readBool(A, "Remote", false);
+    o.logSubject = ini.readString(A, "Subject", o.logSubject);
+    o.adminAddresses = splitAddresses(ini.readString(A, "Addr", ""));
+
+    o.alarms = ini.readBool(L, "Remote", false);
+    o.alarmToAdmin = ini.readBool(L, "toAdmin", !o.adminAddresses.empty());
+    o.alarmFromDept = ini.readBool(L, "fromDept", true);
+    o.alarmFromTrunk = ini.readBool(L, "fromTrunk", true);
+    o.alarmToDept = ini.readBool(L, "toDept", false);
+    o.alarmSubject = ini.readString(L, "Subject", "");
+
+    o.smtpHost = ini.readString(S, "Host", kDefaultSmtpHost);
+    o.smtpPort = ini.readString(S, "Port", "25");
+    o.smtpFrom = ini.readString(S, "From", "");
+    o.smtpReturn = ini.readString(S, "Return", "");
+    o.smtpId = firstChars(ini.readString(S, "ID", "Kalvobat"), kSmtpIdMaxChars);
+    const int auth = ini.readInteger(S, "AuthType", 4);
+    o.smtpAuth = auth >= 0 && auth <= 5 ? static_cast<SmtpAuth>(auth) : SmtpAuth::None;
+    o.smtpUser = ini.readString(S, "User", "");
+    o.smtpPassword = UnscramblePassword(ini.readString(S, "Pass", ""));
+
+    o.copyActive = ini.readBool(C, "Active", false);
+    o.copyFile = ini.readString(C, "File", "havi.dbf");
+    return o;
+}
+
+void writeBatchOptions(const std::string& path, const BatchOptions& o)
+{
+    IniFile ini(path, FilePermissions::OwnerOnly);
+    ini.writeInteger(P, "Repetition", static_cast<int>(o.repetition));
+    ini.writeString(P, "Time", o.time);
+
+    ini.writeBool(A, "Remote", o.logMail);
+    ini.writeString(A, "Subject", o.logSubject);
+    ini.writeString(A, "Addr", joinAddresses(o.adminAddresses));
+
+    ini.writeBool(L, "Remote", o.alarms);
+    ini.writeBool(L, "toAdmin", o.alarmToAdmin);
+    ini.writeBool(L, "fromDept", o.alarmFromDept);
+    ini.writeBool(L, "fromTrunk", o.alarmFromTrunk);
+    ini.writeBool(L, "toDept", o.alarmToDept);
+    ini.writeString(L, "Subject", o.alarmSubject);
+
+    ini.writeString(S, "Host", o.smtpHost);
+    ini.writeString(S, "Port", o.smtpPort);
+    ini.writeString(S, "From", o.smtpFrom);
+    ini.writeString(S, "Return", o.smtpReturn);
+    ini.writeString(S, "ID", firstChars(o.smtpId, kSmtpIdMaxChars));
+    ini.writeInteger(S, "AuthType", static_cast<int>(o.smtpAuth));
+    ini.writeString(S, "User", o.smtpUser);
+    ini.writeString(S, "Pass", ScramblePassword(o.smtpPassword));
+
+    ini.writeBool(C, "Active", o.copyActive);
+    ini.writeString(C, "File", o.copyFile);
+}
+
+}  // namespace klv::batch

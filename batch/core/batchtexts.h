@@ -1,0 +1,30 @@
+#pragma once
+// Texts that the batch program writes itself, in Hungarian whatever the language, and the names
+// of its files.
+
+namespace klv::batch {
+
+inline constexpr const char* kAppTitle = "KV Kötegelő";
+inline constexpr const char* kAppTitlePricing = "KV Kötegelő (árazás)";
+
+inline constexpr const char* kStatusIdle = "Státusz: Várakozás";
+inline constexpr const char* kStatusProcessing = "Státusz: Feldolgozás";
+inline constexpr const char* kStatusPricingPrefix = "Státusz: Árazás (";
+
+inline constexpr const char* kHintIdle = "KlV-Kötegelő";
+inline constexpr const char* kHintPricingStart = "KlV-Kötegelő (árazás...)";
+inline constexpr const char* kHintPricing = "KlV-Kötegelő (Árazás...)";
+inline constexpr const char* kHintListing = "KlV-Kötegelő (Listázás...)";
+inline constexpr const char* kHintProcessing = "KlV-Kötegelő (Feldolgozás...)";
+
+inline constexpr const char* kExitWhileBusy = "A kilépéssel félbeszakítja az aktív kötegelést !";
+inline constexpr const char* kBadTime = "Hibás időpont adat";
+
+// Files of the program folder.
+inline constexpr const char* kKalvoraIni = "Kalvora.ini";
+inline constexpr const char* kBatchLogFile = "KalvoBat.dbg";
+// The autostart value under the Run key.
+inline constexpr const char* kAutostartValue = "KalvoBat";
+inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace klv::batch

@@ -1,0 +1,40 @@
+#include "batch/core/batlog.h"
+
+#include "batch/core/batchtexts.h"
+#include "common/clock.h"
+#include "common/displaytext.h"
+#include "platform/fs/paths.h"
+#include "platform/log/lockedappend.h"
+#include "platform/log/programlog.h"
+#include "platform/notify/notifier.h"
+
+namespace klv::batch {
+
+std::string batchLogLine(const DateTime& when, std::string_view text)
+{
+    std::string line = DateTimeToStr(when);
+    line += " > ";
+    line += text;
+    return line;
+}
+
+void installBatchProgramLog(const std::string& programFolder)
+{
+    // appendLineLocked ends the line with LF; the CR in front keeps the old CR LF line ends.
+    setProgramLogFile(paths::joinPath(programFolder, kBatchLogFile),
+                      [](const DateTime& when, std::string_view text) { return batchLogLine(when, text) + '\r'; });
+}
+
+BatchLog::BatchLog(std::string programFolder) : path_(paths::joinPath(programFolder, kBatchLogFile)) {}
+
+void BatchLog::BatLog(std::string_view text, bool show) const
+{
+    const std::string line = batchLogLine(Clock::now(), text);
+    std::string error;
+    if (!appendLineLocked(path_, line + '\r', &error))
+        showError("Fatális hiba: Naplóba irás nem lehetséges! Oka: " + error);
+    if (show && !unattended())
+        showMessage(line);
+}
+
+}  // namespace klv::batch

@@ -1,0 +1,37 @@
+#pragma once
+// The batch program's text log "KalvoBat.dbg" in the program folder: lines of
+// "yyyy.mm.dd hh:mm:ss > text" ending in CR LF, only ever appended, each under a lock so that
+// lines of several writers never mix. The notifier writes there too (installBatchProgramLog),
+// so that every message of the libraries and of the import lands in this one file.
+
+#include "common/datetime.h"
+
+#include <string>
+#include <string_view>
+
+namespace klv::batch {
+
+// One line as the log holds it, without its CR LF.
+std::string batchLogLine(const DateTime& when, std::string_view text);
+
+// Makes programFolder + "KalvoBat.dbg" the program's log (platform/log/programlog.h), in the
+// batch program's line form.
+void installBatchProgramLog(const std::string& programFolder);
+
+class BatchLog {
+public:
+    explicit BatchLog(std::string programFolder);
+
+    const std::string& path() const { return path_; }
+
+    // Appends text as one line stamped with the clock's now. With show set the line is also
+    // shown, unless the program runs unattended (it is in the log already then). A file that
+    // cannot be written is reported through the notifier each time; the line is lost then, but
+    // the report reaches standard error.
+    void BatLog(std::string_view text, bool show = false) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace klv::batch

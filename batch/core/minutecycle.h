@@ -1,0 +1,84 @@
+#pragma once
+// The batch program's clock: a 500 ms tick that starts a cycle at the first tick of every new
+// minute while no cycle runs, and the cycle's steps in their fixed order. Steps that later parts
+// of the program bring are slots here; an empty slot is passed over.
+
+#include "batch/core/batchoptions.h"
+#include "batch/core/batchview.h"
+#include "batch/core/batlog.h"
+#include "common/datetime.h"
+
+#include <functional>
+#include <string>
+
+namespace klv::batch {
+
+// What the scheduled jobs get from the cycle.
+struct JobClock {
+    int dayIndex = 0;     // day of the month minus 1
+    int weekdayIndex = 0;  // Monday 0 .. Sunday 6
+    int monthNumber = 0;   // year * 12 + month
+    DateTime moment;       // when the cycle started
+};
+
+struct CycleSteps {
+    std::function<int(const DateTime&)> import;        // Felfuz: calls imported (0: none or not due)
+    std::function<void(const DateTime&)> nightUpkeep;  // minute 00:00, once
+    std::function<void(const DateTime&)> monthCopy;    // every cycle while the option is on
+    std::function<void()> logMail;                     // log mail on and calls imported
+    std::function<void()> costAlarms;                  // alarms on, log mail off, calls imported
+    std::function<void(const Date& monthOfList)> textLists;  // the previous month, on the set day
+    std::function<void(const JobClock&)> jobs;         // roll-forward and the due jobs
+    std::function<bool()> mailQueued;                  // the mail queue holds an entry
+    std::function<void()> mailStart;                   // issue the SMTP connect request
+};
+
+class MinuteCycle {
+public:
+    // options: the live options (the dialog's controls), read at every cycle.
+    MinuteCycle(const BatchOptions& options, const BatchLog& log, BatchView& view);
+
+    CycleSteps steps;
+    // Timer step 1: the SMTP watchdog (the mail part fills it).
+    std::function<void()> smtpWatchdog;
+
+    // Start settings.
+    bool closeAfter = false;
+    std::string textListPrefix;
+    int textListDay = 1;
+
+    // The SMTP session (kept by the mail part): neither may be set when the program closes.
+    bool smtpConnected = false;
+    bool smtpSending = false;
+
+    enum class TickResult {
+        Nothing,   // the same minute, or a cycle runs
+        RanCycle,  // a cycle ran in this tick
+        Close,     // close-after: the first cycle is done and no mail session runs
+    };
+    // One timer tick at now. A tick that arrives while a cycle runs (the cycle's long steps let
+    // the event loop run) never starts another cycle.
+    TickResult tick(const DateTime& now);
+
+    // The cycle itself, started at T. An exception that leaves a step ends the cycle; the
+    // caller (tick) writes its message to the text log.
+    void RunCycle(const DateTime& T);
+
+    bool busy() const { return busy_; }
+    bool cycleDone() const { return cycleDone_; }
+    int lastMinute() const { return lastMinute_; }
+    bool nightUpkeepFlag() const { return nightFlag_; }
+    int textListMonth() const { return textListMonth_; }
+
+private:
+    const BatchOptions& options_;
+    const BatchLog& log_;
+    BatchView& view_;
+    bool busy_ = false;
+    bool cycleDone_ = false;
+    int lastMinute_ = 0;  // a program started in minute 0 of an hour waits for the next minute
+    bool nightFlag_ = false;
+    int textListMonth_ = 0;
+};
+
+}  // namespace klv::batch

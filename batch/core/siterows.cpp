@@ -1,0 +1,77 @@
+#include "batch/core/siterows.h"
+
+#include "common/pathtext.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+
+namespace klv::batch {
+
+namespace {
+
+std::string trimmed(std::string text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::vector<SiteRow> readSites(const std::string& sharedDataPath)
+{
+    Database db(sharedDataPath);
+    Statement st = db.prepare(R"(SELECT * FROM "sys.dbf" ORDER BY rowid)");
+    std::vector<SiteRow> sites;
+    while (st.next()) {
+        SiteRow r;
+        r.sysId = static_cast<int>(st["Sys_ID"].integer());
+        r.sysName = st["SysName"].text();
+        r.dir = trimmed(st["Dir"].text());
+        r.route = trimmed(st["ROUTE"].text());
+        r.tipus = st["TIPUS"].text();
+        r.online = st["ONLINE"].text();
+        sites.push_back(std::move(r));
+    }
+    return sites;
+}
+
+OperatorRow readOperatorRow(const std::string& sharedDataPath)
+{
+    OperatorRow op;
+    Database db(sharedDataPath);
+    if (!db.tableExists("user.db"))
+        return op;
+    Statement st = db.prepare(R"(SELECT * FROM "user.db" ORDER BY rowid LIMIT 1)");
+    if (st.next()) {
+        op.oneSys = st["OneSys"].boolean();
+        op.vatPercent = static_cast<int>(st["Afa"].integer());
+    }
+    return op;
+}
+
+std::optional<std::string> collectionFolder(const SiteRow& site)
+{
+    const std::string route = AddSlash(paths::toSlashes(site.route));
+    const std::string dir = paths::toSlashes(site.dir);
+    if (!dir.empty() && !paths::safeJoin(route.empty() ? "." : route, dir))
+        return std::nullopt;
+    // The slash goes after the whole folder, as the pricing library builds it: a DIR of one or
+    // two characters must not run into the file names.
+    return AddSlash(route + dir);
+}
+
+std::optional<std::string> siteFolder(const std::string& sharedDataPath, const std::string& dir, bool oneSys)
+{
+    if (oneSys)
+        return sharedDataPath;
+    if (dir.empty())
+        return sharedDataPath;
+    const auto joined = paths::safeJoin(sharedDataPath, paths::toSlashes(dir));
+    if (!joined)
+        return std::nullopt;
+    return paths::withTrailingSlash(*joined);
+}
+
+}  // namespace klv::batch

@@ -1,0 +1,91 @@
+#include "batch/core/timedimport.h"
+
+#include "batch/core/batchtexts.h"
+#include "batch/core/handover.h"
+#include "batch/core/siterows.h"
+
+namespace klv::batch {
+
+namespace {
+
+BatchView* gProgressView = nullptr;
+
+}  // namespace
+
+std::string importProgressText(const std::string& line)
+{
+    // Characters, not bytes: a name in the line may hold accented letters.
+    const std::string rest = line.substr(firstChars(line, 9).size());
+    return firstChars(rest, 18);
+}
+
+void ShowImportProgress(const char* line)
+{
+    if (gProgressView && line)
+        gProgressView->showResult(importProgressText(line));
+}
+
+void setImportProgressView(BatchView* view)
+{
+    gProgressView = view;
+}
+
+TimedImport::TimedImport(std::string sharedDataPath, const BatchLog& log, BatchView& view, SiteImporter importer)
+    : shared_(std::move(sharedDataPath)), log_(log), view_(view), importer_(std::move(importer))
+{
+}
+
+int TimedImport::Felfuz(ImportMode mode, const std::string& timeText, const DateTime& now)
+{
+    if (!schedule_.isDue(mode, timeText, now))
+        return 0;
+    schedule_.markStarted(now);
+    view_.setAppTitle(kAppTitlePricing);
+    view_.setTrayHint(kHintPricingStart);
+    int sum = 0;
+    try {
+        sum = importSites();
+    } catch (const std::exception& e) {
+        // The sites imported so far keep their calls; this cycle counts none.
+        log_.BatLog(e.what(), true);
+        sum = 0;
+    }
+    view_.setAppTitle(kAppTitle);
+    return sum;
+}
+
+int TimedImport::importSites()
+{
+    const std::vector<SiteRow> sites = readSites(shared_);
+    view_.setTrayHint(kHintPricing);
+    int sum = 0;
+    for (const SiteRow& site : sites) {
+        const auto folder = collectionFolder(site);
+        if (!folder) {
+            log_.BatLog("Hibás gyűjtési mappa: " + site.route + " / " + site.dir);
+            continue;
+        }
+        view_.setStatus(kStatusPricingPrefix + site.sysName + ")");
+        bool import = false;
+        if (site.tipus == kSmdrType) {
+            import = true;
+        } else if (hasFile(*folder, kWorkFile)) {
+            // Left from an earlier hand-over: imported first, "tele.dat" waits for the next one.
+            import = true;
+        } else {
+            std::string error;
+            import = HandOverCallFile(*folder, &error);
+            if (!error.empty())
+                log_.BatLog(error);
+            if (!import)
+                import = site.online == "1";
+        }
+        if (import)
+            sum += importer_(site.sysId);
+    }
+    view_.setStatus(kStatusIdle);
+    view_.setTrayHint(kHintIdle);
+    return sum;
+}
+
+}  // namespace klv::batch

@@ -1,0 +1,49 @@
+// klvbatch: the batch program. It runs unattended in the tray: no message of its own, of the
+// table checks or of the import ever waits for a person; they all go to "KalvoBat.dbg".
+#include "batch/calcbinding.h"
+#include "batch/core/batchstart.h"
+#include "batch/core/batchtexts.h"
+#include "batch/core/batlog.h"
+#include "batch/ui/batmain.h"
+#include "platform/app/singleinstance.h"
+#include "platform/fs/paths.h"
+#include "platform/notify/notifier.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The running program's path: the program folder and the name under which it is known.
+std::string programPath()
+{
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return klv::paths::joinPath(klv::paths::programFolder(), ec ? "klvbatch" : exe.filename().string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A copy that already runs is found by its lock; this one then ends at once.
+    QApplication app(argc, argv);
+    klv::SingleInstance instance(QString::fromUtf8(klv::batch::kAppTitle));
+    if (!instance.acquire())
+        return 0;
+    QApplication::setApplicationDisplayName(QString::fromUtf8(klv::batch::kAppTitle));
+    // Closing or minimising the window hides it in the tray; the program ends by its own rules.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    klv::batch::BatchStartSettings settings = klv::batch::readStartSettings(programPath(), arguments);
+    klv::batch::installBatchProgramLog(settings.programFolder);
+    klv::setUnattended(true);
+
+    klv::batch::TBatchMain window(std::move(settings), klv::batch::calcSiteImporter());
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,124 @@
+// The collector hand-over in a fake collection folder: the order of what the collector sees,
+// a "tele.dat" missing, and a stale hand-over cleared at start only when nobody owns it.
+#include "batch/core/handover.h"
+#include "batch/tests/batchtestkit.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using batchtest::readFile;
+using batchtest::writeFile;
+using klv::batch::ClearStaleHandOver;
+using klv::batch::HandOverCallFile;
+
+class HandOverTest : public ::testing::Test {
+protected:
+    klv::testing::TempFolder temp;
+    std::string folder = temp.sub("coll/site1");
+};
+
+// What happened in a folder, as inotify tells it: "create stop", "modify klvcoll.ctr" ...
+std::vector<std::string> events(int fd)
+{
+    std::vector<std::string> out;
+    alignas(inotify_event) char buf[8192];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            const std::string name = e->len ? e->name : "";
+            if (e->mask & IN_CREATE)
+                out.push_back("create " + name);
+            if (e->mask & IN_MODIFY)
+                out.push_back("modify " + name);
+            if (e->mask & IN_MOVED_FROM)
+                out.push_back("moved from " + name);
+            if (e->mask & IN_MOVED_TO)
+                out.push_back("moved to " + name);
+            if (e->mask & IN_DELETE)
+                out.push_back("delete " + name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    // Repeated writes of one byte may show as one event or two; one is enough here.
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+TEST_F(HandOverTest, TheCollectorSeesStopAndTheControlByteAroundTheRename)
+{
+    writeFile(folder + "tele.dat", "raw records\r\n");
+    writeFile(folder + "klvcoll.ctr", std::string("\0collector state", 16));
+    const int fd = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
+
+    EXPECT_TRUE(HandOverCallFile(folder));
+    EXPECT_EQ(events(fd), (std::vector<std::string>{"create stop", "modify klvcoll.ctr", "moved from tele.dat",
+                                                      "moved to tele.wrk", "modify klvcoll.ctr", "delete stop"}));
+    ::close(fd);
+
+    EXPECT_EQ(readFile(folder + "tele.wrk"), "raw records\r\n");
+    EXPECT_FALSE(fs::exists(folder + "tele.dat"));
+    EXPECT_FALSE(fs::exists(folder + "stop"));
+    // Only the first byte is ours; the collector's own state stays.
+    EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string("\0collector state", 16));
+}
+
+TEST_F(HandOverTest, NothingToTakeOverLeavesAZeroControlByteAndNoStop)
+{
+    EXPECT_FALSE(HandOverCallFile(folder));
+    EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string(1, '\0'));
+    EXPECT_FALSE(fs::exists(folder + "stop"));
+    // A folder that does not exist is left alone.
+    EXPECT_FALSE(HandOverCallFile(temp.path() + "nowhere/"));
+    EXPECT_FALSE(fs::exists(temp.path() + "nowhere"));
+}
+
+TEST_F(HandOverTest, AnExistingWorkFileIsNeverOverwritten)
+{
+    writeFile(folder + "tele.wrk", "earlier");
+    writeFile(folder + "tele.dat", "newer");
+    std::string error;
+    EXPECT_FALSE(HandOverCallFile(folder, &error));
+    EXPECT_EQ(readFile(folder + "tele.wrk"), "earlier");
+    EXPECT_EQ(readFile(folder + "tele.dat"), "newer");
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(HandOverTest, AStaleHandOverIsClearedAtStart)
+{
+    // A batch program died between "stop" and its removal.
+    writeFile(folder + "stop", "");
+    writeFile(folder + "klvcoll.ctr", std::string("\1rest", 5));
+    EXPECT_TRUE(ClearStaleHandOver(folder));
+    EXPECT_FALSE(fs::exists(folder + "stop"));
+    EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string("\0rest", 5));
+    // Nothing left to clear.
+    EXPECT_FALSE(ClearStaleHandOver(folder));
+}
+
+TEST_F(HandOverTest, AHandOverInProgressIsNotTakenForAStaleOne)
+{
+    writeFile(folder + "stop", "");
+    writeFile(folder + "klvcoll.ctr", std::string(1, '\1'));
+    // Another batch program holds its "stop" locked while it hands over.
+    const int owner = ::open((folder + "stop").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(owner, LOCK_EX), 0);
+    EXPECT_FALSE(ClearStaleHandOver(folder));
+    EXPECT_TRUE(fs::exists(folder + "stop"));
+    EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string(1, '\1'));
+    ::close(owner);
+    EXPECT_TRUE(ClearStaleHandOver(folder));
+}
+
+}  // namespace
