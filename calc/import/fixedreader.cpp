@@ -23,6 +23,13 @@ TypeRules typeRules(const std::string& type)
     return TypeRules{type == "Kapsch+Pin", startsWithNoCase(type, "A4200"), startsWithNoCase(type, "PKXTDA")};
 }
 
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 std::string withoutTrailingDots(std::string text)
 {
     while (!text.empty() && text.back() == '.')
@@ -99,7 +106,8 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
             c.pin = withoutTrailingDots(TrimmedField(line, l.pinp, l.pinl));
         if (rules.a4200) {
             c.called = withoutTrailingDots(c.called);
-            name = withoutTrailingDots(name);
+            // The exchange fills its name field with dots before the blanks.
+            name = withoutTrailingDots(TrimRight(name));
         }
         if (rules.pkxtda) {
             const std::string pin = Trim(c.pin);

@@ -1,0 +1,130 @@
+#include "calc/tests/importfixture.h"
+
+#include "calc/calcsettings.h"
+#include "calc/import/exchangelayout.h"
+#include "calc/import/pinstate.h"
+#include "calc/import/worktable.h"
+#include "common/utf8text.h"
+#include "dbstru/klvdbstru.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+
+#include <sstream>
+
+namespace calctest {
+
+std::string place(std::initializer_list<std::pair<int, std::string>> fields)
+{
+    std::u32string line;
+    for (const auto& [column, text] : fields) {
+        const std::u32string chars = klv::toCodePoints(text);
+        const size_t at = static_cast<size_t>(column) - 1;
+        if (line.size() < at + chars.size())
+            line.resize(at + chars.size(), U' ');
+        line.replace(at, chars.size(), chars);
+    }
+    std::string out;
+    for (char32_t c : line)
+        klv::appendUtf8(out, c);
+    return out;
+}
+
+ImportFixture::ImportFixture()
+{
+    route = temp.sub("route");
+    collection = temp.sub("route/site1");
+    siteField("ROUTE", route);
+}
+
+void ImportFixture::layout(const std::string& type, const std::map<std::string, klv::Value>& columns)
+{
+    exec(shared, "DELETE FROM \"kozpont.db\" WHERE Kozpont = :t", {{"t", type}});
+    std::string names = "Kozpont", values = ":Kozpont";
+    klv::Params params{{"Kozpont", type}};
+    klv::Database db(shared);
+    for (const klv::ColumnInfo& c : db.columns("kozpont.db")) {
+        if (c.name == "Kozpont")
+            continue;
+        const auto it = columns.find(c.name);
+        klv::Value v = it != columns.end() ? it->second
+                       : c.declaredType.rfind("CHAR", 0) == 0 ? klv::Value()
+                                                               : klv::Value(0);
+        names += ", " + klv::quoteIdent(c.name);
+        values += ", :" + c.name;
+        params.emplace_back(c.name, v);
+    }
+    for (const auto& [name, value] : columns)
+        EXPECT_TRUE(db.hasColumn("kozpont.db", name)) << name;
+    db.execute("INSERT INTO \"kozpont.db\" (" + names + ") VALUES (" + values + ")", params);
+}
+
+ReadResult ImportFixture::read(const std::string& type, const TextReader& reader, const std::string& input,
+                               const std::vector<std::string>& pins)
+{
+    siteType(type);
+    const klv::calc::CalcSettings s = settings();
+    klv::calc::ExchangeLayout l;
+    {
+        klv::Database db(shared);
+        l = klv::calc::readExchangeLayout(db, type);
+    }
+    static int tables = 0;
+    const std::string table = "work_" + std::to_string(++tables) + ".dbf";
+    CHKDB_MUNKA(site.c_str(), table.c_str(), true);
+    ReadResult r;
+    {
+        klv::Database db(site);
+        klv::calc::WorkTableWriter work(db, table);
+        klv::calc::CalcProgress progress(true, false);
+        klv::calc::PinStateList pinList;
+        for (const std::string& p : pins) {
+            const size_t bar = p.find('|');
+            pinList.setPin(p.substr(0, bar), p.substr(bar + 1));
+        }
+        klv::calc::ReaderContext ctx(l, {type, s.site.nod, s.site.pinFigyel, s.hivTip, s.language}, work, progress,
+                                     pinList);
+        std::istringstream in(input);
+        StringSink errors;
+        reader(ctx, in, input.size(), errors);
+        work.commit();
+        r.errors = errors.bytes;
+        r.outgoing = ctx.outgoing;
+        r.incoming = ctx.incoming;
+        r.names = ctx.names.entries();
+        r.pins = pinList.lines();
+    }
+    r.rows = tableRows(site, table);
+    exec(site, "DROP TABLE " + klv::quoteIdent(table));
+    return r;
+}
+
+std::vector<Row> ImportFixture::tableRows(const std::string& folder, const std::string& table)
+{
+    klv::Database db(folder);
+    std::vector<Row> out;
+    klv::Statement st = db.prepare("SELECT * FROM " + klv::quoteIdent(table) + " ORDER BY rowid");
+    while (st.next()) {
+        Row r;
+        for (int i = 0; i < st.columnCount(); ++i)
+            r.values[st.columnName(i)] = st.field(i).isNull() ? "NULL" : st.field(i).value().toString();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void ImportFixture::writeFile(const std::string& path, const std::string& bytes)
+{
+    ASSERT_TRUE(klv::writeFileAtomic(path, bytes)) << path;
+}
+
+std::string ImportFixture::readFile(const std::string& path)
+{
+    return klv::readFileBytes(path).bytes;
+}
+
+bool ImportFixture::exists(const std::string& path)
+{
+    return klv::paths::fileExists(path);
+}
+
+}  // namespace calctest

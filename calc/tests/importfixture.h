@@ -1,0 +1,77 @@
+#pragma once
+// The pricing fixture plus what the import tests need: a collection folder of the site, exchange
+// layouts written into kozpont.db, raw files, and a harness that runs one reader over a text
+// into a real work table and reads back its rows.
+
+#include "calc/import/importcall.h"
+#include "calc/import/importfiles.h"
+#include "calc/import/namelist.h"
+#include "calc/import/readercontext.h"
+#include "calc/tests/calcfixture.h"
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace calctest {
+
+// A raw line with texts at 1-based columns, blanks between them.
+std::string place(std::initializer_list<std::pair<int, std::string>> fields);
+
+// Collects rejected lines as an error file would hold them.
+struct StringSink : klv::calc::LineSink {
+    std::string bytes;
+    void writeLine(std::string_view line) override
+    {
+        bytes.append(line);
+        bytes += "\r\n";
+    }
+};
+
+// A table row: column -> text ("NULL" for NULL); a column the row lacks reads "<no column>".
+struct Row {
+    std::map<std::string, std::string> values;
+    std::string operator[](const std::string& column) const
+    {
+        const auto it = values.find(column);
+        return it == values.end() ? "<no column>" : it->second;
+    }
+};
+
+struct ReadResult {
+    std::vector<Row> rows;
+    std::string errors;  // what the reader rejected
+    int64_t outgoing = 0, incoming = 0;
+    std::vector<klv::calc::NameEntry> names;
+    std::vector<std::string> pins;  // the PIN state list afterwards
+};
+
+using TextReader = std::function<void(klv::calc::ReaderContext&, std::istream&, uint64_t, klv::calc::LineSink&)>;
+
+class ImportFixture : public CalcFixture {
+protected:
+    ImportFixture();
+
+    // A kozpont.db row for `type`: every position 0, every switch off, plus `columns`.
+    void layout(const std::string& type, const std::map<std::string, klv::Value>& columns);
+    void siteType(const std::string& type) { siteField("TIPUS", type); }
+
+    // Runs reader over input with the site's settings and the layout of `type` into a fresh
+    // work table. pins: the PIN state list the reader starts with.
+    ReadResult read(const std::string& type, const TextReader& reader, const std::string& input,
+                    const std::vector<std::string>& pins = {});
+
+    // Rows of a work or call table of folder, in the order written.
+    std::vector<Row> tableRows(const std::string& folder, const std::string& table);
+
+    static void writeFile(const std::string& path, const std::string& bytes);
+    static std::string readFile(const std::string& path);
+    static bool exists(const std::string& path);
+
+    std::string route;       // collection root
+    std::string collection;  // the site's collection folder
+};
+
+}  // namespace calctest
