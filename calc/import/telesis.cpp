@@ -210,6 +210,9 @@ bool PrepareTelesis(const std::string& folder)
             return true;  // prepared already; its pricing failed last time
     }
 
+    // The raw file of the last import makes way for this one; without a new one it stays.
+    if (!paths::fileExists(tele))
+        return true;
     const std::string raw = paths::joinPath(folder, kRaw);
     if (const std::string old = fileIn(folder, kRaw); paths::fileExists(old))
         if (const FsResult r = paths::removeFile(old); !r)
