@@ -1,0 +1,366 @@
+// The import driver: the choice of road by exchange type and collection kind, pricing into the
+// monthly tables, tele.wrk to tele.bak, the summary row, and what a failure leaves behind.
+
+#include "calc/calclog.h"
+#include "calc/import/namelist.h"
+#include "calc/import/textimp.h"
+#include "calc/import/worktablename.h"
+#include "calc/tests/importfixture.h"
+#include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+using namespace calctest;
+using namespace klv::calc;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+
+namespace {
+
+std::string call(const std::string& ext, const std::string& called, const std::string& day = "05",
+                 const std::string& name = "", const std::string& dir = " ")
+{
+    return place({{1, "C"}, {2, ext}, {7, "2403" + day}, {14, "100000"}, {21, "000100"}, {28, called}, {45, "1"},
+                  {47, dir}, {49, name}, {66, "KK1"}});
+}
+
+const std::map<std::string, klv::Value> kFixed{
+    {"IDP1", 1},  {"IDC1", "C"},  {"EXTP", 2},   {"EXTL", 4},    {"YYP", 7},    {"MOP", 9},     {"DAP", 11},
+    {"HOP", 14},  {"MIP", 16},    {"SEP", 18},   {"DHOP", 21},   {"DMIP", 23},  {"DSEP", 25},   {"CALLP", 28},
+    {"CALLL", 16}, {"COP", 45},   {"COL", 1},    {"INCP", 47},   {"Incom", "I"}, {"NevP", 49},  {"NevL", 16},
+    {"KTGHP", 66}, {"KTGHL", 3},  {"Mellnev", true}, {"ImpTip", true}, {"Start", true}};
+
+class TextImpTest : public ImportFixture {
+protected:
+    TextImpTest()
+    {
+        layout("TESTPBX", kFixed);
+        request.monitor = [this](const std::string& line) { monitorLines.push_back(line); };
+        request.sysId = 1;
+        request.programFolder = bin;
+        request.ticketPrinter = &tickets;
+    }
+
+    int textImp() { return TextImp(request); }
+
+    std::vector<std::string> events()
+    {
+        std::vector<std::string> out;
+        for (const auto& r : rows(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid"))
+            out.push_back(r[0]);
+        return out;
+    }
+    std::string count(const std::string& table)
+    {
+        return hasTable(dat(), table) ? one(dat(), "SELECT COUNT(*) FROM \"" + table + "\"") : "no table";
+    }
+    std::vector<std::string> siteTables()
+    {
+        klv::Database db(site);
+        return db.listTables("tmp_*");
+    }
+
+    TextImpRequest request;
+    TicketRecorder tickets;
+};
+
+}  // namespace
+
+TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
+{
+    const std::string raw = "header line\r\n" + call("0100", "0662123456") + "\r\n" + call("200", "0620123456", "06")
+                            + "\r\n" + call("300", "061234", "06", "", "I") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    writeFile(site + "tele.bak", "the previous file");
+
+    EXPECT_EQ(textImp(), 3);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(count("TO240300.dbf"), "2");
+    EXPECT_EQ(count("TI240300.dbf"), "1");
+    EXPECT_EQ(one(dat(), "SELECT DK || ' ' || N_VAL FROM \"TO240300.dbf\" WHERE EXT = '100'"), "B1 2");
+    EXPECT_EQ(one(dat(), "SELECT DK || ' ' || N_VAL FROM \"TO240300.dbf\" WHERE EXT = '200'"), "M1 6")
+        << "the factor 2 of extension 200";
+    EXPECT_EQ(monitorLines.size(), 3u);
+    EXPECT_EQ(tickets.tickets.size(), 1u) << "extension 200 is billed per call";
+
+    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_EQ(readFile(site + "tele.bak"), raw);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "header line\r\n");
+    EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:2 Bejövő:1"));
+    EXPECT_THAT(siteTables(), IsEmpty()) << "the private work table is gone";
+    EXPECT_EQ(one(shared, "SELECT USR FROM \"log.db\""), programFileName());
+
+    // Nothing new: nothing is filed twice.
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(count("TO240300.dbf"), "2");
+    EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:2 Bejövő:1",
+                                      "File does not exists: " + collection + "tele.wrk", "[Központ] Kimenő:0 Bejövő:0"));
+}
+
+TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
+{
+    const std::string raw = call("100", "0662123456") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    writeFile(site + "tele.bak", "the previous file");
+    request.createCallTable = [](const std::string&, const std::string&) {};  // the monthly table never appears
+
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), Contains(HasSubstr("The monthly call table could not be created")));
+    EXPECT_EQ(count("TO240300.dbf"), "no table");
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw) << "read again at the next import";
+    EXPECT_EQ(readFile(site + "tele.bak"), "the previous file");
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] 1 calls read were not filed")));
+    EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:0 Bejövő:0"));
+    EXPECT_THAT(siteTables(), IsEmpty());
+
+    request.createCallTable = chkdbCallTableCreator();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(count("TO240300.dbf"), "1");
+}
+
+TEST_F(TextImpTest, SitesThatCannotBeRead)
+{
+    // No exchange type: the message and nothing else.
+    siteField("TIPUS", klv::Value());
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), ElementsAre("Hibás központtípus beállítás !"));
+    EXPECT_THAT(events(), IsEmpty());
+
+    // A type without a layout row ends at the fixed-position reader, which has no layout.
+    notifier.clear();
+    siteField("TIPUS", "UNKNOWN");
+    writeFile(collection + "tele.wrk", call("100", "0662123456") + "\n");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), ElementsAre("Hibás központtípus beállítás !"));
+    EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:0 Bejövő:0"));
+    EXPECT_TRUE(exists(collection + "tele.wrk"));
+
+    // A folder name that leads out of the shared folder: nothing is read or written.
+    notifier.clear();
+    siteField("TIPUS", "TESTPBX");
+    siteField("Dir", "../elsewhere");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), Contains(HasSubstr("Invalid site folder")));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "elsewhere"));
+}
+
+TEST_F(TextImpTest, NamesGoIntoTheMasterTables)
+{
+    writeFile(collection + "tele.wrk", call("100", "0662123456", "05", "Kovács Péter") + "\n"
+                                           + call("400", "0662123456", "05", "Új Mellék") + "\n");
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(site, "SELECT NEV || '/' || CSOPORT FROM \"mellek.dbf\" WHERE MELLEK = '100'"), "Kovács Péter/KK1");
+    EXPECT_EQ(one(site, "SELECT NEV || '/' || CSOPORT || '/' || FIZMOD || '/' || NOD FROM \"mellek.dbf\" "
+                        "WHERE MELLEK = '400'"),
+              "Új Mellék/KK1/K/1")
+        << "registered by the name update before the pricing saw it";
+}
+
+TEST_F(TextImpTest, SmdrBackupFilesAdvanceOnlyWithTheCallsFiled)
+{
+    layout("AVAYA IP (smdr)", {{"CSV", true},  {"CSEP", ","}, {"IDP1", 1},  {"EXTP", 2},  {"CALLP", 3},
+                                {"YYP", 4},    {"DHOP", 5},   {"COP", 6}});
+    siteType("AVAYA IP (smdr)");
+    const std::string smdr = temp.sub("smdr");
+    ini("AVAYA", "Path", smdr);
+    writeFile(smdr + "SMDR(Backup2002-01-01).csv", "C,100,0662123456,2024-03-05 10:00:00,00:01:00,1\n");
+    writeFile(smdr + "SMDR(Backup2002-01-02).csv", "C,100,0662123456,2024-03-06 10:00:00,00:01:00,1\n");
+    writeFile(smdr + "other.csv", "C,100,0662123456,2024-03-07 10:00:00,00:01:00,1\n");
+    writeFile(collection + "tele.bak", "untouched");
+
+    // The pricing fails: LastFile stays, so the file is read again next time.
+    request.createCallTable = [](const std::string&, const std::string&) {};
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readString("AVAYA", "LastFile"), "");
+
+    request.createCallTable = chkdbCallTableCreator();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(one(dat(), "SELECT DDATE FROM \"TO240300.dbf\""), "2024-03-06");
+    const klv::IniFile ini(bin + "Kalvora.ini");
+    EXPECT_EQ(ini.readString("AVAYA", "LastFile"), "SMDR(Backup2002-01-02).csv");
+    EXPECT_EQ(ini.readString("AVAYA", "FileMask"), "SMDR(Backup\?\?\?\?-\?\?-\?\?).csv");
+    EXPECT_EQ(readFile(collection + "tele.bak"), "untouched");
+    EXPECT_FALSE(exists(site + "tele.bak"));
+
+    EXPECT_EQ(textImp(), 0) << "nothing newer";
+    EXPECT_EQ(count("TO240300.dbf"), "1");
+}
+
+TEST_F(TextImpTest, SeparatorLayoutOfAnotherType)
+{
+    layout("CSVPBX", {{"CSV", true}, {"CSEP", ";"}, {"IDP1", 1}, {"EXTP", 2}, {"CALLP", 3}, {"YYP", 4}, {"DHOP", 5}});
+    siteType("CSVPBX");
+    const std::string raw = "C;100;0662123456;2024-03-05 10:00:00;00:01:00\n\"header\"\n";
+    writeFile(collection + "tele.wrk", raw);
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(readFile(site + "tele.bak"), raw);
+    EXPECT_FALSE(klv::IniFile(bin + "Kalvora.ini").sectionExists("AVAYA"));
+}
+
+TEST_F(TextImpTest, TwoLineAndDefr6KeepTheirFilesInTheirOwnFolders)
+{
+    layout("A4400 text", {{"IDP1", 6}, {"IDC1", "D"}, {"EXTP", 2}, {"EXTL", 3}, {"CALLP", 7}, {"CALLL", 10}});
+    siteType("A4400 text");
+    writeFile(collection + "tele.wrk", "H100 \nD0662123456\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_TRUE(exists(collection + "tele.bak"));
+    EXPECT_FALSE(exists(site + "tele.bak"));
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "\r\n");
+
+    layout("DEFR6", {{"EXTP", 1}, {"EXTL", 3}, {"CALLP", 50}, {"CALLL", 10}});
+    siteType("DEFR6");
+    writeFile(collection + "tele.wrk", place({{1, "100"}, {50, "0662123456"}, {130, "|"}}) + "\nshort\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_TRUE(exists(site + "tele.bak"));
+    EXPECT_EQ(readFile(site + "hibas.txt"), "short\r\n");
+}
+
+TEST_F(TextImpTest, TelesisIsPreparedThenReadByColumns)
+{
+    layout("TELESIS 1", {{"IDP1", 72}, {"IDC1", "I"}, {"EXTP", 25}, {"EXTL", 4}, {"CALLP", 73}, {"CALLL", 12},
+                         {"YYP", 5}, {"MOP", 7}, {"DAP", 9}});
+    siteType("TELESIS 1");
+    const std::string shot = place({{1, "A"}, {3, "20240305"}, {12, "PlSHot"}, {34, "0100"}, {73, "0662123456"}, {110, "|"}});
+    writeFile(collection + "tele.wrk", shot + "\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(one(dat(), "SELECT EXT || ' ' || CALLED FROM \"TO240300.dbf\""), "100 0662123456");
+    EXPECT_EQ(readFile(collection + "telesis.wrk"), shot + "\n");
+    EXPECT_FALSE(exists(collection + "telesis.rdy"));
+}
+
+TEST_F(TextImpTest, KapschPinStateSurvivesOnlyFiledImports)
+{
+    layout("Kapsch+Pin", {{"IDP1", 1}, {"IDC1", "C"}, {"EXTP", 2}, {"EXTL", 4}, {"PINP", 10}, {"PINL", 4},
+                          {"CALLP", 28}, {"CALLL", 16}, {"YYP", 7}, {"MOP", 9}, {"DAP", 11}});
+    siteType("Kapsch+Pin");
+    writeFile(collection + "tele.wrk", place({{1, "A"}, {2, "100"}, {10, "1234"}}) + "\n");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(site + "KapschPin.sav"), "100|1234\r\n");
+
+    writeFile(collection + "tele.wrk", call("100", "0662123456") + "\n");
+    request.createCallTable = [](const std::string&, const std::string&) {};
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(site + "KapschPin.sav"), "100|1234\r\n") << "the failed import used nothing up";
+
+    request.createCallTable = chkdbCallTableCreator();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(one(dat(), "SELECT PIN FROM \"TO240300.dbf\""), "1234");
+    EXPECT_EQ(readFile(site + "KapschPin.sav"), "");
+}
+
+TEST_F(TextImpTest, FeedLibraries)
+{
+    siteType("AlcaOxoXML");
+    EXPECT_EQ(textImp(), 0) << "no feed library: nothing happens";
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:0 Bejövő:0"));
+
+    std::filesystem::copy_file(KLV_TEST_FEED, bin + "liboxofeed.so");
+    EXPECT_EQ(textImp(), 0) << "the feed's calls are not counted";
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(one(dat(), "SELECT ACC || ' ' || DK FROM \"TO240300.dbf\""), "1 B1") << "priced, site id 1";
+
+    siteType("ASTERIX-PGSQL");
+    std::filesystem::copy_file(KLV_TEST_FEED, bin + "libpbxfeed.so");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(count("TO240300.dbf"), "1") << "the stand-in has no PumpData entry";
+}
+
+TEST_F(TextImpTest, BufferReadOutFiles)
+{
+    siteField("ONLINE", "1");
+    siteType("A5200");
+    layout("A5200", {{"Start", true}});
+    const std::string qx = temp.sub("route/site1/QX");
+    auto record = [](const std::string& digits) {
+        std::string r(29, '\xFF');
+        for (size_t i = 0; i + 1 < digits.size(); i += 2)
+            r[1 + i / 2] = static_cast<char>((digits[i] - '0') << 4 | (digits[i + 1] - '0'));
+        return r;
+    };
+    // Extension 100, port 1, no pulses, called 0662123456, 10:00, one minute, 2024-03-05.
+    const std::string callDigits = "000100" "0001" "0000" "0662123456999999" "1000" "000100" "240305";
+    std::string good = std::string(29, '\0') + record(callDigits);
+    good[0] = '\xBC';
+    good[7] = 0;  // pulses: plain bytes
+    good[8] = 0;
+    writeFile(qx + "QX000001.D01", good);
+    writeFile(qx + "QX000002.D01", "");
+    writeFile(qx + "QX000003.D01", std::string(29, 'x') + record(callDigits));
+    writeFile(qx + "QX000004.D01", good + "tail");
+    writeFile(qx + "QX000005.TXT", good);
+
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(count("TO240300.dbf"), "2");
+    EXPECT_EQ(one(dat(), "SELECT EXT || ' ' || CO || ' ' || CALLED || ' ' || DK FROM \"TO240300.dbf\" LIMIT 1"),
+              "000100 000000000001 0662123456999999 B1");
+    EXPECT_FALSE(exists(qx + "QX000001.D01")) << "priced and erased";
+    EXPECT_FALSE(exists(qx + "QX000002.D01")) << "empty: erased";
+    EXPECT_TRUE(exists(qx + "QX000003.D01.bad")) << "no header: set aside";
+    EXPECT_TRUE(exists(qx + "QX000004.D01.bad")) << "priced, its broken tail kept aside";
+    EXPECT_TRUE(exists(qx + "QX000005.TXT"));
+    EXPECT_THAT(events(), ElementsAre("Feld:Központ:" + qx + "QX000001.D01", "Feld:Központ:" + qx + "QX000004.D01",
+                                      "[Központ] Kimenő:2 Bejövő:0"));
+
+    // A failed pricing keeps the file for the next import.
+    writeFile(qx + "QX000006.D01", good);
+    request.createCallTable = [](const std::string&, const std::string&) {};
+    std::filesystem::remove_all(dat());
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_TRUE(exists(qx + "QX000006.D01"));
+}
+
+TEST(WorkTableName, UniquePerCall)
+{
+    const std::string a = PrivateWorkTableName(), b = PrivateWorkTableName();
+    EXPECT_NE(a, b);
+    EXPECT_THAT(a, MatchesRegex("tmp_[0-9]+_[0-9]+_[0-9a-f]{8}\\.dbf"));
+}
+
+class NameUpdate : public ImportFixture {};
+
+TEST_F(NameUpdate, KnownAndNewUnits)
+{
+    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Valid) VALUES ('300', 'Régi', 'KK1', '2020-01-01'), "
+               "('300', 'Mostani', 'KK1', '3000-01-01')");
+    NameList names;
+    names.record("100", "Új név", "KK2");
+    names.record("200", "", "KK2");
+    names.record("300", "  Harmadik  ", "");
+    names.record("", "Senki", "");
+    names.record("500", "Első", "");
+    names.record("500", "Második", "KK9");
+    klv::calc::SiteRecord s = settings().site;
+    {
+        klv::Database db(site);
+        UpdateExtensionNames(db, s, true, names);
+    }
+    const Rows r = rows(site, "SELECT MELLEK, NEV, CSOPORT, VALID FROM \"mellek.dbf\" ORDER BY MELLEK, VALID");
+    EXPECT_THAT(r, ElementsAre(ElementsAre("100", "Új név", "KK2", "3000-01-01"),
+                               ElementsAre("200", "Szoba 200", "KK2", "3000-01-01"),
+                               ElementsAre("300", "Régi", "KK1", "2020-01-01"),
+                               ElementsAre("300", "Harmadik", "KK1", "3000-01-01"),
+                               ElementsAre("500", "Második", "KK9", "3000-01-01")));
+    EXPECT_EQ(one(site, "SELECT FIZMOD || '/' || IMPDIJ || '/' || ELOF || '/' || NOD FROM \"mellek.dbf\" "
+                        "WHERE MELLEK = '500'"),
+              "K/1/50/1");
+
+    // PIN codes: only where the site keeps them; the key is reduced to its digits.
+    NameList pins;
+    pins.record(" 12-34 ", "Kód név", "KK2");
+    {
+        klv::Database db(site);
+        s.pinFigyel = false;
+        UpdateExtensionNames(db, s, false, pins);
+        EXPECT_EQ(one(site, "SELECT NEV FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód");
+        s.pinFigyel = true;
+        UpdateExtensionNames(db, s, false, pins);
+    }
+    EXPECT_EQ(one(site, "SELECT NEV || '/' || ID FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód név/KK2");
+}
