@@ -6,6 +6,7 @@
 #include "main/shell/passworddlg.h"
 #include "main/shell/proform.h"
 #include "main/shell/programicon.h"
+#include "main/shell/rectime.h"
 #include "main/shell/version.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
@@ -20,6 +21,10 @@ bool createStartupWindows(TableChecks& checks, Pricing& pricing)
     QApplication::setWindowIcon(programIcon());
 
     MainForm = new TMainForm(checks, pricing);
+    MainForm->setRectimeDialog([] {
+        TRectime window(*MainForm, MainForm->tableChecks(), MainForm);
+        return window.exec() == QDialog::Accepted;
+    });
     auto* splash = new TProForm(MainForm->LanguageIndex);
     splash->show();
     splash->repaint();
