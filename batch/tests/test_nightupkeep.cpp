@@ -58,9 +58,14 @@ TEST_F(NightUpkeepTest, PacksTheFiveTablesOfEachSiteInSiteOrder)
     const std::string a = site(1, "site1");
     const std::string b = site(2, "site2");
     // Rows deleted during the day leave free space behind in the file.
-    for (int i = 0; i < 2000; ++i)
-        kit.exec(a, R"(INSERT INTO "mellek.dbf" (Mellek, Nev) VALUES (:m, 'Törölt mellék'))", {{"m", std::to_string(i)}});
-    kit.exec(a, R"(DELETE FROM "mellek.dbf")");
+    {
+        klv::Database db(a);
+        klv::Transaction t(db);
+        for (int i = 0; i < 2000; ++i)
+            db.execute(R"(INSERT INTO "mellek.dbf" (Mellek, Nev) VALUES (:m, 'Törölt mellék'))", {{"m", std::to_string(i)}});
+        db.execute(R"(DELETE FROM "mellek.dbf")");
+        t.commit();
+    }
     ASSERT_GT(freePages(a), 0);
 
     const std::vector<std::string> packed = upkeep.PackSystemTables();

@@ -43,6 +43,11 @@ TBatchMain::TBatchMain(BatchStartSettings settings, SiteImporter importer, QWidg
     program_ = std::make_unique<BatchProgram>(std::move(settings), *this, std::move(importer));
     program_->start();
     frmBatchCalc_ = new TfrmBatchCalc(*program_, this);
+    // After "Options..." the mail client takes the mail settings again, however the dialog closed.
+    connect(frmBatchCalc_, &QDialog::finished, this, [this] {
+        if (SetupSmtp)
+            SetupSmtp();
+    });
 
     // Centred on the screen, fixed size.
     adjustSize();

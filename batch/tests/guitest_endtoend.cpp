@@ -1,0 +1,151 @@
+// klvbatch as a real process under the offscreen platform: a data folder with one site (layout,
+// small tariff, a "tele.dat" left by the collector and a hand-over left by a crashed run);
+// "klvbatch /closeafter" clears the stale hand-over, takes the file over, imports and prices it,
+// writes its log lines and ends by itself. A second copy started while one runs ends at once.
+#include "calc/tests/calcfixture.h"
+#include "platform/app/singleinstance.h"
+#include "platform/fs/filecontent.h"
+#include "platform/ini/inifile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A raw line with texts at 1-based columns.
+std::string place(std::initializer_list<std::pair<int, std::string>> fields)
+{
+    std::string line;
+    for (const auto& [column, text] : fields) {
+        const size_t at = static_cast<size_t>(column) - 1;
+        if (line.size() < at + text.size())
+            line.resize(at + text.size(), ' ');
+        line.replace(at, text.size(), text);
+    }
+    return line;
+}
+
+std::string call(const std::string& ext, const std::string& start, const std::string& called, const std::string& charge)
+{
+    return place({{1, "C"}, {2, ext}, {8, "24"}, {10, "03"}, {12, "05"}, {15, start.substr(0, 2)},
+                  {17, start.substr(3, 2)}, {19, "00"}, {22, "00"}, {24, "02"}, {26, "00"}, {29, called}, {46, "01"},
+                  {50, charge}});
+}
+
+class BatchEndToEnd : public calctest::CalcFixture {
+protected:
+    std::string route = temp.sub("route");
+    std::string collection = temp.sub("route/site1");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    BatchEndToEnd()
+    {
+        siteField("ROUTE", route);
+        // The exchange's record layout: fixed columns, the charge given in the record.
+        exec(shared, R"(UPDATE "kozpont.db" SET IDP1 = 1, IDC1 = 'C', EXTP = 2, EXTL = 5, YYP = 8, MOP = 10, DAP = 12,
+                        HOP = 15, MIP = 17, SEP = 19, DHOP = 22, DMIP = 24, DSEP = 26, CALLP = 29, CALLL = 16,
+                        COP = 46, COL = 3, IMPP = 50, IMPL = 5, ImpTip = 0, Start = 1 WHERE Kozpont = 'TESTPBX')");
+        fs::copy_file(KLV_BIN_DIR "/klvbatch", bin + "klvbatch");
+        klv::IniFile options(bin + "klvbatch.ini");
+        options.writeInteger("PROCESSING", "Repetition", 2);
+        options.writeString("PROCESSING", "Time", "00:05:00");
+
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
+        const std::string runtime = temp.sub("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    }
+
+    void start(QProcess& p, const QStringList& arguments)
+    {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(temp.path()));
+        p.start(QString::fromStdString(bin + "klvbatch"), arguments);
+        ASSERT_TRUE(p.waitForStarted(-1));
+    }
+
+    static std::string read(const std::string& path) { return klv::readFileBytes(path).bytes; }
+
+    // What the collector left: two calls (one with a charge that is no number) and a hand-over
+    // of a batch program that died before it removed "stop".
+    void writeRaw()
+    {
+        const std::string raw = "HEADER\r\n" + call("00100", "10:00", "0662123456", "12,50") + "\r\n"
+            + call("00100", "11:00", "0201234567", "1x,5") + "\r\n";
+        ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", raw));
+        ASSERT_TRUE(klv::writeFileAtomic(collection + "stop", ""));
+        ASSERT_TRUE(klv::writeFileAtomic(collection + "klvcoll.ctr", std::string(1, '\1')));
+    }
+};
+
+TEST_F(BatchEndToEnd, ClosesAfterHandingOverImportingAndPricingTheCollectorsFile)
+{
+    writeRaw();
+    QProcess batch;
+    start(batch, {"/closeafter"});
+    // Its first cycle starts at the first tick, or in the next minute when started in minute 0.
+    ASSERT_TRUE(batch.waitForFinished(-1));
+    EXPECT_EQ(batch.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(batch.exitCode(), 0);
+
+    // Handed over and imported: tele.wrk became the site's tele.bak; the collector may go on.
+    EXPECT_FALSE(fs::exists(collection + "tele.dat"));
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+    EXPECT_FALSE(fs::exists(collection + "stop"));
+    EXPECT_EQ(read(collection + "klvcoll.ctr").substr(0, 1), std::string(1, '\0'));
+    EXPECT_NE(read(site + "tele.bak").find("0662123456"), std::string::npos);
+
+    // Priced into the month's outgoing call table.
+    const calctest::Rows calls = rows(dat(), R"(SELECT EXT, CALLED FROM "TO240300.dbf" ORDER BY START)");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0][1], "0662123456");
+    EXPECT_EQ(calls[1][1], "0201234567");
+    EXPECT_NE(one(shared, R"(SELECT COUNT(*) FROM "log.db" WHERE USR = 'klvbatch')"), "0");
+
+    // Its log: the stale hand-over cleared at start, and the import's message about the bad
+    // charge, which waited for nobody.
+    const std::string log = read(bin + "KalvoBat.dbg");
+    EXPECT_NE(log.find(" > Félbemaradt átadás feloldva: " + collection + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hiba a hívás értékadatában"), std::string::npos) << log;
+}
+
+TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRuns)
+{
+    klv::IniFile(bin + "klvbatch.ini").writeInteger("PROCESSING", "Repetition", 0);
+    QProcess first;
+    start(first, {});
+    qputenv("TMPDIR", env.value("TMPDIR").toLocal8Bit());
+    const QString lock = klv::SingleInstance(QString::fromUtf8("KV Kötegelő")).lockFilePath();
+    qunsetenv("TMPDIR");
+    while (!QFile::exists(lock) && first.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    QProcess second;
+    start(second, {"/closeafter"});
+    ASSERT_TRUE(second.waitForFinished(-1));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(-1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
