@@ -101,6 +101,8 @@ public:
     void mnuGraphClick();
     void mnuHelpCntClick();
     void mnuAboutClick();
+    // The windows of the administration (mainform_windows.cpp).
+    void mnuCallDataClick();
     void chkTrackClick();
 
     // The menu as the rights see it, and the rights of a level applied to it.

@@ -177,6 +177,7 @@ void TMainForm::connectCommands()
     on("mnuAbout", &TMainForm::mnuAboutClick);
     on("mnuHelpCnt", &TMainForm::mnuHelpCntClick);
     on("mnuRecalc", &TMainForm::CalcClick);
+    on("mnuCallData", &TMainForm::mnuCallDataClick);
     connect(KpCombo, &QComboBox::activated, this, [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });
     refreshCommandStates();
