@@ -41,6 +41,7 @@ void TMainForm::FormActivate()
             firstActivation();
         applyBackgroundSwitch();
         ShowDataRange();
+        offerCalledDirectoryImport();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
         if (first && FirstActivation) {

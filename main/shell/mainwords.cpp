@@ -113,6 +113,7 @@ const WordTable& mainWords()
          "System found backups from canceled recalculations\n and now starts to recall them.", ""},
         {"@cUgyfImp", "Szeretné most importálni az ügyfélszámokat?", "Would you like to import official numbers",
          ""},
+        {"@cUgyfImported", " új szám importálva.", " new numbers imported.", ""},
         {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", ""},
         {"@cExpDialCapt", "Exportálás szövegfájlba", "Export to text file", ""},
         {"@cImpFileFieldSeparator", "Import fájl mező elválasztó karakter", "Field separator in Import file", ""},
