@@ -26,11 +26,16 @@ std::string AddBackslash(std::string_view folder)
 
 std::string MakeTrunkPort(std::string_view node, std::string_view port)
 {
-    std::string key = (std::string(node) + "000000000000").substr(0, 12);
-    if (port.size() > 12)
-        port = port.substr(port.size() - 12);
-    key.replace(12 - port.size(), port.size(), port);
-    return key;
+    // Characters, not bytes: node and port come from raw records and may hold any letter.
+    std::u32string key = toCodePoints(std::string(node) + "000000000000").substr(0, 12);
+    std::u32string p = toCodePoints(port);
+    if (p.size() > 12)
+        p = p.substr(p.size() - 12);
+    key.replace(key.size() - p.size(), p.size(), p);
+    std::string out;
+    for (char32_t c : key)
+        appendUtf8(out, c);
+    return out;
 }
 
 std::string Trim(std::string_view text)

@@ -13,7 +13,8 @@ namespace klv::calc {
 std::string AddBackslash(std::string_view folder);
 
 // 12-character trunk port key: the node, zero fill, the port right-aligned ("01" + "123" gives
-// "010000000123"). A port longer than 12 characters keeps its last 12.
+// "010000000123"). A port longer than 12 characters keeps its last 12. Characters of UTF-8
+// text are counted, not bytes.
 std::string MakeTrunkPort(std::string_view node, std::string_view port);
 
 // The date of three number texts and true; 1990-01-01 and false when they form no date.
