@@ -103,6 +103,9 @@ public:
     void mnuAboutClick();
     // The windows of the administration (mainform_windows.cpp).
     void mnuCallDataClick();
+    void mnuWorkPrefClick();
+    void mnuPasswSetClick();
+    void mnuLogClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

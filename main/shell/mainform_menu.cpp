@@ -178,6 +178,9 @@ void TMainForm::connectCommands()
     on("mnuHelpCnt", &TMainForm::mnuHelpCntClick);
     on("mnuRecalc", &TMainForm::CalcClick);
     on("mnuCallData", &TMainForm::mnuCallDataClick);
+    on("mnuWorkPref", &TMainForm::mnuWorkPrefClick);
+    on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
+    on("mnuLog", &TMainForm::mnuLogClick);
     connect(KpCombo, &QComboBox::activated, this, [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });
     refreshCommandStates();

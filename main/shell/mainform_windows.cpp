@@ -4,6 +4,12 @@
 #include "main/shell/busycursor.h"
 #include "main/shell/calleddirectory.h"
 #include "main/shell/dbedit.h"
+#include "main/shell/dm1.h"
+#include "main/shell/logshow.h"
+#include "main/shell/passworddlg.h"
+#include "main/shell/setpassw.h"
+#include "main/shell/uuser.h"
+#include "platform/words/language.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 
@@ -13,6 +19,35 @@ void TMainForm::mnuCallDataClick()
 {
     TDBEditor editor(*this, this);
     editor.exec();
+}
+
+void TMainForm::mnuWorkPrefClick()
+{
+    Writelog(msg("@cUserModLog"));
+    {
+        TfrmUser window(*this, this);
+        window.exec();
+    }
+    // The main window and the windows made at start-up switch at once; others when reopened.
+    setCurrentLanguage(LanguageIndex);
+    SetLangMain();
+    if (DM1)
+        DM1->setLanguage(LanguageIndex);
+    if (PasswordDlg)
+        PasswordDlg->setLanguage(LanguageIndex);
+    SaveMainSettings();
+}
+
+void TMainForm::mnuPasswSetClick()
+{
+    TSetPass window(*this, PasswordDlg ? PasswordDlg->AccessLevel : kFullAccess, menuShape(), this);
+    window.exec();
+}
+
+void TMainForm::mnuLogClick()
+{
+    TLogDialog window(*this, this);
+    window.exec();
 }
 
 void TMainForm::offerCalledDirectoryImport()

@@ -1,0 +1,56 @@
+#pragma once
+// TLogDialog: the event log log.db of the shared data folder in a grid, with a filter by days,
+// users or events, a text export and printing.
+
+// moc cannot read the C++20 library headers that the value types bring in.
+#ifndef Q_MOC_RUN
+#include "platform/store/value.h"
+#endif
+
+#include <QDialog>
+
+#include <string>
+
+class QTableView;
+class QToolButton;
+
+namespace klv {
+
+class StoreTableModel;
+class TMainForm;
+class TfrmLogFilt;
+class WordTable;
+
+class TLogDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    TLogDialog(TMainForm& main, QWidget* parent = nullptr);
+
+    // "&Szűrés...": the filter dialog, then the rows it keeps.
+    void mnuFilterClick();
+    // The rows of a closed filter dialog.
+    void applyFilter(const TfrmLogFilt& filter);
+    void mnuExportClick();
+    void exportTo(const std::string& fileName);
+    void mnuPrintClick();
+    std::string msg(std::string_view key) const;
+
+    StoreTableModel* model() const { return model_; }
+    QTableView* DBGrid1 = nullptr;
+
+protected:
+    void done(int result) override;
+
+private:
+    void open(const std::string& sql, const Params& params, bool toLast);
+    void run(const std::function<void()>& handler);
+
+    TMainForm& main_;
+    StoreTableModel* model_ = nullptr;
+    bool closed_ = false;
+};
+
+const WordTable& logShowWords();
+
+}  // namespace klv
