@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -70,6 +71,7 @@ void TMainForm::buildCentre()
     centre_ = new QSplitter(Qt::Horizontal, this);
     centre_->setObjectName("pnlMain");
     centre_->setChildrenCollapsible(false);
+    centre_->addWidget(buildGraph());
     calcMemo = new QPlainTextEdit(centre_);
     calcMemo->setObjectName("calcMemo");
     calcMemo->setReadOnly(true);
@@ -80,6 +82,8 @@ void TMainForm::buildCentre()
     // The columns of the pricing lines that will follow.
     calcMemo->setPlainText(QString::fromUtf8(kProgressHeader));
     centre_->addWidget(calcMemo);
+    centre_->setStretchFactor(0, 1);
+    centre_->setStretchFactor(1, 1);
     auto* frame = new QWidget(this);
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(6, 4, 6, 2);
@@ -144,6 +148,7 @@ void TMainForm::FormCreate()
     }
     readMainSettings(IniFile(iniPath), *this, defaultMainFormHeight(toolButtonHeight()));
     chkTrack->setChecked(CallTrack);
+    spDays->setValue(GraphDays);
     setCurrentLanguage(LanguageIndex);
     SetLangMain();
 
@@ -190,11 +195,12 @@ void TMainForm::Timer1Timer()
 {
     if (currencyString() != CurrencyText)
         setCurrencyString(CurrencyText);
-    // The traffic graph is drawn when the countdown runs out; until it exists, the count goes on.
-    if (GraphCountdown == 0)
+    if (GraphCountdown == 0) {
+        DrawGraph();
         GraphCountdown = 240;
-    else
+    } else {
         --GraphCountdown;
+    }
 }
 
 void TMainForm::CalcProgressLine(const std::string& line)

@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QSpinBox;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -68,6 +69,15 @@ public:
     void CreateDB();
     void ShowDataRange();
     void Timer1Timer();
+    // The traffic graph (mainform_graph.cpp).
+    void DrawGraph();
+    void Image1MouseMove(int x);
+    void pnlimg2Resize();
+    QSpinBox* spDays = nullptr;
+    QLabel* Image1 = nullptr;
+    QWidget* pnlimg2 = nullptr;
+    double PixelsPerDay = 0;
+
     // One pricing progress line into calcMemo.
     void CalcProgressLine(const std::string& line);
     // Writes an event-log line through the login dialog's writer.
@@ -145,6 +155,7 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildCentre();
+    QWidget* buildGraph();
     void buildStatusBar();
     void connectCommands();
     void applyBackgroundSwitch();

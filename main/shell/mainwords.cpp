@@ -85,6 +85,8 @@ const WordTable& mainWords()
         {"btnLstDel", "Törlés", "Delete", ""},
         {"lblKozpont", "Központ:", "Site:", ""},
         {"chkTrack", "Feldolgozás a &háttérben", "&Process in background", ""},
+        {"lblPast", "Elmúlt", "Traffic of past", ""},
+        {"lblDays", "nap forgalma.", "days.", ""},
         // Messages
         {"@cLogStartUp", "Program indítás", "Program startup", ""},
         {"@cLogNewSys", "Új központ felvétel", "Creating new site", ""},
