@@ -3,6 +3,7 @@
 // monthly tables and keeping the file as tele.bak. Prints calls per second and the peak memory of
 // the process during the import.
 
+#include "calc/import/telesis.h"
 #include "calc/import/textimp.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -182,6 +183,35 @@ void BM_TextImp(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 BENCHMARK(BM_TextImp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The TELESIS preparation of 100,000 lines that all wait: PIN lines, call parts, and calls that
+// look for a PIN line that is not there. The waiting list is indexed, so this stays linear.
+void BM_TelesisPreparation(benchmark::State& state)
+{
+    std::vector<klv::calc::telesis::Line> lines;
+    for (int i = 0; i < kCalls; ++i) {
+        char text[128];
+        const int ext = 100 + i % 900;
+        if (i % 3 == 0)  // a PIN line
+            std::snprintf(text, sizeof text, "A 20240305 PinLn %-60s7%03d4444321", "", ext);
+        else if (i % 3 == 1)  // a part that waits for its partner
+            std::snprintf(text, sizeof text, "A 20240305 Part%-80sC%03d", "", i % 1000);
+        else  // a call that asks for the PIN of an extension nobody has
+            std::snprintf(text, sizeof text, "A 20240305 Call  %8s%03d%-62s*", "", 2000 + i % 900, "");
+        std::string line = text;
+        line.resize(110, ' ');
+        lines.push_back(klv::calc::telesis::fromUtf8(line));
+    }
+    for (auto _ : state) {
+        klv::calc::TelesisPreparation prep(klv::calc::TelesisSettings{}, {});
+        std::vector<klv::calc::telesis::Line> out;
+        for (const auto& l : lines)
+            prep.process(l, out);
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_TelesisPreparation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

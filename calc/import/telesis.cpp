@@ -84,59 +84,42 @@ TelesisSettings ReadTelesisSettings(const std::string& folder)
 }
 
 TelesisPreparation::TelesisPreparation(const TelesisSettings& settings, std::vector<Line> waiting)
-    : s_(settings), n_(settings.extLen), waiting_(std::move(waiting))
+    : s_(settings), n_(settings.extLen), waiting_(static_cast<int>(settings.pinStart.size()) + settings.extLen)
 {
-}
-
-std::optional<size_t> TelesisPreparation::findFromEnd(const Line& key, int column, int64_t day) const
-{
-    for (size_t i = waiting_.size(); i-- > 0;)
-        if (copyAt(waiting_[i], column, 4) == key && std::abs(TelesisDayNumber(waiting_[i]) - day) <= 1)
-            return i;
-    return std::nullopt;
+    for (const Line& w : waiting)
+        waiting_.push(w);
 }
 
 void TelesisPreparation::findPartner(Line& line)
 {
-    const Line key = s_.pinStart + endingAt(line, 28, n_);
-    const int pinLen = static_cast<int>(s_.pinStart.size());
-    for (size_t i = waiting_.size(); i-- > 0;) {
-        if (copyAt(waiting_[i], 73, pinLen + n_) != key)
-            continue;
-        const Line partner = waiting_[i];
-        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
-        eraseAt(line, 29 - n_, n_);
-        insertAt(line, 26, endingAt(partner, 28, n_));
-        replaceAt(line, 100, 7, copyAt(partner, 73 + pinLen, 7));
+    const std::optional<Line> partner = waiting_.takeLastByPinKey(s_.pinStart + endingAt(line, 28, n_));
+    if (!partner)
         return;
-    }
+    eraseAt(line, 29 - n_, n_);
+    insertAt(line, 26, endingAt(*partner, 28, n_));
+    replaceAt(line, 100, 7, copyAt(*partner, 73 + static_cast<int>(s_.pinStart.size()), 7));
 }
 
 bool TelesisPreparation::joinParts(Line& line, bool lastIsLine, std::vector<Line>& out)
 {
     // The line itself waits at the end of the list when it was put there a moment ago.
     if (lastIsLine)
-        waiting_.pop_back();
-    const Line callKey = copyAt(line, 96, 4);
+        waiting_.popLastIf(line);
     const int64_t day = TelesisDayNumber(line);
-    const auto p = findFromEnd(callKey, 96, day);
-    if (!p)
+    const std::optional<Line> first = waiting_.takeLastByCallKey(copyAt(line, 96, 4), day);
+    if (!first)
         return false;
-    const Line secondKey = copyAt(waiting_[*p], 62, 4);
-    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(*p));
-    const auto q = findFromEnd(secondKey, 96, day);
-    if (!q)
+    std::optional<Line> other = waiting_.takeLastByCallKey(copyAt(*first, 62, 4), day);
+    if (!other)
         return false;
-    Line other = waiting_[*q];
-    waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(*q));
-    SetTelesisTime(other, TelesisTimeSeconds(other) - TelesisTimeSeconds(line));
-    findPartner(other);
-    out.push_back(other);
+    SetTelesisTime(*other, TelesisTimeSeconds(*other) - TelesisTimeSeconds(line));
+    findPartner(*other);
+    out.push_back(*other);
 
     replaceEndingAt(line, 21, n_, endingAt(line, 28, n_));
     replaceEndingAt(line, 28, n_, endingAt(line, 37, n_));
-    replaceAt(line, 34, 4, copyAt(other, 34, 4));
-    replaceAt(line, 73, 16, copyAt(other, 73, 16));
+    replaceAt(line, 34, 4, copyAt(*other, 34, 4));
+    replaceAt(line, 73, 16, copyAt(*other, 73, 16));
     return true;
 }
 
@@ -153,7 +136,7 @@ bool TelesisPreparation::process(Line line, std::vector<Line>& out)
     const Line kind6 = copyAt(line, 12, 6);
     const bool waits = !allBlank(copyAt(line, 96, 4)) && kind6 != U"PlSHot" && kind6 != U"UCdivU";
     if (waits)
-        waiting_.push_back(line);
+        waiting_.push(line);
 
     if (copyAt(line, 91, 1) == U"*") {
         findPartner(line);
@@ -167,7 +150,7 @@ bool TelesisPreparation::process(Line line, std::vector<Line>& out)
         return true;
     }
     if (startsAt(line, 73, s_.pinStart)) {
-        waiting_.push_back(line);
+        waiting_.push(line);
         return true;
     }
     if (copyAt(line, 12, 5) == U"UCdiv" && startsAt(line, 34, s_.trkStart)) {
@@ -189,7 +172,7 @@ bool TelesisPreparation::process(Line line, std::vector<Line>& out)
 std::vector<Line> TelesisPreparation::waitingToKeep() const
 {
     std::vector<Line> keep;
-    for (const Line& w : waiting_) {
+    for (const Line& w : waiting_.lines()) {
         const std::optional<Date> d = TelesisDate(w);
         if (!d)
             continue;

@@ -6,6 +6,7 @@
 
 #include "calc/import/importfiles.h"
 #include "calc/import/telesislines.h"
+#include "calc/import/telesiswaiting.h"
 
 #include <optional>
 #include <string>
@@ -32,16 +33,15 @@ public:
     // The waiting list to keep: lines more than one day older than the last line processed are
     // dropped, and so are lines without a date.
     std::vector<telesis::Line> waitingToKeep() const;
-    const std::vector<telesis::Line>& waiting() const { return waiting_; }
+    std::vector<telesis::Line> waiting() const { return waiting_.lines(); }
 
 private:
     void findPartner(telesis::Line& line);
     bool joinParts(telesis::Line& line, bool lastIsLine, std::vector<telesis::Line>& out);
-    std::optional<size_t> findFromEnd(const telesis::Line& key, int column, int64_t day) const;
 
     TelesisSettings s_;
     int n_;
-    std::vector<telesis::Line> waiting_;
+    TelesisWaitingList waiting_;
     std::optional<Date> lastDate_;
 };
 
