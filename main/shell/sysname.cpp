@@ -83,6 +83,7 @@ const WordTable& sysNameWords()
         {"@cError", "Hiba !", "Error !", ""},
         {"@cFileExists", "Ilyen név már létezik : ", "Name not unique in this context:", ""},
         {"@cEmptySys", "Üres rendszernév !", "Empty site name !", ""},
+        {"@cTeleDatOpenError", " file megnyitási hiba !", ". Error opening file !", ""},
         {"@cCopyError", "Hiba a gyüjtőgép elérésekor !\nA  módosított  rendszerleírót\nnem tudtam átmásolni !",
          "Collecting pc unavailable!\nUnable to copy system settings!", ""},
         {"@cNumError", "Hibás numerikus érték : ", "Wrong numeric format:", ""},
@@ -190,6 +191,7 @@ TSysName::TSysName(MainSettings& settings, QWidget* parent) : QDialog(parent), s
         };
     };
     connect(btnOK, &QPushButton::clicked, this, guard([this] { btnOKClick(); }));
+    connect(btnRecDef, &QPushButton::clicked, this, guard([this] { btnRecDefClick(); }));
     connect(cmbSites, &QComboBox::activated, this, [this, guard](int index) { guard([this, index] { cmbSitesChange(index); })(); });
     connect(edtSysName, &QLineEdit::editingFinished, this, guard([this] { edtSysNameExit(); }));
     connect(cmbComPort, &QComboBox::currentIndexChanged, this, [this] { cmbComPortChange(); });
@@ -332,8 +334,6 @@ QWidget* TSysName::buildCollecting()
 
     btnRecDef = new QPushButton(page);
     btnRecDef->setObjectName("btnRecDef");
-    // The record layout editor is a window of its own; the button shows once it exists.
-    btnRecDef->setVisible(false);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(12, 12, 12, 12);

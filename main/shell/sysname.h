@@ -38,6 +38,9 @@ public:
     void btnOKClick();
     void cmbComPortChange();
     void updateSwitches();
+    // "Rekord leírók ...": saves the site, opens the layout editor with the collection folder's
+    // raw records in its monitor, then offers the layouts again.
+    void btnRecDefClick();
     std::string msg(std::string_view key) const;
     const std::string& rememberedName() const { return remembered_; }
 

@@ -54,6 +54,8 @@ private:
         if (!dialog || !dialog->isVisible() || handled_.count(dialog))
             return;
         handled_.insert(dialog);
+        // A later dialog may be made at the same address.
+        QObject::connect(dialog, &QObject::destroyed, this, [this, dialog] { handled_.erase(dialog); });
         seen_.push_back(dialog->objectName().toStdString());
         if (handlers_.empty()) {
             dialog->reject();
