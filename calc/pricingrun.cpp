@@ -469,11 +469,10 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         }
     }
 
-    std::string cols, params;
-    for (const auto& c : layouts::kCallRecord) {
-        cols += (cols.empty() ? "" : ", ") + layouts::quoted(c.name);
+    const std::string cols = layouts::columnList(layouts::kCallRecord);
+    std::string params;
+    for (const auto& c : layouts::kCallRecord)
         params += (params.empty() ? ":" : ", :") + std::string(c.name);
-    }
     siteDb_->attach(datFolder_, "dat");
     try {
         Transaction tx(*siteDb_);

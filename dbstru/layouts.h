@@ -7,6 +7,8 @@
 //
 // Header only: nothing here crosses the library boundary.
 
+#include "platform/store/database.h"
+
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -95,19 +97,6 @@ inline constexpr Column kTEszkoz[] = {
 
 // ---- SQL text from a layout -------------------------------------------------------------------
 
-// An identifier quoted for SQL text ("a""b").
-inline std::string quoted(std::string_view name)
-{
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
 // "EXT", "DDATE", ... for a SELECT or INSERT column list.
 inline std::string columnList(std::span<const Column> columns)
 {
@@ -115,7 +104,7 @@ inline std::string columnList(std::span<const Column> columns)
     for (const Column& c : columns) {
         if (!out.empty())
             out += ", ";
-        out += quoted(c.name);
+        out += quoteIdent(c.name);
     }
     return out;
 }
@@ -125,13 +114,13 @@ inline std::string columnList(std::span<const Column> columns)
 template <class Columns, class Key = std::initializer_list<const char*>>
 std::string createTableSql(std::string_view table, const Columns& columns, const Key& key = {})
 {
-    std::string out = "CREATE TABLE " + quoted(table) + " (";
+    std::string out = "CREATE TABLE " + quoteIdent(table) + " (";
     bool first = true;
     for (const auto& c : columns) {
         if (!first)
             out += ", ";
         first = false;
-        out += quoted(c.name);
+        out += quoteIdent(c.name);
         out += ' ';
         out += c.type;
     }
@@ -139,7 +128,7 @@ std::string createTableSql(std::string_view table, const Columns& columns, const
     for (const auto& k : key) {
         out += first ? ", PRIMARY KEY (" : ", ";
         first = false;
-        out += quoted(k);
+        out += quoteIdent(k);
     }
     if (!first)
         out += ')';

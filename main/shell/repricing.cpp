@@ -110,9 +110,7 @@ RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& n
         throw FileError(made.error);
     writeList();
 
-    std::string columns;
-    for (const layouts::Column& c : layouts::kCallRecord)
-        columns += (columns.empty() ? "" : ", ") + layouts::quoted(c.name);
+    const std::string columns = layouts::columnList(layouts::kCallRecord);
     const std::string condition = periodCondition() + (node.empty() ? "" : " AND \"NOD\" = :nod");
     Params params{{"from", periodKey(period.startDay, period.startTime)},
                   {"to", periodKey(period.endDay, period.endTime + kEndMinuteSeconds)}};
