@@ -16,14 +16,6 @@ constexpr int64_t kNumberCap = 100000000000000LL;
 
 }  // namespace
 
-std::string AddBackslash(std::string_view folder)
-{
-    std::string out(folder);
-    if (out.size() > 2 && out.back() != '/')
-        out += '/';
-    return out;
-}
-
 std::string MakeTrunkPort(std::string_view node, std::string_view port)
 {
     // Characters, not bytes: node and port come from raw records and may hold any letter.

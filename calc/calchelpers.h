@@ -9,9 +9,6 @@
 
 namespace klv::calc {
 
-// Appends "/" to a folder text longer than 2 characters that does not end with one.
-std::string AddBackslash(std::string_view folder);
-
 // 12-character trunk port key: the node, zero fill, the port right-aligned ("01" + "123" gives
 // "010000000123"). A port longer than 12 characters keeps its last 12. Characters of UTF-8
 // text are counted, not bytes.

@@ -88,7 +88,7 @@ std::string siteFolderOf(const CalcSettings& s)
 // no absolute folder would make it depend on the working folder of whoever runs the import.
 std::string collectionFolderOf(const SiteRecord& site)
 {
-    const std::string root = AddBackslash(paths::toSlashes(Trim(site.route)));
+    const std::string root = AddSlash(paths::toSlashes(Trim(site.route)));
     if (root.empty() || root.front() != '/')
         throw std::runtime_error("Invalid collection folder: " + Trim(site.route));
     const std::string dir = Trim(site.dir);
@@ -111,7 +111,7 @@ CalcSettings LoadCalcSettings(const std::string& programFolder, int sysId)
     s.monitor = ini.readBool("CALC", "Monitor", true);
     s.chkDups = ini.readBool("CALC", "ChkDups", false);
     const std::string defaultDb = CutAtBinFolder(s.programFolder) + "_data";
-    s.dbFolder = AddBackslash(paths::toSlashes(ini.readString("MAIN", "Path2DB", defaultDb)));
+    s.dbFolder = AddSlash(paths::toSlashes(ini.readString("MAIN", "Path2DB", defaultDb)));
     s.hivTip = ini.readInteger("MAIN", "HivTip", 0);
     s.language = ini.readInteger("MAIN", "Language", 0);
     s.cilMap = ini.readString("MAIN", "CILMap", "N") == "I";

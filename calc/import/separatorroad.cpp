@@ -1,3 +1,4 @@
+#include "common/pathtext.h"
 #include "calc/calchelpers.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
@@ -53,7 +54,7 @@ void SeparatorRoad(ImportRun& run, bool smdr)
     const CalcSettings& s = run.settings();
     const SmdrSettings smdrSettings = readSmdrSettings(s);
     const std::string folder =
-        smdr ? AddBackslash(paths::toSlashes(smdrSettings.path)) : s.collectionFolder;
+        smdr ? AddSlash(paths::toSlashes(smdrSettings.path)) : s.collectionFolder;
     std::vector<std::string> names;
     if (smdr) {
         names = paths::listFiles(folder, smdrSettings.fileMask);

@@ -11,9 +11,6 @@ using klv::Date;
 
 TEST(CalcHelpers, TextHelpers)
 {
-    EXPECT_EQ(AddBackslash("C:"), "C:");
-    EXPECT_EQ(AddBackslash("/data"), "/data/");
-    EXPECT_EQ(AddBackslash("/data/"), "/data/");
     EXPECT_EQ(MakeTrunkPort("01", "123"), "010000000123");
     EXPECT_EQ(MakeTrunkPort("01", "1234567890123"), "234567890123");
     EXPECT_EQ(MakeTrunkPort("ő1", "ű2"), "ő100000000ű2") << "characters, not bytes";
