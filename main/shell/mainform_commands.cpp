@@ -140,6 +140,7 @@ void TMainForm::mnuSysnewClick()
         KpCombo->repaint();
         SysID = KpCombo->itemData(KpCombo->count() - 1).toInt();
     }
+    mnuHonClick();
     mnuSysmodClick();
 }
 

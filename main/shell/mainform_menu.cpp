@@ -181,6 +181,7 @@ void TMainForm::connectCommands()
     on("mnuWorkPref", &TMainForm::mnuWorkPrefClick);
     on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
     on("mnuLog", &TMainForm::mnuLogClick);
+    on("mnuHon", &TMainForm::mnuHonClick);
     connect(KpCombo, &QComboBox::activated, this, [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });
     refreshCommandStates();

@@ -78,8 +78,10 @@ void TMainForm::firstActivation()
     CreateDB();
     RefreshKpC();
     FirstActivation = false;
-    if (NewSiteCreated)
+    if (NewSiteCreated) {
+        mnuHonClick();
         mnuSysmodClick();
+    }
     timer_->start();
 }
 

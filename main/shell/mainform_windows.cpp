@@ -1,6 +1,7 @@
 // TMainForm: the commands that open the administration windows.
 #include "main/shell/mainform.h"
 
+#include "main/masterdata/hon.h"
 #include "main/shell/busycursor.h"
 #include "main/shell/calleddirectory.h"
 #include "main/shell/dbedit.h"
@@ -48,6 +49,21 @@ void TMainForm::mnuLogClick()
 {
     TLogDialog window(*this, this);
     window.exec();
+}
+
+void TMainForm::mnuHonClick()
+{
+    if (Busy)
+        return;
+    Busy = true;
+    try {
+        TfrmHon window(*this, this);
+        window.exec();
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
 }
 
 void TMainForm::offerCalledDirectoryImport()

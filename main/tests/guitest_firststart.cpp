@@ -29,6 +29,11 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
     notifier.queueText("Teszt Kft.");  // the operator's name
     shelltest::ModalScript modals;
     modals.then([](QDialog* dialog) {
+        // The localisation of the new site comes first; closed, it writes nothing.
+        EXPECT_EQ(dialog->objectName(), "frmHon");
+        dialog->reject();
+    });
+    modals.then([](QDialog* dialog) {
         // The site settings of the new site. A new installation knows no exchange type yet, so
         // "OK" waits for one to be chosen; the window is closed.
         auto* settings = qobject_cast<klv::TSysName*>(dialog);
@@ -43,7 +48,8 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
     showAndActivate();
     klv::TMainForm& main = *klv::MainForm;
 
-    EXPECT_EQ(modals.seen(), std::vector<std::string>{"SysName"}) << "no login window, one settings window";
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmHon", "SysName"}))
+        << "no login window, the localisation and one settings window";
     ASSERT_EQ(notifier.prompts().size(), 2u);
     EXPECT_EQ(notifier.prompts()[0].prompt, "Központnév:");
     EXPECT_EQ(notifier.prompts()[0].defaultValue, "Helyi");
@@ -107,7 +113,7 @@ TEST_F(FirstStart, EmptiedSiteNameTakesTheDefault)
     showAndActivate();
     EXPECT_EQ(klv::MainForm->CurSysName, "Helyi");
     EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "user.db")"), "1");
-    EXPECT_EQ(modals.seen(), std::vector<std::string>{"SysName"});
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmHon", "SysName"}));
 }
 
 }  // namespace

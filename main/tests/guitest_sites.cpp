@@ -72,6 +72,7 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
         w->edtDir->setText("bp");
         w->btnOk->click();
     });
+    modals.then([](QDialog* dialog) { dialog->reject(); });  // the new site's localisation
     modals.then([](QDialog* dialog) {
         auto* settings = qobject_cast<klv::TSysName*>(dialog);
         ASSERT_NE(settings, nullptr);
@@ -80,7 +81,7 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
     });
     main.action("mnuSysnew")->trigger();
 
-    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"SysNewSet", "SysName"}));
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"SysNewSet", "frmHon", "SysName"}));
     const auto texts = notifier.texts();
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[1], "Már létezik: Helyi");
