@@ -100,6 +100,9 @@ public:
     // The print dialog: sets up the printer and tells whether only the selection is printed;
     // false when cancelled. Tests put a PDF printer set-up here.
     std::function<bool(QPrinter& printer, bool selectionOffered, bool& selectionOnly)> PrintSetup;
+    // The file dialogs of the import and export: the chosen file, nullopt when cancelled. Tests
+    // answer here.
+    std::function<std::optional<std::string>(const std::string& title, bool save)> ChooseFile;
 
     // Commands.
     void CalcClick();

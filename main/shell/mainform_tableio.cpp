@@ -46,8 +46,10 @@ bool TMainForm::Importdbf(const std::string& folder, const std::string& table)
 
 bool TMainForm::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption)
 {
-    const auto file = chooseFile(this, QString::fromStdString(msg("@cImpDialCapt") + caption), SiteDataPath, false,
-                                 QString::fromStdString(msg("@cImpFilter")));
+    const std::string title = msg("@cImpDialCapt") + caption;
+    const auto file = ChooseFile ? ChooseFile(title, false)
+                                 : chooseFile(this, QString::fromStdString(title), SiteDataPath, false,
+                                              QString::fromStdString(msg("@cImpFilter")));
     if (!file)
         return false;
     return Importds(folder, table, *file);
@@ -101,8 +103,10 @@ void TMainForm::Exportdbf(const ExportData& data, bool WithCalcFields)
 
 void TMainForm::ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption)
 {
-    const auto file = chooseFile(this, QString::fromStdString(msg("@cExpDialCapt") + caption), SiteDataPath, true,
-                                 QString::fromStdString(msg("@cExpFilter")), "*.txt");
+    const std::string title = msg("@cExpDialCapt") + caption;
+    const auto file = ChooseFile ? ChooseFile(title, true)
+                                 : chooseFile(this, QString::fromStdString(title), SiteDataPath, true,
+                                              QString::fromStdString(msg("@cExpFilter")), "*.txt");
     if (file)
         Exportds(data, WithCalcFields, *file);
 }
