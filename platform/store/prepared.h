@@ -15,6 +15,7 @@ struct PreparedStatement {
     bool writes = false;            // the statement changes rows: bound text is cleaned
     std::vector<int> widthByParam;  // per parameter position: CHAR width of its target column, 0 none
     std::vector<std::string> paramNames;  // per parameter position, without the ':'
+    size_t nextParamGuess = 1;            // callers mostly bind in the statement's order
     // Field lookup by name, built on first use.
     std::vector<std::string> upperNames;
     int namesForCount = -1;

@@ -156,9 +156,15 @@ int Statement::parameterIndex(std::string_view name) const
     if (!name.empty() && (name[0] == ':' || name[0] == '@' || name[0] == '$'))
         name.remove_prefix(1);
     const auto& names = p_->paramNames;
-    for (size_t i = 1; i < names.size(); ++i)
-        if (names[i] == name)
+    size_t& guess = p_->nextParamGuess;
+    if (guess < names.size() && names[guess] == name)
+        return static_cast<int>(guess++);
+    for (size_t i = 1; i < names.size(); ++i) {
+        if (names[i] == name) {
+            guess = i + 1;
             return static_cast<int>(i);
+        }
+    }
     return 0;
 }
 
