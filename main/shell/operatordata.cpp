@@ -6,20 +6,43 @@
 
 namespace klv {
 
-std::optional<OperatorData> readOperator(Database& db)
+std::optional<OperatorRecord> readOperator(Database& db)
 {
     if (!db.tableExists(kOperatorTable))
         return std::nullopt;
     Statement q = db.prepare(R"(SELECT * FROM "user.db" ORDER BY rowid LIMIT 1)");
     if (!q.next())
         return std::nullopt;
-    OperatorData d;
+    OperatorRecord d;
     d.Name = q["Name"].text();
+    d.Addr = q["Addr"].text();
+    d.Addr2 = q["Addr2"].text();
+    d.Tel = q["Tel"].text();
+    d.AA = q["Aa"].text();
+    d.SZJ = q["SzJ"].text();
+    d.Bszlsz = q["Bszlsz"].text();
     d.Afa = static_cast<int>(q["Afa"].integer(0));
     d.Mask = static_cast<int>(q["Mask"].integer(0));
     d.MaskM = static_cast<int>(q["MaskM"].integer(0));
     d.OneSys = q["OneSys"].boolean();
     return d;
+}
+
+void writeOperatorRecord(Database& db, const OperatorRecord& r)
+{
+    db.execute(R"(UPDATE "user.db" SET "NAME" = :name, "ADDR" = :addr, "ADDR2" = :addr2, "TEL" = :tel, "AA" = :aa,
+                  "SZJ" = :szj, "BSZLSZ" = :bszlsz, "AFA" = :afa, "MASK" = :mask, "MASKM" = :maskm, "ONESYS" = :onesys)",
+               {{"name", r.Name},
+                {"addr", r.Addr},
+                {"addr2", r.Addr2},
+                {"tel", r.Tel},
+                {"aa", r.AA},
+                {"szj", r.SZJ},
+                {"bszlsz", r.Bszlsz},
+                {"afa", r.Afa},
+                {"mask", r.Mask},
+                {"maskm", r.MaskM},
+                {"onesys", r.OneSys}});
 }
 
 void createOperatorTable(Database& db, const std::string& name)

@@ -44,7 +44,7 @@ void checkOperator(MainSettings& s, const SiteTableTexts& texts)
             const std::string name = askText("Kalvora", texts.operatorPrompt, suggestion).value_or(suggestion);
             createOperatorTable(db, name);
         }
-        op = readOperator(db).value_or(OperatorData{});
+        op = readOperator(db).value_or(OperatorRecord{});
     }
     s.OperatorName = op->Name;
     s.VatPercent = op->Afa;

@@ -141,7 +141,7 @@ TSysNewSet::TSysNewSet(MainSettings& settings, QWidget* parent) : QDialog(parent
     newId_ = store.nextId();
     {
         Database shared(s_.SharedDataPath);
-        singleSite_ = readOperator(shared).value_or(OperatorData{}).OneSys;
+        singleSite_ = readOperator(shared).value_or(OperatorRecord{}).OneSys;
     }
     const std::vector<SiteItem> sites = store.list();
     for (const SiteItem& site : sites)

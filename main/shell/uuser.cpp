@@ -4,7 +4,6 @@
 #include "main/shell/logincheck.h"
 #include "main/shell/mainsettings.h"
 #include "main/shell/operatordata.h"
-#include "main/shell/operatorrecord.h"
 #include "main/shell/passworddlg.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
@@ -214,7 +213,7 @@ void TfrmUser::FormActivate()
     OperatorRecord r;
     {
         Database db(s_.SharedDataPath);
-        if (auto stored = readOperatorRecord(db))
+        if (auto stored = readOperator(db))
             r = *stored;
     }
     if (r.Name.empty())
