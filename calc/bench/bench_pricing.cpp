@@ -12,6 +12,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/testing/processmemory.h"
 #include "platform/testing/tempfolder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+using klv::testing::resetPeak;
+using klv::testing::statusKb;
 
 constexpr int kCalls = 100'000;
 constexpr int kPackages = 20;
@@ -183,31 +187,6 @@ Installation& installation()
 
 std::vector<double> gPricingSeconds, gInsertSeconds;
 long gRssBeforeKb = 0, gPeakDuringKb = 0;
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-// Starts the peak (VmHWM) afresh at the current resident size.
-void resetPeak()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 double best(const std::vector<double>& v)
 {

@@ -10,6 +10,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
+#include "platform/testing/processmemory.h"
 #include "platform/testing/tempfolder.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+using klv::testing::resetPeak;
+using klv::testing::statusKb;
 
 constexpr int kCalls = 100'000;
 
@@ -135,29 +139,6 @@ Installation& installation()
 {
     static Installation inst;
     return inst;
-}
-
-long statusKb(const char* field)
-{
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
-            kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-void resetPeak()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 std::vector<double> gSeconds;
