@@ -43,7 +43,8 @@ bool isGuiHost()
 }
 
 TCalcForm::TCalcForm(bool monitor, bool killDup, bool showCancel, int language, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), CalcProgress(monitor, killDup),
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      CalcProgress(monitor, killDup),
       language_(language)
 {
     setObjectName(QStringLiteral("CalcForm"));
@@ -85,10 +86,7 @@ TCalcForm::TCalcForm(bool monitor, bool killDup, bool showCancel, int language, 
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TCalcForm::btnCancelClick()
-{
-    requestCancel();
-}
+void TCalcForm::btnCancelClick() { requestCancel(); }
 
 void TCalcForm::startPricing(int64_t rowCount)
 {
@@ -100,10 +98,7 @@ void TCalcForm::startPricing(int64_t rowCount)
     lblRec->setText(QString::number(rowCount));
 }
 
-void TCalcForm::setPricingPosition(int percent)
-{
-    PBar->setValue(percent);
-}
+void TCalcForm::setPricingPosition(int percent) { PBar->setValue(percent); }
 
 void TCalcForm::setTimes(const std::string& estimated, const std::string& elapsed)
 {
@@ -137,19 +132,10 @@ void TCalcForm::setImportPosition(int64_t position, int64_t maximum)
     PBarFelf->setValue(static_cast<int>(std::clamp<int64_t>(position, 0, max) * scaledMax / max));
 }
 
-void TCalcForm::setCaption(const std::string& caption)
-{
-    setWindowTitle(QString::fromStdString(caption));
-}
+void TCalcForm::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
-bool TCalcForm::monitorOn() const
-{
-    return chkMonitor->isChecked();
-}
+bool TCalcForm::monitorOn() const { return chkMonitor->isChecked(); }
 
-bool TCalcForm::killDupOn() const
-{
-    return chkKillDup->isChecked();
-}
+bool TCalcForm::killDupOn() const { return chkKillDup->isChecked(); }
 
 }  // namespace klv::calc

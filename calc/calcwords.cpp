@@ -4,10 +4,7 @@ namespace klv::calc {
 
 namespace {
 
-WordRow row(const char* key, const char* hu, const char* en)
-{
-    return WordRow{key, hu, en, en};
-}
+WordRow row(const char* key, const char* hu, const char* en) { return WordRow{key, hu, en, en}; }
 
 }  // namespace
 

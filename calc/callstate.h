@@ -9,19 +9,19 @@ namespace klv::calc {
 struct CallState {
     std::string trunkPort;  // CO key: trimmed, zero-filled on the left to 12
     std::string extension;
-    std::string place;            // AREA
-    std::string official = "I";   // OFFICIAL
-    double price = 0;             // N_VAL
-    std::string tariffId;         // DK
-    int64_t chargeGroup = 0;      // DIJCSOP
-    std::string zone;             // ZONA
-    double connectionFee = 0;     // K_DIJ
-    int64_t callId = 0;           // CALLID
+    std::string place;           // AREA
+    std::string official = "I";  // OFFICIAL
+    double price = 0;            // N_VAL
+    std::string tariffId;        // DK
+    int64_t chargeGroup = 0;     // DIJCSOP
+    std::string zone;            // ZONA
+    double connectionFee = 0;    // K_DIJ
+    int64_t callId = 0;          // CALLID
     std::string costCentre = "      ";
     std::string costCentreOfExtension = "      ";
     std::string costCentreOfPin = "      ";
     std::string extensionName;
-    bool ticket = false;          // BESZEDJEGY: a call ticket is printed
+    bool ticket = false;  // BESZEDJEGY: a call ticket is printed
     double priceFactor = 1;
     std::string pinDigits;
     std::string calledDigits;

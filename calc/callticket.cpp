@@ -117,7 +117,8 @@ void paintCallTicket(QPaintDevice& device, const CallTicket& ticket)
     m.h = title.height();
     m.pageWidth = device.width();
     m.pageHeight = device.height();
-    m.labelWidth = QFontMetrics(fontFor(TicketItem::Font::Regular12), &device).horizontalAdvance(QString::fromUtf8(kTimeLabel));
+    m.labelWidth =
+        QFontMetrics(fontFor(TicketItem::Font::Regular12), &device).horizontalAdvance(QString::fromUtf8(kTimeLabel));
     m.textWidth = [&device](const std::string& s, TicketItem::Font f) {
         return QFontMetrics(fontFor(f), &device).horizontalAdvance(QString::fromStdString(s));
     };
@@ -130,14 +131,12 @@ void paintCallTicket(QPaintDevice& device, const CallTicket& ticket)
         }
         const QFont font = fontFor(item.font);
         painter.setFont(font);
-        painter.drawText(QPoint(item.x, item.y + QFontMetrics(font, &device).ascent()), QString::fromStdString(item.text));
+        painter.drawText(QPoint(item.x, item.y + QFontMetrics(font, &device).ascent()),
+                         QString::fromStdString(item.text));
     }
     painter.end();
 }
 
-std::unique_ptr<TicketPrinter> makeDefaultTicketPrinter()
-{
-    return std::make_unique<DefaultTicketPrinter>();
-}
+std::unique_ptr<TicketPrinter> makeDefaultTicketPrinter() { return std::make_unique<DefaultTicketPrinter>(); }
 
 }  // namespace klv::calc

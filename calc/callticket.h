@@ -37,7 +37,7 @@ struct TicketItem {
 struct TicketMetrics {
     int w = 0, h = 0;  // "X" in Arial 12 bold underlined
     int pageWidth = 0, pageHeight = 0;
-    int labelWidth = 0;                      // "Hívás időpontja / Date & time of call:" in Arial 12
+    int labelWidth = 0;  // "Hívás időpontja / Date & time of call:" in Arial 12
     std::function<int(const std::string&, TicketItem::Font)> textWidth;
 };
 

@@ -17,15 +17,9 @@
 
 namespace {
 
-std::string text(const char* s)
-{
-    return s ? std::string(s) : std::string();
-}
+std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
-std::string folder(const char* s)
-{
-    return klv::paths::withTrailingSlash(klv::paths::toSlashes(text(s)));
-}
+std::string folder(const char* s) { return klv::paths::withTrailingSlash(klv::paths::toSlashes(text(s))); }
 
 // The last resort when an error escapes a routine: the user hears of it, the host goes on.
 void reportEscaped(const char* routine, const char* what)

@@ -91,8 +91,8 @@ void appendFiledCall(const FiledCall& c, std::string& out)
 void decodeFiledCall(std::string_view in, FiledCall& c)
 {
     Reader r(in);
-    for (std::string* s : {&c.ext, &c.date, &c.called, &c.co, &c.trf, &c.pin, &c.acc, &c.area, &c.official,
-                           &c.extClass, &c.out, &c.nod, &c.dk, &c.zone})
+    for (std::string* s : {&c.ext, &c.date, &c.called, &c.co, &c.trf, &c.pin, &c.acc, &c.area, &c.official, &c.extClass,
+                           &c.out, &c.nod, &c.dk, &c.zone})
         r.text(*s);
     for (int64_t* v : {&c.start, &c.duration, &c.pulses, &c.ring, &c.chargeGroup, &c.callId})
         *v = static_cast<int64_t>(r.number());

@@ -15,7 +15,8 @@ constexpr const char* kHolidayTable = "\"tblHld.db\"";
 bool readYear(Database& db, int year, std::vector<Date>& out, const CalcLogWriter& log)
 {
     try {
-        Statement st = db.prepare(std::string("SELECT Hld FROM ") + kHolidayTable + " WHERE Hld BETWEEN :first AND :last");
+        Statement st =
+            db.prepare(std::string("SELECT Hld FROM ") + kHolidayTable + " WHERE Hld BETWEEN :first AND :last");
         st.bind("first", Date{year, 1, 1}).bind("last", Date{year, 12, 31});
         while (st.next())
             if (auto d = st.field(0).date())
@@ -37,7 +38,7 @@ void writeDefaultYear(Database& db, int year)
             if (date.dayOfWeek() >= 6)
                 dates.push_back(date);
         }
-    const Date fixed[] = {{year, 1, 1}, {year, 3, 15}, {year, 5, 1}, {year, 8, 20},
+    const Date fixed[] = {{year, 1, 1},   {year, 3, 15},  {year, 5, 1},  {year, 8, 20},
                           {year, 10, 23}, {year, 12, 25}, {year, 12, 26}};
     for (const Date& f : fixed)
         // A fixed holiday on a weekend is already in the list: one row per date.

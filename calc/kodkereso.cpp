@@ -17,10 +17,7 @@ std::string copy1(const std::string& s, size_t index, size_t count)
     return s.substr(index - 1, count);
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 const TariffVersion* versionAt(const std::vector<TariffVersion>& versions, const Date& date)
 {
@@ -68,8 +65,7 @@ void markOfficial(const KodkeresoContext& ctx, const std::string& num, CallState
 }  // namespace
 
 double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, int64_t duration, int64_t& callId,
-                 int64_t package, const Date& date, const std::string& importedOfficial, int64_t pulses,
-                 CallState& st)
+                 int64_t package, const Date& date, const std::string& importedOfficial, int64_t pulses, CallState& st)
 {
     const TariffData& tariffs = *ctx.tariffs;
 
@@ -91,7 +87,8 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
     // Dialling code, longest first, that the package has a tariff for.
     bool classified = false;
     std::string tariffNumber;
-    for (int n = std::min<int>(tariffs.diallingCodeLength(), static_cast<int>(num.size())); n >= 0 && !classified; --n) {
+    for (int n = std::min<int>(tariffs.diallingCodeLength(), static_cast<int>(num.size())); n >= 0 && !classified;
+         --n) {
         const auto place = tariffs.codePlace(std::string_view(num).substr(0, static_cast<size_t>(n)));
         if (!place)
             continue;
@@ -149,7 +146,8 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
             tv = versionAt(*versions, date);
             st.tariffId = tv->id;
         } else {
-            st.tariffId = "-?" "?-";  // split: "??-" would be a trigraph
+            st.tariffId = "-?"
+                          "?-";  // split: "??-" would be a trigraph
         }
         st.chargeGroup = tv->chargeGroup;
     }

@@ -6,10 +6,7 @@
 
 namespace klv::calc {
 
-double grossPrice(double net, int vatPercent)
-{
-    return net + net * 0.01 * vatPercent;
-}
+double grossPrice(double net, int vatPercent) { return net + net * 0.01 * vatPercent; }
 
 std::string priceText(double gross, const std::string& currency)
 {
@@ -27,7 +24,8 @@ std::string buildMonitorLine(const MonitorCall& call, int vatPercent, const std:
     line += PadRight(call.called, 17);
     line += PadRight(call.area, 17);
     line += ' ';
-    line += call.incoming ? std::string("<--") : PadLeft(priceText(grossPrice(call.netPrice, vatPercent), currency), 12);
+    line +=
+        call.incoming ? std::string("<--") : PadLeft(priceText(grossPrice(call.netPrice, vatPercent), currency), 12);
     return CutUtf8(line, 255);
 }
 

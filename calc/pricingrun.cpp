@@ -5,10 +5,10 @@
 #include "calc/calcwords.h"
 #include "calc/callstate.h"
 #include "calc/filedcall.h"
-#include "calc/pricedcalls.h"
 #include "calc/killdups.h"
 #include "calc/kodkereso.h"
 #include "calc/monitorline.h"
+#include "calc/pricedcalls.h"
 #include "calc/recalcinf.h"
 #include "calc/sitemaster.h"
 #include "calc/tariffdata.h"
@@ -31,7 +31,6 @@ namespace {
 
 // The Cancel button ends the run like an error, without a message.
 struct Cancelled {};
-
 
 // Errors after which SQLite may have ended the transaction itself: they fail the run instead
 // of being passed over, so that nothing is written outside the transaction.
@@ -257,7 +256,8 @@ void PricingRunner::procPin(CallState& st, const WorkRow& row, const Date& date)
     } else {
         st.costCentre = "      ";
         st.priceFactor = site.defPinImpd;
-        master_.addPin(NewPin{st.pinDigits, site.defPinFizm, site.defPinImpd, numberOr(row.nod, siteNode_)}, "(ProcPin) ");
+        master_.addPin(NewPin{st.pinDigits, site.defPinFizm, site.defPinImpd, numberOr(row.nod, siteNode_)},
+                       "(ProcPin) ");
     }
     st.costCentreOfPin = st.costCentre;
     if (Trim(st.costCentre).empty())
@@ -395,9 +395,18 @@ void PricingRunner::priceRow(const WorkRow& row)
             settings_.op.afa, settings_.currency));
 
     if (options_.newData && !row.incoming && st.ticket && options_.ticketPrinter)
-        tickets_.push_back(CallTicket{settings_.op.name, settings_.op.addr, settings_.op.addr2, st.extension,
-                                      st.extensionName, date, row.start, row.duration, row.called,
-                                      grossPrice(netValue, settings_.op.afa), settings_.currency, {}});
+        tickets_.push_back(CallTicket{settings_.op.name,
+                                      settings_.op.addr,
+                                      settings_.op.addr2,
+                                      st.extension,
+                                      st.extensionName,
+                                      date,
+                                      row.start,
+                                      row.duration,
+                                      row.called,
+                                      grossPrice(netValue, settings_.op.afa),
+                                      settings_.currency,
+                                      {}});
 }
 
 void PricingRunner::loop()
@@ -479,8 +488,9 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         {
             std::map<std::string, Statement> inserts;
             for (const std::string& table : touched_)
-                inserts.emplace(table, siteDb_->prepare("INSERT INTO dat." + quoteIdent(table) + " (" + cols
-                                                        + ") VALUES (" + params + ")"));
+                inserts.emplace(table,
+                                siteDb_->prepare("INSERT INTO dat." + quoteIdent(table) + " (" + cols + ") VALUES ("
+                                                 + params + ")"));
             priced_->forEach([&](const std::string& target, const FiledCall& call) {
                 Statement& ins = inserts.at(target);
                 bindFiledCall(ins, call);
@@ -591,8 +601,9 @@ void PricingRunner::restoreBackups()
                     break;
                 } catch (const std::exception& e) {
                     log(std::string("(CalcForm) ") + e.what());
-                    const MsgButton answer = notify("Unable to restore original file: " + b.monthTable, MsgType::Warning,
-                                                    MsgButton::Retry | MsgButton::Cancel, MsgButton::Cancel, "Warning");
+                    const MsgButton answer =
+                        notify("Unable to restore original file: " + b.monthTable, MsgType::Warning,
+                               MsgButton::Retry | MsgButton::Cancel, MsgButton::Cancel, "Warning");
                     if (answer != MsgButton::Retry) {
                         allRestored = false;
                         break;
@@ -616,7 +627,7 @@ std::string PricingRunner::errorText(const std::string& message) const
     if (currentRow_) {
         const WorkRow& r = *currentRow_;
         text += (r.date ? DateToStr(*r.date) : std::string()) + " " + SecondsToText(r.start) + "\nExt: " + r.ext
-                + "\nCall:" + r.called + "\n";
+            + "\nCall:" + r.called + "\n";
     } else {
         text += "\n";
     }

@@ -65,7 +65,8 @@ std::optional<RecalcList> readRecalcList(const std::string& datFolder, std::stri
         const size_t slash = path.rfind('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         const bool inDat = slash == std::string::npos || sameFolder(path.substr(0, slash + 1), datFolder);
-        if (!inDat || name.size() <= 4 || !endsWithNoCase(name, ".bak") || name.find_first_of("\"") != std::string::npos) {
+        if (!inDat || name.size() <= 4 || !endsWithNoCase(name, ".bak")
+            || name.find_first_of("\"") != std::string::npos) {
             list.rejected.push_back(line);
             continue;
         }

@@ -32,30 +32,32 @@ void SiteMaster::load(Database& db)
 {
     *this = SiteMaster();
     {
-        Statement st = db.prepare("SELECT Port, Csop, Imp, TMin, TMax, levon, GRP, Valid FROM \"pabx4.dbf\" ORDER BY rowid");
+        Statement st =
+            db.prepare("SELECT Port, Csop, Imp, TMin, TMax, levon, GRP, Valid FROM \"pabx4.dbf\" ORDER BY rowid");
         while (st.next())
-            trunkPorts_[Trim(st.field(0).text())].push_back(TrunkPortRow{st.field(7).date(), st.field(1).text(),
-                                                                         st.field(2).boolean(), st.field(3).integer(),
-                                                                         st.field(4).integer(), st.field(5).integer(),
-                                                                         st.field(6).integer()});
+            trunkPorts_[Trim(st.field(0).text())].push_back(
+                TrunkPortRow{st.field(7).date(), st.field(1).text(), st.field(2).boolean(), st.field(3).integer(),
+                             st.field(4).integer(), st.field(5).integer(), st.field(6).integer()});
     }
     {
         Statement st = db.prepare("SELECT id, id_szolg, alv, belso, prk FROM \"cogrp.db\" ORDER BY rowid");
         while (st.next())
-            trunkGroups_.emplace(st.field(0).integer(), TrunkGroup{st.field(1).integer(), st.field(2).boolean(),
-                                                                   st.field(3).boolean(), Trim(st.field(4).text())});
+            trunkGroups_.emplace(st.field(0).integer(),
+                                 TrunkGroup{st.field(1).integer(), st.field(2).boolean(), st.field(3).boolean(),
+                                            Trim(st.field(4).text())});
     }
     {
-        Statement st = db.prepare("SELECT Mellek, Csoport, ImpDij, Beszedjegy, Nev, Valid FROM \"mellek.dbf\" ORDER BY rowid");
+        Statement st =
+            db.prepare("SELECT Mellek, Csoport, ImpDij, Beszedjegy, Nev, Valid FROM \"mellek.dbf\" ORDER BY rowid");
         while (st.next())
-            extensions_[Trim(st.field(0).text())].push_back(ExtensionRow{st.field(5).date(), st.field(1).text(),
-                                                                         st.field(2).real(), st.field(3).boolean(),
-                                                                         st.field(4).text()});
+            extensions_[Trim(st.field(0).text())].push_back(ExtensionRow{
+                st.field(5).date(), st.field(1).text(), st.field(2).real(), st.field(3).boolean(), st.field(4).text()});
     }
     {
         Statement st = db.prepare("SELECT Kod, ID, ImpDij, Valid FROM \"pinkod.dbf\" ORDER BY rowid");
         while (st.next())
-            pins_[Trim(st.field(0).text())].push_back(PinRow{st.field(3).date(), st.field(1).text(), st.field(2).real()});
+            pins_[Trim(st.field(0).text())].push_back(
+                PinRow{st.field(3).date(), st.field(1).text(), st.field(2).real()});
     }
     {
         Statement st = db.prepare("SELECT Kod FROM \"account.dbf\"");
@@ -100,12 +102,18 @@ const std::string* SiteMaster::costCentreTable(const std::string& code) const
 void SiteMaster::addTrunkPort(const NewTrunkPort& p, const std::string& guard)
 {
     trunkPorts_[p.port].push_back(TrunkPortRow{kCurrentVersion, "", p.metered, p.minTime, p.maxTime, p.deduction, 0});
-    registrations_.push_back(
-        {guard,
-         "INSERT INTO \"pabx4.dbf\" (PORT, TELSZAM, IMP, TMIN, TMAX, LEVON, ELOFIZ, GRP, VALID) "
-         "VALUES (:port, :telszam, :imp, :tmin, :tmax, :levon, :elofiz, :grp, :valid)",
-         {{"port", p.port}, {"telszam", p.port}, {"imp", p.metered}, {"tmin", p.minTime}, {"tmax", p.maxTime},
-          {"levon", p.deduction}, {"elofiz", p.subscription}, {"grp", 0}, {"valid", kCurrentVersion}}});
+    registrations_.push_back({guard,
+                              "INSERT INTO \"pabx4.dbf\" (PORT, TELSZAM, IMP, TMIN, TMAX, LEVON, ELOFIZ, GRP, VALID) "
+                              "VALUES (:port, :telszam, :imp, :tmin, :tmax, :levon, :elofiz, :grp, :valid)",
+                              {{"port", p.port},
+                               {"telszam", p.port},
+                               {"imp", p.metered},
+                               {"tmin", p.minTime},
+                               {"tmax", p.maxTime},
+                               {"levon", p.deduction},
+                               {"elofiz", p.subscription},
+                               {"grp", 0},
+                               {"valid", kCurrentVersion}}});
 }
 
 void SiteMaster::addExtension(const NewExtension& e, const std::string& guard)
@@ -116,9 +124,18 @@ void SiteMaster::addExtension(const NewExtension& e, const std::string& guard)
          "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Fizmod, ImpDij, LastCall, Beszedjegy, Elof, Valid, Nod, "
          "MIdoKezd, MIdoBef) VALUES (:mellek, :nev, :csoport, :fizmod, :impdij, :lastcall, :beszedjegy, :elof, :valid, "
          ":nod, :midokezd, :midobef)",
-         {{"mellek", e.extension}, {"nev", e.extension}, {"csoport", e.costCentre}, {"fizmod", e.payment},
-          {"impdij", e.priceFactor}, {"lastcall", e.lastCall}, {"beszedjegy", false}, {"elof", e.subscription},
-          {"valid", kCurrentVersion}, {"nod", e.node}, {"midokezd", 0}, {"midobef", 86399}}});
+         {{"mellek", e.extension},
+          {"nev", e.extension},
+          {"csoport", e.costCentre},
+          {"fizmod", e.payment},
+          {"impdij", e.priceFactor},
+          {"lastcall", e.lastCall},
+          {"beszedjegy", false},
+          {"elof", e.subscription},
+          {"valid", kCurrentVersion},
+          {"nod", e.node},
+          {"midokezd", 0},
+          {"midobef", 86399}}});
 }
 
 void SiteMaster::setLastCall(const std::string& ext, const Date& date, const std::string& guard)
@@ -139,22 +156,30 @@ void SiteMaster::addPin(const NewPin& p, const std::string& guard)
     registrations_.push_back({guard,
                               "INSERT INTO \"pinkod.dbf\" (Kod, Nev, ID, Fizmod, ImpDij, Valid, Nod) "
                               "VALUES (:kod, :nev, :id, :fizmod, :impdij, :valid, :nod)",
-                              {{"kod", p.code}, {"nev", p.code}, {"id", ""}, {"fizmod", p.payment},
-                               {"impdij", p.priceFactor}, {"valid", kCurrentVersion}, {"nod", p.node}}});
+                              {{"kod", p.code},
+                               {"nev", p.code},
+                               {"id", ""},
+                               {"fizmod", p.payment},
+                               {"impdij", p.priceFactor},
+                               {"valid", kCurrentVersion},
+                               {"nod", p.node}}});
 }
 
 void SiteMaster::addAccount(const std::string& code, double priceFactor)
 {
     accounts_.insert(code);
-    registrations_.push_back({"", "INSERT INTO \"account.dbf\" (Kod, Nev, ImpDij) VALUES (:kod, :nev, :impdij)",
+    registrations_.push_back({"",
+                              "INSERT INTO \"account.dbf\" (Kod, Nev, ImpDij) VALUES (:kod, :nev, :impdij)",
                               {{"kod", code}, {"nev", code}, {"impdij", priceFactor}}});
 }
 
 void SiteMaster::addCostCentre(const std::string& code)
 {
     costCentres_.emplace(code, "0");
-    registrations_.push_back({"", "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod, KODTBL) VALUES (:nev, :kod, :fizmod, :kodtbl)",
-                              {{"nev", code}, {"kod", code}, {"fizmod", "K"}, {"kodtbl", "0"}}});
+    registrations_.push_back(
+        {"",
+         "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod, KODTBL) VALUES (:nev, :kod, :fizmod, :kodtbl)",
+         {{"nev", code}, {"kod", code}, {"fizmod", "K"}, {"kodtbl", "0"}}});
 }
 
 PendingWrites SiteMaster::writes() const
@@ -168,7 +193,8 @@ PendingWrites SiteMaster::writes() const
     for (const auto& [ext, entry] : lastCalls_)
         ordered.emplace(ext, &entry);
     for (const auto& [ext, entry] : ordered)
-        out.push_back({entry->guard, "UPDATE \"mellek.dbf\" SET LastCall = :lastcall WHERE Mellek = :mellek",
+        out.push_back({entry->guard,
+                       "UPDATE \"mellek.dbf\" SET LastCall = :lastcall WHERE Mellek = :mellek",
                        {{"lastcall", entry->date}, {"mellek", ext}}});
     return out;
 }

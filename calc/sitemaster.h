@@ -30,7 +30,7 @@ struct TrunkPortRow {
 };
 
 struct TrunkGroup {
-    int64_t package = 0;  // id_szolg
+    int64_t package = 0;          // id_szolg
     bool dropFirstDigit = false;  // alv
     bool internal = false;        // belso
     std::string prefix;           // prk

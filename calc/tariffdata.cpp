@@ -10,10 +10,7 @@ namespace klv::calc {
 namespace {
 
 // Keys as the look-ups compare them: an empty key field reads as the empty code.
-std::string keyText(const Field& f)
-{
-    return Trim(f.text());
-}
+std::string keyText(const Field& f) { return Trim(f.text()); }
 
 }  // namespace
 
@@ -34,7 +31,8 @@ void TariffData::addTariff(int64_t package, int64_t tariffNumber, TariffVersion 
 {
     auto& list = tariffs_[key(package, tariffNumber)];
     list.push_back(std::move(v));
-    std::stable_sort(list.begin(), list.end(), [](const TariffVersion& a, const TariffVersion& b) { return a.valid < b.valid; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TariffVersion& a, const TariffVersion& b) { return a.valid < b.valid; });
 }
 
 void TariffData::load(Database& db)

@@ -24,7 +24,7 @@ namespace klv::calc {
 // One version of a tariff (tblDij.db row).
 struct TariffVersion {
     std::optional<Date> valid;
-    std::string id;  // written to DK
+    std::string id;              // written to DK
     std::array<double, 10> a{};  // connection fee per zone
     std::array<double, 10> i{};  // unit fee per zone
     int64_t freeSeconds = 0;     // Kedv
@@ -39,7 +39,7 @@ struct TariffVersion {
 };
 
 struct PackagePlace {
-    int64_t shownPlace = 0;  // Hely_ID_Mod
+    int64_t shownPlace = 0;    // Hely_ID_Mod
     std::string tariffNumber;  // PR_Kod
     int64_t package = 0;       // Sp_mod
 };
@@ -49,11 +49,11 @@ public:
     // Reads the tables of the shared data folder.
     void load(Database& db);
 
-    std::optional<int64_t> servicePackage(std::string_view code) const;  // szolg.db sz_kod
-    std::optional<int64_t> codePlace(std::string_view code) const;       // kodok.db kod
-    const PackagePlace* packagePlace(int64_t place, int64_t package) const;  // csomag.db
-    const std::string* placeName(int64_t place) const;                   // helynev.db
-    const std::string* city(std::string_view code) const;                // kodnvar.db
+    std::optional<int64_t> servicePackage(std::string_view code) const;                    // szolg.db sz_kod
+    std::optional<int64_t> codePlace(std::string_view code) const;                         // kodok.db kod
+    const PackagePlace* packagePlace(int64_t place, int64_t package) const;                // csomag.db
+    const std::string* placeName(int64_t place) const;                                     // helynev.db
+    const std::string* city(std::string_view code) const;                                  // kodnvar.db
     std::optional<int64_t> block(const std::string& area, const std::string& from) const;  // kodbelf.db
     // The versions of a tariff ordered by VALID; nullptr when there is none.
     const std::vector<TariffVersion>* tariff(int64_t package, int64_t tariffNumber) const;
@@ -65,10 +65,16 @@ public:
     // For fixtures that build the model in memory.
     void addServicePackage(const std::string& code, int64_t package) { szolg_.emplace(code, package); }
     void addCode(const std::string& code, int64_t place) { kodok_.emplace(code, place); }
-    void addPackagePlace(int64_t place, int64_t package, PackagePlace p) { csomag_.emplace(key(place, package), std::move(p)); }
+    void addPackagePlace(int64_t place, int64_t package, PackagePlace p)
+    {
+        csomag_.emplace(key(place, package), std::move(p));
+    }
     void addPlace(int64_t place, const std::string& name) { helynev_.emplace(place, name); }
     void addCity(const std::string& code, const std::string& name);
-    void addBlock(const std::string& area, const std::string& from, int64_t place) { kodbelf_.emplace(area + '\x1f' + from, place); }
+    void addBlock(const std::string& area, const std::string& from, int64_t place)
+    {
+        kodbelf_.emplace(area + '\x1f' + from, place);
+    }
     void addTariff(int64_t package, int64_t tariffNumber, TariffVersion v);
     void setCodeLengths(int service, int dialling)
     {

@@ -6,8 +6,10 @@ namespace klv::calc {
 
 std::string workRowQuery(const std::string& quotedTable)
 {
-    return "SELECT EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DT, IN_, "
-           "RING FROM " + quotedTable + " ORDER BY DDATE, START, rowid";
+    return "SELECT EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DT, "
+           "IN_, "
+           "RING FROM "
+        + quotedTable + " ORDER BY DDATE, START, rowid";
 }
 
 WorkRow readWorkRow(const Statement& st)

@@ -29,10 +29,7 @@ DateTime now()
                     Time::fromHms(tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms))};
 }
 
-Date today()
-{
-    return now().date;
-}
+Date today() { return now().date; }
 
 int64_t tickMs()
 {

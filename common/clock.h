@@ -3,7 +3,6 @@
 
 #include "common/datetime.h"
 
-
 namespace klv::Clock {
 
 // Local date and time of the machine, or the time a test has set.

@@ -52,10 +52,7 @@ bool readInt(std::string_view text, size_t pos, size_t len, int& out)
 
 }  // namespace
 
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(int year, int month)
 {
@@ -80,8 +77,8 @@ std::string Date::toIso() const
 std::optional<Date> Date::fromIso(std::string_view text)
 {
     Date d;
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-' || !readInt(text, 0, 4, d.year) || !readInt(text, 5, 2, d.month)
-        || !readInt(text, 8, 2, d.day) || !d.isValid())
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-' || !readInt(text, 0, 4, d.year)
+        || !readInt(text, 5, 2, d.month) || !readInt(text, 8, 2, d.day) || !d.isValid())
         return std::nullopt;
     return d;
 }
@@ -91,10 +88,7 @@ int64_t Date::dayNumber() const
     return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
 }
 
-Date Date::fromDayNumber(int64_t days)
-{
-    return civilFromDays(days + kEpochOffset);
-}
+Date Date::fromDayNumber(int64_t days) { return civilFromDays(days + kEpochOffset); }
 
 int Date::dayOfWeek() const
 {
@@ -120,10 +114,7 @@ std::optional<Time> Time::fromIso(std::string_view text)
     return Time::fromHms(h, m, s);
 }
 
-std::string DateTime::toIso() const
-{
-    return date.toIso() + ' ' + time.toIso();
-}
+std::string DateTime::toIso() const { return date.toIso() + ' ' + time.toIso(); }
 
 std::optional<DateTime> DateTime::fromIso(std::string_view text)
 {

@@ -26,10 +26,7 @@ std::string TimeToStr(const Time& time)
     return buf;
 }
 
-std::string DateTimeToStr(const DateTime& when)
-{
-    return DateToStr(when.date) + ' ' + TimeToStr(when.time);
-}
+std::string DateTimeToStr(const DateTime& when) { return DateToStr(when.date) + ' ' + TimeToStr(when.time); }
 
 std::string currencyString()
 {
@@ -43,9 +40,6 @@ void setCurrencyString(std::string_view text)
     gCurrency = std::string(text);
 }
 
-std::string CurrToStr(double amount)
-{
-    return formatFixed(amount, 2) + currencyString();
-}
+std::string CurrToStr(double amount) { return formatFixed(amount, 2) + currencyString(); }
 
 }  // namespace klv

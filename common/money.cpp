@@ -142,15 +142,9 @@ std::string multiply(const std::string& digits, unsigned factor)
 
 }  // namespace
 
-double roundHalfEven(double value, int decimals)
-{
-    return roundWith(value, decimals, Tie::ToEven);
-}
+double roundHalfEven(double value, int decimals) { return roundWith(value, decimals, Tie::ToEven); }
 
-double roundHalfUp(double value, int decimals)
-{
-    return roundWith(value, decimals, Tie::Up);
-}
+double roundHalfUp(double value, int decimals) { return roundWith(value, decimals, Tie::Up); }
 
 std::string formatFixed(double value, int decimals)
 {

@@ -2,10 +2,7 @@
 
 namespace klv {
 
-DateTime MonthFirstDay(const Date& date)
-{
-    return DateTime{Date{date.year, date.month, 1}, Time{}};
-}
+DateTime MonthFirstDay(const Date& date) { return DateTime{Date{date.year, date.month, 1}, Time{}}; }
 
 DateTime MonthLastMoment(const Date& date)
 {
@@ -13,10 +10,7 @@ DateTime MonthLastMoment(const Date& date)
     return DateTime{Date{date.year, date.month, daysInMonth(date.year, date.month)}, Time::fromHms(23, 59, 59, 990)};
 }
 
-double MonthFirstDay(double dayNumber)
-{
-    return MonthFirstDay(DateTime::fromDayNumber(dayNumber).date).dayNumber();
-}
+double MonthFirstDay(double dayNumber) { return MonthFirstDay(DateTime::fromDayNumber(dayNumber).date).dayNumber(); }
 
 double MonthLastMoment(double dayNumber)
 {

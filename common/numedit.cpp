@@ -7,8 +7,7 @@
 
 namespace klv {
 
-TNumEdit::TNumEdit(QWidget* parent)
-    : QLineEdit(parent), decimal_(QLatin1Char(decimalSeparator()))
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), decimal_(QLatin1Char(decimalSeparator()))
 {
     connect(this, &QLineEdit::textChanged, this, &TNumEdit::Change);
 }
@@ -25,8 +24,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     // Keys that type nothing (moving, deleting, shortcuts such as paste) are the edit's own;
     // whatever text they bring is checked by Change.
-    const bool typesChar = typed.size() == 1 && typed[0].isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    const bool typesChar =
+        typed.size() == 1 && typed[0].isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (event->key() == Qt::Key_Backspace || !typesChar) {
         QLineEdit::keyPressEvent(event);
         return;

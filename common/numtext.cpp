@@ -15,15 +15,9 @@ namespace {
 // 0: not set by the program, follow the locale.
 std::atomic<char> gDecimalSeparator{0};
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -38,10 +32,7 @@ char decimalSeparator()
     return '.';
 }
 
-void setDecimalSeparator(char separator)
-{
-    gDecimalSeparator.store(separator);
-}
+void setDecimalSeparator(char separator) { gDecimalSeparator.store(separator); }
 
 bool IsIntStr(std::string_view text)
 {
@@ -121,14 +112,8 @@ std::optional<double> parseFloatStr(std::string_view text, char separator)
     return value;
 }
 
-bool IsFloatStr(std::string_view text)
-{
-    return parseFloatStr(text, decimalSeparator()).has_value();
-}
+bool IsFloatStr(std::string_view text) { return parseFloatStr(text, decimalSeparator()).has_value(); }
 
-std::string FloatToStr4(double value)
-{
-    return formatFixed(value, 4);
-}
+std::string FloatToStr4(double value) { return formatFixed(value, 4); }
 
 }  // namespace klv

@@ -23,10 +23,7 @@ bool IsFloatStr(std::string_view text);
 // number is out of range.
 std::optional<double> parseFloatStr(std::string_view text, char separator);
 
-inline int MinInt(int a, int b)
-{
-    return a < b ? a : b;
-}
+inline int MinInt(int a, int b) { return a < b ? a : b; }
 
 // Four decimals and a decimal point, no leading blanks: 12.5 gives "12.5000".
 std::string FloatToStr4(double value);

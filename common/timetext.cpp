@@ -26,10 +26,7 @@ int readPart(std::u32string_view part)
     return negative ? -value : value;
 }
 
-std::u32string_view lastTwo(std::u32string_view text)
-{
-    return text.size() > 2 ? text.substr(text.size() - 2) : text;
-}
+std::u32string_view lastTwo(std::u32string_view text) { return text.size() > 2 ? text.substr(text.size() - 2) : text; }
 
 // Drops a part and its separator from the end; what is two characters or shorter is used up.
 std::u32string_view dropPart(std::u32string_view text)

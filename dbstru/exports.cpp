@@ -57,15 +57,9 @@ void contained(const char* prefix, F&& work) noexcept
 
 namespace klv::dbstru {
 
-void CHKDB_DATCONV(const std::string& Path)
-{
-    datConv(Path);
-}
+void CHKDB_DATCONV(const std::string& Path) { datConv(Path); }
 
-void DELETEINDEXES(const std::string& Path, const std::string& TableFile)
-{
-    deleteIndexes(Path, TableFile);
-}
+void DELETEINDEXES(const std::string& Path, const std::string& TableFile) { deleteIndexes(Path, TableFile); }
 
 }  // namespace klv::dbstru
 

@@ -23,59 +23,58 @@ struct Column {
 
 // TCallRecord: work table munka.dbf, the pricing library's work tables, monthly call tables.
 inline constexpr Column kCallRecord[] = {
-    {"EXT", "CHAR(12)"},      {"DDATE", "DATE"},          {"START", "DECIMAL(6)"},    {"DUR", "DECIMAL(6)"},
-    {"CALLED", "CHAR(16)"},   {"CO", "CHAR(12)"},         {"IMP", "DECIMAL(6)"},      {"TRF", "CHAR(12)"},
-    {"PIN", "CHAR(12)"},      {"ACC", "CHAR(12)"},        {"AREA", "CHAR(16)"},       {"OFFICIAL", "CHAR(1)"},
-    {"N_VAL", "DECIMAL(20,4)"}, {"EXTCLASS", "CHAR(6)"},  {"OUT", "CHAR(1)"},         {"NOD", "CHAR(2)"},
-    {"DK", "CHAR(4)"},        {"DT", "BOOLEAN"},          {"IN_", "BOOLEAN"},         {"RING", "DECIMAL(6)"},
-    {"DIJCSOP", "DECIMAL(6)"}, {"ZONA", "CHAR(1)"},       {"K_DIJ", "DECIMAL(20,4)"}, {"CALLID", "DECIMAL(11)"},
+    {"EXT", "CHAR(12)"},        {"DDATE", "DATE"},       {"START", "DECIMAL(6)"},    {"DUR", "DECIMAL(6)"},
+    {"CALLED", "CHAR(16)"},     {"CO", "CHAR(12)"},      {"IMP", "DECIMAL(6)"},      {"TRF", "CHAR(12)"},
+    {"PIN", "CHAR(12)"},        {"ACC", "CHAR(12)"},     {"AREA", "CHAR(16)"},       {"OFFICIAL", "CHAR(1)"},
+    {"N_VAL", "DECIMAL(20,4)"}, {"EXTCLASS", "CHAR(6)"}, {"OUT", "CHAR(1)"},         {"NOD", "CHAR(2)"},
+    {"DK", "CHAR(4)"},          {"DT", "BOOLEAN"},       {"IN_", "BOOLEAN"},         {"RING", "DECIMAL(6)"},
+    {"DIJCSOP", "DECIMAL(6)"},  {"ZONA", "CHAR(1)"},     {"K_DIJ", "DECIMAL(20,4)"}, {"CALLID", "DECIMAL(11)"},
 };
 
 // TCallListRecord: collected-period tables, report and search work tables, saved lists.
 inline constexpr Column kCallListRecord[] = {
-    {"EXT", "CHAR(12)"},      {"DDATE", "DATE"},         {"START", "DECIMAL(6)"},  {"DUR", "DECIMAL(11)"},
-    {"CALLED", "CHAR(16)"},   {"CO", "CHAR(12)"},        {"IMP", "DECIMAL(6)"},    {"TRF", "CHAR(12)"},
-    {"PIN", "CHAR(12)"},      {"ACC", "CHAR(12)"},       {"AREA", "CHAR(16)"},     {"OFFICIAL", "CHAR(1)"},
-    {"N_VAL", "DECIMAL(20,4)"}, {"EXTCLASS", "CHAR(6)"}, {"OUT", "CHAR(1)"},       {"NOD", "CHAR(2)"},
-    {"DK", "CHAR(4)"},        {"OO", "CHAR(1)"},         {"RING", "DECIMAL(6)"},   {"DIJCSOP", "DECIMAL(6)"},
-    {"ZONA", "CHAR(1)"},      {"K_DIJ", "DECIMAL(20,4)"},
+    {"EXT", "CHAR(12)"},        {"DDATE", "DATE"},          {"START", "DECIMAL(6)"}, {"DUR", "DECIMAL(11)"},
+    {"CALLED", "CHAR(16)"},     {"CO", "CHAR(12)"},         {"IMP", "DECIMAL(6)"},   {"TRF", "CHAR(12)"},
+    {"PIN", "CHAR(12)"},        {"ACC", "CHAR(12)"},        {"AREA", "CHAR(16)"},    {"OFFICIAL", "CHAR(1)"},
+    {"N_VAL", "DECIMAL(20,4)"}, {"EXTCLASS", "CHAR(6)"},    {"OUT", "CHAR(1)"},      {"NOD", "CHAR(2)"},
+    {"DK", "CHAR(4)"},          {"OO", "CHAR(1)"},          {"RING", "DECIMAL(6)"},  {"DIJCSOP", "DECIMAL(6)"},
+    {"ZONA", "CHAR(1)"},        {"K_DIJ", "DECIMAL(20,4)"},
 };
 
 // TListInfo: the one-row information record beside a list table.
 inline constexpr Column kListInfo[] = {
-    {"LT", "CHAR(1)"},     {"UNIT", "CHAR(40)"},  {"KI", "TIMESTAMP"},  {"VI", "TIMESTAMP"},
-    {"NKI", "TIME"},       {"NVI", "TIME"},       {"RE", "MONEY"},      {"NE", "MONEY"},
-    {"ELOF", "MONEY"},     {"RS", "INTEGER"},     {"Nemzetk", "BOOLEAN"}, {"Belfold", "BOOLEAN"},
-    {"Mobil", "BOOLEAN"},  {"Helyi", "BOOLEAN"},  {"Hiv", "BOOLEAN"},   {"Mag", "BOOLEAN"},
-    {"Ism", "BOOLEAN"},    {"Pin", "BOOLEAN"},    {"Tema", "BOOLEAN"},  {"PROF_ID", "SMALLINT"},
+    {"LT", "CHAR(1)"},      {"UNIT", "CHAR(40)"},   {"KI", "TIMESTAMP"},  {"VI", "TIMESTAMP"},  {"NKI", "TIME"},
+    {"NVI", "TIME"},        {"RE", "MONEY"},        {"NE", "MONEY"},      {"ELOF", "MONEY"},    {"RS", "INTEGER"},
+    {"Nemzetk", "BOOLEAN"}, {"Belfold", "BOOLEAN"}, {"Mobil", "BOOLEAN"}, {"Helyi", "BOOLEAN"}, {"Hiv", "BOOLEAN"},
+    {"Mag", "BOOLEAN"},     {"Ism", "BOOLEAN"},     {"Pin", "BOOLEAN"},   {"Tema", "BOOLEAN"},  {"PROF_ID", "SMALLINT"},
 };
 
 // Cumulative totals (gongy.dbf, GONGY.DBF, BatGongy.DBF).
 inline constexpr Column kCumulativeTotals[] = {
-    {"egyseg", "CHAR(12)"},       {"Nev", "CHAR(30)"},          {"SAP", "CHAR(8)"},         {"DUR", "DECIMAL(11)"},
-    {"locdb", "DECIMAL(11)"},     {"locpr", "DECIMAL(20,4)"},   {"loct", "DECIMAL(11)"},    {"mobdb", "DECIMAL(11)"},
-    {"mobpr", "DECIMAL(20,4)"},   {"mobt", "DECIMAL(11)"},      {"natdb", "DECIMAL(11)"},   {"natpr", "DECIMAL(20,4)"},
-    {"natt", "DECIMAL(11)"},      {"intdb", "DECIMAL(11)"},     {"intpr", "DECIMAL(20,4)"}, {"intt", "DECIMAL(11)"},
-    {"db", "DECIMAL(11)"},        {"ossz", "DECIMAL(20,4)"},    {"ktgh", "CHAR(12)"},       {"trx", "DECIMAL(11)"},
-    {"STRL", "DECIMAL(11)"},      {"datum", "CHAR(50)"},        {"TIP", "CHAR(50)"},        {"Exp", "CHAR(1)"},
-    {"Elof", "DECIMAL(20,4)"},    {"MASZK", "CHAR(1)"},         {"PARENT", "CHAR(6)"},      {"MOBIL", "CHAR(25)"},
-    {"MOB_ND", "DECIMAL(20,4)"},  {"MAGAN", "DECIMAL(20,4)"},   {"HIVAT", "DECIMAL(20,4)"},
+    {"egyseg", "CHAR(12)"},      {"Nev", "CHAR(30)"},        {"SAP", "CHAR(8)"},         {"DUR", "DECIMAL(11)"},
+    {"locdb", "DECIMAL(11)"},    {"locpr", "DECIMAL(20,4)"}, {"loct", "DECIMAL(11)"},    {"mobdb", "DECIMAL(11)"},
+    {"mobpr", "DECIMAL(20,4)"},  {"mobt", "DECIMAL(11)"},    {"natdb", "DECIMAL(11)"},   {"natpr", "DECIMAL(20,4)"},
+    {"natt", "DECIMAL(11)"},     {"intdb", "DECIMAL(11)"},   {"intpr", "DECIMAL(20,4)"}, {"intt", "DECIMAL(11)"},
+    {"db", "DECIMAL(11)"},       {"ossz", "DECIMAL(20,4)"},  {"ktgh", "CHAR(12)"},       {"trx", "DECIMAL(11)"},
+    {"STRL", "DECIMAL(11)"},     {"datum", "CHAR(50)"},      {"TIP", "CHAR(50)"},        {"Exp", "CHAR(1)"},
+    {"Elof", "DECIMAL(20,4)"},   {"MASZK", "CHAR(1)"},       {"PARENT", "CHAR(6)"},      {"MOBIL", "CHAR(25)"},
+    {"MOB_ND", "DECIMAL(20,4)"}, {"MAGAN", "DECIMAL(20,4)"}, {"HIVAT", "DECIMAL(20,4)"},
 };
 
 // ---- tables that the desktop program's site table check creates itself ---------------------
 
 // user.db: operator data, one row.
 inline constexpr Column kUserDb[] = {
-    {"Name", "CHAR(40)"}, {"Addr", "CHAR(40)"},  {"Addr2", "CHAR(40)"}, {"Tel", "CHAR(20)"},
-    {"Aa", "CHAR(20)"},   {"Mask", "SMALLINT"},  {"Afa", "SMALLINT"},   {"Szsorsz", "INTEGER"},
+    {"Name", "CHAR(40)"}, {"Addr", "CHAR(40)"},  {"Addr2", "CHAR(40)"},  {"Tel", "CHAR(20)"},
+    {"Aa", "CHAR(20)"},   {"Mask", "SMALLINT"},  {"Afa", "SMALLINT"},    {"Szsorsz", "INTEGER"},
     {"SzJ", "CHAR(20)"},  {"OneSys", "BOOLEAN"}, {"Bszlsz", "CHAR(30)"}, {"MaskM", "SMALLINT"},
 };
 
 // menu.db: menu rights; one Boolean column per access level, named "1" to "10".
 inline constexpr Column kMenuDb[] = {
-    {"Item", "SMALLINT"}, {"SubItem", "SMALLINT"}, {"1", "BOOLEAN"}, {"2", "BOOLEAN"}, {"3", "BOOLEAN"},
-    {"4", "BOOLEAN"},     {"5", "BOOLEAN"},        {"6", "BOOLEAN"}, {"7", "BOOLEAN"}, {"8", "BOOLEAN"},
-    {"9", "BOOLEAN"},     {"10", "BOOLEAN"},
+    {"Item", "SMALLINT"}, {"SubItem", "SMALLINT"}, {"1", "BOOLEAN"}, {"2", "BOOLEAN"},
+    {"3", "BOOLEAN"},     {"4", "BOOLEAN"},        {"5", "BOOLEAN"}, {"6", "BOOLEAN"},
+    {"7", "BOOLEAN"},     {"8", "BOOLEAN"},        {"9", "BOOLEAN"}, {"10", "BOOLEAN"},
 };
 
 // kodnvar.db: international codes to city; key KOD (the desktop adds an index "Varos").
@@ -84,15 +83,18 @@ inline constexpr const char* kKodnvarKey[] = {"KOD"};
 
 // TMOBIL.DBF: mobile-bill rows.
 inline constexpr Column kTMobil[] = {
-    {"ESZKOZ", "CHAR(25)"},    {"HIVASTIPUS", "CHAR(10)"}, {"IDOPONT", "NUMERIC(15,8)"}, {"SZ_EGYS", "CHAR(25)"},
-    {"M_EGYS", "CHAR(10)"},    {"HIVOTT_SZ", "CHAR(25)"},  {"ORSZAG", "CHAR(25)"},       {"HALOZAT", "CHAR(25)"},
-    {"IRANY", "CHAR(25)"},     {"DIJOV", "CHAR(25)"},      {"IDOSZAK", "CHAR(25)"},      {"SZOLGALTAT", "CHAR(50)"},
-    {"NETTO_DIJ", "MONEY"},    {"HIVOTT_TIP", "CHAR(1)"},
+    {"ESZKOZ", "CHAR(25)"}, {"HIVASTIPUS", "CHAR(10)"}, {"IDOPONT", "NUMERIC(15,8)"}, {"SZ_EGYS", "CHAR(25)"},
+    {"M_EGYS", "CHAR(10)"}, {"HIVOTT_SZ", "CHAR(25)"},  {"ORSZAG", "CHAR(25)"},       {"HALOZAT", "CHAR(25)"},
+    {"IRANY", "CHAR(25)"},  {"DIJOV", "CHAR(25)"},      {"IDOSZAK", "CHAR(25)"},      {"SZOLGALTAT", "CHAR(50)"},
+    {"NETTO_DIJ", "MONEY"}, {"HIVOTT_TIP", "CHAR(1)"},
 };
 
 // TESZKOZ.DB: mobile devices.
 inline constexpr Column kTEszkoz[] = {
-    {"TULAJDONOS", "CHAR(25)"}, {"ESZKOZ", "CHAR(25)"}, {"RENDELVE", "CHAR(1)"}, {"SZAMLAZANDO", "CHAR(1)"},
+    {"TULAJDONOS", "CHAR(25)"},
+    {"ESZKOZ", "CHAR(25)"},
+    {"RENDELVE", "CHAR(1)"},
+    {"SZAMLAZANDO", "CHAR(1)"},
 };
 
 // ---- SQL text from a layout -------------------------------------------------------------------

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
   libsqlite3-dev sqlite3 libshp-dev libcups2-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   python3 python3-xlrd python3-dbfread python3-aiosmtpd python3-html5lib python3-gi gir1.2-glib-2.0
   chromium xvfb xauth fonts-dejavu-core poppler-utils
 )

@@ -24,7 +24,7 @@ constexpr const char* C = "COPY";
 // hold the SMTP password of an older run.
 void narrowToOwner(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0)
         return;
     if (::chmod(path.c_str(), st.st_mode & 0700) != 0)
@@ -33,10 +33,7 @@ void narrowToOwner(const std::string& path)
 
 }  // namespace
 
-std::string optionsFilePath(const std::string& programPath)
-{
-    return programPath + ".ini";
-}
+std::string optionsFilePath(const std::string& programPath) { return programPath + ".ini"; }
 
 std::string joinAddresses(const std::vector<std::string>& addresses)
 {

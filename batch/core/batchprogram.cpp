@@ -21,14 +21,14 @@ BatchOptions readOptionsLogged(const std::string& path, const BatchLog& log)
 }  // namespace
 
 BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImporter importer)
-    : settings_(std::move(settings))
-    , log_(settings_.programFolder)
-    , optionsPath_(optionsFilePath(settings_.programPath))
-    , options_(readOptionsLogged(optionsPath_, log_))
-    , import_(settings_.sharedDataPath, log_, view, std::move(importer))
-    , upkeep_(settings_.sharedDataPath, log_)
-    , monthCopy_(settings_.programFolder, log_)
-    , cycle_(options_, log_, view)
+    : settings_(std::move(settings)),
+      log_(settings_.programFolder),
+      optionsPath_(optionsFilePath(settings_.programPath)),
+      options_(readOptionsLogged(optionsPath_, log_)),
+      import_(settings_.sharedDataPath, log_, view, std::move(importer)),
+      upkeep_(settings_.sharedDataPath, log_),
+      monthCopy_(settings_.programFolder, log_),
+      cycle_(options_, log_, view)
 {
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
@@ -49,20 +49,11 @@ void BatchProgram::start()
     clearStaleHandOvers();
 }
 
-void BatchProgram::saveOptions() const
-{
-    writeBatchOptions(optionsPath_, options_);
-}
+void BatchProgram::saveOptions() const { writeBatchOptions(optionsPath_, options_); }
 
-int BatchProgram::Felfuz(const DateTime& now)
-{
-    return import_.Felfuz(options_.repetition, options_.time, now);
-}
+int BatchProgram::Felfuz(const DateTime& now) { return import_.Felfuz(options_.repetition, options_.time, now); }
 
-void BatchProgram::RunNightUpkeep(const DateTime& now)
-{
-    vatPercent_ = upkeep_.Run(now.date);
-}
+void BatchProgram::RunNightUpkeep(const DateTime& now) { vatPercent_ = upkeep_.Run(now.date); }
 
 void BatchProgram::RunMonthCopy(const DateTime& now)
 {

@@ -33,10 +33,7 @@ bool hasCloseAfter(const std::vector<std::string>& arguments)
     return false;
 }
 
-int clampTextListDay(int day)
-{
-    return day >= 1 && day <= 31 ? day : 1;
-}
+int clampTextListDay(int day) { return day >= 1 && day <= 31 ? day : 1; }
 
 BatchStartSettings readStartSettings(const std::string& programPath, const std::vector<std::string>& arguments)
 {
@@ -45,8 +42,8 @@ BatchStartSettings readStartSettings(const std::string& programPath, const std::
     s.programFolder = paths::withTrailingSlash(std::filesystem::path(programPath).parent_path().string());
     s.closeAfter = hasCloseAfter(arguments);
 
-    const std::string iniPath =
-        paths::findCaseInsensitive(s.programFolder, kKalvoraIni).value_or(paths::joinPath(s.programFolder, kKalvoraIni));
+    const std::string iniPath = paths::findCaseInsensitive(s.programFolder, kKalvoraIni)
+                                    .value_or(paths::joinPath(s.programFolder, kKalvoraIni));
     const IniFile ini(iniPath);
     s.sharedDataPath = paths::toSlashes(ini.readString("MAIN", "Path2db", CutAtBinFolder(s.programFolder) + "_data/"));
     AddTrailingBackslash(s.sharedDataPath);

@@ -15,10 +15,7 @@ namespace klv::batch {
 
 namespace {
 
-std::string reason(const std::string& path)
-{
-    return path + ": " + std::strerror(errno);
-}
+std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
 // An open file descriptor, closed when it goes.
 class Fd {
@@ -74,7 +71,8 @@ std::optional<Fd> lockedStopFile(const std::string& path)
         fd.emplace(openNoSignal(path, O_RDWR | O_CREAT | O_TRUNC));
         if (!*fd || !lockExclusive(fd->get(), true))
             return std::nullopt;
-        struct stat held{}, named{};
+        struct stat held {
+        }, named{};
         if (::fstat(fd->get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino
             && held.st_dev == named.st_dev)
             return fd;
@@ -132,7 +130,8 @@ bool ClearStaleHandOver(const std::string& folder, std::string* error)
     }
     if (!lockExclusive(stop.get(), false))
         return false;  // a running batch program is handing over right now
-    if (const auto existing = paths::findCaseInsensitive(folder, kControlFile); existing && paths::fileExists(*existing)) {
+    if (const auto existing = paths::findCaseInsensitive(folder, kControlFile);
+        existing && paths::fileExists(*existing)) {
         if (!writeControlByte(*existing, 0)) {
             if (error)
                 *error = reason(*existing);

@@ -15,22 +15,22 @@ namespace klv::batch {
 
 // What the scheduled jobs get from the cycle.
 struct JobClock {
-    int dayIndex = 0;     // day of the month minus 1
+    int dayIndex = 0;      // day of the month minus 1
     int weekdayIndex = 0;  // Monday 0 .. Sunday 6
     int monthNumber = 0;   // year * 12 + month
     DateTime moment;       // when the cycle started
 };
 
 struct CycleSteps {
-    std::function<int(const DateTime&)> import;        // Felfuz: calls imported (0: none or not due)
-    std::function<void(const DateTime&)> nightUpkeep;  // minute 00:00, once
-    std::function<void(const DateTime&)> monthCopy;    // every cycle while the option is on
-    std::function<void()> logMail;                     // log mail on and calls imported
-    std::function<void()> costAlarms;                  // alarms on, log mail off, calls imported
+    std::function<int(const DateTime&)> import;              // Felfuz: calls imported (0: none or not due)
+    std::function<void(const DateTime&)> nightUpkeep;        // minute 00:00, once
+    std::function<void(const DateTime&)> monthCopy;          // every cycle while the option is on
+    std::function<void()> logMail;                           // log mail on and calls imported
+    std::function<void()> costAlarms;                        // alarms on, log mail off, calls imported
     std::function<void(const Date& monthOfList)> textLists;  // the previous month, on the set day
-    std::function<void(const JobClock&)> jobs;         // roll-forward and the due jobs
-    std::function<bool()> mailQueued;                  // the mail queue holds an entry
-    std::function<void()> mailStart;                   // issue the SMTP connect request
+    std::function<void(const JobClock&)> jobs;               // roll-forward and the due jobs
+    std::function<bool()> mailQueued;                        // the mail queue holds an entry
+    std::function<void()> mailStart;                         // issue the SMTP connect request
 };
 
 class MinuteCycle {

@@ -7,7 +7,8 @@
 
 namespace klv::batch {
 
-MonthCopy::MonthCopy(std::string programFolder, const BatchLog& log) : programFolder_(std::move(programFolder)), log_(log)
+MonthCopy::MonthCopy(std::string programFolder, const BatchLog& log)
+    : programFolder_(std::move(programFolder)), log_(log)
 {
 }
 

@@ -6,7 +6,8 @@
 
 namespace klv::batch {
 
-NightUpkeep::NightUpkeep(std::string sharedDataPath, const BatchLog& log) : shared_(std::move(sharedDataPath)), log_(log)
+NightUpkeep::NightUpkeep(std::string sharedDataPath, const BatchLog& log)
+    : shared_(std::move(sharedDataPath)), log_(log)
 {
 }
 

@@ -13,16 +13,14 @@ constexpr int kMinUnits = 5;
 constexpr int kDigitsPerUnit = 5;
 
 // The offset of unit i: a fixed base stepped by the position, so equal characters differ.
-uint16_t offsetAt(size_t i)
-{
-    return static_cast<uint16_t>(0x4B56u + i * 0x0D1Fu);
-}
+uint16_t offsetAt(size_t i) { return static_cast<uint16_t>(0x4B56u + i * 0x0D1Fu); }
 
 }  // namespace
 
 std::string ScramblePassword(std::string_view password)
 {
-    const std::u16string text = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).toStdU16String();
+    const std::u16string text =
+        QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).toStdU16String();
     std::vector<uint16_t> units;
     units.push_back(static_cast<uint16_t>(text.size()));
     units.insert(units.end(), text.begin(), text.end());

@@ -25,10 +25,7 @@ void ShowImportProgress(const char* line)
         gProgressView->showResult(importProgressText(line));
 }
 
-void setImportProgressView(BatchView* view)
-{
-    gProgressView = view;
-}
+void setImportProgressView(BatchView* view) { gProgressView = view; }
 
 TimedImport::TimedImport(std::string sharedDataPath, const BatchLog& log, BatchView& view, SiteImporter importer)
     : shared_(std::move(sharedDataPath)), log_(log), view_(view), importer_(std::move(importer))

@@ -28,7 +28,12 @@ std::string BatchKit::addSite(const SiteSpec& s, bool createCollectionFolder)
     const std::string route = s.route.empty() ? collection : s.route;
     exec(shared, R"(INSERT INTO "sys.dbf" (SysName, Dir, Nod, TIPUS, ONLINE, ROUTE, Sys_ID)
                     VALUES (:name, :dir, '01', :tipus, :online, :route, :id))",
-         {{"name", s.name}, {"dir", s.dir}, {"tipus", s.tipus}, {"online", s.online}, {"route", route}, {"id", s.sysId}});
+         {{"name", s.name},
+          {"dir", s.dir},
+          {"tipus", s.tipus},
+          {"online", s.online},
+          {"route", route},
+          {"id", s.sysId}});
     const std::string folder = klv::paths::withTrailingSlash(route + s.dir);
     if (createCollectionFolder)
         std::filesystem::create_directories(folder);
@@ -70,10 +75,7 @@ std::vector<std::string> BatchKit::logTexts() const
     return out;
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string readFile(const std::string& path)
 {

@@ -250,7 +250,7 @@ TEST_F(OptionsDialogTest, ChangesAreInForceAtOnceButOnlyOkWritesThem)
     d->open();
     d->btnOkClick();
     EXPECT_FALSE(d->isVisible());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(klv::batch::readBatchOptions(file), o);

@@ -35,8 +35,19 @@ std::string place(std::initializer_list<std::pair<int, std::string>> fields)
 
 std::string call(const std::string& ext, const std::string& start, const std::string& called, const std::string& charge)
 {
-    return place({{1, "C"}, {2, ext}, {8, "24"}, {10, "03"}, {12, "05"}, {15, start.substr(0, 2)},
-                  {17, start.substr(3, 2)}, {19, "00"}, {22, "00"}, {24, "02"}, {26, "00"}, {29, called}, {46, "01"},
+    return place({{1, "C"},
+                  {2, ext},
+                  {8, "24"},
+                  {10, "03"},
+                  {12, "05"},
+                  {15, start.substr(0, 2)},
+                  {17, start.substr(3, 2)},
+                  {19, "00"},
+                  {22, "00"},
+                  {24, "02"},
+                  {26, "00"},
+                  {29, called},
+                  {46, "01"},
                   {50, charge}});
 }
 

@@ -78,8 +78,9 @@ TEST_F(BatchLogTest, LinesAreAppendedWithDateAndTime)
     // Messages of the libraries land in the same file in the same form.
     klv::batch::installBatchProgramLog(temp.path());
     klv::writeProgramLog("a library's message");
-    EXPECT_EQ(readFile(temp.path() + "KalvoBat.dbg"), "2024.03.05 07:08:09 > első sor\r\n2024.03.05 07:09:10 > second\r\n"
-                                                      "2024.03.05 07:09:10 > a library's message\r\n");
+    EXPECT_EQ(readFile(temp.path() + "KalvoBat.dbg"),
+              "2024.03.05 07:08:09 > első sor\r\n2024.03.05 07:09:10 > second\r\n"
+              "2024.03.05 07:09:10 > a library's message\r\n");
 }
 
 TEST_F(BatchLogTest, ShowAddsAMessageOnlyWhereSomeoneWatches)

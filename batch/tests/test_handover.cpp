@@ -63,8 +63,9 @@ TEST_F(HandOverTest, TheCollectorSeesStopAndTheControlByteAroundTheRename)
     inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE);
 
     EXPECT_TRUE(HandOverCallFile(folder));
-    EXPECT_EQ(events(fd), (std::vector<std::string>{"create stop", "modify klvcoll.ctr", "moved from tele.dat",
-                                                      "moved to tele.wrk", "modify klvcoll.ctr", "delete stop"}));
+    EXPECT_EQ(events(fd),
+              (std::vector<std::string>{"create stop", "modify klvcoll.ctr", "moved from tele.dat", "moved to tele.wrk",
+                                        "modify klvcoll.ctr", "delete stop"}));
     ::close(fd);
 
     EXPECT_EQ(readFile(folder + "tele.wrk"), "raw records\r\n");

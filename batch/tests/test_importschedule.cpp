@@ -25,13 +25,10 @@ TEST(ImportTime, TextsAndThresholds)
     };
     const Case cases[] = {
         {"06:00:00", 21600, 21541},  // lowered by 59 seconds
-        {"00:05:00", 300, 241},
-        {"00:01:00", 60, 1},
-        {"00:00:30", 30, 30},        // below a minute: used as it is
-        {"6:00", 21600, 21541},
-        {"24:00:00", std::nullopt, 1},  // not a time: 00:01:00 lowered to 00:00:01
-        {"12:3", std::nullopt, 1},
-        {"ab:cd:ef", std::nullopt, 1},
+        {"00:05:00", 300, 241},     {"00:01:00", 60, 1},
+        {"00:00:30", 30, 30},                                       // below a minute: used as it is
+        {"6:00", 21600, 21541},     {"24:00:00", std::nullopt, 1},  // not a time: 00:01:00 lowered to 00:00:01
+        {"12:3", std::nullopt, 1},  {"ab:cd:ef", std::nullopt, 1},
         {"", std::nullopt, 1},
     };
     for (const Case& c : cases) {

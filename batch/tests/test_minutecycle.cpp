@@ -13,10 +13,7 @@ using klv::Time;
 using klv::batch::MinuteCycle;
 using TickResult = klv::batch::MinuteCycle::TickResult;
 
-DateTime at(Date d, int h, int m, int s = 0, int ms = 0)
-{
-    return DateTime{d, Time::fromHms(h, m, s, ms)};
-}
+DateTime at(Date d, int h, int m, int s = 0, int ms = 0) { return DateTime{d, Time::fromHms(h, m, s, ms)}; }
 
 DateTime halfSecondLater(DateTime t)
 {
@@ -42,7 +39,10 @@ protected:
     MinuteCycleTest()
     {
         auto& s = cycle.steps;
-        s.import = [this](const DateTime&) { steps.push_back("import"); return imported; };
+        s.import = [this](const DateTime&) {
+            steps.push_back("import");
+            return imported;
+        };
         s.nightUpkeep = [this](const DateTime&) { steps.push_back("night upkeep"); };
         s.monthCopy = [this](const DateTime&) { steps.push_back("month copy"); };
         s.logMail = [this] { steps.push_back("log mail"); };
@@ -91,7 +91,7 @@ TEST_F(MinuteCycleTest, MailAndAlarmStepsFollowTheImportAndTheOptions)
         {false, false, 5, {"import", "jobs 14 4 24291"}},
         {true, true, 5, {"import", "log mail", "jobs 14 4 24291"}},  // alarms follow the mail session
         {false, true, 5, {"import", "cost alarms", "jobs 14 4 24291"}},
-        {true, true, 0, {"import", "jobs 14 4 24291"}},             // nothing imported: neither
+        {true, true, 0, {"import", "jobs 14 4 24291"}},  // nothing imported: neither
     };
     for (const Case& c : cases) {
         steps.clear();

@@ -43,7 +43,8 @@ protected:
     void user(bool oneSys, int afa)
     {
         kit.exec(kit.shared, klv::layouts::createTableSql("user.db", klv::layouts::kUserDb));
-        kit.exec(kit.shared, R"(INSERT INTO "user.db" (Afa, OneSys) VALUES (:afa, :one))", {{"afa", afa}, {"one", oneSys}});
+        kit.exec(kit.shared, R"(INSERT INTO "user.db" (Afa, OneSys) VALUES (:afa, :one))",
+                 {{"afa", afa}, {"one", oneSys}});
     }
     int64_t freePages(const std::string& folder)
     {
@@ -62,7 +63,8 @@ TEST_F(NightUpkeepTest, PacksTheFiveTablesOfEachSiteInSiteOrder)
         klv::Database db(a);
         klv::Transaction t(db);
         for (int i = 0; i < 2000; ++i)
-            db.execute(R"(INSERT INTO "mellek.dbf" (Mellek, Nev) VALUES (:m, 'Törölt mellék'))", {{"m", std::to_string(i)}});
+            db.execute(R"(INSERT INTO "mellek.dbf" (Mellek, Nev) VALUES (:m, 'Törölt mellék'))",
+                       {{"m", std::to_string(i)}});
         db.execute(R"(DELETE FROM "mellek.dbf")");
         t.commit();
     }

@@ -16,7 +16,7 @@ using klv::batch::BatchOptions;
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
 }
@@ -92,8 +92,10 @@ TEST_F(OptionsTest, AnOlderFileThatOthersMayReadIsNarrowedBeforeItIsRead)
 
 TEST_F(OptionsTest, OddStoredValuesReadAsTheirDefaults)
 {
-    writeFile(path, "[PROCESSING]\nRepetition=7\nTime=25:61\n[ADMIN]\nAddr=a@x;;b@y\n"
-                    "[SMTP]\nAuthType=9\nID=" + std::string(50, 'x') + "\nPass=12345\n");
+    writeFile(path,
+              "[PROCESSING]\nRepetition=7\nTime=25:61\n[ADMIN]\nAddr=a@x;;b@y\n"
+              "[SMTP]\nAuthType=9\nID="
+                  + std::string(50, 'x') + "\nPass=12345\n");
     const BatchOptions o = klv::batch::readBatchOptions(path);
     EXPECT_EQ(o.repetition, klv::batch::ImportMode::Off);
     EXPECT_EQ(o.time, "00:00:00");
@@ -116,7 +118,8 @@ TEST(PasswordScramble, RoundTripsAndIsDigitsInGroupsOfFive)
     }
     EXPECT_NE(klv::batch::ScramblePassword("aaaa"), klv::batch::ScramblePassword("aaab"));
     // Anything else reads as no password.
-    for (const char* bad : {"", "1234", "123456789012345678901234x", "99999999999999999999999999", "6553565535655356553565535"})
+    for (const char* bad :
+         {"", "1234", "123456789012345678901234x", "99999999999999999999999999", "6553565535655356553565535"})
         EXPECT_EQ(klv::batch::UnscramblePassword(bad), "") << bad;
 }
 

@@ -27,8 +27,8 @@ protected:
     batchtest::BatchKit kit;
     klv::batch::BatchLog log{kit.bin};
     batchtest::RecordingView view;
-    std::vector<int> imported;                    // site ids, in order
-    std::vector<bool> workFileAtImport;           // was tele.wrk there when the site was imported
+    std::vector<int> imported;           // site ids, in order
+    std::vector<bool> workFileAtImport;  // was tele.wrk there when the site was imported
     std::map<int, std::string> folders;
     klv::batch::TimedImport timed{kit.shared, log, view, [this](int sysId) {
                                       imported.push_back(sysId);
@@ -70,22 +70,24 @@ TEST_F(TimedImportTest, EachSiteIsTakenOverAndImportedByWhatItsFolderHolds)
     // The older work file went first; the new "tele.dat" waits for the next import.
     EXPECT_EQ(readFile(folders[1] + "tele.dat"), "new records");
     EXPECT_EQ(readFile(folders[2] + "tele.wrk"), "new records");
-    EXPECT_FALSE(fs::exists(folders[3] + "klvcoll.ctr") && readFile(folders[3] + "klvcoll.ctr") != std::string(1, '\0'));
+    EXPECT_FALSE(fs::exists(folders[3] + "klvcoll.ctr")
+                 && readFile(folders[3] + "klvcoll.ctr") != std::string(1, '\0'));
     EXPECT_FALSE(fs::exists(folders[5]));
 
-    EXPECT_EQ(view.calls, (std::vector<std::string>{
-                              "title: KV Kötegelő (árazás)",
-                              "hint: KlV-Kötegelő (árazás...)",
-                              "hint: KlV-Kötegelő (Árazás...)",
-                              "status: Státusz: Árazás (Régi munka)",
-                              "status: Státusz: Árazás (Új adat)",
-                              "status: Státusz: Árazás (Üres)",
-                              "status: Státusz: Árazás (Puffer)",
-                              "status: Státusz: Árazás (SMDR)",
-                              "status: Státusz: Várakozás",
-                              "hint: KlV-Kötegelő",
-                              "title: KV Kötegelő",
-                          }));
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{
+                  "title: KV Kötegelő (árazás)",
+                  "hint: KlV-Kötegelő (árazás...)",
+                  "hint: KlV-Kötegelő (Árazás...)",
+                  "status: Státusz: Árazás (Régi munka)",
+                  "status: Státusz: Árazás (Új adat)",
+                  "status: Státusz: Árazás (Üres)",
+                  "status: Státusz: Árazás (Puffer)",
+                  "status: Státusz: Árazás (SMDR)",
+                  "status: Státusz: Várakozás",
+                  "hint: KlV-Kötegelő",
+                  "title: KV Kötegelő",
+              }));
     // The site whose folder leads out of its collection root is named in the log.
     ASSERT_EQ(kit.logTexts().size(), 1u);
     EXPECT_NE(kit.logTexts()[0].find("../outside"), std::string::npos);

@@ -27,15 +27,9 @@ namespace klv::batch {
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-std::string text(const QLineEdit* edit)
-{
-    return edit->text().toStdString();
-}
+std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 template <class W>
 W* named(W* widget, const char* name)
@@ -101,10 +95,7 @@ TfrmBatchCalc::TfrmBatchCalc(BatchProgram& program, QWidget* parent) : QDialog(p
     connectControls();
 }
 
-BatchOptions& TfrmBatchCalc::options()
-{
-    return program_.options();
-}
+BatchOptions& TfrmBatchCalc::options() { return program_.options(); }
 
 void TfrmBatchCalc::buildSystemPage(QWidget* page)
 {
@@ -114,7 +105,8 @@ void TfrmBatchCalc::buildSystemPage(QWidget* page)
     calcModButtons = new QButtonGroup(this);
     const char* modeTitles[] = {"&Kikapcsolva", "&Naponta", "&Időnként"};
     for (int i = 0; i < 3; ++i) {
-        auto* r = named(new QRadioButton(modeTitles[i], CalcModGroup), (std::string("CalcMod") + char('0' + i)).c_str());
+        auto* r =
+            named(new QRadioButton(modeTitles[i], CalcModGroup), (std::string("CalcMod") + char('0' + i)).c_str());
         calcModButtons->addButton(r, i);
         modes->addWidget(r);
     }

@@ -22,10 +22,7 @@ namespace klv::batch {
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -58,10 +55,7 @@ TBatchMain::TBatchMain(BatchStartSettings settings, SiteImporter importer, QWidg
     Timer1->start();
 }
 
-TBatchMain::~TBatchMain()
-{
-    setImportProgressView(nullptr);
-}
+TBatchMain::~TBatchMain() { setImportProgressView(nullptr); }
 
 void TBatchMain::buildWidgets()
 {
@@ -148,25 +142,13 @@ void TBatchMain::updateExitItems()
     mnuKilps1->setEnabled(enabled);
 }
 
-void TBatchMain::setStatus(const std::string& text)
-{
-    StatLabel->setText(qs(text));
-}
+void TBatchMain::setStatus(const std::string& text) { StatLabel->setText(qs(text)); }
 
-void TBatchMain::setTrayHint(const std::string& text)
-{
-    TaskIcon1->setHint(qs(text));
-}
+void TBatchMain::setTrayHint(const std::string& text) { TaskIcon1->setHint(qs(text)); }
 
-void TBatchMain::setAppTitle(const std::string& text)
-{
-    QGuiApplication::setApplicationDisplayName(qs(text));
-}
+void TBatchMain::setAppTitle(const std::string& text) { QGuiApplication::setApplicationDisplayName(qs(text)); }
 
-void TBatchMain::showResult(const std::string& text)
-{
-    lblResult->setText(qs(text));
-}
+void TBatchMain::showResult(const std::string& text) { lblResult->setText(qs(text)); }
 
 void TBatchMain::resetLook()
 {
@@ -174,10 +156,7 @@ void TBatchMain::resetLook()
     ProgressBar->setValue(0);
 }
 
-void TBatchMain::mnuKismret1Click()
-{
-    hideToTray();
-}
+void TBatchMain::mnuKismret1Click() { hideToTray(); }
 
 void TBatchMain::hideToTray()
 {

@@ -62,10 +62,7 @@ void TTaskIcon::setPopupMenu(QMenu* menu)
         });
 }
 
-bool TTaskIcon::shown() const
-{
-    return tray_ && tray_->isVisible();
-}
+bool TTaskIcon::shown() const { return tray_ && tray_->isVisible(); }
 
 void TTaskIcon::doubleClick()
 {

@@ -3,9 +3,9 @@
 // call table with the bare SQLite API. Prints calls per second, the ratio of the two and the
 // peak memory of the process.
 
-#include "calc/calltables.h"
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"
+#include "calc/calltables.h"
 #include "calc/pricingrun.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -21,9 +21,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,7 +55,8 @@ std::vector<Call> makeCalls()
         c.date = klv::Date{2024, 3, 1 + static_cast<int>(rng() % 31)};
         c.start = rng() % 86400;
         c.dur = rng() % 900;
-        c.called = (rng() % 10 == 0 ? "00" : "06") + std::to_string(1000 + rng() % 9000) + std::to_string(10000 + rng() % 90000);
+        c.called = (rng() % 10 == 0 ? "00" : "06") + std::to_string(1000 + rng() % 9000)
+            + std::to_string(10000 + rng() % 90000);
         c.co = "0100000000" + std::to_string(10 + rng() % 20);
         calls.push_back(std::move(c));
     }
@@ -98,7 +99,10 @@ public:
         shared.exec("INSERT INTO \"kozpont.db\" (Kozpont, ImpTip) VALUES ('PBX', 1)");
         auto szolg = shared.prepare("INSERT INTO \"szolg.db\" (SZ_AZON, SZ_NEV, SZ_KOD) VALUES (:id, :nev, :kod)");
         for (int p = 1; p <= kPackages; ++p)
-            szolg.bind("id", p).bind("nev", "Csomag " + std::to_string(p)).bind("kod", p > 15 ? "10" + std::to_string(p) : "").run();
+            szolg.bind("id", p)
+                .bind("nev", "Csomag " + std::to_string(p))
+                .bind("kod", p > 15 ? "10" + std::to_string(p) : "")
+                .run();
         auto place = shared.prepare("INSERT INTO \"helynev.db\" (Hely_ID, Hely) VALUES (:id, :hely)");
         for (int h = 1; h <= kPlaces; ++h)
             place.bind("id", h).bind("hely", "Hely " + std::to_string(h)).run();
@@ -121,10 +125,16 @@ public:
             "INSERT INTO \"tblDij.db\" (Szolg_ID, Pr_ID, VALID, ID, Kedv, Egyseghossz, ZONAK, I0, I1, I2, A0, A1, A2, "
             "IMOD, ELSO_IMP, ELSO_SEC, ELSO_DIJ, DIJCSOP) VALUES (:p, :n, '3000-01-01', :id, 3, 60, :z, 1.5, 2.25, 3, "
             "0.5, 1, 1.5, 0, :elso, 60, '1', 1)");
-        const std::string zones = std::string(7, '0') + std::string(11, '2') + std::string(6, '1') + std::string(24, '0');
+        const std::string zones =
+            std::string(7, '0') + std::string(11, '2') + std::string(6, '1') + std::string(24, '0');
         for (int p = 1; p <= kPackages; ++p)
             for (int t = 1; t <= kTariffsPerPackage; ++t)
-                tariff.bind("p", p).bind("n", t).bind("id", "B" + std::to_string(t)).bind("z", zones).bind("elso", t % 5 == 0).run();
+                tariff.bind("p", p)
+                    .bind("n", t)
+                    .bind("id", "B" + std::to_string(t))
+                    .bind("z", zones)
+                    .bind("elso", t % 5 == 0)
+                    .run();
         tx.commit();
 
         klv::Database site(site_);
@@ -133,8 +143,9 @@ public:
                                  "100000, 0, 0, '3000-01-01')");
         for (int i = 10; i < 25; ++i)  // ports 25..29 are unknown
             port.bind("port", "0100000000" + std::to_string(i)).run();
-        auto ext = site.prepare("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES (:m, :m, 'K1', 1, "
-                                "'3000-01-01')");
+        auto ext =
+            site.prepare("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES (:m, :m, 'K1', 1, "
+                         "'3000-01-01')");
         for (int i = 100; i < 300; ++i)
             ext.bind("m", std::to_string(i)).run();
         stx.commit();
@@ -148,7 +159,13 @@ public:
         auto ins = site.prepare("INSERT INTO \"munka.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, NOD, IN_, DT) VALUES "
                                 "(:ext, :d, :s, :dur, :called, :co, '01', 0, 0)");
         for (const Call& c : calls())
-            ins.bind("ext", c.ext).bind("d", c.date).bind("s", c.start).bind("dur", c.dur).bind("called", c.called).bind("co", c.co).run();
+            ins.bind("ext", c.ext)
+                .bind("d", c.date)
+                .bind("s", c.start)
+                .bind("dur", c.dur)
+                .bind("called", c.called)
+                .bind("co", c.co)
+                .run();
         tx.commit();
     }
 
@@ -188,10 +205,7 @@ Installation& installation()
 std::vector<double> gPricingSeconds, gInsertSeconds;
 long gRssBeforeKb = 0, gPeakDuringKb = 0;
 
-double best(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
+double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void BM_PricingRun(benchmark::State& state)
 {
@@ -214,7 +228,8 @@ void BM_PricingRun(benchmark::State& state)
 
 const char* kInsert =
     "INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, N_VAL, "
-    "EXTCLASS, OUT, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, NULL, NULL, "
+    "EXTCLASS, OUT, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, NULL, "
+    "NULL, "
     "NULL, ?7, 'I', ?8, 'K1', NULL, '01', ?9, 0, 0, 0, 1, '2', 1.5, ?10)";
 
 void BM_BareInsert(benchmark::State& state)
@@ -225,8 +240,8 @@ void BM_BareInsert(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open((dir.path() + "kalvora.sqlite").c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord).c_str(), nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db, klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord).c_str(), nullptr,
+                     nullptr, nullptr);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st = nullptr;

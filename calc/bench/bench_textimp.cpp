@@ -37,10 +37,11 @@ std::string record(std::mt19937& rng)
 {
     auto r = [&rng](unsigned below) { return static_cast<unsigned>(rng() % below); };
     const bool incoming = r(10) == 0;
-    const std::string called = (r(10) == 0 ? "00" : "06") + std::to_string(100 + r(900)) + std::to_string(100000 + r(900000));
+    const std::string called =
+        (r(10) == 0 ? "00" : "06") + std::to_string(100 + r(900)) + std::to_string(100000 + r(900000));
     char line[96];
-    std::snprintf(line, sizeof line, "C%-4u 2403%02u %02u%02u%02u 00%02u%02u %-16s %u %c", 100 + r(300), 1 + r(31), r(24),
-                  r(60), r(60), r(15), r(60), called.c_str(), 1 + r(9), incoming ? 'I' : ' ');
+    std::snprintf(line, sizeof line, "C%-4u 2403%02u %02u%02u%02u 00%02u%02u %-16s %u %c", 100 + r(300), 1 + r(31),
+                  r(24), r(60), r(60), r(15), r(60), called.c_str(), 1 + r(9), incoming ? 'I' : ' ');
     return line;
 }
 

@@ -5,10 +5,10 @@
 #include "calc/import/defr6reader.h"
 #include "calc/import/fixedreader.h"
 #include "calc/import/positionalreader.h"
+#include "calc/import/rawlines.h"
 #include "calc/import/readercontext.h"
 #include "calc/import/separatedreader.h"
 #include "calc/import/telesis.h"
-#include "calc/import/rawlines.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/text/codepage.h"
 
@@ -40,9 +40,16 @@ public:
     {
         if (!c.date.isValid())
             broken("date", c.date.toIso());
-        for (const auto& [name, text] : {std::pair{"ext", &c.ext}, {"called", &c.called}, {"co", &c.co},
-                                         {"trf", &c.trf}, {"pin", &c.pin}, {"acc", &c.acc}, {"official", &c.official},
-                                         {"extClass", &c.extClass}, {"out", &c.out}, {"nod", &c.nod}})
+        for (const auto& [name, text] : {std::pair{"ext", &c.ext},
+                                         {"called", &c.called},
+                                         {"co", &c.co},
+                                         {"trf", &c.trf},
+                                         {"pin", &c.pin},
+                                         {"acc", &c.acc},
+                                         {"official", &c.official},
+                                         {"extClass", &c.extClass},
+                                         {"out", &c.out},
+                                         {"nod", &c.nod}})
             checkText(name, *text);
         ++calls;
     }
@@ -72,7 +79,8 @@ private:
 
 std::string character(uint8_t b)
 {
-    static const char* const kChars[] = {"", " ", "C", "D", "E", "G", "I", "A", ";", ",", "\t", "*", "7", "0", "ő", "\x7f"};
+    static const char* const kChars[] = {"",  " ", "C",  "D", "E", "G", "I", "A",
+                                         ";", ",", "\t", "*", "7", "0", "ő", "\x7f"};
     return kChars[b % 16];
 }
 
@@ -89,14 +97,14 @@ ExchangeLayout makeLayout(Bytes& in)
     l.csv = flags & 16;
     l.dur = std::string(1, static_cast<char>('0' + in.next() % 5));
     l.incom = kIncom[in.next() % 8];
-    int* positions[] = {&l.extp, &l.cop, &l.callp, &l.yyp, &l.mop, &l.dap, &l.hop, &l.mip, &l.sep, &l.ampmp,
-                        &l.dhop, &l.dmip, &l.dsep, &l.impp, &l.pinp, &l.accp, &l.trfp, &l.incp, &l.v24p,
-                        &l.idp1, &l.idp2, &l.idp3, &l.nodp, &l.nevp, &l.callip, &l.offip, &l.extip, &l.ktghp,
-                        &l.ringm, &l.rings};
+    int* positions[] = {&l.extp,   &l.cop,   &l.callp, &l.yyp,   &l.mop,   &l.dap,  &l.hop,  &l.mip,
+                        &l.sep,    &l.ampmp, &l.dhop,  &l.dmip,  &l.dsep,  &l.impp, &l.pinp, &l.accp,
+                        &l.trfp,   &l.incp,  &l.v24p,  &l.idp1,  &l.idp2,  &l.idp3, &l.nodp, &l.nevp,
+                        &l.callip, &l.offip, &l.extip, &l.ktghp, &l.ringm, &l.rings};
     for (int* p : positions)
         *p = static_cast<int8_t>(in.next()) < -100 ? -static_cast<int>(in.next()) : in.next();
-    int* lengths[] = {&l.extl, &l.col, &l.calll, &l.impl, &l.pinl, &l.accl, &l.trfl, &l.nodl, &l.nevl, &l.callil,
-                      &l.ktghl};
+    int* lengths[] = {&l.extl, &l.col,  &l.calll, &l.impl,   &l.pinl, &l.accl,
+                      &l.trfl, &l.nodl, &l.nevl,  &l.callil, &l.ktghl};
     for (int* p : lengths)
         *p = static_cast<int8_t>(in.next()) % 40;
     l.callDel = static_cast<int8_t>(in.next()) % 24;
@@ -111,10 +119,7 @@ ExchangeLayout makeLayout(Bytes& in)
 
 using TextReader = void (*)(ReaderContext&, std::istream&, uint64_t, LineSink&);
 
-void separated(ReaderContext& ctx, std::istream& in, uint64_t size, LineSink&)
-{
-    ImportSeparatedFile(ctx, in, size);
-}
+void separated(ReaderContext& ctx, std::istream& in, uint64_t size, LineSink&) { ImportSeparatedFile(ctx, in, size); }
 
 void telesisPreparation(const std::string& raw, uint8_t extLen)
 {
@@ -151,9 +156,15 @@ void RunReadersOnInput(const uint8_t* data, size_t size)
         TextReader reader;
     };
     static const TextChoice kText[] = {
-        {"FIX", ImportFixedColumns},         {"Kapsch+Pin", ImportFixedColumns}, {"a4200x", ImportFixedColumns},
-        {"PKXTDA", ImportFixedColumns},      {"CSV", separated},                 {"AVAYA CM", separated},
-        {"A4400", ImportPositionalText},     {"MC6500-2", ImportPositionalText}, {"DEFR6", ImportDefr6Text},
+        {"FIX", ImportFixedColumns},
+        {"Kapsch+Pin", ImportFixedColumns},
+        {"a4200x", ImportFixedColumns},
+        {"PKXTDA", ImportFixedColumns},
+        {"CSV", separated},
+        {"AVAYA CM", separated},
+        {"A4400", ImportPositionalText},
+        {"MC6500-2", ImportPositionalText},
+        {"DEFR6", ImportDefr6Text},
     };
     static const char* const kBinary[] = {"A5200", "A4400 b", "BCD31", "ALCA5200BCN"};
     const size_t textChoices = std::size(kText), binaryChoices = std::size(kBinary);

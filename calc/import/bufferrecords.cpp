@@ -24,10 +24,7 @@ private:
     std::string d_;
 };
 
-unsigned char byteAt(std::string_view record, size_t i)
-{
-    return static_cast<unsigned char>(record[i]);
-}
+unsigned char byteAt(std::string_view record, size_t i) { return static_cast<unsigned char>(record[i]); }
 
 // Text of raw bytes (a name, a record kind): control bytes read as blanks.
 std::string bytesText(std::string_view bytes)
@@ -76,8 +73,8 @@ ImportCall readA5200(const ReaderContext& ctx, std::string_view r)
         c.called = std::string(d.at(16) == '1' ? "I Ab." : "I    ") + d(17, 18) + ":" + d(19, 20) + ":" + d(21, 22);
     else
         c.called = d(15, 30);
-    setMoment(c, moment(ctx, d(41, 42), d(43, 44), d(45, 46), d(31, 32), d(33, 34), "00", d(35, 36), d(37, 38),
-                        d(39, 40)));
+    setMoment(
+        c, moment(ctx, d(41, 42), d(43, 44), d(45, 46), d(31, 32), d(33, 34), "00", d(35, 36), d(37, 38), d(39, 40)));
     c.trf = Trim(d(47, 52));
     c.out = c.incoming ? "E" : "A";
     return c;
@@ -98,8 +95,9 @@ ImportCall readBcd31(const ReaderContext& ctx, std::string_view r)
     std::string durHours = d(39, 40);
     if (ctx.site.type == "ALCA5200BCN")
         durHours[0] = '0';
-    setMoment(c, moment(ctx, d(45, 46), d(47, 48), d(49, 50), d(33, 34), d(35, 36), d(37, 38), durHours, d(41, 42),
-                        d(43, 44)));
+    setMoment(
+        c,
+        moment(ctx, d(45, 46), d(47, 48), d(49, 50), d(33, 34), d(35, 36), d(37, 38), durHours, d(41, 42), d(43, 44)));
     c.pin = d(51, 58);
     const unsigned char flags = byteAt(r, 30);
     c.incoming = flags & 0x80;
@@ -197,9 +195,9 @@ void ImportBufferRecords(ReaderContext& ctx, BufferFormat format, std::string_vi
     for (size_t i = 1; i < records; ++i) {
         const std::string_view r = bytes.substr(i * size, size);
         ctx.progress.setImportPosition(static_cast<int64_t>(i), static_cast<int64_t>(records - 1));
-        ImportCall c = format == BufferFormat::A5200   ? readA5200(ctx, r)
-                       : format == BufferFormat::A4400 ? readA4400(ctx, r)
-                                                       : readBcd31(ctx, r);
+        ImportCall c = format == BufferFormat::A5200 ? readA5200(ctx, r)
+            : format == BufferFormat::A4400          ? readA4400(ctx, r)
+                                                     : readBcd31(ctx, r);
         ctx.countCall(c.incoming);
         c.official = "I";
         ctx.sink.append(c, RowKind::Appended);

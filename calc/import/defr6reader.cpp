@@ -10,10 +10,7 @@ namespace klv::calc {
 namespace {
 
 // The first 255 characters of a raw line, in its own bytes.
-std::string first255(const std::string& raw)
-{
-    return isValidUtf8(raw) ? LeftChars(raw, 255) : raw.substr(0, 255);
-}
+std::string first255(const std::string& raw) { return isValidUtf8(raw) ? LeftChars(raw, 255) : raw.substr(0, 255); }
 
 }  // namespace
 

@@ -14,8 +14,8 @@ struct ImportCall {
     int64_t start = 0;     // seconds after midnight
     int64_t duration = 0;  // seconds
     std::string called;
-    std::string co;        // trunk port
-    int64_t pulses = 0;    // IMP
+    std::string co;      // trunk port
+    int64_t pulses = 0;  // IMP
     std::string trf, pin, acc;
     std::string official;  // "H", "M", "I"
     double netValue = 0;   // N_VAL: the charge of exchanges that write one

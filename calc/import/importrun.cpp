@@ -27,8 +27,14 @@ ReaderSite readerSite(const CalcSettings& s)
 
 ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const TextImpRequest& request,
                      const std::string& workTable)
-    : settings_(settings), progress_(progress), request_(request), workTable_(workTable), layout_(layoutOf(settings)),
-      siteDb_(settings.siteFolder), work_(siteDb_, workTable), ctx_(layout_, readerSite(settings), work_, progress, pins)
+    : settings_(settings),
+      progress_(progress),
+      request_(request),
+      workTable_(workTable),
+      layout_(layoutOf(settings)),
+      siteDb_(settings.siteFolder),
+      work_(siteDb_, workTable),
+      ctx_(layout_, readerSite(settings), work_, progress, pins)
 {
 }
 
@@ -85,9 +91,6 @@ void ImportRun::eventLog(const std::string& text) const
     AddLogEntry(settings_.dbFolder, settings_.maxLogSize, programFileName(), text);
 }
 
-void ImportRun::calcLog(const std::string& text) const
-{
-    WriteCalcLog(settings_.dbFolder, text);
-}
+void ImportRun::calcLog(const std::string& text) const { WriteCalcLog(settings_.dbFolder, text); }
 
 }  // namespace klv::calc

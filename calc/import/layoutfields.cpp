@@ -25,7 +25,7 @@ bool identPairHolds(const RecordLine& line, int position, const std::string& cha
 bool CheckRecordIdentFixed(const RecordLine& line, const ExchangeLayout& l)
 {
     return identPairHolds(line, l.idp1, l.idc1) && identPairHolds(line, l.idp2, l.idc2)
-           && identPairHolds(line, l.idp3, l.idc3);
+        && identPairHolds(line, l.idp3, l.idc3);
 }
 
 Direction ReadDirection(const RecordLine& line, const ExchangeLayout& l, const IncomingCodes& codes,
@@ -58,10 +58,7 @@ bool IsDataCall(const RecordLine& line, const ExchangeLayout& l)
     return line.usable(l.v24p) && line.text(l.v24p, 1) == LeftChars(l.v24c, 1) && !l.v24c.empty();
 }
 
-std::string TrimmedField(const RecordLine& line, int position, int length)
-{
-    return Trim(line.text(position, length));
-}
+std::string TrimmedField(const RecordLine& line, int position, int length) { return Trim(line.text(position, length)); }
 
 std::string CutCalledNumber(std::string_view text, int callDel)
 {

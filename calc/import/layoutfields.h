@@ -72,9 +72,9 @@ CallMoment BuildMoment(const MomentTexts& texts, char durationMode, bool timeIsS
 
 // How a fixed-position reader reads the date and time parts.
 struct MomentRules {
-    std::string unusableYear;   // four digits: the year of an unusable YYP
-    bool monthNames = false;    // HoTip: the month as a three-letter name
-    bool blankAtDsep = false;   // a blank as the second character at DSEP counts as "0"
+    std::string unusableYear;  // four digits: the year of an unusable YYP
+    bool monthNames = false;   // HoTip: the month as a three-letter name
+    bool blankAtDsep = false;  // a blank as the second character at DSEP counts as "0"
 };
 CallMoment ReadMoment(const RecordLine& line, const ExchangeLayout& layout, const MomentRules& rules);
 

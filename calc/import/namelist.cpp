@@ -59,12 +59,13 @@ void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExten
     Statement setBoth = siteDb.prepare("UPDATE " + table + " SET NEV = :name, " + t.group + " = :grp" + where);
     Statement setName = siteDb.prepare("UPDATE " + table + " SET NEV = :name" + where);
     Statement setGroup = siteDb.prepare("UPDATE " + table + " SET " + t.group + " = :grp" + where);
-    Statement insert =
-        isExtension
-            ? siteDb.prepare("INSERT INTO " + table + " (MELLEK, NEV, CSOPORT, FIZMOD, IMPDIJ, BESZEDJEGY, ELOF, VALID, "
-                             "NOD) VALUES (:key, :name, :grp, :fizmod, :impdij, 0, :elof, :valid, :nod)")
-            : siteDb.prepare("INSERT INTO " + table + " (KOD, ID, NEV, FIZMOD, IMPDIJ, VALID, NOD) VALUES (:key, :grp, "
-                             ":name, :fizmod, :impdij, :valid, :nod)");
+    Statement insert = isExtension
+        ? siteDb.prepare("INSERT INTO " + table
+                         + " (MELLEK, NEV, CSOPORT, FIZMOD, IMPDIJ, BESZEDJEGY, ELOF, VALID, "
+                           "NOD) VALUES (:key, :name, :grp, :fizmod, :impdij, 0, :elof, :valid, :nod)")
+        : siteDb.prepare("INSERT INTO " + table
+                         + " (KOD, ID, NEV, FIZMOD, IMPDIJ, VALID, NOD) VALUES (:key, :grp, "
+                           ":name, :fizmod, :impdij, :valid, :nod)");
 
     for (const NameEntry& e : names.entries()) {
         const std::string key = isExtension ? Trim(e.key) : DigitsOnly(e.key);
@@ -75,9 +76,9 @@ void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExten
         find.reset();
         if (known) {
             Statement* st = !name.empty() && !group.empty() ? &setBoth
-                            : !name.empty()                  ? &setName
-                            : !group.empty()                 ? &setGroup
-                                                             : nullptr;
+                : !name.empty()                             ? &setName
+                : !group.empty()                            ? &setGroup
+                                                            : nullptr;
             if (!st)
                 continue;
             st->bind("key", key).bind("valid", Value(kCurrentVersion));

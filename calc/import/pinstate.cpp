@@ -10,10 +10,7 @@ namespace klv::calc {
 
 namespace {
 
-std::string extensionOf(const std::string& line)
-{
-    return line.substr(0, line.find('|'));
-}
+std::string extensionOf(const std::string& line) { return line.substr(0, line.find('|')); }
 
 }  // namespace
 

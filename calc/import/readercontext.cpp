@@ -54,20 +54,14 @@ void ReaderContext::showPosition(uint64_t position, uint64_t size)
         progress.setImportPosition(static_cast<int64_t>(position / (size / 100)), 100);
 }
 
-std::string ReaderContext::word(std::string_view key) const
-{
-    return calcWords().text(key, site.language);
-}
+std::string ReaderContext::word(std::string_view key) const { return calcWords().text(key, site.language); }
 
 void ReaderContext::reportWrongValue(const std::string& text) const
 {
     showWarning(word("@cWrongValue") + "\n(" + word("@cNAN") + "): " + text);
 }
 
-void ReaderContext::reportWrongType() const
-{
-    showError(word("@cWrongType"));
-}
+void ReaderContext::reportWrongType() const { showError(word("@cWrongType")); }
 
 void ReaderContext::recordName(const std::string& extension, const std::string& pin, const std::string& name,
                                const std::string& group)

@@ -19,7 +19,7 @@ struct ReaderSite {
     std::string type;  // the exchange type, sys.dbf Tipus
     std::string node;  // the site node, sys.dbf nod
     bool pinFigyel = false;
-    int hivTip = 0;    // call-type mode, [MAIN] HivTip
+    int hivTip = 0;  // call-type mode, [MAIN] HivTip
     int language = 0;
 };
 

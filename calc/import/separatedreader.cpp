@@ -22,16 +22,10 @@ private:
     std::string empty_;
 };
 
-bool startsWith(const std::string& text, char c)
-{
-    return !text.empty() && text[0] == c;
-}
+bool startsWith(const std::string& text, char c) { return !text.empty() && text[0] == c; }
 
 // A part of a date-and-time text by its character positions.
-std::string part(const RecordLine& text, int column, int length)
-{
-    return text.text(column, length);
-}
+std::string part(const RecordLine& text, int column, int length) { return text.text(column, length); }
 
 }  // namespace
 

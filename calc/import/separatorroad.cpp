@@ -1,9 +1,9 @@
-#include "common/pathtext.h"
 #include "calc/calchelpers.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/roads.h"
 #include "calc/import/separatedreader.h"
+#include "common/pathtext.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
@@ -21,10 +21,7 @@ struct SmdrSettings {
     std::string path, fileMask, lastFile;
 };
 
-std::string iniPath(const CalcSettings& s)
-{
-    return fileIn(s.programFolder, "Kalvora.ini");
-}
+std::string iniPath(const CalcSettings& s) { return fileIn(s.programFolder, "Kalvora.ini"); }
 
 SmdrSettings readSmdrSettings(const CalcSettings& s)
 {
@@ -53,8 +50,7 @@ void SeparatorRoad(ImportRun& run, bool smdr)
 {
     const CalcSettings& s = run.settings();
     const SmdrSettings smdrSettings = readSmdrSettings(s);
-    const std::string folder =
-        smdr ? AddSlash(paths::toSlashes(smdrSettings.path)) : s.collectionFolder;
+    const std::string folder = smdr ? AddSlash(paths::toSlashes(smdrSettings.path)) : s.collectionFolder;
     std::vector<std::string> names;
     if (smdr) {
         names = paths::listFiles(folder, smdrSettings.fileMask);

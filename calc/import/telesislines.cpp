@@ -87,10 +87,7 @@ std::optional<Date> TelesisDate(const Line& line)
     return d;
 }
 
-int64_t TelesisDayNumber(const Line& line)
-{
-    return ReadWholeNumber(ascii(copyAt(line, 3, 8)));
-}
+int64_t TelesisDayNumber(const Line& line) { return ReadWholeNumber(ascii(copyAt(line, 3, 8))); }
 
 int64_t TelesisTimeSeconds(const Line& line)
 {
@@ -115,10 +112,7 @@ void SetTelesisTime(Line& line, int64_t seconds)
     replaceAt(line, 48, 8, fromUtf8(text));
 }
 
-Line fromUtf8(const std::string& text)
-{
-    return toCodePoints(text);
-}
+Line fromUtf8(const std::string& text) { return toCodePoints(text); }
 
 std::string toUtf8(const Line& line)
 {

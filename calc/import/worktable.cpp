@@ -14,11 +14,13 @@ constexpr const char* kColumns =
 WorkTableWriter::WorkTableWriter(Database& siteDb, std::string table) : db_(siteDb), table_(std::move(table))
 {
     const std::string into = "INSERT INTO " + quoteIdent(table_) + " " + kColumns;
-    appended_ = db_.prepare(into + ") VALUES (:ext, :ddate, :start, :dur, :called, :co, :imp, :trf, :pin, :acc, '\?\?', "
-                                   ":official, :nval, :extclass, :out, :nod, '\?\?', :dt, :in, :ring, :dijcsop)");
-    separated_ = db_.prepare(into + ", ZONA, K_DIJ, CALLID) VALUES (:ext, :ddate, :start, :dur, :called, :co, :imp, "
-                                    ":trf, :pin, :acc, 'area', 'I', 0, NULL, :out, :nod, '\?\?\?\?', :dt, :in, :ring, 0, "
-                                    "NULL, 0, 0)");
+    appended_ = db_.prepare(into
+                            + ") VALUES (:ext, :ddate, :start, :dur, :called, :co, :imp, :trf, :pin, :acc, '\?\?', "
+                              ":official, :nval, :extclass, :out, :nod, '\?\?', :dt, :in, :ring, :dijcsop)");
+    separated_ = db_.prepare(into
+                             + ", ZONA, K_DIJ, CALLID) VALUES (:ext, :ddate, :start, :dur, :called, :co, :imp, "
+                               ":trf, :pin, :acc, 'area', 'I', 0, NULL, :out, :nod, '\?\?\?\?', :dt, :in, :ring, 0, "
+                               "NULL, 0, 0)");
 }
 
 WorkTableWriter::~WorkTableWriter() = default;  // an open batch is rolled back: the run failed

@@ -14,10 +14,7 @@ namespace calctest {
 
 namespace {
 
-std::string zones(char digit)
-{
-    return std::string(48, digit);
-}
+std::string zones(char digit) { return std::string(48, digit); }
 
 }  // namespace
 
@@ -49,23 +46,28 @@ CalcFixture::CalcFixture()
     CHKDB_UGYFEL(S);
     EXPECT_TRUE(notifier.texts().empty()) << "the table checks failed";
     exec(shared, klv::layouts::createTableSql("user.db", klv::layouts::kUserDb));
-    exec(shared, "INSERT INTO \"user.db\" (Name, Addr, Addr2, Afa, OneSys) VALUES ('Üzemeltető Kft', 'Fő utca 1', "
-                 "'Budapest', 27, 0)");
+    exec(shared,
+         "INSERT INTO \"user.db\" (Name, Addr, Addr2, Afa, OneSys) VALUES ('Üzemeltető Kft', 'Fő utca 1', "
+         "'Budapest', 27, 0)");
 
     exec(shared,
          "INSERT INTO \"sys.dbf\" (SysName, Dir, Nod, TIPUS, ONLINE, DefMelImpd, DefMelFizm, DefPinImpd, DefPinFizm, "
          "DefAccImpd, DefCoMint, DefCoMaxt, DefCoMod, ROUTE, Pinfigyel, AccFigyel, DefImpDij, ImpMod, V24, DefKorz, "
-         "DefCOElof, DefMelElof, DefCoLevon, DefSzolg, Sys_ID) VALUES ('Központ', 'site1', '01', 'TESTPBX', '0', 1, 'K', "
+         "DefCOElof, DefMelElof, DefCoLevon, DefSzolg, Sys_ID) VALUES ('Központ', 'site1', '01', 'TESTPBX', '0', 1, "
+         "'K', "
          "1, 'A', 1, 0, 100000, 0, '', 1, 1, 0, 0, 1.5, '1', 100, 50, 0, 1, 1)");
     exec(shared, "INSERT INTO \"kozpont.db\" (Kozpont, ImpTip, OFFCH) VALUES ('TESTPBX', 1, 0)");
 
     // Tariff model: local, domestic, mobile and international calls of package 1, domestic of 2.
-    exec(shared, "INSERT INTO \"szolg.db\" (SZ_AZON, SZ_NEV, SZ_KOD) VALUES (1, 'Alap', NULL), (2, 'Kedvezmény', NULL)");
+    exec(shared,
+         "INSERT INTO \"szolg.db\" (SZ_AZON, SZ_NEV, SZ_KOD) VALUES (1, 'Alap', NULL), (2, 'Kedvezmény', NULL)");
     exec(shared, "INSERT INTO \"kodok.db\" (KOD, Hely_ID) VALUES ('2', 1), ('06', 100), ('0620', 200), ('00', 300)");
-    exec(shared, "INSERT INTO \"helynev.db\" (Hely_ID, Hely) VALUES (1, 'Budapest'), (100, 'Belföld'), (200, 'Mobil'), "
-                 "(300, 'Külföld')");
-    exec(shared, "INSERT INTO \"csomag.db\" (Hely_ID, SP_ID, Hely_ID_Mod, PR_Kod, Sp_mod) VALUES (1, 1, 1, '1', 1), "
-                 "(100, 1, 100, '2', 1), (200, 1, 200, '3', 1), (300, 1, 300, '4', 1), (100, 2, 100, '2', 2)");
+    exec(shared,
+         "INSERT INTO \"helynev.db\" (Hely_ID, Hely) VALUES (1, 'Budapest'), (100, 'Belföld'), (200, 'Mobil'), "
+         "(300, 'Külföld')");
+    exec(shared,
+         "INSERT INTO \"csomag.db\" (Hely_ID, SP_ID, Hely_ID_Mod, PR_Kod, Sp_mod) VALUES (1, 1, 1, '1', 1), "
+         "(100, 1, 100, '2', 1), (200, 1, 200, '3', 1), (300, 1, 300, '4', 1), (100, 2, 100, '2', 2)");
     struct T {
         int package, number;
         const char* id;
@@ -79,23 +81,25 @@ CalcFixture::CalcFixture()
 
     // Site master data: ports of the root group, an internal group and a group that drops the
     // first digit; two extensions, one billed per call; cost centres; a PIN code.
-    exec(site, "INSERT INTO \"cogrp.db\" (id, parent, name, id_szolg, alv, belso, prk) VALUES "
-               "(1, 0, 'Belső', 1, 0, 1, '061'), (2, 0, 'Kilépő', 1, 1, 0, '061')");
-    exec(site, "INSERT INTO \"pabx4.dbf\" (Port, Telszam, Imp, TMin, TMax, Csop, levon, GRP, Valid) VALUES "
-               "('010000000001', '1', 0, 0, 100000, 'KK1', 0, 0, '3000-01-01'), "
-               "('010000000002', '2', 0, 0, 100000, 'KK1', 0, 1, '3000-01-01'), "
-               "('010000000003', '3', 0, 0, 100000, 'KK1', 0, 2, '3000-01-01')");
-    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Beszedjegy, Valid, Nod) VALUES "
-               "('100', 'Kovács', 'KK1', 1, 0, '3000-01-01', 1), ('200', 'Szoba 200', 'KK1', 2, 1, '3000-01-01', 1)");
-    exec(site, "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod, KODTBL) VALUES ('Kereskedelem', 'KK1', 'K', '0'), "
-               "('Kedvezményes', 'KK2', 'K', '2')");
-    exec(site, "INSERT INTO \"pinkod.dbf\" (Kod, ID, Nev, ImpDij, Valid) VALUES ('1234', 'KK1', 'Kód', 1, '3000-01-01')");
+    exec(site,
+         "INSERT INTO \"cogrp.db\" (id, parent, name, id_szolg, alv, belso, prk) VALUES "
+         "(1, 0, 'Belső', 1, 0, 1, '061'), (2, 0, 'Kilépő', 1, 1, 0, '061')");
+    exec(site,
+         "INSERT INTO \"pabx4.dbf\" (Port, Telszam, Imp, TMin, TMax, Csop, levon, GRP, Valid) VALUES "
+         "('010000000001', '1', 0, 0, 100000, 'KK1', 0, 0, '3000-01-01'), "
+         "('010000000002', '2', 0, 0, 100000, 'KK1', 0, 1, '3000-01-01'), "
+         "('010000000003', '3', 0, 0, 100000, 'KK1', 0, 2, '3000-01-01')");
+    exec(site,
+         "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Beszedjegy, Valid, Nod) VALUES "
+         "('100', 'Kovács', 'KK1', 1, 0, '3000-01-01', 1), ('200', 'Szoba 200', 'KK1', 2, 1, '3000-01-01', 1)");
+    exec(site,
+         "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod, KODTBL) VALUES ('Kereskedelem', 'KK1', 'K', '0'), "
+         "('Kedvezményes', 'KK2', 'K', '2')");
+    exec(site,
+         "INSERT INTO \"pinkod.dbf\" (Kod, ID, Nev, ImpDij, Valid) VALUES ('1234', 'KK1', 'Kód', 1, '3000-01-01')");
 }
 
-CalcFixture::~CalcFixture()
-{
-    klv::Clock::setNow(std::nullopt);
-}
+CalcFixture::~CalcFixture() { klv::Clock::setNow(std::nullopt); }
 
 void CalcFixture::exec(const std::string& folder, const std::string& sql, const klv::Params& params)
 {
@@ -143,20 +147,31 @@ void CalcFixture::siteField(const std::string& column, const klv::Value& value)
 
 void CalcFixture::addWork(const Call& c, const std::string& table)
 {
-    exec(site,
-         "INSERT INTO " + klv::quoteIdent(table)
-             + " (EXT, DDATE, START, DUR, CALLED, CO, IMP, PIN, ACC, AREA, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DK, DT, "
-               "IN_, RING, DIJCSOP, K_DIJ, CALLID) VALUES (:ext, :ddate, :start, :dur, :called, :co, :imp, :pin, :acc, "
-               "'area', :official, :nval, :extclass, 'O', :nod, :dk, :dt, :in, 3, 0, 0, 0)",
-         {{"ext", c.ext}, {"ddate", c.date}, {"start", c.start}, {"dur", c.duration}, {"called", c.called}, {"co", c.co},
-          {"imp", c.pulses}, {"pin", c.pin}, {"acc", c.acc}, {"official", c.official}, {"nval", c.netValue},
-          {"extclass", c.extClass}, {"nod", c.nod}, {"dk", std::string(4, '?')}, {"dt", c.data}, {"in", c.incoming}});
+    exec(
+        site,
+        "INSERT INTO " + klv::quoteIdent(table)
+            + " (EXT, DDATE, START, DUR, CALLED, CO, IMP, PIN, ACC, AREA, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DK, DT, "
+              "IN_, RING, DIJCSOP, K_DIJ, CALLID) VALUES (:ext, :ddate, :start, :dur, :called, :co, :imp, :pin, :acc, "
+              "'area', :official, :nval, :extclass, 'O', :nod, :dk, :dt, :in, 3, 0, 0, 0)",
+        {{"ext", c.ext},
+         {"ddate", c.date},
+         {"start", c.start},
+         {"dur", c.duration},
+         {"called", c.called},
+         {"co", c.co},
+         {"imp", c.pulses},
+         {"pin", c.pin},
+         {"acc", c.acc},
+         {"official", c.official},
+         {"nval", c.netValue},
+         {"extclass", c.extClass},
+         {"nod", c.nod},
+         {"dk", std::string(4, '?')},
+         {"dt", c.data},
+         {"in", c.incoming}});
 }
 
-klv::calc::CalcSettings CalcFixture::settings() const
-{
-    return klv::calc::LoadCalcSettings(bin, 1);
-}
+klv::calc::CalcSettings CalcFixture::settings() const { return klv::calc::LoadCalcSettings(bin, 1); }
 
 bool CalcFixture::price(bool newData, klv::calc::CalcProgress* progress, klv::calc::TicketPrinter* printer,
                         const std::string& workTable)

@@ -108,7 +108,8 @@ TEST_F(CalcitWindow, RunWithTheWindow)
     addWork(Call{});
     EXPECT_TRUE(Calcit(request(false)));
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\""), "1");
-    EXPECT_FALSE(klv::IniFile(bin + "Kalvora.ini").valueExists("CALC", "Monitor")) << "unchanged switches are not written";
+    EXPECT_FALSE(klv::IniFile(bin + "Kalvora.ini").valueExists("CALC", "Monitor"))
+        << "unchanged switches are not written";
 }
 
 TEST(CallTicket, Layout)
@@ -151,7 +152,8 @@ TEST(CallTicket, Layout)
     EXPECT_EQ(printed.x, 1000 - 34 * 10 - 100);
     EXPECT_EQ(printed.y, 1400 - 6 * c);
     EXPECT_EQ(find("Kalvora V1.3").x, printed.x);
-    const auto frame = std::find_if(items.begin(), items.end(), [](const TicketItem& i) { return i.font == TicketItem::Font::Frame; });
+    const auto frame =
+        std::find_if(items.begin(), items.end(), [](const TicketItem& i) { return i.font == TicketItem::Font::Frame; });
     ASSERT_NE(frame, items.end());
     EXPECT_EQ(std::tie(frame->x, frame->y, frame->x2, frame->y2), std::make_tuple(30, 6 * c + 40, 980, 14 * c + 40));
 }

@@ -32,8 +32,17 @@ class TextImpWindow : public ImportFixture {};
 
 TEST_F(TextImpWindow, ShowsTheCallsReadAndNoCancel)
 {
-    layout("TESTPBX", {{"IDP1", 1}, {"IDC1", "C"}, {"EXTP", 2}, {"EXTL", 3}, {"CALLP", 6}, {"CALLL", 10},
-                       {"IMPP", 17}, {"IMPL", 4}, {"INCP", 22}, {"Incom", "I"}});
+    layout("TESTPBX",
+           {{"IDP1", 1},
+            {"IDC1", "C"},
+            {"EXTP", 2},
+            {"EXTL", 3},
+            {"CALLP", 6},
+            {"CALLL", 10},
+            {"IMPP", 17},
+            {"IMPL", 4},
+            {"INCP", 22},
+            {"Incom", "I"}});
     ini("MAIN", "Language", "1");
     writeFile(collection + "tele.wrk", "C100 0662123456 1,5\nC100 0662123456 x   \nC100 0662123456 0    I\n");
 

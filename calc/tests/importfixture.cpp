@@ -46,9 +46,9 @@ void ImportFixture::layout(const std::string& type, const std::map<std::string, 
         if (c.name == "Kozpont")
             continue;
         const auto it = columns.find(c.name);
-        klv::Value v = it != columns.end() ? it->second
-                       : c.declaredType.rfind("CHAR", 0) == 0 ? klv::Value()
-                                                               : klv::Value(0);
+        klv::Value v = it != columns.end()         ? it->second
+            : c.declaredType.rfind("CHAR", 0) == 0 ? klv::Value()
+                                                   : klv::Value(0);
         names += ", " + klv::quoteIdent(c.name);
         values += ", :" + c.name;
         params.emplace_back(c.name, v);
@@ -117,14 +117,8 @@ void ImportFixture::writeFile(const std::string& path, const std::string& bytes)
     ASSERT_TRUE(klv::writeFileAtomic(path, bytes)) << path;
 }
 
-std::string ImportFixture::readFile(const std::string& path)
-{
-    return klv::readFileBytes(path).bytes;
-}
+std::string ImportFixture::readFile(const std::string& path) { return klv::readFileBytes(path).bytes; }
 
-bool ImportFixture::exists(const std::string& path)
-{
-    return klv::paths::fileExists(path);
-}
+bool ImportFixture::exists(const std::string& path) { return klv::paths::fileExists(path); }
 
 }  // namespace calctest

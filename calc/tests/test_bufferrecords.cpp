@@ -165,13 +165,15 @@ TEST_F(BufferRecords, A4400Records)
         Record r(53);
         r.digits(1, "000100").digits(4, "0012").digits(6, "  42").digits(8, called).digits(16, "1020");
         r.digits(18, "000130").digits(21, "240305").digits(24, "  1234  ").digits(28, "7 *1").digits(30, trf);
-        r.byte(34, 0x44).text(35, kind).byte(36, 0).text(37, "Kov\xE1" "cs J.    \x01  ");
+        r.byte(34, 0x44).text(35, kind).byte(36, 0).text(37,
+                                                         "Kov\xE1"
+                                                         "cs J.    \x01  ");
         return r;
     };
     Record node = record("A", "06 1*23", "      ");
     node.digits(33, "07");
-    const ReadResult r =
-        run("A4400 buf", {record("A", "06 1*23", "      "), record("G", "0612", "004711"), record("I", "*12", "  "), node});
+    const ReadResult r = run(
+        "A4400 buf", {record("A", "06 1*23", "      "), record("G", "0612", "004711"), record("I", "*12", "  "), node});
     ASSERT_EQ(r.rows.size(), 4u);
     const Row& a = r.rows[0];
     EXPECT_EQ(a["CALLED"], "06 1*23") << "blanks and stars as they stand";

@@ -46,8 +46,14 @@ TEST(CalcHelpers, DatesAndDurations)
     // Raw record texts: digits up to the first other character count; none give 0.
     EXPECT_EQ(HmsToSeconds("1", "x", "3"), 3603);
     EXPECT_EQ(HmsToSeconds(" 1:", "2a", ""), 3720);
-    for (auto [text, value] : {std::pair<const char*, int64_t>{"  42abc", 42}, {"-7", -7}, {"-7 ", 7}, {"-7x", 7}, {"", 0}, {"x1", 0},
-                               {" - 3", 0}, {"99999999999999999999999", 999999999999999}})
+    for (auto [text, value] : {std::pair<const char*, int64_t>{"  42abc", 42},
+                               {"-7", -7},
+                               {"-7 ", 7},
+                               {"-7x", 7},
+                               {"", 0},
+                               {"x1", 0},
+                               {" - 3", 0},
+                               {"99999999999999999999999", 999999999999999}})
         EXPECT_EQ(ReadWholeNumber(text), value) << text;
     EXPECT_EQ(DecodeDuration("01", "23", "45", '1', 0), 12345);
     EXPECT_EQ(DecodeDuration("10", "00", "30", '2', 35000), 36030 - 35000);
@@ -59,13 +65,15 @@ TEST(CalcHelpers, MonitorLine)
 {
     MonitorCall out{"12", Date{2024, 3, 5}, 3725, 65, "06301234567", "Mobil", false, 10};
     const std::string line = buildMonitorLine(out, 27, " Ft");
-    EXPECT_EQ(line, std::string("12     ") + "2024.03.05" + " 01:02:05" + " " + " 00:01:05" + " " + "06301234567      "
-                        + "Mobil            " + " " + "    12.70  Ft");
+    EXPECT_EQ(line,
+              std::string("12     ") + "2024.03.05" + " 01:02:05" + " " + " 00:01:05" + " " + "06301234567      "
+                  + "Mobil            " + " " + "    12.70  Ft");
     // The price part is 13 characters: more than its 12, so nothing is padded in front.
     EXPECT_EQ(line.substr(line.size() - 13), "    12.70  Ft");
 
     MonitorCall in{"1234567890", Date{2024, 3, 5}, 0, 5, "", "", true, 0};
-    EXPECT_EQ(buildMonitorLine(in, 27, " Ft"), std::string("1234567890") + "2024.03.05 00:00:00  00:00:05 " + std::string(34, ' ') + " <--");
+    EXPECT_EQ(buildMonitorLine(in, 27, " Ft"),
+              std::string("1234567890") + "2024.03.05 00:00:00  00:00:05 " + std::string(34, ' ') + " <--");
 
     // Characters, not bytes, are padded; the line is cut at 255 bytes on a character boundary.
     MonitorCall wide{"1", Date{2024, 3, 5}, 0, 0, std::string(201, '1'), "", true, 0};

@@ -128,8 +128,9 @@ TEST_F(CalcFixture, TextLogIsSharedByTwoPrograms)
         ASSERT_GE(children[c], 0);
         if (children[c] == 0) {
             for (int i = 0; i < kLines; ++i)
-                klv::calc::WriteCalcLog(shared, "(ProcMell) writer " + std::to_string(c) + " line " + std::to_string(i)
-                                                    + std::string(200, 'x'));
+                klv::calc::WriteCalcLog(shared,
+                                        "(ProcMell) writer " + std::to_string(c) + " line " + std::to_string(i)
+                                            + std::string(200, 'x'));
             ::_exit(0);
         }
     }

@@ -17,9 +17,21 @@ struct Line {
     std::string imp = "00012", trf = " T1", dir = " ", v24 = " ";
     std::string text() const
     {
-        return place({{1, ext},    {11, c11}, {14, c14 == "7" ? "7" + p14.substr(1) : p14}, {19, p19}, {30, when},
-                      {42, dur},   {50, called}, {70, pin}, {82, p82}, {90, acc}, {95, imp}, {100, trf}, {110, dir},
-                      {112, v24},  {130, "|"}});
+        return place({{1, ext},
+                      {11, c11},
+                      {14, c14 == "7" ? "7" + p14.substr(1) : p14},
+                      {19, p19},
+                      {30, when},
+                      {42, dur},
+                      {50, called},
+                      {70, pin},
+                      {82, p82},
+                      {90, acc},
+                      {95, imp},
+                      {100, trf},
+                      {110, dir},
+                      {112, v24},
+                      {130, "|"}});
     }
 };
 
@@ -29,11 +41,10 @@ protected:
     ReadResult run(const std::string& input) { return read("DEFR6", ImportDefr6Text, input); }
 
     std::map<std::string, klv::Value> columns{
-        {"EXTP", 1},    {"EXTL", 5},   {"YYP", 30},    {"MOP", 32},   {"DAP", 34},   {"HOP", 36},
-        {"MIP", 38},    {"SEP", 40},   {"DHOP", 42},   {"DMIP", 44},  {"DSEP", 46},  {"CALLP", 50},
-        {"CALLL", 16},  {"PINP", 70},  {"PINL", 6},    {"ACCP", 90},  {"ACCL", 4},   {"IMPP", 95},
-        {"IMPL", 5},    {"TRFP", 100}, {"TRFL", 6},    {"INCP", 110}, {"Incom", "I"}, {"V24P", 112},
-        {"V24C", "D"},  {"Start", true}, {"CALLDEL", 4}, {"NODP", 0}};
+        {"EXTP", 1},   {"EXTL", 5},    {"YYP", 30},   {"MOP", 32},   {"DAP", 34},     {"HOP", 36},    {"MIP", 38},
+        {"SEP", 40},   {"DHOP", 42},   {"DMIP", 44},  {"DSEP", 46},  {"CALLP", 50},   {"CALLL", 16},  {"PINP", 70},
+        {"PINL", 6},   {"ACCP", 90},   {"ACCL", 4},   {"IMPP", 95},  {"IMPL", 5},     {"TRFP", 100},  {"TRFL", 6},
+        {"INCP", 110}, {"Incom", "I"}, {"V24P", 112}, {"V24C", "D"}, {"Start", true}, {"CALLDEL", 4}, {"NODP", 0}};
 };
 
 }  // namespace
@@ -48,7 +59,7 @@ TEST_F(Defr6Reader, CallLinesAndRejectedLines)
     f.c11 = "F";
     const std::string tooLong = call.text() + std::string(200, 'x');
     const std::string input = call.text() + "\n" + seven.text() + "\n" + in.text() + "\n" + e.text() + "\n" + f.text()
-                              + "\nshort line\n" + tooLong.substr(0, 129) + "\n" + tooLong + "\n";
+        + "\nshort line\n" + tooLong.substr(0, 129) + "\n" + tooLong + "\n";
     const ReadResult r = run(input);
 
     EXPECT_EQ(r.errors, e.text() + "\r\n" + f.text() + "\r\nshort line\r\n" + tooLong.substr(0, 129) + "\r\n");

@@ -24,10 +24,10 @@ struct Rec {
 
     std::string line() const
     {
-        return place({{1, kind},    {2, ext},      {8, yy},   {10, mo},  {12, dd},    {15, hh},    {17, mi},
-                      {19, ss},     {22, dh},      {24, dm},  {26, ds},  {29, called}, {46, co},   {50, imp},
-                      {56, dir},    {58, pin},     {65, acc}, {70, v24}, {72, name},  {89, cc},    {96, off},
-                      {98, rm},     {100, rs},     {102, extIn}, {108, calledIn}, {125, nod}, {128, trf}});
+        return place({{1, kind}, {2, ext},  {8, yy},      {10, mo},        {12, dd},     {15, hh},  {17, mi},
+                      {19, ss},  {22, dh},  {24, dm},     {26, ds},        {29, called}, {46, co},  {50, imp},
+                      {56, dir}, {58, pin}, {65, acc},    {70, v24},       {72, name},   {89, cc},  {96, off},
+                      {98, rm},  {100, rs}, {102, extIn}, {108, calledIn}, {125, nod},   {128, trf}});
     }
 };
 
@@ -45,13 +45,13 @@ protected:
     }
 
     std::map<std::string, klv::Value> columns{
-        {"IDP1", 1},    {"IDC1", "C"},   {"EXTP", 2},    {"EXTL", 5},     {"YYP", 8},     {"MOP", 10},
-        {"DAP", 12},    {"HOP", 15},     {"MIP", 17},    {"SEP", 19},     {"DHOP", 22},   {"DMIP", 24},
-        {"DSEP", 26},   {"CALLP", 29},   {"CALLL", 16},  {"COP", 46},     {"COL", 3},     {"IMPP", 50},
-        {"IMPL", 5},    {"INCP", 56},    {"Incom", "I"}, {"PINP", 58},    {"PINL", 6},    {"ACCP", 65},
-        {"ACCL", 4},    {"V24P", 70},    {"V24C", "D"},  {"NevP", 72},    {"NevL", 16},   {"KTGHP", 89},
-        {"KTGHL", 6},   {"OFFIP", 96},   {"OFFIC", "P"}, {"RINGM", 98},   {"RINGS", 100}, {"EXTIP", 102},
-        {"CALLIP", 108}, {"CALLIL", 16}, {"NODP", 125},  {"TRFP", 128},   {"TRFL", 8},    {"CALLDEL", 2},
+        {"IDP1", 1},      {"IDC1", "C"},   {"EXTP", 2},      {"EXTL", 5},   {"YYP", 8},     {"MOP", 10},
+        {"DAP", 12},      {"HOP", 15},     {"MIP", 17},      {"SEP", 19},   {"DHOP", 22},   {"DMIP", 24},
+        {"DSEP", 26},     {"CALLP", 29},   {"CALLL", 16},    {"COP", 46},   {"COL", 3},     {"IMPP", 50},
+        {"IMPL", 5},      {"INCP", 56},    {"Incom", "I"},   {"PINP", 58},  {"PINL", 6},    {"ACCP", 65},
+        {"ACCL", 4},      {"V24P", 70},    {"V24C", "D"},    {"NevP", 72},  {"NevL", 16},   {"KTGHP", 89},
+        {"KTGHL", 6},     {"OFFIP", 96},   {"OFFIC", "P"},   {"RINGM", 98}, {"RINGS", 100}, {"EXTIP", 102},
+        {"CALLIP", 108},  {"CALLIL", 16},  {"NODP", 125},    {"TRFP", 128}, {"TRFL", 8},    {"CALLDEL", 2},
         {"ImpTip", true}, {"Start", true}, {"Mellnev", true}};
 };
 
@@ -77,8 +77,8 @@ TEST_F(FixedReader, ReadsCallsAndRejectsOtherLines)
     Rec priv;
     priv.off = "P";
     priv.yy = "99";
-    const std::string input = "HEADER\r\n" + out.line() + "\r\n" + in.line() + "\n\x01rejected\x02 line\r\n" + priv.line()
-                              + "\nC";
+    const std::string input =
+        "HEADER\r\n" + out.line() + "\r\n" + in.line() + "\n\x01rejected\x02 line\r\n" + priv.line() + "\nC";
     ini("MAIN", "HivTip", "1");
     const ReadResult r = run(input);
 
@@ -138,8 +138,8 @@ TEST_F(FixedReader, LineEndsAndCodePages)
     Rec a, b;
     b.ext = "00456";
     const std::string expectedCalls = "123,456";
-    for (const std::string& input : {a.line() + "\r\n" + b.line() + "\r\n", a.line() + "\n" + b.line() + "\n",
-                                     a.line() + "\n" + b.line()}) {
+    for (const std::string& input :
+         {a.line() + "\r\n" + b.line() + "\r\n", a.line() + "\n" + b.line() + "\n", a.line() + "\n" + b.line()}) {
         const ReadResult r = run(input);
         ASSERT_EQ(r.rows.size(), 2u);
         EXPECT_EQ(r.rows[0]["EXT"] + "," + r.rows[1]["EXT"], expectedCalls);
@@ -196,8 +196,17 @@ TEST_F(FixedReader, MonthNamesAndEndTimes)
     columns["DAP"] = 13;
     columns["Start"] = false;
     layout("FIX", columns);
-    const std::string line = place({{1, "C"}, {2, "00123"}, {8, "24"}, {10, "DEC"}, {13, "01"}, {15, "00"}, {17, "00"},
-                                    {19, "30"}, {22, "00"}, {24, "01"}, {26, "00"}});
+    const std::string line = place({{1, "C"},
+                                    {2, "00123"},
+                                    {8, "24"},
+                                    {10, "DEC"},
+                                    {13, "01"},
+                                    {15, "00"},
+                                    {17, "00"},
+                                    {19, "30"},
+                                    {22, "00"},
+                                    {24, "01"},
+                                    {26, "00"}});
     const ReadResult r = run(line + "\n");
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0]["DDATE"], "2024-11-30") << "ended 30 seconds into 1 December, a minute long";
@@ -211,9 +220,8 @@ TEST_F(FixedReader, KapschPinLines)
     };
     Rec call;
     call.ext = "00200";
-    const std::string input =
-        pinLine("200", "4711") + "\n" + call.line() + "\n" + call.line() + "\n" + pinLine("0200", "999") + "\n"
-        + call.line() + "\n" + pinLine("300", "5555") + "\n" + "Bnot a call\n";
+    const std::string input = pinLine("200", "4711") + "\n" + call.line() + "\n" + call.line() + "\n"
+        + pinLine("0200", "999") + "\n" + call.line() + "\n" + pinLine("300", "5555") + "\n" + "Bnot a call\n";
     const ReadResult r = run(input, "Kapsch+Pin", {"100|1"});
     ASSERT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.rows[0]["PIN"], "4711") << "the PIN of the line before";

@@ -33,8 +33,17 @@ protected:
 
 TEST_F(LayoutRow, ReadsEveryColumnAndDefaultsWithoutARow)
 {
-    layout("L1", {{"Start", true}, {"Dur", "3"}, {"Incom", "E,GG"}, {"EXTP", 2}, {"IDC1", "C"}, {"CSV", true},
-                  {"CSEP", ";"}, {"RINGS", 9}, {"OFFIC", "PRIV"}, {"HoTip", true}});
+    layout("L1",
+           {{"Start", true},
+            {"Dur", "3"},
+            {"Incom", "E,GG"},
+            {"EXTP", 2},
+            {"IDC1", "C"},
+            {"CSV", true},
+            {"CSEP", ";"},
+            {"RINGS", 9},
+            {"OFFIC", "PRIV"},
+            {"HoTip", true}});
     const ExchangeLayout l = row("L1");
     EXPECT_TRUE(l.found);
     EXPECT_TRUE(l.start && l.csv && l.hoTip);
@@ -68,10 +77,10 @@ TEST(LayoutMeaning, RecordIdentification)
         std::string line;
         bool isRecord;
     } cases[] = {
-        {"C   Z", false},                                     // column 5 must be blank
-        {"C    ", false},                                     // column 300 is beyond the padded line
-        {"C" + std::string(298, ' ') + "X", true},            // longer than the padding
-        {"c" + std::string(298, ' ') + "X", false},           // exact comparison
+        {"C   Z", false},                            // column 5 must be blank
+        {"C    ", false},                            // column 300 is beyond the padded line
+        {"C" + std::string(298, ' ') + "X", true},   // longer than the padding
+        {"c" + std::string(298, ' ') + "X", false},  // exact comparison
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckRecordIdentFixed(padded(c.line), l), c.isRecord) << c.line;
@@ -87,9 +96,8 @@ TEST(LayoutMeaning, DirectionByTheIncomingCodes)
         std::string out;
         bool incoming;
     } cases[] = {
-        {"E,GG", "E ", "E", true},   // two characters taken, trimmed
-        {"E,GG", "EX", "EX", false},
-        {"E,GG", "GG", "GG", true},
+        {"E,GG", "E ", "E", true},  // two characters taken, trimmed
+        {"E,GG", "EX", "EX", false}, {"E,GG", "GG", "GG", true},
         {"E, G", " G", "G", false},  // the blank after the comma belongs to the code " G"
         {" E ", "E", "E", true},     // the whole list is trimmed
         {"", "E", "", false},        // no codes: nothing is incoming
@@ -150,13 +158,34 @@ TEST(LayoutMeaning, DateTimeAndDuration)
         int64_t startSecs, duration;
     } cases[] = {
         {"plain", {"2024", "03", "05", "10", "20", "30", "01", "02", "03"}, '0', true, {2024, 3, 5}, 37230, 3723},
-        {"seconds count", {"2024", "03", "05", "10", "00", "00", "01", "23", "45"}, '1', true, {2024, 3, 5}, 36000, 12345},
-        {"end time before start", {"2024", "03", "05", "10", "00", "00", "09", "00", "00"}, '2', true, {2024, 3, 5},
-         36000, -3600},
-        {"tenths of a minute", {"2024", "03", "05", "10", "00", "00", "00", "01", "25"}, '3', true, {2024, 3, 5}, 36000,
+        {"seconds count",
+         {"2024", "03", "05", "10", "00", "00", "01", "23", "45"},
+         '1',
+         true,
+         {2024, 3, 5},
+         36000,
+         12345},
+        {"end time before start",
+         {"2024", "03", "05", "10", "00", "00", "09", "00", "00"},
+         '2',
+         true,
+         {2024, 3, 5},
+         36000,
+         -3600},
+        {"tenths of a minute",
+         {"2024", "03", "05", "10", "00", "00", "00", "01", "25"},
+         '3',
+         true,
+         {2024, 3, 5},
+         36000,
          72},
-        {"ends after midnight", {"2024", "03", "05", "00", "00", "30", "00", "01", "00"}, '0', false, {2024, 3, 4},
-         86370, 60},
+        {"ends after midnight",
+         {"2024", "03", "05", "00", "00", "30", "00", "01", "00"},
+         '0',
+         false,
+         {2024, 3, 4},
+         86370,
+         60},
         {"no date", {"2024", "02", "30", "10", "00", "00", "00", "00", "00"}, '0', true, {1990, 1, 1}, 36000, 0},
         {"digits then rubbish", {"2024", "03", "05", "1x", "2", "", "0a", "", ""}, '0', true, {2024, 3, 5}, 3720, 0},
     };
@@ -172,7 +201,7 @@ TEST(LayoutMeaning, DateTimeAndDuration)
         const char* hour;
         char32_t marker;
         int64_t start;
-    } markers[] = {{"01", U'P', 13 * 3600}, {"12", U'P', 12 * 3600}, {"12", U'A', 0},  {"11", U'A', 11 * 3600},
+    } markers[] = {{"01", U'P', 13 * 3600}, {"12", U'P', 12 * 3600}, {"12", U'A', 0},    {"11", U'A', 11 * 3600},
                    {"03", U'u', 15 * 3600}, {"12", U'e', 0},         {"01", U'p', 3600}, {"01", 0, 3600}};
     for (const Marker& m : markers) {
         MomentTexts t{"2024", "1", "1", m.hour, "0", "0", "0", "0", "0"};
@@ -187,8 +216,8 @@ TEST(LayoutMeaning, MomentFromAFixedLine)
     l.yyp = 1, l.mop = 3, l.dap = 6, l.hop = 8, l.mip = 10, l.sep = 12, l.dhop = 14, l.dmip = 16, l.dsep = 18;
     l.start = true;
     const MomentRules generic{"2024", false, true};
-    const std::string text = place({{1, "99"}, {3, " 3"}, {6, " 5"}, {8, "10"}, {10, "20"}, {12, "30"}, {14, "00"},
-                                    {16, "01"}, {18, "5 "}});
+    const std::string text =
+        place({{1, "99"}, {3, " 3"}, {6, " 5"}, {8, "10"}, {10, "20"}, {12, "30"}, {14, "00"}, {16, "01"}, {18, "5 "}});
     CallMoment m = ReadMoment(padded(text), l, generic);
     EXPECT_EQ(m.date, (Date{1999, 3, 5}));
     EXPECT_EQ(m.start, 37230);

@@ -52,9 +52,15 @@ TariffData model()
 {
     TariffData t;
     t.addServicePackage("1070", 7);
-    for (auto [code, place] : std::initializer_list<std::pair<const char*, int>>{
-             {"2", 1}, {"06", 100}, {"0620", 200}, {"0630", 201}, {"0655", 250}, {"00", 300}, {"0699", 400},
-             {"0677", 600}, {"0688", 601}})
+    for (auto [code, place] : std::initializer_list<std::pair<const char*, int>>{{"2", 1},
+                                                                                 {"06", 100},
+                                                                                 {"0620", 200},
+                                                                                 {"0630", 201},
+                                                                                 {"0655", 250},
+                                                                                 {"00", 300},
+                                                                                 {"0699", 400},
+                                                                                 {"0677", 600},
+                                                                                 {"0688", 601}})
         t.addCode(code, place);
     t.addPackagePlace(1, 1, {1, "1", 1});
     t.addPackagePlace(100, 1, {100, "2", 1});
@@ -65,9 +71,14 @@ TariffData model()
     t.addPackagePlace(600, 1, {600, "5", 1});
     t.addPackagePlace(601, 1, {601, "6", 1});
     t.addPackagePlace(100, 7, {100, "2", 7});
-    for (auto [place, name] : std::initializer_list<std::pair<int, const char*>>{
-             {1, "Budapest"}, {100, "Belföld"}, {200, "Mobil"}, {250, "Mért"}, {300, "Külföld"}, {400, "Egyéb"},
-             {500, "Szeged"}, {501, "Budapest-Kelet"}})
+    for (auto [place, name] : std::initializer_list<std::pair<int, const char*>>{{1, "Budapest"},
+                                                                                 {100, "Belföld"},
+                                                                                 {200, "Mobil"},
+                                                                                 {250, "Mért"},
+                                                                                 {300, "Külföld"},
+                                                                                 {400, "Egyéb"},
+                                                                                 {500, "Szeged"},
+                                                                                 {501, "Budapest-Kelet"}})
         t.addPlace(place, name);
     t.addCity("0049", "Németország");
     t.addCity("004930", "Berlin");
@@ -150,17 +161,18 @@ TEST(Kodkereso, ChargeCases)
     auto none = [](Pricing&) {};
     auto holiday = [](Pricing& r) { r.holidays[2 * 31 + 4] = true; };  // 5 March
     const std::vector<ChargeCase> cases{
-        {"07:59:30 for 90 s: a unit in hour 7 and one in hour 8", "2345678", 28770, 90, none, 35, "Budapest-Kelet", "H1",
-         "1", 5, 40001},
+        {"07:59:30 for 90 s: a unit in hour 7 and one in hour 8", "2345678", 28770, 90, none, 35, "Budapest-Kelet",
+         "H1", "1", 5, 40001},
         {"the same on a holiday: holiday units, workday connection fee", "2345678", 28770, 90, holiday, 75,
          "Budapest-Kelet", "H1", "3", 5, 40001},
-        {"the version valid at the call date", "2345678", 28770, 90, none, 350, "Budapest-Kelet", "H0", "1", 50, 40001, 0,
-         Date{2024, 1, 15}},
-        {"5 s within 5 free seconds, minimum 0: connection fee only", "0662123456", 36000, 5, none, 6, "Szeged", "B1", "2",
-         6, 40002},
+        {"the version valid at the call date", "2345678", 28770, 90, none, 350, "Budapest-Kelet", "H0", "1", 50, 40001,
+         0, Date{2024, 1, 15}},
+        {"5 s within 5 free seconds, minimum 0: connection fee only", "0662123456", 36000, 5, none, 6, "Szeged", "B1",
+         "2", 6, 40002},
         {"5 s within 5 free seconds, minimum 10: not charged", "0662123456", 36000, 5,
          [](Pricing& r) { r.st.minTime = 10; }, 0, "Szeged", "B1", "2", 0, 40002},
-        {"6 s past the free seconds: charged for all 6", "0662123456", 36000, 6, none, 26, "Szeged", "B1", "2", 6, 40002},
+        {"6 s past the free seconds: charged for all 6", "0662123456", 36000, 6, none, 26, "Szeged", "B1", "2", 6,
+         40002},
         {"deduction 10 on 40 s: the minimum 35 sees 30", "0662123456", 36000, 40,
          [](Pricing& r) {
              r.st.deduction = 10;
@@ -173,8 +185,8 @@ TEST(Kodkereso, ChargeCases)
              r.st.minTime = 30;
          },
          26, "Szeged", "B1", "2", 6, 40002},
-        {"maximum time 0: nothing is charged", "0662123456", 36000, 600, [](Pricing& r) { r.st.maxTime = 0; }, 0, "Szeged",
-         "B1", "2", 0, 40002},
+        {"maximum time 0: nothing is charged", "0662123456", 36000, 600, [](Pricing& r) { r.st.maxTime = 0; }, 0,
+         "Szeged", "B1", "2", 0, 40002},
         {"first period 60 s in zone 2 of a 150 s call", "06201234567", 36000, 150, none, 60 * 20 + 2 * 20 + 6, "Mobil",
          "M1", "2", 6, 40003},
         {"first period without a zone: 20 s is split as 60 s", "004930123456", 36000, 20, none, 26, "Berlin", "N1", "2",
@@ -182,14 +194,20 @@ TEST(Kodkereso, ChargeCases)
         {"12.25 is rounded to 12.2", "06771234", 36000, 30, none, 12.2, "", "R1", "5", 0, 40005},
         {"12.75 is rounded to 12.8", "06881234", 36000, 30, none, 12.8, "", "R2", "5", 0, 40006},
         {"no dialling code with a package: not classified", "1234567", 36000, 60, none, 0, "?", "????", "0", 0, 0},
-        {"a package but no tariff row", "0699123", 36000, 60, none, 0, "Egyéb", "-?" "?-", "0", 0, 40009},
+        {"a package but no tariff row", "0699123", 36000, 60, none, 0, "Egyéb",
+         "-?"
+         "?-",
+         "0", 0, 40009},
         {"no tariff row, metered and priced by pulses", "0699123", 36000, 60,
          [](Pricing& r) {
              r.st.metered = true;
              r.ctx.impMod = true;
              r.ctx.defImpDij = 1.55;
          },
-         7 * 1.55, "Egyéb", "-?" "?-", "0", 0, 40009, 7},
+         7 * 1.55, "Egyéb",
+         "-?"
+         "?-",
+         "0", 0, 40009, 7},
         {"service prefix chooses its package", "10700662123456", 36000, 60, none, 26, "Szeged", "B7", "2", 6, 280002},
         {"own area prefix is dropped", "0612345678", 28770, 90, none, 35, "Budapest-Kelet", "H1", "1", 5, 40001},
         {"a start two days on has no hour position", "0662123456", 2 * 86400 + 100, 0, none, 0, "Szeged", "B1", "", 0,

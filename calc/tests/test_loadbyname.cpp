@@ -23,10 +23,7 @@ using GetHolidayFn = void (*)(const char*, uint16_t, THolidayDays*);
 using CalcTZonsFn = void (*)(int32_t, int32_t, int32_t, double, const char*, uint16_t, THolidayDays, TZoneCounts*);
 
 std::vector<std::string> gLines;
-void collect(const char* line)
-{
-    gLines.emplace_back(line);
-}
+void collect(const char* line) { gLines.emplace_back(line); }
 
 class LoadByName : public CalcFixture {
 protected:

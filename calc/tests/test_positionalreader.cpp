@@ -29,12 +29,11 @@ protected:
     PositionalReader()
     {
         for (const char* type : {"A4400 text", "MC6500-2"})
-            layout(type, {{"IDP1", 31},   {"IDC1", "D"},  {"YYP", 2},     {"MOP", 4},     {"DAP", 6},
-                          {"EXTP", 8},    {"EXTL", 5},    {"HOP", 32},    {"MIP", 34},    {"SEP", 36},
-                          {"DHOP", 38},   {"DMIP", 40},   {"DSEP", 42},   {"CALLP", 44},  {"CALLL", 12},
-                          {"INCP", 56},   {"Incom", "E"}, {"TRFP", 57},   {"TRFL", 6},    {"ACCP", 63},
-                          {"ACCL", 4},    {"IMPP", 67},   {"IMPL", 4},    {"ImpTip", true}, {"Start", true},
-                          {"CALLDEL", 3}});
+            layout(type, {{"IDP1", 31},    {"IDC1", "D"}, {"YYP", 2},    {"MOP", 4},   {"DAP", 6},     {"EXTP", 8},
+                          {"EXTL", 5},     {"HOP", 32},   {"MIP", 34},   {"SEP", 36},  {"DHOP", 38},   {"DMIP", 40},
+                          {"DSEP", 42},    {"CALLP", 44}, {"CALLL", 12}, {"INCP", 56}, {"Incom", "E"}, {"TRFP", 57},
+                          {"TRFL", 6},     {"ACCP", 63},  {"ACCL", 4},   {"IMPP", 67}, {"IMPL", 4},    {"ImpTip", true},
+                          {"Start", true}, {"CALLDEL", 3}});
     }
 
     ReadResult run(const std::string& input, const std::string& type = "A4400 text")
@@ -48,8 +47,8 @@ protected:
 TEST_F(PositionalReader, HeaderWithThreeDetails)
 {
     ini("MAIN", "HivTip", "2");
-    const ReadResult r = run(header() + "\r\n" + detail("100000", "061234") + "\r\n" + detail("110000", "062345") + "\r\n"
-                             + detail("120000", "063456", "E") + "\r\n");
+    const ReadResult r = run(header() + "\r\n" + detail("100000", "061234") + "\r\n" + detail("110000", "062345")
+                             + "\r\n" + detail("120000", "063456", "E") + "\r\n");
     ASSERT_EQ(r.rows.size(), 3u);
     EXPECT_EQ(r.outgoing, 2);
     EXPECT_EQ(r.incoming, 1);
@@ -112,8 +111,8 @@ TEST_F(PositionalReader, GatewayRecordsAndDefaults)
 TEST_F(PositionalReader, Mc6500AccountCodes)
 {
     const std::string input = header() + "\n" + detail("100000", "9*7123061234") + "\n"
-                              + detail("100000", "97777061234") + "\n" + detail("100000", "90612345678") + "\n"
-                              + detail("100000", "906123", " ", "", "*712") + "\n";
+        + detail("100000", "97777061234") + "\n" + detail("100000", "90612345678") + "\n"
+        + detail("100000", "906123", " ", "", "*712") + "\n";
     const ReadResult r = run(input, "MC6500-2");
     EXPECT_EQ(r.outgoing, 4) << "skipped calls still count";
     ASSERT_EQ(r.rows.size(), 2u);
@@ -129,8 +128,12 @@ TEST(Mc6500, SplitAccount)
         std::string called, number, account;
         bool kept;
     } cases[] = {
-        {"*7123061234", "061234", "7123", true}, {"06*7123", "06", "7123", true}, {"7123061234", "061234", "7123", true},
-        {"0612345678", "0612345678", "", false}, {"*812306", "06", "8123", false}, {"*71", "", "71", false},
+        {"*7123061234", "061234", "7123", true},
+        {"06*7123", "06", "7123", true},
+        {"7123061234", "061234", "7123", true},
+        {"0612345678", "0612345678", "", false},
+        {"*812306", "06", "8123", false},
+        {"*71", "", "71", false},
         {"", "", "", false},
     };
     for (Case c : cases) {

@@ -6,8 +6,8 @@
 
 #include "calc/killdups.h"
 #include "calc/pricedcalls.h"
-#include "dbstru/layouts.h"
 #include "calc/recalcinf.h"
+#include "dbstru/layouts.h"
 #include "platform/fs/filecontent.h"
 
 #include <gmock/gmock.h>
@@ -63,8 +63,10 @@ TEST_F(CalcFixture, CallsAreFiledByMonthAndDirection)
                                         "Belföld", "I", "2", "KK1", "01", "B1", "4", "1", "0", "40002")));
     EXPECT_THAT(rows(dat(), "SELECT EXT, AREA, N_VAL, DK, CALLID FROM \"TO240400.dbf\""),
                 ElementsAre(ElementsAre("100", "Mobil", "6", "M1", "40003")));
-    EXPECT_THAT(rows(dat(), "SELECT EXT, CALLED, OFFICIAL, N_VAL, DK, DIJCSOP, ZONA, K_DIJ, IN_, EXTCLASS FROM \"TI240400.dbf\""),
-                ElementsAre(ElementsAre("100", "0662999999", "I", "0", "NULL", "0", "0", "0", "1", "KK1")));
+    EXPECT_THAT(
+        rows(dat(),
+             "SELECT EXT, CALLED, OFFICIAL, N_VAL, DK, DIJCSOP, ZONA, K_DIJ, IN_, EXTCLASS FROM \"TI240400.dbf\""),
+        ElementsAre(ElementsAre("100", "0662999999", "I", "0", "NULL", "0", "0", "0", "1", "KK1")));
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "0") << "the work table is emptied";
     ASSERT_EQ(monitorLines.size(), 3u);
     EXPECT_THAT(monitorLines[0], HasSubstr("Belföld"));
@@ -102,22 +104,25 @@ TEST_F(CalcFixture, UnknownUnitsAreRegistered)
     c.acc = "PROJ1";          // unknown account code
     c.extClass = "UJ1";       // unknown cost centre from the exchange
     addWork(c);
-    Call second = c;          // the units are registered once
+    Call second = c;  // the units are registered once
     second.start += 100;
     addWork(second);
 
     ASSERT_TRUE(price()) << ::testing::PrintToString(messages());
-    EXPECT_THAT(rows(site, "SELECT Port, Telszam, Imp, TMin, TMax, levon, Elofiz, GRP, Valid, Csop FROM \"pabx4.dbf\" "
-                           "WHERE Port = '000000000099'"),
+    EXPECT_THAT(rows(site,
+                     "SELECT Port, Telszam, Imp, TMin, TMax, levon, Elofiz, GRP, Valid, Csop FROM \"pabx4.dbf\" "
+                     "WHERE Port = '000000000099'"),
                 ElementsAre(ElementsAre("000000000099", "000000000099", "0", "0", "100000", "0", "100", "0",
                                         "3000-01-01", "NULL")));
-    EXPECT_THAT(rows(site, "SELECT Mellek, Nev, Csoport, Fizmod, ImpDij, LastCall, Beszedjegy, Elof, Valid, Nod, MIdoKezd, "
-                           "MIdoBef FROM \"mellek.dbf\" WHERE Mellek = '555'"),
+    EXPECT_THAT(rows(site,
+                     "SELECT Mellek, Nev, Csoport, Fizmod, ImpDij, LastCall, Beszedjegy, Elof, Valid, Nod, MIdoKezd, "
+                     "MIdoBef FROM \"mellek.dbf\" WHERE Mellek = '555'"),
                 ElementsAre(ElementsAre("555", "555", "NULL", "K", "1", "2024-03-05", "0", "50", "3000-01-01", "1", "0",
                                         "86399")));
     EXPECT_THAT(rows(site, "SELECT Kod, Nev, ID, Fizmod, ImpDij, Valid, Nod FROM \"pinkod.dbf\" WHERE Kod = '7788'"),
                 ElementsAre(ElementsAre("7788", "7788", "NULL", "A", "1", "3000-01-01", "1")));
-    EXPECT_THAT(rows(site, "SELECT Kod, Nev, ImpDij FROM \"account.dbf\""), ElementsAre(ElementsAre("PROJ1", "PROJ1", "1")));
+    EXPECT_THAT(rows(site, "SELECT Kod, Nev, ImpDij FROM \"account.dbf\""),
+                ElementsAre(ElementsAre("PROJ1", "PROJ1", "1")));
     EXPECT_THAT(rows(site, "SELECT Nev, Fizmod, KODTBL FROM \"csoport.dbf\" WHERE Kod = 'UJ1'"),
                 ElementsAre(ElementsAre("UJ1", "K", "0")));
     EXPECT_THAT(rows(dat(), "SELECT EXT, CO, PIN, AREA, DK, N_VAL FROM \"TO240300.dbf\""),
@@ -127,8 +132,9 @@ TEST_F(CalcFixture, UnknownUnitsAreRegistered)
 
 TEST_F(CalcFixture, KnownUnitsLendTheirValues)
 {
-    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Régi', 'KK2', 9, "
-               "'2024-01-31')");
+    exec(site,
+         "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Régi', 'KK2', 9, "
+         "'2024-01-31')");
     Call pin;
     pin.pin = "1234";  // the PIN's cost centre KK1; the extension's current version is KK1 too
     pin.ext = "100";
@@ -308,8 +314,9 @@ protected:
         ASSERT_TRUE(std::filesystem::create_directories(dat()));
         CHKDB_MUNKA_at("TO240300.bak");
         CHKDB_MUNKA_at("TO240300.dbf");
-        exec(dat(), "INSERT INTO \"TO240300.bak\" (EXT, DDATE, START, N_VAL) VALUES ('100', '2024-03-05', 36000, 99), "
-                    "('100', '2024-03-05', 36600, 99), ('300', '2024-03-01', 100, 7)");
+        exec(dat(),
+             "INSERT INTO \"TO240300.bak\" (EXT, DDATE, START, N_VAL) VALUES ('100', '2024-03-05', 36000, 99), "
+             "('100', '2024-03-05', 36600, 99), ('300', '2024-03-01', 100, 7)");
         exec(dat(), "INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, N_VAL) VALUES ('300', '2024-03-01', 100, 7)");
         ASSERT_TRUE(klv::writeFileAtomic(dat() + "Recalc.inf", dat() + "TO240300.bak\r\n").ok());
     }
@@ -317,10 +324,7 @@ protected:
     std::string march() { return one(dat(), "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM \"TO240300.dbf\""); }
 };
 
-void Repricing::CHKDB_MUNKA_at(const std::string& table)
-{
-    klv::calc::chkdbCallTableCreator()(dat(), table);
-}
+void Repricing::CHKDB_MUNKA_at(const std::string& table) { klv::calc::chkdbCallTableCreator()(dat(), table); }
 
 TEST_F(Repricing, SuccessDropsTheBackupsAndTheList)
 {
@@ -347,8 +351,9 @@ TEST_F(Repricing, OnlyBackupsOfTheSitesDatFolderAreTouched)
     const std::string other = temp.sub("_data/site2/DAT");
     klv::calc::chkdbCallTableCreator()(other, "TO240300.bak");
     klv::calc::chkdbCallTableCreator()(site, "mellek.bak");
-    ASSERT_TRUE(klv::writeFileAtomic(dat() + "Recalc.inf", dat() + "TO240300.bak\n" + other + "TO240300.bak\n" + site
-                                                                + "mellek.bak\n" + dat() + "../mellek.bak\n")
+    ASSERT_TRUE(klv::writeFileAtomic(dat() + "Recalc.inf",
+                                     dat() + "TO240300.bak\n" + other + "TO240300.bak\n" + site + "mellek.bak\n" + dat()
+                                         + "../mellek.bak\n")
                     .ok());
     CancelAt cancel(1);
     EXPECT_FALSE(price(false, &cancel));

@@ -19,17 +19,18 @@ protected:
     ReadResult run(const std::string& input, const std::string& type = "CSVPBX")
     {
         return read(
-            type, [](ReaderContext& ctx, std::istream& in, uint64_t size, LineSink&) { ImportSeparatedFile(ctx, in, size); },
+            type,
+            [](ReaderContext& ctx, std::istream& in, uint64_t size, LineSink&) { ImportSeparatedFile(ctx, in, size); },
             input);
     }
 
     // 17 fields: kind, ext, called, when, duration, port, PIN, transfer, account, node, direction,
     // data, incoming ext, calling number, name, ring, pulses.
     std::map<std::string, klv::Value> columns{
-        {"CSV", true},   {"CSEP", ";"},    {"IDP1", 1},    {"EXTP", 2},      {"CALLP", 3},   {"YYP", 4},
-        {"DHOP", 5},     {"COP", 6},       {"PINP", 7},    {"TRFP", 8},      {"ACCP", 9},    {"NODP", 10},
-        {"INCP", 11},    {"Incom", "IN,E"}, {"V24P", 12},  {"V24C", "DX"},   {"EXTIP", 13},  {"CALLIP", 14},
-        {"NevP", 15},    {"RINGM", 16},    {"IMPP", 17},   {"CALLDEL", 2},   {"Mellnev", true}};
+        {"CSV", true}, {"CSEP", ";"},     {"IDP1", 1},  {"EXTP", 2},    {"CALLP", 3},     {"YYP", 4},
+        {"DHOP", 5},   {"COP", 6},        {"PINP", 7},  {"TRFP", 8},    {"ACCP", 9},      {"NODP", 10},
+        {"INCP", 11},  {"Incom", "IN,E"}, {"V24P", 12}, {"V24C", "DX"}, {"EXTIP", 13},    {"CALLIP", 14},
+        {"NevP", 15},  {"RINGM", 16},     {"IMPP", 17}, {"CALLDEL", 2}, {"Mellnev", true}};
 };
 
 }  // namespace
@@ -146,10 +147,9 @@ TEST_F(SeparatedReader, AvayaRules)
         size_t rows;
         const char* in;
     } cases[] = {
-        {line("x", "E1", 14), 0, ""},   // an "E" record with field 12 filled is no call
-        {line("", "E1", 14), 1, "1"},   // field 12 empty: a call, and incoming (14th not "T")
-        {line("", "T1", 14), 1, "0"},
-        {line("", "", 14), 1, "0"},
+        {line("x", "E1", 14), 0, ""},  // an "E" record with field 12 filled is no call
+        {line("", "E1", 14), 1, "1"},  // field 12 empty: a call, and incoming (14th not "T")
+        {line("", "T1", 14), 1, "0"},  {line("", "", 14), 1, "0"},
         {line("x", "E1", 13), 1, "0"},  // exactly 13 fields: neither rule applies
     };
     for (const Case& c : cases) {

@@ -23,10 +23,7 @@ Line mk(std::initializer_list<std::pair<int, std::string>> fields, const std::st
     return fromUtf8(text);
 }
 
-std::string at(const Line& line, int column, int length)
-{
-    return toUtf8(copyAt(line, column, length));
-}
+std::string at(const Line& line, int column, int length) { return toUtf8(copyAt(line, column, length)); }
 
 }  // namespace
 

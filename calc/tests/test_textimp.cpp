@@ -26,14 +26,22 @@ namespace {
 std::string call(const std::string& ext, const std::string& called, const std::string& day = "05",
                  const std::string& name = "", const std::string& dir = " ")
 {
-    return place({{1, "C"}, {2, ext}, {7, "2403" + day}, {14, "100000"}, {21, "000100"}, {28, called}, {45, "1"},
-                  {47, dir}, {49, name}, {66, "KK1"}});
+    return place({{1, "C"},
+                  {2, ext},
+                  {7, "2403" + day},
+                  {14, "100000"},
+                  {21, "000100"},
+                  {28, called},
+                  {45, "1"},
+                  {47, dir},
+                  {49, name},
+                  {66, "KK1"}});
 }
 
 const std::map<std::string, klv::Value> kFixed{
-    {"IDP1", 1},  {"IDC1", "C"},  {"EXTP", 2},   {"EXTL", 4},    {"YYP", 7},    {"MOP", 9},     {"DAP", 11},
-    {"HOP", 14},  {"MIP", 16},    {"SEP", 18},   {"DHOP", 21},   {"DMIP", 23},  {"DSEP", 25},   {"CALLP", 28},
-    {"CALLL", 16}, {"COP", 45},   {"COL", 1},    {"INCP", 47},   {"Incom", "I"}, {"NevP", 49},  {"NevL", 16},
+    {"IDP1", 1},   {"IDC1", "C"}, {"EXTP", 2},       {"EXTL", 4},      {"YYP", 7},     {"MOP", 9},   {"DAP", 11},
+    {"HOP", 14},   {"MIP", 16},   {"SEP", 18},       {"DHOP", 21},     {"DMIP", 23},   {"DSEP", 25}, {"CALLP", 28},
+    {"CALLL", 16}, {"COP", 45},   {"COL", 1},        {"INCP", 47},     {"Incom", "I"}, {"NevP", 49}, {"NevL", 16},
     {"KTGHP", 66}, {"KTGHL", 3},  {"Mellnev", true}, {"ImpTip", true}, {"Start", true}};
 
 class TextImpTest : public ImportFixture {
@@ -75,7 +83,7 @@ protected:
 TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 {
     const std::string raw = "header line\r\n" + call("0100", "0662123456") + "\r\n" + call("200", "0620123456", "06")
-                            + "\r\n" + call("300", "061234", "06", "", "I") + "\r\n";
+        + "\r\n" + call("300", "061234", "06", "", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
 
@@ -99,8 +107,9 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
     // Nothing new: nothing is filed twice.
     EXPECT_EQ(textImp(), 0);
     EXPECT_EQ(count("TO240300.dbf"), "2");
-    EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:2 Bejövő:1",
-                                      "File does not exists: " + collection + "tele.wrk", "[Központ] Kimenő:0 Bejövő:0"));
+    EXPECT_THAT(events(),
+                ElementsAre("[Központ] Kimenő:2 Bejövő:1", "File does not exists: " + collection + "tele.wrk",
+                            "[Központ] Kimenő:0 Bejövő:0"));
 }
 
 TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
@@ -152,20 +161,22 @@ TEST_F(TextImpTest, SitesThatCannotBeRead)
 
 TEST_F(TextImpTest, NamesGoIntoTheMasterTables)
 {
-    writeFile(collection + "tele.wrk", call("100", "0662123456", "05", "Kovács Péter") + "\n"
-                                           + call("400", "0662123456", "05", "Új Mellék") + "\n");
+    writeFile(collection + "tele.wrk",
+              call("100", "0662123456", "05", "Kovács Péter") + "\n" + call("400", "0662123456", "05", "Új Mellék")
+                  + "\n");
     EXPECT_EQ(textImp(), 2);
     EXPECT_EQ(one(site, "SELECT NEV || '/' || CSOPORT FROM \"mellek.dbf\" WHERE MELLEK = '100'"), "Kovács Péter/KK1");
-    EXPECT_EQ(one(site, "SELECT NEV || '/' || CSOPORT || '/' || FIZMOD || '/' || NOD FROM \"mellek.dbf\" "
-                        "WHERE MELLEK = '400'"),
+    EXPECT_EQ(one(site,
+                  "SELECT NEV || '/' || CSOPORT || '/' || FIZMOD || '/' || NOD FROM \"mellek.dbf\" "
+                  "WHERE MELLEK = '400'"),
               "Új Mellék/KK1/K/1")
         << "registered by the name update before the pricing saw it";
 }
 
 TEST_F(TextImpTest, SmdrBackupFilesAdvanceOnlyWithTheCallsFiled)
 {
-    layout("AVAYA IP (smdr)", {{"CSV", true},  {"CSEP", ","}, {"IDP1", 1},  {"EXTP", 2},  {"CALLP", 3},
-                                {"YYP", 4},    {"DHOP", 5},   {"COP", 6}});
+    layout("AVAYA IP (smdr)",
+           {{"CSV", true}, {"CSEP", ","}, {"IDP1", 1}, {"EXTP", 2}, {"CALLP", 3}, {"YYP", 4}, {"DHOP", 5}, {"COP", 6}});
     siteType("AVAYA IP (smdr)");
     const std::string smdr = temp.sub("smdr");
     ini("AVAYA", "Path", smdr);
@@ -223,10 +234,19 @@ TEST_F(TextImpTest, TwoLineAndDefr6KeepTheirFilesInTheirOwnFolders)
 
 TEST_F(TextImpTest, TelesisIsPreparedThenReadByColumns)
 {
-    layout("TELESIS 1", {{"IDP1", 72}, {"IDC1", "I"}, {"EXTP", 25}, {"EXTL", 4}, {"CALLP", 73}, {"CALLL", 12},
-                         {"YYP", 5}, {"MOP", 7}, {"DAP", 9}});
+    layout("TELESIS 1",
+           {{"IDP1", 72},
+            {"IDC1", "I"},
+            {"EXTP", 25},
+            {"EXTL", 4},
+            {"CALLP", 73},
+            {"CALLL", 12},
+            {"YYP", 5},
+            {"MOP", 7},
+            {"DAP", 9}});
     siteType("TELESIS 1");
-    const std::string shot = place({{1, "A"}, {3, "20240305"}, {12, "PlSHot"}, {34, "0100"}, {73, "0662123456"}, {110, "|"}});
+    const std::string shot =
+        place({{1, "A"}, {3, "20240305"}, {12, "PlSHot"}, {34, "0100"}, {73, "0662123456"}, {110, "|"}});
     writeFile(collection + "tele.wrk", shot + "\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(one(dat(), "SELECT EXT || ' ' || CALLED FROM \"TO240300.dbf\""), "100 0662123456");
@@ -236,8 +256,18 @@ TEST_F(TextImpTest, TelesisIsPreparedThenReadByColumns)
 
 TEST_F(TextImpTest, KapschPinStateSurvivesOnlyFiledImports)
 {
-    layout("Kapsch+Pin", {{"IDP1", 1}, {"IDC1", "C"}, {"EXTP", 2}, {"EXTL", 4}, {"PINP", 10}, {"PINL", 4},
-                          {"CALLP", 28}, {"CALLL", 16}, {"YYP", 7}, {"MOP", 9}, {"DAP", 11}});
+    layout("Kapsch+Pin",
+           {{"IDP1", 1},
+            {"IDC1", "C"},
+            {"EXTP", 2},
+            {"EXTL", 4},
+            {"PINP", 10},
+            {"PINL", 4},
+            {"CALLP", 28},
+            {"CALLL", 16},
+            {"YYP", 7},
+            {"MOP", 9},
+            {"DAP", 11}});
     siteType("Kapsch+Pin");
     writeFile(collection + "tele.wrk", place({{1, "A"}, {2, "100"}, {10, "1234"}}) + "\n");
     EXPECT_EQ(textImp(), 0);
@@ -285,7 +315,13 @@ TEST_F(TextImpTest, BufferReadOutFiles)
         return r;
     };
     // Extension 100, port 1, no pulses, called 0662123456, 10:00, one minute, 2024-03-05.
-    const std::string callDigits = "000100" "0001" "0000" "0662123456999999" "1000" "000100" "240305";
+    const std::string callDigits = "000100"
+                                   "0001"
+                                   "0000"
+                                   "0662123456999999"
+                                   "1000"
+                                   "000100"
+                                   "240305";
     std::string good = std::string(29, '\0') + record(callDigits);
     good[0] = '\xBC';
     good[7] = 0;  // pulses: plain bytes
@@ -305,8 +341,9 @@ TEST_F(TextImpTest, BufferReadOutFiles)
     EXPECT_TRUE(exists(qx + "QX000003.D01.bad")) << "no header: set aside";
     EXPECT_TRUE(exists(qx + "QX000004.D01.bad")) << "priced, its broken tail kept aside";
     EXPECT_TRUE(exists(qx + "QX000005.TXT"));
-    EXPECT_THAT(events(), ElementsAre("Feld:Központ:" + qx + "QX000001.D01", "Feld:Központ:" + qx + "QX000004.D01",
-                                      "[Központ] Kimenő:2 Bejövő:0"));
+    EXPECT_THAT(events(),
+                ElementsAre("Feld:Központ:" + qx + "QX000001.D01", "Feld:Központ:" + qx + "QX000004.D01",
+                            "[Központ] Kimenő:2 Bejövő:0"));
 
     // A failed pricing keeps the file for the next import.
     writeFile(qx + "QX000006.D01", good);
@@ -327,8 +364,9 @@ class NameUpdate : public ImportFixture {};
 
 TEST_F(NameUpdate, KnownAndNewUnits)
 {
-    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Valid) VALUES ('300', 'Régi', 'KK1', '2020-01-01'), "
-               "('300', 'Mostani', 'KK1', '3000-01-01')");
+    exec(site,
+         "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Valid) VALUES ('300', 'Régi', 'KK1', '2020-01-01'), "
+         "('300', 'Mostani', 'KK1', '3000-01-01')");
     NameList names;
     names.record("100", "Új név", "KK2");
     names.record("200", "", "KK2");
@@ -342,13 +380,15 @@ TEST_F(NameUpdate, KnownAndNewUnits)
         UpdateExtensionNames(db, s, true, names);
     }
     const Rows r = rows(site, "SELECT MELLEK, NEV, CSOPORT, VALID FROM \"mellek.dbf\" ORDER BY MELLEK, VALID");
-    EXPECT_THAT(r, ElementsAre(ElementsAre("100", "Új név", "KK2", "3000-01-01"),
-                               ElementsAre("200", "Szoba 200", "KK2", "3000-01-01"),
-                               ElementsAre("300", "Régi", "KK1", "2020-01-01"),
-                               ElementsAre("300", "Harmadik", "KK1", "3000-01-01"),
-                               ElementsAre("500", "Második", "KK9", "3000-01-01")));
-    EXPECT_EQ(one(site, "SELECT FIZMOD || '/' || IMPDIJ || '/' || ELOF || '/' || NOD FROM \"mellek.dbf\" "
-                        "WHERE MELLEK = '500'"),
+    EXPECT_THAT(r,
+                ElementsAre(ElementsAre("100", "Új név", "KK2", "3000-01-01"),
+                            ElementsAre("200", "Szoba 200", "KK2", "3000-01-01"),
+                            ElementsAre("300", "Régi", "KK1", "2020-01-01"),
+                            ElementsAre("300", "Harmadik", "KK1", "3000-01-01"),
+                            ElementsAre("500", "Második", "KK9", "3000-01-01")));
+    EXPECT_EQ(one(site,
+                  "SELECT FIZMOD || '/' || IMPDIJ || '/' || ELOF || '/' || NOD FROM \"mellek.dbf\" "
+                  "WHERE MELLEK = '500'"),
               "K/1/50/1");
 
     // PIN codes: only where the site keeps them; the key is reduced to its digits.

@@ -17,10 +17,7 @@ namespace {
 using TextImpFn = int32_t (*)(bool, TMonitorLineProc, int32_t);
 
 std::vector<std::string> gLines;
-void collect(const char* line)
-{
-    gLines.emplace_back(line);
-}
+void collect(const char* line) { gLines.emplace_back(line); }
 
 class TextImpByName : public ImportFixture {
 protected:
@@ -31,18 +28,17 @@ protected:
         ASSERT_TRUE(textImp);
         klv::paths::setProgramFolder(bin);
         gLines.clear();
-        layout("TESTPBX", {{"IDP1", 1},   {"IDC1", "C"},  {"EXTP", 2},    {"EXTL", 4},     {"YYP", 7},
-                           {"MOP", 9},    {"DAP", 11},    {"HOP", 14},    {"MIP", 16},     {"SEP", 18},
-                           {"DHOP", 21},  {"DMIP", 23},   {"DSEP", 25},   {"CALLP", 28},   {"CALLL", 16},
-                           {"COP", 45},   {"COL", 1},     {"INCP", 47},   {"Incom", "I"},  {"Start", true},
-                           {"ImpTip", true}});
+        layout("TESTPBX", {{"IDP1", 1},    {"IDC1", "C"},   {"EXTP", 2},     {"EXTL", 4}, {"YYP", 7},   {"MOP", 9},
+                           {"DAP", 11},    {"HOP", 14},     {"MIP", 16},     {"SEP", 18}, {"DHOP", 21}, {"DMIP", 23},
+                           {"DSEP", 25},   {"CALLP", 28},   {"CALLL", 16},   {"COP", 45}, {"COL", 1},   {"INCP", 47},
+                           {"Incom", "I"}, {"Start", true}, {"ImpTip", true}});
     }
     void TearDown() override { klv::paths::setProgramFolder(std::nullopt); }
 
     static std::string call(const std::string& ext, const std::string& called, const std::string& dir = " ")
     {
-        return place({{1, "C"}, {2, ext}, {7, "240305"}, {14, "101500"}, {21, "000200"}, {28, called}, {45, "1"},
-                      {47, dir}});
+        return place(
+            {{1, "C"}, {2, ext}, {7, "240305"}, {14, "101500"}, {21, "000200"}, {28, called}, {45, "1"}, {47, dir}});
     }
     std::vector<std::string> events()
     {
@@ -61,7 +57,7 @@ protected:
 TEST_F(TextImpByName, ImportsOnceAndFilesNothingTwice)
 {
     const std::string raw = "not a call\r\n" + call("100", "0662123456") + "\r\n" + call("100", "0620123456") + "\r\n"
-                            + call("100", "12345", "I") + "\r\n";
+        + call("100", "12345", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
 
     EXPECT_EQ(textImp(false, collect, 1), 3);

@@ -65,18 +65,34 @@ TEST(CalcTZons, Cases)
         {"07:59:30 for 90 s", 28770, 90, 60, workday, 2024, none, {{7, 1}, {8, 1}}, {}},
         {"07:59:30 on a holiday", 28770, 90, 60, workday, 2024, workdayIsHoliday, {{31, 1}, {32, 1}}, {}},
         {"23:59 past midnight into a workday", 86340, 120, 60, workday, 2024, none, {{23, 1}, {0, 1}}, {}},
-        {"23:59 past midnight into a holiday", 86340, 120, 60, Date{2024, 3, 4}, 2024, workdayIsHoliday,
-         {{23, 1}, {24, 1}}, {}},
+        {"23:59 past midnight into a holiday",
+         86340,
+         120,
+         60,
+         Date{2024, 3, 4},
+         2024,
+         workdayIsHoliday,
+         {{23, 1}, {24, 1}},
+         {}},
         {"a part unit is a whole unit", 0, 61, 60, workday, 2024, none, {{0, 2}}, {}},
         {"caller without a calendar", 0, 60, 60, Date{2024, 1, 1}, 0, none, {{24, 1}}, {2024}},
-        {"new year's eve into the next year", 86340, 120, 60, Date{2024, 12, 31}, 2024, none, {{23, 1}, {24, 1}}, {2025}},
+        {"new year's eve into the next year",
+         86340,
+         120,
+         60,
+         Date{2024, 12, 31},
+         2024,
+         none,
+         {{23, 1}, {24, 1}},
+         {2025}},
         {"two days after midnight", 2 * 86400 + 3600, 60, 60, workday, 2024, none, {{1, 1}}, {}},
         {"unit longer than a day", 0, 200000, 100000, workday, 2024, none, {{0, 1}, {3, 1}}, {}},
         {"negative start counts in hour 0", -7200, 60, 60, workday, 2024, none, {{0, 1}}, {}},
     };
     for (const SplitCase& c : cases) {
         FakeCalendar cal;
-        const ZoneCounts counts = CalcTZons(c.start, c.duration, c.unitLen, c.date, c.year, c.days, cal.loader(), cal.writer());
+        const ZoneCounts counts =
+            CalcTZons(c.start, c.duration, c.unitLen, c.date, c.year, c.days, cal.loader(), cal.writer());
         ZoneCounts expected{};
         for (auto [pos, units] : c.expected)
             expected[static_cast<size_t>(pos)] = units;
@@ -178,8 +194,9 @@ TEST_F(HolidayTable, NewYearsEveRollsIntoTheNextYearsDefaultCalendar)
 {
     HolidayDays held{};
     GetHoliday(db, 2024, held, writer());  // 31 December 2024 is a Tuesday
-    const ZoneCounts c = CalcTZons(84600, 7200, 60, Date{2024, 12, 31}, 2024, held,
-                                   [&](int year, HolidayDays& days) { GetHoliday(db, year, days, writer()); }, writer());
+    const ZoneCounts c = CalcTZons(
+        84600, 7200, 60, Date{2024, 12, 31}, 2024, held,
+        [&](int year, HolidayDays& days) { GetHoliday(db, year, days, writer()); }, writer());
     ZoneCounts expected{};
     expected[23] = 30;
     expected[24] = 60;

@@ -27,7 +27,7 @@ void pump(int32_t siteId, const char* programFolder, const char* workTable)
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void PumpXML(int32_t siteId, const char* programFolder,
-                                                                 const char* workTable)
+                                                               const char* workTable)
 {
     pump(siteId, programFolder, workTable);
 }

@@ -97,7 +97,8 @@ TEST_F(NumEditTest, TextThatIsNoNumberBecomesZero)
 TEST_F(NumEditTest, ChangedSeesTheCheckedText)
 {
     QStringList seen;
-    QObject::connect(edit.get(), &TNumEdit::changed, [&] { seen << edit->text() + '=' + QString::number(edit->Value()); });
+    QObject::connect(edit.get(), &TNumEdit::changed,
+                     [&] { seen << edit->text() + '=' + QString::number(edit->Value()); });
     edit->insert(QStringLiteral("x1"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("0=0")});
     seen.clear();

@@ -11,7 +11,8 @@ TEST(IsIntStr, WholeTextIs32BitInteger)
 {
     for (const char* yes : {"0", "123", "-123", "+7", "  42", "2147483647", "-2147483648", "007"})
         EXPECT_TRUE(IsIntStr(yes)) << yes;
-    for (const char* no : {"", " ", "-", "12a", "1.5", "42 ", "2147483648", "-2147483649", "99999999999999999999", "0x10"})
+    for (const char* no :
+         {"", " ", "-", "12a", "1.5", "42 ", "2147483648", "-2147483649", "99999999999999999999", "0x10"})
         EXPECT_FALSE(IsIntStr(no)) << no;
 }
 

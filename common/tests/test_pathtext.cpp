@@ -20,7 +20,8 @@ TEST(AddTrailingBackslash, AppendsOnlyWhenMissing)
 TEST(AddSlash, AppendsOnlyToPathsLongerThanTwoCharacters)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"C:", "C:"}, {"ab", "ab"}, {"", ""}, {"/srv/coll", "/srv/coll/"}, {"/srv/coll/", "/srv/coll/"}, {"abc", "abc/"},
+        {"C:", "C:"},    {"ab", "ab"}, {"", ""}, {"/srv/coll", "/srv/coll/"}, {"/srv/coll/", "/srv/coll/"},
+        {"abc", "abc/"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(AddSlash(in), out) << in;
@@ -32,7 +33,7 @@ TEST(CutAtBinFolder, CutsBeforeTheFirstBinFolderKeepingCase)
         {"/opt/Kalvora/bin/", "/opt/Kalvora/"},
         {"/opt/Kalvora/BIN/", "/opt/Kalvora/"},
         {"/opt/Kalvora/Bin", "/opt/Kalvora/"},
-        {"/srv/bin/kalvora/bin/", "/srv/"},           // the first one
+        {"/srv/bin/kalvora/bin/", "/srv/"},              // the first one
         {"/home/Anna/Kalvora/", "/home/Anna/Kalvora/"},  // no bin: unchanged, case kept
         {"/home/binh/kalvora/bin/", "/home/binh/kalvora/"},
         {"/opt/kalvora/binaries/", "/opt/kalvora/binaries/"},

@@ -8,8 +8,13 @@ namespace {
 TEST(SecToTimeStr, HoursUnpaddedMinutesAndSecondsTwoDigits)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "0:00:00"},     {59, "0:00:59"},     {3725, "1:02:05"},         {90000, "25:00:00"},
-        {360000, "100:00:00"}, {-3725, "-1:02:05"}, {2147483647, "596523:14:07"},
+        {0, "0:00:00"},
+        {59, "0:00:59"},
+        {3725, "1:02:05"},
+        {90000, "25:00:00"},
+        {360000, "100:00:00"},
+        {-3725, "-1:02:05"},
+        {2147483647, "596523:14:07"},
     };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(SecToTimeStr(seconds), text) << seconds;
@@ -24,11 +29,14 @@ TEST(TimeStrToSec, ReadFromTheRightInTwoCharacterParts)
         {"45", 45},
         {"", 0},
         {"123:04:05", 23 * 3600 + 4 * 60 + 5},  // longer hours lose leading digits
-        {"01.02.03", 3723},                      // any separator
-        {"01\xC2\xB7" "02\xC2\xB7" "03", 3723},  // also one that is two bytes in UTF-8
+        {"01.02.03", 3723},                     // any separator
+        {"01\xC2\xB7"
+         "02\xC2\xB7"
+         "03",
+         3723},  // also one that is two bytes in UTF-8
         {"1:02:03", 3723},
-        {"xx:02:03", 123},                       // no digits count 0
-        {" 1:2x:03", 3600 + 120 + 3},            // blank skipped, digits up to the first other
+        {"xx:02:03", 123},             // no digits count 0
+        {" 1:2x:03", 3600 + 120 + 3},  // blank skipped, digits up to the first other
         {"5", 5},
         {"00:-5", -5},
     };

@@ -14,10 +14,7 @@ std::vector<ColumnDef> columnDefs(std::span<const layouts::Column> columns)
     return out;
 }
 
-std::string CheckContext::quotedTable() const
-{
-    return quoteIdent(table);
-}
+std::string CheckContext::quotedTable() const { return quoteIdent(table); }
 
 std::string withTable(std::string_view sql, const std::string& table)
 {
@@ -73,8 +70,8 @@ bool hasNulls(CheckContext& ctx, const std::string& column)
 {
     if (!ctx.db.hasColumn(ctx.table, column))
         return true;  // the fill below then reports the missing column
-    Statement st = ctx.db.prepare("SELECT 1 FROM " + ctx.quotedTable() + " WHERE " + quoteIdent(column)
-                                  + " IS NULL LIMIT 1");
+    Statement st =
+        ctx.db.prepare("SELECT 1 FROM " + ctx.quotedTable() + " WHERE " + quoteIdent(column) + " IS NULL LIMIT 1");
     return st.next();
 }
 

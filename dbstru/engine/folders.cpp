@@ -4,10 +4,7 @@
 
 namespace klv::dbstru {
 
-std::string argText(const char* text)
-{
-    return text ? std::string(text) : std::string();
-}
+std::string argText(const char* text) { return text ? std::string(text) : std::string(); }
 
 std::string findSubFolder(std::string_view folder, std::string_view name)
 {

@@ -72,8 +72,8 @@ struct CustomUpkeep {
 
 struct TableDef {
     std::vector<ColumnDef> columns{};
-    std::vector<std::string> key{};     // PRIMARY KEY columns of a keyed table
-    std::vector<IndexDef> indexes{};    // secondary indexes, in order
+    std::vector<std::string> key{};   // PRIMARY KEY columns of a keyed table
+    std::vector<IndexDef> indexes{};  // secondary indexes, in order
     bool indexesOnExisting = true;    // false: an existing table gets no index from the check
     std::function<std::vector<SeedRow>(CheckContext&)> seed{};
     std::vector<UpgradeStep> upgrades{};  // in the order of the layout versions

@@ -1,11 +1,11 @@
 // The shared record layouts: call record, list record, list information, cumulative totals; and
 // the CALLID upgrade of the monthly call tables.
 
+#include "common/clock.h"
 #include "dbstru/engine/checkengine.h"
 #include "dbstru/engine/folders.h"
 #include "dbstru/engine/guard.h"
 #include "dbstru/tables/tables.h"
-#include "common/clock.h"
 #include "platform/fs/paths.h"
 
 namespace klv::dbstru {
@@ -29,16 +29,24 @@ const TableDef& listInfoDef()
     static const TableDef def{
         .columns = columnDefs(layouts::kListInfo),
         // A list information table always has its one row; the list writers update it in place.
-        .seed = [](CheckContext&) {
-            const DateTime now = Clock::now();
-            SeedRow row{{"LT", Value()},      {"UNIT", Value()},   {"KI", now},        {"VI", now},
-                        {"NKI", Time::fromHms(0, 0, 0)},           {"NVI", Time::fromHms(23, 59, 0)},
-                        {"RE", 0},            {"NE", 0},           {"ELOF", 0},        {"RS", 0}};
-            for (const char* sw : {"Nemzetk", "Belfold", "Mobil", "Helyi", "Hiv", "Mag", "Ism", "Pin", "Tema"})
-                row.emplace_back(sw, true);
-            row.emplace_back("PROF_ID", 0);
-            return std::vector<SeedRow>{row};
-        },
+        .seed =
+            [](CheckContext&) {
+                const DateTime now = Clock::now();
+                SeedRow row{{"LT", Value()},
+                            {"UNIT", Value()},
+                            {"KI", now},
+                            {"VI", now},
+                            {"NKI", Time::fromHms(0, 0, 0)},
+                            {"NVI", Time::fromHms(23, 59, 0)},
+                            {"RE", 0},
+                            {"NE", 0},
+                            {"ELOF", 0},
+                            {"RS", 0}};
+                for (const char* sw : {"Nemzetk", "Belfold", "Mobil", "Helyi", "Hiv", "Mag", "Ism", "Pin", "Tema"})
+                    row.emplace_back(sw, true);
+                row.emplace_back("PROF_ID", 0);
+                return std::vector<SeedRow>{row};
+            },
     };
     return def;
 }
@@ -116,8 +124,10 @@ void datConv(const std::string& path)
         const std::string t = quoteIdent(table);
         Transaction tx(db);
         db.exec("ALTER TABLE " + t + " ADD COLUMN \"CALLID\" DECIMAL(11)");
-        db.exec("UPDATE " + t + " AS u SET \"CALLID\" = n.rn FROM (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) - 1 "
-                "AS rn FROM " + t + ") AS n WHERE u.rowid = n.id");
+        db.exec("UPDATE " + t
+                + " AS u SET \"CALLID\" = n.rn FROM (SELECT rowid AS id, row_number() OVER (ORDER BY rowid) - 1 "
+                  "AS rn FROM "
+                + t + ") AS n WHERE u.rowid = n.id");
         tx.commit();
     }
 }

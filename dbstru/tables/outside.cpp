@@ -12,19 +12,42 @@ namespace {
 const TableDef& qxw640Def()
 {
     static const TableDef def{
-        .columns = {{"Minimized", "BOOLEAN"}, {"CanClose", "BOOLEAN"}, {"Path", "CHAR(80)"},  {"Dial", "CHAR(30)"},
-                    {"ModemSetUp", "CHAR(30)"}, {"BaseAddr", "CHAR(1)"}, {"Speed", "CHAR(6)"}, {"Ido", "CHAR(5)"},
-                    {"TimeTip", "BOOLEAN"},   {"LogSize", "INTEGER"},  {"LogTel", "CHAR(30)"}, {"LogTime", "CHAR(5)"},
-                    {"LogPort", "CHAR(1)"},   {"LogSpeed", "CHAR(6)"}, {"RLogSize", "INTEGER"}, {"LogMod", "BOOLEAN"}},
+        .columns = {{"Minimized", "BOOLEAN"},
+                    {"CanClose", "BOOLEAN"},
+                    {"Path", "CHAR(80)"},
+                    {"Dial", "CHAR(30)"},
+                    {"ModemSetUp", "CHAR(30)"},
+                    {"BaseAddr", "CHAR(1)"},
+                    {"Speed", "CHAR(6)"},
+                    {"Ido", "CHAR(5)"},
+                    {"TimeTip", "BOOLEAN"},
+                    {"LogSize", "INTEGER"},
+                    {"LogTel", "CHAR(30)"},
+                    {"LogTime", "CHAR(5)"},
+                    {"LogPort", "CHAR(1)"},
+                    {"LogSpeed", "CHAR(6)"},
+                    {"RLogSize", "INTEGER"},
+                    {"LogMod", "BOOLEAN"}},
         // One settings row; the program keeps its files in the folder it was checked in.
-        .seed = [](CheckContext& c) {
-            return std::vector<SeedRow>{{{"Minimized", false}, {"CanClose", true},     {"Path", c.args.path},
-                                         {"Dial", "QX640"},     {"ModemSetUp", "AT"},   {"BaseAddr", "1"},
-                                         {"Speed", "19200"},    {"Ido", Value()},       {"TimeTip", true},
-                                         {"LogSize", 1000},     {"LogTel", Value()},    {"LogTime", Value()},
-                                         {"LogPort", "1"},      {"LogSpeed", "19200"},  {"RLogSize", 1000},
-                                         {"LogMod", false}}};
-        },
+        .seed =
+            [](CheckContext& c) {
+                return std::vector<SeedRow>{{{"Minimized", false},
+                                             {"CanClose", true},
+                                             {"Path", c.args.path},
+                                             {"Dial", "QX640"},
+                                             {"ModemSetUp", "AT"},
+                                             {"BaseAddr", "1"},
+                                             {"Speed", "19200"},
+                                             {"Ido", Value()},
+                                             {"TimeTip", true},
+                                             {"LogSize", 1000},
+                                             {"LogTel", Value()},
+                                             {"LogTime", Value()},
+                                             {"LogPort", "1"},
+                                             {"LogSpeed", "19200"},
+                                             {"RLogSize", 1000},
+                                             {"LogMod", false}}};
+            },
         // The older layout kept the time in a column named TIME.
         .upgrades = {{.column = "Ido", .add = {{"IDO", "CHAR(5)"}}, .sql = {"UPDATE {T} SET \"IDO\" = \"TIME\""}}},
     };
@@ -40,7 +63,10 @@ const TableDef& remlogDef()
 const TableDef& reclogDef()
 {
     static const TableDef def{
-        .columns = {{"Datum", "TIMESTAMP"}, {"Rekord", "INTEGER"}, {"Kozpont", "CHAR(20)"}, {"Uzenet", "CHAR(60)"},
+        .columns = {{"Datum", "TIMESTAMP"},
+                    {"Rekord", "INTEGER"},
+                    {"Kozpont", "CHAR(20)"},
+                    {"Uzenet", "CHAR(60)"},
                     {"File_nev", "CHAR(12)"}},
         // The older layout named the message and the file name Message and FILE.
         .upgrades = {{.column = "Message",
@@ -61,20 +87,11 @@ const TableDef& letoltDef()
 
 }  // namespace
 
-void chkQxw640(const std::string& path)
-{
-    checkOne("Qxw640.dbf: ", path, "qxw640.dbf", qxw640Def(), CheckArgs{});
-}
+void chkQxw640(const std::string& path) { checkOne("Qxw640.dbf: ", path, "qxw640.dbf", qxw640Def(), CheckArgs{}); }
 
-void chkRemlog(const std::string& path)
-{
-    checkOne("Remlog.dbf: ", path, "remlog.dbf", remlogDef());
-}
+void chkRemlog(const std::string& path) { checkOne("Remlog.dbf: ", path, "remlog.dbf", remlogDef()); }
 
-void chkReclog(const std::string& path)
-{
-    checkOne("Reclog.db: ", path, "reclog.db", reclogDef());
-}
+void chkReclog(const std::string& path) { checkOne("Reclog.db: ", path, "reclog.db", reclogDef()); }
 
 void chkLetolt(const std::string& path)
 {

@@ -1,11 +1,11 @@
 // List filter profiles: settings (filter.db), site nodes (filtnod.db), trunk groups (filtco.db)
 // and column views (view.db).
 
+#include "common/clock.h"
 #include "dbstru/engine/checkengine.h"
 #include "dbstru/engine/guard.h"
 #include "dbstru/engine/singlecheck.h"
 #include "dbstru/tables/tables.h"
-#include "common/clock.h"
 
 #include <charconv>
 
@@ -17,28 +17,26 @@ const TableDef& filterDef()
 {
     static const TableDef def{
         .columns = {{"Profile", "CHAR(30)"}, {"Prof_ID", "SMALLINT"}, {"dtKezd", "TIMESTAMP"}, {"dtBef", "TIMESTAMP"},
-                    {"NKezd", "INTEGER"},    {"NBef", "INTEGER"},     {"Kimeno", "BOOLEAN"},    {"Bejovo", "BOOLEAN"},
-                    {"Savos", "BOOLEAN"},    {"Nemzetk", "BOOLEAN"},  {"NemzIdo", "INTEGER"},   {"Belfold", "BOOLEAN"},
-                    {"BelfIdo", "INTEGER"},  {"Mobil", "BOOLEAN"},    {"MobIdo", "INTEGER"},    {"Helyi", "BOOLEAN"},
-                    {"HelyIdo", "INTEGER"},  {"Ertekh", "FLOAT"},     {"Hiv", "BOOLEAN"},       {"Mag", "BOOLEAN"},
-                    {"Ism", "BOOLEAN"},      {"Pin", "BOOLEAN"},      {"Tema", "BOOLEAN"},      {"Allo", "BOOLEAN"},
-                    {"AllForm", "SMALLINT"}, {"AllTip", "SMALLINT"},  {"IDOH", "INTEGER"},      {"ORDER1", "SMALLINT"},
+                    {"NKezd", "INTEGER"},    {"NBef", "INTEGER"},     {"Kimeno", "BOOLEAN"},   {"Bejovo", "BOOLEAN"},
+                    {"Savos", "BOOLEAN"},    {"Nemzetk", "BOOLEAN"},  {"NemzIdo", "INTEGER"},  {"Belfold", "BOOLEAN"},
+                    {"BelfIdo", "INTEGER"},  {"Mobil", "BOOLEAN"},    {"MobIdo", "INTEGER"},   {"Helyi", "BOOLEAN"},
+                    {"HelyIdo", "INTEGER"},  {"Ertekh", "FLOAT"},     {"Hiv", "BOOLEAN"},      {"Mag", "BOOLEAN"},
+                    {"Ism", "BOOLEAN"},      {"Pin", "BOOLEAN"},      {"Tema", "BOOLEAN"},     {"Allo", "BOOLEAN"},
+                    {"AllForm", "SMALLINT"}, {"AllTip", "SMALLINT"},  {"IDOH", "INTEGER"},     {"ORDER1", "SMALLINT"},
                     {"ORDER2", "SMALLINT"},  {"Reszlet", "INTEGER"},  {"TMOB", "BOOLEAN"}},
         // A new installation starts with the profile "Default".
-        .seed = [](CheckContext&) {
-            const DateTime now = Clock::now();
-            return std::vector<SeedRow>{{{"Profile", "Default"}, {"Prof_ID", 0},    {"dtKezd", now},
-                                         {"dtBef", now},         {"NKezd", 0},      {"NBef", 86399},
-                                         {"Kimeno", true},       {"Bejovo", false}, {"Savos", false},
-                                         {"Nemzetk", true},      {"NemzIdo", 0},    {"Belfold", true},
-                                         {"BelfIdo", 0},         {"Mobil", true},   {"MobIdo", 0},
-                                         {"Helyi", true},        {"HelyIdo", 0},    {"Ertekh", 0},
-                                         {"Hiv", true},          {"Mag", true},     {"Ism", true},
-                                         {"Pin", true},          {"Tema", true},    {"Allo", true},
-                                         {"AllForm", 0},         {"AllTip", 0},     {"IDOH", 0},
-                                         {"ORDER1", 0},          {"ORDER2", 0},     {"Reszlet", 0},
-                                         {"TMOB", true}}};
-        },
+        .seed =
+            [](CheckContext&) {
+                const DateTime now = Clock::now();
+                return std::vector<SeedRow>{
+                    {{"Profile", "Default"}, {"Prof_ID", 0},    {"dtKezd", now},   {"dtBef", now},   {"NKezd", 0},
+                     {"NBef", 86399},        {"Kimeno", true},  {"Bejovo", false}, {"Savos", false}, {"Nemzetk", true},
+                     {"NemzIdo", 0},         {"Belfold", true}, {"BelfIdo", 0},    {"Mobil", true},  {"MobIdo", 0},
+                     {"Helyi", true},        {"HelyIdo", 0},    {"Ertekh", 0},     {"Hiv", true},    {"Mag", true},
+                     {"Ism", true},          {"Pin", true},     {"Tema", true},    {"Allo", true},   {"AllForm", 0},
+                     {"AllTip", 0},          {"IDOH", 0},       {"ORDER1", 0},     {"ORDER2", 0},    {"Reszlet", 0},
+                     {"TMOB", true}}};
+            },
         .upgrades = {{.column = "TMOB", .add = {{"TMOB", "BOOLEAN"}}}},
     };
     return def;
@@ -75,19 +73,20 @@ const TableDef& filtnodDef()
     static const TableDef def{
         .columns = {{"Prof_ID", "SMALLINT"}, {"NOD", "INTEGER"}},
         // Every profile covers every site to begin with.
-        .seed = [](CheckContext& c) {
-            std::vector<int64_t> nodes;
-            {
-                Statement st = c.db.prepare("SELECT \"Nod\" FROM \"SYS.DBF\" ORDER BY rowid");
-                while (st.next())
-                    nodes.push_back(nodeNumber(st.field(0).text()));
-            }
-            std::vector<SeedRow> rows;
-            for (int64_t profile : profileIds(c.db))
-                for (int64_t node : nodes)
-                    rows.push_back({{"Prof_ID", profile}, {"NOD", node}});
-            return rows;
-        },
+        .seed =
+            [](CheckContext& c) {
+                std::vector<int64_t> nodes;
+                {
+                    Statement st = c.db.prepare("SELECT \"Nod\" FROM \"SYS.DBF\" ORDER BY rowid");
+                    while (st.next())
+                        nodes.push_back(nodeNumber(st.field(0).text()));
+                }
+                std::vector<SeedRow> rows;
+                for (int64_t profile : profileIds(c.db))
+                    for (int64_t node : nodes)
+                        rows.push_back({{"Prof_ID", profile}, {"NOD", node}});
+                return rows;
+            },
     };
     return def;
 }
@@ -114,21 +113,22 @@ const TableDef& viewDef()
                 return c;
             }(),
         // Each profile starts with the 17 list columns in their own order, all shown.
-        .seed = [](CheckContext& c) {
-            std::vector<SeedRow> rows;
-            for (int64_t profile : profileIds(c.db)) {
-                SeedRow row;
-                for (int i = 0; i <= 16; ++i)
-                    row.emplace_back("I" + std::to_string(i), i);
-                for (int i = 0; i <= 16; ++i)
-                    row.emplace_back("V" + std::to_string(i), true);
-                for (const char* sw : {"EXTN", "PINN", "PINS"})
-                    row.emplace_back(sw, true);
-                row.emplace_back("PROF_ID", profile);
-                rows.push_back(std::move(row));
-            }
-            return rows;
-        },
+        .seed =
+            [](CheckContext& c) {
+                std::vector<SeedRow> rows;
+                for (int64_t profile : profileIds(c.db)) {
+                    SeedRow row;
+                    for (int i = 0; i <= 16; ++i)
+                        row.emplace_back("I" + std::to_string(i), i);
+                    for (int i = 0; i <= 16; ++i)
+                        row.emplace_back("V" + std::to_string(i), true);
+                    for (const char* sw : {"EXTN", "PINN", "PINS"})
+                        row.emplace_back(sw, true);
+                    row.emplace_back("PROF_ID", profile);
+                    rows.push_back(std::move(row));
+                }
+                return rows;
+            },
         .upgrades = {{.column = "PINS", .add = {{"PINS", "BOOLEAN"}}}},
     };
     return def;
@@ -136,10 +136,7 @@ const TableDef& viewDef()
 
 }  // namespace
 
-void chkFilter(const std::string& path)
-{
-    checkOne("filter.db: ", path, "filter.db", filterDef());
-}
+void chkFilter(const std::string& path) { checkOne("filter.db: ", path, "filter.db", filterDef()); }
 
 void chkFiltnod(const std::string& path)
 {
@@ -147,9 +144,6 @@ void chkFiltnod(const std::string& path)
     checkOne("filtco.db: ", path, "filtco.db", filtcoDef());
 }
 
-void chkView(const std::string& path)
-{
-    checkOne("view.db: ", path, "view.db", viewDef());
-}
+void chkView(const std::string& path) { checkOne("view.db: ", path, "view.db", viewDef()); }
 
 }  // namespace klv::dbstru

@@ -29,18 +29,42 @@ void numberSites(CheckContext& c)
 const TableDef& sysDef()
 {
     static const TableDef def{
-        .columns = {{"SysName", "CHAR(20)"},       {"Dir", "CHAR(12)"},         {"Nod", "CHAR(2)"},
-                    {"Telszam", "CHAR(30)"},       {"Tel2", "CHAR(30)"},        {"TIPUS", "CHAR(20)"},
-                    {"ONLINE", "CHAR(1)"},         {"PRK", "CHAR(18)"},         {"CITY", "DECIMAL(11)"},
-                    {"DefMelImpd", "DECIMAL(20,4)"}, {"DefMelFizm", "CHAR(1)"}, {"DefPinImpd", "DECIMAL(20,4)"},
-                    {"DefPinFizm", "CHAR(1)"},     {"DefAccImpd", "DECIMAL(20,4)"}, {"DefAccFizm", "CHAR(1)"},
-                    {"DefCoMint", "DECIMAL(11)"},  {"DefCoMaxt", "DECIMAL(11)"}, {"DefCoMod", "BOOLEAN"},
-                    {"ROUTE", "CHAR(100)"},        {"Pinfigyel", "BOOLEAN"},    {"AccFigyel", "BOOLEAN"},
-                    {"DefImpDij", "DECIMAL(20,4)"}, {"ExtWatch", "DECIMAL(6)"}, {"ImpMod", "BOOLEAN"},
-                    {"V24", "DECIMAL(20,4)"},      {"ComPort", "CHAR(1)"},      {"ComSpeed", "CHAR(6)"},
-                    {"Manualis", "BOOLEAN"},       {"DefKorz", "CHAR(2)"},      {"DLIDO", "DECIMAL(6)"},
-                    {"DLNAP", "DECIMAL(6)"},       {"DLOLD", "DECIMAL(6)"},     {"DefCOElof", "DECIMAL(20,4)"},
-                    {"DefMelElof", "DECIMAL(20,4)"}, {"DefCoLevon", "DECIMAL(11)"}, {"DefSzolg", "DECIMAL(6)"},
+        .columns = {{"SysName", "CHAR(20)"},
+                    {"Dir", "CHAR(12)"},
+                    {"Nod", "CHAR(2)"},
+                    {"Telszam", "CHAR(30)"},
+                    {"Tel2", "CHAR(30)"},
+                    {"TIPUS", "CHAR(20)"},
+                    {"ONLINE", "CHAR(1)"},
+                    {"PRK", "CHAR(18)"},
+                    {"CITY", "DECIMAL(11)"},
+                    {"DefMelImpd", "DECIMAL(20,4)"},
+                    {"DefMelFizm", "CHAR(1)"},
+                    {"DefPinImpd", "DECIMAL(20,4)"},
+                    {"DefPinFizm", "CHAR(1)"},
+                    {"DefAccImpd", "DECIMAL(20,4)"},
+                    {"DefAccFizm", "CHAR(1)"},
+                    {"DefCoMint", "DECIMAL(11)"},
+                    {"DefCoMaxt", "DECIMAL(11)"},
+                    {"DefCoMod", "BOOLEAN"},
+                    {"ROUTE", "CHAR(100)"},
+                    {"Pinfigyel", "BOOLEAN"},
+                    {"AccFigyel", "BOOLEAN"},
+                    {"DefImpDij", "DECIMAL(20,4)"},
+                    {"ExtWatch", "DECIMAL(6)"},
+                    {"ImpMod", "BOOLEAN"},
+                    {"V24", "DECIMAL(20,4)"},
+                    {"ComPort", "CHAR(1)"},
+                    {"ComSpeed", "CHAR(6)"},
+                    {"Manualis", "BOOLEAN"},
+                    {"DefKorz", "CHAR(2)"},
+                    {"DLIDO", "DECIMAL(6)"},
+                    {"DLNAP", "DECIMAL(6)"},
+                    {"DLOLD", "DECIMAL(6)"},
+                    {"DefCOElof", "DECIMAL(20,4)"},
+                    {"DefMelElof", "DECIMAL(20,4)"},
+                    {"DefCoLevon", "DECIMAL(11)"},
+                    {"DefSzolg", "DECIMAL(6)"},
                     {"Sys_ID", "DECIMAL(11)"}},
         .upgrades = {{.column = "Sys_ID", .add = {{"Sys_ID", "DECIMAL(11)"}}, .run = numberSites}},
     };
@@ -51,15 +75,18 @@ const TableDef& sysDef()
 const std::vector<ColumnDef>& kozpontColumns()
 {
     static const std::vector<ColumnDef> cols = [] {
-        std::vector<ColumnDef> c{{"Kozpont", "CHAR(20)"}, {"Start", "BOOLEAN"}, {"Dur", "CHAR(1)"},
-                                 {"Mellnev", "BOOLEAN"}, {"Incom", "CHAR(100)"}};
+        std::vector<ColumnDef> c{{"Kozpont", "CHAR(20)"},
+                                 {"Start", "BOOLEAN"},
+                                 {"Dur", "CHAR(1)"},
+                                 {"Mellnev", "BOOLEAN"},
+                                 {"Incom", "CHAR(100)"}};
         const auto smallints = [&c](std::initializer_list<const char*> names) {
             for (const char* n : names)
                 c.push_back({n, "SMALLINT"});
         };
-        smallints({"EXTP", "EXTL", "COP", "COL", "CALLP", "CALLL", "YYP", "MOP", "DAP", "HOP", "MIP", "SEP", "AMPMP",
-                   "DHOP", "DMIP", "DSEP", "IMPP", "IMPL", "PINP", "PINL", "ACCP", "ACCL", "TRFP", "TRFL", "INCP",
-                   "V24P"});
+        smallints({"EXTP", "EXTL", "COP",  "COL",   "CALLP", "CALLL", "YYP",  "MOP",  "DAP",
+                   "HOP",  "MIP",  "SEP",  "AMPMP", "DHOP",  "DMIP",  "DSEP", "IMPP", "IMPL",
+                   "PINP", "PINL", "ACCP", "ACCL",  "TRFP",  "TRFL",  "INCP", "V24P"});
         c.push_back({"V24C", "CHAR(1)"});
         for (int i = 1; i <= 3; ++i) {
             c.push_back({"IDP" + std::to_string(i), "SMALLINT"});
@@ -133,14 +160,8 @@ const TableDef& kozpontDef()
 
 }  // namespace
 
-void chkSysdbf(const std::string& path)
-{
-    checkOne("Sys.dbf: ", path, "SYS.DBF", sysDef());
-}
+void chkSysdbf(const std::string& path) { checkOne("Sys.dbf: ", path, "SYS.DBF", sysDef()); }
 
-void chkKozp(const std::string& path)
-{
-    checkOne("Kozpont.db: ", path, "KOZPONT.DB", kozpontDef());
-}
+void chkKozp(const std::string& path) { checkOne("Kozpont.db: ", path, "KOZPONT.DB", kozpontDef()); }
 
 }  // namespace klv::dbstru

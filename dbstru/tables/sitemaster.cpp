@@ -37,10 +37,21 @@ UpgradeStep nodeStep()
 const TableDef& mellekDef()
 {
     static const TableDef def{
-        .columns = {{"Mellek", "CHAR(12)"}, {"Nev", "CHAR(30)"}, {"Csoport", "CHAR(6)"}, {"SAP", "CHAR(8)"},
-                    {"Cim1", "CHAR(20)"}, {"Cim2", "CHAR(20)"}, {"Fizmod", "CHAR(1)"}, {"ImpDij", "DECIMAL(20,4)"},
-                    {"LastCall", "DATE"}, {"Beszedjegy", "BOOLEAN"}, {"Elof", "DECIMAL(20,4)"}, {"Nod", "SMALLINT"},
-                    {"Valid", "DATE"}, {"MIdoKezd", "DECIMAL(6,0)"}, {"MIdoBef", "DECIMAL(6,0)"}},
+        .columns = {{"Mellek", "CHAR(12)"},
+                    {"Nev", "CHAR(30)"},
+                    {"Csoport", "CHAR(6)"},
+                    {"SAP", "CHAR(8)"},
+                    {"Cim1", "CHAR(20)"},
+                    {"Cim2", "CHAR(20)"},
+                    {"Fizmod", "CHAR(1)"},
+                    {"ImpDij", "DECIMAL(20,4)"},
+                    {"LastCall", "DATE"},
+                    {"Beszedjegy", "BOOLEAN"},
+                    {"Elof", "DECIMAL(20,4)"},
+                    {"Nod", "SMALLINT"},
+                    {"Valid", "DATE"},
+                    {"MIdoKezd", "DECIMAL(6,0)"},
+                    {"MIdoBef", "DECIMAL(6,0)"}},
         .indexes = {{"mellek", {"Mellek"}}, {"csoport", {"Csoport"}}},
         .upgrades = {nodeStep(), workingTimeStep()},
     };
@@ -50,25 +61,50 @@ const TableDef& mellekDef()
 const TableDef& csoportDef()
 {
     static const TableDef def{
-        .columns = {{"Nev", "CHAR(30)"}, {"Kod", "CHAR(6)"}, {"Cim1", "CHAR(20)"}, {"Cim2", "CHAR(20)"},
-                    {"Fizmod", "CHAR(1)"}, {"KODTBL", "CHAR(4)"}, {"Parent", "CHAR(6)"}, {"Elof", "DECIMAL(20,4)"},
-                    {"Mobile", "CHAR(20)"}, {"eMail", "CHAR(50)"}, {"N_lim_min", "INTEGER"}, {"N_lim_max", "INTEGER"},
-                    {"H_lim_min", "INTEGER"}, {"H_lim_max", "INTEGER"}, {"SAP_code", "CHAR(10)"}, {"Aktiv", "BOOLEAN"}},
+        .columns = {{"Nev", "CHAR(30)"},
+                    {"Kod", "CHAR(6)"},
+                    {"Cim1", "CHAR(20)"},
+                    {"Cim2", "CHAR(20)"},
+                    {"Fizmod", "CHAR(1)"},
+                    {"KODTBL", "CHAR(4)"},
+                    {"Parent", "CHAR(6)"},
+                    {"Elof", "DECIMAL(20,4)"},
+                    {"Mobile", "CHAR(20)"},
+                    {"eMail", "CHAR(50)"},
+                    {"N_lim_min", "INTEGER"},
+                    {"N_lim_max", "INTEGER"},
+                    {"H_lim_min", "INTEGER"},
+                    {"H_lim_max", "INTEGER"},
+                    {"SAP_code", "CHAR(10)"},
+                    {"Aktiv", "BOOLEAN"}},
         .indexes = {{"kod", {"Kod"}}, {"parent", {"Parent"}}},
         // The root of the tree: the site itself.
-        .seed = [](CheckContext& c) {
-            return std::vector<SeedRow>{{{"Nev", c.args.rootName}, {"Kod", Value()}, {"Cim1", Value()},
-                                         {"Cim2", Value()}, {"Fizmod", "K"},
-                                         {"KODTBL", std::to_string(c.args.defaultService)}, {"Parent", Value()},
-                                         {"Elof", 0}, {"Mobile", Value()}, {"eMail", Value()}, {"N_lim_min", 0},
-                                         {"N_lim_max", 0}, {"H_lim_min", 0}, {"H_lim_max", 0},
-                                         {"SAP_code", Value()}, {"Aktiv", true}}};
-        },
+        .seed =
+            [](CheckContext& c) {
+                return std::vector<SeedRow>{{{"Nev", c.args.rootName},
+                                             {"Kod", Value()},
+                                             {"Cim1", Value()},
+                                             {"Cim2", Value()},
+                                             {"Fizmod", "K"},
+                                             {"KODTBL", std::to_string(c.args.defaultService)},
+                                             {"Parent", Value()},
+                                             {"Elof", 0},
+                                             {"Mobile", Value()},
+                                             {"eMail", Value()},
+                                             {"N_lim_min", 0},
+                                             {"N_lim_max", 0},
+                                             {"H_lim_min", 0},
+                                             {"H_lim_max", 0},
+                                             {"SAP_code", Value()},
+                                             {"Aktiv", true}}};
+            },
         .upgrades =
             {
                 // An old table without the cost limits would fail its upkeep below on every check.
                 {.column = "H_lim_max",
-                 .add = {{"N_lim_min", "INTEGER"}, {"N_lim_max", "INTEGER"}, {"H_lim_min", "INTEGER"},
+                 .add = {{"N_lim_min", "INTEGER"},
+                         {"N_lim_max", "INTEGER"},
+                         {"H_lim_min", "INTEGER"},
                          {"H_lim_max", "INTEGER"}}},
                 {.column = "Mobile", .add = {{"Mobile", "CHAR(20)"}}},
                 {.column = "SAP_code", .add = {{"SAP_code", "CHAR(10)"}}},
@@ -82,9 +118,18 @@ const TableDef& csoportDef()
 const TableDef& pinDef()
 {
     static const TableDef def{
-        .columns = {{"Kod", "CHAR(12)"}, {"ID", "CHAR(6)"}, {"Nev", "CHAR(30)"}, {"Cim1", "CHAR(20)"},
-                    {"Cim2", "CHAR(20)"}, {"Fizmod", "CHAR(1)"}, {"ImpDij", "DECIMAL(20,4)"}, {"Torzsszam", "CHAR(8)"},
-                    {"Valid", "DATE"}, {"Nod", "SMALLINT"}, {"MIdoKezd", "DECIMAL(6,0)"}, {"MIdoBef", "DECIMAL(6,0)"}},
+        .columns = {{"Kod", "CHAR(12)"},
+                    {"ID", "CHAR(6)"},
+                    {"Nev", "CHAR(30)"},
+                    {"Cim1", "CHAR(20)"},
+                    {"Cim2", "CHAR(20)"},
+                    {"Fizmod", "CHAR(1)"},
+                    {"ImpDij", "DECIMAL(20,4)"},
+                    {"Torzsszam", "CHAR(8)"},
+                    {"Valid", "DATE"},
+                    {"Nod", "SMALLINT"},
+                    {"MIdoKezd", "DECIMAL(6,0)"},
+                    {"MIdoBef", "DECIMAL(6,0)"}},
         .indexes = {{"kod", {"Kod"}}, {"id", {"ID"}}},
         .upgrades = {{.column = "Valid", .add = {{"Valid", "DATE"}}}, nodeStep(), workingTimeStep()},
         .upkeep = {{"Valid", kCurrentVersion}},
@@ -95,11 +140,21 @@ const TableDef& pinDef()
 const TableDef& pabxDef()
 {
     static const TableDef def{
-        .columns = {{"Port", "CHAR(12)"}, {"Telszam", "CHAR(30)"}, {"Imp", "BOOLEAN"}, {"TMin", "DECIMAL(11)"},
-                    {"TMax", "DECIMAL(11)"}, {"Csop", "CHAR(6)"}, {"KodTbl", "CHAR(4)"}, {"Alvonal", "BOOLEAN"},
-                    {"Elofiz", "DECIMAL(20,4)"}, {"levon", "DECIMAL(11)"}, {"GRP", "DECIMAL(11)"}, {"Valid", "DATE"}},
+        .columns = {{"Port", "CHAR(12)"},
+                    {"Telszam", "CHAR(30)"},
+                    {"Imp", "BOOLEAN"},
+                    {"TMin", "DECIMAL(11)"},
+                    {"TMax", "DECIMAL(11)"},
+                    {"Csop", "CHAR(6)"},
+                    {"KodTbl", "CHAR(4)"},
+                    {"Alvonal", "BOOLEAN"},
+                    {"Elofiz", "DECIMAL(20,4)"},
+                    {"levon", "DECIMAL(11)"},
+                    {"GRP", "DECIMAL(11)"},
+                    {"Valid", "DATE"}},
         .indexes = {{"port", {"Port"}}, {"csop", {"Csop"}}},
-        .upgrades = {{.column = "GRP", .add = {{"GRP", "DECIMAL(11)"}}}, {.column = "Valid", .add = {{"Valid", "DATE"}}}},
+        .upgrades = {{.column = "GRP", .add = {{"GRP", "DECIMAL(11)"}}},
+                     {.column = "Valid", .add = {{"Valid", "DATE"}}}},
         .upkeep = {{"Valid", kCurrentVersion}},
     };
     return def;
@@ -108,21 +163,39 @@ const TableDef& pabxDef()
 const TableDef& cogrpDef()
 {
     static const TableDef def{
-        .columns = {{"id", "INTEGER"}, {"parent", "INTEGER"}, {"name", "CHAR(30)"}, {"id_szolg", "INTEGER"},
-                    {"alv", "BOOLEAN"}, {"belso", "BOOLEAN"}, {"N_lim_min", "INTEGER"}, {"N_lim_max", "INTEGER"},
-                    {"H_lim_min", "INTEGER"}, {"H_lim_max", "INTEGER"}, {"prk", "CHAR(6)"}},
+        .columns = {{"id", "INTEGER"},
+                    {"parent", "INTEGER"},
+                    {"name", "CHAR(30)"},
+                    {"id_szolg", "INTEGER"},
+                    {"alv", "BOOLEAN"},
+                    {"belso", "BOOLEAN"},
+                    {"N_lim_min", "INTEGER"},
+                    {"N_lim_max", "INTEGER"},
+                    {"H_lim_min", "INTEGER"},
+                    {"H_lim_max", "INTEGER"},
+                    {"prk", "CHAR(6)"}},
         .key = {"id"},
         // The top group of the site.
-        .seed = [](CheckContext& c) {
-            return std::vector<SeedRow>{{{"id", 0}, {"parent", -1}, {"name", c.args.rootName},
-                                         {"id_szolg", c.args.defaultService}, {"alv", false}, {"belso", false},
-                                         {"N_lim_min", 0}, {"N_lim_max", 0}, {"H_lim_min", 0}, {"H_lim_max", 0},
-                                         {"prk", c.args.rootPrk}}};
-        },
+        .seed =
+            [](CheckContext& c) {
+                return std::vector<SeedRow>{{{"id", 0},
+                                             {"parent", -1},
+                                             {"name", c.args.rootName},
+                                             {"id_szolg", c.args.defaultService},
+                                             {"alv", false},
+                                             {"belso", false},
+                                             {"N_lim_min", 0},
+                                             {"N_lim_max", 0},
+                                             {"H_lim_min", 0},
+                                             {"H_lim_max", 0},
+                                             {"prk", c.args.rootPrk}}};
+            },
         .upgrades =
             {
                 {.column = "H_lim_max",
-                 .add = {{"N_lim_min", "INTEGER"}, {"N_lim_max", "INTEGER"}, {"H_lim_min", "INTEGER"},
+                 .add = {{"N_lim_min", "INTEGER"},
+                         {"N_lim_max", "INTEGER"},
+                         {"H_lim_min", "INTEGER"},
                          {"H_lim_max", "INTEGER"}}},
                 {.column = "prk", .add = {{"prk", "CHAR(6)"}}},
                 {.column = "belso", .add = {{"belso", "BOOLEAN"}}, .sql = {"UPDATE {T} SET \"belso\" = 0"}},
@@ -153,7 +226,10 @@ void joinPrivateNumbers(CheckContext& c)
 const TableDef& ugyfelDef()
 {
     static const TableDef def{
-        .columns = {{"Telszam", "CHAR(16)"}, {"Nev", "CHAR(30)"}, {"Cim", "CHAR(40)"}, {"Csop", "INTEGER"},
+        .columns = {{"Telszam", "CHAR(16)"},
+                    {"Nev", "CHAR(30)"},
+                    {"Cim", "CHAR(40)"},
+                    {"Csop", "INTEGER"},
                     {"Tip", "BOOLEAN"}},
         .indexes = {{"telsz", {"Telszam"}}},
         .upgrades = {{.column = "Tip",
@@ -172,8 +248,12 @@ const TableDef& telszcsopDef()
 
 const TableDef& discntDef()
 {
-    static const TableDef def{.columns = {{"Name", "CHAR(20)"}, {"Kod", "SMALLINT"}, {"StartRng", "FLOAT"},
-                                          {"StartDisc", "FLOAT"}, {"NextRng", "FLOAT"}, {"NextDisc", "FLOAT"}}};
+    static const TableDef def{.columns = {{"Name", "CHAR(20)"},
+                                          {"Kod", "SMALLINT"},
+                                          {"StartRng", "FLOAT"},
+                                          {"StartDisc", "FLOAT"},
+                                          {"NextRng", "FLOAT"},
+                                          {"NextDisc", "FLOAT"}}};
     return def;
 }
 
@@ -227,10 +307,7 @@ const TableDef& hotelDef()
 
 }  // namespace
 
-void chkMellek(const std::string& path)
-{
-    checkOne("Mellek.dbf: ", path, "mellek.dbf", mellekDef());
-}
+void chkMellek(const std::string& path) { checkOne("Mellek.dbf: ", path, "mellek.dbf", mellekDef()); }
 
 void chkCsoport(const std::string& path, const std::string& rootName, int defaultService)
 {
@@ -238,15 +315,9 @@ void chkCsoport(const std::string& path, const std::string& rootName, int defaul
              CheckArgs{.rootName = rootName, .defaultService = defaultService});
 }
 
-void chkPin(const std::string& path)
-{
-    checkOne("Pinkod.dbf: ", path, "pinkod.dbf", pinDef());
-}
+void chkPin(const std::string& path) { checkOne("Pinkod.dbf: ", path, "pinkod.dbf", pinDef()); }
 
-void chkPabx(const std::string& path)
-{
-    checkOne("Pabx4.dbf: ", path, "PABX4.DBF", pabxDef());
-}
+void chkPabx(const std::string& path) { checkOne("Pabx4.dbf: ", path, "PABX4.DBF", pabxDef()); }
 
 void chkCogrp(const std::string& path, const std::string& rootName, const std::string& rootPrk, int defaultService)
 {
@@ -254,34 +325,16 @@ void chkCogrp(const std::string& path, const std::string& rootName, const std::s
              CheckArgs{.rootName = rootName, .rootPrk = rootPrk, .defaultService = defaultService});
 }
 
-void chkAccount(const std::string& path)
-{
-    checkOne("Account.dbf: ", path, "account.dbf", accountDef());
-}
+void chkAccount(const std::string& path) { checkOne("Account.dbf: ", path, "account.dbf", accountDef()); }
 
-void chkUgyfel(const std::string& path)
-{
-    checkOne("Ugyfel.dbf: ", path, "UGYFEL.DBF", ugyfelDef());
-}
+void chkUgyfel(const std::string& path) { checkOne("Ugyfel.dbf: ", path, "UGYFEL.DBF", ugyfelDef()); }
 
-void chkTelszcsop(const std::string& path)
-{
-    checkOne("tszcs.dbf: ", path, "TSZCS.DBF", telszcsopDef());
-}
+void chkTelszcsop(const std::string& path) { checkOne("tszcs.dbf: ", path, "TSZCS.DBF", telszcsopDef()); }
 
-void chkDiscnt(const std::string& path)
-{
-    checkOne("discnt.dbf: ", path, "DISCNT.DBF", discntDef());
-}
+void chkDiscnt(const std::string& path) { checkOne("discnt.dbf: ", path, "DISCNT.DBF", discntDef()); }
 
-void chkKkrt(const std::string& path)
-{
-    checkOne("kkrt.dbf: ", path, "kkrt.dbf", kkrtDef());
-}
+void chkKkrt(const std::string& path) { checkOne("kkrt.dbf: ", path, "kkrt.dbf", kkrtDef()); }
 
-void chkHotel(const std::string& path)
-{
-    checkOne("hotel13.db: ", path, "hotel13.db", hotelDef());
-}
+void chkHotel(const std::string& path) { checkOne("hotel13.db: ", path, "hotel13.db", hotelDef()); }
 
 }  // namespace klv::dbstru

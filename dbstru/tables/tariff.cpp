@@ -15,8 +15,8 @@ namespace {
 const std::vector<ColumnDef>& tariffColumns()
 {
     static const std::vector<ColumnDef> cols = [] {
-        std::vector<ColumnDef> c{{"Szolg_ID", "INTEGER"}, {"Pr_ID", "INTEGER"}, {"VALID", "DATE"},
-                                 {"ID", "CHAR(4)"},       {"DESR", "CHAR(20)"}};
+        std::vector<ColumnDef> c{
+            {"Szolg_ID", "INTEGER"}, {"Pr_ID", "INTEGER"}, {"VALID", "DATE"}, {"ID", "CHAR(4)"}, {"DESR", "CHAR(20)"}};
         for (int i = 0; i <= 9; ++i)
             c.push_back({"A" + std::to_string(i), "FLOAT"});
         c.push_back({"Kedv", "SMALLINT"});
@@ -24,12 +24,13 @@ const std::vector<ColumnDef>& tariffColumns()
         c.push_back({"ZONAK", "CHAR(48)"});
         for (int i = 0; i <= 9; ++i)
             c.push_back({"I" + std::to_string(i), "FLOAT"});
-        c.insert(c.end(), {{"IMOD", "SMALLINT"},
-                           {"ITIME", "TIME"},
-                           {"ELSO_IMP", "BOOLEAN"},
-                           {"ELSO_SEC", "SMALLINT"},
-                           {"ELSO_DIJ", "CHAR(1)"},
-                           {"DIJCSOP", "SMALLINT"}});
+        c.insert(c.end(),
+                 {{"IMOD", "SMALLINT"},
+                  {"ITIME", "TIME"},
+                  {"ELSO_IMP", "BOOLEAN"},
+                  {"ELSO_SEC", "SMALLINT"},
+                  {"ELSO_DIJ", "CHAR(1)"},
+                  {"DIJCSOP", "SMALLINT"}});
         return c;
     }();
     return cols;
@@ -101,7 +102,10 @@ const TableDef& szolgnDef()
 const TableDef& csomagDef()
 {
     static const TableDef def{
-        .columns = {{"Hely_ID", "INTEGER"}, {"SP_ID", "INTEGER"}, {"Hely_ID_Mod", "INTEGER"}, {"PR_Kod", "CHAR(4)"},
+        .columns = {{"Hely_ID", "INTEGER"},
+                    {"SP_ID", "INTEGER"},
+                    {"Hely_ID_Mod", "INTEGER"},
+                    {"PR_Kod", "CHAR(4)"},
                     {"Sp_mod", "INTEGER"}},
         .key = {"Hely_ID", "SP_ID"},
     };
@@ -138,9 +142,10 @@ const TableDef& dijcsopDef()
 {
     static const TableDef def{
         .columns = {{"ID", "INTEGER"}, {"Nev", "CHAR(40)"}, {"SAP_KOD", "CHAR(4)"}},
-        .seed = [](CheckContext&) {
-            return std::vector<SeedRow>{{{"ID", 0}, {"Nev", "-------"}, {"SAP_KOD", "    "}}};
-        },
+        .seed =
+            [](CheckContext&) {
+                return std::vector<SeedRow>{{{"ID", 0}, {"Nev", "-------"}, {"SAP_KOD", "    "}}};
+            },
         .upgrades = {{.column = "SAP_KOD", .add = {{"SAP_KOD", "CHAR(4)"}}}},
     };
     return def;
@@ -150,12 +155,13 @@ const TableDef& zoneNamesDef()
 {
     static const TableDef def{
         .columns = {{"ID", "CHAR(1)"}, {"Nev", "CHAR(40)"}},
-        .seed = [](CheckContext&) {
-            std::vector<SeedRow> rows;
-            for (char digit = '0'; digit <= '9'; ++digit)
-                rows.push_back({{"ID", std::string(1, digit)}, {"Nev", std::string("Zona ") + digit}});
-            return rows;
-        },
+        .seed =
+            [](CheckContext&) {
+                std::vector<SeedRow> rows;
+                for (char digit = '0'; digit <= '9'; ++digit)
+                    rows.push_back({{"ID", std::string(1, digit)}, {"Nev", std::string("Zona ") + digit}});
+                return rows;
+            },
     };
     return def;
 }
@@ -168,10 +174,7 @@ const TableDef& primerDef()
 
 }  // namespace
 
-void chkImptab(const std::string& path)
-{
-    checkOne("tblDij.db: ", path, "tblDij.db", tariffDef());
-}
+void chkImptab(const std::string& path) { checkOne("tblDij.db: ", path, "tblDij.db", tariffDef()); }
 
 void chkSzolg(const std::string& path)
 {
@@ -180,10 +183,7 @@ void chkSzolg(const std::string& path)
     checkOne("Szolgn.db: ", path, "szolgn.db", szolgnDef());
 }
 
-void chkCsom(const std::string& path)
-{
-    checkOne("Csomag.db: ", path, "csomag.db", csomagDef());
-}
+void chkCsom(const std::string& path) { checkOne("Csomag.db: ", path, "csomag.db", csomagDef()); }
 
 void chkKodok(const std::string& path)
 {
@@ -197,24 +197,12 @@ void chkKodok(const std::string& path)
     });
 }
 
-void chkHelynev(const std::string& path)
-{
-    checkOne("Helynev.db: ", path, "helynev.db", helynevDef());
-}
+void chkHelynev(const std::string& path) { checkOne("Helynev.db: ", path, "helynev.db", helynevDef()); }
 
-void chkDijcsop(const std::string& path)
-{
-    checkOne("dijcsop.db: ", path, "DIJCSOP.DB", dijcsopDef());
-}
+void chkDijcsop(const std::string& path) { checkOne("dijcsop.db: ", path, "DIJCSOP.DB", dijcsopDef()); }
 
-void chkZonev(const std::string& path)
-{
-    checkOne("tblZName.db: ", path, "tblZName.DB", zoneNamesDef());
-}
+void chkZonev(const std::string& path) { checkOne("tblZName.db: ", path, "tblZName.DB", zoneNamesDef()); }
 
-void chkPrimer(const std::string& path)
-{
-    checkOne("Primer.db: ", path, "Primer.db", primerDef());
-}
+void chkPrimer(const std::string& path) { checkOne("Primer.db: ", path, "Primer.db", primerDef()); }
 
 }  // namespace klv::dbstru

@@ -82,7 +82,10 @@ const TableDef& pppDef()
         .columns = {{"Q2", "INTEGER"}, {"Q3", "CHAR(40)"}, {"PASS", kPassType}},
         .upgrades =
             {
-                {.column = "Q1", .whenPresent = true, .add = {{"PASS", kPassType}}, .run = hashClearPasswords,
+                {.column = "Q1",
+                 .whenPresent = true,
+                 .add = {{"PASS", kPassType}},
+                 .run = hashClearPasswords,
                  .drop = {"Q1"}},
                 {.due = passwordColumnTooNarrow, .run = widenPasswordColumn},
             },
@@ -95,12 +98,13 @@ const TableDef& dscrDef()
 {
     static const TableDef def{
         .columns = {{"Id", "INTEGER"}, {"Ds", "CHAR(255)"}},
-        .seed = [](CheckContext&) {
-            std::vector<SeedRow> rows;
-            for (int level = 1; level <= 10; ++level)
-                rows.push_back({{"Id", level}, {"Ds", Value()}});
-            return rows;
-        },
+        .seed =
+            [](CheckContext&) {
+                std::vector<SeedRow> rows;
+                for (int level = 1; level <= 10; ++level)
+                    rows.push_back({{"Id", level}, {"Ds", Value()}});
+                return rows;
+            },
         .upgrades = {{.column = "No",
                       .whenPresent = true,
                       .add = {{"Id", "SMALLINT"}},
@@ -165,9 +169,6 @@ void chkPppdscr(const std::string& path)
     });
 }
 
-void chkLogdb(const std::string& path)
-{
-    checkOne("Log.db: ", path, "log.db", logDef());
-}
+void chkLogdb(const std::string& path) { checkOne("Log.db: ", path, "log.db", logDef()); }
 
 }  // namespace klv::dbstru

@@ -19,10 +19,7 @@ RawDb::RawDb(const std::string& folder)
     sqlite3_busy_timeout(db_, 5000);
 }
 
-RawDb::~RawDb()
-{
-    sqlite3_close_v2(db_);
-}
+RawDb::~RawDb() { sqlite3_close_v2(db_); }
 
 void RawDb::exec(const std::string& sql)
 {
@@ -44,14 +41,18 @@ Rows RawDb::rows(const std::string& sql)
         std::vector<std::string> row;
         for (int i = 0; i < sqlite3_column_count(st); ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL: row.push_back("NULL"); break;
+            case SQLITE_NULL:
+                row.push_back("NULL");
+                break;
             case SQLITE_FLOAT: {
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%.17g", sqlite3_column_double(st, i));
                 row.push_back(buf);
                 break;
             }
-            default: row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); break;
+            default:
+                row.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                break;
             }
         }
         out.push_back(std::move(row));
@@ -77,7 +78,7 @@ static std::string q(const std::string& name)
 bool RawDb::hasTable(const std::string& name)
 {
     return one("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = '" + name + "' COLLATE NOCASE")
-           == "1";
+        == "1";
 }
 
 std::vector<std::string> RawDb::columns(const std::string& table)
@@ -148,9 +149,6 @@ CheckTest::CheckTest()
     siteDir_ = temp_.sub("_data/SITE1");
 }
 
-CheckTest::~CheckTest()
-{
-    klv::Clock::setNow(std::nullopt);
-}
+CheckTest::~CheckTest() { klv::Clock::setNow(std::nullopt); }
 
 }  // namespace dbtest

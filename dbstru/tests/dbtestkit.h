@@ -55,7 +55,6 @@ public:
     void clearMessages() { notifier_.clear(); }
 
 protected:
-
     klv::ScriptedNotifier notifier_;
     klv::testing::TempFolder temp_;
     std::string sharedDir_;

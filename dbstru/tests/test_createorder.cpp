@@ -1,9 +1,9 @@
 // The site table check's run of every check, on empty folders: every table with its seed rows,
 // no message; a second run changes nothing.
 
+#include "common/clock.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/tests/dbtestkit.h"
-#include "common/clock.h"
 
 #include <gmock/gmock.h>
 

@@ -57,29 +57,41 @@ TEST(SeedRows, NewTablesHoldTheirSeedRows)
         zones.push_back({std::to_string(i), "Zona " + std::to_string(i)});
 
     const std::vector<SeedCase> cases{
-        {"list info", [](const std::string& f) { CHKDB_INFO(f.c_str(), "gyujto.db"); }, "gyujto.db",
+        {"list info",
+         [](const std::string& f) { CHKDB_INFO(f.c_str(), "gyujto.db"); },
+         "gyujto.db",
          {join({{"NULL", "NULL", now, now, "00:00:00", "23:59:00", "0", "0", "0", "0"}, repeat("1", 9), {"0"}})}},
         {"cost centre root, name cut to its column",
          [](const std::string& f) { CHKDB_CSOPORT(f.c_str(), "Nagyon hosszú telephelynév, ami nem fér el", 7); },
          "CSOPORT.DBF",
          {{"Nagyon hosszú telephelynév, am", "NULL", "NULL", "NULL", "K", "7", "NULL", "0", "NULL", "NULL", "0", "0",
            "0", "0", "NULL", "1"}}},
-        {"trunk group root", [](const std::string& f) { CHKDB_COGRP(f.c_str(), "Központ", "06", 7); }, "COGRP.DB",
+        {"trunk group root",
+         [](const std::string& f) { CHKDB_COGRP(f.c_str(), "Központ", "06", 7); },
+         "COGRP.DB",
          {{"0", "-1", "Központ", "7", "0", "0", "0", "0", "0", "0", "06"}}},
         {"level descriptions", [](const std::string& f) { CHKDB_PPPDSCR(f.c_str()); }, "dscr.db", levels},
-        {"charge groups", [](const std::string& f) { CHKDB_DIJCSOP(f.c_str()); }, "DIJCSOP.DB",
+        {"charge groups",
+         [](const std::string& f) { CHKDB_DIJCSOP(f.c_str()); },
+         "DIJCSOP.DB",
          {{"0", "-------", "NULL"}}},
         {"zone names", [](const std::string& f) { CHKDB_ZONEV(f.c_str()); }, "tblZName.DB", zones},
-        {"invoice defaults", [](const std::string& f) { CHKDB_SZLADEF(f.c_str()); }, "szladef.db",
+        {"invoice defaults",
+         [](const std::string& f) { CHKDB_SZLADEF(f.c_str()); },
+         "szladef.db",
          {{"8", "NULL", "NULL", "A számla közvetített szolgáltatást tartalmaz."}}},
-        {"filter profile", [](const std::string& f) { CHKDB_FILTER(f.c_str()); }, "filter.db",
-         {{"Default", "0", now, now, "0", "86399", "1", "0", "0", "1", "0", "1", "0", "1", "0", "1", "0", "0", "1", "1",
-           "1", "1", "1", "1", "0", "0", "0", "0", "0", "0", "1"}}},
-        {"column view", [](const std::string& f) {
+        {"filter profile",
+         [](const std::string& f) { CHKDB_FILTER(f.c_str()); },
+         "filter.db",
+         {{"Default", "0", now, now, "0", "86399", "1", "0", "0", "1", "0", "1", "0", "1", "0", "1",
+           "0",       "0", "1", "1", "1", "1",     "1", "1", "0", "0", "0", "0", "0", "0", "1"}}},
+        {"column view",
+         [](const std::string& f) {
              CHKDB_FILTER(f.c_str());
              CHKDB_VIEW(f.c_str());
          },
-         "view.db", {view}},
+         "view.db",
+         {view}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,8 +110,9 @@ class Checks : public CheckTest {};
 TEST_F(Checks, ReadOutProgramSettingsKeepTheFolderTheyWereCheckedIn)
 {
     CHKDB_QXW640(shared().c_str());
-    EXPECT_THAT(RawDb(shared()).rows("SELECT \"Path\", \"Dial\", \"Speed\", \"LogSize\", \"CanClose\" FROM \"qxw640.dbf\""),
-                ElementsAre(ElementsAre(shared(), "QX640", "19200", "1000", "1")));
+    EXPECT_THAT(
+        RawDb(shared()).rows("SELECT \"Path\", \"Dial\", \"Speed\", \"LogSize\", \"CanClose\" FROM \"qxw640.dbf\""),
+        ElementsAre(ElementsAre(shared(), "QX640", "19200", "1000", "1")));
 }
 
 TEST_F(Checks, EveryProfileCoversEverySiteNode)
@@ -185,22 +198,45 @@ TEST_F(Checks, FolderAndTableArguments)
     temp_.sub("_data/SITE1/DAT");
     const std::vector<ArgumentCase> cases{
         {"folder without its slash",
-         [](const std::string& s) { CHKDB_MELLEK(s.substr(0, s.size() - 1).c_str()); }, {}, "", "mellek.dbf"},
+         [](const std::string& s) { CHKDB_MELLEK(s.substr(0, s.size() - 1).c_str()); },
+         {},
+         "",
+         "mellek.dbf"},
         {"table in a sub folder",
-         [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "DAT\\TO240300.dbf", false); }, {}, "DAT/", "TO240300.dbf"},
+         [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "DAT\\TO240300.dbf", false); },
+         {},
+         "DAT/",
+         "TO240300.dbf"},
         {"sub folder in another case",
-         [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "dat/TI240300.dbf", false); }, {}, "DAT/", "TI240300.dbf"},
+         [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "dat/TI240300.dbf", false); },
+         {},
+         "DAT/",
+         "TI240300.dbf"},
         {"table leading out of the folder",
          [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "..\\kint.dbf", false); },
-         {"..\\kint.dbf: Invalid table name"}, "", ""},
-        {"absolute table name", [](const std::string& s) { CHKDB_GYUJTOK(s.c_str(), "/tmp/kint.dbf", false); },
-         {"/tmp/kint.dbf: Invalid table name"}, "", ""},
-        {"no table name", [](const std::string& s) { CHKDB_INFO(s.c_str(), nullptr); }, {": Invalid table name"}, "",
+         {"..\\kint.dbf: Invalid table name"},
+         "",
          ""},
-        {"missing folder", [](const std::string& s) { CHKDB_ACCOUNT((s + "nincs/").c_str()); },
-         {"Account.dbf: Folder does not exist"}, "", ""},
-        {"missing sub folder", [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "LST\\lista.dbf", false); },
-         {"LST\\lista.dbf: Folder does not exist"}, "", ""},
+        {"absolute table name",
+         [](const std::string& s) { CHKDB_GYUJTOK(s.c_str(), "/tmp/kint.dbf", false); },
+         {"/tmp/kint.dbf: Invalid table name"},
+         "",
+         ""},
+        {"no table name",
+         [](const std::string& s) { CHKDB_INFO(s.c_str(), nullptr); },
+         {": Invalid table name"},
+         "",
+         ""},
+        {"missing folder",
+         [](const std::string& s) { CHKDB_ACCOUNT((s + "nincs/").c_str()); },
+         {"Account.dbf: Folder does not exist"},
+         "",
+         ""},
+        {"missing sub folder",
+         [](const std::string& s) { CHKDB_MUNKA(s.c_str(), "LST\\lista.dbf", false); },
+         {"LST\\lista.dbf: Folder does not exist"},
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +272,11 @@ TEST(Handlers, AFailureShowsItsPrefixOnceAndSkipsWhatItsHandlerCovers)
         {"szolg", "szolg.db", CHKDB_SZOLGDB, "Szolg.db: ", {"szolgx.db", "szolgn.db"}, {}},
         {"szlafej", "szlafej.db", CHKDB_SZLADEF, "szlaxxx.db: ", {"szladef.db"}, {"szlasor.db"}},
         {"dscr", "dscr.db", CHKDB_PPPDSCR, "dscr.db: ", {"ppp.db"}, {}},
-        {"filtnod without sites", "", CHKDB_FILTNOD, "filtnod.db: no such table: SYS.DBF", {"filtco.db"},
+        {"filtnod without sites",
+         "",
+         CHKDB_FILTNOD,
+         "filtnod.db: no such table: SYS.DBF",
+         {"filtco.db"},
          {"filtnod.db"}},
         {"letolt", "letolt.db", CHKDB_LETOLTDB, "view \"letolt.db\" already exists", {}, {}},
     };
@@ -346,8 +386,9 @@ TEST_F(Checks, MonthTableConversionWithoutMonthTablesDoesNothing)
     EXPECT_TRUE(CHKDB_DATCONV(site().c_str(), error, sizeof error));  // no tables in it
     EXPECT_FALSE(std::filesystem::exists(dat + "kalvora.sqlite"));
 
-    RawDb(dat).exec("CREATE TABLE \"TO240100.dbf\" (\"EXT\" CHAR(12)); INSERT INTO \"TO240100.dbf\" VALUES ('1'), ('2');"
-                    "CREATE TABLE \"other.dbf\" (\"EXT\" CHAR(12))");
+    RawDb(dat).exec(
+        "CREATE TABLE \"TO240100.dbf\" (\"EXT\" CHAR(12)); INSERT INTO \"TO240100.dbf\" VALUES ('1'), ('2');"
+        "CREATE TABLE \"other.dbf\" (\"EXT\" CHAR(12))");
     EXPECT_TRUE(CHKDB_DATCONV(site().c_str(), error, sizeof error)) << error;
     EXPECT_EQ(RawDb(dat).one("SELECT group_concat(\"CALLID\") FROM \"TO240100.dbf\""), "0,1");
     EXPECT_THAT(RawDb(dat).columns("other.dbf"), ElementsAre("EXT"));

@@ -29,11 +29,11 @@ public:
             sqlite3* db = nullptr;
             char c = 'x';
             const bool ok = sqlite3_open((folder + "kalvora.sqlite").c_str(), &db) == SQLITE_OK
-                            && sqlite3_exec(db,
-                                            "PRAGMA journal_mode=WAL; BEGIN EXCLUSIVE; "
-                                            "CREATE TABLE IF NOT EXISTS klv_lock (x); INSERT INTO klv_lock VALUES (1);",
-                                            nullptr, nullptr, nullptr)
-                                   == SQLITE_OK;
+                && sqlite3_exec(db,
+                                "PRAGMA journal_mode=WAL; BEGIN EXCLUSIVE; "
+                                "CREATE TABLE IF NOT EXISTS klv_lock (x); INSERT INTO klv_lock VALUES (1);",
+                                nullptr, nullptr, nullptr)
+                    == SQLITE_OK;
             c = ok ? 'L' : 'E';
             (void)!::write(locked_[1], &c, 1);
             (void)!::read(release_[0], &c, 1);
@@ -80,7 +80,8 @@ TEST_F(Locked, EachHandlerGivesOneMessageWithItsPrefix)
         // One handler for the three code tables.
         {"kodok", CHKDB_KODOKDB, {"Kodok.db: database is locked"}},
         // Three tables, three handlers.
-        {"szolg", CHKDB_SZOLGDB,
+        {"szolg",
+         CHKDB_SZOLGDB,
          {"Szolg.db: database is locked", "Szolgx.db: database is locked", "Szolgn.db: database is locked"}},
         {"pppdscr", CHKDB_PPPDSCR, {"ppp.db: database is locked"}},
         {"letolt", CHKDB_LETOLTDB, {"database is locked"}},

@@ -35,10 +35,7 @@ struct UpgradeCase {
     CheckFn currentLayout = {};  // how a fresh current table is made, when not by `check`
 };
 
-void PrintTo(const UpgradeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
 
 CheckFn call(void (*fn)(const char*))
 {
@@ -116,7 +113,8 @@ const std::vector<UpgradeCase>& cases()
         {"PppBareMd5DigestsAndOldLevelIds", Where::Shared, "ppp.db", call(CHKDB_PPPDSCR),
          [](RawDb& db, const CheckFn&) {
              db.exec("CREATE TABLE \"ppp.db\" (\"Q2\" INTEGER, \"Q3\" CHAR(40), \"PASS\" CHAR(32))");
-             db.exec("INSERT INTO \"ppp.db\" VALUES (10, 'ADMIN', '" + klv::md5Hex("jelszo") + "'), (2, 'NOPASS', NULL)");
+             db.exec("INSERT INTO \"ppp.db\" VALUES (10, 'ADMIN', '" + klv::md5Hex("jelszo")
+                     + "'), (2, 'NOPASS', NULL)");
              db.exec("CREATE TABLE \"dscr.db\" (\"No\" SMALLINT, \"Ds\" CHAR(255))");
              db.exec("INSERT INTO \"dscr.db\" VALUES (1, 'Rendszergazda'), (2, 'Kezelő')");
          },
@@ -139,8 +137,9 @@ const std::vector<UpgradeCase>& cases()
              db.exec("INSERT INTO \"mellek.dbf\" (\"Mellek\", \"Nev\") VALUES ('201', 'Kiss'), ('202', 'Nagy')");
          },
          [](RawDb& db) {
-             EXPECT_THAT(db.rows("SELECT \"Mellek\", \"Nod\", \"MIdoKezd\", \"MIdoBef\" FROM \"mellek.dbf\" ORDER BY rowid"),
-                         ElementsAre(ElementsAre("201", "-1", "0", "86399"), ElementsAre("202", "-1", "0", "86399")));
+             EXPECT_THAT(
+                 db.rows("SELECT \"Mellek\", \"Nod\", \"MIdoKezd\", \"MIdoBef\" FROM \"mellek.dbf\" ORDER BY rowid"),
+                 ElementsAre(ElementsAre("201", "-1", "0", "86399"), ElementsAre("202", "-1", "0", "86399")));
              EXPECT_THAT(db.indexes("mellek.dbf"), ElementsAre("csoport(csoport)", "mellek(mellek)"));
          }},
 
@@ -151,10 +150,10 @@ const std::vector<UpgradeCase>& cases()
              db.exec("INSERT INTO \"pinkod.dbf\" (\"Kod\", \"ID\") VALUES ('1111', 'K1'), ('2222', NULL)");
          },
          [](RawDb& db) {
-             EXPECT_THAT(
-                 db.rows("SELECT \"Kod\", \"Valid\", \"Nod\", \"MIdoKezd\", \"MIdoBef\" FROM \"pinkod.dbf\" ORDER BY rowid"),
-                 ElementsAre(ElementsAre("1111", "3000-01-01", "-1", "0", "86399"),
-                             ElementsAre("2222", "3000-01-01", "-1", "0", "86399")));
+             EXPECT_THAT(db.rows("SELECT \"Kod\", \"Valid\", \"Nod\", \"MIdoKezd\", \"MIdoBef\" FROM \"pinkod.dbf\" "
+                                 "ORDER BY rowid"),
+                         ElementsAre(ElementsAre("1111", "3000-01-01", "-1", "0", "86399"),
+                                     ElementsAre("2222", "3000-01-01", "-1", "0", "86399")));
              EXPECT_THAT(db.indexes("pinkod.dbf"), ElementsAre("id(id)", "kod(kod)"));
          }},
 
@@ -233,14 +232,15 @@ const std::vector<UpgradeCase>& cases()
                  cols += ", \"HO" + std::to_string(m) + "\" DECIMAL(20,4)";
              db.exec("CREATE TABLE \"kkrt.dbf\" (" + cols + ", \"kk_ho\" DECIMAL(11))");
              for (int r = 1; r <= 3; ++r)
-                 db.exec("INSERT INTO \"kkrt.dbf\" (\"egyseg\", \"Nev\", \"HO1\", \"HO12\", \"kk_ho\") VALUES ('E" +
-                         std::to_string(r) + "', 'Egység', " + std::to_string(r * 100) + ".5, 7, " +
-                         std::to_string(r) + ")");
+                 db.exec("INSERT INTO \"kkrt.dbf\" (\"egyseg\", \"Nev\", \"HO1\", \"HO12\", \"kk_ho\") VALUES ('E"
+                         + std::to_string(r) + "', 'Egység', " + std::to_string(r * 100) + ".5, 7, " + std::to_string(r)
+                         + ")");
          },
          [](RawDb& db) {
-             EXPECT_THAT(db.rows("SELECT \"egyseg\", \"JANUAR\", \"DECEMBER\", \"kk_ho\" FROM \"kkrt.dbf\" ORDER BY rowid"),
-                         ElementsAre(ElementsAre("E1", "100.5", "7", "1"), ElementsAre("E2", "200.5", "7", "2"),
-                                     ElementsAre("E3", "300.5", "7", "3")));
+             EXPECT_THAT(
+                 db.rows("SELECT \"egyseg\", \"JANUAR\", \"DECEMBER\", \"kk_ho\" FROM \"kkrt.dbf\" ORDER BY rowid"),
+                 ElementsAre(ElementsAre("E1", "100.5", "7", "1"), ElementsAre("E2", "200.5", "7", "2"),
+                             ElementsAre("E3", "300.5", "7", "3")));
              EXPECT_EQ(db.one("SELECT count(*) FROM \"TEMP.DBF\""), "3");
              EXPECT_TRUE(db.columnType("TEMP.DBF", "HO1") == "DECIMAL(20,4)");
          }},
@@ -295,11 +295,13 @@ const std::vector<UpgradeCase>& cases()
          [](RawDb& db, const CheckFn& current) {
              current("");
              dropColumns(db, "KOZPONT.DB", {"RINGS", "RINGM", "CSEP", "CSV"});
-             db.exec("INSERT INTO \"KOZPONT.DB\" (\"Kozpont\", \"EXTP\", \"EXTIP\", \"KTGHP\") VALUES ('A4200', 3, 8, 4)");
+             db.exec(
+                 "INSERT INTO \"KOZPONT.DB\" (\"Kozpont\", \"EXTP\", \"EXTIP\", \"KTGHP\") VALUES ('A4200', 3, 8, 4)");
          },
          [](RawDb& db) {
-             EXPECT_THAT(db.rows("SELECT \"EXTIP\", \"KTGHP\", \"CSV\", \"CSEP\", \"RINGM\", \"RINGS\" FROM \"KOZPONT.DB\""),
-                         ElementsAre(ElementsAre("8", "4", "0", ";", "0", "0")));
+             EXPECT_THAT(
+                 db.rows("SELECT \"EXTIP\", \"KTGHP\", \"CSV\", \"CSEP\", \"RINGM\", \"RINGS\" FROM \"KOZPONT.DB\""),
+                 ElementsAre(ElementsAre("8", "4", "0", ";", "0", "0")));
              EXPECT_FALSE(db.hasTable("TEMP.DB"));
          }},
 
@@ -335,8 +337,9 @@ const std::vector<UpgradeCase>& cases()
         {"BatmainOf61Columns", Where::Shared, "BATMAIN.DB", call(CHKDB_BATMAINDB),
          [](RawDb& db, const CheckFn& current) {
              current("");
-             dropColumns(db, "BATMAIN.DB", {"PROFIL_ID", "IRANY", "IDOHATAR", "ERTIDO_KAPCS", "EGYSEG_BONT", "ELOFIZ",
-                                            "ELOF_TIP", "ELOF_MOD", "DESCRIPTION", "EXPORT_TYPE", "SYS_ID", "OVERWRITE"});
+             dropColumns(db, "BATMAIN.DB",
+                         {"PROFIL_ID", "IRANY", "IDOHATAR", "ERTIDO_KAPCS", "EGYSEG_BONT", "ELOFIZ", "ELOF_TIP",
+                          "ELOF_MOD", "DESCRIPTION", "EXPORT_TYPE", "SYS_ID", "OVERWRITE"});
              db.exec("CREATE TABLE \"SYS.DBF\" (\"SysName\" CHAR(20), \"Sys_ID\" DECIMAL(11))");
              db.exec("INSERT INTO \"SYS.DBF\" VALUES ('Központ', 5), ('Telep', 6)");
              db.exec("INSERT INTO \"BATMAIN.DB\" (\"ID\", \"SYSTEM\") VALUES (1, 'Telep'), (2, 'Nincs ilyen')");
@@ -395,8 +398,7 @@ const std::vector<UpgradeCase>& cases()
              db.exec("UPDATE \"qxw640.dbf\" SET \"TIME\" = '23:15'");
              dropColumns(db, "qxw640.dbf", {"Ido"});
          },
-         [](RawDb& db) { EXPECT_EQ(db.one("SELECT \"IDO\" FROM \"qxw640.dbf\""), "23:15"); },
-         false},
+         [](RawDb& db) { EXPECT_EQ(db.one("SELECT \"IDO\" FROM \"qxw640.dbf\""), "23:15"); }, false},
 
         {"CumulativeTotalsWithoutMagan", Where::Site, "gongy.dbf",
          [](const std::string& f) { CHKDB_GONGY(f.c_str(), "gongy.dbf", false); },
@@ -423,7 +425,8 @@ const std::vector<UpgradeCase>& cases()
              current("");
              db.exec("DROP TABLE \"kodbelf.db\"");
              db.exec("CREATE TABLE \"kodbelf.db\" (\"KORZET\" CHAR(4), \"TOL\" CHAR(7), \"HELY_ID\" INTEGER)");
-             db.exec("INSERT INTO \"kodbelf.db\" VALUES ('1', '2000000', 5), ('1', '1000000', 4), ('22', '1000000', 6)");
+             db.exec(
+                 "INSERT INTO \"kodbelf.db\" VALUES ('1', '2000000', 5), ('1', '1000000', 4), ('22', '1000000', 6)");
              db.exec("CREATE INDEX \"kodbelf.db$hely\" ON \"kodbelf.db\" (\"HELY_ID\")");
          },
          [](RawDb& db) {

@@ -49,9 +49,9 @@ LayoutValues emptyLayoutValues()
     LayoutValues v;
     for (const LayoutColumn& c : layoutColumns())
         v[c.column] = c.kind == LayoutColumnKind::Number || c.kind == LayoutColumnKind::Switch
-                              || c.kind == LayoutColumnKind::DurationMode
-                          ? "0"
-                          : "";
+                || c.kind == LayoutColumnKind::DurationMode
+            ? "0"
+            : "";
     return v;
 }
 
@@ -134,7 +134,8 @@ void ExchangeLayoutStore::insert(const std::string& name, const LayoutValues& va
 void ExchangeLayoutStore::rename(const std::string& name, const std::string& newName)
 {
     Database db(folder_);
-    db.execute(R"(UPDATE "KOZPONT.DB" SET "Kozpont" = :new WHERE "Kozpont" = :name)", {{"new", newName}, {"name", name}});
+    db.execute(R"(UPDATE "KOZPONT.DB" SET "Kozpont" = :new WHERE "Kozpont" = :name)",
+               {{"new", newName}, {"name", name}});
 }
 
 void ExchangeLayoutStore::save(const std::string& name, const LayoutValues& values)

@@ -88,7 +88,8 @@ TfrmHon::TfrmHon(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(
     // The stored localisation of the current site.
     if (const auto site = SiteStore(s_.SharedDataPath).byId(s_.SysID)) {
         lblKorzn->setText(QString::fromStdString(site->PRK));
-        const std::string place = site->CITY.empty() ? std::string() : placeName(s_.SharedDataPath, std::atoi(site->CITY.c_str()));
+        const std::string place =
+            site->CITY.empty() ? std::string() : placeName(s_.SharedDataPath, std::atoi(site->CITY.c_str()));
         lblHelyn->setText(QString::fromStdString(place.empty() ? site->CITY : place));
     }
     int chosen = 0;
@@ -117,10 +118,7 @@ TfrmHon::TfrmHon(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(
     });
 }
 
-std::string TfrmHon::msg(std::string_view key) const
-{
-    return honWords().text(key, s_.LanguageIndex);
-}
+std::string TfrmHon::msg(std::string_view key) const { return honWords().text(key, s_.LanguageIndex); }
 
 void TfrmHon::areaClick(int code, const std::string& caption)
 {

@@ -38,7 +38,8 @@ const WordTable& kpLeirWords()
         {"%Form%", "Rekord leíró tábla", "Record definition table", ""},
         {"lblKozpont", "Központ:", "Exchange:", ""},
         {"chkStart", "Start/Vég idő", "Start/End time", ""},
-        {"chkStart.Hint", "Kipipálni, ha a központból jövő idő a hívás kezdete", "Check if starting time is reported", ""},
+        {"chkStart.Hint", "Kipipálni, ha a központból jövő idő a hívás kezdete", "Check if starting time is reported",
+         ""},
         {"rgDur", "Tartam típusa", "Type of duration", ""},
         {"rbDur0", "Óra:perc:Mperc", "Óra:perc:Mperc", ""},
         {"rbDur1", "Másodpercek", "Másodpercek", ""},
@@ -100,7 +101,8 @@ const WordTable& kpLeirWords()
         {"@cStrNewRec",
          "Új leíró létrehozásához, kattintson az [Igen] gombra.\nA leíró nevének módosításához, kattintson a [Nem] "
          "gombra.\nA módosítás visszavonásához kattintson a [Mégsem] gombra",
-         "To create a new descriptor, press [Yes].\nTo modify name of descriptor, press [No].\nTo abandon changes press "
+         "To create a new descriptor, press [Yes].\nTo modify name of descriptor, press [No].\nTo abandon changes "
+         "press "
          "[Cancel].",
          ""},
         {"@cCapNewRec", "Leíró név változás", "Descriptor name change", ""},
@@ -166,10 +168,7 @@ TfrmKpLeir::TfrmKpLeir(MainSettings& settings, QWidget* parent) : QDialog(parent
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::string TfrmKpLeir::msg(std::string_view key) const
-{
-    return kpLeirWords().text(key, s_.LanguageIndex);
-}
+std::string TfrmKpLeir::msg(std::string_view key) const { return kpLeirWords().text(key, s_.LanguageIndex); }
 
 void TfrmKpLeir::run(const std::function<void()>& handler)
 {
@@ -278,8 +277,8 @@ QWidget* TfrmKpLeir::buildMoments()
     auto* v = new QVBoxLayout(box);
     auto* g = new QGridLayout;
     const std::pair<const char*, std::pair<const char*, const char*>> fields[] = {
-        {"lblEv", {"edEvPos", "YYP"}}, {"lblHo", {"edHoPos", "MOP"}}, {"lblNap", {"edNapPos", "DAP"}},
-        {"lblHH", {"edHHPos", "HOP"}}, {"lblMM", {"edMMPos", "MIP"}}, {"lblSS", {"edSSPos", "SEP"}},
+        {"lblEv", {"edEvPos", "YYP"}},    {"lblHo", {"edHoPos", "MOP"}}, {"lblNap", {"edNapPos", "DAP"}},
+        {"lblHH", {"edHHPos", "HOP"}},    {"lblMM", {"edMMPos", "MIP"}}, {"lblSS", {"edSSPos", "SEP"}},
         {"lblAMPM", {"edAMPM", "AMPMP"}},
     };
     int r = 0;
@@ -465,7 +464,8 @@ void TfrmKpLeir::FormActivate()
 {
     activated_ = true;
     fillNames();
-    const int index = cbKozpont->findText(QString::fromStdString(s_.SysTipus), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index =
+        cbKozpont->findText(QString::fromStdString(s_.SysTipus), Qt::MatchExactly | Qt::MatchCaseSensitive);
     {
         const QSignalBlocker block(cbKozpont);
         cbKozpont->setCurrentIndex(index);
@@ -517,10 +517,10 @@ void TfrmKpLeir::cbKozpontExit()
         return;
     exiting_ = true;
     // A layout needs a name: an emptied combo goes back to the current one.
-    const MsgButton answer = typed.empty() ? MsgButton::Cancel
-                                           : notify(msg("@cStrNewRec"), MsgType::Confirmation,
-                                                    MsgButton::Yes | MsgButton::No | MsgButton::Cancel,
-                                                    MsgButton::Yes, msg("@cCapNewRec"));
+    const MsgButton answer = typed.empty()
+        ? MsgButton::Cancel
+        : notify(msg("@cStrNewRec"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No | MsgButton::Cancel,
+                 MsgButton::Yes, msg("@cCapNewRec"));
     try {
         if (answer == MsgButton::Yes) {
             store.insert(typed, shownValues());
@@ -535,7 +535,8 @@ void TfrmKpLeir::cbKozpontExit()
             store.rename(current_, typed);
             {
                 const QSignalBlocker block(cbKozpont);
-                const int at = cbKozpont->findText(QString::fromStdString(current_), Qt::MatchExactly | Qt::MatchCaseSensitive);
+                const int at =
+                    cbKozpont->findText(QString::fromStdString(current_), Qt::MatchExactly | Qt::MatchCaseSensitive);
                 if (at >= 0)
                     cbKozpont->setItemText(at, QString::fromStdString(typed));
                 cbKozpont->setCurrentIndex(at);
@@ -543,7 +544,8 @@ void TfrmKpLeir::cbKozpontExit()
             current_ = typed;
         } else {
             const QSignalBlocker block(cbKozpont);
-            cbKozpont->setCurrentIndex(cbKozpont->findText(QString::fromStdString(current_), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            cbKozpont->setCurrentIndex(
+                cbKozpont->findText(QString::fromStdString(current_), Qt::MatchExactly | Qt::MatchCaseSensitive));
             cbKozpont->setEditText(QString::fromStdString(current_));
         }
     } catch (const std::exception& e) {
@@ -584,7 +586,7 @@ void TfrmKpLeir::FormClose()
     if (btnModify->isEnabled()
         && notify(msg("@cSaveChange"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::Yes,
                   msg("@cSaveCapt"))
-               == MsgButton::Yes)
+            == MsgButton::Yes)
         run([this] { btnModifyClick(); });
     btnModify->setEnabled(false);
 }
@@ -605,10 +607,8 @@ void TfrmKpLeir::CalcSelection()
     // Qt counts positions in UTF-16 units: the characters before the selection start instead.
     const QString plain = Memo1->toPlainText();
     const int start = static_cast<int>(plain.left(cursor.selectionStart()).toStdU32String().size());
-    const int length =
-        static_cast<int>(plain.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart())
-                             .toStdU32String()
-                             .size());
+    const int length = static_cast<int>(
+        plain.mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()).toStdU32String().size());
     const MonitorSelection sel = monitorSelection(text, start, length);
     lblSelS->setText(QString::number(sel.column));
     lblSelL->setText(QString::number(sel.length));

@@ -65,10 +65,7 @@ const std::vector<PrimaryArea>& primaryAreas()
     return areas;
 }
 
-std::string areaPrefix(int code)
-{
-    return "06" + std::to_string(code);
-}
+std::string areaPrefix(int code) { return "06" + std::to_string(code); }
 
 std::string areaHint(const PrimaryArea& area)
 {

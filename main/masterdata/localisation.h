@@ -9,10 +9,10 @@
 namespace klv {
 
 struct PrimaryArea {
-    int code;              // the area's dialling code: 1 for Budapest, 22 ... 99
-    const char* caption;   // the short name on the map
+    int code;             // the area's dialling code: 1 for Budapest, 22 ... 99
+    const char* caption;  // the short name on the map
     const char* fullName;
-    double longitude;      // where the area's town lies
+    double longitude;  // where the area's town lies
     double latitude;
 };
 

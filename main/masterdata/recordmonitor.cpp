@@ -50,7 +50,8 @@ MonitorSelection monitorSelection(std::u32string_view text, int start, int lengt
 {
     start = std::clamp(start, 0, static_cast<int>(text.size()));
     const size_t lineStart = start == 0 ? 0 : text.rfind(U'\n', start - 1);
-    const int column = static_cast<int>(start - (lineStart == std::u32string_view::npos || start == 0 ? 0 : lineStart + 1)) + 1;
+    const int column =
+        static_cast<int>(start - (lineStart == std::u32string_view::npos || start == 0 ? 0 : lineStart + 1)) + 1;
     return {column, std::max(length, 0)};
 }
 

@@ -92,10 +92,7 @@ TAboutBox::TAboutBox(const MainSettings& settings, QWidget* parent) : QDialog(pa
     setMinimumWidth(420);
 }
 
-void TAboutBox::openWebPage()
-{
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url_)));
-}
+void TAboutBox::openWebPage() { QDesktopServices::openUrl(QUrl(QString::fromStdString(url_))); }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 {

@@ -12,7 +12,7 @@ namespace klv {
 struct DirectoryLine {
     std::string number;  // as read
     std::string group;
-    std::string name;    // the number as read when the line names nobody
+    std::string name;  // the number as read when the line names nobody
 };
 
 // Splits a line: the number up to the first ";", the group up to the next "-", the name after

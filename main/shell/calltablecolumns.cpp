@@ -97,10 +97,14 @@ std::vector<GridColumn> callTableColumns(int languageIndex, bool pinMask)
     c.emplace_back("EXT", t("Mellék", "Extension"), 12);
     c.emplace_back("DDATE", t("Dátum", "Date"), 10);
     c.emplace_back(GridColumn("START", t("Start", "Time"), 5)
-                       .withDisplay([](const Value& v) { return v.isNull() ? std::string() : secondsAsTimeOfDay(wholeSeconds(v), false); })
+                       .withDisplay([](const Value& v) {
+                           return v.isNull() ? std::string() : secondsAsTimeOfDay(wholeSeconds(v), false);
+                       })
                        .withParse(timeValue));
     c.emplace_back(GridColumn("DUR", t("Tartam", "Duration"), 8)
-                       .withDisplay([](const Value& v) { return v.isNull() ? std::string() : secondsAsTimeOfDay(wholeSeconds(v), true); })
+                       .withDisplay([](const Value& v) {
+                           return v.isNull() ? std::string() : secondsAsTimeOfDay(wholeSeconds(v), true);
+                       })
                        .withParse(timeValue));
     c.emplace_back("CALLED", t("Hívott szám", "Called"), 16);
     c.emplace_back("CO", t("Fővonal", "CO line"), 12);
@@ -119,8 +123,8 @@ std::vector<GridColumn> callTableColumns(int languageIndex, bool pinMask)
             return std::string();
         const auto& s = v.storage();
         const double d = std::holds_alternative<double>(s) ? std::get<double>(s)
-                         : std::holds_alternative<int64_t>(s) ? static_cast<double>(std::get<int64_t>(s))
-                                                              : 0.0;
+            : std::holds_alternative<int64_t>(s)           ? static_cast<double>(std::get<int64_t>(s))
+                                                           : 0.0;
         return priceText(d);
     }));
     c.emplace_back("EXTCLASS", t("Ktgh.", "Dept."), 6);

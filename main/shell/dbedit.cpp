@@ -147,7 +147,8 @@ TDBEditor::TDBEditor(TMainForm& main, QWidget* parent) : QDialog(parent), main_(
     findLayout->addWidget(lblFind);
     findLayout->addWidget(edFind, 1);
     findLayout->addWidget(btnFind);
-    connect(btnFind, &QPushButton::clicked, this, [this] { run([this] { FindDialog1Find(edFind->text().toStdString()); }); });
+    connect(btnFind, &QPushButton::clicked, this,
+            [this] { run([this] { FindDialog1Find(edFind->text().toStdString()); }); });
 
     connect(nbFirst, &QToolButton::clicked, this, [this] { go(0); });
     connect(nbPrior, &QToolButton::clicked, this, [this] { go(DBGrid1->currentIndex().row() - 1); });
@@ -160,7 +161,8 @@ TDBEditor::TDBEditor(TMainForm& main, QWidget* parent) : QDialog(parent), main_(
     connect(nbPost, &QToolButton::clicked, this, [this] { run([this] { nbPostClick(); }); });
     connect(nbCancel, &QToolButton::clicked, this, [this] { model_->cancel(); });
     connect(model_, &StoreTableModel::editStateChanged, this, [this] { updateNavigator(); });
-    connect(model_, &StoreTableModel::editRefused, this, [](const QString& reason) { showError(reason.toStdString()); });
+    connect(model_, &StoreTableModel::editRefused, this,
+            [](const QString& reason) { showError(reason.toStdString()); });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) { currentRowChanged(now.row(), before.row()); });
 
@@ -170,10 +172,7 @@ TDBEditor::TDBEditor(TMainForm& main, QWidget* parent) : QDialog(parent), main_(
     updateNavigator();
 }
 
-std::string TDBEditor::msg(std::string_view key) const
-{
-    return dbEditWords().text(key, main_.LanguageIndex);
-}
+std::string TDBEditor::msg(std::string_view key) const { return dbEditWords().text(key, main_.LanguageIndex); }
 
 void TDBEditor::run(const std::function<void()>& handler)
 {
@@ -247,8 +246,9 @@ void TDBEditor::OpenMenuClick()
 void TDBEditor::OpenTable(const std::string& table)
 {
     const std::vector<std::string> tables = monthTables();
-    const auto it = std::find_if(tables.begin(), tables.end(),
-                                 [&](const std::string& t) { return QString::fromStdString(t).compare(QString::fromStdString(table), Qt::CaseInsensitive) == 0; });
+    const auto it = std::find_if(tables.begin(), tables.end(), [&](const std::string& t) {
+        return QString::fromStdString(t).compare(QString::fromStdString(table), Qt::CaseInsensitive) == 0;
+    });
     if (it == tables.end()) {
         showError(msg("@cNoTable") + table);
         return;

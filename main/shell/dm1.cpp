@@ -11,10 +11,8 @@ TDM1* DM1 = nullptr;
 const WordTable& dm1Words()
 {
     static const WordTable table{
-        {"@cRecdStr", "Mért", "Received", "Masurat"},
-        {"@cCalcStr", "Becsült", "Calculated", "Calculat"},
-        {"@cOfficial", "Hivatalos", "Official", "Official"},
-        {"@cPrivate", "Magán", "Private", "Private"},
+        {"@cRecdStr", "Mért", "Received", "Masurat"},        {"@cCalcStr", "Becsült", "Calculated", "Calculat"},
+        {"@cOfficial", "Hivatalos", "Official", "Official"}, {"@cPrivate", "Magán", "Private", "Private"},
         {"@cUnknown", "Ismeretlen", "Unknown", "Unknown"},
     };
     return table;
@@ -26,10 +24,7 @@ TDM1::TDM1(const MainSettings& settings, QObject* parent) : QObject(parent), set
     DM1Create();
 }
 
-void TDM1::DM1Create()
-{
-    setLanguage(settings_.LanguageIndex);
-}
+void TDM1::DM1Create() { setLanguage(settings_.LanguageIndex); }
 
 void TDM1::setLanguage(int languageIndex)
 {
@@ -39,10 +34,7 @@ void TDM1::setLanguage(int languageIndex)
     words_.unknownText = msg("@cUnknown");
 }
 
-std::string TDM1::msg(std::string_view key) const
-{
-    return dm1Words().text(key, language_);
-}
+std::string TDM1::msg(std::string_view key) const { return dm1Words().text(key, language_); }
 
 void TDM1::qryLookUpOpen(const std::string& databaseName)
 {
@@ -85,8 +77,9 @@ void TDM1::GetWorkTimeWindow(int kind, const std::string& code, const Date& date
     Database db(settings_.SiteDataPath);
     // A version holds up to and including its VALID day, as for every dated record.
     const bool pin = kind == 4;
-    Statement q = db.prepare(pin ? R"(SELECT MIDOKEZD, MIDOBEF FROM "pinkod.dbf" WHERE kod = :code AND VALID >= :d ORDER BY rowid LIMIT 1)"
-                                 : R"(SELECT MIDOKEZD, MIDOBEF FROM "mellek.dbf" WHERE mellek = :code AND VALID >= :d ORDER BY rowid LIMIT 1)");
+    Statement q = db.prepare(
+        pin ? R"(SELECT MIDOKEZD, MIDOBEF FROM "pinkod.dbf" WHERE kod = :code AND VALID >= :d ORDER BY rowid LIMIT 1)"
+            : R"(SELECT MIDOKEZD, MIDOBEF FROM "mellek.dbf" WHERE mellek = :code AND VALID >= :d ORDER BY rowid LIMIT 1)");
     q.bind("code", code).bind("d", date);
     if (q.next()) {
         startSec = static_cast<int>(q["MIDOKEZD"].integer());

@@ -3,8 +3,8 @@
 // folder (loaded once and held, since they serve every painted cell) and turns call-record
 // fields into their display texts in the active language.
 
-#include "main/shell/callfieldtext.h"
 #include "common/datetime.h"
+#include "main/shell/callfieldtext.h"
 #include "main/shell/lookups.h"
 
 #include <QObject>

@@ -21,10 +21,7 @@ namespace {
 constexpr const char* kIndent = "    ";
 constexpr const char* kMaskedPin = "********";
 
-int textLength(const std::string& s)
-{
-    return static_cast<int>(QString::fromStdString(s).size());
-}
+int textLength(const std::string& s) { return static_cast<int>(QString::fromStdString(s).size()); }
 
 }  // namespace
 

@@ -68,10 +68,7 @@ TfrmLogFilt::TfrmLogFilt(std::string sharedDataPath, int languageIndex, QWidget*
     cbKindChange();
 }
 
-LogFilterKind TfrmLogFilt::kind() const
-{
-    return static_cast<LogFilterKind>(std::max(cbKind->currentIndex(), 0));
-}
+LogFilterKind TfrmLogFilt::kind() const { return static_cast<LogFilterKind>(std::max(cbKind->currentIndex(), 0)); }
 
 void TfrmLogFilt::cbKindChange()
 {

@@ -14,15 +14,17 @@ inline constexpr int kNoAccess = 0;
 inline constexpr int kFullAccess = 255;
 
 struct LoginResult {
-    int level = kNoAccess;    // 0 refused, 1..10 a user's level, 255 full access
-    std::string user;         // the trimmed name of a user who logged in; empty otherwise
+    int level = kNoAccess;  // 0 refused, 1..10 a user's level, 255 full access
+    std::string user;       // the trimmed name of a user who logged in; empty otherwise
     bool byMasterCode = false;
 };
 
 class LoginChecker {
 public:
     LoginChecker(std::string sharedDataPath, MasterCode masterCode)
-        : folder_(std::move(sharedDataPath)), master_(std::move(masterCode)) {}
+        : folder_(std::move(sharedDataPath)), master_(std::move(masterCode))
+    {
+    }
 
     // False when ppp.db is missing or has no rows: an installation without users asks nobody.
     bool hasUsers() const;

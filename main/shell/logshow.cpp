@@ -45,8 +45,8 @@ const WordTable& logShowWords()
         {"@cLogText", "Napló megnyitása", "Open log", ""},
         {"@cLogPrint", "Napló exportálása", "Export log", ""},
         {"@cSaveTitle", "Export", "Export", ""},
-        {"@cSaveFilter", "Szöveg file (txt) (*.txt);;Minden file (*.*) (*)", "Text file (*.txt) (*.txt);;All files (*.*) (*)",
-         ""},
+        {"@cSaveFilter", "Szöveg file (txt) (*.txt);;Minden file (*.*) (*)",
+         "Text file (*.txt) (*.txt);;All files (*.*) (*)", ""},
     };
     return table;
 }
@@ -124,10 +124,7 @@ TLogDialog::TLogDialog(TMainForm& main, QWidget* parent) : QDialog(parent), main
     open(q.sql, q.params, true);
 }
 
-std::string TLogDialog::msg(std::string_view key) const
-{
-    return logShowWords().text(key, main_.LanguageIndex);
-}
+std::string TLogDialog::msg(std::string_view key) const { return logShowWords().text(key, main_.LanguageIndex); }
 
 void TLogDialog::run(const std::function<void()>& handler)
 {
@@ -200,9 +197,6 @@ void TLogDialog::exportTo(const std::string& fileName)
     main_.Writelog(msg("@cLogPrint") + "->" + fileName);
 }
 
-void TLogDialog::mnuPrintClick()
-{
-    main_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " Log");
-}
+void TLogDialog::mnuPrintClick() { main_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " Log"); }
 
 }  // namespace klv

@@ -48,10 +48,7 @@ std::vector<std::string> logFilterValues(Database& db, LogFilterKind kind)
     return values;
 }
 
-LogQuery logQuery()
-{
-    return {kBase, {}};
-}
+LogQuery logQuery() { return {kBase, {}}; }
 
 LogQuery logQuery(LogFilterKind kind, const std::vector<std::string>& selected)
 {
@@ -78,7 +75,7 @@ LogQuery logQuery(LogFilterKind kind, const std::vector<std::string>& selected)
     }
     // The store keeps an empty text as NULL: the empty value stands for those rows.
     q.sql = std::string(kBase) + " WHERE " + column + " IN (" + list + ")"
-            + (empty ? std::string(" OR ") + column + " IS NULL" : std::string());
+        + (empty ? std::string(" OR ") + column + " IS NULL" : std::string());
     return q;
 }
 

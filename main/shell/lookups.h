@@ -21,11 +21,11 @@ struct PortEntry {
 };
 
 struct Lookups {
-    std::unordered_map<std::string, std::string> pin;  // kod -> nev (pinkod.dbf)
-    std::unordered_map<std::string, std::string> ext;  // mellek -> nev (mellek.dbf)
-    std::unordered_map<std::string, std::string> ktg;  // kod -> nev (csoport.dbf)
-    std::unordered_map<std::string, PortEntry> co;     // port -> line (pabx4.dbf, cogrp.db)
-    std::unordered_map<std::string, std::string> acc;  // kod -> nev (account.dbf)
+    std::unordered_map<std::string, std::string> pin;     // kod -> nev (pinkod.dbf)
+    std::unordered_map<std::string, std::string> ext;     // mellek -> nev (mellek.dbf)
+    std::unordered_map<std::string, std::string> ktg;     // kod -> nev (csoport.dbf)
+    std::unordered_map<std::string, PortEntry> co;        // port -> line (pabx4.dbf, cogrp.db)
+    std::unordered_map<std::string, std::string> acc;     // kod -> nev (account.dbf)
     std::unordered_map<std::string, CustomerEntry> ugyf;  // telszam -> name (ugyfel.dbf)
 
     void clear();

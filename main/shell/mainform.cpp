@@ -109,10 +109,7 @@ void TMainForm::buildStatusBar()
     }
 }
 
-QLabel* TMainForm::statusPanel(int index) const
-{
-    return index >= 0 && index < 3 ? panels_[index] : nullptr;
-}
+QLabel* TMainForm::statusPanel(int index) const { return index >= 0 && index < 3 ? panels_[index] : nullptr; }
 
 int TMainForm::toolButtonHeight() const
 {
@@ -165,20 +162,11 @@ void TMainForm::FormCreate()
         guarded([&] { checks_.run(TableCheckCall{check, SharedDataPath, {}, {}, {}}); });
 }
 
-const WordTable& TMainForm::words() const
-{
-    return mainWords();
-}
+const WordTable& TMainForm::words() const { return mainWords(); }
 
-std::string TMainForm::msg(std::string_view key) const
-{
-    return mainWords().text(key, LanguageIndex);
-}
+std::string TMainForm::msg(std::string_view key) const { return mainWords().text(key, LanguageIndex); }
 
-void TMainForm::SetLangMain()
-{
-    mainWords().apply(this, LanguageIndex);
-}
+void TMainForm::SetLangMain() { mainWords().apply(this, LanguageIndex); }
 
 void TMainForm::SaveMainSettings()
 {

@@ -45,13 +45,13 @@ public:
     ~TMainForm() override;
 
     // Program-wide state beside the settings.
-    bool Busy = false;               // a guarded command runs
-    int ReporterCount = 0;           // open call-list browsers
-    int GraphCountdown = 1;          // timer ticks until the traffic graph is drawn again
+    bool Busy = false;       // a guarded command runs
+    int ReporterCount = 0;   // open call-list browsers
+    int GraphCountdown = 1;  // timer ticks until the traffic graph is drawn again
     bool FirstActivation = true;
     bool NewSiteCreated = false;
-    std::string HelpFileName;        // the help pages
-    std::string PluginHandle;        // the library last loaded by name
+    std::string HelpFileName;  // the help pages
+    std::string PluginHandle;  // the library last loaded by name
     // The re-pricing window: shows itself modally and tells whether it closed with OK. The
     // re-pricing command is offered once one is set.
     void setRectimeDialog(std::function<bool()> dialog);

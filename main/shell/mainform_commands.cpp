@@ -21,10 +21,7 @@ namespace klv {
 namespace {
 
 // The short texts of the plug-in entries hold at most 255 bytes.
-std::string shortText(const std::string& text)
-{
-    return text.size() <= 255 ? text : text.substr(0, 255);
-}
+std::string shortText(const std::string& text) { return text.size() <= 255 ? text : text.substr(0, 255); }
 
 }  // namespace
 

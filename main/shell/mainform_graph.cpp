@@ -81,8 +81,8 @@ void TMainForm::DrawGraph()
     QImage picture(std::max(size.width(), 32), std::max(size.height(), 32), QImage::Format_RGB32);
     PixelsPerDay = double(picture.width() - 16) / days;
     const auto dat = paths::resolveCaseInsensitive(SiteDataPath, "DAT");
-    const TrafficCounts counts = countTraffic(paths::withTrailingSlash(dat ? *dat : SiteDataPath + "DAT"), days,
-                                              Clock::today());
+    const TrafficCounts counts =
+        countTraffic(paths::withTrailingSlash(dat ? *dat : SiteDataPath + "DAT"), days, Clock::today());
     drawTrafficGraph(picture, counts, days);
     Image1->setPixmap(QPixmap::fromImage(picture));
 }
@@ -95,9 +95,6 @@ void TMainForm::Image1MouseMove(int x)
     panels_[0]->setText(QString::fromStdString(DateToStr(dateUnderMouse(x, PixelsPerDay, Clock::today()))));
 }
 
-void TMainForm::pnlimg2Resize()
-{
-    GraphCountdown = 1;
-}
+void TMainForm::pnlimg2Resize() { GraphCountdown = 1; }
 
 }  // namespace klv

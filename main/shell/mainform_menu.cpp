@@ -28,26 +28,65 @@ struct MenuItemDef {
 
 // The main menu in its fixed order: positions matter to the menu rights of menu.db.
 constexpr MenuItemDef kMenu[] = {
-    {"mnuFile", 0, nullptr},       {"mnuCalc", 1, nullptr},      {"mnuRecalc", 1, nullptr},
-    {"mnuImp", 1, nullptr},        {"mnuImpZARK", 2, nullptr},   {"mnuTMobil", 2, nullptr},
-    {"mnuPGSM", 2, nullptr},       {"mnuPrint", 1, nullptr},     {"-", 1, nullptr},
-    {"mnuExit", 1, nullptr},       {"mnuSystem", 0, nullptr},    {"mnuWorkPref", 1, nullptr},
-    {"mnuPasswSet", 1, nullptr},   {"mnuLog", 1, nullptr},       {"mnuBatchSet", 1, nullptr},
-    {"mnuArea", 0, nullptr},       {"mnuInterCity", 1, nullptr}, {"mnuTavKod", 1, nullptr},
-    {"mnuDij", 1, nullptr},        {"mnuSzolg", 1, nullptr},     {"mnuHon", 1, nullptr},
-    {"mnuPrimer", 1, nullptr},     {"mnuDatabase", 0, nullptr},  {"mnuSites", 1, nullptr},
-    {"mnuSysnew", 2, nullptr},     {"mnuSysmod", 2, nullptr},    {"mnuSysdel", 2, nullptr},
-    {"-", 1, nullptr},             {"mnuStruct", 1, nullptr},    {"mnuCoGroup", 1, nullptr},
-    {"mnuAccount", 1, nullptr},    {"mnuHoliday", 1, nullptr},   {"mnuNumbers", 1, nullptr},
-    {"mnuDisCount", 1, nullptr},   {"mnuCallData", 1, nullptr},  {"mnuMobEszk", 1, nullptr},
-    {"mnuList", 0, nullptr},       {"mnuCalendar", 1, nullptr},  {"mnuOutgo", 1, nullptr},
-    {"mnuCoRep", 2, nullptr},      {"mnuExtRep", 2, nullptr},    {"mnuDeptRep", 2, nullptr},
-    {"mnuPINRep", 2, nullptr},     {"mnuAccRep", 2, nullptr},    {"mnuFiltRep", 2, nullptr},
-    {"mnuGlobalsrch", 2, nullptr}, {"mnuMobLst", 2, nullptr},    {"mnuIncom", 1, nullptr},
-    {"mnuTotalRep", 1, nullptr},   {"mnuBrowse", 1, "Ctrl+T"},   {"mnuLstDel", 1, nullptr},
-    {"mnuHotel", 1, nullptr},      {"mnuCharts", 0, nullptr},    {"mnuGraph", 1, nullptr},
-    {"mnuCalled", 1, nullptr},     {"mnuHelp", 0, nullptr},      {"mnuHelpCnt", 1, "Ctrl+F1"},
-    {"-", 1, nullptr},             {"mnuAbout", 1, nullptr},
+    {"mnuFile", 0, nullptr},
+    {"mnuCalc", 1, nullptr},
+    {"mnuRecalc", 1, nullptr},
+    {"mnuImp", 1, nullptr},
+    {"mnuImpZARK", 2, nullptr},
+    {"mnuTMobil", 2, nullptr},
+    {"mnuPGSM", 2, nullptr},
+    {"mnuPrint", 1, nullptr},
+    {"-", 1, nullptr},
+    {"mnuExit", 1, nullptr},
+    {"mnuSystem", 0, nullptr},
+    {"mnuWorkPref", 1, nullptr},
+    {"mnuPasswSet", 1, nullptr},
+    {"mnuLog", 1, nullptr},
+    {"mnuBatchSet", 1, nullptr},
+    {"mnuArea", 0, nullptr},
+    {"mnuInterCity", 1, nullptr},
+    {"mnuTavKod", 1, nullptr},
+    {"mnuDij", 1, nullptr},
+    {"mnuSzolg", 1, nullptr},
+    {"mnuHon", 1, nullptr},
+    {"mnuPrimer", 1, nullptr},
+    {"mnuDatabase", 0, nullptr},
+    {"mnuSites", 1, nullptr},
+    {"mnuSysnew", 2, nullptr},
+    {"mnuSysmod", 2, nullptr},
+    {"mnuSysdel", 2, nullptr},
+    {"-", 1, nullptr},
+    {"mnuStruct", 1, nullptr},
+    {"mnuCoGroup", 1, nullptr},
+    {"mnuAccount", 1, nullptr},
+    {"mnuHoliday", 1, nullptr},
+    {"mnuNumbers", 1, nullptr},
+    {"mnuDisCount", 1, nullptr},
+    {"mnuCallData", 1, nullptr},
+    {"mnuMobEszk", 1, nullptr},
+    {"mnuList", 0, nullptr},
+    {"mnuCalendar", 1, nullptr},
+    {"mnuOutgo", 1, nullptr},
+    {"mnuCoRep", 2, nullptr},
+    {"mnuExtRep", 2, nullptr},
+    {"mnuDeptRep", 2, nullptr},
+    {"mnuPINRep", 2, nullptr},
+    {"mnuAccRep", 2, nullptr},
+    {"mnuFiltRep", 2, nullptr},
+    {"mnuGlobalsrch", 2, nullptr},
+    {"mnuMobLst", 2, nullptr},
+    {"mnuIncom", 1, nullptr},
+    {"mnuTotalRep", 1, nullptr},
+    {"mnuBrowse", 1, "Ctrl+T"},
+    {"mnuLstDel", 1, nullptr},
+    {"mnuHotel", 1, nullptr},
+    {"mnuCharts", 0, nullptr},
+    {"mnuGraph", 1, nullptr},
+    {"mnuCalled", 1, nullptr},
+    {"mnuHelp", 0, nullptr},
+    {"mnuHelpCnt", 1, "Ctrl+F1"},
+    {"-", 1, nullptr},
+    {"mnuAbout", 1, nullptr},
 };
 
 struct ToolButtonDef {
@@ -132,7 +171,8 @@ void TMainForm::buildToolBar()
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, toolBar_);
     for (const ToolButtonDef& def : kToolButtons) {
-        QAction* button = toolBar_->addAction(standardIcon(this, def.themeIcon, def.icon), QString::fromLatin1(def.name));
+        QAction* button =
+            toolBar_->addAction(standardIcon(this, def.themeIcon, def.icon), QString::fromLatin1(def.name));
         button->setObjectName(def.name);
         actions_[def.name] = button;
     }
@@ -182,7 +222,8 @@ void TMainForm::connectCommands()
     on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
     on("mnuLog", &TMainForm::mnuLogClick);
     on("mnuHon", &TMainForm::mnuHonClick);
-    connect(KpCombo, &QComboBox::activated, this, [this](int index) { guarded([this, index] { KpComboChange(index); }); });
+    connect(KpCombo, &QComboBox::activated, this,
+            [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });
     refreshCommandStates();
 }
@@ -213,10 +254,7 @@ QAction* TMainForm::action(const QString& name) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
-int TMainForm::mainMenuCount() const
-{
-    return static_cast<int>(menuBar()->actions().size());
-}
+int TMainForm::mainMenuCount() const { return static_cast<int>(menuBar()->actions().size()); }
 
 QMenu* TMainForm::mainMenu(int index) const
 {

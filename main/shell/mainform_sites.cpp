@@ -176,9 +176,6 @@ void TMainForm::CreateDB()
     checkSiteTables(checks_, *this, FirstActivation, SiteTableTexts{msg("@cBAkFoundinDat"), msg("@cUzName")});
 }
 
-void TMainForm::ShowDataRange()
-{
-    panels_[2]->setText(QString::fromStdString(dataRangeText(SiteDataPath)));
-}
+void TMainForm::ShowDataRange() { panels_[2]->setText(QString::fromStdString(dataRangeText(SiteDataPath))); }
 
 }  // namespace klv

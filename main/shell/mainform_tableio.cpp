@@ -72,8 +72,7 @@ bool TMainForm::Importds(const std::string& folder, const std::string& table, co
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(msg("@cCopyError") + "\n" + error); };
     callbacks.valueRefused = [this](const std::string& field, const std::string& value) {
-        const std::string text =
-            msg("@cAdatImportHiba") + "\n" + msg("@cMezo") + field + "\n" + msg("@cErtek") + value;
+        const std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cMezo") + field + "\n" + msg("@cErtek") + value;
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
     ImportResult result;
@@ -96,10 +95,7 @@ bool TMainForm::Importds(const std::string& folder, const std::string& table, co
     return true;
 }
 
-void TMainForm::Exportdbf(const ExportData& data, bool WithCalcFields)
-{
-    ExportdbfCapt(data, WithCalcFields, "");
-}
+void TMainForm::Exportdbf(const ExportData& data, bool WithCalcFields) { ExportdbfCapt(data, WithCalcFields, ""); }
 
 void TMainForm::ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption)
 {

@@ -10,9 +10,9 @@
 #include "main/shell/passworddlg.h"
 #include "main/shell/setpassw.h"
 #include "main/shell/uuser.h"
-#include "platform/words/language.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "platform/words/language.h"
 
 namespace klv {
 

@@ -25,17 +25,11 @@ std::string_view stripLineEnd(std::string_view line)
     return line;
 }
 
-const char* yesNo(bool on)
-{
-    return on ? "I" : "N";
-}
+const char* yesNo(bool on) { return on ? "I" : "N"; }
 
 }  // namespace
 
-int defaultMainFormHeight(int toolButtonHeight)
-{
-    return toolButtonHeight * 4 + toolButtonHeight * 46 / 56;
-}
+int defaultMainFormHeight(int toolButtonHeight) { return toolButtonHeight * 4 + toolButtonHeight * 46 / 56; }
 
 std::string defaultSharedDataPath(std::string_view exeDir)
 {

@@ -19,21 +19,21 @@ struct MainSettings {
     std::string SharedDataPath;  // [MAIN] Path2db
     std::string SiteDataPath;    // current site folder (the shared one until a site is chosen)
 
-    int LanguageIndex = 0;        // 0 Hungarian, 1 English, 2 Romanian
-    std::string LoginName;        // [MAIN] RecentLogin, then the logged-in user
-    std::string SapFile;          // folder of the cumulative list's ERP hand-over
+    int LanguageIndex = 0;  // 0 Hungarian, 1 English, 2 Romanian
+    std::string LoginName;  // [MAIN] RecentLogin, then the logged-in user
+    std::string SapFile;    // folder of the cumulative list's ERP hand-over
     std::string CurrencyText = " Ft";
-    std::string UgyfImpFile;      // customer-number file offered for import at activation
+    std::string UgyfImpFile;  // customer-number file offered for import at activation
     bool PinMask = false;
     bool CilRemap = false;
     bool ProviderByCostCentre = false;
     bool AlcaGateway = false;
-    int CallTypeMode = 0;         // 0..2
+    int CallTypeMode = 0;  // 0..2
     int DetailLimitMode = 0;
-    bool CallTrack = false;       // state of the background-pricing check box
-    bool BackgroundCalc = true;   // pricing runs without its progress window
-    int MFormHeight = 0;          // main window height
-    int GraphDays = 30;           // days of the traffic graph
+    bool CallTrack = false;      // state of the background-pricing check box
+    bool BackgroundCalc = true;  // pricing runs without its progress window
+    int MFormHeight = 0;         // main window height
+    int GraphDays = 30;          // days of the traffic graph
 
     // Operator data of the site folder and the shared folder's single-site switch.
     bool SingleSite = false;

@@ -113,8 +113,7 @@ const WordTable& mainWords()
          "A program félbeszakadt újraárazásból eredö\nbiztonsági adat állományokat talált és megkezdi\nazok "
          "helyreállítását.",
          "System found backups from canceled recalculations\n and now starts to recall them.", ""},
-        {"@cUgyfImp", "Szeretné most importálni az ügyfélszámokat?", "Would you like to import official numbers",
-         ""},
+        {"@cUgyfImp", "Szeretné most importálni az ügyfélszámokat?", "Would you like to import official numbers", ""},
         {"@cUgyfImported", " új szám importálva.", " new numbers imported.", ""},
         {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", ""},
         {"@cExpDialCapt", "Exportálás szövegfájlba", "Export to text file", ""},
@@ -130,8 +129,8 @@ const WordTable& mainWords()
         {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
          "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
         {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
-        {"@cImpRowsDropped", " sort nem fogadott el a tábla. Az első hiba:",
-         " rows were refused by the table. The first error:", ""},
+        {"@cImpRowsDropped",
+         " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
         {"@cBadSiteDir", "A központ mappája kívül esik az adatbázis mappáján: ",
          "The site's folder lies outside the database folder: ", ""},
     };

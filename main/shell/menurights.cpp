@@ -7,22 +7,13 @@ namespace klv {
 
 namespace {
 
-bool isSeparator(const std::string& caption)
-{
-    return caption == kMenuSeparator;
-}
+bool isSeparator(const std::string& caption) { return caption == kMenuSeparator; }
 
-std::string levelColumn(int level)
-{
-    return quoteIdent(std::to_string(level));
-}
+std::string levelColumn(int level) { return quoteIdent(std::to_string(level)); }
 
 }  // namespace
 
-int menuEntryCount(const MenuShape& shape)
-{
-    return static_cast<int>(defaultMenuRows(shape).size());
-}
+int menuEntryCount(const MenuShape& shape) { return static_cast<int>(defaultMenuRows(shape).size()); }
 
 std::vector<MenuRightRow> defaultMenuRows(const MenuShape& shape)
 {
@@ -73,10 +64,7 @@ std::string withoutAccelerator(std::string caption)
     return caption;
 }
 
-void createMenuTable(Database& db)
-{
-    db.exec(layouts::createTableSql(kMenuTable, layouts::kMenuDb));
-}
+void createMenuTable(Database& db) { db.exec(layouts::createTableSql(kMenuTable, layouts::kMenuDb)); }
 
 std::vector<MenuRightRow> readMenuRows(Database& db)
 {

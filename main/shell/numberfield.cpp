@@ -19,9 +19,6 @@ std::string numberFieldText(double value)
     return text;
 }
 
-std::optional<double> numberFieldValue(std::string_view text)
-{
-    return parseFloatStr(text, decimalSeparator());
-}
+std::optional<double> numberFieldValue(std::string_view text) { return parseFloatStr(text, decimalSeparator()); }
 
 }  // namespace klv

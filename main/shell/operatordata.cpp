@@ -59,7 +59,8 @@ void createOperatorTable(Database& db, const std::string& name)
 std::string registeredOrganization()
 {
     using registry::Root;
-    for (const char* key : {R"(SOFTWARE\Microsoft\Windows\CurrentVersion)", R"(SOFTWARE\Microsoft\Windows NT\CurrentVersion)"})
+    for (const char* key :
+         {R"(SOFTWARE\Microsoft\Windows\CurrentVersion)", R"(SOFTWARE\Microsoft\Windows NT\CurrentVersion)"})
         if (registry::valueExists(Root::LocalMachine, key, "RegisteredOrganization"))
             return registry::readString(Root::LocalMachine, key, "RegisteredOrganization");
     return {};

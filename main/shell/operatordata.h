@@ -25,10 +25,7 @@ std::optional<OperatorRecord> readOperator(Database& db);
 void writeOperatorRecord(Database& db, const OperatorRecord& r);
 
 // A mask: how many trailing digits of a number are shown as "*", 0 to 6.
-inline bool validMask(int mask)
-{
-    return mask >= 0 && mask <= 6;
-}
+inline bool validMask(int mask) { return mask >= 0 && mask <= 6; }
 // Creates user.db and appends its one row: the name, VAT 20, masks 0, single-site off.
 void createOperatorTable(Database& db, const std::string& name);
 // The organisation registered with the system (the old installation's registry value), else "".

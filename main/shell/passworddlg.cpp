@@ -34,9 +34,9 @@ const WordTable& passwordWords()
 }
 
 TPasswordDlg::TPasswordDlg(const MainSettings& settings, MasterCode masterCode, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , log_(settings.SharedDataPath)
-    , checker_(settings.SharedDataPath, std::move(masterCode))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      log_(settings.SharedDataPath),
+      checker_(settings.SharedDataPath, std::move(masterCode))
 {
     setObjectName("PasswordDlg");
     setModal(true);
@@ -99,15 +99,9 @@ void TPasswordDlg::setLanguage(int languageIndex)
     passwordWords().apply(this, languageIndex);
 }
 
-std::string TPasswordDlg::msg(std::string_view key) const
-{
-    return passwordWords().text(key, language_);
-}
+std::string TPasswordDlg::msg(std::string_view key) const { return passwordWords().text(key, language_); }
 
-void TPasswordDlg::Writelog(std::string_view text)
-{
-    log_.write(LoggedUser, text);
-}
+void TPasswordDlg::Writelog(std::string_view text) { log_.write(LoggedUser, text); }
 
 void TPasswordDlg::FormActivate()
 {

@@ -20,8 +20,7 @@ const WordTable& proFormWords()
     return table;
 }
 
-TProForm::TProForm(int languageIndex, QWidget* parent)
-    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+TProForm::TProForm(int languageIndex, QWidget* parent) : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName("ProForm");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -49,10 +48,7 @@ TProForm::TProForm(int languageIndex, QWidget* parent)
         move(screen->geometry().center() - rect().center());
 }
 
-void TProForm::StepIt()
-{
-    ProgBar->setValue(std::min(ProgBar->maximum(), ProgBar->value() + 10));
-}
+void TProForm::StepIt() { ProgBar->setValue(std::min(ProgBar->maximum(), ProgBar->value() + 10)); }
 
 void TProForm::paintEvent(QPaintEvent*)
 {

@@ -2,9 +2,6 @@
 
 namespace klv {
 
-bool progressMemoRestarts(int currentLines)
-{
-    return currentLines > kMaxProgressLines;
-}
+bool progressMemoRestarts(int currentLines) { return currentLines > kMaxProgressLines; }
 
 }  // namespace klv

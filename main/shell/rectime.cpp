@@ -29,13 +29,12 @@ constexpr const char* kRecalcIniName = "Recalc.ini";
 constexpr const char* kSection = "RECALC";
 
 // The warning of a backup left by an earlier run is Hungarian in every language.
-constexpr const char* kStaleBackupText =
-    "A program olyan tartalék adatállományt talált\n"
-    "mely egy korábban félbe maradt újraszámlázásból\n"
-    "eredhet. Az adatvesztés elkerülése végett a program\n"
-    "a műveletet addíg nem folytatja, míg ezt az állományt\n"
-    "manuálisan el nem távolítják.\n"
-    "Állomány: ";
+constexpr const char* kStaleBackupText = "A program olyan tartalék adatállományt talált\n"
+                                         "mely egy korábban félbe maradt újraszámlázásból\n"
+                                         "eredhet. Az adatvesztés elkerülése végett a program\n"
+                                         "a műveletet addíg nem folytatja, míg ezt az állományt\n"
+                                         "manuálisan el nem távolítják.\n"
+                                         "Állomány: ";
 
 std::string recalcIniPath(const std::string& siteFolder)
 {
@@ -44,15 +43,9 @@ std::string recalcIniPath(const std::string& siteFolder)
     return paths::joinPath(siteFolder, kRecalcIniName);
 }
 
-QDate toQDate(const Date& d)
-{
-    return QDate(d.year, d.month, d.day);
-}
+QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 
-Date fromQDate(const QDate& d)
-{
-    return Date{d.year(), d.month(), d.day()};
-}
+Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
 
 QLocale localeOf(int language)
 {
@@ -159,8 +152,8 @@ TRectime::TRectime(MainSettings& settings, TableChecks& checks, QWidget* parent)
         grid->addLayout(hm, 4, 0);
         return box;
     };
-    QWidget* start = side("lblStartDate", "lblStartTime", seStartYear, cbStartMonth, calStart, cbStartHour, cbStartMin,
-                          "Start");
+    QWidget* start =
+        side("lblStartDate", "lblStartTime", seStartYear, cbStartMonth, calStart, cbStartHour, cbStartMin, "Start");
     QWidget* end = side("lblEndDate", "lblEndTime", seEndYear, cbEndMonth, calEnd, cbEndHour, cbEndMin, "End");
 
     auto* lblSys = new QLabel(this);
@@ -216,10 +209,7 @@ TRectime::TRectime(MainSettings& settings, TableChecks& checks, QWidget* parent)
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
-std::string TRectime::msg(std::string_view key) const
-{
-    return rectimeWords().text(key, s_.LanguageIndex);
-}
+std::string TRectime::msg(std::string_view key) const { return rectimeWords().text(key, s_.LanguageIndex); }
 
 void TRectime::fillMonths()
 {
@@ -290,15 +280,9 @@ void TRectime::follow(QSpinBox* year, QComboBox* month, QCalendarWidget* calenda
     calendar->setSelectedDate(QDate(y, m, std::max(day, 1)));
 }
 
-void TRectime::Modiday()
-{
-    follow(seStartYear, cbStartMonth, calStart);
-}
+void TRectime::Modiday() { follow(seStartYear, cbStartMonth, calStart); }
 
-void TRectime::modiveg()
-{
-    follow(seEndYear, cbEndMonth, calEnd);
-}
+void TRectime::modiveg() { follow(seEndYear, cbEndMonth, calEnd); }
 
 RepricePeriod TRectime::shownPeriod() const
 {

@@ -123,7 +123,8 @@ RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& n
     Date nextMonth{period.startDay.year, period.startDay.month, 1};
     try {
         for (const std::string& table : tables) {
-            nextMonth = nextMonth.month == 12 ? Date{nextMonth.year + 1, 1, 1} : Date{nextMonth.year, nextMonth.month + 1, 1};
+            nextMonth =
+                nextMonth.month == 12 ? Date{nextMonth.year + 1, 1, 1} : Date{nextMonth.year, nextMonth.month + 1, 1};
             Database dat(datFolder());
             if (dat.tableExists(table)) {
                 const std::string backup = backupTableName(table);

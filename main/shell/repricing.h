@@ -21,7 +21,7 @@ struct RepricePeriod {
     Date startDay;
     int startTime = 0;  // seconds of the day, whole minutes
     Date endDay;
-    int endTime = 0;    // seconds of the day, whole minutes (the call may start up to 59 s later)
+    int endTime = 0;  // seconds of the day, whole minutes (the call may start up to 59 s later)
 
     // A call of day `day` starting `start` seconds after midnight lies in the period.
     bool contains(const Date& day, int start) const;
@@ -38,9 +38,9 @@ struct RepriceResult {
         StaleBackup,  // a backup of an earlier run was found: the tables are as they were
     };
     Outcome outcome = Outcome::Moved;
-    int calls = 0;                          // calls moved
-    std::string staleBackup;                // the backup found, for the message
-    std::vector<std::string> skipped;       // months whose backup could not be made: not moved
+    int calls = 0;                     // calls moved
+    std::string staleBackup;           // the backup found, for the message
+    std::vector<std::string> skipped;  // months whose backup could not be made: not moved
     std::vector<std::string> skipReasons;
 };
 

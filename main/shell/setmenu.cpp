@@ -35,7 +35,8 @@ TSetMenu::TSetMenu(MenuShape shape, std::string sharedDataPath, int languageInde
     DBGrid1 = new QTableWidget(this);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setColumnCount(kFirstLevelColumn + 10);
-    QStringList headers{setMenuWords().qtext("@cMainMenu", languageIndex), setMenuWords().qtext("@cSubMenu", languageIndex)};
+    QStringList headers{setMenuWords().qtext("@cMainMenu", languageIndex),
+                        setMenuWords().qtext("@cSubMenu", languageIndex)};
     for (int level = 1; level <= 10; ++level)
         headers << QString::number(level);
     DBGrid1->setHorizontalHeaderLabels(headers);

@@ -43,7 +43,9 @@ const WordTable& setPassWords()
 }
 
 TSetPass::TSetPass(MainSettings& settings, int accessLevel, MenuShape shape, QWidget* parent)
-    : QDialog(parent), s_(settings), store_(settings.SharedDataPath, accessLevel, settings.LoginName),
+    : QDialog(parent),
+      s_(settings),
+      store_(settings.SharedDataPath, accessLevel, settings.LoginName),
       shape_(std::move(shape))
 {
     setObjectName("SetPass");
@@ -162,10 +164,7 @@ TSetPass::TSetPass(MainSettings& settings, int accessLevel, MenuShape shape, QWi
     loading_ = false;
 }
 
-std::string TSetPass::msg(std::string_view key) const
-{
-    return setPassWords().text(key, s_.LanguageIndex);
-}
+std::string TSetPass::msg(std::string_view key) const { return setPassWords().text(key, s_.LanguageIndex); }
 
 void TSetPass::run(const std::function<void()>& handler)
 {

@@ -19,9 +19,12 @@ SysRecord firstRunSite(const std::string& name, const std::string& sharedDataPat
 std::string PayModeLetter(int index)
 {
     switch (index) {
-    case 1: return "A";
-    case 2: return "C";
-    default: return "K";
+    case 1:
+        return "A";
+    case 2:
+        return "C";
+    default:
+        return "K";
     }
 }
 

@@ -10,14 +10,14 @@ inline constexpr const char* kSysTable = "SYS.DBF";
 
 struct SysRecord {
     std::string SysName;
-    std::string Dir;       // site folder name under the shared data folder
+    std::string Dir;  // site folder name under the shared data folder
     std::string Nod;
     std::string Telszam;
     std::string Tel2;
-    std::string TIPUS;     // exchange type (KOZPONT.DB Kozpont)
-    std::string ONLINE;    // collection kind "0".."4"
+    std::string TIPUS;   // exchange type (KOZPONT.DB Kozpont)
+    std::string ONLINE;  // collection kind "0".."4"
     std::string PRK;
-    std::string CITY;      // place (a number as text; empty when not set)
+    std::string CITY;  // place (a number as text; empty when not set)
     double DefMelImpd = 1;
     std::string DefMelFizm = "K";
     double DefPinImpd = 1;

@@ -14,11 +14,14 @@ void cleanUpSiteReferences(const std::string& siteFolder, int sysDefSzolg)
     db.execute(R"(UPDATE "cogrp.db" SET id_szolg = :szolg WHERE id = 0)", {{"szolg", sysDefSzolg}});
     const Params blank{{"blank", " "}};
     db.execute(R"(UPDATE "mellek.dbf" SET csoport = :blank
-                  WHERE csoport NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))", blank);
+                  WHERE csoport NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))",
+               blank);
     db.execute(R"(UPDATE "pinkod.dbf" SET id = :blank
-                  WHERE id NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))", blank);
+                  WHERE id NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))",
+               blank);
     db.execute(R"(UPDATE "pabx4.dbf" SET csop = :blank
-                  WHERE csop NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))", blank);
+                  WHERE csop NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))",
+               blank);
     tx.commit();
 }
 

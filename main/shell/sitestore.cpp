@@ -74,21 +74,36 @@ Value cityValue(const std::string& city)
 // The columns that the site defaults of a new site and of the first-run site share.
 Params defaultColumns(const SysRecord& r)
 {
-    return {{"SysName", r.SysName},       {"Dir", r.Dir},
-            {"Nod", r.Nod},               {"TIPUS", r.TIPUS},
-            {"ONLINE", r.ONLINE},         {"ROUTE", r.ROUTE},
-            {"DefMelImpd", r.DefMelImpd}, {"DefMelFizm", r.DefMelFizm},
-            {"DefMelElof", r.DefMelElof}, {"ExtWatch", r.ExtWatch},
-            {"DefPinImpd", r.DefPinImpd}, {"DefPinFizm", r.DefPinFizm},
-            {"Pinfigyel", r.Pinfigyel},   {"DefAccImpd", r.DefAccImpd},
-            {"DefAccFizm", r.DefAccFizm}, {"AccFigyel", r.AccFigyel},
-            {"DefCoMint", r.DefCoMint},   {"DefCoMaxt", r.DefCoMaxt},
-            {"DefCoMod", r.DefCoMod},     {"DefCOElof", r.DefCOElof},
-            {"DefCoLevon", r.DefCoLevon}, {"ImpMod", r.ImpMod},
-            {"DefImpDij", r.DefImpDij},   {"V24", r.V24},
-            {"ComPort", r.ComPort},       {"ComSpeed", r.ComSpeed},
-            {"Manualis", r.Manualis},     {"DLIDO", r.DLIDO},
-            {"DLNAP", r.DLNAP},           {"DLOLD", r.DLOLD},
+    return {{"SysName", r.SysName},
+            {"Dir", r.Dir},
+            {"Nod", r.Nod},
+            {"TIPUS", r.TIPUS},
+            {"ONLINE", r.ONLINE},
+            {"ROUTE", r.ROUTE},
+            {"DefMelImpd", r.DefMelImpd},
+            {"DefMelFizm", r.DefMelFizm},
+            {"DefMelElof", r.DefMelElof},
+            {"ExtWatch", r.ExtWatch},
+            {"DefPinImpd", r.DefPinImpd},
+            {"DefPinFizm", r.DefPinFizm},
+            {"Pinfigyel", r.Pinfigyel},
+            {"DefAccImpd", r.DefAccImpd},
+            {"DefAccFizm", r.DefAccFizm},
+            {"AccFigyel", r.AccFigyel},
+            {"DefCoMint", r.DefCoMint},
+            {"DefCoMaxt", r.DefCoMaxt},
+            {"DefCoMod", r.DefCoMod},
+            {"DefCOElof", r.DefCOElof},
+            {"DefCoLevon", r.DefCoLevon},
+            {"ImpMod", r.ImpMod},
+            {"DefImpDij", r.DefImpDij},
+            {"V24", r.V24},
+            {"ComPort", r.ComPort},
+            {"ComSpeed", r.ComSpeed},
+            {"Manualis", r.Manualis},
+            {"DLIDO", r.DLIDO},
+            {"DLNAP", r.DLNAP},
+            {"DLOLD", r.DLOLD},
             {"Sys_ID", r.Sys_ID}};
 }
 
@@ -133,15 +148,9 @@ std::optional<SysRecord> SiteStore::byName(const std::string& name) const
     return one(folder_, "WHERE SysName = :name", {{"name", name}});
 }
 
-std::optional<SysRecord> SiteStore::first() const
-{
-    return one(folder_, "", {});
-}
+std::optional<SysRecord> SiteStore::first() const { return one(folder_, "", {}); }
 
-bool SiteStore::nameExists(const std::string& name) const
-{
-    return byName(name).has_value();
-}
+bool SiteStore::nameExists(const std::string& name) const { return byName(name).has_value(); }
 
 int SiteStore::nextId() const
 {
@@ -154,19 +163,17 @@ int SiteStore::nextId() const
 void SiteStore::appendAll(const SysRecord& r)
 {
     Params columns = defaultColumns(r);
-    columns.insert(columns.end(), {{"Telszam", r.Telszam},
-                                   {"Tel2", r.Tel2},
-                                   {"PRK", r.PRK},
-                                   {"CITY", cityValue(r.CITY)},
-                                   {"DefKorz", r.DefKorz},
-                                   {"DefSzolg", r.DefSzolg}});
+    columns.insert(columns.end(),
+                   {{"Telszam", r.Telszam},
+                    {"Tel2", r.Tel2},
+                    {"PRK", r.PRK},
+                    {"CITY", cityValue(r.CITY)},
+                    {"DefKorz", r.DefKorz},
+                    {"DefSzolg", r.DefSzolg}});
     insert(folder_, columns);
 }
 
-void SiteStore::appendNew(const SysRecord& r)
-{
-    insert(folder_, defaultColumns(r));
-}
+void SiteStore::appendNew(const SysRecord& r) { insert(folder_, defaultColumns(r)); }
 
 void SiteStore::saveSettings(const std::string& name, const SysRecord& r)
 {
@@ -180,20 +187,34 @@ void SiteStore::saveSettings(const std::string& name, const SysRecord& r)
                   ComSpeed = :comspeed, Manualis = :manualis, DefCOElof = :coelof,
                   DefMelElof = :melelof, DefCoLevon = :colevon
                   WHERE SysName = :name)",
-               {{"tipus", r.TIPUS},          {"nod", r.Nod},
-                {"route", r.ROUTE},          {"dir", r.Dir},
-                {"v24", r.V24},              {"telszam", r.Telszam},
-                {"tel2", r.Tel2},            {"online", r.ONLINE},
-                {"pinfigyel", r.Pinfigyel},  {"accfigyel", r.AccFigyel},
-                {"melimpd", r.DefMelImpd},   {"pinimpd", r.DefPinImpd},
-                {"accimpd", r.DefAccImpd},   {"melfizm", r.DefMelFizm},
-                {"pinfizm", r.DefPinFizm},   {"accfizm", r.DefAccFizm},
-                {"comint", r.DefCoMint},     {"comaxt", r.DefCoMaxt},
-                {"comod", r.DefCoMod},       {"impdij", r.DefImpDij},
-                {"extwatch", r.ExtWatch},    {"impmod", r.ImpMod},
-                {"comport", r.ComPort},      {"comspeed", r.ComSpeed},
-                {"manualis", r.Manualis},    {"coelof", r.DefCOElof},
-                {"melelof", r.DefMelElof},   {"colevon", r.DefCoLevon},
+               {{"tipus", r.TIPUS},
+                {"nod", r.Nod},
+                {"route", r.ROUTE},
+                {"dir", r.Dir},
+                {"v24", r.V24},
+                {"telszam", r.Telszam},
+                {"tel2", r.Tel2},
+                {"online", r.ONLINE},
+                {"pinfigyel", r.Pinfigyel},
+                {"accfigyel", r.AccFigyel},
+                {"melimpd", r.DefMelImpd},
+                {"pinimpd", r.DefPinImpd},
+                {"accimpd", r.DefAccImpd},
+                {"melfizm", r.DefMelFizm},
+                {"pinfizm", r.DefPinFizm},
+                {"accfizm", r.DefAccFizm},
+                {"comint", r.DefCoMint},
+                {"comaxt", r.DefCoMaxt},
+                {"comod", r.DefCoMod},
+                {"impdij", r.DefImpDij},
+                {"extwatch", r.ExtWatch},
+                {"impmod", r.ImpMod},
+                {"comport", r.ComPort},
+                {"comspeed", r.ComSpeed},
+                {"manualis", r.Manualis},
+                {"coelof", r.DefCOElof},
+                {"melelof", r.DefMelElof},
+                {"colevon", r.DefCoLevon},
                 {"name", name}});
 }
 

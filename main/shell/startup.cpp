@@ -34,8 +34,8 @@ bool createStartupWindows(TableChecks& checks, Pricing& pricing)
     splash->StepIt();
     MainForm->setWindowTitle(kAppTitle);
     splash->StepIt();
-    PasswordDlg = new TPasswordDlg(*MainForm,
-                                   MasterCode::fromIni(paths::joinPath(MainForm->ExeDir, kIniFileName)), MainForm);
+    PasswordDlg =
+        new TPasswordDlg(*MainForm, MasterCode::fromIni(paths::joinPath(MainForm->ExeDir, kIniFileName)), MainForm);
     for (int i = 0; i < 4; ++i)
         splash->StepIt();
     // The report windows of the lists join here; each step stands for one of them.

@@ -103,10 +103,7 @@ TSysDelForm::TSysDelForm(MainSettings& settings, QWidget* parent) : QDialog(pare
         lbSites->addItem(QString::fromStdString(site.name));
 }
 
-std::string TSysDelForm::msg(std::string_view key) const
-{
-    return sysDelWords().text(key, s_.LanguageIndex);
-}
+std::string TSysDelForm::msg(std::string_view key) const { return sysDelWords().text(key, s_.LanguageIndex); }
 
 void TSysDelForm::lbSitesClick()
 {

@@ -124,20 +124,11 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
     return e;
 }
 
-QStringList lines(const std::string& text)
-{
-    return QString::fromStdString(text).split(u'\n');
-}
+QStringList lines(const std::string& text) { return QString::fromStdString(text).split(u'\n'); }
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-std::string withSlash(std::string path)
-{
-    return paths::withTrailingSlash(path);
-}
+std::string withSlash(std::string path) { return paths::withTrailingSlash(path); }
 
 bool sameFolderNoCase(const std::string& a, const std::string& b)
 {
@@ -192,14 +183,16 @@ TSysName::TSysName(MainSettings& settings, QWidget* parent) : QDialog(parent), s
     };
     connect(btnOK, &QPushButton::clicked, this, guard([this] { btnOKClick(); }));
     connect(btnRecDef, &QPushButton::clicked, this, guard([this] { btnRecDefClick(); }));
-    connect(cmbSites, &QComboBox::activated, this, [this, guard](int index) { guard([this, index] { cmbSitesChange(index); })(); });
+    connect(cmbSites, &QComboBox::activated, this,
+            [this, guard](int index) { guard([this, index] { cmbSitesChange(index); })(); });
     connect(edtSysName, &QLineEdit::editingFinished, this, guard([this] { edtSysNameExit(); }));
     connect(cmbComPort, &QComboBox::currentIndexChanged, this, [this] { cmbComPortChange(); });
     connect(rgOnline, &QButtonGroup::idToggled, this, [this] { updateSwitches(); });
     connect(chkPinfigyel, &QCheckBox::toggled, this, [this] { updateSwitches(); });
     connect(chkAccFigyel, &QCheckBox::toggled, this, [this] { updateSwitches(); });
     connect(chkImpMod, &QCheckBox::toggled, this, [this] { updateSwitches(); });
-    connect(cmbTipus, &QComboBox::currentIndexChanged, this, [this] { btnOK->setEnabled(cmbTipus->currentIndex() >= 0); });
+    connect(cmbTipus, &QComboBox::currentIndexChanged, this,
+            [this] { btnOK->setEnabled(cmbTipus->currentIndex() >= 0); });
     for (QLineEdit* field : numberFields())
         connect(field, &QLineEdit::editingFinished, this, [this, field] { checkNumber(field); });
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
@@ -429,10 +422,7 @@ QWidget* TSysName::buildDefaults()
     return page;
 }
 
-std::string TSysName::msg(std::string_view key) const
-{
-    return sysNameWords().text(key, s_.LanguageIndex);
-}
+std::string TSysName::msg(std::string_view key) const { return sysNameWords().text(key, s_.LanguageIndex); }
 
 void TSysName::fillPayModes()
 {
@@ -478,7 +468,8 @@ void TSysName::LoadSite(const std::string& name)
     rgOnline->setExclusive(true);
     if (r.ONLINE.size() == 1 && r.ONLINE[0] >= '0' && r.ONLINE[0] <= '4')
         rgOnline->button(r.ONLINE[0] - '0')->setChecked(true);
-    cmbComPort->setCurrentIndex(r.ComPort.size() == 1 && r.ComPort[0] >= '0' && r.ComPort[0] <= '9' ? r.ComPort[0] - '0' : -1);
+    cmbComPort->setCurrentIndex(r.ComPort.size() == 1 && r.ComPort[0] >= '0' && r.ComPort[0] <= '9' ? r.ComPort[0] - '0'
+                                                                                                    : -1);
     cmbComSpeed->setCurrentIndex(cmbComSpeed->findText(qs(r.ComSpeed)));
     edtTelszam->setText(qs(r.Telszam));
     edtTel2->setText(qs(r.Tel2));
@@ -575,7 +566,8 @@ void TSysName::checkNumber(QLineEdit* field)
 {
     if (loading_ || numberFieldValue(field->text().toStdString()))
         return;
-    notify(msg("@cNumError") + field->text().toStdString(), MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cError"));
+    notify(msg("@cNumError") + field->text().toStdString(), MsgType::Error, MsgButton::Ok, MsgButton::Ok,
+           msg("@cError"));
     // The page first, then the field: the field can take the focus only on a shown page.
     QTimer::singleShot(0, this, [this, field] {
         for (int i = 0; i < pcSite->count(); ++i)

@@ -158,10 +158,7 @@ TSysNewSet::TSysNewSet(MainSettings& settings, QWidget* parent) : QDialog(parent
         cmbTipus->setCurrentIndex(0);
 }
 
-std::string TSysNewSet::msg(std::string_view key) const
-{
-    return sysNewSetWords().text(key, s_.LanguageIndex);
-}
+std::string TSysNewSet::msg(std::string_view key) const { return sysNewSetWords().text(key, s_.LanguageIndex); }
 
 void TSysNewSet::fail(QLineEdit* field, const std::string& text)
 {
@@ -175,15 +172,22 @@ void TSysNewSet::btnOkClick()
     const std::string dir = edtDir->text().toStdString();
     SiteStore store(s_.SharedDataPath);
     switch (checkNewSite(store, name, dir).problem) {
-    case NewSiteProblem::EmptyName: return fail(edtName, msg("@cEmptySys"));
-    case NewSiteProblem::EmptyDir: return fail(edtDir, msg("@cEmptyDir"));
-    case NewSiteProblem::BadDir: return fail(edtDir, msg("@cBadDir") + dir);
-    case NewSiteProblem::NameExists: return fail(edtName, msg("@cExists") + " " + name);
-    case NewSiteProblem::DirExists: return fail(edtDir, msg("@cExists") + " " + dir);
-    case NewSiteProblem::None: break;
+    case NewSiteProblem::EmptyName:
+        return fail(edtName, msg("@cEmptySys"));
+    case NewSiteProblem::EmptyDir:
+        return fail(edtDir, msg("@cEmptyDir"));
+    case NewSiteProblem::BadDir:
+        return fail(edtDir, msg("@cBadDir") + dir);
+    case NewSiteProblem::NameExists:
+        return fail(edtName, msg("@cExists") + " " + name);
+    case NewSiteProblem::DirExists:
+        return fail(edtDir, msg("@cExists") + " " + dir);
+    case NewSiteProblem::None:
+        break;
     }
-    const SysRecord record = newSiteRecord(name, dir, edtNod->text().toStdString(), cmbTipus->currentText().toStdString(),
-                                           std::max(0, rgOnline->checkedId()), route_, newId_);
+    const SysRecord record =
+        newSiteRecord(name, dir, edtNod->text().toStdString(), cmbTipus->currentText().toStdString(),
+                      std::max(0, rgOnline->checkedId()), route_, newId_);
     const std::string folder = createNewSite(store, record);
     if (!singleSite_)
         s_.SiteDataPath = folder;

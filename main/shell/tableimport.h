@@ -31,8 +31,8 @@ enum class ImportOutcome {
 
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Done;
-    int rows = 0;         // rows stored
-    int dropped = 0;      // rows the table refused (a duplicate key ...)
+    int rows = 0;           // rows stored
+    int dropped = 0;        // rows the table refused (a duplicate key ...)
     std::string dropError;  // why the first of them was refused
 };
 

@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kMargin = 8;
 
-void countTables(Database& db, const char* prefix, int days, const Date& today, std::array<int, kGraphMaxDays>& counters,
-                 int& scale)
+void countTables(Database& db, const char* prefix, int days, const Date& today,
+                 std::array<int, kGraphMaxDays>& counters, int& scale)
 {
     std::string last;
     for (int i = 0; i < days; ++i) {
@@ -75,7 +75,8 @@ void drawTrafficGraph(QImage& image, const TrafficCounts& counts, int days)
         QPainterPath path(origin);
         for (int i = 0; i < days; ++i) {
             const int x = static_cast<int>(std::trunc(double(w - 2 * kMargin) * i / days + kMargin));
-            const int y = (h - kMargin) - static_cast<int>(std::trunc(double(h - 2 * kMargin) * counters[i] / counts.scale));
+            const int y =
+                (h - kMargin) - static_cast<int>(std::trunc(double(h - 2 * kMargin) * counters[i] / counts.scale));
             path.lineTo(x, y);
         }
         p.setPen(QPen(colour, 2));

@@ -7,10 +7,7 @@ namespace klv {
 
 namespace {
 
-std::string passType()
-{
-    return "CHAR(" + std::to_string(kPasswordColumnWidth) + ")";
-}
+std::string passType() { return "CHAR(" + std::to_string(kPasswordColumnWidth) + ")"; }
 
 }  // namespace
 

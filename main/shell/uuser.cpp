@@ -189,10 +189,7 @@ TfrmUser::TfrmUser(MainSettings& settings, QWidget* parent) : QDialog(parent), s
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-std::string TfrmUser::msg(std::string_view key) const
-{
-    return userWords().text(key, s_.LanguageIndex);
-}
+std::string TfrmUser::msg(std::string_view key) const { return userWords().text(key, s_.LanguageIndex); }
 
 void TfrmUser::showEvent(QShowEvent* event)
 {

@@ -1,6 +1,6 @@
 // The administration windows: users and levels, the event log viewer, the operator settings.
-#include "shelltesting.h"
 #include "printtesting.h"
+#include "shelltesting.h"
 
 #include "main/shell/logfilt.h"
 #include "main/shell/logincheck.h"
@@ -9,11 +9,11 @@
 #include "main/shell/userstore.h"
 #include "main/shell/uuser.h"
 
+#include "common/displaytext.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/ini/inifile.h"
 #include "platform/registry/registry.h"
-#include "common/displaytext.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,8 +23,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -204,7 +204,8 @@ TEST_F(LogViewer, ExportPrintAndTheClosingLine)
     const std::string file = tmp.path() + "log.txt";
     w->exportTo(file);
     const std::string text = klv::readFileBytes(file).bytes;
-    EXPECT_EQ(text.substr(0, text.find("\r\n")), "Időpont               Felhasználó                               Esemény");
+    EXPECT_EQ(text.substr(0, text.find("\r\n")),
+              "Időpont               Felhasználó                               Esemény");
     EXPECT_NE(text.find("2024.03.01 09:00:00   c                                         Program indítás\r\n"),
               std::string::npos);
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Napló exportálása->" + file);

@@ -40,7 +40,8 @@ TEST_F(CalledImport, OfferedWhileTheFileExists)
     main.FormActivate();
     ASSERT_EQ(notifier.messages().size(), 3u);
     EXPECT_EQ(notifier.messages()[2].text, "2 új szám importálva.");
-    EXPECT_EQ(one(main.SiteDataPath, R"(SELECT group_concat("telszam", ',') FROM (SELECT "telszam" FROM "ugyfel.dbf" ORDER BY 1))"),
+    EXPECT_EQ(one(main.SiteDataPath,
+                  R"(SELECT group_concat("telszam", ',') FROM (SELECT "telszam" FROM "ugyfel.dbf" ORDER BY 1))"),
               "004422222,0611111");
     EXPECT_FALSE(klv::paths::fileExists(main.UgyfImpFile));
     main.FormActivate();

@@ -1,7 +1,7 @@
 // The monthly call table editor: the table chosen as it opens, the call fields as shown and
 // edited, deleting, finding, and printing with PINs masked.
-#include "shelltesting.h"
 #include "printtesting.h"
+#include "shelltesting.h"
 
 #include "main/shell/calltablecolumns.h"
 #include "main/shell/dbedit.h"

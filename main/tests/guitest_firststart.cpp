@@ -68,17 +68,17 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
 
     // The site record and every table of the shared and the site folder (here one folder).
     EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "SYS.DBF")"), "1");
-    EXPECT_EQ(one(data, R"(SELECT Sys_ID || '|' || TIPUS || '|' || ROUTE FROM "SYS.DBF")"),
-              "0|A4200|" + data);
+    EXPECT_EQ(one(data, R"(SELECT Sys_ID || '|' || TIPUS || '|' || ROUTE FROM "SYS.DBF")"), "0|A4200|" + data);
     klv::Database db(data);
     for (const char* table :
-         {"log.db", "ppp.db", "dscr.db", "szladef.db", "szlafej.db", "szlasor.db", "SYS.DBF", "munka.dbf",
-          "gyujto.dbf", "gyujti.dbf", "filter.db", "filtnod.db", "filtco.db", "view.db", "gyujto.db", "gyujti.db",
-          "gongy.dbf", "kkrt.dbf", "BATMAIN.DB", "BATUNIT.DB", "BATMAIL.DB", "BATMAILS.DB", "BATNODS.DB",
-          "BATFILE.DB", "hotel13.db", "DISCNT.DBF", "mellek.dbf", "CSOPORT.DBF", "COGRP.DB", "account.dbf",
-          "pinkod.dbf", "PABX4.DBF", "szolg.db", "szolgx.db", "szolgn.db", "kodok.db", "kodnvar.db", "kodbelf.db",
-          "helynev.db", "csomag.db", "tblDij.db", "UGYFEL.DBF", "TSZCS.DBF", "DIJCSOP.DB", "tblZName.DB",
-          "user.db", "KOZPONT.DB", "menu.db", "TMOBIL.DBF", "TESZKOZ.DB"})
+         {"log.db",      "ppp.db",      "dscr.db",     "szladef.db", "szlafej.db", "szlasor.db", "SYS.DBF",
+          "munka.dbf",   "gyujto.dbf",  "gyujti.dbf",  "filter.db",  "filtnod.db", "filtco.db",  "view.db",
+          "gyujto.db",   "gyujti.db",   "gongy.dbf",   "kkrt.dbf",   "BATMAIN.DB", "BATUNIT.DB", "BATMAIL.DB",
+          "BATMAILS.DB", "BATNODS.DB",  "BATFILE.DB",  "hotel13.db", "DISCNT.DBF", "mellek.dbf", "CSOPORT.DBF",
+          "COGRP.DB",    "account.dbf", "pinkod.dbf",  "PABX4.DBF",  "szolg.db",   "szolgx.db",  "szolgn.db",
+          "kodok.db",    "kodnvar.db",  "kodbelf.db",  "helynev.db", "csomag.db",  "tblDij.db",  "UGYFEL.DBF",
+          "TSZCS.DBF",   "DIJCSOP.DB",  "tblZName.DB", "user.db",    "KOZPONT.DB", "menu.db",    "TMOBIL.DBF",
+          "TESZKOZ.DB"})
         EXPECT_TRUE(db.tableExists(table)) << table;
     EXPECT_TRUE(db.indexExists("kodnvar.db", "Varos"));
     for (const char* folder : {"DAT", "LST", "Mirror"})

@@ -45,8 +45,9 @@ protected:
 
     std::string siteField(const std::string& column)
     {
-        return one(data, "SELECT " + klv::quoteIdent(column) + R"( FROM "SYS.DBF" WHERE "Sys_ID" = )"
-                             + std::to_string(klv::MainForm->SysID));
+        return one(data,
+                   "SELECT " + klv::quoteIdent(column) + R"( FROM "SYS.DBF" WHERE "Sys_ID" = )"
+                       + std::to_string(klv::MainForm->SysID));
     }
 };
 

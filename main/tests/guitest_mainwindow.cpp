@@ -247,7 +247,7 @@ TEST_F(MainWindow, RightsWindowShowsTheMenuAndSavesADoubleClick)
     EXPECT_EQ(w.DBGrid1->item(0, 1)->text(), "Feldolgozás");
     EXPECT_EQ(w.windowTitle(), "Menüpontok engedélyezése");
 
-    w.DBGrid1DblClick(0, 0);  // a caption cell does nothing
+    w.DBGrid1DblClick(0, 0);      // a caption cell does nothing
     w.DBGrid1DblClick(0, 2 + 4);  // level 5 of the first entry
     Database db(data);
     auto rows = klv::readMenuRows(db);

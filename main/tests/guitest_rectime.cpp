@@ -132,9 +132,7 @@ TEST_F(RectimeWindow, RepricingFromTheMenuPricesOnlyAfterOk)
     // Moved: the pricing library prices the work table without new data.
     {
         shelltest::ModalScript modals;
-        modals.then([](QDialog* d) {
-            static_cast<TRectime*>(d)->btnGyujt->click();
-        });
+        modals.then([](QDialog* d) { static_cast<TRectime*>(d)->btnGyujt->click(); });
         main.action("mnuRecalc")->trigger();
     }
     ASSERT_EQ(pricing.calls.size(), 1u);

@@ -155,8 +155,8 @@ TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
     main.action("mnuSysdel")->trigger();
 
     EXPECT_EQ(modals.seen(), std::vector<std::string>{"SysDelForm"});
-    EXPECT_EQ(notifier.texts(), (std::vector<std::string>{"Valóban törli a központ adatait ?",
-                                                          "Valóban törli a központ adatait ?"}));
+    EXPECT_EQ(notifier.texts(),
+              (std::vector<std::string>{"Valóban törli a központ adatait ?", "Valóban törli a központ adatait ?"}));
     EXPECT_EQ(store.list().size(), 1u);
     EXPECT_TRUE(klv::paths::folderExists(data + "bp")) << "the folder and its tables stay on disk";
     EXPECT_TRUE(Database(data + "bp/").tableExists("mellek.dbf"));

@@ -29,10 +29,14 @@ protected:
         showAndActivate();
         notifier.clear();
         site = klv::MainForm->SiteDataPath;
-        Database(site).execute(R"(INSERT INTO "ugyfel.dbf" VALUES ('0611', 'Régi', NULL, 0, 1), ('0622', 'Másik', NULL, 0, 0))");
+        Database(site).execute(
+            R"(INSERT INTO "ugyfel.dbf" VALUES ('0611', 'Régi', NULL, 0, 1), ('0622', 'Másik', NULL, 0, 0))");
     }
 
-    std::string numbers() { return one(site, R"(SELECT group_concat("Telszam" || ':' || COALESCE("Nev", ''), ',') FROM "ugyfel.dbf")"); }
+    std::string numbers()
+    {
+        return one(site, R"(SELECT group_concat("Telszam" || ':' || COALESCE("Nev", ''), ',') FROM "ugyfel.dbf")");
+    }
 };
 
 TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
@@ -87,8 +91,9 @@ TEST_F(MainTableIo, ExportThroughTheDialogAndBulkChange)
         Database db(site);
         main.Exportdbf(klv::tableExportData(db, "ugyfel.dbf"), false);
     }
-    EXPECT_EQ(klv::readFileBytes(file).bytes,
-              "\"Telszam\";\"Nev\";\"Cim\";Csop;Tip\r\n\"0611\";\"Régi\";\"\";0;True\r\n\"0622\";\"Másik\";\"\";0;False\r\n");
+    EXPECT_EQ(
+        klv::readFileBytes(file).bytes,
+        "\"Telszam\";\"Nev\";\"Cim\";Csop;Tip\r\n\"0611\";\"Régi\";\"\";0;True\r\n\"0622\";\"Másik\";\"\";0;False\r\n");
 
     klv::StoreTableModel model;
     model.setTable(site, "ugyfel.dbf", {{"Telszam", "Telefonszám"}, {"Nev", "Megnevezés"}, {"Tip", "Tipus"}});

@@ -39,7 +39,11 @@ protected:
         Database db(dat);
         for (int i = 0; i < 70; ++i) {
             const klv::Date day = klv::Date{2024, 4, 20}.addDays(-i);
-            const std::string out = "TO" + std::string(day.month == 4 ? "2404" : day.month == 3 ? "2403" : "2402") + "00.dbf";
+            const std::string out = "TO"
+                + std::string(day.month == 4       ? "2404"
+                                  : day.month == 3 ? "2403"
+                                                   : "2402")
+                + "00.dbf";
             const std::string in = "TI" + out.substr(2);
             for (const std::string& t : {out, in})
                 if (!db.tableExists(t))
@@ -49,9 +53,11 @@ protected:
             const int incoming = weekend ? 1 + i % 3 : 25 + (i * 53) % 20;
             klv::Transaction tx(db);
             for (int n = 0; n < outgoing; ++n)
-                db.execute("INSERT INTO " + klv::quoteIdent(out) + R"( ("EXT", "DDATE") VALUES ('1', :d))", {{"d", day}});
+                db.execute("INSERT INTO " + klv::quoteIdent(out) + R"( ("EXT", "DDATE") VALUES ('1', :d))",
+                           {{"d", day}});
             for (int n = 0; n < incoming; ++n)
-                db.execute("INSERT INTO " + klv::quoteIdent(in) + R"( ("EXT", "DDATE") VALUES ('1', :d))", {{"d", day}});
+                db.execute("INSERT INTO " + klv::quoteIdent(in) + R"( ("EXT", "DDATE") VALUES ('1', :d))",
+                           {{"d", day}});
             tx.commit();
         }
     }
@@ -102,7 +108,8 @@ TEST_F(Graph, DrawnFromTheMonthlyTables)
     EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readInteger("MAIN", "GraphDays", -1), 45);
 
     if (const char* dir = std::getenv("KLV_SCREENSHOT_DIR")) {
-        main.calcMemo->appendPlainText("101      2024.04.20 09:12:03  00:02:41  0612345678       Budapest           24.00");
+        main.calcMemo->appendPlainText(
+            "101      2024.04.20 09:12:03  00:02:41  0612345678       Budapest           24.00");
         QApplication::processEvents();
         main.grab().save(QString::fromUtf8(dir) + "/trafficgraph.png");
     }

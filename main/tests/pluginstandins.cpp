@@ -23,7 +23,4 @@ extern "C" __attribute__((visibility("default"))) bool ImportZARK(const char* fo
     return true;
 }
 
-extern "C" __attribute__((visibility("default"))) void Stat(const char* folder)
-{
-    note(folder, "Stat");
-}
+extern "C" __attribute__((visibility("default"))) void Stat(const char* folder) { note(folder, "Stat"); }

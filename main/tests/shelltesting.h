@@ -134,8 +134,8 @@ protected:
     {
         klv::MainForm = new klv::TMainForm(checks, pricing);
         klv::DM1 = new klv::TDM1(*klv::MainForm, klv::MainForm);
-        klv::PasswordDlg = new klv::TPasswordDlg(
-            *klv::MainForm, klv::MasterCode::fromIni(bin + "Kalvora.ini"), klv::MainForm);
+        klv::PasswordDlg =
+            new klv::TPasswordDlg(*klv::MainForm, klv::MasterCode::fromIni(bin + "Kalvora.ini"), klv::MainForm);
         return *klv::MainForm;
     }
 
@@ -158,10 +158,10 @@ protected:
 }  // namespace shelltest
 
 // GUI tests share this main: a QApplication on the offscreen platform.
-#define SHELLTEST_MAIN()                                    \
-    int main(int argc, char** argv)                         \
-    {                                                       \
-        QApplication app(argc, argv);                       \
-        ::testing::InitGoogleTest(&argc, argv);             \
-        return RUN_ALL_TESTS();                             \
+#define SHELLTEST_MAIN()                                                                                               \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        ::testing::InitGoogleTest(&argc, argv);                                                                        \
+        return RUN_ALL_TESTS();                                                                                        \
     }

@@ -117,9 +117,10 @@ TEST(LogView, FiltersAndExport)
     const std::string longUser(45, 'u');
     const std::string text = klv::logExportText("Időpont", "Felhasználó", "Esemény",
                                                 {{"2024.03.02 10:00:00", "b", "Belépés."}, {"x", longUser, "E"}});
-    EXPECT_EQ(text, "Időpont               Felhasználó                               Esemény\r\n" + std::string(78, '-')
-                        + "\r\n2024.03.02 10:00:00   b                                         Belépés.\r\n"
-                        + "x                     " + longUser + "E\r\n");
+    EXPECT_EQ(text,
+              "Időpont               Felhasználó                               Esemény\r\n" + std::string(78, '-')
+                  + "\r\n2024.03.02 10:00:00   b                                         Belépés.\r\n"
+                  + "x                     " + longUser + "E\r\n");
 }
 
 }  // namespace

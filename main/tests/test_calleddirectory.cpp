@@ -5,8 +5,8 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
-#include "platform/text/codepage.h"
 #include "platform/testing/tempfolder.h"
+#include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +74,15 @@ protected:
 TEST_F(DirectoryImport, NumbersGroupsAndTheSecondImport)
 {
     // Windows-1250 text, as such exports come.
-    const std::string text = klv::encodeWindows1250(
-        "3612345678;Partners-Kis Bt.\r\n"
-        "\r\n"
-        "441234;-\r\n"
-        "3699999;Partners-Nagy-Kovács Kft\r\n");
+    const std::string text = klv::encodeWindows1250("3612345678;Partners-Kis Bt.\r\n"
+                                                    "\r\n"
+                                                    "441234;-\r\n"
+                                                    "3699999;Partners-Nagy-Kovács Kft\r\n");
     ASSERT_TRUE(klv::writeFileAtomic(file, text).ok());
     EXPECT_EQ(klv::ImportCalledDirectory(file, folder), 3);
-    EXPECT_EQ(register_(), (std::vector<std::string>{"00441234|441234|-|1", "0612345678|Kis Bt.|Partners|1",
-                                                      "0699999|Nagy-Kovács Kft|Partners|1"}));
+    EXPECT_EQ(register_(),
+              (std::vector<std::string>{"00441234|441234|-|1", "0612345678|Kis Bt.|Partners|1",
+                                        "0699999|Nagy-Kovács Kft|Partners|1"}));
     EXPECT_EQ(one("SELECT COUNT(*) FROM \"tszcs.dbf\""), "1") << "two lines of one new group create it once";
     EXPECT_FALSE(klv::paths::fileExists(file));
     EXPECT_TRUE(klv::paths::fileExists(folder + "telefonszamok.old"));

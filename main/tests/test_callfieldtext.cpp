@@ -61,13 +61,13 @@ TEST(CallFieldText, CalledNumberMasks)
     const Case cases[] = {
         {"12345", "H", 3, 0, "12***"},
         {"123", "H", 6, 0, "12*"},
-        {"0612345678", "M", 0, 4, "061234****"},       // private calls use their own mask
-        {"0612345678", "H", 0, 4, "0612345678"},       // official calls keep theirs (0)
-        {"0612345678", "I", 2, 6, "06123456**"},       // unknown calls count as official
-        {"0612345678", "M", 0, 0, "0612345678"},       // no mask at all
+        {"0612345678", "M", 0, 4, "061234****"},  // private calls use their own mask
+        {"0612345678", "H", 0, 4, "0612345678"},  // official calls keep theirs (0)
+        {"0612345678", "I", 2, 6, "06123456**"},  // unknown calls count as official
+        {"0612345678", "M", 0, 0, "0612345678"},  // no mask at all
         {"1", "H", 3, 0, "1"},
         {"12", "H", 3, 0, "12"},
-        {"0612345678901", "H", 6, 0, "0612345******"}, // at most six hidden
+        {"0612345678901", "H", 6, 0, "0612345******"},  // at most six hidden
     };
     for (const Case& c : cases) {
         Record r{{{"OFFICIAL", c.official}, {"DDATE", "2024-03-01"}}};

@@ -41,7 +41,7 @@ TEST_F(Layouts, WhatTheEditorStoresIsWhatTheReadersRead)
     v["ImpTip"] = "1";
     v["Incom"] = "E, G";  // the blank after the comma belongs to the next code
     v["CSEP"] = "\t";
-    v["IDC1"] = " ";      // a blank identification character
+    v["IDC1"] = " ";  // a blank identification character
     v["IDP1"] = "1";
     v["OFFIC"] = "PRIV";
     v["RINGS"] = "77";

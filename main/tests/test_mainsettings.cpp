@@ -23,10 +23,7 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class MainSettingsTest : public ::testing::Test {
 protected:

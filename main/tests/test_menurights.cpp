@@ -13,10 +13,7 @@ using klv::MenuRightRow;
 using klv::MenuShape;
 using klv::MenuSwitch;
 
-MenuShape shape()
-{
-    return MenuShape{{{"&File", {"A", "-", "B"}}, {"&Lists", {"C", "D", "E", "F"}}, {"&Single", {}}}};
-}
+MenuShape shape() { return MenuShape{{{"&File", {"A", "-", "B"}}, {"&Lists", {"C", "D", "E", "F"}}, {"&Single", {}}}}; }
 
 MenuRightRow row(int item, int sub, std::initializer_list<int> deniedLevels = {})
 {
@@ -46,11 +43,11 @@ TEST(MenuRights, EntriesSkipSeparatorsButCountTheirPositions)
 TEST(MenuRights, RuleByLevel)
 {
     const std::vector<MenuRightRow> rows{
-        row(0, 1, {3}),  // sub-item 0 of File
-        row(0, 3, {}),   // sub-item 2 of File
-        row(3, 0, {3}),  // no fourth main item: skipped
-        row(-1, 0, {3}), // skipped
-        row(1, 9, {3}),  // more than its four sub-items: the main item itself
+        row(0, 1, {3}),   // sub-item 0 of File
+        row(0, 3, {}),    // sub-item 2 of File
+        row(3, 0, {3}),   // no fourth main item: skipped
+        row(-1, 0, {3}),  // skipped
+        row(1, 9, {3}),   // more than its four sub-items: the main item itself
         row(2, 0, {3}),
     };
     const std::vector<MenuSwitch> level3 = klv::menuRightsRule(shape(), rows, 3);

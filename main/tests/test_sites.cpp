@@ -103,8 +103,8 @@ TEST_F(SitesTest, NewSiteChecksThenFolderAndRecord)
 
     using P = klv::NewSiteProblem;
     const std::pair<std::pair<const char*, const char*>, P> cases[] = {
-        {{"", "x"}, P::EmptyName},        {{"New", ""}, P::EmptyDir},     {{"New", "../x"}, P::BadDir},
-        {{"New", "a/b"}, P::BadDir},      {{"Helyi", "x"}, P::NameExists}, {{"New", "TAKEN"}, P::DirExists},
+        {{"", "x"}, P::EmptyName},   {{"New", ""}, P::EmptyDir},      {{"New", "../x"}, P::BadDir},
+        {{"New", "a/b"}, P::BadDir}, {{"Helyi", "x"}, P::NameExists}, {{"New", "TAKEN"}, P::DirExists},
         {{"New", "fresh"}, P::None},
     };
     for (const auto& [input, problem] : cases)

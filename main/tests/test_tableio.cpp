@@ -29,9 +29,14 @@ protected:
         db.exec(R"(CREATE TABLE "mix.dbf" ("NAME" CHAR(30), "QTY" INTEGER, "PRICE" DECIMAL(20,4), "DAY" DATE,
                     "OK" BOOLEAN, "NOTE" CHAR(60)))");
         db.execute(R"(INSERT INTO "mix.dbf" VALUES (:a, :b, :c, :d, :e, :f))",
-                   {{"a", "Kovács; Béla"}, {"b", 3}, {"c", 12.5}, {"d", klv::Date{2024, 2, 29}}, {"e", true},
+                   {{"a", "Kovács; Béla"},
+                    {"b", 3},
+                    {"c", 12.5},
+                    {"d", klv::Date{2024, 2, 29}},
+                    {"e", true},
                     {"f", "say \"hi\"\r\nsecond line"}});
-        db.execute(R"(INSERT INTO "mix.dbf" VALUES (:a, NULL, 0.1, NULL, :e, NULL))", {{"a", "Árvíztűrő"}, {"e", false}});
+        db.execute(R"(INSERT INTO "mix.dbf" VALUES (:a, NULL, 0.1, NULL, :e, NULL))",
+                   {{"a", "Árvíztűrő"}, {"e", false}});
         db.execute(R"(INSERT INTO "mix.dbf" VALUES (NULL, -7, NULL, '1999-12-31', NULL, ';'))");
     }
 
@@ -103,15 +108,27 @@ TEST_F(TableIo, HeaderRules)
         ImportOutcome outcome;
         std::vector<std::vector<std::string>> rows;
     } cases[] = {
-        {"more names than fields: the first ones count", "NAME;QTY;PRICE;DAY;OK;NOTE;EXTRA\r\nx;1;2;;;n;zzz\r\n", ';',
-         ImportOutcome::Done, {{"x", "1", "2", "<null>", "<null>", "n"}}},
+        {"more names than fields: the first ones count",
+         "NAME;QTY;PRICE;DAY;OK;NOTE;EXTRA\r\nx;1;2;;;n;zzz\r\n",
+         ';',
+         ImportOutcome::Done,
+         {{"x", "1", "2", "<null>", "<null>", "n"}}},
         {"a long name cut to a field", "NAMEXXXXXXXXXX;QTY\r\na;1\r\n", ';', ImportOutcome::NotCompatible, {}},
         {"a name that is no field", "NAME;COLOUR\r\na;red\r\n", ';', ImportOutcome::NotCompatible, {}},
-        {"tab separated, fewer values than names", "\"NAME\"\tQTY\tNOTE\r\nonly\r\n", '\t', ImportOutcome::Done,
+        {"tab separated, fewer values than names",
+         "\"NAME\"\tQTY\tNOTE\r\nonly\r\n",
+         '\t',
+         ImportOutcome::Done,
          {{"only", "<null>", "<null>", "<null>", "<null>", "<null>"}}},
-        {"an empty name ends the header", "NAME;;QTY\r\na;b;3\r\n", ';', ImportOutcome::Done,
+        {"an empty name ends the header",
+         "NAME;;QTY\r\na;b;3\r\n",
+         ';',
+         ImportOutcome::Done,
          {{"a", "<null>", "<null>", "<null>", "<null>", "<null>"}}},
-        {"names in any case, an empty line is no row", "name;qty\r\n\r\nb;2\r\n", ';', ImportOutcome::Done,
+        {"names in any case, an empty line is no row",
+         "name;qty\r\n\r\nb;2\r\n",
+         ';',
+         ImportOutcome::Done,
          {{"b", "2", "<null>", "<null>", "<null>", "<null>"}}},
     };
     const auto original = rows();

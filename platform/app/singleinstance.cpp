@@ -16,8 +16,8 @@ QString instanceName(const QString& key)
 }
 
 SingleInstance::SingleInstance(const QString& key)
-    : lockPath_(QDir(QDir::tempPath()).filePath(instanceName(key) + QStringLiteral(".lock")))
-    , serverName_(instanceName(key))
+    : lockPath_(QDir(QDir::tempPath()).filePath(instanceName(key) + QStringLiteral(".lock"))),
+      serverName_(instanceName(key))
 {
 }
 

@@ -28,8 +28,9 @@ const char* kInsert =
     ":CALLED, :CO, :IMP, :TRF, :PIN, :ACC, :AREA, :OFFICIAL, :N_VAL, :EXTCLASS, :OUT, :NOD, :DK, :DT, :IN_, :RING, "
     ":DIJCSOP, :ZONA, :K_DIJ, :CALLID)";
 
-const char* kNames[24] = {"EXT", "DDATE", "START", "DUR", "CALLED", "CO", "IMP", "TRF", "PIN", "ACC", "AREA", "OFFICIAL",
-                          "N_VAL", "EXTCLASS", "OUT", "NOD", "DK", "DT", "IN_", "RING", "DIJCSOP", "ZONA", "K_DIJ", "CALLID"};
+const char* kNames[24] = {"EXT", "DDATE", "START", "DUR",      "CALLED",  "CO",       "IMP",   "TRF",
+                          "PIN", "ACC",   "AREA",  "OFFICIAL", "N_VAL",   "EXTCLASS", "OUT",   "NOD",
+                          "DK",  "DT",    "IN_",   "RING",     "DIJCSOP", "ZONA",     "K_DIJ", "CALLID"};
 
 struct Call {
     std::string ext, ddate, called, co, trf, pin, acc, area, official, extclass, out, nod, dk, zona;
@@ -148,8 +149,8 @@ void BM_BareSqlite(benchmark::State& state)
         state.PauseTiming();
         klv::testing::TempFolder dir;
         sqlite3* db = nullptr;
-        sqlite3_open_v2((dir.path() + "kalvora.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr);
+        sqlite3_open_v2((dir.path() + "kalvora.sqlite").c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
         state.ResumeTiming();

@@ -137,8 +137,8 @@ void exportTableToDbase(Database& db, std::string_view table, const std::string&
     // The library names its file itself from the base name: the unfinished file is a ".dbf"
     // beside the target.
     const std::filesystem::path target(path);
-    TempFile temp{(target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf"))
-                      .string()};
+    TempFile temp{
+        (target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf")).string()};
     ::unlink(temp.path.c_str());
     DbfHandle dbf(DBFCreateEx(temp.path.c_str(), "LDID/0"));
     if (!dbf.get())
@@ -189,7 +189,8 @@ void exportTableToDbase(Database& db, std::string_view table, const std::string&
         const int written = DBFGetRecordCount(check);
         DBFClose(check);
         if (written != row)
-            throw FileError(path + ": the file holds " + std::to_string(written) + " of " + std::to_string(row) + " rows");
+            throw FileError(path + ": the file holds " + std::to_string(written) + " of " + std::to_string(row)
+                            + " rows");
     } else {
         throw FileError(path + ": the written file cannot be read back");
     }

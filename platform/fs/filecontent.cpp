@@ -79,9 +79,7 @@ FileRead readFileBytes(std::string_view path)
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions)
 {
     std::string target(path);
-    auto fail = [&](const std::string& why) {
-        return FsResult::failure("Cannot write " + quoted(path) + ": " + why);
-    };
+    auto fail = [&](const std::string& why) { return FsResult::failure("Cannot write " + quoted(path) + ": " + why); };
     if (target.empty())
         return fail("no file name");
 

@@ -13,7 +13,7 @@ namespace klv {
 struct FileRead {
     bool exists = false;  // false when there is no such file (not an error)
     std::string bytes;
-    FsResult result;      // a failure other than a missing file (no rights, a folder ...)
+    FsResult result;  // a failure other than a missing file (no rights, a folder ...)
 };
 FileRead readFileBytes(std::string_view path);
 

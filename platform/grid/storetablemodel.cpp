@@ -130,10 +130,7 @@ Value StoreTableModel::value(int row, int column) const
     return rows_[row].values[column];
 }
 
-Value StoreTableModel::value(int row, std::string_view field) const
-{
-    return value(row, columnIndex(field));
-}
+Value StoreTableModel::value(int row, std::string_view field) const { return value(row, columnIndex(field)); }
 
 std::string StoreTableModel::displayText(int row, int column) const
 {
@@ -144,10 +141,7 @@ std::string StoreTableModel::displayText(int row, int column) const
     return c.display ? c.display(v) : valueText(v, kindOf(column));
 }
 
-int64_t StoreTableModel::rowId(int row) const
-{
-    return row >= 0 && row < rowCount() ? rows_[row].id : 0;
-}
+int64_t StoreTableModel::rowId(int row) const { return row >= 0 && row < rowCount() ? rows_[row].id : 0; }
 
 int StoreTableModel::rowOfId(int64_t id) const
 {

@@ -22,15 +22,33 @@ namespace klv {
 struct GridColumn {
     GridColumn() = default;
     GridColumn(std::string fieldName, std::string titleText, int widthChars = 0)
-        : field(std::move(fieldName)), title(std::move(titleText)), width(widthChars) {}
-    GridColumn& withDisplay(std::function<std::string(const Value&)> f) { display = std::move(f); return *this; }
-    GridColumn& withParse(std::function<Value(const std::string&)> f) { parse = std::move(f); return *this; }
-    GridColumn& withKind(ColumnKind k) { kind = k; return *this; }
-    GridColumn& asReadOnly() { readOnly = true; return *this; }
+        : field(std::move(fieldName)), title(std::move(titleText)), width(widthChars)
+    {
+    }
+    GridColumn& withDisplay(std::function<std::string(const Value&)> f)
+    {
+        display = std::move(f);
+        return *this;
+    }
+    GridColumn& withParse(std::function<Value(const std::string&)> f)
+    {
+        parse = std::move(f);
+        return *this;
+    }
+    GridColumn& withKind(ColumnKind k)
+    {
+        kind = k;
+        return *this;
+    }
+    GridColumn& asReadOnly()
+    {
+        readOnly = true;
+        return *this;
+    }
 
     std::string field;  // the statement's column
     std::string title;
-    int width = 0;      // display width in characters; 0: the column's CHAR width, else its title's
+    int width = 0;  // display width in characters; 0: the column's CHAR width, else its title's
     // The shown text of a value; unset: valueText by the column's kind.
     std::function<std::string(const Value&)> display;
     // The value an edited text gives; unset: textValue by the column's kind. Throws

@@ -57,7 +57,7 @@ public:
     // stored in the file and throws std::invalid_argument.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
-    void writeBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
+    void writeBool(std::string_view section, std::string_view key, bool value);     // "1" / "0"
     void writeFloat(std::string_view section, std::string_view key, double value);  // "." as point
     // Removes every line of the key in its section; a missing key is no error.
     void deleteKey(std::string_view section, std::string_view key);

@@ -24,9 +24,9 @@ struct ButtonMap {
     QMessageBox::StandardButton standard;
 };
 constexpr ButtonMap kButtons[] = {
-    {MsgButton::Ok, QMessageBox::Ok},       {MsgButton::Cancel, QMessageBox::Cancel},
-    {MsgButton::Yes, QMessageBox::Yes},     {MsgButton::No, QMessageBox::No},
-    {MsgButton::Abort, QMessageBox::Abort}, {MsgButton::Retry, QMessageBox::Retry},
+    {MsgButton::Ok, QMessageBox::Ok},         {MsgButton::Cancel, QMessageBox::Cancel},
+    {MsgButton::Yes, QMessageBox::Yes},       {MsgButton::No, QMessageBox::No},
+    {MsgButton::Abort, QMessageBox::Abort},   {MsgButton::Retry, QMessageBox::Retry},
     {MsgButton::Ignore, QMessageBox::Ignore},
 };
 
@@ -39,10 +39,7 @@ bool canShowWindow()
     return app && QThread::currentThread() == app->thread();
 }
 
-QString qs(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString windowCaption(std::string_view caption)
 {
@@ -59,10 +56,14 @@ QWidget* dialogParent()
 std::string_view typeLabel(MsgType type)
 {
     switch (type) {
-    case MsgType::Information: return "Information";
-    case MsgType::Warning: return "Warning";
-    case MsgType::Error: return "Error";
-    case MsgType::Confirmation: return "Question";
+    case MsgType::Information:
+        return "Information";
+    case MsgType::Warning:
+        return "Warning";
+    case MsgType::Error:
+        return "Error";
+    case MsgType::Confirmation:
+        return "Question";
     }
     return "Message";
 }
@@ -97,10 +98,18 @@ MsgButton showBox(std::string_view text, MsgType type, MsgButtons buttons, MsgBu
     box.setWindowTitle(windowCaption(caption));
     box.setText(qs(text));
     switch (type) {
-    case MsgType::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgType::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgType::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgType::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MsgType::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgType::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgType::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgType::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     if (buttons.empty())
         buttons = MsgButton::Ok;
@@ -127,13 +136,13 @@ MsgButton showBox(std::string_view text, MsgType type, MsgButtons buttons, MsgBu
     return def;
 }
 
-std::optional<std::string> askLine(std::string_view caption, std::string_view prompt,
-                                   std::string_view defaultValue, bool password)
+std::optional<std::string> askLine(std::string_view caption, std::string_view prompt, std::string_view defaultValue,
+                                   bool password)
 {
     bool ok = false;
-    const QString value = QInputDialog::getText(dialogParent(), windowCaption(caption), qs(prompt),
-                                                password ? QLineEdit::Password : QLineEdit::Normal,
-                                                qs(defaultValue), &ok);
+    const QString value =
+        QInputDialog::getText(dialogParent(), windowCaption(caption), qs(prompt),
+                              password ? QLineEdit::Password : QLineEdit::Normal, qs(defaultValue), &ok);
     if (!ok)
         return std::nullopt;
     return value.toStdString();
@@ -144,14 +153,22 @@ std::optional<std::string> askLine(std::string_view caption, std::string_view pr
 std::string_view buttonName(MsgButton button)
 {
     switch (button) {
-    case MsgButton::None: return "None";
-    case MsgButton::Ok: return "Ok";
-    case MsgButton::Cancel: return "Cancel";
-    case MsgButton::Yes: return "Yes";
-    case MsgButton::No: return "No";
-    case MsgButton::Abort: return "Abort";
-    case MsgButton::Retry: return "Retry";
-    case MsgButton::Ignore: return "Ignore";
+    case MsgButton::None:
+        return "None";
+    case MsgButton::Ok:
+        return "Ok";
+    case MsgButton::Cancel:
+        return "Cancel";
+    case MsgButton::Yes:
+        return "Yes";
+    case MsgButton::No:
+        return "No";
+    case MsgButton::Abort:
+        return "Abort";
+    case MsgButton::Retry:
+        return "Retry";
+    case MsgButton::Ignore:
+        return "Ignore";
     }
     return "None";
 }
@@ -197,7 +214,8 @@ void showError(std::string_view text, std::string_view caption)
 bool askYesNo(std::string_view text, bool defaultYes, std::string_view caption)
 {
     return notify(text, MsgType::Confirmation, MsgButton::Yes | MsgButton::No,
-                  defaultYes ? MsgButton::Yes : MsgButton::No, caption) == MsgButton::Yes;
+                  defaultYes ? MsgButton::Yes : MsgButton::No, caption)
+        == MsgButton::Yes;
 }
 
 std::optional<std::string> askText(std::string_view caption, std::string_view prompt, std::string_view defaultValue)
@@ -226,14 +244,8 @@ std::optional<std::string> askPassword(std::string_view caption, std::string_vie
     return std::nullopt;
 }
 
-void setUnattended(bool on)
-{
-    gUnattended.store(on);
-}
+void setUnattended(bool on) { gUnattended.store(on); }
 
-bool unattended()
-{
-    return gUnattended.load();
-}
+bool unattended() { return gUnattended.load(); }
 
 }  // namespace klv

@@ -53,10 +53,7 @@ private:
     unsigned bits_ = 0;
 };
 
-constexpr MsgButtons operator|(MsgButton a, MsgButton b)
-{
-    return MsgButtons(a) | MsgButtons(b);
-}
+constexpr MsgButtons operator|(MsgButton a, MsgButton b) { return MsgButtons(a) | MsgButtons(b); }
 
 // "Ok", "Cancel", "Yes" ... ("None" for None).
 std::string_view buttonName(MsgButton button);
@@ -67,9 +64,8 @@ MsgButton effectiveDefault(MsgButtons buttons, MsgButton defaultButton);
 
 // Shows text and returns the button chosen. A closed window answers as its escape button does
 // (Cancel, else No, else the only button). An empty caption means the application's name.
-MsgButton notify(std::string_view text, MsgType type = MsgType::Information,
-                 MsgButtons buttons = MsgButton::Ok, MsgButton defaultButton = MsgButton::None,
-                 std::string_view caption = {});
+MsgButton notify(std::string_view text, MsgType type = MsgType::Information, MsgButtons buttons = MsgButton::Ok,
+                 MsgButton defaultButton = MsgButton::None, std::string_view caption = {});
 
 void showMessage(std::string_view text, std::string_view caption = {});
 void showWarning(std::string_view text, std::string_view caption = {});

@@ -82,8 +82,8 @@ void ScriptedNotifier::clear()
     prompts_.clear();
 }
 
-bool ScriptedNotifier::answerMessage(std::string_view text, MsgType type, MsgButtons buttons,
-                                     MsgButton defaultButton, std::string_view caption, MsgButton& answer)
+bool ScriptedNotifier::answerMessage(std::string_view text, MsgType type, MsgButtons buttons, MsgButton defaultButton,
+                                     std::string_view caption, MsgButton& answer)
 {
     std::lock_guard chain(gChainMutex);
     ScriptedNotifier* self = gTop;
@@ -100,9 +100,8 @@ bool ScriptedNotifier::answerMessage(std::string_view text, MsgType type, MsgBut
     return true;
 }
 
-bool ScriptedNotifier::answerPrompt(std::string_view caption, std::string_view prompt,
-                                    std::string_view defaultValue, bool password,
-                                    std::optional<std::string>& answer)
+bool ScriptedNotifier::answerPrompt(std::string_view caption, std::string_view prompt, std::string_view defaultValue,
+                                    bool password, std::optional<std::string>& answer)
 {
     std::lock_guard chain(gChainMutex);
     ScriptedNotifier* self = gTop;

@@ -53,11 +53,10 @@ public:
     // The notifier's hooks: when a script is installed, it records and answers the call and they
     // return true. An unscripted password prompt answers nullopt, an unscripted text prompt its
     // default value.
-    static bool answerMessage(std::string_view text, MsgType type, MsgButtons buttons,
-                              MsgButton defaultButton, std::string_view caption, MsgButton& answer);
-    static bool answerPrompt(std::string_view caption, std::string_view prompt,
-                             std::string_view defaultValue, bool password,
-                             std::optional<std::string>& answer);
+    static bool answerMessage(std::string_view text, MsgType type, MsgButtons buttons, MsgButton defaultButton,
+                              std::string_view caption, MsgButton& answer);
+    static bool answerPrompt(std::string_view caption, std::string_view prompt, std::string_view defaultValue,
+                             bool password, std::optional<std::string>& answer);
 
 private:
     mutable std::mutex mutex_;

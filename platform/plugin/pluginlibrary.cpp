@@ -45,7 +45,9 @@ PluginLibrary::PluginLibrary(std::string_view name, Unload unload) : unload_(unl
 PluginLibrary::~PluginLibrary() { close(); }
 
 PluginLibrary::PluginLibrary(PluginLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), unload_(other.unload_), path_(std::move(other.path_)),
+    : handle_(std::exchange(other.handle_, nullptr)),
+      unload_(other.unload_),
+      path_(std::move(other.path_)),
       error_(std::move(other.error_))
 {
 }

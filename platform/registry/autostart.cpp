@@ -16,7 +16,7 @@ constexpr const char* kSection = "Desktop Entry";
 bool usableName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".."
-           && name.find_first_of(std::string_view("/\r\n\0", 4)) == std::string_view::npos;
+        && name.find_first_of(std::string_view("/\r\n\0", 4)) == std::string_view::npos;
 }
 
 void checkName(std::string_view name)
@@ -32,12 +32,23 @@ std::string escapeString(std::string_view s)
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case ' ': out += i == 0 ? "\\s" : " "; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case ' ':
+            out += i == 0 ? "\\s" : " ";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -53,12 +64,24 @@ std::string unescapeString(std::string_view s)
         }
         char c = s[++i];
         switch (c) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += c;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += c;
         }
     }
     return out;
@@ -144,11 +167,16 @@ std::string commandOfExec(std::string_view execValue)
 
 std::string desktopEntryText(std::string_view name, std::string_view command)
 {
-    return std::string("[") + kSection + "]\n"
-           "Type=Application\n"
-           "Name=" + escapeString(name) + "\n"
-           "Exec=" + quoteExecArgument(command) + "\n"
-           "X-GNOME-Autostart-enabled=true\n";
+    return std::string("[") + kSection
+        + "]\n"
+          "Type=Application\n"
+          "Name="
+        + escapeString(name)
+        + "\n"
+          "Exec="
+        + quoteExecArgument(command)
+        + "\n"
+          "X-GNOME-Autostart-enabled=true\n";
 }
 
 bool exists(std::string_view folder, std::string_view name)

@@ -19,10 +19,7 @@ constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersi
 std::mutex configMutex;
 std::optional<std::string> configOverride;
 
-std::string_view rootName(Root root)
-{
-    return root == Root::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
-}
+std::string_view rootName(Root root) { return root == Root::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE"; }
 
 // "\Software\\Kalvora\" -> "Software\Kalvora"
 std::string normalizedKey(std::string_view key)

@@ -27,7 +27,7 @@ QByteArray derive(std::string_view md5, const QByteArray& salt, int iterations)
 std::string format(const QByteArray& salt, int iterations, const QByteArray& digest)
 {
     return std::string(kPrefix) + std::to_string(iterations) + "$" + salt.toBase64().toStdString() + "$"
-           + digest.toBase64().toStdString();
+        + digest.toBase64().toStdString();
 }
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
@@ -58,8 +58,8 @@ std::vector<std::string_view> splitDollar(std::string_view s)
 
 std::string md5Hex(std::string_view text)
 {
-    const QByteArray d = QCryptographicHash::hash(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                                                  QCryptographicHash::Md5);
+    const QByteArray d =
+        QCryptographicHash::hash(QByteArray(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Md5);
     return d.toHex().toUpper().toStdString();
 }
 
@@ -71,15 +71,9 @@ std::string wrapLegacyMd5(std::string_view md5)
     return format(salt, kIterations, derive(upper, salt, kIterations));
 }
 
-std::string hashPassword(std::string_view password)
-{
-    return wrapLegacyMd5(md5Hex(password));
-}
+std::string hashPassword(std::string_view password) { return wrapLegacyMd5(md5Hex(password)); }
 
-bool isSaltedPassword(std::string_view stored)
-{
-    return stored.substr(0, kPrefix.size()) == kPrefix;
-}
+bool isSaltedPassword(std::string_view stored) { return stored.substr(0, kPrefix.size()) == kPrefix; }
 
 bool verifyPassword(std::string_view password, std::string_view stored)
 {
@@ -102,8 +96,10 @@ bool verifyPassword(std::string_view password, std::string_view stored)
     }
     if (iterations <= 0 || iterations > 10'000'000)
         return false;
-    const QByteArray salt = QByteArray::fromBase64(QByteArray(parts[3].data(), static_cast<qsizetype>(parts[3].size())));
-    const QByteArray digest = QByteArray::fromBase64(QByteArray(parts[4].data(), static_cast<qsizetype>(parts[4].size())));
+    const QByteArray salt =
+        QByteArray::fromBase64(QByteArray(parts[3].data(), static_cast<qsizetype>(parts[3].size())));
+    const QByteArray digest =
+        QByteArray::fromBase64(QByteArray(parts[4].data(), static_cast<qsizetype>(parts[4].size())));
     if (salt.isEmpty() || digest.size() != kDigestBytes)
         return false;
     return constantTimeEqual(derive(md5, salt, iterations), digest);

@@ -139,8 +139,8 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
     if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + folder_, SQLITE_CANTOPEN);
     const std::string file = folder_ + kStoreFileName;
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
@@ -158,20 +158,11 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
     }
 }
 
-void Database::setBusyTimeoutMs(int ms)
-{
-    sqlite3_busy_timeout(db_, ms);
-}
+void Database::setBusyTimeoutMs(int ms) { sqlite3_busy_timeout(db_, ms); }
 
-void Database::setDefaultBusyTimeoutMs(int ms)
-{
-    gBusyTimeoutMs = ms;
-}
+void Database::setDefaultBusyTimeoutMs(int ms) { gBusyTimeoutMs = ms; }
 
-Database::~Database()
-{
-    close();
-}
+Database::~Database() { close(); }
 
 Database::Database(Database&& o) noexcept : folder_(std::move(o.folder_)), db_(o.db_), cache_(std::move(o.cache_))
 {
@@ -235,8 +226,8 @@ Statement Database::prepare(std::string_view sqlText)
     auto p = std::make_shared<PreparedStatement>();
     p->sql = key;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt,
-                                      &tail);
+    const int rc =
+        sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
     if (rc != SQLITE_OK)
         throw DbError(sqlite3_errmsg(db_), rc);
     if (!p->stmt)
@@ -292,10 +283,7 @@ int64_t Database::execute(std::string_view sqlText, const Params& params)
     return st.run();
 }
 
-int64_t Database::lastInsertRowId() const
-{
-    return sqlite3_last_insert_rowid(db_);
-}
+int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 // ---- tables ---------------------------------------------------------------------------------
 
@@ -309,8 +297,9 @@ bool Database::tableExists(std::string_view table)
 std::vector<std::string> Database::listTables(std::string_view pattern)
 {
     std::vector<std::string> out;
-    Statement st = prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                           "ORDER BY name COLLATE NOCASE");
+    Statement st =
+        prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                "ORDER BY name COLLATE NOCASE");
     while (st.next()) {
         std::string name = st.field(0).text();
         if (paths::wildcardMatch(pattern, name))
@@ -319,10 +308,7 @@ std::vector<std::string> Database::listTables(std::string_view pattern)
     return out;
 }
 
-void Database::dropTable(std::string_view table)
-{
-    exec("DROP TABLE IF EXISTS " + quoteIdent(table));
-}
+void Database::dropTable(std::string_view table) { exec("DROP TABLE IF EXISTS " + quoteIdent(table)); }
 
 std::string Database::createSql(std::string_view table)
 {
@@ -401,10 +387,7 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
     dst.detach("klv_copy_src");
 }
 
-void Database::emptyTable(std::string_view table)
-{
-    exec("DELETE FROM " + quoteIdent(table));
-}
+void Database::emptyTable(std::string_view table) { exec("DELETE FROM " + quoteIdent(table)); }
 
 std::pair<std::string, std::string> Database::splitSchema(std::string_view table)
 {
@@ -477,8 +460,8 @@ void Database::createIndex(std::string_view table, std::string_view name, const 
     if (cols.empty())
         throw DbError("An index needs at least one column");
     const std::string phys = physicalIndexName(table, name);
-    std::string sqlText = "DROP INDEX IF EXISTS " + quoteIdent(phys) + "; CREATE " + (unique ? "UNIQUE " : "") + "INDEX "
-                          + quoteIdent(phys) + " ON " + quoteIdent(table) + " (";
+    std::string sqlText = "DROP INDEX IF EXISTS " + quoteIdent(phys) + "; CREATE " + (unique ? "UNIQUE " : "")
+        + "INDEX " + quoteIdent(phys) + " ON " + quoteIdent(table) + " (";
     for (size_t i = 0; i < cols.size(); ++i)
         sqlText += (i ? ", " : "") + quoteIdent(cols[i]);
     sqlText += ")";
@@ -501,8 +484,8 @@ std::vector<std::pair<IndexInfo, std::string>> Database::indexesWithPhysicalName
     for (const auto& [phys, unique] : names) {
         IndexInfo info;
         info.name = phys.size() > prefix.size() && asciiLowered(phys.substr(0, prefix.size())) == prefix
-                        ? phys.substr(prefix.size())
-                        : phys;
+            ? phys.substr(prefix.size())
+            : phys;
         info.unique = unique;
         Statement cols = prepare("PRAGMA index_info(" + quoteIdent(phys) + ")");
         std::vector<std::pair<int64_t, std::string>> ordered;
@@ -569,10 +552,7 @@ void Database::attach(std::string_view folder, std::string_view alias)
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL");
 }
 
-void Database::detach(std::string_view alias)
-{
-    exec("DETACH DATABASE " + quoteIdent(alias));
-}
+void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
 
 // ---- transactions ---------------------------------------------------------------------------
 
@@ -594,8 +574,9 @@ Transaction::~Transaction()
         return;
     if (sqlite3_get_autocommit(db_.db_))
         return;  // SQLite already rolled back after an error
-    const std::string sqlText =
-        nested_.empty() ? std::string("ROLLBACK") : "ROLLBACK TO " + quoteIdent(nested_) + "; RELEASE " + quoteIdent(nested_);
+    const std::string sqlText = nested_.empty()
+        ? std::string("ROLLBACK")
+        : "ROLLBACK TO " + quoteIdent(nested_) + "; RELEASE " + quoteIdent(nested_);
     if (sqlite3_exec(db_.db_, sqlText.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         std::fprintf(stderr, "Rollback failed: %s\n", sqlite3_errmsg(db_.db_));
 }

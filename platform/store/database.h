@@ -75,7 +75,7 @@ public:
     // Tables.
     bool tableExists(std::string_view table);
     std::vector<std::string> listTables(std::string_view pattern = "*");  // as paths::wildcardMatch
-    void dropTable(std::string_view table);                                // no error when missing
+    void dropTable(std::string_view table);                               // no error when missing
     void renameTable(std::string_view from, std::string_view to);
     // Creates `to` (in target, or this database) with the layout and indexes of `from` and copies
     // its rows. An existing `to` is an error.

@@ -12,8 +12,8 @@ struct PreparedStatement {
     sqlite3_stmt* stmt = nullptr;  // null once the database has closed
     std::string sql;
     bool inUse = false;
-    bool writes = false;            // the statement changes rows: bound text is cleaned
-    std::vector<int> widthByParam;  // per parameter position: CHAR width of its target column, 0 none
+    bool writes = false;                  // the statement changes rows: bound text is cleaned
+    std::vector<int> widthByParam;        // per parameter position: CHAR width of its target column, 0 none
     std::vector<std::string> paramNames;  // per parameter position, without the ':'
     size_t nextParamGuess = 1;            // callers mostly bind in the statement's order
     // Field lookup by name, built on first use.

@@ -21,15 +21,9 @@ bool equalsWord(const Token& t, std::string_view word)
     return true;
 }
 
-bool isPunct(const Token& t, char c)
-{
-    return t.kind == TokenKind::Punct && t.text.size() == 1 && t.text[0] == c;
-}
+bool isPunct(const Token& t, char c) { return t.kind == TokenKind::Punct && t.text.size() == 1 && t.text[0] == c; }
 
-bool isName(const Token& t)
-{
-    return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedIdent;
-}
+bool isName(const Token& t) { return t.kind == TokenKind::Word || t.kind == TokenKind::QuotedIdent; }
 
 // Reads [schema .] table at pos; returns false when there is no name.
 bool readTableName(const std::vector<Token>& toks, size_t& pos, WriteTargets& out)

@@ -29,10 +29,7 @@ void check(sqlite3_stmt* stmt, int rc)
 
 // ---- Field ----------------------------------------------------------------------------------
 
-bool Field::isNull() const
-{
-    return index_ < 0 || sqlite3_column_type(stmt_, index_) == SQLITE_NULL;
-}
+bool Field::isNull() const { return index_ < 0 || sqlite3_column_type(stmt_, index_) == SQLITE_NULL; }
 
 std::string Field::text() const
 {
@@ -43,15 +40,9 @@ std::string Field::text() const
     return p ? std::string(p, static_cast<size_t>(n)) : std::string();
 }
 
-int64_t Field::integer(int64_t fallback) const
-{
-    return isNull() ? fallback : sqlite3_column_int64(stmt_, index_);
-}
+int64_t Field::integer(int64_t fallback) const { return isNull() ? fallback : sqlite3_column_int64(stmt_, index_); }
 
-double Field::real(double fallback) const
-{
-    return isNull() ? fallback : sqlite3_column_double(stmt_, index_);
-}
+double Field::real(double fallback) const { return isNull() ? fallback : sqlite3_column_double(stmt_, index_); }
 
 bool Field::boolean() const
 {
@@ -115,10 +106,7 @@ Value Field::value() const
 
 // ---- Statement --------------------------------------------------------------------------------
 
-Statement::~Statement()
-{
-    release();
-}
+Statement::~Statement() { release(); }
 
 Statement::Statement(Statement&& o) noexcept : p_(std::move(o.p_)) {}
 
@@ -220,7 +208,8 @@ Statement& Statement::bindText(int position, std::string_view text)
 {
     sqlite3_stmt* s = stmt();
     if (p_->writes) {
-        const int width = position > 0 && position < static_cast<int>(p_->widthByParam.size()) ? p_->widthByParam[position] : 0;
+        const int width =
+            position > 0 && position < static_cast<int>(p_->widthByParam.size()) ? p_->widthByParam[position] : 0;
         text = cleanColumnText(text, width);
         if (text.empty()) {
             check(s, sqlite3_bind_null(s, position));
@@ -286,8 +275,7 @@ int64_t Statement::run()
 {
     sqlite3_stmt* s = stmt();
     int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
         sqlite3_reset(s);
         throwStmtError(s, rc);
@@ -296,15 +284,9 @@ int64_t Statement::run()
     return sqlite3_changes64(sqlite3_db_handle(s));
 }
 
-void Statement::reset()
-{
-    sqlite3_reset(stmt());
-}
+void Statement::reset() { sqlite3_reset(stmt()); }
 
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(stmt());
-}
+int Statement::columnCount() const { return sqlite3_column_count(stmt()); }
 
 std::string Statement::columnName(int index) const
 {
@@ -337,9 +319,6 @@ int Statement::fieldIndex(std::string_view name) const
     return -1;
 }
 
-std::string Statement::sql() const
-{
-    return p_ ? p_->sql : std::string();
-}
+std::string Statement::sql() const { return p_ ? p_->sql : std::string(); }
 
 }  // namespace klv

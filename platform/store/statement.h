@@ -3,10 +3,10 @@
 
 #include "platform/store/value.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <memory>
 
 struct sqlite3_stmt;
 
@@ -21,14 +21,14 @@ class Field {
 public:
     bool exists() const { return index_ >= 0; }
     bool isNull() const;
-    std::string text() const;             // "" for NULL
+    std::string text() const;  // "" for NULL
     int64_t integer(int64_t fallback = 0) const;
     double real(double fallback = 0.0) const;
-    bool boolean() const;                 // NULL is false
-    std::optional<Date> date() const;     // DATE, or the date part of a TIMESTAMP
-    std::optional<Time> time() const;     // TIME, or the time part of a TIMESTAMP
+    bool boolean() const;              // NULL is false
+    std::optional<Date> date() const;  // DATE, or the date part of a TIMESTAMP
+    std::optional<Time> time() const;  // TIME, or the time part of a TIMESTAMP
     std::optional<DateTime> dateTime() const;
-    Value value() const;                  // text, integer, real or NULL, as stored
+    Value value() const;  // text, integer, real or NULL, as stored
 
 private:
     friend class Statement;

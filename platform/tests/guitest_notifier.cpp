@@ -180,8 +180,9 @@ TEST_F(Quiet, AnotherThreadGetsTheDefaultWithoutAWindow)
     guard();
     MsgButton answer = MsgButton::None;
     ::testing::internal::CaptureStderr();
-    std::thread worker([&] { answer = klv::notify("from a worker", MsgType::Confirmation,
-                                                  MsgButton::Yes | MsgButton::No, MsgButton::No); });
+    std::thread worker([&] {
+        answer = klv::notify("from a worker", MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No);
+    });
     worker.join();
     const std::string err = ::testing::internal::GetCapturedStderr();
     QCoreApplication::processEvents();

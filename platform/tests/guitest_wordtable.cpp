@@ -39,9 +39,8 @@ public:
         tabs = named(new QTabWidget, "BatchNotebook");
         tabs->addTab(named(new QWidget, "tsGeneral"), "page 1");
         tabs->addTab(named(new QWidget, "tsNoKey"), "page 2");
-        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(button),
-                           static_cast<QWidget*>(unkeyed), static_cast<QWidget*>(group),
-                           static_cast<QWidget*>(tabs)})
+        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(button), static_cast<QWidget*>(unkeyed),
+                           static_cast<QWidget*>(group), static_cast<QWidget*>(tabs)})
             layout->addWidget(w);
         setCentralWidget(central);
 

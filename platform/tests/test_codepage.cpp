@@ -97,8 +97,10 @@ TEST(CodePageTest, WhatThePageLacksBecomesQuestionMark)
     EXPECT_EQ(klv::encodeWindows1250("\xCE\xA9 \xE2\x82\xAC 5"), "? \x80 5");  // Ω € 5
     EXPECT_EQ(klv::encodeOem852("\xE2\x82\xAC \xE2\x80\x9E"), "? ?");          // € „
     EXPECT_EQ(klv::encodeWindows1250("\xF0\x9F\x93\x9E"), "?");                // one character, one "?"
-    EXPECT_EQ(klv::encodeWindows1250("a\xF5" "b"), "a?b");                     // not UTF-8
-    EXPECT_EQ(klv::encodeOem852("tel\xC3"), "tel?");                           // cut short
+    EXPECT_EQ(klv::encodeWindows1250("a\xF5"
+                                     "b"),
+              "a?b");                                 // not UTF-8
+    EXPECT_EQ(klv::encodeOem852("tel\xC3"), "tel?");  // cut short
     EXPECT_EQ(klv::encodeWindows1250(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
@@ -108,7 +110,10 @@ TEST(CodePageTest, Utf8ValidityAndTextFromOutside)
         std::string bytes;
         bool valid;
     };
-    for (const Case& c : {Case{"", true}, {"plain", true}, {kHungarian, true}, {"\xF0\x9F\x93\x9E", true},
+    for (const Case& c : {Case{"", true},
+                          {"plain", true},
+                          {kHungarian, true},
+                          {"\xF0\x9F\x93\x9E", true},
                           {"\xC0\x80", false},          // overlong NUL
                           {"\xE0\x80\xAF", false},      // overlong "/"
                           {"\xED\xA0\x80", false},      // surrogate
@@ -119,7 +124,10 @@ TEST(CodePageTest, Utf8ValidityAndTextFromOutside)
         EXPECT_EQ(klv::isValidUtf8(c.bytes), c.valid) << c.bytes;
 
     EXPECT_EQ(klv::toUtf8Text(kHungarian), kHungarian);
-    EXPECT_EQ(klv::toUtf8Text("Kov\xE1" "cs \xD5rs"), "Kov\xC3\xA1" "cs \xC5\x90rs");  // Kovács Őrs
+    EXPECT_EQ(klv::toUtf8Text("Kov\xE1"
+                              "cs \xD5rs"),
+              "Kov\xC3\xA1"
+              "cs \xC5\x90rs");  // Kovács Őrs
     EXPECT_EQ(klv::toUtf8Text("x\x81y"), "x\xEF\xBF\xBDy");
 }
 

@@ -46,7 +46,8 @@ TEST_F(DbaseFileTest, TypesValuesAndNullsReadBackAsWritten)
 {
     db.exec(R"(CREATE TABLE "TO240300.dbf" (EXT CHAR(12), DDATE DATE, START DECIMAL(6), N_VAL DECIMAL(20,4),
                DT BOOLEAN, NOD SMALLINT, GRP INTEGER, FEE FLOAT, HOUR TIME, EXTRALONGNAME CHAR(5)))");
-    db.execute(R"(INSERT INTO "TO240300.dbf" VALUES ('100', '2024-03-05', 36000, 12.3456, 1, 1, 7, 2.5, '10:00:00', 'árvíz'))");
+    db.execute(
+        R"(INSERT INTO "TO240300.dbf" VALUES ('100', '2024-03-05', 36000, 12.3456, 1, 1, 7, 2.5, '10:00:00', 'árvíz'))");
     db.execute(R"(INSERT INTO "TO240300.dbf" (EXT) VALUES ('Kovács Ödön'))");
     const std::string file = temp.path() + "havi.dbf";
     klv::exportTableToDbase(db, "to240300.DBF", file);

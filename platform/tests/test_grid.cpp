@@ -68,9 +68,11 @@ TEST(ColumnText, KindsTextsAndValues)
     EXPECT_EQ(klv::textValue("False", ColumnKind::Boolean), Value(false));
     EXPECT_EQ(klv::textValue("2024.02.29", ColumnKind::Date), Value(klv::Date{2024, 2, 29}));
     EXPECT_EQ(klv::textValue("", ColumnKind::Date), Value());
-    for (const auto& [text, kind] : std::vector<std::pair<const char*, ColumnKind>>{
-             {"1.5", ColumnKind::Integer}, {"x", ColumnKind::Number}, {"2023.02.29", ColumnKind::Date},
-             {"maybe", ColumnKind::Boolean}, {"25:00:00", ColumnKind::Time}})
+    for (const auto& [text, kind] : std::vector<std::pair<const char*, ColumnKind>>{{"1.5", ColumnKind::Integer},
+                                                                                    {"x", ColumnKind::Number},
+                                                                                    {"2023.02.29", ColumnKind::Date},
+                                                                                    {"maybe", ColumnKind::Boolean},
+                                                                                    {"25:00:00", ColumnKind::Time}})
         EXPECT_THROW(klv::textValue(text, kind), std::invalid_argument) << text;
 }
 

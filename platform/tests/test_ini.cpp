@@ -22,10 +22,7 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
-void spit(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 unsigned modeOf(const std::string& path)
 {
@@ -34,20 +31,19 @@ unsigned modeOf(const std::string& path)
 }
 
 // As the old programs left it on a Windows machine: CR LF, mixed case, comments, paths.
-const std::string kWindowsFile =
-    "; Kalvora settings\r\n"
-    "[Main]\r\n"
-    "Path2db=C:\\DATA\\\r\n"
-    "  Language = 1  \r\n"
-    "path2DB=D:\\second\\\r\n"
-    ";Language=2\r\n"
-    "Hex=0x1F\r\n"
-    "\r\n"
-    "[REPORT]\r\n"
-    "PrintGraph=0\r\n"
-    "Title=a=b \"quoted\" ; not a comment\r\n"
-    "\r\n"
-    "\r\n";
+const std::string kWindowsFile = "; Kalvora settings\r\n"
+                                 "[Main]\r\n"
+                                 "Path2db=C:\\DATA\\\r\n"
+                                 "  Language = 1  \r\n"
+                                 "path2DB=D:\\second\\\r\n"
+                                 ";Language=2\r\n"
+                                 "Hex=0x1F\r\n"
+                                 "\r\n"
+                                 "[REPORT]\r\n"
+                                 "PrintGraph=0\r\n"
+                                 "Title=a=b \"quoted\" ; not a comment\r\n"
+                                 "\r\n"
+                                 "\r\n";
 
 class IniTest : public ::testing::Test {
 protected:
@@ -90,8 +86,16 @@ TEST_F(IniTest, NumbersBooleansAndFloats)
         const char* key;
         int expected;
     };
-    for (IntCase c : {IntCase{"dec", 42}, {"neg", -17}, {"hex", 255}, {"hexall", -1}, {"big", -9}, {"word", -9},
-                      {"empty", -9}, {"half", -9}, {"trail", -9}, {"missing", -9}})
+    for (IntCase c : {IntCase{"dec", 42},
+                      {"neg", -17},
+                      {"hex", 255},
+                      {"hexall", -1},
+                      {"big", -9},
+                      {"word", -9},
+                      {"empty", -9},
+                      {"half", -9},
+                      {"trail", -9},
+                      {"missing", -9}})
         EXPECT_EQ(ini.readInteger("n", c.key, -9), c.expected) << c.key;
 
     EXPECT_TRUE(ini.readBool("N", "two", false));
@@ -152,8 +156,9 @@ TEST_F(IniTest, FirstOfDuplicateKeysIsWrittenAndDeleteRemovesAll)
 
     ini.eraseSection("main");
     EXPECT_FALSE(ini.sectionExists("Main"));
-    EXPECT_EQ(slurp(path), "; Kalvora settings\r\n[REPORT]\r\nPrintGraph=0\r\n"
-                           "Title=a=b \"quoted\" ; not a comment\r\n\r\n\r\n");
+    EXPECT_EQ(slurp(path),
+              "; Kalvora settings\r\n[REPORT]\r\nPrintGraph=0\r\n"
+              "Title=a=b \"quoted\" ; not a comment\r\n\r\n\r\n");
 }
 
 TEST_F(IniTest, MissingFileReadsDefaultsAndFirstWriteCreatesItWithLf)

@@ -35,10 +35,17 @@ TEST(PathTextTest, Wildcards)
         const char* name;
         bool matches;
     };
-    for (Case c : {Case{"*.dbf", "MELLEK.DBF", true}, {"*.dbf", "mellek.db", false}, {"TO????00.dbf", "to240300.DBF", true},
-                   {"TO????00.dbf", "TO2403000.dbf", false}, {"*.*", "stop", true}, {"*", "", true},
-                   {"a*b*c", "aXXbYYbc", true}, {"a*b*c", "aXXbYYbd", false}, {"tele.wrk", "TELE.WRK", true},
-                   {"?", "", false}, {"\xC5\x91*", "\xC5\x90x", false}})
+    for (Case c : {Case{"*.dbf", "MELLEK.DBF", true},
+                   {"*.dbf", "mellek.db", false},
+                   {"TO????00.dbf", "to240300.DBF", true},
+                   {"TO????00.dbf", "TO2403000.dbf", false},
+                   {"*.*", "stop", true},
+                   {"*", "", true},
+                   {"a*b*c", "aXXbYYbc", true},
+                   {"a*b*c", "aXXbYYbd", false},
+                   {"tele.wrk", "TELE.WRK", true},
+                   {"?", "", false},
+                   {"\xC5\x91*", "\xC5\x90x", false}})
         EXPECT_EQ(paths::wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
 }
 
@@ -73,7 +80,8 @@ TEST(FolderTest, SafeJoinKeepsNamesInsideTheirFolder)
     EXPECT_EQ(paths::safeJoin(site, "DAT\\TO240300.dbf"), site + "DAT/TO240300.dbf");
     EXPECT_EQ(paths::safeJoin(site, "./x.txt"), site + "./x.txt");
     EXPECT_EQ(paths::safeJoin(site, "dat-link/x"), site + "dat-link/x");  // a link that stays inside
-    for (const char* bad : {"", ".", "../outside/x", "DAT\\..\\..\\x", "/etc/passwd", "C:\\x", "c:x", "escape/x", "escape"})
+    for (const char* bad :
+         {"", ".", "../outside/x", "DAT\\..\\..\\x", "/etc/passwd", "C:\\x", "c:x", "escape/x", "escape"})
         EXPECT_EQ(paths::safeJoin(site, bad), std::nullopt) << bad;
 
     EXPECT_TRUE(paths::isInside(site, site + "a/b/../c"));

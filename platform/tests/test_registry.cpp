@@ -57,8 +57,9 @@ TEST_F(RegistryTest, ValuesLiveInTheUsersRegistryFile)
     EXPECT_FALSE(reg::valueExists(Root::CurrentUser, "Software\\Kalvora", "Other"));
 
     auto text = klv::readFileBytes(reg::registryFilePath()).bytes;
-    EXPECT_EQ(text, "[HKEY_CURRENT_USER\\Software\\Kalvora]\nPath=C:\\KALVORA\\\nCount=-3\n"
-                    "[HKEY_LOCAL_MACHINE\\Software\\Kalvora]\nPath=/opt/kalvora/\n");
+    EXPECT_EQ(text,
+              "[HKEY_CURRENT_USER\\Software\\Kalvora]\nPath=C:\\KALVORA\\\nCount=-3\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Kalvora]\nPath=/opt/kalvora/\n");
     struct stat st;
     ASSERT_EQ(::stat(reg::registryFilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);

@@ -44,7 +44,7 @@ TEST(TableStore, TextIsCleanedOnEveryWrite)
         {"", true, ""},
         {"    ", true, ""},
         {"101  ", false, "101"},
-        {"  101", false, "  101"},             // leading blanks are data
+        {"  101", false, "  101"},                    // leading blanks are data
         {"1234567890123456", false, "123456789012"},  // cut to CHAR(12)
         {"12345678901 345", false, "12345678901"},    // the cut leaves a blank at the end: cut too
         {"ŐŰőűáéíóöüú12", false, "ŐŰőűáéíóöüú1"},     // width counts characters, not bytes

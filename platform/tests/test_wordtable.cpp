@@ -27,17 +27,12 @@ struct LookupCase {
 TEST(WordTable, FindsKeysWithoutRegardToCaseAndFallsBackToAFilledColumn)
 {
     const LookupCase cases[] = {
-        {"%Form%", 0, "Kötegelés"},
-        {"%FORM%", 1, "Batch"},
-        {"%form%", 2, "Lot"},
-        {"@CNOSITE", 0, "Nincs központ"},
-        {"@cnosite", 2, "No site"},  // Romanian empty: English
-        {"BTNOK", 1, "Rendben"},     // English empty: Hungarian
-        {"btnok", 2, "Rendben"},
-        {"@CÁRAZÁS", 1, "Pricing"},  // case beyond ASCII
-        {"@cEmpty", 0, nullptr},     // no text at all counts as missing
-        {"@cUnknown", 0, nullptr},
-        {"%Form%", 7, "Lot"},  // language index clamped
+        {"%Form%", 0, "Kötegelés"},       {"%FORM%", 1, "Batch"},     {"%form%", 2, "Lot"},
+        {"@CNOSITE", 0, "Nincs központ"}, {"@cnosite", 2, "No site"},  // Romanian empty: English
+        {"BTNOK", 1, "Rendben"},                                       // English empty: Hungarian
+        {"btnok", 2, "Rendben"},          {"@CÁRAZÁS", 1, "Pricing"},  // case beyond ASCII
+        {"@cEmpty", 0, nullptr},                                       // no text at all counts as missing
+        {"@cUnknown", 0, nullptr},        {"%Form%", 7, "Lot"},        // language index clamped
         {"%Form%", -1, "Kötegelés"},
     };
     for (const auto& c : cases) {

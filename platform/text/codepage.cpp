@@ -142,10 +142,7 @@ const std::array<char32_t, 256>& windows1250Table()
     return table;
 }
 
-std::string decodeWindows1250(std::string_view bytes)
-{
-    return ToUtf8ByTable(bytes, windows1250Table());
-}
+std::string decodeWindows1250(std::string_view bytes) { return ToUtf8ByTable(bytes, windows1250Table()); }
 
 bool isValidUtf8(std::string_view bytes)
 {

@@ -9,19 +9,10 @@ namespace {
 std::atomic<int> gLanguage{kHungarian};
 }
 
-int clampLanguage(int lang)
-{
-    return std::clamp(lang, kHungarian, kRomanian);
-}
+int clampLanguage(int lang) { return std::clamp(lang, kHungarian, kRomanian); }
 
-int currentLanguage()
-{
-    return gLanguage.load();
-}
+int currentLanguage() { return gLanguage.load(); }
 
-void setCurrentLanguage(int lang)
-{
-    gLanguage.store(clampLanguage(lang));
-}
+void setCurrentLanguage(int lang) { gLanguage.store(clampLanguage(lang)); }
 
 }  // namespace klv

@@ -24,10 +24,7 @@ WordTable::WordTable(std::initializer_list<WordRow> rows)
         add(row);
 }
 
-WordTable::WordTable(const std::vector<WordRow>& rows)
-{
-    add(rows);
-}
+WordTable::WordTable(const std::vector<WordRow>& rows) { add(rows); }
 
 void WordTable::add(WordRow row)
 {
@@ -49,9 +46,15 @@ std::optional<std::string> WordTable::find(std::string_view key, int lang) const
     const WordRow& row = it->second;
     const std::string* order[3];
     switch (clampLanguage(lang)) {
-    case kRomanian: order[0] = &row.ro, order[1] = &row.en, order[2] = &row.hu; break;
-    case kEnglish: order[0] = &row.en, order[1] = &row.hu, order[2] = &row.ro; break;
-    default: order[0] = &row.hu, order[1] = &row.en, order[2] = &row.ro; break;
+    case kRomanian:
+        order[0] = &row.ro, order[1] = &row.en, order[2] = &row.hu;
+        break;
+    case kEnglish:
+        order[0] = &row.en, order[1] = &row.hu, order[2] = &row.ro;
+        break;
+    default:
+        order[0] = &row.hu, order[1] = &row.en, order[2] = &row.ro;
+        break;
     }
     for (const std::string* t : order)
         if (!t->empty())
@@ -73,9 +76,6 @@ std::string WordTable::textOrKey(std::string_view key, int lang) const
     return std::string(key);
 }
 
-QString WordTable::qtext(std::string_view key, int lang) const
-{
-    return QString::fromStdString(text(key, lang));
-}
+QString WordTable::qtext(std::string_view key, int lang) const { return QString::fromStdString(text(key, lang)); }
 
 }  // namespace klv
