@@ -2,11 +2,14 @@
 // Calendar values of the tables and the day numbers that files and INI keys store.
 // A day number counts whole days from 1899-12-30; its fraction is the time of day.
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// After <string>: Qt's moc, which reads this header through the windows' headers, cannot parse
+// <compare> as the first standard header.
+#include <compare>
 
 namespace klv {
 
