@@ -16,6 +16,7 @@ namespace klv::calc {
 namespace {
 
 constexpr const char* kTable = "rawfiles";
+constexpr int64_t kKeepDays = 366;
 
 std::string hex(const QByteArray& digest) { return digest.toHex().toStdString(); }
 
@@ -100,10 +101,13 @@ void RawFileRecord::markReading(const RawFileId& id, const std::string& errorFil
 
 void RawFileRecord::markFiled(Database& db, std::string_view schema, const RawFileId& id)
 {
+    const DateTime now = Clock::now();
+    db.execute("DELETE FROM " + table(schema) + " WHERE DT < :cut",
+               {{"cut", DateTime{now.date.addDays(-kKeepDays), now.time}}});
     db.execute("INSERT INTO " + table(schema)
                    + " (DIGEST, SIZE, NAME, STATE, DT) VALUES (:digest, :size, :name, 'F', :dt) "
                      "ON CONFLICT (DIGEST, SIZE) DO UPDATE SET NAME = excluded.NAME, STATE = 'F', DT = excluded.DT",
-               {{"digest", id.digest}, {"size", id.size}, {"name", id.path}, {"dt", Clock::now()}});
+               {{"digest", id.digest}, {"size", id.size}, {"name", id.path}, {"dt", now}});
 }
 
 }  // namespace klv::calc

@@ -50,7 +50,8 @@ public:
     // Creates the record's table in db (the DAT database) when it is missing.
     static void ensureTable(Database& db);
     // Records the file as filed; runs inside the filing transaction of db, where the DAT
-    // database is attached as `schema`.
+    // database is attached as `schema`. Rows older than a year are forgotten: only a file whose
+    // move or reading was cut short, found again at the next import, needs its row.
     static void markFiled(Database& db, std::string_view schema, const RawFileId& id);
 
 private:

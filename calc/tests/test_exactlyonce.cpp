@@ -6,6 +6,7 @@
 #include "calc/import/textimp.h"
 #include "calc/sitelock.h"
 #include "calc/tests/importfixture.h"
+#include "common/clock.h"
 #include "dbstru/klvdbstru.h"
 
 #include <gmock/gmock.h>
@@ -235,8 +236,9 @@ TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
         const auto held = SiteLock::acquire(site, std::chrono::milliseconds(0));
         ASSERT_TRUE(held);
         EXPECT_EQ(textImp(), 0);
-        EXPECT_THAT(messages(), ElementsAre("[Központ] A telephely hívásait épp egy másik program árazza; most semmi "
-                                            "sem lett feldolgozva."));
+        EXPECT_THAT(messages(),
+                    ElementsAre("[Központ] A telephely hívásait épp egy másik program árazza; most semmi "
+                                "sem lett feldolgozva."));
         EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] A telephely")));
 
         addWork(Call{});
@@ -320,6 +322,17 @@ TEST_F(ExactlyOnce, ALayoutThatLostAFieldColumnIsRefusedUntilItIsSetAgain)
     exec(shared, "UPDATE \"kozpont.db\" SET CALLP = 28");
     EXPECT_EQ(textImp(), 2);
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123456'"), "2");
+}
+
+TEST_F(ExactlyOnce, TheRecordKeepsAYearOfFiles)
+{
+    writeFile(collection + "tele.wrk", rawFile(1));
+    EXPECT_EQ(textImp(), 1);
+    klv::Clock::setNow(klv::Clock::now().addSeconds(int64_t{367} * 86400));
+    writeFile(collection + "tele.wrk", rawFile(2));
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawfiles"),
+              "1 " + std::to_string(rawFile(2).size()));
 }
 
 // The site folder on a small file system of its own, where possible in a mount namespace of
