@@ -32,8 +32,8 @@ struct ListFolder {
         Database db(temp.path());
         std::string create = "CREATE TABLE " + quoteIdent(kTable) + " (";
         for (size_t i = 0; i < std::size(layouts::kCallListRecord); ++i)
-            create += std::string(i ? ", " : "") + layouts::kCallListRecord[i].name + " "
-                      + layouts::kCallListRecord[i].type;
+            create +=
+                std::string(i ? ", " : "") + layouts::kCallListRecord[i].name + " " + layouts::kCallListRecord[i].type;
         db.exec(create + ")");
         db.exec(R"(CREATE TABLE "mellek.dbf" (MELLEK CHAR(12), NEV CHAR(30));
                    CREATE TABLE "pinkod.dbf" (KOD CHAR(12), NEV CHAR(30));
@@ -105,15 +105,18 @@ ListFolder& folder()
 void runWriter(benchmark::State& state, void (*writer)(const ExportRequest&), const char* ending)
 {
     const ExportRequest r = folder().request(ending);
-    long peakKb = 0;
+    long peakKb = 0, aboveKb = 0;
     for (auto _ : state) {
         resetPeak();
         const long before = statusKb("VmRSS");
         writer(r);
-        peakKb = std::max(peakKb, statusKb("VmHWM") - before);
+        peakKb = std::max(peakKb, statusKb("VmHWM"));
+        aboveKb = std::max(aboveKb, statusKb("VmHWM") - before);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    state.counters["peak_above_start_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["rows_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["peak_above_start_MB"] = static_cast<double>(aboveKb) / 1024.0;
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(r.target)) / (1024.0 * 1024.0);
 }
 
@@ -123,12 +126,19 @@ void BM_ExportTXT(benchmark::State& s) { runWriter(s, ExportTXT, ".txt"); }
 void BM_ExportHTM(benchmark::State& s) { runWriter(s, ExportHTM, ".html"); }
 void BM_ExportXML(benchmark::State& s) { runWriter(s, ExportXML, ".xml"); }
 
-BENCHMARK(BM_ExportXLS)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExportCSV)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExportTXT)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExportHTM)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExportXML)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportXLS)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportCSV)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportTXT)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportHTM)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportXML)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    folder();  // the list is made once, before any writer is timed
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
