@@ -1,9 +1,9 @@
 // The plug-in's entry: the chart window shown modally on the host's GUI thread.
 #include "plugins/chart/klvchart.h"
 
-#include "plugins/chart/ui/statwindow.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "plugins/chart/ui/statwindow.h"
 
 #include <QApplication>
 #include <QThread>

@@ -1,8 +1,8 @@
 #include "plugins/chart/core/answerchart.h"
 
+#include "platform/store/database.h"
 #include "plugins/chart/core/chartnumbers.h"
 #include "plugins/chart/core/chartquery.h"
-#include "platform/store/database.h"
 
 namespace klv::chart {
 
@@ -47,16 +47,18 @@ void buildAnswerRatioChart(Database& db, AnswerBreakdown breakdown, ChartData& c
     chart.axisTitle = "Darab";
     chart.legendStyle = LegendStyle::Series;
     chart.barLayout = BarLayout::Stacked;
-    chart.series.push_back(ChartSeries{.title = "Megválaszolt", .kind = SeriesKind::Bar, .colour = kGreen, .points = {}});
+    chart.series.push_back(
+        ChartSeries{.title = "Megválaszolt", .kind = SeriesKind::Bar, .colour = kGreen, .points = {}});
     chart.series.push_back(
         ChartSeries{.title = "Nem megválaszolt", .kind = SeriesKind::Bar, .colour = kRed, .points = {}});
 
     // Both counts in one row per unit: a unit with calls of one kind only still gets its point
     // of the other kind (0), so the two stacks never pair up across units.
     Statement q = prepared(
-        db, unitQuery(breakdown,
-                      "SUM(CASE WHEN g.\"DUR\" > 0 THEN 1 ELSE 0 END), SUM(CASE WHEN g.\"DUR\" = 0 THEN 1 ELSE 0 END)",
-                      "g.\"DUR\" >= 0"));
+        db,
+        unitQuery(breakdown,
+                  "SUM(CASE WHEN g.\"DUR\" > 0 THEN 1 ELSE 0 END), SUM(CASE WHEN g.\"DUR\" = 0 THEN 1 ELSE 0 END)",
+                  "g.\"DUR\" >= 0"));
     while (q.next()) {
         const std::string label = unitLabel(breakdown, q);
         for (int i = 0; i < 2; ++i) {
@@ -84,7 +86,8 @@ void buildAverageTimeChart(Database& db, AnswerBreakdown breakdown, AverageTime 
     Statement q = prepared(
         db, unitQuery(breakdown, time == AverageTime::Answer ? "AVG(g.\"RING\")" : "AVG(g.\"DUR\")", std::string()));
     while (q.next())
-        chart.series.back().points.push_back(ChartPoint{unitLabel(breakdown, q), wholeNumber(q.field(2)) / 86400.0, {}});
+        chart.series.back().points.push_back(
+            ChartPoint{unitLabel(breakdown, q), wholeNumber(q.field(2)) / 86400.0, {}});
     chart.pointsPerPage = 50;
 }
 

@@ -1,7 +1,7 @@
 #include "plugins/chart/core/chartunits.h"
 
-#include "plugins/chart/core/chartquery.h"
 #include "platform/store/database.h"
+#include "plugins/chart/core/chartquery.h"
 
 #include <limits>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "plugins/chart/core/distributionchart.h"
 
+#include "platform/store/database.h"
 #include "plugins/chart/core/chartnumbers.h"
 #include "plugins/chart/core/chartquery.h"
-#include "platform/store/database.h"
 
 namespace klv::chart {
 

@@ -16,7 +16,6 @@ enum class Breakdown { Extension = 0, CostCentre = 1, LineGroup = 2, Pin = 3, Ac
 enum class Measure { Value = 0, Duration = 1, Count = 2 };
 
 // Fills chart (already cleared) from the site's tables; throws DbError, leaving what was added.
-void buildDistributionChart(Database& db, Direction direction, Breakdown breakdown, Measure measure,
-                            ChartData& chart);
+void buildDistributionChart(Database& db, Direction direction, Breakdown breakdown, Measure measure, ChartData& chart);
 
 }  // namespace klv::chart

@@ -38,7 +38,10 @@ int64_t wholeSeconds(const Field& field)
     return static_cast<int64_t>(std::llround(std::clamp(v, -9.0e15, 9.0e15)));
 }
 
-double percentOf(uint16_t count, int64_t units) { return static_cast<double>(count) / static_cast<double>(units) * 100.0; }
+double percentOf(uint16_t count, int64_t units)
+{
+    return static_cast<double>(count) / static_cast<double>(units) * 100.0;
+}
 
 void addOccupancySeries(ChartData& chart, const char* title, Rgb colour)
 {

@@ -1,8 +1,8 @@
 #include "plugins/chart/core/topchart.h"
 
+#include "platform/store/database.h"
 #include "plugins/chart/core/chartnumbers.h"
 #include "plugins/chart/core/chartquery.h"
-#include "platform/store/database.h"
 
 namespace klv::chart {
 
@@ -43,8 +43,8 @@ void buildTop(Database& db, const TopSql& t, TopMeasure measure, int topN, Chart
     q.bind("n", topN);
     std::vector<ChartPoint>& points = chart.series.back().points;
     while (q.next()) {
-        const std::string label
-            = t.nameOnly ? orDashes(q.field(1).text()) : codeAndName(q.field(0).text(), q.field(1).text());
+        const std::string label =
+            t.nameOnly ? orDashes(q.field(1).text()) : codeAndName(q.field(0).text(), q.field(1).text());
         const double whole = wholeNumber(q.field(2));
         points.push_back(ChartPoint{label, measure == TopMeasure::Duration ? whole / 60.0 : whole, {}});
     }

@@ -83,9 +83,8 @@ protected:
     void extension(const std::string& ext, const std::string& name, const std::string& group = "",
                    const std::string& valid = "3000-01-01")
     {
-        klv::Database(site).execute(
-            "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Valid) VALUES (:m, :n, :c, :v)",
-            {{"m", ext}, {"n", name}, {"c", group}, {"v", valid}});
+        klv::Database(site).execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Valid) VALUES (:m, :n, :c, :v)",
+                                    {{"m", ext}, {"n", name}, {"c", group}, {"v", valid}});
     }
     void costCentre(const std::string& code, const std::string& name, const std::string& parent)
     {
@@ -102,12 +101,10 @@ protected:
         klv::Database(site).execute("INSERT INTO \"account.dbf\" (Kod, Nev) VALUES (:k, :n)",
                                     {{"k", code}, {"n", name}});
     }
-    void line(const std::string& port, const std::string& number, int group,
-              const std::string& valid = "3000-01-01")
+    void line(const std::string& port, const std::string& number, int group, const std::string& valid = "3000-01-01")
     {
-        klv::Database(site).execute(
-            "INSERT INTO \"pabx4.dbf\" (Port, Telszam, GRP, Valid) VALUES (:p, :t, :g, :v)",
-            {{"p", port}, {"t", number}, {"g", group}, {"v", valid}});
+        klv::Database(site).execute("INSERT INTO \"pabx4.dbf\" (Port, Telszam, GRP, Valid) VALUES (:p, :t, :g, :v)",
+                                    {{"p", port}, {"t", number}, {"g", group}, {"v", valid}});
     }
     void lineGroup(int id, int parent, const std::string& name)
     {

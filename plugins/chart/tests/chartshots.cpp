@@ -32,9 +32,9 @@ void fill(const std::string& site)
     CHKDB_COGRP(s, "Vonalak", "", 0);
     CHKDB_ACCOUNT(s);
     klv::Database db(site);
-    const char* names[] = {"Kovács Anna", "Nagy Péter", "Szabó Éva", "Tóth Gábor", "Kiss Júlia", "Horváth Ádám",
-                           "Varga Zsófia", "Molnár Bence", "Farkas Lilla", "Balogh Tamás", "Papp Réka",
-                           "Lakatos Máté"};
+    const char* names[] = {"Kovács Anna",  "Nagy Péter",   "Szabó Éva",    "Tóth Gábor",
+                           "Kiss Júlia",   "Horváth Ádám", "Varga Zsófia", "Molnár Bence",
+                           "Farkas Lilla", "Balogh Tamás", "Papp Réka",    "Lakatos Máté"};
     klv::Transaction tx(db);
     for (int i = 0; i < 12; ++i)
         db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid) VALUES (:m, :n, '3000-01-01')",

@@ -36,7 +36,7 @@ inline bool waitFor(const std::function<bool()>& condition, const char* what, in
 inline void answerNextModal(std::function<void(QDialog*)> handler, QWidget* except = nullptr, int seconds = 10)
 {
     auto deadline = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now()
-                                                                           + std::chrono::seconds(seconds));
+                                                                            + std::chrono::seconds(seconds));
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [handler = std::move(handler), except, deadline, poll] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());

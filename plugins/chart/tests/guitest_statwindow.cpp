@@ -10,6 +10,7 @@
 #include "plugins/chart/core/chartunits.h"
 #include "plugins/chart/ui/chartpanel.h"
 #include "plugins/chart/ui/statwindow.h"
+#include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
 
 #include <QAbstractBarSeries>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -204,8 +206,7 @@ TEST_F(StatWindow, ViewOptionsActOnTheChartAtOnce)
     options.findChild<QWidget*>("btnUp")->setFocus();
     QTest::mouseClick(options.findChild<QWidget*>("btnUp"), Qt::LeftButton);
     const auto after = chart.valueRange();
-    EXPECT_NEAR(after.first - before.first, std::max(std::fabs(before.first), std::fabs(before.second)) / 100,
-                1e-9);
+    EXPECT_NEAR(after.first - before.first, std::max(std::fabs(before.first), std::fabs(before.second)) / 100, 1e-9);
 
     // Closing only hides; "Beállítások" shows the same window again.
     options.close();
@@ -259,6 +260,55 @@ TEST_F(StatWindow, OccupancyDrillsDownByClicksAndBackUp)
     EXPECT_EQ(window.viewLevel(), 0);
     EXPECT_FALSE(back->isEnabled());
     EXPECT_EQ(chart.chart().series[0].points.size(), 31u);
+}
+
+TEST_F(StatWindow, ThePickerWritesTheUnitsOfTheTopmostChosenNodes)
+{
+    costCentre("", "Telephely", "------");
+    costCentre("K1", "Kereskedelem", "");
+    costCentre("K2", "Bolt", "K1");
+    extension("201", "Kovács", "K1");
+    extension("202", "Nagy", "K2");
+    extension("203", "Szabó");
+    struct Case {
+        const char* name;
+        std::vector<QString> selected;
+        std::vector<std::string> units;
+    };
+    const Case cases[] = {
+        // A unit under a chosen group counts once; a grandchild whose parent is not chosen, again.
+        {"group and its unit", {"Kereskedelem", "[201] Kovács"}, {"202", "201"}},
+        {"group and a grandchild", {"Kereskedelem", "[202] Nagy"}, {"202", "201", "202"}},
+        {"the default group", {"Telephely"}, {"202", "201", "203"}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmGetUnits picker;
+        charttest::answerNextModal([&](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>("TreeView1");
+            ASSERT_EQ(tree->topLevelItemCount(), 1);
+            QTreeWidgetItem* top = tree->topLevelItem(0);
+            EXPECT_EQ(top->text(0), "Telephely");
+            // Groups below a visible group know their children before they are opened.
+            tree->expandItem(top);
+            QTreeWidgetItem* trade = top->child(0);
+            ASSERT_EQ(trade->childCount(), 2);
+            tree->expandItem(trade);
+            tree->expandItem(trade->child(0));
+            for (const QString& text : c.selected)
+                for (QTreeWidgetItem* item : tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive))
+                    item->setSelected(true);
+            QTest::mouseClick(d->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        });
+        ASSERT_EQ(picker.Execute(UnitMode::Extensions, site), QDialog::Accepted);
+        klv::Database db(site);
+        klv::Statement q = db.prepare("SELECT UNIT FROM \"tmpChart.db\" ORDER BY rowid");
+        std::vector<std::string> units;
+        while (q.next())
+            units.push_back(q.field(0).text());
+        EXPECT_EQ(units, c.units);
+    }
 }
 
 TEST_F(StatWindow, AnEngineErrorIsShownAndTheChartKeepsWhatWasMade)

@@ -30,14 +30,46 @@ protected:
         line("01", "5551234", 1);
         line("02", "5551235", 2);
         outgoing({
-            {.ext = "201", .date = "2024-03-05", .start = 36000, .dur = 60, .value = 1234.50, .extclass = "K1",
-             .pin = "1111", .acc = "A1", .called = "0612345", .area = "Budapest", .co = "01"},
-            {.ext = "201", .date = "2024-03-06", .start = 40000, .dur = 125, .value = 10.40, .extclass = "K1",
-             .pin = "2222", .called = "0612345", .area = "Budapest", .co = "01"},
-            {.ext = "202", .date = "2024-03-07", .start = 50000, .dur = 30, .value = 2000.00, .extclass = "K2",
-             .pin = "1111", .called = "0620999", .area = "Mobil", .co = "02"},
-            {.ext = "203", .date = "2024-03-08", .start = 50000, .dur = 10, .value = 5.00, .extclass = "K3",
-             .called = "0612345", .area = "Budapest", .co = "02"},
+            {.ext = "201",
+             .date = "2024-03-05",
+             .start = 36000,
+             .dur = 60,
+             .value = 1234.50,
+             .extclass = "K1",
+             .pin = "1111",
+             .acc = "A1",
+             .called = "0612345",
+             .area = "Budapest",
+             .co = "01"},
+            {.ext = "201",
+             .date = "2024-03-06",
+             .start = 40000,
+             .dur = 125,
+             .value = 10.40,
+             .extclass = "K1",
+             .pin = "2222",
+             .called = "0612345",
+             .area = "Budapest",
+             .co = "01"},
+            {.ext = "202",
+             .date = "2024-03-07",
+             .start = 50000,
+             .dur = 30,
+             .value = 2000.00,
+             .extclass = "K2",
+             .pin = "1111",
+             .called = "0620999",
+             .area = "Mobil",
+             .co = "02"},
+            {.ext = "203",
+             .date = "2024-03-08",
+             .start = 50000,
+             .dur = 10,
+             .value = 5.00,
+             .extclass = "K3",
+             .called = "0612345",
+             .area = "Budapest",
+             .co = "02"},
         });
     }
 
@@ -112,9 +144,8 @@ TEST_F(ChartBuilders, AnswerRatioPairsBothCountsOfEachUnit)
         {.ext = "202", .date = "2024-03-06", .dur = 0, .extclass = "K2"},
         {.ext = "203", .date = "2024-03-06", .dur = 20, .extclass = "K1"},  // no current row
     });
-    ChartData byExt = build([](klv::Database& db, ChartData& out) {
-        buildAnswerRatioChart(db, AnswerBreakdown::Extension, out);
-    });
+    ChartData byExt =
+        build([](klv::Database& db, ChartData& out) { buildAnswerRatioChart(db, AnswerBreakdown::Extension, out); });
     ASSERT_EQ(byExt.series.size(), 2u);
     EXPECT_EQ(byExt.series[0].title, "Megválaszolt");
     // 202 has no answered call: its answered point is 0, so both stacks stand over 202.
@@ -123,9 +154,8 @@ TEST_F(ChartBuilders, AnswerRatioPairsBothCountsOfEachUnit)
     EXPECT_EQ(byExt.barLayout, BarLayout::Stacked);
 
     // Cost centres need no current version, and two of one name stay apart.
-    ChartData byCentre = build([](klv::Database& db, ChartData& out) {
-        buildAnswerRatioChart(db, AnswerBreakdown::CostCentre, out);
-    });
+    ChartData byCentre =
+        build([](klv::Database& db, ChartData& out) { buildAnswerRatioChart(db, AnswerBreakdown::CostCentre, out); });
     EXPECT_EQ(points(byCentre.series[0]), (Points{{"Kereskedelem", 3}, {"Kereskedelem", 0}}));
     EXPECT_EQ(points(byCentre.series[1]), (Points{{"Kereskedelem", 1}, {"Kereskedelem", 1}}));
 }

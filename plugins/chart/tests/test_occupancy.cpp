@@ -98,7 +98,11 @@ TEST_F(Occupancy, MonthViewGivesEachDaysPeakPerUnit)
         std::array<double, 3> expected;  // max, incoming, outgoing
     };
     const Case cases[] = {
-        {"one call of one unit", {"201"}, {{.ext = "201", .date = "2024-03-05", .start = 36000, .dur = 60}}, {}, 5,
+        {"one call of one unit",
+         {"201"},
+         {{.ext = "201", .date = "2024-03-05", .start = 36000, .dur = 60}},
+         {},
+         5,
          {100, 0, 100}},
         {"two units busy in the same second",
          {"201", "202"},
@@ -114,7 +118,11 @@ TEST_F(Occupancy, MonthViewGivesEachDaysPeakPerUnit)
          {},
          6,
          {50, 0, 50}},
-        {"calls of units not chosen", {"201"}, {{.ext = "999", .date = "2024-03-07", .start = 0, .dur = 60}}, {}, 7,
+        {"calls of units not chosen",
+         {"201"},
+         {{.ext = "999", .date = "2024-03-07", .start = 0, .dur = 60}},
+         {},
+         7,
          {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -147,8 +155,9 @@ TEST_F(Occupancy, TheSameDayOfTwoMonthsKeepsTheHigherPeak)
     EXPECT_EQ(ofDay(month(), 10), (std::array<double, 3>{50, 0, 50}));
     // The day view of day 31 adds both days' calls into one day.
     const ChartData d = day(31);
-    EXPECT_EQ(d.title, (std::vector<std::string>{"Hónap 31. napján:", "Napi kimenő csúcs: 2", "Napi bejövő csúcs: 0",
-                                                  "Napi csúcs forgalom: 2"}));
+    EXPECT_EQ(d.title,
+              (std::vector<std::string>{"Hónap 31. napján:", "Napi kimenő csúcs: 2", "Napi bejövő csúcs: 0",
+                                        "Napi csúcs forgalom: 2"}));
     EXPECT_DOUBLE_EQ(d.series[1].points[0].y, 100);  // hour 0, outgoing
     EXPECT_DOUBLE_EQ(d.series[1].points[1].y, 50);   // hour 1 (5000 s)
 }
@@ -157,7 +166,7 @@ TEST_F(Occupancy, DayAndHourViewsSplitCallsCrossingTheHourAndTheDay)
 {
     choose({"201"});
     outgoing({
-        {.ext = "201", .date = "2024-03-05", .start = 35999, .dur = 1},  // 09:59:59 - 10:00:00
+        {.ext = "201", .date = "2024-03-05", .start = 35999, .dur = 1},   // 09:59:59 - 10:00:00
         {.ext = "201", .date = "2024-03-05", .start = 39570, .dur = 90},  // 10:59:30 - 11:01:00
         {.ext = "201", .date = "2024-03-05", .start = 86390, .dur = 30},  // past midnight
         {.ext = "201", .date = "2024-03-06", .start = 0, .dur = 5},

@@ -48,8 +48,8 @@ double niceStep(double span, int ticks)
 // Steps of a time-of-day axis, in seconds.
 double timeStep(double spanDays)
 {
-    static const double steps[] = {1,    2,    5,    10,   15,    30,    60,    120,   300,
-                                   600,  900,  1800, 3600, 7200,  10800, 21600, 43200, 86400};
+    static const double steps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
+                                   600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
     const double raw = spanDays * 86400.0 / 6;
     for (double s : steps)
         if (raw <= s)
@@ -294,8 +294,8 @@ void ChartPanel::addBarSeries(const std::vector<const ChartSeries*>& bars, size_
             maxY = std::max(maxY, markY);
             minY = std::min(minY, markY);
             if (first + i < series.points.size() && !series.points[first + i].mark.empty())
-                marks_.push_back(Mark{new QGraphicsSimpleTextItem(qs(series.points[first + i].mark), chart_),
-                                      group, markX, markY});
+                marks_.push_back(
+                    Mark{new QGraphicsSimpleTextItem(qs(series.points[first + i].mark), chart_), group, markX, markY});
         }
         group->append(set);
         if (data_.click != ClickAction::None) {

@@ -54,8 +54,8 @@ void savePdf(ChartPanel& chart, const std::string& path)
     QPdfWriter pdf(&file);
     // One page of the chart's size, a pixel to a point.
     pdf.setResolution(72);
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(chart.size()), QPageSize::Point), QPageLayout::Portrait,
-                                  QMarginsF(0, 0, 0, 0)));
+    pdf.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(chart.size()), QPageSize::Point), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     {
         QPainter painter(&pdf);
         chart.renderTo(painter, QRect(QPoint(0, 0), chart.size()));

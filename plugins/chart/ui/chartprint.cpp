@@ -17,8 +17,8 @@ namespace klv::chart {
 TfrmPrew::TfrmPrew(ChartPanel& chart, QPrinter& printer) : chart_(chart), printer_(printer)
 {
     const QPageLayout::Orientation orientation = printer_.pageLayout().orientation();
-    printer_.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10),
-                                       QPageLayout::Millimeter));
+    printer_.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
 void TfrmPrew::print() { paintPage(printer_); }

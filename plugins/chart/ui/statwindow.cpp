@@ -1,5 +1,9 @@
 #include "plugins/chart/ui/statwindow.h"
 
+#include "platform/app/busycursor.h"
+#include "platform/fs/filecontent.h"
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
 #include "plugins/chart/core/answerchart.h"
 #include "plugins/chart/core/chartcsv.h"
 #include "plugins/chart/core/chartsettings.h"
@@ -9,10 +13,6 @@
 #include "plugins/chart/ui/chartprint.h"
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
-#include "platform/app/busycursor.h"
-#include "platform/fs/filecontent.h"
-#include "platform/notify/notifier.h"
-#include "platform/store/database.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -58,7 +58,9 @@ ChartData designedChart()
 }  // namespace
 
 TfrmStat::TfrmStat(std::string dataFolder, QWidget* parent)
-    : QDialog(parent), dataFolder_(std::move(dataFolder)), iniPath_(chartsIniPath()),
+    : QDialog(parent),
+      dataFolder_(std::move(dataFolder)),
+      iniPath_(chartsIniPath()),
       printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName("frmStat");
@@ -166,15 +168,13 @@ void TfrmStat::buildMenus(QMenuBar* bar)
                  distribution(Direction::Incoming, sub.breakdown, static_cast<Measure>(m)));
         if (sub.breakdown == Breakdown::LineGroup)
             continue;
-        const AnswerBreakdown ab
-            = sub.breakdown == Breakdown::Extension ? AnswerBreakdown::Extension : AnswerBreakdown::CostCentre;
+        const AnswerBreakdown ab =
+            sub.breakdown == Breakdown::Extension ? AnswerBreakdown::Extension : AnswerBreakdown::CostCentre;
         menu->addSeparator();
-        item(menu, (std::string(sub.name) + "Ratio").c_str(), "Válaszolt/Nem válaszolt arány", [this, ab] {
-            withDatabase([ab](Database& db, ChartData& c) { buildAnswerRatioChart(db, ab, c); });
-        });
+        item(menu, (std::string(sub.name) + "Ratio").c_str(), "Válaszolt/Nem válaszolt arány",
+             [this, ab] { withDatabase([ab](Database& db, ChartData& c) { buildAnswerRatioChart(db, ab, c); }); });
         item(menu, (std::string(sub.name) + "Ring").c_str(), "Átlagos válasz idő", [this, ab] {
-            withDatabase(
-                [ab](Database& db, ChartData& c) { buildAverageTimeChart(db, ab, AverageTime::Answer, c); });
+            withDatabase([ab](Database& db, ChartData& c) { buildAverageTimeChart(db, ab, AverageTime::Answer, c); });
         });
         item(menu, (std::string(sub.name) + "Hold").c_str(), "Átlagos tartás idő", [this, ab] {
             withDatabase([ab](Database& db, ChartData& c) { buildAverageTimeChart(db, ab, AverageTime::Hold, c); });
@@ -220,14 +220,13 @@ void TfrmStat::buildMenus(QMenuBar* bar)
                 buildTopInDurationChart(db, static_cast<TopInDuration>(i), topN_, c);
             });
         });
-    item(mnuTop_, "mnuTopLongest", "Leghoszabb hívás", [this] {
-        withDatabase([this](Database& db, ChartData& c) { buildLongestCallsChart(db, topN_, c); });
-    });
+    item(mnuTop_, "mnuTopLongest", "Leghoszabb hívás",
+         [this] { withDatabase([this](Database& db, ChartData& c) { buildLongestCallsChart(db, topN_, c); }); });
     mnuTop_->addSeparator();
     auto* group = new QActionGroup(this);
     for (int n : {10, 30, 50}) {
-        QAction* a = item(mnuTop_, ("mnuTop" + std::to_string(n)).c_str(), QString("Top%1").arg(n),
-                          [this, n] { topNClick(n); });
+        QAction* a =
+            item(mnuTop_, ("mnuTop" + std::to_string(n)).c_str(), QString("Top%1").arg(n), [this, n] { topNClick(n); });
         a->setCheckable(true);
         a->setProperty("Tag", n);
         group->addAction(a);

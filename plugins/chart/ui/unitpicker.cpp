@@ -1,8 +1,8 @@
 #include "plugins/chart/ui/unitpicker.h"
 
-#include "plugins/chart/core/chartunits.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "plugins/chart/core/chartunits.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -93,8 +93,8 @@ void TfrmGetUnits::loadChildren(QTreeWidgetItem* group)
 {
     Database db(dataFolder_);
     const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QIcon unitIcon
-        = style()->standardIcon(mode_ == UnitMode::Lines ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon);
+    const QIcon unitIcon =
+        style()->standardIcon(mode_ == UnitMode::Lines ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon);
     for (const UnitNode& node : childNodes(db, mode_, codeOf(group)))
         group->addChild(nodeItem(node, node.group ? groupIcon : unitIcon));
     group->setData(0, LoadedRole, true);

@@ -1,7 +1,7 @@
 #include "plugins/chart/ui/viewoptions.h"
 
-#include "plugins/chart/ui/chartpanel.h"
 #include "platform/notify/notifier.h"
+#include "plugins/chart/ui/chartpanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -114,9 +114,9 @@ void TfrmViewOptions::buildControls()
         const char* text;
     };
     static const ButtonDef buttonDefs[] = {
-        {"btnZoomOut", 0, QStyle::SP_CustomBase, "-"},     {"btnZoomIn", 1, QStyle::SP_CustomBase, "+"},
-        {"btnUnzoom", 2, QStyle::SP_CustomBase, "1:1"},    {"btnUp", 3, QStyle::SP_ArrowUp, ""},
-        {"btnDown", 5, QStyle::SP_ArrowDown, ""},          {"btnLeft", 6, QStyle::SP_ArrowLeft, ""},
+        {"btnZoomOut", 0, QStyle::SP_CustomBase, "-"},  {"btnZoomIn", 1, QStyle::SP_CustomBase, "+"},
+        {"btnUnzoom", 2, QStyle::SP_CustomBase, "1:1"}, {"btnUp", 3, QStyle::SP_ArrowUp, ""},
+        {"btnDown", 5, QStyle::SP_ArrowDown, ""},       {"btnLeft", 6, QStyle::SP_ArrowLeft, ""},
         {"btnRight", 4, QStyle::SP_ArrowRight, ""},
     };
     for (const ButtonDef& def : buttonDefs) {

@@ -93,7 +93,8 @@ TEST_F(EnginePurge, YesEmptiesAndRemovesTheFolderAndDeletesTheKeys)
     ASSERT_EQ(notifier.messages().size(), 1u);
     EXPECT_EQ(notifier.messages()[0].caption, "Figyelem!");
     EXPECT_EQ(notifier.texts()[0],
-              "Valóban szeretné, hogy a " + engine.substr(0, engine.size() - 1) + "\n könyvtárból minden file törlődjék?");
+              "Valóban szeretné, hogy a " + engine.substr(0, engine.size() - 1)
+                  + "\n könyvtárból minden file törlődjék?");
     EXPECT_FALSE(present(engine));
     expectOutsideIntact();  // the links went as links
     expectKeysGone();
