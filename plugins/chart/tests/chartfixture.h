@@ -31,6 +31,20 @@ struct Call {
     int ring = 0;
 };
 
+// The tables the charts read, made in a site folder as the program makes them.
+inline void createChartTables(const std::string& site)
+{
+    const char* s = site.c_str();
+    CHKDB_GYUJTOK(s, "gyujto.dbf", false);
+    CHKDB_GYUJTOK(s, "gyujti.dbf", false);
+    CHKDB_MELLEK(s);
+    CHKDB_CSOPORT(s, "Telephely", 0);
+    CHKDB_PIN(s);
+    CHKDB_PABX(s);
+    CHKDB_COGRP(s, "Vonalak", "", 0);
+    CHKDB_ACCOUNT(s);
+}
+
 class ChartSite : public ::testing::Test {
 protected:
     klv::ScriptedNotifier notifier;
@@ -39,15 +53,7 @@ protected:
 
     ChartSite()
     {
-        const char* s = site.c_str();
-        CHKDB_GYUJTOK(s, "gyujto.dbf", false);
-        CHKDB_GYUJTOK(s, "gyujti.dbf", false);
-        CHKDB_MELLEK(s);
-        CHKDB_CSOPORT(s, "Telephely", 0);
-        CHKDB_PIN(s);
-        CHKDB_PABX(s);
-        CHKDB_COGRP(s, "Vonalak", "", 0);
-        CHKDB_ACCOUNT(s);
+        createChartTables(site);
         EXPECT_TRUE(notifier.texts().empty());
         klv::Database db(site);
         // Only the rows a test adds.

@@ -1,6 +1,7 @@
 // Screenshots of the chart window for a person to look at (not a test): a distribution chart
 // and the occupancy views of a generated month, saved as PNG files into the folder given.
-#include "dbstru/klvdbstru.h"
+#include "chartfixture.h"
+
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "platform/testing/tempfolder.h"
@@ -22,15 +23,7 @@ namespace {
 
 void fill(const std::string& site)
 {
-    const char* s = site.c_str();
-    CHKDB_GYUJTOK(s, "gyujto.dbf", false);
-    CHKDB_GYUJTOK(s, "gyujti.dbf", false);
-    CHKDB_MELLEK(s);
-    CHKDB_CSOPORT(s, "Telephely", 0);
-    CHKDB_PIN(s);
-    CHKDB_PABX(s);
-    CHKDB_COGRP(s, "Vonalak", "", 0);
-    CHKDB_ACCOUNT(s);
+    charttest::createChartTables(site);
     klv::Database db(site);
     const char* names[] = {"Kovács Anna",  "Nagy Péter",   "Szabó Éva",    "Tóth Gábor",
                            "Kiss Júlia",   "Horváth Ádám", "Varga Zsófia", "Molnár Bence",

@@ -19,6 +19,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -358,6 +359,8 @@ TEST_F(StatWindow, DataExportAndPicturesReadBack)
     for (int i = 0; i < 4; ++i)
         trigger(window, "mnuSaveAs");
     const QSize size = window.chartPanel().size();
+    trigger(window, "mnuCopy");
+    EXPECT_EQ(QApplication::clipboard()->image().size(), size);
     for (const char* name : {"chart.png", "chart.bmp"}) {
         QImageReader reader(QString::fromStdString(out + name));
         EXPECT_EQ(reader.size(), size) << name;

@@ -44,10 +44,11 @@ TEST(ChartCsv, OneLinePerPointOfTheFirstSeries)
         ChartSeries{.title = "Több", .points = {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}},
     };
     // An empty field where a series has fewer points, the extra points of another left out.
-    EXPECT_EQ(chartCsv(chart), "Megválaszolt;Nem megválaszolt;Több\r\n"
-                               "2;1;1\r\n"
-                               "62,0833333333333;;2\r\n"
-                               "0,001;;3\r\n");
+    EXPECT_EQ(chartCsv(chart),
+              "Megválaszolt;Nem megválaszolt;Több\r\n"
+              "2;1;1\r\n"
+              "62,0833333333333;;2\r\n"
+              "0,001;;3\r\n");
     klv::setDecimalSeparator('.');
     EXPECT_EQ(chartCsv(ChartData{}), "");
 }

@@ -172,8 +172,10 @@ void ChartPanel::redraw()
 {
     clearMarks();
     chart_->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->axes())
-        chart_->removeAxis(axis);
+    for (QAbstractAxis* axis : chart_->axes()) {
+        chart_->removeAxis(axis);  // the chart gives the axis back
+        delete axis;
+    }
     axisX_ = nullptr;
     axisY_ = nullptr;
     categories_.clear();
