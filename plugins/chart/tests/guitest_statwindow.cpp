@@ -7,6 +7,7 @@
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/plugin/pluginlibrary.h"
+#include "platform/testing/python.h"
 #include "plugins/chart/core/chartunits.h"
 #include "plugins/chart/ui/chartpanel.h"
 #include "plugins/chart/ui/statwindow.h"
@@ -250,6 +251,31 @@ TEST_F(StatWindow, OccupancyDrillsDownByClicksAndBackUp)
     EXPECT_EQ(chart.pageLabels().front(), "10:00:00");
     EXPECT_DOUBLE_EQ(chart.chart().series[1].points[59].y, 100);
 
+    // The month view's data as a workbook: a title row, the series titles from the second
+    // column and a row per day.
+    window.ChooseSaveFile = [&](const QString&) {
+        return std::optional<TfrmStat::SaveChoice>(TfrmStat::SaveChoice{tmp.path() + "month", 0});
+    };
+    back->trigger();
+    back->trigger();
+    ASSERT_EQ(window.viewLevel(), 0);
+    trigger(window, "mnuExport");
+    const klv::testing::PythonRun run = klv::testing::runPython(R"(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.nrows, s.cell_value(0, 0))
+print(s.row_values(1))
+print(s.row_values(2)[0], s.row_values(6), s.row_values(32)[0])
+)",
+                                                                {tmp.path() + "month.xls"});
+    EXPECT_EQ(run.output,
+              "33 Mellékek foglaltsága a kigyűjtött időszakban.\n"
+              "['', 'Max egyidőben', 'Bejövő', 'Kimenő']\n"
+              "hónap 1. napja ['hónap 5. napja', 100.0, 0.0, 100.0] hónap 31. napja\n");
+    clickBar(chart, 0, 4);
+    clickBar(chart, 1, 10);
+    ASSERT_EQ(window.viewLevel(), 2);
+
     // Another chart keeps the level; "Vissza" rebuilds the remembered occupancy views.
     trigger(window, "mnuOutExtCount");
     EXPECT_EQ(chart.chart().click, ClickAction::None);
@@ -365,10 +391,14 @@ TEST_F(StatWindow, DataExportAndPicturesReadBack)
         QImageReader reader(QString::fromStdString(out + name));
         EXPECT_EQ(reader.size(), size) << name;
     }
-    const std::string svg = charttest::commandOutput(
-        "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
-        "print(r.tag.split('}')[-1]); print(' '.join(t.strip() for t in r.itertext() if t.strip()))\" '"
-        + out + "chart.svg'");
+    const std::string svg = klv::testing::runPython(R"(
+import sys, xml.etree.ElementTree as E
+r = E.parse(sys.argv[1]).getroot()
+print(r.tag.split('}')[-1])
+print(' '.join(t.strip() for t in r.itertext() if t.strip()))
+)",
+                                                    {out + "chart.svg"})
+                                .output;
     EXPECT_EQ(svg.substr(0, 4), "svg\n");
     EXPECT_NE(svg.find("Bejövő forgalom eloszlása mellékekre"), std::string::npos) << svg;
     EXPECT_NE(svg.find("1:02:05"), std::string::npos);

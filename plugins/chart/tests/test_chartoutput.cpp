@@ -1,8 +1,12 @@
 // The texts of the chart outputs: axis labels and marks, the data export text, and paging.
 #include "common/numtext.h"
+#include "platform/testing/python.h"
+#include "platform/testing/tempfolder.h"
+#include "platform/xls/workbook.h"
 #include "plugins/chart/core/chartcsv.h"
 #include "plugins/chart/core/chartnumbers.h"
 #include "plugins/chart/core/chartpaging.h"
+#include "plugins/chart/core/chartxls.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,39 @@ TEST(ChartCsv, OneLinePerPointOfTheFirstSeries)
               "0,001;;3\r\n");
     klv::setDecimalSeparator('.');
     EXPECT_EQ(chartCsv(ChartData{}), "");
+}
+
+TEST(ChartXls, TitleHeaderAndEverySeriesInFull)
+{
+    klv::testing::TempFolder tmp;
+    ChartData chart;
+    chart.title = {"Megválaszolt / Nem megválaszolt hívások aránya mellékekre", "második sor"};
+    chart.series = {
+        ChartSeries{.title = "Megválaszolt", .points = {{"[201] Kovács", 2}, {"[202] Nagy", 0.5}}},
+        ChartSeries{.title = "Nem megválaszolt", .points = {{"[201] Kovács", 1}, {"x", 7}, {"y", 8}}},
+    };
+    writeChartXls(chart, tmp.path() + "chart.xls");
+    const klv::testing::PythonRun run = klv::testing::runPython(R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+for r in range(s.nrows):
+    print('|'.join(repr(s.cell_value(r, c)) for c in range(s.ncols)))
+print(b.font_list[b.xf_list[s.cell_xf_index(0, 0)].font_index].bold,
+      b.xf_list[s.cell_xf_index(2, 1)].border.bottom_line_style)
+)",
+                                                                {tmp.path() + "chart.xls"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "'Megválaszolt / Nem megválaszolt hívások aránya mellékekre'|''|''\n"
+              "'második sor'|''|''\n"
+              "''|'Megválaszolt'|'Nem megválaszolt'\n"
+              "'[201] Kovács'|2.0|1.0\n"
+              "'[202] Nagy'|0.5|7.0\n"
+              "''|''|8.0\n"
+              "1 1\n");
+    // A workbook that cannot be written leaves no file.
+    EXPECT_THROW(writeChartXls(chart, tmp.path() + "missing/chart.xls"), klv::xls::XlsError);
 }
 
 TEST(ChartPaging, PagesOfAPointsPerPageLimit)

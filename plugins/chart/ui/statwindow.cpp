@@ -7,6 +7,7 @@
 #include "plugins/chart/core/answerchart.h"
 #include "plugins/chart/core/chartcsv.h"
 #include "plugins/chart/core/chartsettings.h"
+#include "plugins/chart/core/chartxls.h"
 #include "plugins/chart/core/distributionchart.h"
 #include "plugins/chart/core/topchart.h"
 #include "plugins/chart/ui/chartpanel.h"
@@ -448,11 +449,7 @@ void TfrmStat::ExportCsv(const std::string& path)
         throw FileError(written.error);
 }
 
-void TfrmStat::ExportXls(const std::string& path)
-{
-    (void)path;
-    throw FileError("xls");
-}
+void TfrmStat::ExportXls(const std::string& path) { writeChartXls(chart_->chart(), path); }
 
 void TfrmStat::SavePicture(const std::string& path, PictureFormat format) { saveChartPicture(*chart_, path, format); }
 
