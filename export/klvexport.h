@@ -32,8 +32,7 @@ extern "C" {
 #endif
 
 typedef void (*TExportNoHeaderProc)(const char* Words, const char* Dir, const char* Table, const char* FileName,
-                                    double NetTotal, int32_t VatPercent, bool PinNames, bool ExtNames,
-                                    bool PinCodes);
+                                    double NetTotal, int32_t VatPercent, bool PinNames, bool ExtNames, bool PinCodes);
 typedef void (*TExportWithHeaderProc)(const char* Words, const char* Dir, const char* Table, const char* FileName,
                                       const char* Header, double NetTotal, int32_t VatPercent, bool PinNames,
                                       bool ExtNames, bool PinCodes);

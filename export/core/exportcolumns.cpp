@@ -90,8 +90,9 @@ ExportColumns LoadExportColumns(Database& db, const ExportRequest& request)
             masked = !first.field("MASZK").text().empty();
         for (const ExportColumn& c : fields)
             if ((c.field == "EGYSEG" && !masked)
-                || isOneOf(c.field, {"NEV", "DUR", "LOCDB", "LOCPR", "LOCT", "MOBDB", "MOBPR", "MOBT", "NATDB", "NATPR",
-                                     "NATT", "INTDB", "INTPR", "INTT", "DB", "OSSZ"}))
+                || isOneOf(c.field,
+                           {"NEV", "DUR", "LOCDB", "LOCPR", "LOCT", "MOBDB", "MOBPR", "MOBT", "NATDB", "NATPR", "NATT",
+                            "INTDB", "INTPR", "INTT", "DB", "OSSZ"}))
                 out.shown.push_back(c);
         return out;
     }
@@ -108,13 +109,15 @@ ExportColumns LoadExportColumns(Database& db, const ExportRequest& request)
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     for (size_t k = 0; k < kCallColumns.size(); ++k) {
-        auto at = std::find_if(order.begin(), order.end(), [&](size_t f) { return fields[f].field == kCallColumns[k]; });
+        auto at =
+            std::find_if(order.begin(), order.end(), [&](size_t f) { return fields[f].field == kCallColumns[k]; });
         if (at == order.end())
             continue;
         const size_t f = *at;
         visible[f] = request.view->visible[k];
         order.erase(at);
-        const auto position = static_cast<size_t>(std::clamp(request.view->position[k], 0, static_cast<int>(order.size())));
+        const auto position =
+            static_cast<size_t>(std::clamp(request.view->position[k], 0, static_cast<int>(order.size())));
         order.insert(order.begin() + static_cast<std::ptrdiff_t>(position), f);
     }
     for (size_t f : order)

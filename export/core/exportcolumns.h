@@ -15,9 +15,9 @@ class Database;
 namespace klv::exporter {
 
 // The 17 call columns of a list in the order the job's V0..V16 and I0..I16 name them.
-inline constexpr std::array<const char*, 17> kCallColumns = {"EXT", "DDATE", "START", "DUR", "CALLED", "CO",
-                                                               "IMP", "TRF", "PIN", "ACC", "AREA", "OFFICIAL",
-                                                               "N_VAL", "EXTCLASS", "OUT", "NOD", "DK"};
+inline constexpr std::array<const char*, 17> kCallColumns = {"EXT",   "DDATE",    "START", "DUR", "CALLED", "CO",
+                                                             "IMP",   "TRF",      "PIN",   "ACC", "AREA",   "OFFICIAL",
+                                                             "N_VAL", "EXTCLASS", "OUT",   "NOD", "DK"};
 
 enum class ColumnKind {
     Character,  // text

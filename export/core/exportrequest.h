@@ -33,8 +33,8 @@ struct ExportRequest {
     std::string header;                // the title text of txt, html and xml (lines end in CR LF)
     double netTotal = 0;
     int vatPercent = 0;
-    bool pinNames = false;  // a PIN's name in place of its code
-    bool extNames = false;  // "[extension] name" in place of the extension
+    bool pinNames = false;        // a PIN's name in place of its code
+    bool extNames = false;        // "[extension] name" in place of the extension
     std::optional<JobView> view;  // a batch job's column choice; without it every column shows
     std::optional<DesktopCall> desktop;
 };

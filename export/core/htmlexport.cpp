@@ -28,7 +28,8 @@ void ExportHTM(const ExportRequest& request)
 
     AtomicFile out(request.target);
     requireOpen(out);
-    out.write("<html><head><meta charset=\"utf-8\"><title>" + escapeMarkup(std::filesystem::path(request.target).filename().string()) + "</title>\r\n");
+    out.write("<html><head><meta charset=\"utf-8\"><title>"
+              + escapeMarkup(std::filesystem::path(request.target).filename().string()) + "</title>\r\n");
     out.write("<style>\r\n");
     out.write("<!--body,td,a,p{font-family:arial,sans-serif;font-size: 12px;color:#000000;}\r\n");
     out.write("tr.gray{background:#EEEEEE;}tr.fat{font-weight: bold;}//-->\r\n");

@@ -6,8 +6,8 @@
 #include "common/timetext.h"
 #include "platform/store/database.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace klv::exporter {
 
@@ -36,11 +36,11 @@ std::string storedNumberText(double value)
 }
 
 ListCursor::ListCursor(Database& db, const ExportRequest& request, const ExportColumns& columns,
-                       const NameLookups& names) :
-    request_(request),
-    columns_(columns),
-    names_(names),
-    st_(db.prepare("SELECT * FROM " + quoteIdent(request.table) + " ORDER BY rowid"))
+                       const NameLookups& names)
+    : request_(request),
+      columns_(columns),
+      names_(names),
+      st_(db.prepare("SELECT * FROM " + quoteIdent(request.table) + " ORDER BY rowid"))
 {
     dateIndex_ = findField(st_, "DDATE");
     startIndex_ = findField(st_, "START");

@@ -19,7 +19,8 @@ std::string listExportTarget(const std::string& siteFolder, const std::string& t
     if (const size_t dot = name.rfind('.'); dot != std::string::npos && !isCumulativeTable(table))
         name.resize(dot);
     // The list folder of a site is "LST" in any case; a new one is made as "lst".
-    const std::string folder = paths::findCaseInsensitive(siteFolder, "lst").value_or(paths::joinPath(siteFolder, "lst"));
+    const std::string folder =
+        paths::findCaseInsensitive(siteFolder, "lst").value_or(paths::joinPath(siteFolder, "lst"));
     return paths::joinPath(folder, name + kEndings[exportType]);
 }
 

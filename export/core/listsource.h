@@ -10,8 +10,8 @@
 namespace klv::exporter {
 
 struct ListSource {
-    explicit ListSource(const ExportRequest& request) :
-        db(request.folder), columns(LoadExportColumns(db, request)), names(db)
+    explicit ListSource(const ExportRequest& request)
+        : db(request.folder), columns(LoadExportColumns(db, request)), names(db)
     {
     }
     Database db;

@@ -18,7 +18,8 @@ std::vector<TotalLine> listTotals(const ExportRequest& request, int64_t calls)
     const double net = roundHalfEven(request.netTotal, 2);
     const double vat = PercentOf(request.vatPercent, net);
     std::vector<TotalLine> lines;
-    lines.push_back({label("@cNumOfCalls", "Hívások száma: "), static_cast<double>(calls), false, std::to_string(calls)});
+    lines.push_back(
+        {label("@cNumOfCalls", "Hívások száma: "), static_cast<double>(calls), false, std::to_string(calls)});
     for (auto [key, fallback, value] : {std::tuple{"@cSumOfAll", "Nettó: ", net}, std::tuple{"@cVAT", "Áfa:", vat},
                                         std::tuple{"@cBrutto", "Bruttó: ", net + vat}})
         lines.push_back({label(key, fallback), value, true, CurrToStr(value)});

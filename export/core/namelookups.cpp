@@ -4,11 +4,11 @@
 
 namespace klv::exporter {
 
-NameLookups::NameLookups(Database& db) :
-    pins_(load(db, "pinkod.dbf", "KOD", "NEV")),
-    extensions_(load(db, "mellek.dbf", "MELLEK", "NEV")),
-    ports_(load(db, "pabx4.dbf", "PORT", "TELSZAM")),
-    costCentres_(load(db, "csoport.dbf", "KOD", "NEV"))
+NameLookups::NameLookups(Database& db)
+    : pins_(load(db, "pinkod.dbf", "KOD", "NEV")),
+      extensions_(load(db, "mellek.dbf", "MELLEK", "NEV")),
+      ports_(load(db, "pabx4.dbf", "PORT", "TELSZAM")),
+      costCentres_(load(db, "csoport.dbf", "KOD", "NEV"))
 {
 }
 

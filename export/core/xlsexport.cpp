@@ -48,8 +48,8 @@ struct Styles {
         const char* formats[kFormCount] = {"General", "[h]:mm:ss", money.c_str(), "yyyy.mm.dd", "General"};
         for (int red = 0; red < 2; ++red)
             for (int f = 0; f < kFormCount; ++f)
-                data[red][f] = book.addStyle(
-                    {red ? kBoldRed : kRegular, formats[f], f == kText ? HAlign::Left : HAlign::Right});
+                data[red][f] =
+                    book.addStyle({red ? kBoldRed : kRegular, formats[f], f == kText ? HAlign::Left : HAlign::Right});
         headingLeft = book.addStyle({kBold, "General", HAlign::Left, true});
         headingRight = book.addStyle({kBold, "General", HAlign::Right, true});
         totalLabel = book.addStyle({kBold, "General", HAlign::Left});

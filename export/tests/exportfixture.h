@@ -80,27 +80,69 @@ protected:
     {
         db.exec(createSql(kList, layouts::kCallListRecord));
         const std::string insert = "INSERT INTO " + quoteIdent(kList)
-                                   + " (EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, "
-                                     "N_VAL, EXTCLASS, OUT, NOD, DK, RING) VALUES (:ext, :ddate, :start, :dur, "
-                                     ":called, :co, :imp, :trf, :pin, :acc, :area, :official, :nval, :extclass, "
-                                     ":out, :nod, :dk, :ring)";
-        db.execute(insert, {{"ext", "201"}, {"ddate", Date{2024, 3, 5}}, {"start", 36000}, {"dur", 90000},
-                            {"called", "+36201234567"}, {"co", "0101"}, {"imp", 3}, {"trf", nullptr},
-                            {"pin", "1234"}, {"acc", nullptr}, {"area", "Győr"}, {"official", "H"},
-                            {"nval", 1234.5}, {"extclass", "K1"}, {"out", "1"}, {"nod", "01"}, {"dk", "B1"},
-                            {"ring", 5}});
-        db.execute(insert, {{"ext", "202"}, {"ddate", Date{2024, 3, 6}}, {"start", 3600}, {"dur", 65},
-                            {"called", "=HYPERLINK(\"x\")"}, {"co", "0102"}, {"imp", nullptr}, {"trf", nullptr},
-                            {"pin", nullptr}, {"acc", nullptr}, {"area", "Kő \"idéző\" <b>&"}, {"official", "M"},
-                            {"nval", 0.0}, {"extclass", "K9"}, {"out", "1"}, {"nod", "01"}, {"dk", "H2"},
-                            {"ring", 0}});
-        for (auto [dur, area, nval] : {std::tuple{120, "Értékhatár alatt", 10.25},
-                                       std::tuple{90065, "Mind összesen", 1244.75}})
-            db.execute(insert, {{"ext", "201"}, {"ddate", nullptr}, {"start", -1}, {"dur", dur}, {"called", nullptr},
-                                {"co", nullptr}, {"imp", nullptr}, {"trf", nullptr}, {"pin", nullptr},
-                                {"acc", nullptr}, {"area", area}, {"official", nullptr}, {"nval", nval},
-                                {"extclass", nullptr}, {"out", nullptr}, {"nod", nullptr}, {"dk", nullptr},
-                                {"ring", -1}});
+            + " (EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, "
+              "N_VAL, EXTCLASS, OUT, NOD, DK, RING) VALUES (:ext, :ddate, :start, :dur, "
+              ":called, :co, :imp, :trf, :pin, :acc, :area, :official, :nval, :extclass, "
+              ":out, :nod, :dk, :ring)";
+        db.execute(insert,
+                   {{"ext", "201"},
+                    {"ddate", Date{2024, 3, 5}},
+                    {"start", 36000},
+                    {"dur", 90000},
+                    {"called", "+36201234567"},
+                    {"co", "0101"},
+                    {"imp", 3},
+                    {"trf", nullptr},
+                    {"pin", "1234"},
+                    {"acc", nullptr},
+                    {"area", "Győr"},
+                    {"official", "H"},
+                    {"nval", 1234.5},
+                    {"extclass", "K1"},
+                    {"out", "1"},
+                    {"nod", "01"},
+                    {"dk", "B1"},
+                    {"ring", 5}});
+        db.execute(insert,
+                   {{"ext", "202"},
+                    {"ddate", Date{2024, 3, 6}},
+                    {"start", 3600},
+                    {"dur", 65},
+                    {"called", "=HYPERLINK(\"x\")"},
+                    {"co", "0102"},
+                    {"imp", nullptr},
+                    {"trf", nullptr},
+                    {"pin", nullptr},
+                    {"acc", nullptr},
+                    {"area", "Kő \"idéző\" <b>&"},
+                    {"official", "M"},
+                    {"nval", 0.0},
+                    {"extclass", "K9"},
+                    {"out", "1"},
+                    {"nod", "01"},
+                    {"dk", "H2"},
+                    {"ring", 0}});
+        for (auto [dur, area, nval] :
+             {std::tuple{120, "Értékhatár alatt", 10.25}, std::tuple{90065, "Mind összesen", 1244.75}})
+            db.execute(insert,
+                       {{"ext", "201"},
+                        {"ddate", nullptr},
+                        {"start", -1},
+                        {"dur", dur},
+                        {"called", nullptr},
+                        {"co", nullptr},
+                        {"imp", nullptr},
+                        {"trf", nullptr},
+                        {"pin", nullptr},
+                        {"acc", nullptr},
+                        {"area", area},
+                        {"official", nullptr},
+                        {"nval", nval},
+                        {"extclass", nullptr},
+                        {"out", nullptr},
+                        {"nod", nullptr},
+                        {"dk", nullptr},
+                        {"ring", -1}});
 
         db.exec(R"(CREATE TABLE "mellek.dbf" (MELLEK CHAR(12), NEV CHAR(30), VALID DATE);
                    INSERT INTO "mellek.dbf" VALUES ('201', 'Portás', '2024-01-31'), ('201', 'Régi', '3000-01-01');
@@ -120,9 +162,10 @@ protected:
             R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, DUR, locdb, locpr, loct, mobdb, mobpr, mobt, natdb, natpr,
                natt, intdb, intpr, intt, db, ossz, Exp, MASZK) VALUES (:e, :n, :dur, 2, 10.5, 100, 1, 20, 200, 0, 0,
                0, 1, 1200, 90000, 4, 1230.5, :exp, :mask))";
-        for (auto [e, n, exp] : {std::tuple{"201", "Portás", "1"}, std::tuple{"K1", "Központ", "0"},
-                                 std::tuple{"", "Összesen", "2"}})
-            db.execute(insert, {{"e", e}, {"n", n}, {"dur", 90300}, {"exp", exp}, {"mask", mask ? Value(mask) : Value()}});
+        for (auto [e, n, exp] :
+             {std::tuple{"201", "Portás", "1"}, std::tuple{"K1", "Központ", "0"}, std::tuple{"", "Összesen", "2"}})
+            db.execute(insert,
+                       {{"e", e}, {"n", n}, {"dur", 90300}, {"exp", exp}, {"mask", mask ? Value(mask) : Value()}});
     }
 
     ExportRequest request(const std::string& target, const std::string& table = kList)

@@ -30,7 +30,8 @@ protected:
                    CO CHAR(12), PIN CHAR(12), HIVOTT CHAR(50), OFFICIAL CHAR(1), N_VAL NUMERIC(20,4)))");
         db.exec(R"(INSERT INTO "_ExpTmp.dbf" SELECT EXT, DDATE, START, DUR, CO, PIN,
                    CASE WHEN AREA = 'Győr' THEN 'Kovács Ödön; Győr, Baross Gábor utca 12345678901234567890' ELSE AREA END,
-                   OFFICIAL, N_VAL FROM ")" + std::string(kList) + "\" ORDER BY rowid");
+                   OFFICIAL, N_VAL FROM ")"
+                + std::string(kList) + "\" ORDER BY rowid");
     }
 
     std::string call(const char* entry, const std::string& file, bool pinCodes)
@@ -119,8 +120,9 @@ for row in t.findall('ss:Row', ns)[-4:]:
     print([d.text for d in row.iter('{urn:schemas-microsoft-com:office:spreadsheet}Data')])
 )",
                                   xml);
-    EXPECT_EQ(rows, "9 9\n['Hívások száma: ', '2']\n['Nettó: ', '1244.75']\n['Áfa:', '336.08']\n"
-                    "['Bruttó: ', '1580.83']\n");
+    EXPECT_EQ(rows,
+              "9 9\n['Hívások száma: ', '2']\n['Nettó: ', '1244.75']\n['Áfa:', '336.08']\n"
+              "['Bruttó: ', '1580.83']\n");
 }
 
 TEST_F(KlvExportTest, PinCodesShowOnlyWhenTheSwitchIsOn)

@@ -29,9 +29,9 @@ JobView viewOf(std::initializer_list<const char*> fields)
     JobView v;
     int pos = 0;
     for (const char* f : fields) {
-        const auto k = static_cast<size_t>(std::find_if(kCallColumns.begin(), kCallColumns.end(),
-                                                        [&](const char* c) { return std::string(c) == f; })
-                                           - kCallColumns.begin());
+        const auto k = static_cast<size_t>(
+            std::find_if(kCallColumns.begin(), kCallColumns.end(), [&](const char* c) { return std::string(c) == f; })
+            - kCallColumns.begin());
         v.visible[k] = true;
         v.position[k] = pos++;
     }
@@ -73,8 +73,8 @@ TEST_F(ListFixture, ColumnSetUpFollowsTheJobTheCumulativeListAndTheDesktopTable)
     EXPECT_EQ(all.shown[17].heading, "OO");  // no word for it: the field's name
 
     addCumulativeList();
-    const Fields cumulative{"EGYSEG", "NEV", "DUR", "LOCDB", "LOCPR", "LOCT", "MOBDB", "MOBPR", "MOBT",
-                            "NATDB", "NATPR", "NATT", "INTDB", "INTPR", "INTT", "DB", "OSSZ"};
+    const Fields cumulative{"EGYSEG", "NEV",   "DUR",  "LOCDB", "LOCPR", "LOCT", "MOBDB", "MOBPR", "MOBT",
+                            "NATDB",  "NATPR", "NATT", "INTDB", "INTPR", "INTT", "DB",    "OSSZ"};
     EXPECT_EQ(shownFields(LoadExportColumns(db, request("x", "batgongy.DBF"))), cumulative);
     db.exec(R"(UPDATE "BatGongy.DBF" SET MASZK = 'X')");
     EXPECT_EQ(shownFields(LoadExportColumns(db, request("x", "BATGONGY.dbf"))),
@@ -85,9 +85,10 @@ TEST_F(ListFixture, ColumnSetUpFollowsTheJobTheCumulativeListAndTheDesktopTable)
 
 TEST_F(ListFixture, JobViewIsReadFromTheJobRow)
 {
-    db.exec(createSql("BATMAIN.DB", std::vector<layouts::Column>{{"ID", "INTEGER"}, {"I0", "SMALLINT"},
-                                                                  {"I6", "SMALLINT"}, {"V0", "BOOLEAN"},
-                                                                  {"V6", "BOOLEAN"}}));
+    db.exec(createSql(
+        "BATMAIN.DB",
+        std::vector<layouts::Column>{
+            {"ID", "INTEGER"}, {"I0", "SMALLINT"}, {"I6", "SMALLINT"}, {"V0", "BOOLEAN"}, {"V6", "BOOLEAN"}}));
     db.execute(R"(INSERT INTO "BATMAIN.DB" VALUES (7, 3, 0, 1, 0))");
     EXPECT_FALSE(readJobView(db, 8));
     const auto view = readJobView(db, 7);
@@ -123,9 +124,11 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
               "'3', '', 'Őrző Űrs', '', 'Győr', 'H', '1234.5', 'Központ', '1', '01', 'B1', '']\n"
               "['202', '2024.03.06', '1:00:00', '0:01:05', '\\'=HYPERLINK(\"x\")', '0102', '', '', '', '', "
               "'Kő \"idéző\" <b>&', 'M', '0', 'K9', '1', '01', 'H2', '']\n"
-              "['[201] Portás', ' ', ' ', '0:02:00', '', '', '', '', '', '', 'Értékhatár alatt', '', '10.25', '', '', '', '', "
+              "['[201] Portás', ' ', ' ', '0:02:00', '', '', '', '', '', '', 'Értékhatár alatt', '', '10.25', '', '', "
+              "'', '', "
               "'']\n"
-              "['[201] Portás', ' ', ' ', '25:01:05', '', '', '', '', '', '', 'Mind összesen', '', '1244.75', '', '', '', '', "
+              "['[201] Portás', ' ', ' ', '25:01:05', '', '', '', '', '', '', 'Mind összesen', '', '1244.75', '', '', "
+              "'', '', "
               "'']\n");
 }
 

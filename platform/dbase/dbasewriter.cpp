@@ -17,7 +17,6 @@
 
 namespace klv {
 
-
 struct DbaseWriter::Handle {
     DBFHandle h = nullptr;
     ~Handle() { close(); }
@@ -29,13 +28,14 @@ struct DbaseWriter::Handle {
     }
 };
 
-DbaseWriter::DbaseWriter(std::string path, std::vector<DbaseField> fields) :
-    path_(std::move(path)), fields_(std::move(fields)), dbf_(std::make_unique<Handle>())
+DbaseWriter::DbaseWriter(std::string path, std::vector<DbaseField> fields)
+    : path_(std::move(path)), fields_(std::move(fields)), dbf_(std::make_unique<Handle>())
 {
     // The library names its file itself from the base name: the unfinished file is a ".dbf"
     // beside the target.
     const std::filesystem::path target(path_);
-    temp_ = (target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf")).string();
+    temp_ =
+        (target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf")).string();
     ::unlink(temp_.c_str());
     dbf_->h = DBFCreateEx(temp_.c_str(), "LDID/0");
     if (!dbf_->h)
