@@ -142,10 +142,10 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
         ::close(in);
         return fail("not a file");
     }
-    const std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    const std::string folder = folderOf(target);
+    const fs::path targetPath(target);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
     // One name per target: a copy cut short by a crash is replaced by the next attempt.
-    const std::string temp = folder + "/." + base + ".part";
+    const std::string temp = folder + "/." + targetPath.filename().string() + ".part";
     ::unlink(temp.c_str());
     const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
