@@ -1,8 +1,8 @@
-#include "main/shell/aboutbox.h"
+#include "main/app/aboutbox.h"
 
-#include "main/shell/mainsettings.h"
-#include "main/shell/programicon.h"
-#include "main/shell/version.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/settings/version.h"
+#include "main/ui/common/programicon.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/words/wordtable.h"

@@ -1,6 +1,6 @@
-#pragma once
 // The about box: the program's icon, product line, version with the build date of the program
 // file and a link to the maker's web page (Kalvora.ini [ABOUT] URL).
+#pragma once
 
 #include <QDialog>
 

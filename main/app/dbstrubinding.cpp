@@ -1,4 +1,4 @@
-#include "main/shell/dbstrubinding.h"
+#include "main/app/dbstrubinding.h"
 
 #include "dbstru/klvdbstru.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // The table checks run through the table definitions library that the program links.
+#pragma once
 
-#include "main/shell/tablechecks.h"
+#include "main/core/tables/tablechecks.h"
 
 namespace klv {
 

@@ -1,5 +1,5 @@
-#pragma once
 // The picture of the traffic graph: tells where the mouse moves over it and when it is resized.
+#pragma once
 
 #include <QLabel>
 

@@ -1,12 +1,13 @@
 // klvmain: the desktop program.
-#include "main/shell/dbstrubinding.h"
-#include "main/shell/mainform.h"
-#include "main/shell/mastercode.h"
-#include "main/shell/pricingbinding.h"
-#include "main/shell/startup.h"
-#include "main/shell/version.h"
+#include "main/app/dbstrubinding.h"
+#include "main/app/mainwindow.h"
+#include "main/app/pricingbinding.h"
+#include "main/app/startup.h"
+#include "main/core/settings/version.h"
+#include "main/core/users/mastercode.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
 
 #include <QApplication>
 
@@ -43,18 +44,16 @@ int main(int argc, char** argv)
         return setMasterCode();
 
     QApplication app(argc, argv);
+    klv::installMessageWindows();
     klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle));
     if (!instance.acquire())
         return 0;
 
     klv::DbstruTableChecks checks;
     klv::CalcPricing pricing;
-    if (!klv::createStartupWindows(checks, pricing)) {
-        delete klv::MainForm;
+    std::unique_ptr<klv::TMainForm> mainForm = klv::startProgram(checks, pricing);
+    if (!mainForm)
         return 0;
-    }
-    klv::MainForm->show();
-    const int rc = app.exec();
-    delete klv::MainForm;
-    return rc;
+    mainForm->show();
+    return app.exec();
 }

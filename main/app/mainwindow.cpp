@@ -1,13 +1,11 @@
 // TMainForm: creation, layout, settings, language, timer and window events.
-#include "main/shell/mainform.h"
+#include "main/app/mainwindow.h"
 
 #include "common/displaytext.h"
-#include "main/shell/dm1.h"
-#include "main/shell/mainwords.h"
-#include "main/shell/passworddlg.h"
-#include "main/shell/progresslines.h"
-#include "main/shell/tablechecks.h"
-#include "main/shell/version.h"
+#include "main/app/mainwindowwords.h"
+#include "main/core/pricing/progresslines.h"
+#include "main/core/settings/version.h"
+#include "main/core/tables/tablechecks.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
@@ -35,16 +33,8 @@
 
 namespace klv {
 
-TMainForm* MainForm = nullptr;
-
-void CalcProgressLine(const char* line)
-{
-    if (MainForm)
-        MainForm->CalcProgressLine(line ? line : "");
-}
-
 TMainForm::TMainForm(TableChecks& checks, Pricing& pricing, QWidget* parent)
-    : QMainWindow(parent), checks_(checks), pricing_(pricing)
+    : QMainWindow(parent), checks_(checks), pricing_(pricing), tableTransfer_(settings_, this)
 {
     setObjectName("MainForm");
     setWindowTitle(kAppTitle);
@@ -60,11 +50,7 @@ TMainForm::TMainForm(TableChecks& checks, Pricing& pricing, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm()
-{
-    if (MainForm == this)
-        MainForm = nullptr;
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::buildCentre()
 {
@@ -129,51 +115,52 @@ void TMainForm::FormCreate()
             action("mnuImpZARK")->setEnabled(false);
     }
     setCurrencyString(" Ft");
-    BackgroundCalc = true;
+    settings_.BackgroundCalc = true;
     ReporterCount = 0;
     KpCombo->clear();
 
-    ExeDir = paths::programFolder();
-    HelpFileName = paths::joinPath(ExeDir, "help/index.html");
+    settings_.ExeDir = paths::programFolder();
+    HelpFileName = paths::joinPath(settings_.ExeDir, "help/index.html");
     restoreEnabled(action("mnuHelpCnt"));  // offered where the help pages are installed
 
-    const std::string iniPath = paths::joinPath(ExeDir, kIniFileName);
+    const std::string iniPath = paths::joinPath(settings_.ExeDir, kIniFileName);
     try {
         ensureMainSection(iniPath);
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    readMainSettings(IniFile(iniPath), *this, defaultMainFormHeight(toolButtonHeight()));
-    chkTrack->setChecked(CallTrack);
-    spDays->setValue(GraphDays);
-    setCurrentLanguage(LanguageIndex);
+    readMainSettings(IniFile(iniPath), settings_, defaultMainFormHeight(toolButtonHeight()));
+    session_ = std::make_unique<UserSession>(settings_.SharedDataPath);
+    chkTrack->setChecked(settings_.CallTrack);
+    spDays->setValue(settings_.GraphDays);
+    setCurrentLanguage(settings_.LanguageIndex);
     SetLangMain();
 
     // Placement: the full width of the screen, at the top.
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
-    setGeometry(screen.left() + 1, screen.top() + 1, screen.width() - 2, std::max(MFormHeight, 120));
+    setGeometry(screen.left() + 1, screen.top() + 1, screen.width() - 2, std::max(settings_.MFormHeight, 120));
 
-    SiteDataPath = SharedDataPath;
+    settings_.SiteDataPath = settings_.SharedDataPath;
     // A new installation has no data folder yet; the tables below need one to live in.
-    if (const FsResult made = paths::ensureFolder(SharedDataPath); !made)
+    if (const FsResult made = paths::ensureFolder(settings_.SharedDataPath); !made)
         showError(made.error);
     for (const char* check : {"CHKDB_LOGDB", "CHKDB_PPPDSCR", "CHKDB_SZLADEF"})
-        guarded([&] { checks_.run(TableCheckCall{check, SharedDataPath, {}, {}, {}}); });
+        guarded([&] { checks_.run(TableCheckCall{check, settings_.SharedDataPath, {}, {}, {}}); });
 }
 
 const WordTable& TMainForm::words() const { return mainWords(); }
 
-std::string TMainForm::msg(std::string_view key) const { return mainWords().text(key, LanguageIndex); }
+std::string TMainForm::msg(std::string_view key) const { return mainWords().text(key, settings_.LanguageIndex); }
 
-void TMainForm::SetLangMain() { mainWords().apply(this, LanguageIndex); }
+void TMainForm::SetLangMain() { mainWords().apply(this, settings_.LanguageIndex); }
 
 void TMainForm::SaveMainSettings()
 {
-    MFormHeight = height();
+    settings_.MFormHeight = height();
     try {
-        IniFile ini(paths::joinPath(ExeDir, kIniFileName));
-        writeMainSettings(ini, *this, currencyString());
+        IniFile ini(paths::joinPath(settings_.ExeDir, kIniFileName));
+        writeMainSettings(ini, settings_, currencyString());
     } catch (const std::exception& e) {
         showError(e.what());
     }
@@ -181,8 +168,8 @@ void TMainForm::SaveMainSettings()
 
 void TMainForm::Timer1Timer()
 {
-    if (currencyString() != CurrencyText)
-        setCurrencyString(CurrencyText);
+    if (currencyString() != settings_.CurrencyText)
+        setCurrencyString(settings_.CurrencyText);
     if (GraphCountdown == 0) {
         DrawGraph();
         GraphCountdown = 240;
@@ -200,11 +187,7 @@ void TMainForm::CalcProgressLine(const std::string& line)
     calcMemo->appendPlainText(QString::fromStdString(line));
 }
 
-void TMainForm::Writelog(std::string_view text)
-{
-    if (PasswordDlg)
-        PasswordDlg->Writelog(text);
-}
+void TMainForm::Writelog(std::string_view text) { session_->Writelog(text); }
 
 void TMainForm::guarded(const std::function<void()>& command)
 {

@@ -1,12 +1,15 @@
+// TMainForm: the main window of the desktop program. It holds the settings every other window
+// reads (MainSettings), the run's user session, the data module and the table transfer, and
+// hands each window the ones it needs. What it computes lives in plain classes of the core; the
+// window gathers input, calls them and shows the results.
 #pragma once
-// TMainForm: the main window of the desktop program and the holder of the settings every other
-// window reads (MainSettings). What it computes lives in plain classes beside it; the window
-// gathers input, calls them and shows the results.
 
-#include "main/shell/mainsettings.h"
-#include "main/shell/menurights.h"
-#include "main/shell/pricing.h"
-#include "main/shell/sitestore.h"
+#include "main/core/pricing/pricing.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/sites/sitestore.h"
+#include "main/core/users/menurights.h"
+#include "main/core/users/usersession.h"
+#include "main/ui/tables/tabletransfer.h"
 
 #include <QMainWindow>
 
@@ -16,9 +19,7 @@
 #include <set>
 #include <string>
 
-class QAbstractItemView;
 class QAction;
-class QPrinter;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -32,10 +33,10 @@ class QToolBar;
 namespace klv {
 
 class TableChecks;
+class TDM1;
 class WordTable;
-struct ExportData;
 
-class TMainForm : public QMainWindow, public MainSettings {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -43,6 +44,14 @@ public:
     // invoice tables. The program folder is klv::paths::programFolder().
     TMainForm(TableChecks& checks, Pricing& pricing, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    MainSettings& settings() { return settings_; }
+    const MainSettings& settings() const { return settings_; }
+    UserSession& session() { return *session_; }
+    TableTransfer& tableTransfer() { return tableTransfer_; }
+    // The data module, made at start-up after the main window (nullptr before).
+    TDM1* dataModule() const { return dataModule_; }
+    void setDataModule(TDM1* dataModule) { dataModule_ = dataModule; }
 
     // Program-wide state beside the settings.
     bool Busy = false;       // a guarded command runs
@@ -69,7 +78,7 @@ public:
     void CreateDB();
     void ShowDataRange();
     void Timer1Timer();
-    // The traffic graph (mainform_graph.cpp).
+    // The traffic graph (mainwindowgraph.cpp).
     void DrawGraph();
     void Image1MouseMove(int x);
     void pnlimg2Resize();
@@ -80,29 +89,8 @@ public:
 
     // One pricing progress line into calcMemo.
     void CalcProgressLine(const std::string& line);
-    // Writes an event-log line through the login dialog's writer.
+    // Writes an event-log line through the session's writer.
     void Writelog(std::string_view text);
-
-    // The table import and export, grid printing and bulk change of the editing windows
-    // (mainform_tableio.cpp). The dialogs start in the site folder.
-    bool Importdbf(const std::string& folder, const std::string& table);
-    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption);
-    // The import of a chosen file; true when it finished without being stopped.
-    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName);
-    void Exportdbf(const ExportData& data, bool WithCalcFields);
-    void ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption);
-    void Exportds(const ExportData& data, bool WithCalcFields, const std::string& fileName);
-    void Nyomtato(QAbstractItemView& grid, const std::string& title);
-    // Sets fieldName to newValue in the rows of the grid's table whose keyField equals that of a
-    // selected row; the grid's model must be a table's StoreTableModel.
-    void ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
-                   const std::string& newValue);
-    // The print dialog: sets up the printer and tells whether only the selection is printed;
-    // false when cancelled. Tests put a PDF printer set-up here.
-    std::function<bool(QPrinter& printer, bool selectionOffered, bool& selectionOnly)> PrintSetup;
-    // The file dialogs of the import and export: the chosen file, nullopt when cancelled. Tests
-    // answer here.
-    std::function<std::optional<std::string>(const std::string& title, bool save)> ChooseFile;
 
     // Commands.
     void CalcClick();
@@ -114,7 +102,7 @@ public:
     void mnuGraphClick();
     void mnuHelpCntClick();
     void mnuAboutClick();
-    // The windows of the administration (mainform_windows.cpp).
+    // The windows of the administration (mainwindowadmin.cpp).
     void mnuCallDataClick();
     void mnuWorkPrefClick();
     void mnuPasswSetClick();
@@ -149,6 +137,10 @@ public:
     TableChecks& tableChecks() { return checks_; }
     Pricing& pricing() { return pricing_; }
 
+signals:
+    // The user chose another language: the windows made at start-up follow at once.
+    void languageChanged(int languageIndex);
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -170,8 +162,12 @@ private:
     void guarded(const std::function<void()>& command);
     bool runPricing(bool showForm);
 
+    MainSettings settings_;
     TableChecks& checks_;
     Pricing& pricing_;
+    std::unique_ptr<UserSession> session_;
+    TableTransfer tableTransfer_;
+    TDM1* dataModule_ = nullptr;
     std::map<QString, QAction*> actions_;
     std::map<QAction*, bool> rights_;  // the state the user's rights gave a menu item
     std::set<QAction*> commands_;      // items connected to a command
@@ -182,11 +178,5 @@ private:
     bool activating_ = false;
     std::function<bool()> RectimeDialog;
 };
-
-// The program-wide instance, created first at start-up.
-extern TMainForm* MainForm;
-
-// The monitor callback handed to the pricing library: a line into MainForm's memo.
-void CalcProgressLine(const char* line);
 
 }  // namespace klv

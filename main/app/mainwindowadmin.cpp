@@ -1,15 +1,13 @@
 // TMainForm: the commands that open the administration windows.
-#include "main/shell/mainform.h"
+#include "main/app/mainwindow.h"
 
-#include "main/masterdata/hon.h"
-#include "main/shell/busycursor.h"
-#include "main/shell/calleddirectory.h"
-#include "main/shell/dbedit.h"
-#include "main/shell/dm1.h"
-#include "main/shell/logshow.h"
-#include "main/shell/passworddlg.h"
-#include "main/shell/setpassw.h"
-#include "main/shell/uuser.h"
+#include "main/core/masterdata/calleddirectory.h"
+#include "main/ui/common/busycursor.h"
+#include "main/ui/eventlog/eventlogwindow.h"
+#include "main/ui/masterdata/sitelocalisationdialog.h"
+#include "main/ui/tables/calltableeditor.h"
+#include "main/ui/users/operatorsettingsdialog.h"
+#include "main/ui/users/usersdialog.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
@@ -18,7 +16,7 @@ namespace klv {
 
 void TMainForm::mnuCallDataClick()
 {
-    TDBEditor editor(*this, this);
+    TDBEditor editor(settings_, tableTransfer_, this);
     editor.exec();
 }
 
@@ -26,28 +24,25 @@ void TMainForm::mnuWorkPrefClick()
 {
     Writelog(msg("@cUserModLog"));
     {
-        TfrmUser window(*this, this);
+        TfrmUser window(settings_, *session_, this);
         window.exec();
     }
     // The main window and the windows made at start-up switch at once; others when reopened.
-    setCurrentLanguage(LanguageIndex);
+    setCurrentLanguage(settings_.LanguageIndex);
     SetLangMain();
-    if (DM1)
-        DM1->setLanguage(LanguageIndex);
-    if (PasswordDlg)
-        PasswordDlg->setLanguage(LanguageIndex);
+    emit languageChanged(settings_.LanguageIndex);
     SaveMainSettings();
 }
 
 void TMainForm::mnuPasswSetClick()
 {
-    TSetPass window(*this, PasswordDlg ? PasswordDlg->AccessLevel : kFullAccess, menuShape(), this);
+    TSetPass window(settings_, *session_, menuShape(), this);
     window.exec();
 }
 
 void TMainForm::mnuLogClick()
 {
-    TLogDialog window(*this, this);
+    TLogDialog window(settings_, *session_, tableTransfer_, this);
     window.exec();
 }
 
@@ -57,7 +52,7 @@ void TMainForm::mnuHonClick()
         return;
     Busy = true;
     try {
-        TfrmHon window(*this, this);
+        TfrmHon window(settings_, *session_, this);
         window.exec();
     } catch (...) {
         Busy = false;
@@ -68,7 +63,7 @@ void TMainForm::mnuHonClick()
 
 void TMainForm::offerCalledDirectoryImport()
 {
-    if (UgyfImpFile.empty() || !paths::fileExists(UgyfImpFile))
+    if (settings_.UgyfImpFile.empty() || !paths::fileExists(settings_.UgyfImpFile))
         return;
     if (notify(msg("@cUgyfImp"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::Yes, "Auto Import")
         != MsgButton::Yes)
@@ -79,7 +74,7 @@ void TMainForm::offerCalledDirectoryImport()
         QApplication::processEvents();
         // The register the lists read is the current site's (the shared folder's in a
         // single-site installation).
-        added = ImportCalledDirectory(UgyfImpFile, SiteDataPath);
+        added = ImportCalledDirectory(settings_.UgyfImpFile, settings_.SiteDataPath);
     }
     showMessage(std::to_string(added) + msg("@cUgyfImported"));
 }

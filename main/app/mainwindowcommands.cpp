@@ -1,10 +1,10 @@
 // TMainForm: the commands of the main menu and the tool bar.
-#include "main/shell/mainform.h"
+#include "main/app/mainwindow.h"
 
-#include "main/shell/aboutbox.h"
-#include "main/shell/sysdelform.h"
-#include "main/shell/sysname.h"
-#include "main/shell/sysnewset.h"
+#include "main/app/aboutbox.h"
+#include "main/ui/sites/deletesitedialog.h"
+#include "main/ui/sites/newsitedialog.h"
+#include "main/ui/sites/sitesettingsdialog.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
@@ -23,6 +23,27 @@ namespace {
 // The short texts of the plug-in entries hold at most 255 bytes.
 std::string shortText(const std::string& text) { return text.size() <= 255 ? text : text.substr(0, 255); }
 
+// The window whose memo takes the lines of the pricing run in progress: the pricing library
+// calls back through a plain function pointer, which carries no window of its own.
+TMainForm* gPricingMemo = nullptr;
+
+void pricingProgressLine(const char* line)
+{
+    if (gPricingMemo)
+        gPricingMemo->CalcProgressLine(line ? line : "");
+}
+
+class PricingMemo {
+public:
+    explicit PricingMemo(TMainForm* window) : previous_(gPricingMemo) { gPricingMemo = window; }
+    ~PricingMemo() { gPricingMemo = previous_; }
+    PricingMemo(const PricingMemo&) = delete;
+    PricingMemo& operator=(const PricingMemo&) = delete;
+
+private:
+    TMainForm* previous_;
+};
+
 }  // namespace
 
 bool TMainForm::runPricing(bool showForm)
@@ -32,7 +53,8 @@ bool TMainForm::runPricing(bool showForm)
         a->setEnabled(false);
     bool priced = false;
     try {
-        priced = pricing_.Calcit(showForm, true, false, &klv::CalcProgressLine, SysID, "munka.dbf");
+        PricingMemo memo(this);
+        priced = pricing_.Calcit(showForm, true, false, &pricingProgressLine, settings_.SysID, "munka.dbf");
     } catch (...) {
         for (QAction* a : controls)
             restoreEnabled(a);
@@ -55,8 +77,8 @@ void TMainForm::CalcClick()
         GraphCountdown = 255;
         Busy = true;
         try {
-            if (RectimeDialog() && runPricing(!BackgroundCalc)) {
-                Database site(SiteDataPath);
+            if (RectimeDialog() && runPricing(!settings_.BackgroundCalc)) {
+                Database site(settings_.SiteDataPath);
                 site.dropTable("munka.dbf");
             }
         } catch (...) {
@@ -80,7 +102,7 @@ void TMainForm::mnuImpZARKClick()
         if (!zark.isLoaded()) {
             action("mnuImpZARK")->setEnabled(false);
         } else if (auto importZark = zark.symbol<bool (*)(const char*)>("ImportZARK")) {
-            if (importZark(shortText(SiteDataPath).c_str()))
+            if (importZark(shortText(settings_.SiteDataPath).c_str()))
                 runPricing(true);
         }
     } catch (...) {
@@ -103,7 +125,7 @@ void TMainForm::mnuGraphClick()
     PluginLibrary chart("klvchart", PluginLibrary::Unload::Never);
     PluginHandle = "klvchart";
     if (auto stat = chart.symbol<void (*)(const char*)>("Stat"))
-        stat(shortText(SiteDataPath).c_str());
+        stat(shortText(settings_.SiteDataPath).c_str());
 }
 
 void TMainForm::mnuHelpCntClick()
@@ -114,7 +136,7 @@ void TMainForm::mnuHelpCntClick()
 
 void TMainForm::mnuAboutClick()
 {
-    TAboutBox about(*this, this);
+    TAboutBox about(settings_, this);
     about.exec();
 }
 
@@ -125,7 +147,7 @@ void TMainForm::mnuSysnewClick()
         != MsgButton::Ok)
         return;
     {
-        TSysNewSet dialog(*this, this);
+        TSysNewSet dialog(settings_, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
@@ -135,7 +157,7 @@ void TMainForm::mnuSysnewClick()
     if (KpCombo->count() > 0) {
         KpCombo->setCurrentIndex(KpCombo->count() - 1);
         KpCombo->repaint();
-        SysID = KpCombo->itemData(KpCombo->count() - 1).toInt();
+        settings_.SysID = KpCombo->itemData(KpCombo->count() - 1).toInt();
     }
     mnuHonClick();
     mnuSysmodClick();
@@ -145,7 +167,7 @@ void TMainForm::mnuSysmodClick()
 {
     Writelog(msg("@cKozpModos"));
     {
-        TSysName dialog(*this, this);
+        TSysName dialog(settings_, this);
         dialog.exec();
     }
     RefreshKpC();
@@ -156,7 +178,7 @@ void TMainForm::mnuSysdelClick()
 {
     Writelog(msg("@cKozpTorles"));
     {
-        TSysDelForm dialog(*this, this);
+        TSysDelForm dialog(settings_, this);
         dialog.exec();
     }
     RefreshKpC();

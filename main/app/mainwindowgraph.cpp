@@ -1,10 +1,10 @@
 // TMainForm: the traffic graph of the last days beside the pricing memo.
-#include "main/shell/mainform.h"
+#include "main/app/mainwindow.h"
 
 #include "common/clock.h"
 #include "common/displaytext.h"
-#include "main/shell/graphimage.h"
-#include "main/shell/trafficgraph.h"
+#include "main/app/graphimage.h"
+#include "main/core/trafficgraph/trafficgraph.h"
 #include "platform/fs/paths.h"
 
 #include <QHBoxLayout>
@@ -63,7 +63,7 @@ QWidget* TMainForm::buildGraph()
     layout->addWidget(pnlimg2, 1);
 
     connect(spDays, &QSpinBox::valueChanged, this, [this](int value) {
-        GraphDays = value;
+        settings_.GraphDays = value;
         guarded([this] { DrawGraph(); });
     });
     connect(image, &GraphImage::mouseMoved, this, [this](int x) { Image1MouseMove(x); });
@@ -80,9 +80,9 @@ void TMainForm::DrawGraph()
     const QSize size = Image1->size();
     QImage picture(std::max(size.width(), 32), std::max(size.height(), 32), QImage::Format_RGB32);
     PixelsPerDay = double(picture.width() - 16) / days;
-    const auto dat = paths::resolveCaseInsensitive(SiteDataPath, "DAT");
+    const auto dat = paths::resolveCaseInsensitive(settings_.SiteDataPath, "DAT");
     const TrafficCounts counts =
-        countTraffic(paths::withTrailingSlash(dat ? *dat : SiteDataPath + "DAT"), days, Clock::today());
+        countTraffic(paths::withTrailingSlash(dat ? *dat : settings_.SiteDataPath + "DAT"), days, Clock::today());
     drawTrafficGraph(picture, counts, days);
     Image1->setPixmap(QPixmap::fromImage(picture));
 }

@@ -1,7 +1,7 @@
 // TMainForm: the main menu, the tool bar and the menu rights.
-#include "main/shell/mainform.h"
+#include "main/app/mainwindow.h"
 
-#include "main/shell/passworddlg.h"
+#include "main/ui/users/logindialog.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
@@ -282,7 +282,7 @@ void TMainForm::applyMenuRights(int level)
         return;
     std::vector<MenuRightRow> rows;
     {
-        Database db(SharedDataPath);
+        Database db(settings_.SharedDataPath);
         rows = readMenuRows(db);
     }
     for (const MenuSwitch& s : menuRightsRule(menuShape(), rows, level)) {

@@ -1,15 +1,14 @@
 // TMainForm: activation, the current site and its tables.
-#include "main/shell/mainform.h"
+#include "main/app/mainwindow.h"
 
-#include "main/shell/busycursor.h"
-#include "main/shell/datarange.h"
-#include "main/shell/logincheck.h"
-#include "main/shell/operatordata.h"
-#include "main/shell/passworddlg.h"
-#include "main/shell/sitefolders.h"
-#include "main/shell/sitereferences.h"
-#include "main/shell/sitetables.h"
-#include "main/shell/tablechecks.h"
+#include "main/core/sites/collecteddates.h"
+#include "main/core/sites/sitefolders.h"
+#include "main/core/sites/sitereferences.h"
+#include "main/core/sites/sitetables.h"
+#include "main/core/tables/tablechecks.h"
+#include "main/core/users/logincheck.h"
+#include "main/core/users/operatordata.h"
+#include "main/ui/common/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 
@@ -31,10 +30,10 @@ void TMainForm::FormActivate()
     const bool first = FirstActivation;
     try {
         SetLangMain();
-        const int level = PasswordDlg ? PasswordDlg->AccessLevel : kFullAccess;
+        const int level = session_->AccessLevel;
         if (level >= 1 && level <= 10) {
-            LoginName = PasswordDlg->LoggedUser;
-            panels_[1]->setText(QString::fromStdString(LoginName));
+            settings_.LoginName = session_->LoggedUser;
+            panels_[1]->setText(QString::fromStdString(settings_.LoginName));
             applyMenuRights(level);
         }
         if (FirstActivation)
@@ -57,20 +56,20 @@ void TMainForm::FormActivate()
 void TMainForm::firstActivation()
 {
     Writelog(msg("@cLogStartUp"));
-    SingleSite = false;
+    settings_.SingleSite = false;
     {
-        Database shared(SharedDataPath);
+        Database shared(settings_.SharedDataPath);
         if (auto op = readOperator(shared))
-            SingleSite = op->OneSys;
+            settings_.SingleSite = op->OneSys;
     }
-    checks_.run(TableCheckCall{"CHKDB_SYSDBF", SharedDataPath, {}, {}, {}});
-    SiteStore sites(SharedDataPath);
+    checks_.run(TableCheckCall{"CHKDB_SYSDBF", settings_.SharedDataPath, {}, {}, {}});
+    SiteStore sites(settings_.SharedDataPath);
     if (sites.empty()) {
         std::string name = askText("Kalvora", msg("@cSysName"), "Helyi").value_or("Helyi");
         // A site needs a name: an emptied input gives the default as cancelling does.
         if (trimBlanks(name).empty())
             name = "Helyi";
-        sites.appendAll(firstRunSite(name, SharedDataPath));
+        sites.appendAll(firstRunSite(name, settings_.SharedDataPath));
         NewSiteCreated = true;
     }
     if (auto row = sites.first())
@@ -87,52 +86,53 @@ void TMainForm::firstActivation()
 
 void TMainForm::takeSiteFields(const SysRecord& r)
 {
-    CurSysName = r.SysName;
-    SysID = r.Sys_ID;
-    SysTipus = r.TIPUS;
-    SysOnline = r.ONLINE;
-    SysDefKorz = r.DefKorz;
-    SysPrk = r.PRK;
-    SysDefSzolg = r.DefSzolg;
-    SysDefCoMod = r.DefCoMod;
-    SysDefCoMint = r.DefCoMint;
-    SysDefCoMaxt = r.DefCoMaxt;
-    SysDefCoLevon = r.DefCoLevon;
-    SysDefCoElof = r.DefCOElof;
+    settings_.CurSysName = r.SysName;
+    settings_.SysID = r.Sys_ID;
+    settings_.SysTipus = r.TIPUS;
+    settings_.SysOnline = r.ONLINE;
+    settings_.SysDefKorz = r.DefKorz;
+    settings_.SysPrk = r.PRK;
+    settings_.SysDefSzolg = r.DefSzolg;
+    settings_.SysDefCoMod = r.DefCoMod;
+    settings_.SysDefCoMint = r.DefCoMint;
+    settings_.SysDefCoMaxt = r.DefCoMaxt;
+    settings_.SysDefCoLevon = r.DefCoLevon;
+    settings_.SysDefCoElof = r.DefCOElof;
 }
 
 void TMainForm::applyBackgroundSwitch()
 {
-    if (SysOnline == "0") {
+    if (settings_.SysOnline == "0") {
         chkTrack->setEnabled(true);
-        BackgroundCalc = chkTrack->isChecked();
+        settings_.BackgroundCalc = chkTrack->isChecked();
     } else {
         chkTrack->setEnabled(false);
         chkTrack->setChecked(false);
-        BackgroundCalc = false;
+        settings_.BackgroundCalc = false;
     }
-    CallTrack = chkTrack->isChecked();
+    settings_.CallTrack = chkTrack->isChecked();
 }
 
 void TMainForm::chkTrackClick()
 {
-    BackgroundCalc = chkTrack->isChecked();
-    CallTrack = BackgroundCalc;
+    settings_.BackgroundCalc = chkTrack->isChecked();
+    settings_.CallTrack = settings_.BackgroundCalc;
 }
 
 void TMainForm::RefreshKpC()
 {
     KpCombo->clear();
-    const std::vector<SiteItem> sites = SiteStore(SharedDataPath).list();
+    const std::vector<SiteItem> sites = SiteStore(settings_.SharedDataPath).list();
     for (const SiteItem& site : sites)
         KpCombo->addItem(QString::fromStdString(site.name), site.id);
     if (sites.empty())
         return;
-    int selected = KpCombo->findText(QString::fromStdString(CurSysName), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int selected =
+        KpCombo->findText(QString::fromStdString(settings_.CurSysName), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (selected < 0)
         selected = 0;
     KpCombo->setCurrentIndex(selected);
-    SysID = KpCombo->itemData(selected).toInt();
+    settings_.SysID = KpCombo->itemData(selected).toInt();
     UpdateSysInfo();
     applyBackgroundSwitch();
 }
@@ -141,9 +141,9 @@ void TMainForm::KpComboChange(int index)
 {
     if (index < 0 || index >= KpCombo->count())
         return;
-    SysID = KpCombo->itemData(index).toInt();
+    settings_.SysID = KpCombo->itemData(index).toInt();
     UpdateSysInfo();
-    if (!SingleSite)
+    if (!settings_.SingleSite)
         GraphCountdown = 1;
     applyBackgroundSwitch();
     ShowDataRange();
@@ -151,31 +151,31 @@ void TMainForm::KpComboChange(int index)
 
 void TMainForm::UpdateSysInfo()
 {
-    const auto row = SiteStore(SharedDataPath).byId(SysID);
+    const auto row = SiteStore(settings_.SharedDataPath).byId(settings_.SysID);
     if (!row)
         return;
-    const auto folder = siteFolderFor(SharedDataPath, row->Dir);
+    const auto folder = siteFolderFor(settings_.SharedDataPath, row->Dir);
     if (!folder) {
         // A folder name from the table that leads elsewhere is refused; the site stays as it was.
         showError(msg("@cBadSiteDir") + row->Dir);
         return;
     }
     takeSiteFields(*row);
-    if (!SingleSite) {
-        SiteDataPath = *folder;
+    if (!settings_.SingleSite) {
+        settings_.SiteDataPath = *folder;
         CreateDB();
     }
-    if (!SingleSite || FirstActivation)
-        cleanUpSiteReferences(SiteDataPath, SysDefSzolg);
+    if (!settings_.SingleSite || FirstActivation)
+        cleanUpSiteReferences(settings_.SiteDataPath, settings_.SysDefSzolg);
 }
 
 void TMainForm::CreateDB()
 {
-    restoreRepricingBackups(SiteDataPath, msg("@cBAkFoundinDat"));
+    restoreRepricingBackups(settings_.SiteDataPath, msg("@cBAkFoundinDat"));
     BusyCursor cursor;
-    checkSiteTables(checks_, *this, FirstActivation, SiteTableTexts{msg("@cBAkFoundinDat"), msg("@cUzName")});
+    checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cBAkFoundinDat"), msg("@cUzName")});
 }
 
-void TMainForm::ShowDataRange() { panels_[2]->setText(QString::fromStdString(dataRangeText(SiteDataPath))); }
+void TMainForm::ShowDataRange() { panels_[2]->setText(QString::fromStdString(dataRangeText(settings_.SiteDataPath))); }
 
 }  // namespace klv

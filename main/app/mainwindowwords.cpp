@@ -1,4 +1,4 @@
-#include "main/shell/mainwords.h"
+#include "main/app/mainwindowwords.h"
 
 namespace klv {
 
@@ -115,22 +115,6 @@ const WordTable& mainWords()
          "System found backups from canceled recalculations\n and now starts to recall them.", ""},
         {"@cUgyfImp", "Szeretné most importálni az ügyfélszámokat?", "Would you like to import official numbers", ""},
         {"@cUgyfImported", " új szám importálva.", " new numbers imported.", ""},
-        {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", ""},
-        {"@cExpDialCapt", "Exportálás szövegfájlba", "Export to text file", ""},
-        {"@cImpFileFieldSeparator", "Import fájl mező elválasztó karakter", "Field separator in Import file", ""},
-        {"@cFieldSeparator", "Mező elválasztó (Tabulátorhoz írja be\nhogy \"tab\" aposztrof nélkül):",
-         "Field separator (Write /tab/ for using Tabulator\nwithout thy sleshes):", ""},
-        {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !", ""},
-        {"@cCopyError", "Másolási hiba !", "Copy error !", ""},
-        {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", ""},
-        {"@cMezo", "Mező :", "Field:", ""},
-        {"@cErtek", "Érték:", "Value:", ""},
-        {"@cPrinterTitle1", "Kalvora nyomtatás", "Kalvora printing", ""},
-        {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
-         "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
-        {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
-        {"@cImpRowsDropped",
-         " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
         {"@cBadSiteDir", "A központ mappája kívül esik az adatbázis mappáján: ",
          "The site's folder lies outside the database folder: ", ""},
     };

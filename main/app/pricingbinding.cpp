@@ -1,4 +1,4 @@
-#include "main/shell/pricingbinding.h"
+#include "main/app/pricingbinding.h"
 
 #include "calc/klvcalc.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // The pricing run through the pricing library that the program links.
+#pragma once
 
-#include "main/shell/pricing.h"
+#include "main/core/pricing/pricing.h"
 
 namespace klv {
 

@@ -1,6 +1,6 @@
-#include "main/shell/proform.h"
+#include "main/app/splashwindow.h"
 
-#include "main/shell/programicon.h"
+#include "main/ui/common/programicon.h"
 #include "platform/words/wordtable.h"
 
 #include <QGuiApplication>

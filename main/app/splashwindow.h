@@ -1,5 +1,5 @@
-#pragma once
 // TProForm: the splash window with the progress bar shown while the program starts.
+#pragma once
 
 #include <QDialog>
 

@@ -3,9 +3,9 @@
 #include "printtesting.h"
 #include "shelltesting.h"
 
-#include "main/shell/calltablecolumns.h"
-#include "main/shell/dbedit.h"
-#include "main/shell/gridprint.h"
+#include "main/core/tables/calltablecolumns.h"
+#include "main/ui/tables/calltableeditor.h"
+#include "main/ui/tables/gridprint.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/grid/storetablemodel.h"
@@ -78,10 +78,10 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
-        dat = klv::MainForm->SiteDataPath + "DAT/";
+        dat = mainForm->settings().SiteDataPath + "DAT/";
         CHKDB_MUNKA(dat.c_str(), "TO240300.dbf", false);
         CHKDB_MUNKA(dat.c_str(), "TI240300.dbf", false);
         Database db(dat);
@@ -94,7 +94,7 @@ protected:
     // The editor shown, its table chosen in the dialog it opens with.
     std::unique_ptr<TDBEditor> open(const QString& table = "TO240300.dbf")
     {
-        auto editor = std::make_unique<TDBEditor>(*klv::MainForm, klv::MainForm);
+        auto editor = std::make_unique<TDBEditor>(mainForm->settings(), mainForm->tableTransfer(), mainForm.get());
         shelltest::ModalScript modals;
         modals.then([table](QDialog* d) {
             auto* list = d->findChild<QListWidget*>("lbTables");
@@ -200,14 +200,14 @@ TEST_F(DbEditorWindow, DeleteSelectedAndFind)
 
 TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
 {
-    klv::MainForm->PinMask = true;
+    mainForm->settings().PinMask = true;
     auto editor = open();
     klv::StoreTableModel* m = editor->model();
     EXPECT_EQ(m->displayText(0, m->columnIndex("PIN")), "********");
     EXPECT_FALSE(m->flags(m->index(0, m->columnIndex("PIN"))) & Qt::ItemIsEditable);
 
     const std::string pdf = tmp.path() + "all.pdf";
-    printtest::printToPdf(*klv::MainForm, pdf);
+    printtest::printToPdf(mainForm->tableTransfer(), pdf);
     editor->Nyomtats1Click();
     const auto lines = printtest::pdfLines(pdf);
     ASSERT_EQ(lines.size(), 5u);
@@ -221,7 +221,7 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
 
     // A portrait page is narrower than a row: the header is cut like the rows.
     const std::string narrow = tmp.path() + "narrow.pdf";
-    printtest::printToPdf(*klv::MainForm, narrow, false, QPageLayout::Portrait);
+    printtest::printToPdf(mainForm->tableTransfer(), narrow, false, QPageLayout::Portrait);
     editor->Nyomtats1Click();
     const auto cut = printtest::pdfLines(narrow);
     ASSERT_EQ(cut.size(), 5u);
@@ -235,7 +235,7 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
     grid->selectionModel()->select(m->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const std::string selected = tmp.path() + "selected.pdf";
-    printtest::printToPdf(*klv::MainForm, selected, true);
+    printtest::printToPdf(mainForm->tableTransfer(), selected, true);
     editor->Nyomtats1Click();
     const auto sel = printtest::pdfLines(selected);
     ASSERT_EQ(sel.size(), 4u);
@@ -250,7 +250,7 @@ TEST_F(DbEditorWindow, FromTheMainMenu)
     // The editor asks for its table as it opens; closing both ends the command.
     modals.then([](QDialog* d) { d->reject(); });
     modals.then([](QDialog* d) { d->reject(); });
-    klv::MainForm->action("mnuCallData")->trigger();
+    mainForm->action("mnuCallData")->trigger();
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"OpenDialog", "DBEditor"}));
 }
 

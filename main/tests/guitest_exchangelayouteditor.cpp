@@ -4,10 +4,10 @@
 // window is saved there as a picture.
 #include "shelltesting.h"
 
-#include "main/masterdata/exchangelayoutstore.h"
-#include "main/masterdata/kpleiro.h"
-#include "main/masterdata/recordmonitor.h"
-#include "main/shell/sysname.h"
+#include "main/core/masterdata/exchangelayoutstore.h"
+#include "main/core/masterdata/recordmonitor.h"
+#include "main/ui/masterdata/exchangelayouteditor.h"
+#include "main/ui/sites/sitesettingsdialog.h"
 
 #include "platform/fs/filecontent.h"
 
@@ -38,7 +38,7 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
         klv::LayoutValues a4200 = klv::emptyLayoutValues();
@@ -53,7 +53,7 @@ protected:
         a4200["Start"] = "1";
         store().insert("A4200", a4200);
         store().insert("MC6500", klv::emptyLayoutValues());
-        klv::MainForm->SysTipus = "A4200";
+        mainForm->settings().SysTipus = "A4200";
     }
 
     ExchangeLayoutStore store() { return ExchangeLayoutStore(data); }
@@ -61,7 +61,7 @@ protected:
     // The window as it opens: shown, activated.
     std::unique_ptr<TfrmKpLeir> open()
     {
-        auto w = std::make_unique<TfrmKpLeir>(*klv::MainForm, klv::MainForm);
+        auto w = std::make_unique<TfrmKpLeir>(mainForm->settings(), mainForm.get());
         w->FormActivate();
         return w;
     }
@@ -173,7 +173,7 @@ TEST_F(LayoutEditor, MonitorShowsColumnAndLength)
 
 TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     // The collection folder of the site: its route and folder name.
     const std::string route = tmp.sub("route");
     const std::string telefile = route + "tele.dat";
@@ -181,7 +181,7 @@ TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
                                      "0101 12.03.24 08:15:02 00:02:31 0612345678        001\r\n"
                                      "0102 12.03.24 08:17:40 00:00:12 0036301234567     002\r\n")
                     .ok());
-    klv::TSysName settings(main, &main);
+    klv::TSysName settings(main.settings(), &main);
     settings.setModal(false);  // driven by the test
     settings.show();
     settings.edtRoute->setText(QString::fromStdString(route));

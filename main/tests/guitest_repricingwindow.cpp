@@ -2,7 +2,7 @@
 // the move closing with OK before pricing, and Cancel for a stop or an earlier run's backup.
 #include "shelltesting.h"
 
-#include "main/shell/rectime.h"
+#include "main/ui/repricing/repricingwindow.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/ini/inifile.h"
@@ -29,11 +29,11 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;  // the first start's site settings window
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
         klv::Clock::setNow(klv::DateTime{{2024, 4, 10}, klv::Time::fromHms(12, 0, 0)});
-        dat = klv::MainForm->SiteDataPath + "DAT/";
+        dat = mainForm->settings().SiteDataPath + "DAT/";
         CHKDB_MUNKA(dat.c_str(), "TO240300.dbf", false);
         Database db(dat);
         db.execute(R"(INSERT INTO "TO240300.dbf" ("EXT", "DDATE", "START", "NOD") VALUES
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(RectimeWindow, ShowsTheLastPeriodAndMovesItsCalls)
 {
-    klv::TMainForm& main = *klv::MainForm;
-    klv::IniFile ini(main.SiteDataPath + "Recalc.ini");
+    klv::TMainForm& main = *mainForm;
+    klv::IniFile ini(main.settings().SiteDataPath + "Recalc.ini");
     ini.writeInteger("RECALC", "StartDate", static_cast<int>(klv::Date{2024, 3, 5}.dayNumber()));
     ini.writeInteger("RECALC", "EndDate", static_cast<int>(klv::Date{2024, 3, 5}.dayNumber()));
     ini.writeInteger("RECALC", "StartTime", 8 * 3600);
     ini.writeInteger("RECALC", "EndTime", 12 * 3600);
 
-    TRectime window(main, main.tableChecks(), &main);
+    TRectime window(main.settings(), main.tableChecks(), &main);
     shelltest::ModalScript modals;
     modals.then([&](QDialog*) {
         EXPECT_EQ(window.seStartYear->value(), 2024);
@@ -73,16 +73,16 @@ TEST_F(RectimeWindow, ShowsTheLastPeriodAndMovesItsCalls)
         window.btnGyujt->click();
     });
     EXPECT_EQ(window.exec(), QDialog::Accepted);
-    EXPECT_EQ(count(main.SiteDataPath, "munka.dbf"), 1);
+    EXPECT_EQ(count(main.settings().SiteDataPath, "munka.dbf"), 1);
     EXPECT_EQ(count(dat, "TO240300.dbf"), 2);
     EXPECT_EQ(window.lblCount->text(), "1");
-    EXPECT_EQ(klv::IniFile(main.SiteDataPath + "Recalc.ini").readInteger("RECALC", "EndTime"), 12 * 3600);
+    EXPECT_EQ(klv::IniFile(main.settings().SiteDataPath + "Recalc.ini").readInteger("RECALC", "EndTime"), 12 * 3600);
 }
 
 TEST_F(RectimeWindow, CalendarFollowsYearAndMonth)
 {
-    klv::TMainForm& main = *klv::MainForm;
-    TRectime window(main, main.tableChecks(), &main);
+    klv::TMainForm& main = *mainForm;
+    TRectime window(main.settings(), main.tableChecks(), &main);
     window.FormActivate();
     EXPECT_EQ(window.calStart->selectedDate(), QDate(2024, 4, 10)) << "today without a Recalc.ini";
     EXPECT_EQ(window.cbEndHour->currentText(), "23");
@@ -100,12 +100,12 @@ TEST_F(RectimeWindow, CalendarFollowsYearAndMonth)
 
 TEST_F(RectimeWindow, RepricingFromTheMenuPricesOnlyAfterOk)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     main.setRectimeDialog([&main] {
-        TRectime window(main, main.tableChecks(), &main);
+        TRectime window(main.settings(), main.tableChecks(), &main);
         return window.exec() == QDialog::Accepted;
     });
-    klv::IniFile(main.SiteDataPath + "Recalc.ini")
+    klv::IniFile(main.settings().SiteDataPath + "Recalc.ini")
         .writeInteger("RECALC", "StartDate", static_cast<int>(klv::Date{2024, 3, 1}.dayNumber()));
     // A backup of an earlier run: the window says so and closes with Cancel; nothing is priced.
     Database(dat).copyTable("TO240300.dbf", "TO240300.bak");

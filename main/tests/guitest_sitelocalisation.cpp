@@ -3,9 +3,9 @@
 // KLV_SCREENSHOT_DIR set, the window is saved there as a picture.
 #include "shelltesting.h"
 
-#include "main/masterdata/areamap.h"
-#include "main/masterdata/hon.h"
-#include "main/masterdata/localisation.h"
+#include "main/core/masterdata/localisation.h"
+#include "main/ui/masterdata/areamap.h"
+#include "main/ui/masterdata/sitelocalisationdialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +27,7 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
         Database shared(data);
@@ -37,23 +37,23 @@ protected:
                           (20, 'Budapest'))");
         shared.execute(R"(INSERT INTO "kodbelf.db" ("KORZET", "TOL", "HELY_ID") VALUES ('96', '300000', 10),
                           ('96', '400000', 10), ('96', '200000', 11), ('1', '1000000', 20))");
-        Database site(klv::MainForm->SiteDataPath);
+        Database site(mainForm->settings().SiteDataPath);
         site.execute(R"(INSERT INTO "cogrp.db" ("id", "parent", "name", "id_szolg", "prk") VALUES
                         (5, 0, 'Alcsoport', 7, '0622'))");
-        klv::MainForm->SysDefSzolg = 2;
+        mainForm->settings().SysDefSzolg = 2;
     }
 
     std::string siteField(const std::string& column)
     {
         return one(data,
                    "SELECT " + klv::quoteIdent(column) + R"( FROM "SYS.DBF" WHERE "Sys_ID" = )"
-                       + std::to_string(klv::MainForm->SysID));
+                       + std::to_string(mainForm->settings().SysID));
     }
 };
 
 TEST_F(Localisation, EveryAreaLabelIsLegibleAndClickable)
 {
-    TfrmHon w(*klv::MainForm, klv::MainForm);
+    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
     for (const QSize size : {w.imgMap->sizeHint(), w.imgMap->minimumSizeHint()}) {
         w.imgMap->resize(size);
         const auto& labels = w.imgMap->labels();
@@ -92,7 +92,7 @@ TEST_F(Localisation, EveryAreaLabelIsLegibleAndClickable)
 
 TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
 {
-    TfrmHon w(*klv::MainForm, klv::MainForm);
+    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
     QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
     w.cbHely->setCurrentIndex(1);
     w.cbCsomag->setCurrentIndex(0);
@@ -102,15 +102,15 @@ TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
     EXPECT_EQ(siteField("DefKorz"), "96");
     EXPECT_EQ(siteField("CITY"), "11");
     EXPECT_EQ(siteField("DefSzolg"), "1");
-    EXPECT_EQ(klv::MainForm->SysDefSzolg, 1);
-    const std::string site = klv::MainForm->SiteDataPath;
+    EXPECT_EQ(mainForm->settings().SysDefSzolg, 1);
+    const std::string site = mainForm->settings().SiteDataPath;
     EXPECT_EQ(one(site, R"(SELECT "prk" || '/' || "id_szolg" FROM "cogrp.db" WHERE "parent" = -1)"), "0696/1");
     EXPECT_EQ(one(site, R"(SELECT "prk" || '/' || "id_szolg" FROM "cogrp.db" WHERE "id" = 5)"), "0622/7")
         << "lower groups keep their own";
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Honosit:Győr");
 
     // Budapest: area 1, prefix 061.
-    TfrmHon again(*klv::MainForm, klv::MainForm);
+    TfrmHon again(mainForm->settings(), mainForm->session(), mainForm.get());
     EXPECT_EQ(again.lblKorzn->text(), "Győr");
     EXPECT_EQ(again.lblHelyn->text(), "Mosonmagyaróvár");
     QTest::mouseClick(again.imgMap->label(1), Qt::LeftButton);
@@ -122,7 +122,7 @@ TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
 
 TEST_F(Localisation, AnAreaWithoutPlacesWritesNothing)
 {
-    TfrmHon w(*klv::MainForm, klv::MainForm);
+    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
     QTest::mouseClick(w.imgMap->label(62), Qt::LeftButton);
     EXPECT_EQ(w.cbHely->count(), 0);
     w.btnOk->click();
@@ -132,7 +132,7 @@ TEST_F(Localisation, AnAreaWithoutPlacesWritesNothing)
 
 TEST_F(Localisation, FromTheMenu)
 {
-    const std::string site = klv::MainForm->SiteDataPath;
+    const std::string site = mainForm->settings().SiteDataPath;
     const std::string before = one(site, R"(SELECT "prk" || '/' || "id_szolg" FROM "cogrp.db" WHERE "parent" = -1)");
     shelltest::ModalScript modals;
     modals.then([](QDialog* d) {
@@ -140,11 +140,11 @@ TEST_F(Localisation, FromTheMenu)
         QTest::mouseClick(w->imgMap->label(99), Qt::LeftButton);
         w->btnOk->click();
     });
-    klv::MainForm->action("mnuHon")->trigger();
+    mainForm->action("mnuHon")->trigger();
     EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmHon"});
     EXPECT_EQ(one(site, R"(SELECT "prk" || '/' || "id_szolg" FROM "cogrp.db" WHERE "parent" = -1)"), before)
         << "Sopron has no places here: nothing written";
-    EXPECT_FALSE(klv::MainForm->Busy);
+    EXPECT_FALSE(mainForm->Busy);
 }
 
 TEST_F(Localisation, Screenshot)
@@ -152,7 +152,7 @@ TEST_F(Localisation, Screenshot)
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)
         GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
-    TfrmHon w(*klv::MainForm, klv::MainForm);
+    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
     w.show();
     QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
     QApplication::processEvents();

@@ -1,4 +1,4 @@
-#include "common/numedit.h"
+#include "platform/gui/numedit.h"
 
 #include "common/numtext.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // TNumEdit: a single-line edit for a number. Keys other than digits, backspace, the decimal
 // character and a leading minus are refused; any other text that arrives (paste, setText)
 // is checked at every change and replaced by "0" when it is no number.
+#pragma once
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
-#include "common/numedit.h"
 #include "common/numtext.h"
+#include "platform/gui/numedit.h"
 
 #include <gtest/gtest.h>
 

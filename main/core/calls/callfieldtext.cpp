@@ -1,4 +1,4 @@
-#include "main/shell/callfieldtext.h"
+#include "main/core/calls/callfieldtext.h"
 
 #include "common/numtext.h"
 #include "common/timetext.h"

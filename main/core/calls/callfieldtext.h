@@ -1,9 +1,9 @@
-#pragma once
 // The display text of one field of a call or list record: names in place of codes, masked
 // called numbers and PIN codes, the called party from the customer-number register. Every call
 // list of the program shows its rows through this.
+#pragma once
 
-#include "main/shell/lookups.h"
+#include "main/core/calls/lookups.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,12 +1,10 @@
-#include "main/shell/dm1.h"
+#include "main/core/calls/datamodule.h"
 
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
 namespace klv {
-
-TDM1* DM1 = nullptr;
 
 const WordTable& dm1Words()
 {

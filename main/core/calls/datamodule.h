@@ -1,11 +1,12 @@
+// TDM1: the data module of the desktop program, owned by the main window and handed to the
+// windows that show call records. It holds the lookups of the current list's site folder (loaded
+// once and held, since they serve every painted cell) and turns call-record fields into their
+// display texts in the active language.
 #pragma once
-// TDM1: the data module of the desktop program. It holds the lookups of the current list's site
-// folder (loaded once and held, since they serve every painted cell) and turns call-record
-// fields into their display texts in the active language.
 
 #include "common/datetime.h"
-#include "main/shell/callfieldtext.h"
-#include "main/shell/lookups.h"
+#include "main/core/calls/callfieldtext.h"
+#include "main/core/calls/lookups.h"
 
 #include <QObject>
 
@@ -54,8 +55,6 @@ private:
     int language_ = 0;
     FieldTextSettings words_;  // the words of the active language
 };
-
-extern TDM1* DM1;
 
 const WordTable& dm1Words();
 

@@ -1,4 +1,4 @@
-#include "main/shell/lookups.h"
+#include "main/core/calls/lookups.h"
 
 #include "platform/store/database.h"
 

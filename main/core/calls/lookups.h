@@ -1,8 +1,8 @@
-#pragma once
 // The six lookups of the data module over a site folder: PIN codes, extensions and cost centres
 // to names, customer numbers to name and address, trunk ports to line number and area prefix,
 // account codes to names. They hold every row (every version of dated records); a key keeps the
 // first row of table order. Loaded once and held, since they serve every painted cell.
+#pragma once
 
 #include <string>
 #include <string_view>

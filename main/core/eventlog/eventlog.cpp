@@ -1,4 +1,4 @@
-#include "main/shell/eventlog.h"
+#include "main/core/eventlog/eventlog.h"
 
 #include "common/clock.h"
 #include "platform/store/database.h"

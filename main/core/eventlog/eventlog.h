@@ -1,7 +1,7 @@
-#pragma once
 // The event log table log.db of the shared data folder (time, user, event text), as the desktop
 // program writes and trims it. The pricing library and the batch program write the same table
 // from other processes and trim it by their own rules.
+#pragma once
 
 #include <string>
 #include <string_view>

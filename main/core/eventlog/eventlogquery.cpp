@@ -1,4 +1,4 @@
-#include "main/shell/logview.h"
+#include "main/core/eventlog/eventlogquery.h"
 
 #include "platform/grid/columntext.h"
 #include "platform/store/database.h"

@@ -1,6 +1,6 @@
-#pragma once
 // What the event log viewer shows of log.db: the statement of a filter (by days, users or
 // events) and the text export of the rows.
+#pragma once
 
 #include "platform/store/value.h"
 

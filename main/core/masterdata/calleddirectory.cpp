@@ -1,4 +1,4 @@
-#include "main/shell/calleddirectory.h"
+#include "main/core/masterdata/calleddirectory.h"
 
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"

@@ -1,8 +1,8 @@
-#pragma once
 // The called-party directory that an organisation hands over as a text file: one number per
 // line as "number;group-name", numbers in international form. Imported into the customer-number
 // register (ugyfel.dbf) and its number groups (tszcs.dbf) of a folder, every number official;
 // the file is then renamed to ".old" so that it is imported once.
+#pragma once
 
 #include <string>
 #include <string_view>

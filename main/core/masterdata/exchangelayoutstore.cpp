@@ -1,4 +1,4 @@
-#include "main/masterdata/exchangelayoutstore.h"
+#include "main/core/masterdata/exchangelayoutstore.h"
 
 #include "platform/store/database.h"
 

@@ -1,8 +1,8 @@
-#pragma once
 // The exchange record layouts of KOZPONT.DB in the shared data folder as the layout editor keeps
 // them: one row per exchange type, every column but the name held as the text its control shows
 // (numbers as digits, switches "1" / "0", the duration mode "0".."3"). What the columns mean to
 // the import readers is theirs; this store only keeps them.
+#pragma once
 
 #include <map>
 #include <optional>

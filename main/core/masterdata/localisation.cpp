@@ -1,4 +1,4 @@
-#include "main/masterdata/localisation.h"
+#include "main/core/masterdata/localisation.h"
 
 #include "platform/store/database.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // Where a site stands: its primary area (one of the country's 54), its place within the area and
 // the service package that prices its calls by default, written into its site record and its top
 // trunk groups.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "main/masterdata/recordmonitor.h"
+#include "main/core/masterdata/recordmonitor.h"
 
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"

@@ -1,7 +1,7 @@
-#pragma once
 // The record monitor of the layout editor: sample raw records under two ruler lines, and the
 // column and length of a selection in them, counted as the import readers count a record line:
 // one column per character, the first column 1.
+#pragma once
 
 #include <string>
 #include <string_view>

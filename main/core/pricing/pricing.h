@@ -1,6 +1,6 @@
-#pragma once
 // The pricing library's entry as the desktop program calls it. The program calls the library it
 // links (pricingbinding.h); tests may stand in for it.
+#pragma once
 
 #include <cstdint>
 

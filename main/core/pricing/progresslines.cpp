@@ -1,4 +1,4 @@
-#include "main/shell/progresslines.h"
+#include "main/core/pricing/progresslines.h"
 
 namespace klv {
 

@@ -1,6 +1,6 @@
-#pragma once
 // The pricing progress lines of the main window's memo: after 500 lines the memo starts again
 // with the column header, so it never grows without bound during a long run.
+#pragma once
 
 #include <string>
 #include <vector>

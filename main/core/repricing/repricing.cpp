@@ -1,9 +1,9 @@
-#include "main/shell/repricing.h"
+#include "main/core/repricing/repricing.h"
 
 #include "common/monthtablename.h"
 #include "dbstru/layouts.h"
-#include "main/shell/tablechecks.h"
-#include "main/shell/tableimport.h"
+#include "main/core/tables/tablechecks.h"
+#include "main/core/tables/tableimport.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"

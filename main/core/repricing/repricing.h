@@ -1,10 +1,10 @@
-#pragma once
 // Moving the outgoing calls of a period out of a site's monthly call tables into the work table
 // munka.dbf, for the pricing library to price them again. Every monthly table touched is first
 // copied to its backup ("DAT/TO240300.bak"), listed in "DAT/Recalc.inf" for the pricing library,
 // which deletes the copies after success or restores them after a failure. When the move is
 // stopped or fails, the tables are restored here, the list removed and the work table emptied,
 // so every monthly table is as it was before.
+#pragma once
 
 #include "common/datetime.h"
 

@@ -1,4 +1,4 @@
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 
 #include "common/pathtext.h"
 #include "platform/fs/filecontent.h"

@@ -1,7 +1,7 @@
-#pragma once
 // The settings that the main window carries for every window of the desktop program: folders,
 // language, the current site, masks and switches, and the [MAIN] section of Kalvora.ini they come
-// from. TMainForm is one of these; other windows read them through MainForm.
+// from. The main window holds them and hands them to the windows it opens.
+#pragma once
 
 #include <string>
 #include <string_view>

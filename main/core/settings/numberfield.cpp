@@ -1,4 +1,4 @@
-#include "main/shell/numberfield.h"
+#include "main/core/settings/numberfield.h"
 
 #include "common/money.h"
 #include "common/numtext.h"

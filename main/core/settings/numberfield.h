@@ -1,6 +1,6 @@
-#pragma once
 // Numbers in the edit fields of the settings windows, written and read with the program's
 // decimal separator.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The program's title and version text.
+#pragma once
 
 namespace klv {
 

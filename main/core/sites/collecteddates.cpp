@@ -1,4 +1,4 @@
-#include "main/shell/datarange.h"
+#include "main/core/sites/collecteddates.h"
 
 #include "common/displaytext.h"
 #include "platform/store/database.h"

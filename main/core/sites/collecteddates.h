@@ -1,7 +1,7 @@
-#pragma once
 // The status line of collected call dates: "Out:" first - last date of gyujto.dbf, then
 // "     In:" first - last date of gyujti.dbf, each in the short date format. An empty table
 // shows day 0 (1899.12.30).
+#pragma once
 
 #include <string>
 

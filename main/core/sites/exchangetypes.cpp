@@ -1,4 +1,4 @@
-#include "main/shell/exchangetypes.h"
+#include "main/core/sites/exchangetypes.h"
 
 #include "platform/store/database.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // The exchange types of KOZPONT.DB (shared data folder), for the site windows' type combos.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "main/shell/newsite.h"
+#include "main/core/sites/newsite.h"
 
-#include "main/shell/sitefolders.h"
-#include "main/shell/sitestore.h"
+#include "main/core/sites/sitefolders.h"
+#include "main/core/sites/sitestore.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
 

@@ -1,8 +1,8 @@
-#pragma once
 // Creating a site from the new-site window: the proposed name, folder and node, the checks of
 // what the user typed, and the folder and record it makes.
+#pragma once
 
-#include "main/shell/siterecord.h"
+#include "main/core/sites/siterecord.h"
 
 #include <string>
 #include <string_view>

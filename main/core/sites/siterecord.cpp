@@ -1,4 +1,4 @@
-#include "main/shell/siterecord.h"
+#include "main/core/sites/siterecord.h"
 
 namespace klv {
 

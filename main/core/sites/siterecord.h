@@ -1,6 +1,6 @@
-#pragma once
 // One site record of SYS.DBF (shared data folder): an exchange with its folder, collection
 // settings and the defaults given to units that the pricing registers on its own.
+#pragma once
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "main/shell/sitereferences.h"
+#include "main/core/sites/sitereferences.h"
 
 #include "platform/store/database.h"
 

@@ -1,4 +1,4 @@
-#include "main/shell/sitestore.h"
+#include "main/core/sites/sitestore.h"
 
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"

@@ -1,8 +1,8 @@
-#pragma once
 // The site records of SYS.DBF in the shared data folder. Every call opens the folder's table
 // store; errors are thrown as DbError for the window to report.
+#pragma once
 
-#include "main/shell/siterecord.h"
+#include "main/core/sites/siterecord.h"
 
 #include <optional>
 #include <string>

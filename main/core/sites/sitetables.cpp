@@ -1,8 +1,8 @@
-#include "main/shell/sitetables.h"
+#include "main/core/sites/sitetables.h"
 
 #include "dbstru/layouts.h"
-#include "main/shell/mainsettings.h"
-#include "main/shell/menurights.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/users/menurights.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

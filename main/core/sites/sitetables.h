@@ -1,9 +1,9 @@
-#pragma once
 // The folders and tables of the current site folder and of the shared data folder, brought
 // into shape whenever a site becomes current (the main window's CreateDB).
+#pragma once
 
-#include "main/shell/operatordata.h"
-#include "main/shell/tablechecks.h"
+#include "main/core/tables/tablechecks.h"
+#include "main/core/users/operatordata.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "main/shell/calltablecolumns.h"
+#include "main/core/tables/calltablecolumns.h"
 
 #include "common/money.h"
 #include "platform/notify/notifier.h"

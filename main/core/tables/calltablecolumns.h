@@ -1,7 +1,7 @@
-#pragma once
 // The columns of the monthly call table editor: which fields it shows, their titles, widths
 // and texts. START shows as "hh:mm", DUR as "hh:mm:ss" (a time of day: 25 hours shows 01:00:00);
 // both take a time of day when edited, and a text that is none stores 0 after a message.
+#pragma once
 
 #include "platform/grid/storetablemodel.h"
 

@@ -1,4 +1,4 @@
-#include "main/shell/tablechecks.h"
+#include "main/core/tables/tablechecks.h"
 
 namespace klv {
 

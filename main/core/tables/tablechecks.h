@@ -1,7 +1,7 @@
-#pragma once
 // The table checks of the table definitions library as the desktop program calls them: one
 // call record per check, run by a TableChecks. The program runs them through the library it
 // links (dbstrubinding.h); tests may record the calls instead.
+#pragma once
 
 #include <cstdint>
 #include <optional>

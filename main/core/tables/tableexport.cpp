@@ -1,4 +1,4 @@
-#include "main/shell/tableexport.h"
+#include "main/core/tables/tableexport.h"
 
 #include "platform/grid/columntext.h"
 #include "platform/grid/storetablemodel.h"

@@ -1,4 +1,4 @@
-#include "main/shell/tableimport.h"
+#include "main/core/tables/tableimport.h"
 
 #include "platform/grid/columntext.h"
 #include "platform/store/database.h"

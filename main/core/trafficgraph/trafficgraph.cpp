@@ -1,4 +1,4 @@
-#include "main/shell/trafficgraph.h"
+#include "main/core/trafficgraph/trafficgraph.h"
 
 #include "common/monthtablename.h"
 #include "platform/fs/paths.h"

@@ -1,7 +1,7 @@
-#pragma once
 // The traffic graph of the main window: the number of calls per day of the current site over the
 // last N days, outgoing and incoming, read from the site's monthly call tables. Today is at the
 // left end, older days follow to the right.
+#pragma once
 
 #include "common/datetime.h"
 

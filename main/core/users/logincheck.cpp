@@ -1,4 +1,4 @@
-#include "main/shell/logincheck.h"
+#include "main/core/users/logincheck.h"
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"

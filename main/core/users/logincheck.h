@@ -1,9 +1,9 @@
-#pragma once
 // The login check of the desktop program against the users table ppp.db of the shared data
 // folder: name (blanks around it ignored) and password (exactly as typed) give the user's
 // access level 1 to 10; the master code gives full access.
+#pragma once
 
-#include "main/shell/mastercode.h"
+#include "main/core/users/mastercode.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "main/shell/mastercode.h"
+#include "main/core/users/mastercode.h"
 
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "platform/ini/inifile.h"
 #include "platform/security/password.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // The master code: a code of six decimal digits that logs anybody in with full access. It is an
 // installation setting, kept in Kalvora.ini [MAIN] MasterCode as a salted digest (never the code
 // itself); while the key is missing or empty there is no master code.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "main/shell/menurights.h"
+#include "main/core/users/menurights.h"
 
 #include "dbstru/layouts.h"
 #include "platform/store/database.h"

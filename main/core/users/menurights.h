@@ -1,8 +1,8 @@
-#pragma once
 // Menu rights: menu.db of the shared data folder holds one row per entry of the main menu with
 // one Boolean column per access level ("1" to "10"). An entry is a main item without sub-items,
 // or a sub-item (not a separator) of a main item; SubItem is its one-based position under the
 // main item, separators counted, and 0 for a main item itself.
+#pragma once
 
 #include <array>
 #include <string>

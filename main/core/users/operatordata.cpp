@@ -1,4 +1,4 @@
-#include "main/shell/operatordata.h"
+#include "main/core/users/operatordata.h"
 
 #include "dbstru/layouts.h"
 #include "platform/registry/registry.h"

@@ -1,6 +1,6 @@
-#pragma once
 // The operator table user.db (one row): the operator's name, address and numbers for list headers,
 // VAT per cent, the masks of called numbers and, in the shared data folder, the single-site switch.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "main/shell/userstore.h"
+#include "main/core/users/userstore.h"
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"

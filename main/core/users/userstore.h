@@ -1,9 +1,9 @@
-#pragma once
 // The users of the desktop program (ppp.db: level Q2, name Q3, salted password PASS) and the
 // descriptions of the access levels (dscr.db) in the shared data folder, as the users window
 // keeps them. Every change is checked against the rights of who makes it: an administrator
 // (level 10, or full access) works on every user; anybody else only on the own row, without
 // changing the own level and without creating users.
+#pragma once
 
 #include <optional>
 #include <stdexcept>

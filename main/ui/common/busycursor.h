@@ -1,5 +1,5 @@
-#pragma once
 // The hourglass while a long piece of work runs; the cursor comes back however the work ends.
+#pragma once
 
 #include <QApplication>
 

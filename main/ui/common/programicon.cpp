@@ -1,4 +1,4 @@
-#include "main/shell/programicon.h"
+#include "main/ui/common/programicon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#pragma once
 // The program's icon and the splash picture, drawn here so that the program needs no picture
 // files beside it.
+#pragma once
 
 #include <QIcon>
 #include <QPixmap>

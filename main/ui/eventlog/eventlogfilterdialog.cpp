@@ -1,4 +1,4 @@
-#include "main/shell/logfilt.h"
+#include "main/ui/eventlog/eventlogfilterdialog.h"
 
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

@@ -1,10 +1,10 @@
-#pragma once
 // TfrmLogFilt: the filter of the event log viewer: a kind (days, users, events) and the values
 // of that kind to keep.
+#pragma once
 
 // moc cannot read the C++20 library headers that the value types bring in.
 #ifndef Q_MOC_RUN
-#include "main/shell/logview.h"
+#include "main/core/eventlog/eventlogquery.h"
 #endif
 
 #include <QDialog>

@@ -1,10 +1,12 @@
-#include "main/shell/logshow.h"
+#include "main/ui/eventlog/eventlogwindow.h"
 
 #include "common/clock.h"
 #include "common/displaytext.h"
-#include "main/shell/logfilt.h"
-#include "main/shell/logview.h"
-#include "main/shell/mainform.h"
+#include "main/core/eventlog/eventlogquery.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/users/usersession.h"
+#include "main/ui/eventlog/eventlogfilterdialog.h"
+#include "main/ui/tables/tabletransfer.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
@@ -51,7 +53,8 @@ const WordTable& logShowWords()
     return table;
 }
 
-TLogDialog::TLogDialog(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main)
+TLogDialog::TLogDialog(const MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent)
+    : QDialog(parent), settings_(settings), session_(session), transfer_(transfer)
 {
     setObjectName("LogDialog");
     setModal(true);
@@ -118,13 +121,13 @@ TLogDialog::TLogDialog(TMainForm& main, QWidget* parent) : QDialog(parent), main
     layout->addWidget(navigator);
     resize(900, 520);
 
-    logShowWords().apply(this, main_.LanguageIndex);
+    logShowWords().apply(this, settings_.LanguageIndex);
     // Opening: every row, on the newest event in table order.
     const LogQuery q = logQuery();
     open(q.sql, q.params, true);
 }
 
-std::string TLogDialog::msg(std::string_view key) const { return logShowWords().text(key, main_.LanguageIndex); }
+std::string TLogDialog::msg(std::string_view key) const { return logShowWords().text(key, settings_.LanguageIndex); }
 
 void TLogDialog::run(const std::function<void()>& handler)
 {
@@ -137,7 +140,7 @@ void TLogDialog::run(const std::function<void()>& handler)
 
 void TLogDialog::open(const std::string& sql, const Params& params, bool toLast)
 {
-    model_->setQuery(main_.SharedDataPath, sql, params,
+    model_->setQuery(settings_.SharedDataPath, sql, params,
                      {GridColumn("DT", msg("@cDT"), 20).withKind(ColumnKind::DateTime),
                       GridColumn("USR", msg("@cUSR"), 20), GridColumn("EVT", msg("@cEVT"), 250)});
     DBGrid1->setColumnWidth(0, DBGrid1->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('0'))));
@@ -153,7 +156,7 @@ void TLogDialog::done(int result)
 {
     if (!closed_) {
         closed_ = true;
-        main_.Writelog(msg("@cLogText"));
+        session_.Writelog(msg("@cLogText"));
         model_->close();
     }
     QDialog::done(result);
@@ -161,7 +164,7 @@ void TLogDialog::done(int result)
 
 void TLogDialog::mnuFilterClick()
 {
-    TfrmLogFilt filter(main_.SharedDataPath, main_.LanguageIndex, this);
+    TfrmLogFilt filter(settings_.SharedDataPath, settings_.LanguageIndex, this);
     filter.exec();
     // Whichever way the dialog closes, its selection counts.
     applyFilter(filter);
@@ -175,7 +178,7 @@ void TLogDialog::applyFilter(const TfrmLogFilt& filter)
 
 void TLogDialog::mnuExportClick()
 {
-    QFileDialog dialog(this, QString::fromStdString(msg("@cSaveTitle")), QString::fromStdString(main_.SiteDataPath),
+    QFileDialog dialog(this, QString::fromStdString(msg("@cSaveTitle")), QString::fromStdString(settings_.SiteDataPath),
                        QString::fromStdString(msg("@cSaveFilter")));
     dialog.setObjectName("SaveDialog1");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -194,9 +197,9 @@ void TLogDialog::exportTo(const std::string& fileName)
     const std::string text = logExportText(msg("@cDT"), msg("@cUSR"), msg("@cEVT"), rows);
     if (const FsResult written = writeFileAtomic(fileName, text); !written)
         throw FileError(written.error);
-    main_.Writelog(msg("@cLogPrint") + "->" + fileName);
+    session_.Writelog(msg("@cLogPrint") + "->" + fileName);
 }
 
-void TLogDialog::mnuPrintClick() { main_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " Log"); }
+void TLogDialog::mnuPrintClick() { transfer_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " Log"); }
 
 }  // namespace klv

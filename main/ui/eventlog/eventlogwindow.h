@@ -1,6 +1,6 @@
-#pragma once
 // TLogDialog: the event log log.db of the shared data folder in a grid, with a filter by days,
 // users or events, a text export and printing.
+#pragma once
 
 // moc cannot read the C++20 library headers that the value types bring in.
 #ifndef Q_MOC_RUN
@@ -16,16 +16,18 @@ class QToolButton;
 
 namespace klv {
 
+struct MainSettings;
 class StoreTableModel;
-class TMainForm;
+class TableTransfer;
 class TfrmLogFilt;
+class UserSession;
 class WordTable;
 
 class TLogDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TLogDialog(TMainForm& main, QWidget* parent = nullptr);
+    TLogDialog(const MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent = nullptr);
 
     // "&Szűrés...": the filter dialog, then the rows it keeps.
     void mnuFilterClick();
@@ -46,7 +48,9 @@ private:
     void open(const std::string& sql, const Params& params, bool toLast);
     void run(const std::function<void()>& handler);
 
-    TMainForm& main_;
+    const MainSettings& settings_;
+    UserSession& session_;
+    TableTransfer& transfer_;
     StoreTableModel* model_ = nullptr;
     bool closed_ = false;
 };

@@ -1,6 +1,6 @@
-#include "main/masterdata/areamap.h"
+#include "main/ui/masterdata/areamap.h"
 
-#include "main/masterdata/localisation.h"
+#include "main/core/masterdata/localisation.h"
 
 #include <QMouseEvent>
 #include <QPainter>

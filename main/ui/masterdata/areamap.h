@@ -1,6 +1,6 @@
-#pragma once
 // A schematic map of the country with a clickable label for each primary area. Each label sits
 // at its town, moved aside (with a leader line to a dot at the town) where labels would crowd.
+#pragma once
 
 #include <QLabel>
 #include <QWidget>

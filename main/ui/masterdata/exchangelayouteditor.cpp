@@ -1,8 +1,8 @@
-#include "main/masterdata/kpleiro.h"
+#include "main/ui/masterdata/exchangelayouteditor.h"
 
-#include "main/masterdata/exchangelayoutstore.h"
-#include "main/masterdata/recordmonitor.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/masterdata/exchangelayoutstore.h"
+#include "main/core/masterdata/recordmonitor.h"
+#include "main/core/settings/mainsettings.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 

@@ -1,8 +1,8 @@
-#pragma once
 // TfrmKpLeir: the exchange record layouts of KOZPONT.DB. A layout is chosen by name and its
 // positions, lengths, characters and switches edited; a new name typed in the combo makes a new
 // layout from the values shown or renames the current one. The record monitor below shows sample
 // raw records, and the column and length of what is selected in them.
+#pragma once
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "main/masterdata/hon.h"
+#include "main/ui/masterdata/sitelocalisationdialog.h"
 
-#include "main/masterdata/areamap.h"
-#include "main/masterdata/localisation.h"
-#include "main/shell/mainsettings.h"
-#include "main/shell/passworddlg.h"
-#include "main/shell/sitestore.h"
+#include "main/core/masterdata/localisation.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/sites/sitestore.h"
+#include "main/core/users/usersession.h"
+#include "main/ui/masterdata/areamap.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -33,7 +33,8 @@ const WordTable& honWords()
     return table;
 }
 
-TfrmHon::TfrmHon(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmHon::TfrmHon(MainSettings& settings, UserSession& session, QWidget* parent)
+    : QDialog(parent), s_(settings), session_(session)
 {
     setObjectName("frmHon");
     setModal(true);
@@ -138,8 +139,7 @@ void TfrmHon::areaClick(int code, const std::string& caption)
 void TfrmHon::btnOkClick()
 {
     if (changed_ && areaCode_ != 0 && cbHely->count() > 0 && cbCsomag->count() > 0) {
-        if (PasswordDlg)
-            PasswordDlg->Writelog(msg("@cHonos") + areaCaption_);
+        session_.Writelog(msg("@cHonos") + areaCaption_);
         SiteLocalisation l;
         l.sysId = s_.SysID;
         l.placeId = cbHely->currentData().toInt();

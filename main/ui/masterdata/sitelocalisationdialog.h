@@ -1,7 +1,7 @@
-#pragma once
 // TfrmHon: the localisation of the current site. A click on the site's primary area on the map
 // offers the places of that area; Ok writes the area, the place and the default service package
 // into the site record and the site's top trunk groups.
+#pragma once
 
 #include <QDialog>
 
@@ -15,13 +15,14 @@ namespace klv {
 
 class AreaMap;
 struct MainSettings;
+class UserSession;
 class WordTable;
 
 class TfrmHon : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmHon(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmHon(MainSettings& settings, UserSession& session, QWidget* parent = nullptr);
 
     // A click on an area label.
     void areaClick(int code, const std::string& caption);
@@ -38,6 +39,7 @@ public:
 
 private:
     MainSettings& s_;
+    UserSession& session_;
     int areaCode_ = 0;
     std::string areaCaption_;
     bool changed_ = false;

@@ -1,12 +1,12 @@
-#pragma once
 // TRectime: the period and site of a re-pricing. "&Kigyüjtés" moves the outgoing calls of the
 // period into the work table (repricing.h) and closes with OK, after which the main window
 // prices them; a stop, a backup left by an earlier run or a failure closes it with Cancel and
 // leaves every monthly table as it was.
+#pragma once
 
 // moc cannot read the C++20 library headers that the date types bring in.
 #ifndef Q_MOC_RUN
-#include "main/shell/repricing.h"
+#include "main/core/repricing/repricing.h"
 #endif
 
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "main/shell/sysdelform.h"
+#include "main/ui/sites/deletesitedialog.h"
 
-#include "main/shell/mainsettings.h"
-#include "main/shell/sitestore.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/sites/sitestore.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // TSysDelForm: removes a site record from SYS.DBF. The site's folder and tables stay on disk.
+#pragma once
 
 #include <QDialog>
 

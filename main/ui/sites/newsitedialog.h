@@ -1,5 +1,5 @@
-#pragma once
 // TSysNewSet: creates a site, its folder under the shared data folder and its SYS.DBF record.
+#pragma once
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#pragma once
 // TSysName: the settings of every site (SYS.DBF), one site at a time. Switching sites and "OK"
 // save the shown site first; a rename is written at once.
+#pragma once
 
-#include "main/shell/siterecord.h"
+#include "main/core/sites/siterecord.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 // TSysName: the exchange record layouts of the site's collection folder.
-#include "main/shell/sysname.h"
+#include "main/ui/sites/sitesettingsdialog.h"
 
-#include "main/masterdata/kpleiro.h"
-#include "main/masterdata/recordmonitor.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/masterdata/recordmonitor.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/exchangelayouteditor.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 

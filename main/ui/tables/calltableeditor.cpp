@@ -1,8 +1,9 @@
-#include "main/shell/dbedit.h"
+#include "main/ui/tables/calltableeditor.h"
 
-#include "main/shell/busycursor.h"
-#include "main/shell/calltablecolumns.h"
-#include "main/shell/mainform.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/tables/calltablecolumns.h"
+#include "main/ui/common/busycursor.h"
+#include "main/ui/tables/tabletransfer.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -61,7 +62,8 @@ const WordTable& dbEditWords()
     return table;
 }
 
-TDBEditor::TDBEditor(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main)
+TDBEditor::TDBEditor(const MainSettings& settings, TableTransfer& transfer, QWidget* parent)
+    : QDialog(parent), settings_(settings), transfer_(transfer)
 {
     setObjectName("DBEditor");
     setModal(true);
@@ -166,13 +168,13 @@ TDBEditor::TDBEditor(TMainForm& main, QWidget* parent) : QDialog(parent), main_(
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex& before) { currentRowChanged(now.row(), before.row()); });
 
-    dbEditWords().apply(this, main_.LanguageIndex);
+    dbEditWords().apply(this, settings_.LanguageIndex);
     FindDialog1->setWindowTitle(QString::fromStdString(msg("@cFindTitle")));
-    dbEditWords().apply(FindDialog1, main_.LanguageIndex);
+    dbEditWords().apply(FindDialog1, settings_.LanguageIndex);
     updateNavigator();
 }
 
-std::string TDBEditor::msg(std::string_view key) const { return dbEditWords().text(key, main_.LanguageIndex); }
+std::string TDBEditor::msg(std::string_view key) const { return dbEditWords().text(key, settings_.LanguageIndex); }
 
 void TDBEditor::run(const std::function<void()>& handler)
 {
@@ -186,8 +188,8 @@ void TDBEditor::run(const std::function<void()>& handler)
 
 std::string TDBEditor::datFolder() const
 {
-    const auto dat = paths::resolveCaseInsensitive(main_.SiteDataPath, "DAT");
-    return paths::withTrailingSlash(dat ? *dat : main_.SiteDataPath + "DAT");
+    const auto dat = paths::resolveCaseInsensitive(settings_.SiteDataPath, "DAT");
+    return paths::withTrailingSlash(dat ? *dat : settings_.SiteDataPath + "DAT");
 }
 
 std::vector<std::string> TDBEditor::monthTables() const
@@ -254,7 +256,7 @@ void TDBEditor::OpenTable(const std::string& table)
         return;
     }
     model_->close();
-    model_->setTable(datFolder(), *it, callTableColumns(main_.LanguageIndex, main_.PinMask));
+    model_->setTable(datFolder(), *it, callTableColumns(settings_.LanguageIndex, settings_.PinMask));
     DBGrid1->resizeColumnsToContents();
     if (model_->rowCount())
         DBGrid1->setCurrentIndex(model_->index(0, 0));
@@ -271,7 +273,7 @@ void TDBEditor::Nyomtats1Click()
 {
     if (!model_->isOpen())
         return;
-    main_.Nyomtato(*DBGrid1, msg("@cPrintTitle") + model_->folder() + model_->table());
+    transfer_.Nyomtato(*DBGrid1, msg("@cPrintTitle") + model_->folder() + model_->table());
 }
 
 void TDBEditor::SelectAllMenuClick()

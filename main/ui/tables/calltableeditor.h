@@ -1,7 +1,7 @@
-#pragma once
 // TDBEditor: one monthly call table of the current site in a grid: browse, correct single calls
 // (the navigator's edit button opens a row, post asks before writing), delete selected calls,
 // search and print. PIN codes are masked where the operator's PIN mask is on.
+#pragma once
 
 #include <QDialog>
 
@@ -15,15 +15,16 @@ class QToolButton;
 
 namespace klv {
 
+struct MainSettings;
 class StoreTableModel;
-class TMainForm;
+class TableTransfer;
 class WordTable;
 
 class TDBEditor : public QDialog {
     Q_OBJECT
 
 public:
-    TDBEditor(TMainForm& main, QWidget* parent = nullptr);
+    TDBEditor(const MainSettings& settings, TableTransfer& transfer, QWidget* parent = nullptr);
 
     // The DAT folder of the current site, ending in "/".
     std::string datFolder() const;
@@ -66,7 +67,8 @@ private:
     void go(int row);
     void run(const std::function<void()>& handler);
 
-    TMainForm& main_;
+    const MainSettings& settings_;
+    TableTransfer& transfer_;
     StoreTableModel* model_ = nullptr;
     bool opened_ = false;
     bool returning_ = false;

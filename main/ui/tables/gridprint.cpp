@@ -1,4 +1,4 @@
-#include "main/shell/gridprint.h"
+#include "main/ui/tables/gridprint.h"
 
 #include "platform/grid/storetablemodel.h"
 

@@ -1,7 +1,7 @@
-#pragma once
 // Printing the rows of a grid as plain text: a title, a bold column header that comes again on
 // every page, and one line per row with each cell padded to its column's width, every line cut
 // at the width of the page.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,15 +1,16 @@
-// TMainForm: the table import and export, grid printing and bulk change that the editing
-// windows share.
-#include "main/shell/mainform.h"
+#include "main/ui/tables/tabletransfer.h"
 
-#include "main/shell/busycursor.h"
-#include "main/shell/gridprint.h"
-#include "main/shell/tableexport.h"
-#include "main/shell/tableimport.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/tables/bulkchange.h"
+#include "main/core/tables/tableexport.h"
+#include "main/core/tables/tableimport.h"
+#include "main/ui/common/busycursor.h"
+#include "main/ui/tables/gridprint.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/words/wordtable.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -21,10 +22,48 @@ namespace klv {
 
 namespace {
 
-std::optional<std::string> chooseFile(QWidget* parent, const QString& title, const std::string& folder, bool save,
-                                      const QString& filter, const QString& fileName = {})
+const WordTable& transferWords()
 {
-    QFileDialog dialog(parent, title, QString::fromStdString(folder), filter);
+    static const WordTable table{
+        {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", ""},
+        {"@cExpDialCapt", "Exportálás szövegfájlba", "Export to text file", ""},
+        {"@cImpFileFieldSeparator", "Import fájl mező elválasztó karakter", "Field separator in Import file", ""},
+        {"@cFieldSeparator", "Mező elválasztó (Tabulátorhoz írja be\nhogy \"tab\" aposztrof nélkül):",
+         "Field separator (Write /tab/ for using Tabulator\nwithout thy sleshes):", ""},
+        {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !", ""},
+        {"@cCopyError", "Másolási hiba !", "Copy error !", ""},
+        {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", ""},
+        {"@cMezo", "Mező :", "Field:", ""},
+        {"@cErtek", "Érték:", "Value:", ""},
+        {"@cPrinterTitle1", "Kalvora nyomtatás", "Kalvora printing", ""},
+        {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
+         "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
+        {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
+        {"@cImpRowsDropped",
+         " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
+    };
+    return table;
+}
+
+}  // namespace
+
+TableTransfer::TableTransfer(const MainSettings& settings, QWidget* dialogParent)
+    : settings_(settings), dialogParent_(dialogParent)
+{
+}
+
+std::string TableTransfer::msg(std::string_view key) const
+{
+    return transferWords().text(key, settings_.LanguageIndex);
+}
+
+std::optional<std::string> TableTransfer::chooseFile(const std::string& title, bool save, const QString& filter,
+                                                     const QString& fileName)
+{
+    if (ChooseFile)
+        return ChooseFile(title, save);
+    QFileDialog dialog(dialogParent_, QString::fromStdString(title), QString::fromStdString(settings_.SiteDataPath),
+                       filter);
     dialog.setObjectName(save ? "ExportDialog" : "ImportDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix("txt");
@@ -37,25 +76,21 @@ std::optional<std::string> chooseFile(QWidget* parent, const QString& title, con
     return dialog.selectedFiles().first().toStdString();
 }
 
-}  // namespace
-
-bool TMainForm::Importdbf(const std::string& folder, const std::string& table)
+bool TableTransfer::Importdbf(const std::string& folder, const std::string& table)
 {
     return ImportdbfCapt(folder, table, "");
 }
 
-bool TMainForm::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption)
+bool TableTransfer::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption)
 {
     const std::string title = msg("@cImpDialCapt") + caption;
-    const auto file = ChooseFile ? ChooseFile(title, false)
-                                 : chooseFile(this, QString::fromStdString(title), SiteDataPath, false,
-                                              QString::fromStdString(msg("@cImpFilter")));
+    const auto file = chooseFile(title, false, QString::fromStdString(msg("@cImpFilter")));
     if (!file)
         return false;
     return Importds(folder, table, *file);
 }
 
-bool TMainForm::Importds(const std::string& folder, const std::string& table, const std::string& fileName)
+bool TableTransfer::Importds(const std::string& folder, const std::string& table, const std::string& fileName)
 {
     const auto answer = askText(msg("@cImpFileFieldSeparator"), msg("@cFieldSeparator"), ";");
     if (!answer)
@@ -95,19 +130,17 @@ bool TMainForm::Importds(const std::string& folder, const std::string& table, co
     return true;
 }
 
-void TMainForm::Exportdbf(const ExportData& data, bool WithCalcFields) { ExportdbfCapt(data, WithCalcFields, ""); }
+void TableTransfer::Exportdbf(const ExportData& data, bool WithCalcFields) { ExportdbfCapt(data, WithCalcFields, ""); }
 
-void TMainForm::ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption)
+void TableTransfer::ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption)
 {
     const std::string title = msg("@cExpDialCapt") + caption;
-    const auto file = ChooseFile ? ChooseFile(title, true)
-                                 : chooseFile(this, QString::fromStdString(title), SiteDataPath, true,
-                                              QString::fromStdString(msg("@cExpFilter")), "*.txt");
+    const auto file = chooseFile(title, true, QString::fromStdString(msg("@cExpFilter")), "*.txt");
     if (file)
         Exportds(data, WithCalcFields, *file);
 }
 
-void TMainForm::Exportds(const ExportData& data, bool WithCalcFields, const std::string& fileName)
+void TableTransfer::Exportds(const ExportData& data, bool WithCalcFields, const std::string& fileName)
 {
     std::string text;
     {
@@ -118,7 +151,7 @@ void TMainForm::Exportds(const ExportData& data, bool WithCalcFields, const std:
         showError(written.error);
 }
 
-void TMainForm::Nyomtato(QAbstractItemView& grid, const std::string& title)
+void TableTransfer::Nyomtato(QAbstractItemView& grid, const std::string& title)
 {
     QPrinter printer;
     printer.setDocName(QString::fromStdString(msg("@cPrinterTitle1")));
@@ -128,7 +161,7 @@ void TMainForm::Nyomtato(QAbstractItemView& grid, const std::string& title)
         if (!PrintSetup(printer, offered, selectionOnly))
             return;
     } else {
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(&printer, dialogParent_);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, offered);
         if (dialog.exec() != QDialog::Accepted)
@@ -137,11 +170,11 @@ void TMainForm::Nyomtato(QAbstractItemView& grid, const std::string& title)
     }
     selectionOnly = selectionOnly && offered;
     BusyCursor cursor;
-    printGrid(printer, title, gridPrintData(grid, selectionOnly, PinMask), selectionOnly);
+    printGrid(printer, title, gridPrintData(grid, selectionOnly, settings_.PinMask), selectionOnly);
 }
 
-void TMainForm::ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
-                          const std::string& newValue)
+void TableTransfer::ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
+                              const std::string& newValue)
 {
     auto* model = qobject_cast<StoreTableModel*>(grid.model());
     if (!model || !model->canEdit() || !grid.selectionModel())
@@ -152,24 +185,9 @@ void TMainForm::ChangeAll(QAbstractItemView& grid, const std::string& keyField, 
         keys.push_back(model->value(index.row(), keyField));
     if (keys.empty())
         return;
-    Database db(model->folder());
-    const ColumnInfo* target = db.column(model->table(), fieldName);
-    const ColumnInfo* key = db.column(model->table(), keyField);
-    if (!target || !key)
-        throw DbError("No field " + (target ? keyField : fieldName) + " in " + model->table());
-    const Value value = textValue(newValue, columnKind(target->declaredType));
+    changeAll(model->folder(), model->table(), keyField, fieldName, newValue, keys);
     const int current = grid.currentIndex().row();
     const int64_t currentId = model->rowId(current);
-    {
-        Transaction tx(db);
-        Statement update = db.prepare("UPDATE " + quoteIdent(model->table()) + " SET " + quoteIdent(target->name)
-                                      + " = :v WHERE " + quoteIdent(key->name) + " = :k");
-        for (const Value& k : keys) {
-            update.bind("v", value).bind("k", k);
-            update.run();
-        }
-        tx.commit();
-    }
     model->reload();
     if (const int row = model->rowOfId(currentId); row >= 0)
         grid.setCurrentIndex(model->index(row, std::max(grid.currentIndex().column(), 0)));

@@ -1,7 +1,7 @@
-#include "main/shell/passworddlg.h"
+#include "main/ui/users/logindialog.h"
 
-#include "main/shell/mainsettings.h"
-#include "main/shell/programicon.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/common/programicon.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -17,8 +17,6 @@
 
 namespace klv {
 
-TPasswordDlg* PasswordDlg = nullptr;
-
 const WordTable& passwordWords()
 {
     static const WordTable table{
@@ -33,9 +31,9 @@ const WordTable& passwordWords()
     return table;
 }
 
-TPasswordDlg::TPasswordDlg(const MainSettings& settings, MasterCode masterCode, QWidget* parent)
+TPasswordDlg::TPasswordDlg(const MainSettings& settings, MasterCode masterCode, UserSession& session, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      log_(settings.SharedDataPath),
+      session_(session),
       checker_(settings.SharedDataPath, std::move(masterCode))
 {
     setObjectName("PasswordDlg");
@@ -101,20 +99,18 @@ void TPasswordDlg::setLanguage(int languageIndex)
 
 std::string TPasswordDlg::msg(std::string_view key) const { return passwordWords().text(key, language_); }
 
-void TPasswordDlg::Writelog(std::string_view text) { log_.write(LoggedUser, text); }
-
 void TPasswordDlg::FormActivate()
 {
-    LoggedUser.clear();
-    AccessLevel = kNoAccess;
+    session_.LoggedUser.clear();
+    session_.AccessLevel = kNoAccess;
 }
 
 int TPasswordDlg::execLogin()
 {
     FormActivate();
     if (!checker_.hasUsers()) {
-        AccessLevel = kFullAccess;
-        return AccessLevel;
+        session_.AccessLevel = kFullAccess;
+        return session_.AccessLevel;
     }
     Password->clear();
     if (UserName->text().isEmpty())
@@ -122,7 +118,7 @@ int TPasswordDlg::execLogin()
     else
         Password->setFocus();
     exec();
-    return AccessLevel;
+    return session_.AccessLevel;
 }
 
 void TPasswordDlg::Checkpass()
@@ -134,14 +130,14 @@ void TPasswordDlg::Checkpass()
         showError(e.what());
         return;
     }
-    AccessLevel = result.level;
+    session_.AccessLevel = result.level;
     if (result.byMasterCode) {
-        LoggedUser.clear();
+        session_.LoggedUser.clear();
         Writelog(msg("@cLogMaster"));
         return;
     }
-    if (AccessLevel != kNoAccess) {
-        LoggedUser = result.user;
+    if (session_.AccessLevel != kNoAccess) {
+        session_.LoggedUser = result.user;
         Writelog(msg("@cLogEnter"));
     } else {
         showError(msg("@cWrongPass"));

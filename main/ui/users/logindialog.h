@@ -1,9 +1,9 @@
+// TPasswordDlg: the login dialog. It fills in the run's UserSession, whose event-log writer every
+// window calls (Writelog).
 #pragma once
-// TPasswordDlg: the login dialog and, for the whole run, the owner of the event-log writer that
-// every window calls (Writelog).
 
-#include "main/shell/eventlog.h"
-#include "main/shell/logincheck.h"
+#include "main/core/users/logincheck.h"
+#include "main/core/users/usersession.h"
 
 #include <QDialog>
 
@@ -25,16 +25,12 @@ class TPasswordDlg : public QDialog {
 public:
     // Creation: the language of the main window, the log trimmed (its errors ignored), the
     // user name preset with the last login.
-    TPasswordDlg(const MainSettings& settings, MasterCode masterCode, QWidget* parent = nullptr);
-
-    int AccessLevel = kNoAccess;  // 0 not logged in, 1..10 a user's level, 255 full access
-    std::string LoggedUser;       // the trimmed name of the last successful login
-    bool LogDisabled() const { return log_.disabled(); }
+    TPasswordDlg(const MainSettings& settings, MasterCode masterCode, UserSession& session, QWidget* parent = nullptr);
 
     // Appends one event row with the logged-in user's name.
-    void Writelog(std::string_view text);
+    void Writelog(std::string_view text) { session_.Writelog(text); }
     // The login: full access at once where no users exist; otherwise the dialog, one attempt.
-    // Returns AccessLevel.
+    // Returns the session's access level.
     int execLogin();
     // The check behind "&Ok".
     void Checkpass();
@@ -48,12 +44,10 @@ public:
 private:
     void FormActivate();
 
-    EventLog log_;
+    UserSession& session_;
     LoginChecker checker_;
     int language_ = 0;
 };
-
-extern TPasswordDlg* PasswordDlg;
 
 const WordTable& passwordWords();
 

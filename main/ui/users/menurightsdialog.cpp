@@ -1,4 +1,4 @@
-#include "main/shell/setmenu.h"
+#include "main/ui/users/menurightsdialog.h"
 
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

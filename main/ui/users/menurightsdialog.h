@@ -1,8 +1,8 @@
-#pragma once
 // TSetMenu: the menu rights per access level (menu.db of the shared data folder). A double click
 // on a level cell switches that right and saves it at once.
+#pragma once
 
-#include "main/shell/menurights.h"
+#include "main/core/users/menurights.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "main/shell/uuser.h"
+#include "main/ui/users/operatorsettingsdialog.h"
 
 #include "common/displaytext.h"
-#include "main/shell/logincheck.h"
-#include "main/shell/mainsettings.h"
-#include "main/shell/operatordata.h"
-#include "main/shell/passworddlg.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/users/logincheck.h"
+#include "main/core/users/operatordata.h"
+#include "main/core/users/usersession.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -77,7 +77,8 @@ const WordTable& userWords()
     return table;
 }
 
-TfrmUser::TfrmUser(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmUser::TfrmUser(MainSettings& settings, UserSession& session, QWidget* parent)
+    : QDialog(parent), s_(settings), session_(session)
 {
     setObjectName("frmUser");
     setModal(true);
@@ -297,8 +298,7 @@ void TfrmUser::done(int result)
             showError(e.what());
         }
         written_ = true;
-        if (PasswordDlg)
-            PasswordDlg->Writelog(msg("@cLogUser"));
+        session_.Writelog(msg("@cLogUser"));
     }
     QDialog::done(result);
 }

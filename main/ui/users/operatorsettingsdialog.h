@@ -1,6 +1,6 @@
-#pragma once
 // TfrmUser: the operator's data (user.db of the shared data folder) and the working preferences
 // that the main window keeps and writes to Kalvora.ini after this window.
+#pragma once
 
 #include <QDialog>
 
@@ -16,13 +16,14 @@ class QTabWidget;
 namespace klv {
 
 struct MainSettings;
+class UserSession;
 class WordTable;
 
 class TfrmUser : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmUser(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmUser(MainSettings& settings, UserSession& session, QWidget* parent = nullptr);
 
     // Fills the fields from user.db and the settings.
     void FormActivate();
@@ -59,6 +60,7 @@ protected:
 
 private:
     MainSettings& s_;
+    UserSession& session_;
     bool activated_ = false;
     bool checking_ = false;
     bool written_ = false;

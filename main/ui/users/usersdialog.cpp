@@ -1,9 +1,9 @@
-#include "main/shell/setpassw.h"
+#include "main/ui/users/usersdialog.h"
 
-#include "main/shell/logincheck.h"
-#include "main/shell/mainsettings.h"
-#include "main/shell/passworddlg.h"
-#include "main/shell/setmenu.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/users/logincheck.h"
+#include "main/core/users/usersession.h"
+#include "main/ui/users/menurightsdialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -42,10 +42,11 @@ const WordTable& setPassWords()
     return table;
 }
 
-TSetPass::TSetPass(MainSettings& settings, int accessLevel, MenuShape shape, QWidget* parent)
+TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, QWidget* parent)
     : QDialog(parent),
       s_(settings),
-      store_(settings.SharedDataPath, accessLevel, settings.LoginName),
+      session_(session),
+      store_(settings.SharedDataPath, session.AccessLevel, settings.LoginName),
       shape_(std::move(shape))
 {
     setObjectName("SetPass");
@@ -151,8 +152,7 @@ TSetPass::TSetPass(MainSettings& settings, int accessLevel, MenuShape shape, QWi
     setPassWords().apply(this, s_.LanguageIndex);
 
     // Opening.
-    if (PasswordDlg)
-        PasswordDlg->Writelog("Jelszó beállítások");
+    session_.Writelog("Jelszó beállítások");
     store_.ensureTables();
     if (!store_.isAdmin()) {
         seLevel->setEnabled(false);
@@ -321,8 +321,8 @@ void TSetPass::followRename(const std::string& oldName, const std::string& newNa
     if (oldName == s_.LoginName) {
         s_.LoginName = newName;
         // The log and the next activation take the logged-in name from the login.
-        if (PasswordDlg && PasswordDlg->LoggedUser == oldName)
-            PasswordDlg->LoggedUser = newName;
+        if (session_.LoggedUser == oldName)
+            session_.LoggedUser = newName;
     }
 }
 

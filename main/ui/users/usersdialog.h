@@ -1,12 +1,12 @@
-#pragma once
 // TSetPass: the users of the program and the descriptions of the access levels. Passwords are
 // kept salted and never shown: a user's password edit starts empty, and a change that does not
 // type a new password keeps the old one.
+#pragma once
 
-#include "main/shell/menurights.h"
+#include "main/core/users/menurights.h"
 // moc cannot read the C++20 library headers that the value types bring in.
 #ifndef Q_MOC_RUN
-#include "main/shell/userstore.h"
+#include "main/core/users/userstore.h"
 #endif
 
 #include <QDialog>
@@ -22,14 +22,16 @@ class QSpinBox;
 namespace klv {
 
 struct MainSettings;
+class UserSession;
 class WordTable;
 
 class TSetPass : public QDialog {
     Q_OBJECT
 
 public:
-    // accessLevel: the logged-in level; shape: the main menu, for the menu rights window.
-    TSetPass(MainSettings& settings, int accessLevel, MenuShape shape, QWidget* parent = nullptr);
+    // session: the logged-in level and name, and the event log; shape: the main menu, for the
+    // menu rights window.
+    TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, QWidget* parent = nullptr);
 
     void lbUsersClick();
     void seLevelChange(bool byUser);
@@ -64,6 +66,7 @@ private:
     void run(const std::function<void()>& handler);
 
     MainSettings& s_;
+    UserSession& session_;
     UserStore store_;
     MenuShape shape_;
     std::string remembered_;
