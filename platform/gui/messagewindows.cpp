@@ -91,8 +91,8 @@ public:
         return def;
     }
 
-    std::optional<std::string> askLine(std::string_view caption, std::string_view prompt,
-                                       std::string_view defaultValue, bool password) override
+    std::optional<std::string> askLine(std::string_view caption, std::string_view prompt, std::string_view defaultValue,
+                                       bool password) override
     {
         bool ok = false;
         const QString value =
