@@ -26,9 +26,7 @@ std::string quotedText(std::string text) { return delimitedValue(inertText(std::
 void ExportCSV(const ExportRequest& request)
 {
     ListSource source(request);
-    Database& db = source.db;
     const ExportColumns& columns = source.columns;
-    const NameLookups& names = source.names;
 
     AtomicFile out(request.target);
     requireOpen(out);
@@ -44,7 +42,7 @@ void ExportCSV(const ExportRequest& request)
     }
     out.write(line + "\r\n");
 
-    ListCursor rows(db, request, columns, names);
+    ListCursor rows(source, request);
     int64_t calls = 0;
     while (rows.next()) {
         calls += rows.isDatedCall() ? 1 : 0;

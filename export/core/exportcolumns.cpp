@@ -1,21 +1,13 @@
 #include "export/core/exportcolumns.h"
 
 #include "platform/store/database.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace klv::exporter {
 
 namespace {
-
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool isOneOf(std::string_view field, std::initializer_list<std::string_view> names)
 {
@@ -24,7 +16,7 @@ bool isOneOf(std::string_view field, std::initializer_list<std::string_view> nam
 
 bool isNumericType(std::string_view declared)
 {
-    const std::string t = upper(declared);
+    const std::string t = asciiUppered(declared);
     for (const char* prefix : {"INT", "SMALLINT", "BIGINT", "DECIMAL", "NUMERIC", "FLOAT", "DOUBLE", "REAL", "MONEY"})
         if (t.rfind(prefix, 0) == 0)
             return true;
@@ -35,7 +27,7 @@ ColumnKind kindOf(const std::string& field, const ColumnInfo& info)
 {
     if (isOneOf(field, {"START", "DUR", "RING", "LOCT", "MOBT", "NATT", "INTT"}))
         return ColumnKind::Time;
-    if (field == "DDATE" || upper(info.declaredType) == "DATE")
+    if (field == "DDATE" || asciiUppered(info.declaredType) == "DATE")
         return ColumnKind::Date;
     if (isOneOf(field, {"N_VAL", "LOCPR", "MOBPR", "NATPR", "INTPR", "OSSZ"}))
         return ColumnKind::Money;
@@ -46,12 +38,12 @@ ColumnKind kindOf(const std::string& field, const ColumnInfo& info)
 
 }  // namespace
 
-bool isCumulativeTable(std::string_view table) { return upper(table) == "BATGONGY.DBF"; }
+bool isCumulativeTable(std::string_view table) { return asciiUppered(table) == "BATGONGY.DBF"; }
 
 std::string columnHeading(const ExportRequest& request, std::string_view field)
 {
     // The called party's name and address stand where the place text stood.
-    const std::string key = "@c" + (upper(field) == "HIVOTT" ? std::string("AREA") : upper(field));
+    const std::string key = "@c" + (asciiUppered(field) == "HIVOTT" ? std::string("AREA") : asciiUppered(field));
     if (request.words)
         if (auto text = request.words->find(key, request.language))
             return *text;
@@ -70,7 +62,7 @@ ExportColumns LoadExportColumns(Database& db, const ExportRequest& request)
     std::vector<ExportColumn> fields;
     for (size_t i = 0; i < info.size(); ++i) {
         ExportColumn c;
-        c.field = upper(info[i].name);
+        c.field = asciiUppered(info[i].name);
         c.index = static_cast<int>(i);
         c.kind = kindOf(c.field, info[i]);
         c.size = info[i].width;

@@ -22,9 +22,7 @@ std::string cellMarkup(std::string_view text) { return ReplaceAllStr(escapeMarku
 void ExportHTM(const ExportRequest& request)
 {
     ListSource source(request);
-    Database& db = source.db;
     const ExportColumns& columns = source.columns;
-    const NameLookups& names = source.names;
 
     AtomicFile out(request.target);
     requireOpen(out);
@@ -41,7 +39,7 @@ void ExportHTM(const ExportRequest& request)
         line += "<th>" + cellMarkup(c.heading) + "</th>";
     out.write(line + "</tr>\r\n");
 
-    ListCursor rows(db, request, columns, names);
+    ListCursor rows(source, request);
     int64_t calls = 0;
     while (rows.next()) {
         calls += rows.isDatedCall() ? 1 : 0;

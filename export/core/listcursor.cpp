@@ -35,12 +35,11 @@ std::string storedNumberText(double value)
     return text;
 }
 
-ListCursor::ListCursor(Database& db, const ExportRequest& request, const ExportColumns& columns,
-                       const NameLookups& names)
+ListCursor::ListCursor(ListSource& source, const ExportRequest& request)
     : request_(request),
-      columns_(columns),
-      names_(names),
-      st_(db.prepare("SELECT * FROM " + quoteIdent(request.table) + " ORDER BY rowid"))
+      columns_(source.columns),
+      names_(source.names),
+      st_(source.db.prepare("SELECT * FROM " + quoteIdent(request.table) + " ORDER BY rowid"))
 {
     dateIndex_ = findField(st_, "DDATE");
     startIndex_ = findField(st_, "START");

@@ -4,8 +4,7 @@
 // the structure rows of a cumulative list recognised, time and date texts.
 
 #include "common/datetime.h"
-#include "export/core/exportcolumns.h"
-#include "export/core/namelookups.h"
+#include "export/core/listsource.h"
 #include "platform/store/statement.h"
 
 #include <optional>
@@ -15,7 +14,7 @@ namespace klv::exporter {
 
 class ListCursor {
 public:
-    ListCursor(Database& db, const ExportRequest& request, const ExportColumns& columns, const NameLookups& names);
+    ListCursor(ListSource& source, const ExportRequest& request);
 
     bool next();
     int64_t rowNumber() const { return row_; }  // 1 for the first row

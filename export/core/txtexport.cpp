@@ -31,9 +31,7 @@ FieldKind padding(const ExportColumn& c) { return c.isNumeric() ? FieldKind::Oth
 void ExportTXT(const ExportRequest& request)
 {
     ListSource source(request);
-    Database& db = source.db;
     const ExportColumns& columns = source.columns;
-    const NameLookups& names = source.names;
 
     // First pass: the widths.
     std::vector<int> widths;
@@ -41,7 +39,7 @@ void ExportTXT(const ExportRequest& request)
         widths.push_back(static_cast<int>(utf8Length(c.heading)));
     int64_t calls = 0;
     {
-        ListCursor rows(db, request, columns, names);
+        ListCursor rows(source, request);
         while (rows.next()) {
             calls += rows.isDatedCall() ? 1 : 0;
             for (size_t i = 0; i < columns.shown.size(); ++i)
@@ -58,7 +56,7 @@ void ExportTXT(const ExportRequest& request)
     out.write(line + "\r\n");
     out.write(std::string(utf8Length(line), '=') + "\r\n");
 
-    ListCursor rows(db, request, columns, names);
+    ListCursor rows(source, request);
     while (rows.next()) {
         line.clear();
         for (size_t i = 0; i < columns.shown.size(); ++i)

@@ -109,9 +109,7 @@ std::string calledPartyHalf(const std::string& text, int half)
 void writeWorkbook(const ExportRequest& request)
 {
     ListSource source(request);
-    Database& db = source.db;
     const ExportColumns& columns = source.columns;
-    const NameLookups& names = source.names;
     const std::vector<SheetColumn> layout = sheetColumns(columns);
 
     xls::Workbook book(request.target);
@@ -129,7 +127,7 @@ void writeWorkbook(const ExportRequest& request)
         }
     });
 
-    ListCursor rows(db, request, columns, names);
+    ListCursor rows(source, request);
     int64_t calls = 0;
     while (rows.next()) {
         calls += rows.isDatedCall() ? 1 : 0;

@@ -187,10 +187,8 @@ std::string otherCell(const ListCursor& rows, const ExportColumn& c)
 void ExportXML(const ExportRequest& request)
 {
     ListSource source(request);
-    Database& db = source.db;
     const ExportColumns& columns = source.columns;
-    const NameLookups& names = source.names;
-    Statement count = db.prepare("SELECT COUNT(*) FROM " + quoteIdent(request.table));
+    Statement count = source.db.prepare("SELECT COUNT(*) FROM " + quoteIdent(request.table));
     const int64_t records = count.next() ? count.field(0).integer() : 0;
 
     AtomicFile out(request.target);
@@ -207,7 +205,7 @@ void ExportXML(const ExportRequest& request)
         row += dataCell("Header", "String", escapeMarkup(c.heading));
     out.write(row + "   </Row>\r\n");
 
-    ListCursor rows(db, request, columns, names);
+    ListCursor rows(source, request);
     int64_t calls = 0;
     while (rows.next()) {
         const bool call = rows.isDatedCall();
