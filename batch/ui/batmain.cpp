@@ -160,6 +160,11 @@ void TBatchMain::mnuKismret1Click() { hideToTray(); }
 
 void TBatchMain::hideToTray()
 {
+    // Without a tray to bring it back from, the window goes to the task bar instead.
+    if (!TaskIcon1->shown()) {
+        showMinimized();
+        return;
+    }
     hide();
     program_->closeRules().windowHidden();
     mnuMegnyit1->setVisible(true);

@@ -114,7 +114,8 @@ void TMainForm::mnuImpZARKClick()
 
 void TMainForm::mnuExitClick()
 {
-    // Ends at once: the window's close handling (and the settings it saves) does not run.
+    // Ends at once, keeping the settings (the last user's name among them) as closing does.
+    SaveMainSettings();
     QCoreApplication::exit(0);
 }
 
@@ -155,9 +156,10 @@ void TMainForm::mnuSysnewClick()
     CreateDB();
     RefreshKpC();
     if (KpCombo->count() > 0) {
+        // The new site becomes the current one as a choice in the combo makes it: its fields,
+        // tables, collected dates and traffic graph.
         KpCombo->setCurrentIndex(KpCombo->count() - 1);
-        KpCombo->repaint();
-        settings_.SysID = KpCombo->itemData(KpCombo->count() - 1).toInt();
+        KpComboChange(KpCombo->count() - 1);
     }
     mnuHonClick();
     mnuSysmodClick();

@@ -1,5 +1,6 @@
 #include "platform/gui/messagewindows.h"
 
+#include "platform/gui/standardtexts.h"
 #include "platform/notify/notifier.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ void installMessageWindows()
 {
     static WidgetMessageWindows windows;
     setMessageWindows(&windows);
+    installStandardTexts();
 }
 
 }  // namespace klv
