@@ -1,8 +1,8 @@
 #include "main/shell/dbedit.h"
 
-#include "main/shell/busycursor.h"
 #include "main/shell/calltablecolumns.h"
 #include "main/shell/mainform.h"
+#include "platform/app/busycursor.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

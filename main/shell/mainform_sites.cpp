@@ -1,7 +1,6 @@
 // TMainForm: activation, the current site and its tables.
 #include "main/shell/mainform.h"
 
-#include "main/shell/busycursor.h"
 #include "main/shell/datarange.h"
 #include "main/shell/logincheck.h"
 #include "main/shell/operatordata.h"
@@ -10,6 +9,7 @@
 #include "main/shell/sitereferences.h"
 #include "main/shell/sitetables.h"
 #include "main/shell/tablechecks.h"
+#include "platform/app/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 

@@ -2,14 +2,14 @@
 // windows share.
 #include "main/shell/mainform.h"
 
-#include "main/shell/busycursor.h"
 #include "main/shell/gridprint.h"
-#include "main/shell/tableexport.h"
-#include "main/shell/tableimport.h"
+#include "platform/app/busycursor.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableexport.h"
+#include "platform/tableio/tableimport.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

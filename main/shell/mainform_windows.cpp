@@ -2,7 +2,6 @@
 #include "main/shell/mainform.h"
 
 #include "main/masterdata/hon.h"
-#include "main/shell/busycursor.h"
 #include "main/shell/calleddirectory.h"
 #include "main/shell/dbedit.h"
 #include "main/shell/dm1.h"
@@ -10,6 +9,7 @@
 #include "main/shell/passworddlg.h"
 #include "main/shell/setpassw.h"
 #include "main/shell/uuser.h"
+#include "platform/app/busycursor.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"

@@ -1,8 +1,8 @@
 #include "main/shell/rectime.h"
 
 #include "common/clock.h"
-#include "main/shell/busycursor.h"
 #include "main/shell/mainsettings.h"
+#include "platform/app/busycursor.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"

@@ -1,4 +1,4 @@
-#include "main/shell/tableexport.h"
+#include "platform/tableio/tableexport.h"
 
 #include "platform/grid/columntext.h"
 #include "platform/grid/storetablemodel.h"
