@@ -3,32 +3,12 @@
 #include "platform/store/database.h"
 #include "plugins/dept/core/deptsettings.h"
 
-#include <charconv>
-#include <cstdlib>
-
 namespace klv::dept {
 
 namespace {
 
 // Width of a unit key column (mellek.dbf Mellek, pinkod.dbf Kod, pabx4.dbf Port).
 constexpr size_t kKeyWidth = 12;
-
-std::optional<int> wholeNumber(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::nullopt;
-    const size_t last = text.find_last_not_of(' ');
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+')
-        ++begin;
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
 
 size_t characters(const std::string& utf8)
 {

@@ -4,26 +4,15 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
-#include <charconv>
-
 namespace klv::dept {
 
 namespace {
-
-std::string trimmed(std::string text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 SiteDefaults defaultsOf(const Statement& row)
 {
     SiteDefaults s;
     s.sysName = row["SysName"].text();
-    s.nodeText = trimmed(row["Nod"].text());
+    s.nodeText = trimBlanks(row["Nod"].text());
     s.defSzolg = static_cast<int>(row["DefSzolg"].integer());
     s.defCoMint = static_cast<int>(row["DefCoMint"].integer());
     s.defCoMaxt = static_cast<int>(row["DefCoMaxt"].integer());
@@ -46,7 +35,7 @@ bool readOneSys(Database& shared)
 // The site folder under the shared data folder; a name that would lead out of it is not taken.
 std::string siteFolder(const std::string& shared, std::string dir)
 {
-    dir = trimmed(paths::toSlashes(dir));
+    dir = trimBlanks(paths::toSlashes(dir));
     while (!dir.empty() && dir.back() == '/')
         dir.pop_back();
     if (dir.empty())
@@ -59,19 +48,7 @@ std::string siteFolder(const std::string& shared, std::string dir)
 
 }  // namespace
 
-int nodeNumber(const std::string& nodeText)
-{
-    const std::string t = trimmed(nodeText);
-    int value = 0;
-    const char* begin = t.data();
-    const char* end = t.data() + t.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (t.empty() || ec != std::errc() || ptr != end)
-        return -1;
-    return value;
-}
+int nodeNumber(const std::string& nodeText) { return wholeNumber(nodeText).value_or(-1); }
 
 DeptSettings loadDeptSettings(int siteId, int languageIndex, const std::string& programFolder)
 {

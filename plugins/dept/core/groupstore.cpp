@@ -8,15 +8,6 @@ namespace klv::dept {
 
 namespace {
 
-std::string trimmed(std::string text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 std::string codeCondition(const std::string& kod) { return kod.empty() ? blankSql("\"Kod\"") : "\"Kod\" = :kod"; }
 
 // The row a code names: the first blank-coded row for the default group.
@@ -46,7 +37,7 @@ std::optional<GroupFields> readGroup(Database& site, const std::string& kod)
     if (!st.next())
         return std::nullopt;
     GroupFields f;
-    f.kod = trimmed(st["Kod"].text());
+    f.kod = trimBlanks(st["Kod"].text());
     f.nev = st["Nev"].text();
     f.cim1 = st["Cim1"].text();
     f.cim2 = st["Cim2"].text();
@@ -57,8 +48,8 @@ std::optional<GroupFields> readGroup(Database& site, const std::string& kod)
     f.hLimMin = static_cast<int>(st["H_lim_min"].integer());
     f.hLimMax = static_cast<int>(st["H_lim_max"].integer());
     f.fizmod = st["Fizmod"].text();
-    f.parent = trimmed(st["Parent"].text());
-    f.kodtbl = trimmed(st["KODTBL"].text());
+    f.parent = trimBlanks(st["Parent"].text());
+    f.kodtbl = trimBlanks(st["KODTBL"].text());
     f.sap = st["SAP_code"].text();
     f.aktiv = st["Aktiv"].isNull() || st["Aktiv"].boolean();
     return f;
@@ -75,7 +66,7 @@ std::optional<std::string> groupNameOfCode(Database& site, const std::string& ko
 
 bool codeAvailable(Database& site, const std::string& kod)
 {
-    return !trimmed(kod).empty() && kod != kRootMark && !groupNameOfCode(site, kod);
+    return !trimBlanks(kod).empty() && kod != kRootMark && !groupNameOfCode(site, kod);
 }
 
 std::string groupNameOfSap(Database& site, const std::string& sap)

@@ -12,17 +12,6 @@ namespace klv::dept {
 
 namespace {
 
-constexpr const char* kGroups = "csoport.dbf";
-
-std::string trimmed(std::string text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 struct GroupRow {
     std::string kod;
     std::string parent;
@@ -37,8 +26,8 @@ std::vector<GroupRow> readGroups(Database& site)
     Statement st = site.prepare(R"(SELECT "Kod", "Parent", "Nev", "Aktiv" FROM "csoport.dbf" ORDER BY rowid)");
     while (st.next()) {
         GroupRow r;
-        r.kod = trimmed(st.field(0).text());
-        r.parent = trimmed(st.field(1).text());
+        r.kod = trimBlanks(st.field(0).text());
+        r.parent = trimBlanks(st.field(1).text());
         r.nev = st.field(2).text();
         r.aktiv = st.field(3).isNull() || st.field(3).boolean();
         r.seq = static_cast<int>(rows.size());
@@ -141,7 +130,7 @@ std::optional<std::string> storedParent(Database& site, const std::string& kod)
     st.bind("kod", kod);
     if (!st.next())
         return std::nullopt;
-    return trimmed(st.field(0).text());
+    return trimBlanks(st.field(0).text());
 }
 
 }  // namespace
@@ -157,7 +146,7 @@ std::map<std::string, int> unitCounts(Database& site, UnitKind kind)
                                 + " WHERE \"Valid\" = :valid GROUP BY " + group);
     st.bind("valid", kCurrentValid);
     while (st.next())
-        counts[trimmed(st.field(0).text())] += static_cast<int>(st.field(1).integer());
+        counts[trimBlanks(st.field(0).text())] += static_cast<int>(st.field(1).integer());
     return counts;
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 
 namespace klv::dept {
@@ -30,5 +31,11 @@ inline constexpr const char* kRootMark = "------";
 
 // SQL condition that a text column is blank (the store keeps an empty text as NULL).
 std::string blankSql(const std::string& quotedColumn);
+
+// The text without the blanks around it.
+std::string trimBlanks(std::string text);
+
+// A whole number (blanks around it allowed), nullopt for any other text.
+std::optional<int> wholeNumber(const std::string& text);
 
 }  // namespace klv::dept

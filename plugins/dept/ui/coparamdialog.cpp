@@ -81,9 +81,9 @@ TfrmCoParam::TfrmCoParam(UnitDialogContext ctx, QWidget* parent)
     addRow(form, "lbl_ktgh", cbKtgh_);
     addRow(form, "lbl_csop", cbCsop_);
 
+    fillGroups(cbKtgh_);
     try {
         Database site(context().siteFolder);
-        fillCoded(cbKtgh_, groupItems(site));
         std::vector<CodedItem> groups{{"---", "0"}};
         for (const CodedItem& i : trunkGroupItems(site))
             groups.push_back(i);

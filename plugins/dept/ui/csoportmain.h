@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,7 @@ inline constexpr const char* kNoExchangeFilter = "--- Nincs ---";
 
 class UnitListModel;
 class UnitListView;
+class UnitParamDialog;
 
 class TfrmCsoportMain : public QDialog {
     Q_OBJECT
@@ -116,6 +118,8 @@ private:
     void sortList(int column);
     void importOrExport(bool import);
     int runDialog(QDialog& dialog);
+    // The property dialog of the shown kind.
+    std::unique_ptr<UnitParamDialog> unitDialog();
     std::string word(std::string_view key) const;
     std::vector<std::string> captionsOf(UnitKind kind) const;
     GroupNode* selectedNode();

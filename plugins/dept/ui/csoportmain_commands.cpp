@@ -22,23 +22,26 @@ namespace klv::dept {
 
 int TfrmCsoportMain::runDialog(QDialog& dialog) { return RunDialog ? RunDialog(dialog) : dialog.exec(); }
 
+std::unique_ptr<UnitParamDialog> TfrmCsoportMain::unitDialog()
+{
+    const UnitDialogContext ctx = unitDialogContext(s_);
+    switch (s_.unitKind) {
+    case UnitKind::Pins:
+        return std::make_unique<TfrmPinParam>(ctx, this);
+    case UnitKind::Trunks:
+        return std::make_unique<TfrmCoParam>(ctx, this);
+    case UnitKind::Extensions:
+        break;
+    }
+    return std::make_unique<TfrmExtParam>(ctx, this);
+}
+
 void TfrmCsoportMain::mnuNewClick()
 {
     const auto group = tv_->selectedCode();
     UnitDialogContext ctx = unitDialogContext(s_);
     if (listFocus_) {
-        std::unique_ptr<UnitParamDialog> dialog;
-        switch (s_.unitKind) {
-        case UnitKind::Extensions:
-            dialog = std::make_unique<TfrmExtParam>(ctx, this);
-            break;
-        case UnitKind::Pins:
-            dialog = std::make_unique<TfrmPinParam>(ctx, this);
-            break;
-        case UnitKind::Trunks:
-            dialog = std::make_unique<TfrmCoParam>(ctx, this);
-            break;
-        }
+        std::unique_ptr<UnitParamDialog> dialog = unitDialog();
         dialog->setUnits(group ? std::vector<std::string>{*group} : std::vector<std::string>{}, true, false);
         if (runDialog(*dialog) == QDialog::Accepted)
             refreshAfterUnitChange();
@@ -63,18 +66,7 @@ void TfrmCsoportMain::mnuPropClick()
         const std::vector<std::string> keys = selectedUnits();
         if (keys.empty())
             return;
-        std::unique_ptr<UnitParamDialog> dialog;
-        switch (s_.unitKind) {
-        case UnitKind::Extensions:
-            dialog = std::make_unique<TfrmExtParam>(ctx, this);
-            break;
-        case UnitKind::Pins:
-            dialog = std::make_unique<TfrmPinParam>(ctx, this);
-            break;
-        case UnitKind::Trunks:
-            dialog = std::make_unique<TfrmCoParam>(ctx, this);
-            break;
-        }
+        std::unique_ptr<UnitParamDialog> dialog = unitDialog();
         dialog->setUnits(keys, false, keys.size() > 1);
         if (runDialog(*dialog) == QDialog::Accepted) {
             refreshAfterUnitChange();

@@ -6,12 +6,9 @@
 #include "plugins/dept/ui/unitdialogwords.h"
 
 #include "common/numedit.h"
-#include "platform/notify/notifier.h"
-#include "platform/store/database.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -66,12 +63,7 @@ TfrmExtParam::TfrmExtParam(UnitDialogContext ctx, QWidget* parent)
 
     addRow(form, "lbl_unit", edUnit_);
     addRow(form, "lbl_nev", edNev_);
-    auto* work = new QWidget(this);
-    auto* workRow = new QHBoxLayout(work);
-    workRow->setContentsMargins(0, 0, 0, 0);
-    workRow->addWidget(edMusta_);
-    workRow->addWidget(edMuend_);
-    addRow(form, "lbl_munka", work);
+    addRow(form, "lbl_munka", fieldPair(this, edMusta_, edMuend_));
     addRow(form, "lbl_cim", edCim1_);
     form->addRow(QString(), edCim2_);
     addRow(form, "lbl_room", edRoom_);
@@ -81,17 +73,8 @@ TfrmExtParam::TfrmExtParam(UnitDialogContext ctx, QWidget* parent)
     addRow(form, "lbl_csop", cbCsop_);
     addRow(form, "lbl_system", cbSystem_);
 
-    try {
-        Database site(context().siteFolder);
-        fillCoded(cbCsop_, groupItems(site));
-        Database shared(context().sharedFolder);
-        std::vector<CodedItem> systems{{"--------------------", "-1"}};
-        for (const CodedItem& i : siteNodeItems(shared))
-            systems.push_back(i);
-        fillCoded(cbSystem_, systems);
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
+    fillGroups(cbCsop_);
+    fillExchanges(cbSystem_);
 
     for (QLineEdit* e : {edNev_, edCim1_, edCim2_})
         connect(e, &QLineEdit::textEdited, this, [this] { markEdited(); });

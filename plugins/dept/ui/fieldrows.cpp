@@ -5,6 +5,7 @@
 #include "common/timetext.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -19,6 +20,16 @@ QLabel* addRow(QFormLayout* form, const char* labelName, QWidget* field)
     label->setBuddy(field);
     form->addRow(label, field);
     return label;
+}
+
+QWidget* fieldPair(QWidget* parent, QWidget* first, QWidget* second)
+{
+    auto* box = new QWidget(parent);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(first);
+    row->addWidget(second);
+    return box;
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)

@@ -19,6 +19,8 @@ namespace klv::dept {
 
 // A row of the form: a label named labelName (its text from the word table) for field.
 QLabel* addRow(QFormLayout* form, const char* labelName, QWidget* field);
+// Two fields side by side in one row of a form.
+QWidget* fieldPair(QWidget* parent, QWidget* first, QWidget* second);
 // A line edit named name holding at most maxLength characters (0: no limit).
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
 TNumEdit* numEdit(QWidget* parent, const char* name);

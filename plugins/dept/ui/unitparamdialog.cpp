@@ -1,5 +1,8 @@
 #include "plugins/dept/ui/unitparamdialog.h"
 
+#include "plugins/dept/core/comboitems.h"
+#include "plugins/dept/ui/codedcombo.h"
+
 #include "common/clock.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -83,6 +86,29 @@ void UnitParamDialog::finishLayout(const char* tabName)
     btnOk_->setText(QString::fromStdString(word("btnOk")));
     btnCancel_->setText(QString::fromStdString(word("btnCancel")));
     connect(keyEdit(), &QLineEdit::textEdited, this, [this] { keyChanged(); });
+}
+
+void UnitParamDialog::fillGroups(QComboBox* combo) const
+{
+    try {
+        Database site(ctx_.siteFolder);
+        fillCoded(combo, groupItems(site));
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+void UnitParamDialog::fillExchanges(QComboBox* combo) const
+{
+    std::vector<CodedItem> items{{"--------------------", "-1"}};
+    try {
+        Database shared(ctx_.sharedFolder);
+        for (const CodedItem& i : siteNodeItems(shared))
+            items.push_back(i);
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    fillCoded(combo, items);
 }
 
 std::string UnitParamDialog::word(std::string_view key) const { return words_.text(key, ctx_.lang); }

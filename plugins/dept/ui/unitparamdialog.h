@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -67,6 +68,10 @@ protected:
     // Empties and disables the fields that name one unit.
     virtual void emptyForSeveral() = 0;
     virtual QLineEdit* keyEdit() const = 0;
+
+    // The cost centres, and the exchanges after "--------------------" (no exchange).
+    void fillGroups(QComboBox* combo) const;
+    void fillExchanges(QComboBox* combo) const;
 
     // The layout the fields go into.
     QVBoxLayout* fieldsLayout() const { return fields_; }
