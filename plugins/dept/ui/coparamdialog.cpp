@@ -125,7 +125,7 @@ UnitFields TfrmCoParam::shownFields() const
     f.measured = measured_->isChecked();
     f.elof = edElof_->Value();
     f.group = chosenCode(cbKtgh_).value_or("");
-    f.trunkGroup = std::stoll(chosenCode(cbCsop_).value_or("0"));
+    f.trunkGroup = wholeNumber(chosenCode(cbCsop_).value_or("0")).value_or(0);
     return f;
 }
 
@@ -136,7 +136,7 @@ UnitFields TfrmCoParam::newFields() const
     if (context().costCentreMode)
         f.group = first;
     else
-        f.trunkGroup = std::atoll(first.c_str());
+        f.trunkGroup = wholeNumber(first).value_or(0);
     f.tmin = context().site.defCoMint;
     f.levon = context().site.defCoLevon;
     f.tmax = context().site.defCoMaxt;
