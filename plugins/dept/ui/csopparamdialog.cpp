@@ -120,7 +120,7 @@ TfrmCsopParam::TfrmCsopParam(UnitDialogContext ctx, int defaultPackage, std::str
     form->addRow(rgFizmod_);
     addRow(form, "lbl_parent", cbParent_);
     QLabel* szolgLabel = addRow(form, "lbl_szolg", cbSzolg_);
-    // The service package stays as stored: the pricing reads it from the trunk groups.
+    // The service package is kept as stored, its choice hidden.
     szolgLabel->hide();
     cbSzolg_->hide();
     auto* sapRow = new QHBoxLayout;
