@@ -1,7 +1,7 @@
-#pragma once
 // Writing rows to a ";"-separated text file: a header line of field names, then one line per
 // row, lines ending in CR LF, UTF-8. String fields are written in double quotes with their
 // quotes doubled, so that the file imports back unchanged (tableimport.h).
+#pragma once
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
-#pragma once
 // Replacing the rows of a table by the rows of a delimited text file: a header line of field
 // names, then one line per row. The table is emptied and refilled in one transaction, so a file
 // that is stopped half way (or fails) leaves the table as it was. A copy of the table as it was
 // stays beside it under the name with ".bak".
+#pragma once
 
 #include "platform/store/value.h"
 

@@ -5,6 +5,7 @@
 #include "plugins/dept/ui/csoportmain.h"
 
 #include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
 
@@ -21,6 +22,8 @@ extern "C" KLVDEPT_API void DeptStr(int32_t LanguageIndex, int32_t SysID)
             klv::showError("DeptStr: the department structure window needs the program's window thread");
             return;
         }
+        // A host that lends the plug-in its platform layer has installed them already.
+        klv::installMessageWindows();
         klv::dept::DeptSettings settings =
             klv::dept::loadDeptSettings(SysID, klv::clampLanguage(LanguageIndex), klv::paths::programFolder());
         auto window = std::make_unique<klv::dept::TfrmCsoportMain>(std::move(settings), QApplication::activeWindow());

@@ -3,6 +3,7 @@
 
 #include "deptfixture.h"
 
+#include "platform/gui/messagewindows.h"
 #include "platform/plugin/pluginlibrary.h"
 
 #include <QApplication>
@@ -82,6 +83,8 @@ TEST_F(DeptStrHost, NothingButDeptStrIsExported)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the desktop program does at its start; the plug-in then uses the host's windows.
+    klv::installMessageWindows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,7 +4,7 @@
 #include "plugins/dept/ui/fieldrows.h"
 #include "plugins/dept/ui/unitdialogwords.h"
 
-#include "common/numedit.h"
+#include "platform/gui/numedit.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 

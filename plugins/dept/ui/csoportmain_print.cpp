@@ -1,7 +1,7 @@
 // TfrmCsoportMain: printing the unit list as plain text lines.
 #include "plugins/dept/ui/csoportmain.h"
 
-#include "platform/app/busycursor.h"
+#include "platform/gui/busycursor.h"
 #include "plugins/dept/core/unitprint.h"
 #include "plugins/dept/ui/unitlistmodel.h"
 #include "plugins/dept/ui/unitlistview.h"

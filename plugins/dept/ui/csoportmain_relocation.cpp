@@ -2,7 +2,7 @@
 // window shows its progress and answers Esc.
 #include "plugins/dept/ui/csoportmain.h"
 
-#include "platform/app/busycursor.h"
+#include "platform/gui/busycursor.h"
 #include "plugins/dept/core/relocation.h"
 #include "plugins/dept/ui/relocationdialog.h"
 

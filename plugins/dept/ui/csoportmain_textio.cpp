@@ -1,7 +1,7 @@
 // TfrmCsoportMain: text export and import of the units' table or of the groups.
 #include "plugins/dept/ui/csoportmain.h"
 
-#include "platform/app/busycursor.h"
+#include "platform/gui/busycursor.h"
 #include "plugins/dept/core/textexchange.h"
 
 #include "platform/fs/filecontent.h"

@@ -1,7 +1,7 @@
 // TfrmCsoportMain: the group tree and the unit list: building, ordering, selecting, dropping.
 #include "plugins/dept/ui/csoportmain.h"
 
-#include "platform/app/busycursor.h"
+#include "platform/gui/busycursor.h"
 #include "plugins/dept/ui/csoportwords.h"
 #include "plugins/dept/ui/unitlistmodel.h"
 #include "plugins/dept/ui/unitlistview.h"

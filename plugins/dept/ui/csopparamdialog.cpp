@@ -5,7 +5,7 @@
 #include "plugins/dept/ui/fieldrows.h"
 #include "plugins/dept/ui/paymodebox.h"
 
-#include "common/numedit.h"
+#include "platform/gui/numedit.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 

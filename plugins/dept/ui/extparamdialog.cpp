@@ -4,7 +4,7 @@
 #include "plugins/dept/ui/paymodebox.h"
 #include "plugins/dept/ui/unitdialogwords.h"
 
-#include "common/numedit.h"
+#include "platform/gui/numedit.h"
 
 #include <QComboBox>
 #include <QFormLayout>

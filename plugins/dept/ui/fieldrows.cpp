@@ -1,8 +1,8 @@
 #include "plugins/dept/ui/fieldrows.h"
 
-#include "common/numedit.h"
 #include "common/numtext.h"
 #include "common/timetext.h"
+#include "platform/gui/numedit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
