@@ -150,14 +150,14 @@ TEST_F(LayoutEditor, TypingANewNameAndLeavingTheNameBoxAsksAndCreates)
     QTest::mouseClick(w->cbKozpont->lineEdit(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->cbKozpont->hasFocus(); }, 5000)) << "the name box got no focus";
     w->cbKozpont->lineEdit()->selectAll();
-    QTest::keyClicks(w->cbKozpont->lineEdit(), "A4200 másolat");
+    QTest::keyClicks(w->cbKozpont->lineEdit(), "A4200 copy");
     notifier.queueButton(klv::MsgButton::Yes);
     QTest::mouseClick(w->numberEdit("COP"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.messages().empty(); }, 5000))
         << "leaving the name box asked nothing";
     EXPECT_EQ(notifier.messages()[0].caption, "Leíró név változás");
-    EXPECT_TRUE(store().load("A4200 másolat"));
-    EXPECT_EQ(w->currentName(), "A4200 másolat");
+    EXPECT_TRUE(store().load("A4200 copy"));
+    EXPECT_EQ(w->currentName(), "A4200 copy");
 }
 
 TEST_F(LayoutEditor, NumericEditsAndClosing)

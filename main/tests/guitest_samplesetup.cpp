@@ -131,9 +131,10 @@ TEST(SampleCalls, MoveByWholeDaysSoThatTheLastCallFallsOnTheGivenDay)
     int calls = 0;
     const std::string moved = klv::redatedCalls(raw, klv::Date{2027, 1, 1}, &calls);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(moved, "C100  261231 081734 000022 0696430033       1  \r\n"
-                     "header 261231\r\n"
-                     "C101  270101 090000 000100 2123456          2  \r\n");
+    EXPECT_EQ(moved,
+              "C100  261231 081734 000022 0696430033       1  \r\n"
+              "header 261231\r\n"
+              "C101  270101 090000 000100 2123456          2  \r\n");
 }
 
 }  // namespace

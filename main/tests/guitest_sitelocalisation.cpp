@@ -153,12 +153,15 @@ TEST_F(Localisation, FromTheMenu)
     modals.then([](QDialog* d) {
         auto* w = static_cast<TfrmHon*>(d);
         QTest::mouseClick(w->imgMap->label(99), Qt::LeftButton);
-        w->btnOk->click();
+        w->btnOk->click();  // says that the area has no places, and stays
+        w->reject();
     });
     mainForm->action("mnuHon")->trigger();
     EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmHon"});
     EXPECT_EQ(one(site, R"(SELECT "prk" || '/' || "id_szolg" FROM "cogrp.db" WHERE "parent" = -1)"), before)
         << "Sopron has no places here: nothing written";
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"A választott körzethez nincs helység felvéve a helységek között."});
     EXPECT_FALSE(mainForm->Busy);
 }
 

@@ -99,6 +99,19 @@ TEST_F(TableIo, ExportReadByAnIndependentCsvReader)
     EXPECT_EQ(out, "4\nKovács; Béla\n'say \"hi\"\\r\\nsecond line'\n;\n");
 }
 
+TEST_F(TableIo, FieldNamesLongerThanTenCharactersByTheirWholeNameOrCutToTen)
+{
+    Database db(folder);
+    db.exec(R"(CREATE TABLE "tariff.db" ("Egyseghossz" INTEGER, "Hely_ID_Mod" INTEGER))");
+    const klv::ImportResult r =
+        klv::importDelimitedText(db, "tariff.db", "Egyseghossz;Hely_ID_Mo\r\n60;7\r\n", ';', {});
+    EXPECT_EQ(r.outcome, ImportOutcome::Done);
+    klv::Statement st = db.prepare(R"(SELECT "Egyseghossz", "Hely_ID_Mod" FROM "tariff.db")");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.field(0).integer(), 60);
+    EXPECT_EQ(st.field(1).integer(), 7);
+}
+
 TEST_F(TableIo, HeaderRules)
 {
     struct Case {

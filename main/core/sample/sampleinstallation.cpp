@@ -3,12 +3,12 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/core/sites/sitestore.h"
 #include "main/core/sites/sitetables.h"
-#include "main/core/tables/tableimport.h"
 #include "main/core/users/operatordata.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableimport.h"
 
 #include <algorithm>
 #include <cstdio>
