@@ -30,10 +30,22 @@ using klv::testing::one;
 using klv::testing::readFile;
 using klv::testing::SiteSetup;
 using klv::testing::writeFile;
+// The former name of a site row in sys.dbf.
+using SiteSpec = SiteSetup;
 
 class BatchKit : public klv::testing::DataFolder {
 public:
     BatchKit();
+
+    // SQL on a folder's tables, and the first field of a query's first row.
+    void exec(const std::string& folder, const std::string& sql, const klv::Params& params = {}) const
+    {
+        klv::testing::exec(folder, sql, params);
+    }
+    std::string one(const std::string& folder, const std::string& sql, const klv::Params& params = {}) const
+    {
+        return klv::testing::one(folder, sql, params);
+    }
 
     // Start settings of a program in bin/.
     klv::batch::BatchStartSettings settings() const;
