@@ -6,7 +6,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
