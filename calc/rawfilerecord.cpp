@@ -15,14 +15,13 @@ namespace klv::calc {
 
 namespace {
 
-constexpr const char* kTable = "rawfiles";
 constexpr int64_t kKeepDays = 366;
 
 std::string hex(const QByteArray& digest) { return digest.toHex().toStdString(); }
 
 std::string table(std::string_view schema)
 {
-    return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(kTable);
+    return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(kRawFileTable);
 }
 
 }  // namespace
@@ -68,7 +67,7 @@ RawFileEntry RawFileRecord::find(const RawFileId& id) const
     if (!paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
         return entry;
     Database db(datFolder_);
-    if (!db.tableExists(kTable))
+    if (!db.tableExists(kRawFileTable))
         return entry;
     Statement st =
         db.prepare("SELECT STATE, ERRFILE, ERRSIZE FROM " + table("") + " WHERE DIGEST = :digest AND SIZE = :size");

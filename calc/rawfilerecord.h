@@ -19,6 +19,9 @@ class Database;
 
 namespace klv::calc {
 
+// The record's table in the DAT database.
+inline constexpr const char* kRawFileTable = "rawfiles";
+
 struct RawFileId {
     std::string digest;  // SHA-256 of the content, hexadecimal
     int64_t size = 0;
