@@ -1,0 +1,81 @@
+#include "platform/dbase/dbasereader.h"
+
+#include "platform/fs/fsresult.h"
+#include "platform/text/codepage.h"
+
+#include <shapefil.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace klv {
+
+namespace {
+
+std::string trimmed(const char* raw)
+{
+    std::string s(raw ? raw : "");
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int DbaseTable::fieldIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (equalsIgnoringCase(fields[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+DbaseTable readDbaseFile(const std::string& path)
+{
+    errno = 0;
+    std::unique_ptr<DBFInfo, void (*)(DBFHandle)> dbf(DBFOpen(path.c_str(), "rb"), DBFClose);
+    if (!dbf)
+        throw FileError(path + ": " + (errno ? std::strerror(errno) : "not a dBase table"));
+    DbaseTable table;
+    const int fieldCount = DBFGetFieldCount(dbf.get());
+    for (int i = 0; i < fieldCount; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
+        table.fields.push_back({name, DBFGetNativeFieldType(dbf.get(), i), width, decimals});
+    }
+    const int records = DBFGetRecordCount(dbf.get());
+    for (int r = 0; r < records; ++r) {
+        if (DBFIsRecordDeleted(dbf.get(), r))
+            continue;
+        std::vector<std::optional<std::string>> row;
+        row.reserve(static_cast<size_t>(fieldCount));
+        for (int i = 0; i < fieldCount; ++i) {
+            if (DBFIsAttributeNULL(dbf.get(), r, i)) {
+                row.emplace_back();
+                continue;
+            }
+            const char* raw = DBFReadStringAttribute(dbf.get(), r, i);
+            if (!raw)
+                throw FileError(path + ": record " + std::to_string(r + 1) + " cannot be read");
+            row.emplace_back(toUtf8Text(trimmed(raw)));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+}  // namespace klv
