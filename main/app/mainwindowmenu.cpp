@@ -214,6 +214,8 @@ void TMainForm::connectCommands()
     on("mnuSysdel", &TMainForm::mnuSysdelClick);
     on("mnuGraph", &TMainForm::mnuGraphClick);
     on("btnCharts", &TMainForm::mnuGraphClick);
+    on("mnuTotalRep", &TMainForm::mnuTotalRepClick);
+    on("btnTotalRep", &TMainForm::mnuTotalRepClick);
     on("mnuAbout", &TMainForm::mnuAboutClick);
     on("mnuHelpCnt", &TMainForm::mnuHelpCntClick);
     on("mnuRecalc", &TMainForm::CalcClick);

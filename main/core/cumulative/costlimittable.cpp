@@ -172,6 +172,12 @@ void CostLimitTable::recordMonth(const std::vector<CumulativeRow>& list, int mon
     tx.commit();
 }
 
+void CostLimitTable::setNameAndBudget(const std::string& key, const std::string& name, double budget)
+{
+    db_.execute("UPDATE " + quoteIdent(kCostLimitTable) + " SET \"NEV\" = :nev, \"KK_HO\" = :budget WHERE \"EGYSEG\" = :key",
+                {{"nev", name}, {"budget", std::trunc(budget)}, {"key", key}});
+}
+
 void CostLimitTable::clear() { db_.emptyTable(kCostLimitTable); }
 
 void CostLimitTable::resetMonth(int month)

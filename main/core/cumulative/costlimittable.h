@@ -71,6 +71,8 @@ public:
     // the month's sum over the cost-centre rows. One transaction.
     void recordMonth(const std::vector<CumulativeRow>& list, int month, const std::string& totalName);
 
+    // Sets the name and the yearly budget (whole number) of the row of that key.
+    void setNameAndBudget(const std::string& key, const std::string& name, double budget);
     // Empties the table.
     void clear();
     // Sets one month (1..12), or all twelve, to 0 in every row; names and budgets stay.
