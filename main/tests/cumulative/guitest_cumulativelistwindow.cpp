@@ -6,13 +6,18 @@
 
 #include "main/core/cumulative/costlimittable.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/cumulative/cumulativefilterdialog.h"
 #include "main/ui/cumulative/cumulativelistwindow.h"
+#include "main/ui/cumulative/cumulativesetupdialog.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/testing/python.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QTableView>
 
@@ -145,6 +150,40 @@ TEST_F(ListWindow, CostLimitMonthsAndQuestionsBeforeEmptying)
     notifier.queueButton(MsgButton::Yes);
     action(w, "mnukkrtNew")->trigger();
     EXPECT_EQ(budget->model()->rowCount(), 0);
+    w->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ListWindow, FilterAndSettingsDialogs)
+{
+    auto* w = new TfrmGongy(settings);
+    w->show();
+    action(w, "mnuDeptExt")->trigger();
+    auto* grid = w->findChild<QTableView*>("DBGrid1");
+    w->showFilter = [](TSetGongyFilt& f) { f.values.back()->setText("1000"); f.operators.back()->setCurrentText(">"); };
+    action(w, "mnuFilter")->trigger();
+    EXPECT_TRUE(action(w, "mnuFilter")->isChecked());
+    EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"K_2", "102", "++++++++"}));
+    w->showFilter = [](TSetGongyFilt& f) { f.btnClearClick(); };
+    action(w, "mnuFilter")->trigger();
+    EXPECT_FALSE(action(w, "mnuFilter")->isChecked());
+    EXPECT_EQ(grid->model()->rowCount(), 8);
+
+    // A new profile named in the settings: its row, its site rows; mobile calls left out.
+    w->showSetup = [](TGongySetup& s) {
+        s.cbProfil->setEditText("Csak vezetékes");
+        s.chkMob->setChecked(false);
+        s.lbSystems->selectAll();
+    };
+    action(w, "mnuOptions")->trigger();
+    Database sharedDb(shared);
+    const auto p = findCumulativeProfile(sharedDb, "Csak vezetékes");
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->mobil);
+    EXPECT_EQ(p->nodes, (std::vector<int>{1}));
+    EXPECT_EQ(w->findChild<QComboBox*>("cbProfil")->currentText().toStdString(), "Csak vezetékes");
+    action(w, "mnuExt")->trigger();
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString().toStdString(), "0:10:00");  // 101 without its mobile call
     w->close();
     QApplication::processEvents();
 }

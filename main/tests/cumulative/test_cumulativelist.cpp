@@ -495,4 +495,43 @@ TEST_F(CumulativeList, AProfileWithoutSiteRowsGetsOneRowPerSite)
     EXPECT_FALSE(readCumulativeProfile(sh, 6));
 }
 
+TEST_F(CumulativeList, SettingsWindowProfilesByName)
+{
+    Database sh(shared);
+    CumulativeProfile p;
+    p.name = "Havi";
+    p.mag = false;
+    p.ertekh = 50;
+    p.helyIdo = 30;
+    p.nodes = {1, 2};
+    p.trunkGroups = {3};
+    // A new name gets the id above the largest (the "Default" profile has 0).
+    EXPECT_EQ(saveCumulativeProfile(sh, p, {2024, 3, 1}), 1);
+    auto stored = findCumulativeProfile(sh, "Havi");
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->mag);
+    EXPECT_EQ(stored->helyIdo, 30);
+    EXPECT_EQ(stored->nodes, (std::vector<int>{1, 2}));
+    EXPECT_EQ(stored->trunkGroups, (std::vector<int>{3}));
+    Statement fixed = sh.prepare("SELECT NBef, Kimeno, Allo, dtKezd FROM \"filter.db\" WHERE Prof_ID = 1");
+    ASSERT_TRUE(fixed.next());
+    EXPECT_EQ(fixed.field(0).integer(), 86340);
+    EXPECT_TRUE(fixed.field(1).boolean());
+    EXPECT_TRUE(fixed.field(2).boolean());
+    EXPECT_EQ(fixed.field(3).text(), "2024-03-01 00:00:00");
+
+    // The same name again updates its row; every trunk group left out stores no group row.
+    p.mag = true;
+    p.nodes = {2};
+    p.trunkGroups.clear();
+    EXPECT_EQ(saveCumulativeProfile(sh, p, {2024, 3, 2}), 1);
+    stored = findCumulativeProfile(sh, "Havi");
+    EXPECT_TRUE(stored->mag);
+    EXPECT_EQ(stored->nodes, (std::vector<int>{2}));
+    EXPECT_TRUE(stored->trunkGroups.empty());
+
+    p.name.clear();
+    EXPECT_FALSE(saveCumulativeProfile(sh, p, {2024, 3, 2}));
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "main/core/cumulative/desktoprequest.h"
 #include "main/core/cumulative/gnlfile.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/cumulative/cumulativefilterdialog.h"
+#include "main/ui/cumulative/cumulativesetupdialog.h"
 #include "main/ui/cumulative/cumulativetablemodels.h"
 #include "main/ui/cumulative/cumulativewords.h"
 #include "main/ui/cumulative/monthpickerdialog.h"
@@ -208,6 +210,8 @@ void TfrmGongy::buildMenu()
     add(lists, "mnuKKRT", [this] { mnuKKRTClick(); })->setEnabled(false);
 
     QMenu* setup = submenu(nullptr, "mnuSetUp");
+    add(setup, "mnuFilter", [this] { mnuFilterClick(); })->setCheckable(true);
+    add(setup, "mnuOptions", [this] { mnuOptionsClick(); });
     QMenu* order = submenu(setup, "mnuOrder");
     const std::pair<const char*, SortOrder> orders[] = {{"mnuFUnit", SortOrder::Unit},
                                                         {"mnuFName", SortOrder::Name},
@@ -221,6 +225,7 @@ void TfrmGongy::buildMenu()
         a->setChecked(gongy_.order == value);
         group->addAction(a);
     }
+    add(setup, "mnuIdealCol", [this] { DBGrid1->resizeColumnsToContents(); });
 
     QMenu* window = submenu(nullptr, "mnuWind");
     auto* panels = new QActionGroup(this);
@@ -592,7 +597,40 @@ void TfrmGongy::reshow()
 void TfrmGongy::mnuExtractAllClick()
 {
     view_.extractAll();
+    actions_["mnuFilter"]->setChecked(false);
     reshow();
+}
+
+void TfrmGongy::mnuFilterClick()
+{
+    TSetGongyFilt dialog(this);
+    if (showFilter)
+        showFilter(dialog);
+    else
+        dialog.exec();
+    view_.setFilter(dialog.condition());
+    actions_["mnuFilter"]->setChecked(!view_.filter().empty());
+    reshow();
+}
+
+void TfrmGongy::mnuOptionsClick()
+{
+    TGongySetup dialog(*shared_, *site_, settings_, this);
+    dialog.ProfileName = gongy_.defaultProfile;
+    dialog.setSwitches(gongy_.subscriptionFees, gongy_.feeSource, gongy_.roundNet, valuedCallsOnly_);
+    if (showSetup)
+        showSetup(dialog);
+    else
+        dialog.exec();
+    dialog.FormClose();
+    gongy_.defaultProfile = dialog.ProfileName;
+    gongy_.subscriptionFees = dialog.subscriptionFees();
+    gongy_.feeSource = dialog.feeSource();
+    gongy_.roundNet = dialog.roundNet();
+    valuedCallsOnly_ = dialog.valuedCallsOnly();
+    trunkGroups_ = dialog.includedGroups();
+    fillProfiles();
+    cbProfilChange();
 }
 
 void TfrmGongy::mnuLevelTopClick()

@@ -58,6 +58,8 @@ public:
     void mnuSumClick();
     void mnuWKKRTClick();
     void mnuExtractAllClick();
+    void mnuFilterClick();
+    void mnuOptionsClick();
     void mnuLevelTopClick();
     void mnuLevelUpClick();
     void mnuStepInClick();
@@ -79,6 +81,9 @@ public:
 
     // Tests answer the file dialogs: the path to use, empty for a cancelled dialog.
     std::function<std::string(const QString& title, const QString& filter, bool save)> askFile;
+    // Tests fill the filter and settings dialogs instead of a person (they are not shown then).
+    std::function<void(class TSetGongyFilt&)> showFilter;
+    std::function<void(class TGongySetup&)> showSetup;
     // Tests answer the month picker: 1..12, 0 for Cancel.
     std::function<int(int preselect)> askMonth;
 
