@@ -4,6 +4,7 @@
 #include "cumulativetesting.h"
 
 #include "main/core/cumulative/billinghandover.h"
+#include "main/core/cumulative/charactermodelist.h"
 #include "main/core/cumulative/costlimittable.h"
 #include "main/core/cumulative/cumulativeexport.h"
 #include "main/core/cumulative/cumulativerow.h"
@@ -247,6 +248,47 @@ TEST_F(SapHandOver, OneLinePerPinWithAPersonnelNumber)
     EXPECT_EQ(path, tmp.path() + "atad2512.txt");
     EXPECT_EQ(slurp(path), " 00008         10.00        2.70         13.00\r\n"
                            " 00017      1234.50      333.32       1568.00\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharacterMode, LinesPagesAndWidths)
+{
+    EXPECT_EQ(characterLineWidth(277), 135);  // A4 landscape
+    EXPECT_EQ(characterLineWidth(190), 78);   // A4 portrait
+    EXPECT_EQ(characterLineWidth(150), 54);
+    EXPECT_EQ(characterListType(9), "Költséghely/Pinkód");
+
+    std::vector<CumulativeRow> many;
+    for (int i = 0; i < 100; ++i) {
+        CumulativeRow r;
+        r.egyseg = std::to_string(100 + i);
+        r.nev = "Egy nagyon hosszú nevű mellék tulajdonosa";
+        r.ossz = 123456789.25;
+        many.push_back(r);
+    }
+    const ExportDataSet data = listDataSet(many, {"EGYSEG", "NEV", "OSSZ", "MOB_ND"}, 27, false);
+    const std::vector<std::string> wide = characterModeLines(data, "2024.03.01 - 2024.03.31", "Mellék", 135);
+    ASSERT_GE(wide.size(), 62u);
+    EXPECT_EQ(wide[2], "Összesitett lista. Idöszak: 2024.03.01 - 2024.03.31");
+    EXPECT_EQ(wide[3], "Lista tipusa: Mellék");
+    // A caption wider than its column is not cut; names keep their first characters, money its
+    // last ones.
+    EXPECT_EQ(wide[5], "|Egység      |Név                 |Össz nettó|Mobil egyenleg|");
+    EXPECT_EQ(wide[4], "+" + std::string(59, '-') + "+");
+    EXPECT_EQ(wide[7], "|100         |Egy nagyon hosszú ne|3456789.25|0.00      |");
+    // 7 header lines and 54 rows make a page; a form feed, then the header again.
+    EXPECT_EQ(wide[60], "|153         |Egy nagyon hosszú ne|3456789.25|0.00      |");
+    EXPECT_EQ(wide[61], "\f");
+    EXPECT_EQ(wide[64], "Összesitett lista. Idöszak: 2024.03.01 - 2024.03.31");
+    EXPECT_EQ(wide.size(), 61u + 1 + 7 + 46);
+
+    // Every line is cut at the printer's line width.
+    const std::vector<std::string> narrow = characterModeLines(data, "", "", 54);
+    EXPECT_EQ(narrow[5], "|Egység      |Név                 |Össz nettó|Mobil eg");
+    EXPECT_EQ(narrow[7], "|100         |Egy nagyon hosszú ne|3456789.25|0.00    ");
 }
 
 }  // namespace

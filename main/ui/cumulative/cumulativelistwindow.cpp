@@ -618,8 +618,10 @@ void TfrmGongy::mnuOptionsClick()
     TGongySetup dialog(*shared_, *site_, settings_, this);
     dialog.ProfileName = gongy_.defaultProfile;
     dialog.setSwitches(gongy_.subscriptionFees, gongy_.feeSource, gongy_.roundNet, valuedCallsOnly_);
-    if (showSetup)
+    if (showSetup) {
+        dialog.FormActivate();
         showSetup(dialog);
+    }
     else
         dialog.exec();
     dialog.FormClose();
