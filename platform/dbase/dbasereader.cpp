@@ -1,6 +1,7 @@
 #include "platform/dbase/dbasereader.h"
 
 #include "platform/fs/fsresult.h"
+#include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 
 #include <shapefil.h>
@@ -23,22 +24,13 @@ std::string trimmed(const char* raw)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 }  // namespace
 
 int DbaseTable::fieldIndex(const std::string& name) const
 {
     for (size_t i = 0; i < fields.size(); ++i)
-        if (equalsIgnoringCase(fields[i].name, name))
+        if (equalsNoCase(fields[i].name, name))
             return static_cast<int>(i);
     return -1;
 }

@@ -1,10 +1,7 @@
 #include "main/core/cumulative/charactermodelist.h"
 
-#include "common/money.h"
-#include "common/timetext.h"
 #include "common/utf8text.h"
 
-#include <cmath>
 #include <map>
 
 namespace klv::cumulative {
@@ -52,22 +49,6 @@ std::string tail(const std::string& s, size_t n)
     return out;
 }
 
-std::string cellText(const ExportField& f, const ExportRecord& r, size_t i)
-{
-    switch (f.kind) {
-    case ExportKind::Text:
-        return r.texts[i];
-    case ExportKind::Duration:
-        return SecToTimeStr(static_cast<int>(std::llround(r.numbers[i])));
-    case ExportKind::Count:
-        return std::to_string(std::llround(r.numbers[i]));
-    default:
-        break;
-    }
-    if (f.name == "DB")
-        return std::to_string(std::llround(r.numbers[i]));
-    return formatFixed(r.numbers[i], 2);
-}
 
 }  // namespace
 
@@ -135,7 +116,7 @@ std::vector<std::string> characterModeLines(const ExportDataSet& data, const std
         std::string line = "|";
         for (size_t i = 0; i < data.fields.size(); ++i) {
             const CharColumn c = charColumn(data.fields[i].name);
-            const std::string text = cellText(data.fields[i], r, i);
+            const std::string text = gridText(data.fields[i], r, i);
             line += (c.text ? head(text, static_cast<size_t>(c.width)) : tail(text, static_cast<size_t>(c.width))) + "|";
         }
         write(line);

@@ -14,6 +14,7 @@
 #include "main/core/cumulative/costlimittable.h"
 #include "main/core/cumulative/cumulativerow.h"
 #include "platform/fs/atomicfile.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,16 +51,10 @@ const std::vector<ListColumn>& listColumns()
     return columns;
 }
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 const ListColumn* listColumn(const std::string& name)
 {
-    const std::string wanted = upper(name);
+    const std::string wanted = asciiUppered(name);
     for (const ListColumn& c : listColumns())
         if (wanted == c.name)
             return &c;
@@ -131,6 +126,22 @@ std::string listFieldCaption(const std::string& name)
 {
     const ListColumn* c = listColumn(name);
     return c ? c->caption : name;
+}
+
+std::string gridText(const ExportField& f, const ExportRecord& r, size_t i)
+{
+    switch (f.kind) {
+    case ExportKind::Text:
+        return r.texts[i];
+    case ExportKind::Duration:
+        return SecToTimeStr(static_cast<int>(std::llround(r.numbers[i])));
+    case ExportKind::Count:
+        return std::to_string(std::llround(r.numbers[i]));
+    case ExportKind::NetTotal:
+    case ExportKind::Money:
+        break;
+    }
+    return f.name == "DB" ? std::to_string(std::llround(r.numbers[i])) : formatFixed(r.numbers[i], 2);
 }
 
 double vatOf(double net, int vatPercent) { return roundHalfUp(net * vatPercent / 100.0, 1); }

@@ -58,6 +58,10 @@ ExportDataSet listDataSet(const std::vector<CumulativeRow>& rows, const std::vec
 // budget, sum, average, overrun, in the window's language.
 ExportDataSet costLimitDataSet(const std::vector<CostLimitRow>& rows, const std::vector<std::string>& captions);
 
+// A value as the window's grid, the print page and character mode show it: the text, a
+// duration as "h:mm:ss", counts (DB too) whole, money with two decimals (no grouping).
+std::string gridText(const ExportField& field, const ExportRecord& record, size_t index);
+
 // VAT of a net total as the display computes it: rounded half up to 0.1.
 double vatOf(double net, int vatPercent);
 

@@ -1,7 +1,5 @@
 #include "main/core/cumulative/cumulativeprintpage.h"
 
-#include "common/money.h"
-#include "common/timetext.h"
 
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
@@ -24,21 +22,7 @@ std::vector<int> printColumnWidths(const std::vector<int>& widest, int paperMm, 
 
 QString printCellText(const ExportDataSet& data, size_t row, size_t field)
 {
-    const ExportRecord& r = data.records[row];
-    const ExportField& f = data.fields[field];
-    switch (f.kind) {
-    case ExportKind::Text:
-        return QString::fromStdString(r.texts[field]);
-    case ExportKind::Duration:
-        return QString::fromStdString(SecToTimeStr(static_cast<int>(std::llround(r.numbers[field]))));
-    case ExportKind::Count:
-        return QString::number(std::llround(r.numbers[field]));
-    default:
-        break;
-    }
-    if (f.name == "DB")
-        return QString::number(std::llround(r.numbers[field]));
-    return QString::fromStdString(formatFixed(r.numbers[field], 2));
+    return QString::fromStdString(gridText(data.fields[field], data.records[row], field));
 }
 
 int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data, const std::vector<std::string>& costCentres,

@@ -6,6 +6,7 @@
 #include "main/core/cumulative/cumulativeexport.h"
 #include "main/core/cumulative/cumulativerow.h"
 #include "platform/dbase/dbasereader.h"
+#include "platform/text/ascii.h"
 #include "platform/dbase/dbasewriter.h"
 
 #include <cctype>
@@ -17,12 +18,6 @@ namespace klv::cumulative {
 
 namespace {
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The dBase field of a column of the list's layout.
 DbaseField fieldOf(const std::string& name, const std::string& type)
@@ -112,7 +107,7 @@ void writeGnlFile(const std::vector<const CumulativeRow*>& rows, const std::stri
 {
     std::vector<DbaseField> fields;
     for (const layouts::Column& c : layouts::kCumulativeTotals)
-        fields.push_back(fieldOf(upper(c.name), c.type));
+        fields.push_back(fieldOf(asciiUppered(c.name), c.type));
     fields.push_back({"AFA", 'N', 20, 4});
     fields.push_back({"BRT", 'N', 20, 4});
     DbaseWriter out(path, fields);
@@ -147,7 +142,7 @@ std::vector<CumulativeRow> readGnlFile(const std::string& path)
     const ColumnMap& map = columnMap();
     std::vector<const std::function<void(CumulativeRow&, const std::string&)>*> setters;
     for (const DbaseFieldInfo& f : file.fields) {
-        auto it = map.set.find(upper(f.name));
+        auto it = map.set.find(asciiUppered(f.name));
         setters.push_back(it == map.set.end() ? nullptr : &it->second);
     }
     std::vector<CumulativeRow> rows;

@@ -2,6 +2,7 @@
 
 #include "common/numtext.h"
 #include "platform/fs/filecontent.h"
+#include "platform/text/ascii.h"
 
 #include <cctype>
 #include <sstream>
@@ -10,12 +11,6 @@ namespace klv::cumulative {
 
 namespace {
 
-std::string upper(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 int intOr(const std::string& text, int fallback) { return IsIntStr(text) ? std::stoi(text) : fallback; }
 
@@ -36,7 +31,7 @@ GongySettings GongySettings::read(const std::string& path)
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = upper(line.substr(0, eq));
+        const std::string key = asciiUppered(line.substr(0, eq));
         const std::string value = line.substr(eq + 1);
         if (key == "GTYPE")
             s.listKind = intOr(value, 0);

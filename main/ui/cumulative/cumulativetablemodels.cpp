@@ -43,19 +43,11 @@ QVariant CumulativeListModel::data(const QModelIndex& index, int role) const
     const ExportRecord& r = data_.records[static_cast<size_t>(index.row())];
     const size_t col = static_cast<size_t>(index.column());
     const ExportField& f = data_.fields[col];
-    const bool wholeNumber = f.name.size() >= 2 && f.name.compare(f.name.size() - 2, 2, "DB") == 0;
     switch (role) {
     case Qt::DisplayRole:
-        switch (f.kind) {
-        case ExportKind::Text:
-            // Names step in by their level in the tree.
-            return QString(f.name == "NEV" ? static_cast<int>(r.strl) * 3 : 0, QChar(0x00A0))
-                + QString::fromStdString(r.texts[col]);
-        case ExportKind::Duration:
-            return QString::fromStdString(SecToTimeStr(static_cast<int>(std::llround(r.numbers[col]))));
-        default:
-            return wholeNumber ? QString::number(std::llround(r.numbers[col])) : money(r.numbers[col]);
-        }
+        // Names step in by their level in the tree.
+        return QString(f.name == "NEV" ? static_cast<int>(r.strl) * 3 : 0, QChar(0x00A0))
+            + QString::fromStdString(gridText(f, r, col));
     case Qt::TextAlignmentRole:
         return f.kind == ExportKind::Text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                           : QVariant(Qt::AlignRight | Qt::AlignVCenter);
