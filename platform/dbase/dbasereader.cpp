@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -24,6 +25,17 @@ std::string trimmed(const char* raw)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// The library makes its own file name from the base name, always ending in ".dbf"; a table
+// kept under another ending (a ".gnl" list) is opened by its own name through this hook.
+thread_local const char* openingPath = nullptr;
+
+SAFile openNamedFile(const char* filename, const char* access)
+{
+    const std::string_view name(filename ? filename : "");
+    if (name.size() < 4 || !equalsNoCase(name.substr(name.size() - 4), ".dbf"))
+        return nullptr;  // the code-page file beside it: none
+    return reinterpret_cast<SAFile>(std::fopen(openingPath, access));
+}
 
 }  // namespace
 
@@ -38,7 +50,12 @@ int DbaseTable::fieldIndex(const std::string& name) const
 DbaseTable readDbaseFile(const std::string& path)
 {
     errno = 0;
-    std::unique_ptr<DBFInfo, void (*)(DBFHandle)> dbf(DBFOpen(path.c_str(), "rb"), DBFClose);
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.FOpen = openNamedFile;
+    openingPath = path.c_str();
+    std::unique_ptr<DBFInfo, void (*)(DBFHandle)> dbf(DBFOpenLL(path.c_str(), "rb", &hooks), DBFClose);
+    openingPath = nullptr;
     if (!dbf)
         throw FileError(path + ": " + (errno ? std::strerror(errno) : "not a dBase table"));
     DbaseTable table;

@@ -48,7 +48,8 @@ std::optional<BillingMonth> parseBillingMonth(const std::string& text)
 void WriteBillingDbf(const std::vector<CumulativeRow>& rows, const std::string& path, BillingMonth month,
                      int vatPercent)
 {
-    DbaseWriter out(path, {{"MELLEK", 'C', 12, 0}, {"BRUTTO", 'N', 19, 2}, {"EVSZAM", 'N', 4, 0}, {"HONAP", 'N', 2, 0}});
+    DbaseWriter out(path,
+                    {{"MELLEK", 'C', 12, 0}, {"BRUTTO", 'N', 19, 2}, {"EVSZAM", 'N', 4, 0}, {"HONAP", 'N', 2, 0}});
     for (const CumulativeRow& r : rows) {
         if (r.egyseg.empty() || r.egyseg == kTotalCode)
             continue;

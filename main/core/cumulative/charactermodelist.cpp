@@ -49,7 +49,6 @@ std::string tail(const std::string& s, size_t n)
     return out;
 }
 
-
 }  // namespace
 
 int characterLineWidth(double printableMm)
@@ -88,7 +87,8 @@ std::vector<std::string> characterModeLines(const ExportDataSet& data, const std
     for (const ExportField& f : data.fields) {
         const CharColumn c = charColumn(f.name);
         const size_t length = utf8Length(f.caption);
-        const std::string pad = spaces(length < static_cast<size_t>(c.width) ? static_cast<size_t>(c.width) - length : 0);
+        const std::string pad =
+            spaces(length < static_cast<size_t>(c.width) ? static_cast<size_t>(c.width) - length : 0);
         captions += (c.text ? f.caption + pad : pad + f.caption) + "|";
     }
     const size_t captionLength = utf8Length(captions);
@@ -117,7 +117,8 @@ std::vector<std::string> characterModeLines(const ExportDataSet& data, const std
         for (size_t i = 0; i < data.fields.size(); ++i) {
             const CharColumn c = charColumn(data.fields[i].name);
             const std::string text = gridText(data.fields[i], r, i);
-            line += (c.text ? head(text, static_cast<size_t>(c.width)) : tail(text, static_cast<size_t>(c.width))) + "|";
+            line +=
+                (c.text ? head(text, static_cast<size_t>(c.width)) : tail(text, static_cast<size_t>(c.width))) + "|";
         }
         write(line);
         if (onPage >= 61) {

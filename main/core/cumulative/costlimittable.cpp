@@ -63,8 +63,8 @@ std::string monthAssignments(const std::string& value)
 
 const std::array<const char*, kMonthCount>& monthColumns()
 {
-    static const std::array<const char*, kMonthCount> columns{"JANUAR",  "FEBRUAR",   "MARCIUS",    "APRILIS",
-                                                              "MAJUS",   "JUNIUS",    "JULIUS",     "AUGUSZTUS",
+    static const std::array<const char*, kMonthCount> columns{"JANUAR",     "FEBRUAR", "MARCIUS",  "APRILIS",
+                                                              "MAJUS",      "JUNIUS",  "JULIUS",   "AUGUSZTUS",
                                                               "SZEPTEMBER", "OKTOBER", "NOVEMBER", "DECEMBER"};
     return columns;
 }
@@ -151,7 +151,8 @@ void CostLimitTable::recordMonth(const std::vector<CumulativeRow>& list, int mon
     const std::string column = quoteIdent(monthColumn(month));
     const std::string table = quoteIdent(kCostLimitTable);
     Transaction tx(db_);
-    Statement update = db_.prepare("UPDATE " + table + " SET \"NEV\" = :nev, " + column + " = :value WHERE \"EGYSEG\" = :key");
+    Statement update =
+        db_.prepare("UPDATE " + table + " SET \"NEV\" = :nev, " + column + " = :value WHERE \"EGYSEG\" = :key");
     Statement insert = db_.prepare("INSERT INTO " + table + " (\"EGYSEG\", \"NEV\", " + column
                                    + ", \"KK_HO\") VALUES (:key, :nev, :value, 0)");
     for (const CumulativeRow& r : list) {
@@ -174,7 +175,8 @@ void CostLimitTable::recordMonth(const std::vector<CumulativeRow>& list, int mon
 
 void CostLimitTable::setNameAndBudget(const std::string& key, const std::string& name, double budget)
 {
-    db_.execute("UPDATE " + quoteIdent(kCostLimitTable) + " SET \"NEV\" = :nev, \"KK_HO\" = :budget WHERE \"EGYSEG\" = :key",
+    db_.execute("UPDATE " + quoteIdent(kCostLimitTable)
+                    + " SET \"NEV\" = :nev, \"KK_HO\" = :budget WHERE \"EGYSEG\" = :key",
                 {{"nev", name}, {"budget", std::trunc(budget)}, {"key", key}});
 }
 

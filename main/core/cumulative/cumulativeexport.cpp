@@ -35,22 +35,33 @@ struct ListColumn {
 const std::vector<ListColumn>& listColumns()
 {
     static const std::vector<ListColumn> columns{
-        {"EGYSEG", "Egység", ExportKind::Text, 12},         {"NEV", "Név", ExportKind::Text, 30},
-        {"MOBIL", "Mobil száma", ExportKind::Text, 25},     {"DUR", "Tartam", ExportKind::Duration, 10},
-        {"LOCDB", "Helyi", ExportKind::Count, 6},           {"LOCPR", "Helyi díj", ExportKind::Money, 10},
-        {"LOCT", "Helyi idő", ExportKind::Duration, 10},    {"MOBDB", "Mobil", ExportKind::Count, 6},
-        {"MOBPR", "Mobil díj", ExportKind::Money, 10},      {"MOBT", "Mobil idő", ExportKind::Duration, 10},
-        {"MOB_ND", "Mobil egyenleg", ExportKind::Money, 10}, {"NATDB", "Távols.", ExportKind::Count, 6},
-        {"NATPR", "Távols. díj", ExportKind::Money, 10},    {"NATT", "Távols.idő", ExportKind::Duration, 10},
-        {"INTDB", "Nemzetk.", ExportKind::Count, 6},        {"INTPR", "Nemzetk.díj", ExportKind::Money, 10},
-        {"INTT", "Nemzetk.idő", ExportKind::Duration, 10},  {"DB", "Darab", ExportKind::Money, 6},
-        {"OSSZ", "Össz nettó", ExportKind::NetTotal, 10},   {"AFA", "Áfa", ExportKind::Money, 10},
-        {"BRT", "Bruttó", ExportKind::Money, 10},           {"ELOF", "Elöfizetés", ExportKind::Money, 10},
-        {"MAGAN", "Magán", ExportKind::Money, 10},          {"HIVAT", "Hivatalos", ExportKind::Money, 10},
+        {"EGYSEG", "Egység", ExportKind::Text, 12},
+        {"NEV", "Név", ExportKind::Text, 30},
+        {"MOBIL", "Mobil száma", ExportKind::Text, 25},
+        {"DUR", "Tartam", ExportKind::Duration, 10},
+        {"LOCDB", "Helyi", ExportKind::Count, 6},
+        {"LOCPR", "Helyi díj", ExportKind::Money, 10},
+        {"LOCT", "Helyi idő", ExportKind::Duration, 10},
+        {"MOBDB", "Mobil", ExportKind::Count, 6},
+        {"MOBPR", "Mobil díj", ExportKind::Money, 10},
+        {"MOBT", "Mobil idő", ExportKind::Duration, 10},
+        {"MOB_ND", "Mobil egyenleg", ExportKind::Money, 10},
+        {"NATDB", "Távols.", ExportKind::Count, 6},
+        {"NATPR", "Távols. díj", ExportKind::Money, 10},
+        {"NATT", "Távols.idő", ExportKind::Duration, 10},
+        {"INTDB", "Nemzetk.", ExportKind::Count, 6},
+        {"INTPR", "Nemzetk.díj", ExportKind::Money, 10},
+        {"INTT", "Nemzetk.idő", ExportKind::Duration, 10},
+        {"DB", "Darab", ExportKind::Money, 6},
+        {"OSSZ", "Össz nettó", ExportKind::NetTotal, 10},
+        {"AFA", "Áfa", ExportKind::Money, 10},
+        {"BRT", "Bruttó", ExportKind::Money, 10},
+        {"ELOF", "Elöfizetés", ExportKind::Money, 10},
+        {"MAGAN", "Magán", ExportKind::Money, 10},
+        {"HIVAT", "Hivatalos", ExportKind::Money, 10},
     };
     return columns;
 }
-
 
 const ListColumn* listColumn(const std::string& name)
 {
@@ -183,7 +194,9 @@ ExportDataSet costLimitDataSet(const std::vector<CostLimitRow>& rows, const std:
     for (const char* n : {"KK_HO", "OSSZ", "ATLAG", "TUL"})
         names.push_back(n);
     for (size_t i = 0; i < names.size(); ++i) {
-        const ExportKind kind = i < 2 ? ExportKind::Text : names[i] == "OSSZ" ? ExportKind::NetTotal : ExportKind::Money;
+        const ExportKind kind = i < 2 ? ExportKind::Text
+            : names[i] == "OSSZ"      ? ExportKind::NetTotal
+                                      : ExportKind::Money;
         data.fields.push_back({names[i], i < captions.size() ? captions[i] : names[i], kind, i == 0 ? 17 : 30});
     }
     for (const CostLimitRow& r : rows) {
@@ -204,13 +217,14 @@ ExportDataSet costLimitDataSet(const std::vector<CostLimitRow>& rows, const std:
 
 std::string listTextTitle(const std::string& madeAt, const std::string& period)
 {
-    return "Kalvora összesített lista\r\nListakészítés időpontja:" + madeAt + "\r\nListázott időszak: " + period + "\r\n";
+    return "Kalvora összesített lista\r\nListakészítés időpontja:" + madeAt + "\r\nListázott időszak: " + period
+        + "\r\n";
 }
 
 std::string listHtmlTitle(const std::string& madeAt, const std::string& period)
 {
-    return "<b>Kalvora összesített lista</b></br>Lista készítés időpontja:" + madeAt + "</br>Listázott időszak: "
-        + escapeMarkup(period);
+    return "<b>Kalvora összesített lista</b></br>Lista készítés időpontja:" + madeAt
+        + "</br>Listázott időszak: " + escapeMarkup(period);
 }
 
 std::string costLimitTextTitle(const std::string& madeAt)
@@ -280,7 +294,8 @@ void WriteListTxt(const ExportDataSet& data, const std::string& path, const std:
         width.push_back(utf8Length(f.caption));
     for (const ExportRecord& r : data.records)
         for (size_t i = 0; i < data.fields.size(); ++i)
-            width[i] = std::max(width[i], utf8Length(nameIndent(data.fields[i], r, "") + shownText(data.fields[i], r, i)));
+            width[i] =
+                std::max(width[i], utf8Length(nameIndent(data.fields[i], r, "") + shownText(data.fields[i], r, i)));
 
     auto kindOf = [](const ExportField& f) { return isNumber(f.kind) ? FieldKind::Other : FieldKind::Character; };
     std::string captions;
@@ -303,7 +318,8 @@ void WriteListTxt(const ExportDataSet& data, const std::string& path, const std:
 void WriteListHtml(const ExportDataSet& data, const std::string& path, const std::string& title)
 {
     auto cellText = [](const std::string& s) { return ReplaceAllStr(escapeMarkup(s), " ", "&nbsp;"); };
-    std::string out = "<html><head><title>" + escapeMarkup(path)
+    // The text is UTF-8; without saying so a browser reads it in its own code page.
+    std::string out = "<html><head><meta charset=\"utf-8\"><title>" + escapeMarkup(path)
         + "</title><style><!--body,td,a,p{font-family:arial,sans-serif;font-size: 12px;color:#000000;}"
           "tr.lime{background:#00FF00;font-weight: bold;}tr.fat{font-weight: bold;}//--></style></head>\r\n"
           "<body><p>"

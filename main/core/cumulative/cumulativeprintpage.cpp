@@ -1,6 +1,5 @@
 #include "main/core/cumulative/cumulativeprintpage.h"
 
-
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -25,8 +24,9 @@ QString printCellText(const ExportDataSet& data, size_t row, size_t field)
     return QString::fromStdString(gridText(data.fields[field], data.records[row], field));
 }
 
-int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data, const std::vector<std::string>& costCentres,
-                        const PrintTexts& texts, const PrintOptions& options)
+int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data,
+                        const std::vector<std::string>& costCentres, const PrintTexts& texts,
+                        const PrintOptions& options)
 {
     QPainter p(&device);
     const QRect page = p.viewport();
@@ -46,7 +46,8 @@ int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data, co
         int w = QFontMetrics(bold, &device).horizontalAdvance(QString::fromStdString(data.fields[f].caption));
         for (size_t r = 0; r < data.records.size(); ++r) {
             const int indent = data.fields[f].name == "NEV" ? static_cast<int>(data.records[r].strl) * 2 : 0;
-            const int tw = QFontMetrics(bold, &device).horizontalAdvance(QString(indent, ' ') + printCellText(data, r, f));
+            const int tw =
+                QFontMetrics(bold, &device).horizontalAdvance(QString(indent, ' ') + printCellText(data, r, f));
             if (tw > w)
                 w = tw + 2;
         }
@@ -57,7 +58,8 @@ int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data, co
     const int paperMm = static_cast<int>(device.pageLayout().paintRect(QPageLayout::Millimeter).width());
     const std::vector<int> units = printColumnWidths(widest, paperMm, options.widthCorrection);
     const int unitSum = std::accumulate(units.begin(), units.end(), 0);
-    const double scale = unitSum > 0 ? static_cast<double>(page.width() - 2 * static_cast<int>(data.fields.size()) - 4) / unitSum : 1;
+    const double scale =
+        unitSum > 0 ? static_cast<double>(page.width() - 2 * static_cast<int>(data.fields.size()) - 4) / unitSum : 1;
     std::vector<int> left, width;
     int x = 2;
     for (int u : units) {

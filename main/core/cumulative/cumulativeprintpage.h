@@ -17,9 +17,9 @@ namespace klv::cumulative {
 
 struct PrintTexts {
     QString title = "Kalvora összesített lista";
-    QString listName;     // site name ": " list title
-    QString printedAt;    // "A nyomtatás idöpontja:" and the time
-    QString period;       // "Lekérdezési időszak:" and the period
+    QString listName;   // site name ": " list title
+    QString printedAt;  // "A nyomtatás idöpontja:" and the time
+    QString period;     // "Lekérdezési időszak:" and the period
     QString pageWord = "Oldal:";
 };
 
@@ -37,7 +37,8 @@ std::vector<int> printColumnWidths(const std::vector<int>& widest, int paperMm, 
 QString printCellText(const ExportDataSet& data, size_t row, size_t field);
 
 // Paints the list onto the device page by page; returns the number of pages.
-int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data, const std::vector<std::string>& costCentres,
-                        const PrintTexts& texts, const PrintOptions& options);
+int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data,
+                        const std::vector<std::string>& costCentres, const PrintTexts& texts,
+                        const PrintOptions& options);
 
 }  // namespace klv::cumulative

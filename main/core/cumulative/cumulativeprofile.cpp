@@ -60,7 +60,8 @@ std::optional<CumulativeProfile> findCumulativeProfile(Database& shared, const s
 {
     if (!shared.tableExists("filter.db"))
         return std::nullopt;
-    Statement st = shared.prepare("SELECT \"Prof_ID\" FROM \"filter.db\" WHERE \"Profile\" = :name ORDER BY rowid LIMIT 1");
+    Statement st =
+        shared.prepare("SELECT \"Prof_ID\" FROM \"filter.db\" WHERE \"Profile\" = :name ORDER BY rowid LIMIT 1");
     st.bind("name", name);
     if (!st.next())
         return std::nullopt;
@@ -93,18 +94,20 @@ std::optional<int> saveCumulativeProfile(Database& shared, CumulativeProfile p, 
         Params insert = values;
         insert.push_back({"id", p.id});
         insert.push_back({"today", DateTime{today, {}}});
-        shared.execute("INSERT INTO \"filter.db\" (\"Profile\", \"Prof_ID\", \"dtKezd\", \"dtBef\", \"NKezd\", \"NBef\", "
-                       "\"Kimeno\", \"Bejovo\", \"Savos\", \"Nemzetk\", \"NemzIdo\", \"Belfold\", \"BelfIdo\", "
-                       "\"Mobil\", \"MobIdo\", \"Helyi\", \"HelyIdo\", \"Ertekh\", \"Hiv\", \"Mag\", \"Ism\", \"Pin\", "
-                       "\"Tema\", \"Allo\", \"AllForm\", \"AllTip\", \"IDOH\", \"ORDER1\", \"ORDER2\", \"Reszlet\", "
-                       "\"TMOB\") VALUES (:name, :id, :today, :today, 0, 86340, 1, 1, 0, :nemzetk, :nemzIdo, :belfold, "
-                       ":belfIdo, :mobil, :mobIdo, :helyi, :helyIdo, :ertekh, :hiv, :mag, :ism, :pin, :tema, 1, 0, 0, 0, "
-                       "0, 0, 0, :tmob)",
-                       insert);
+        shared.execute(
+            "INSERT INTO \"filter.db\" (\"Profile\", \"Prof_ID\", \"dtKezd\", \"dtBef\", \"NKezd\", \"NBef\", "
+            "\"Kimeno\", \"Bejovo\", \"Savos\", \"Nemzetk\", \"NemzIdo\", \"Belfold\", \"BelfIdo\", "
+            "\"Mobil\", \"MobIdo\", \"Helyi\", \"HelyIdo\", \"Ertekh\", \"Hiv\", \"Mag\", \"Ism\", \"Pin\", "
+            "\"Tema\", \"Allo\", \"AllForm\", \"AllTip\", \"IDOH\", \"ORDER1\", \"ORDER2\", \"Reszlet\", "
+            "\"TMOB\") VALUES (:name, :id, :today, :today, 0, 86340, 1, 1, 0, :nemzetk, :nemzIdo, :belfold, "
+            ":belfIdo, :mobil, :mobIdo, :helyi, :helyIdo, :ertekh, :hiv, :mag, :ism, :pin, :tema, 1, 0, 0, 0, "
+            "0, 0, 0, :tmob)",
+            insert);
     }
     shared.execute("DELETE FROM \"filtnod.db\" WHERE \"Prof_ID\" = :id", {{"id", p.id}});
     for (int nod : p.nodes)
-        shared.execute("INSERT INTO \"filtnod.db\" (\"Prof_ID\", \"NOD\") VALUES (:id, :nod)", {{"id", p.id}, {"nod", nod}});
+        shared.execute("INSERT INTO \"filtnod.db\" (\"Prof_ID\", \"NOD\") VALUES (:id, :nod)",
+                       {{"id", p.id}, {"nod", nod}});
     if (shared.tableExists("filtco.db")) {
         shared.execute("DELETE FROM \"filtco.db\" WHERE \"Prof_ID\" = :id", {{"id", p.id}});
         for (int group : p.trunkGroups)

@@ -22,8 +22,8 @@ struct CumulativeProfile {
     bool hiv = true, mag = true, ism = true;
     bool pin = true, tema = true;
     int nemzIdo = 0, mobIdo = 0, belfIdo = 0, helyIdo = 0;  // minimum durations (seconds)
-    double ertekh = 0;  // value limit
-    bool tmob = false;  // mobile-device costs
+    double ertekh = 0;                                      // value limit
+    bool tmob = false;                                      // mobile-device costs
     std::vector<int> trunkGroups;
     std::vector<int> nodes;
 };

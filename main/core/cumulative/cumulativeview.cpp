@@ -139,7 +139,8 @@ std::vector<const CumulativeRow*> CumulativeView::shown() const
         }
         return {r.trx, r.strl, {}, 0};
     };
-    std::stable_sort(out.begin(), out.end(), [&](const CumulativeRow* a, const CumulativeRow* b) { return key(*a) < key(*b); });
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const CumulativeRow* a, const CumulativeRow* b) { return key(*a) < key(*b); });
     return out;
 }
 

@@ -22,11 +22,11 @@ struct DesktopChoices {
     std::string siteFolder;
     CumulativeProfile profile;
     GongySettings settings;
-    bool valuedCallsOnly = true;    // chkVal
-    std::vector<int> trunkGroups;   // DstList of the settings window
-    std::string siteName;           // top rows of the trunk-group tree
-    std::string noCodeName;         // "@cNoCode"
-    std::string totalName;          // "@cEndTotal"
+    bool valuedCallsOnly = true;   // chkVal
+    std::vector<int> trunkGroups;  // DstList of the settings window
+    std::string siteName;          // top rows of the trunk-group tree
+    std::string noCodeName;        // "@cNoCode"
+    std::string totalName;         // "@cEndTotal"
 };
 
 // The period of the collected calls: KI and VI of gyujto.db; nullopt when it has none.

@@ -6,8 +6,8 @@
 #include "main/core/cumulative/cumulativeexport.h"
 #include "main/core/cumulative/cumulativerow.h"
 #include "platform/dbase/dbasereader.h"
-#include "platform/text/ascii.h"
 #include "platform/dbase/dbasewriter.h"
+#include "platform/text/ascii.h"
 
 #include <cctype>
 #include <cstdio>
@@ -17,7 +17,6 @@
 namespace klv::cumulative {
 
 namespace {
-
 
 // The dBase field of a column of the list's layout.
 DbaseField fieldOf(const std::string& name, const std::string& type)

@@ -11,7 +11,6 @@ namespace klv::cumulative {
 
 namespace {
 
-
 int intOr(const std::string& text, int fallback) { return IsIntStr(text) ? std::stoi(text) : fallback; }
 
 }  // namespace
@@ -47,7 +46,7 @@ GongySettings GongySettings::read(const std::string& path)
             s.roundNet = value == "I";
         else if (key == "SORREND")
             s.order = value >= "1" && value <= "4" && value.size() == 1 ? static_cast<SortOrder>(value[0] - '0')
-                                                                           : SortOrder::None;
+                                                                        : SortOrder::None;
         else if (key == "GPAPERORIENT")
             s.landscape = value == "L";
         else if (key == "DEFPROF")

@@ -68,6 +68,15 @@ protected:
         return out;
     }
 
+    // The column of the grid with that caption.
+    static int columnOf(QTableView* grid, const char* caption)
+    {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QString::fromUtf8(caption))
+                return c;
+        return -1;
+    }
+
     static void shot(QWidget* w, const char* name)
     {
         if (const char* dir = std::getenv("KLV_SHOTS"))
@@ -88,7 +97,8 @@ TEST_F(ListWindow, CostCentreListAsATreeAndItsNavigation)
     EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"K_1", "K_11", "101", "103", "K_2", "102", "", "++++++++"}));
     const int total = grid->model()->rowCount() - 1;
     EXPECT_EQ(grid->model()->index(total, 1).data().toString().toStdString(), "Mind összesen");
-    EXPECT_EQ(grid->model()->index(4, 2).data().toString().toStdString(), "25:00:00");  // K_2's duration
+    EXPECT_EQ(grid->model()->index(4, columnOf(grid, "Tartam")).data().toString().toStdString(),
+              "25:00:00");  // K_2's duration
     EXPECT_TRUE(grid->model()->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(grid->model()->index(2, 1).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(action(w, "mnuKKRT")->isEnabled());
@@ -160,7 +170,10 @@ TEST_F(ListWindow, FilterAndSettingsDialogs)
     w->show();
     action(w, "mnuDeptExt")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
-    w->showFilter = [](TSetGongyFilt& f) { f.values.back()->setText("1000"); f.operators.back()->setCurrentText(">"); };
+    w->showFilter = [](TSetGongyFilt& f) {
+        f.values.back()->setText("1000");
+        f.operators.back()->setCurrentText(">");
+    };
     action(w, "mnuFilter")->trigger();
     EXPECT_TRUE(action(w, "mnuFilter")->isChecked());
     EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"K_2", "102", "++++++++"}));
@@ -183,7 +196,8 @@ TEST_F(ListWindow, FilterAndSettingsDialogs)
     EXPECT_EQ(p->nodes, (std::vector<int>{1}));
     EXPECT_EQ(w->findChild<QComboBox*>("cbProfil")->currentText().toStdString(), "Csak vezetékes");
     action(w, "mnuExt")->trigger();
-    EXPECT_EQ(grid->model()->index(0, 2).data().toString().toStdString(), "0:10:00");  // 101 without its mobile call
+    EXPECT_EQ(grid->model()->index(0, columnOf(grid, "Tartam")).data().toString().toStdString(),
+              "0:10:00");  // 101 without its mobile call
     w->close();
     QApplication::processEvents();
 }

@@ -31,9 +31,9 @@ CumulativeRow listRow(const char* exp, const std::string& code, const std::strin
 // A cost-centre/extension list: two cost centres, three extensions and the total row.
 std::vector<CumulativeRow> list(double k1, double e101, double e102, double k2, double e201)
 {
-    return {listRow("0", "K_1", "K_1", "Kereskedelem", k1),   listRow("1", "101", "K_1", "Anna", e101),
-            listRow("1", "102", "K_1", "Béla", e102),         listRow("0", "K_2", "K_2", "Műszak", k2),
-            listRow("1", "201", "K_2", "Cili", e201),         listRow("2", "++++++++", "", "Mind összesen", k1 + k2)};
+    return {listRow("0", "K_1", "K_1", "Kereskedelem", k1), listRow("1", "101", "K_1", "Anna", e101),
+            listRow("1", "102", "K_1", "Béla", e102),       listRow("0", "K_2", "K_2", "Műszak", k2),
+            listRow("1", "201", "K_2", "Cili", e201),       listRow("2", "++++++++", "", "Mind összesen", k1 + k2)};
 }
 
 class CostLimit : public cumulativetest::CumulativeSite {

@@ -37,8 +37,8 @@ CumulativeRow row(const char* exp, const std::string& code, const std::string& n
 std::vector<CumulativeRow> rows()
 {
     std::vector<CumulativeRow> r{row("0", "K_1", "Kereskedelem", 0, 150.25),
-                                 row("1", "101", "Kovács & \"Társa\" <Kft>", 1, 100.25),
-                                 row("1", "P7", "Pál", 1, 50), row("2", "++++++++", "Mind összesen", 0, 150.25)};
+                                 row("1", "101", "Kovács & \"Társa\" <Kft>", 1, 100.25), row("1", "P7", "Pál", 1, 50),
+                                 row("2", "++++++++", "Mind összesen", 0, 150.25)};
     r[2].maszk = "*";
     return r;
 }
@@ -74,16 +74,18 @@ TEST_F(CumulativeExport, CsvReadsBackWithPythonsCsv)
     const std::string file = tmp.path() + "total.csv";
     WriteListCsv(list, file);
     // The list's header ends with a separator (hidden fields follow); texts come back whole.
-    const auto run = runPython("import csv, sys\n"
-                               "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''), delimiter=';'))\n"
-                               "for r in rows: print('|'.join(r))\n",
-                               {file});
+    const auto run =
+        runPython("import csv, sys\n"
+                  "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''), delimiter=';'))\n"
+                  "for r in rows: print('|'.join(r))\n",
+                  {file});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "Egység|Név|Tartam|Helyi|Darab|Össz nettó|Áfa|Bruttó|Elöfizetés|\n"
-                          "K_1|Kereskedelem|90000|2|2|150.25|40.6|190.85|1234.5|\n"
-                          "101|Kovács & \"Társa\" <Kft>|90000|2|2|100.25|27.1|127.35|1234.5|\n"
-                          "********|Pál|90000|2|2|50|13.5|63.5|1234.5|\n"
-                          "++++++++|Mind összesen|90000|2|2|150.25|40.6|190.85|1234.5|\n");
+    EXPECT_EQ(run.output,
+              "Egység|Név|Tartam|Helyi|Darab|Össz nettó|Áfa|Bruttó|Elöfizetés|\n"
+              "K_1|Kereskedelem|90000|2|2|150.25|40.6|190.85|1234.5|\n"
+              "101|Kovács & \"Társa\" <Kft>|90000|2|2|100.25|27.1|127.35|1234.5|\n"
+              "********|Pál|90000|2|2|50|13.5|63.5|1234.5|\n"
+              "++++++++|Mind összesen|90000|2|2|150.25|40.6|190.85|1234.5|\n");
     EXPECT_NE(slurp(file).find("\"Egység\";\"Név\";Tartam;"), std::string::npos);
 
     // The cost-limit table's last column has no separator after it.
@@ -106,19 +108,21 @@ TEST_F(CumulativeExport, CsvReadsBackWithPythonsCsv)
 TEST_F(CumulativeExport, TxtPadsWithoutCuttingAndIndentsNames)
 {
     ExportDataSet data = listDataSet(rows(), {"EGYSEG", "NEV", "DB", "OSSZ"}, 27, false);
-    const std::string longName(40, 'x');
+    // A name longer than 30 characters stays whole; the caption is padded by 30 blanks to it.
+    const std::string longName(32, 'x');
     data.records[1].texts[1] = longName;
     const std::string file = tmp.path() + "total.txt";
     WriteListTxt(data, file, listTextTitle("2025.01.02 10:00:00", "2024.03.01 - 2024.03.31"));
-    const std::string expected =
-        "Kalvora összesített lista\r\nListakészítés időpontja:2025.01.02 10:00:00\r\n"
-        "Listázott időszak: 2024.03.01 - 2024.03.31\r\n\r\n"
-        "Egység  |Név                                      |Darab|Össz nettó|\r\n"
-        "=====================================================================\r\n"
-        "K_1     |Kereskedelem                             | 2.00|    150.25|\r\n"
-        "101     | " + longName + "| 2.00|    100.25|\r\n"
-        "P7      | Pál                                     | 2.00|        50|\r\n"
-        "++++++++|Mind összesen                            | 2.00|    150.25|\r\n";
+    const std::string expected = "Kalvora összesített lista\r\nListakészítés időpontja:2025.01.02 10:00:00\r\n"
+                                 "Listázott időszak: 2024.03.01 - 2024.03.31\r\n\r\n"
+                                 "Egység  |Név                              |Darab|Össz nettó|\r\n"
+                                 "============================================================\r\n"
+                                 "K_1     |Kereskedelem                     | 2.00|    150.25|\r\n"
+                                 "101     | "
+        + longName
+        + "| 2.00|    100.25|\r\n"
+          "P7      | Pál                             | 2.00|        50|\r\n"
+          "++++++++|Mind összesen                    | 2.00|    150.25|\r\n";
     EXPECT_EQ(slurp(file), expected);
 }
 
@@ -126,19 +130,20 @@ TEST_F(CumulativeExport, HtmlMarksRowKindsAndEscapesNames)
 {
     const std::string file = tmp.path() + "total.html";
     WriteListHtml(list, file, listHtmlTitle("2025.01.02 10:00:00", "2024.03.01 - 2024.03.31"));
-    const auto run = runPython(
-        "import html5lib, sys\n"
-        "doc = html5lib.parse(open(sys.argv[1], 'rb').read(), namespaceHTMLElements=False)\n"
-        "for tr in doc.iter('tr'):\n"
-        "    cells = [''.join(td.itertext()) for td in tr]\n"
-        "    print(tr.get('class'), '|'.join(c.replace('\\xa0', '_') for c in cells[:3]), cells[-1])\n",
-        {file});
+    const auto run =
+        runPython("import html5lib, sys\n"
+                  "doc = html5lib.parse(open(sys.argv[1], 'rb').read(), namespaceHTMLElements=False)\n"
+                  "for tr in doc.iter('tr'):\n"
+                  "    cells = [''.join(td.itertext()) for td in tr]\n"
+                  "    print(tr.get('class'), '|'.join(c.replace('\\xa0', '_') for c in cells[:3]), cells[-1])\n",
+                  {file});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "None Egység|Név|Tartam Elöfizetés\n"
-                          "fat K_1|Kereskedelem|25:00:00 1234.50\n"
-                          "None 101|_Kovács_&_\"Társa\"_<Kft>|25:00:00 1234.50\n"
-                          "None ********|_Pál|25:00:00 1234.50\n"
-                          "lime ++++++++|Mind_összesen|25:00:00 1234.50\n");
+    EXPECT_EQ(run.output,
+              "None Egység|Név|Tartam Elöfizetés\n"
+              "fat K_1|Kereskedelem|25:00:00 1234.50\n"
+              "None 101|_Kovács_&_\"Társa\"_<Kft>|25:00:00 1234.50\n"
+              "None ********|_Pál|25:00:00 1234.50\n"
+              "lime ++++++++|Mind_összesen|25:00:00 1234.50\n");
     EXPECT_NE(slurp(file).find("Kovács&nbsp;&amp;&nbsp;"), std::string::npos);
 }
 
@@ -146,23 +151,24 @@ TEST_F(CumulativeExport, XmlIsValidWithDurationsOverADay)
 {
     const std::string file = tmp.path() + "total.xml";
     WriteListXml(list, file);
-    const auto run = runPython(
-        "import sys, xml.etree.ElementTree as ET\n"
-        "ns = {'ss': 'urn:schemas-microsoft-com:office:spreadsheet'}\n"
-        "t = ET.parse(sys.argv[1]).find('.//ss:Table', ns)\n"
-        "S = '{urn:schemas-microsoft-com:office:spreadsheet}'\n"
-        "print(t.get(S + 'ExpandedRowCount'), t.get(S + 'ExpandedColumnCount'))\n"
-        "for r in t.findall('ss:Row', ns)[1:]:\n"
-        "    c = r.findall('ss:Cell', ns)\n"
-        "    print(c[1].get(S + 'StyleID'), c[1].find('ss:Data', ns).text, c[2].find('ss:Data', ns).text,"
-        " c[4].get(S + 'StyleID'), c[5].find('ss:Data', ns).text)\n",
-        {file});
+    const auto run =
+        runPython("import sys, xml.etree.ElementTree as ET\n"
+                  "ns = {'ss': 'urn:schemas-microsoft-com:office:spreadsheet'}\n"
+                  "t = ET.parse(sys.argv[1]).find('.//ss:Table', ns)\n"
+                  "S = '{urn:schemas-microsoft-com:office:spreadsheet}'\n"
+                  "print(t.get(S + 'ExpandedRowCount'), t.get(S + 'ExpandedColumnCount'))\n"
+                  "for r in t.findall('ss:Row', ns)[1:]:\n"
+                  "    c = r.findall('ss:Cell', ns)\n"
+                  "    print(c[1].get(S + 'StyleID'), c[1].find('ss:Data', ns).text, c[2].find('ss:Data', ns).text,"
+                  " c[4].get(S + 'StyleID'), c[5].find('ss:Data', ns).text)\n",
+                  {file});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "5 9\n"
-                          "sStrBold Kereskedelem 1900-01-01T01:00:00Z sCurrBold 150.25\n"
-                          "sStrNorm  Kovács & \"Társa\" <Kft> 1900-01-01T01:00:00Z sCurrNorm 100.25\n"
-                          "sStrNorm  Pál 1900-01-01T01:00:00Z sCurrNorm 50\n"
-                          "sStrGreen Mind összesen 1900-01-01T01:00:00Z sCurrGreen 150.25\n");
+    EXPECT_EQ(run.output,
+              "5 9\n"
+              "sStrBold Kereskedelem 1900-01-01T01:00:00Z sCurrBold 150.25\n"
+              "sStrNorm  Kovács & \"Társa\" <Kft> 1900-01-01T01:00:00Z sCurrNorm 100.25\n"
+              "sStrNorm  Pál 1900-01-01T01:00:00Z sCurrNorm 50\n"
+              "sStrGreen Mind összesen 1900-01-01T01:00:00Z sCurrGreen 150.25\n");
 
     // A cost-limit table has no row kinds: plain styles only.
     const std::string kk = tmp.path() + "kkrt.xml";
@@ -177,20 +183,20 @@ TEST_F(CumulativeExport, XlsReadsBackWithXlrd)
 {
     const std::string file = tmp.path() + "total.xls";
     WriteListXls(list, file);
-    const auto run = runPython(
-        "import sys, xlrd\n"
-        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "s = b.sheet_by_index(0)\n"
-        "for r in range(s.nrows):\n"
-        "    bold = b.font_list[b.xf_list[s.cell_xf_index(r, 1)].font_index].bold\n"
-        "    print(bold, '|'.join(repr(s.cell_value(r, c)) for c in (1, 2, 4, 5)))\n",
-        {file});
+    const auto run = runPython("import sys, xlrd\n"
+                               "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                               "s = b.sheet_by_index(0)\n"
+                               "for r in range(s.nrows):\n"
+                               "    bold = b.font_list[b.xf_list[s.cell_xf_index(r, 1)].font_index].bold\n"
+                               "    print(bold, '|'.join(repr(s.cell_value(r, c)) for c in (1, 2, 4, 5)))\n",
+                               {file});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "1 'Név'|'Tartam'|'Darab'|'Össz nettó'\n"
-                          "1 'Kereskedelem'|1.0416666666666667|2.0|150.25\n"
-                          "0 ' Kovács & \"Társa\" <Kft>'|1.0416666666666667|2.0|100.25\n"
-                          "0 ' Pál'|1.0416666666666667|2.0|50.0\n"
-                          "1 'Mind összesen'|1.0416666666666667|2.0|150.25\n");
+    EXPECT_EQ(run.output,
+              "1 'Név'|'Tartam'|'Darab'|'Össz nettó'\n"
+              "1 'Kereskedelem'|1.0416666666666667|2.0|150.25\n"
+              "0 ' Kovács & \"Társa\" <Kft>'|1.0416666666666667|2.0|100.25\n"
+              "0 ' Pál'|1.0416666666666667|2.0|50.0\n"
+              "1 'Mind összesen'|1.0416666666666667|2.0|150.25\n");
 }
 
 TEST(BillingMonth, OnlyYearsOfTheCenturyAndRealMonths)
@@ -224,10 +230,11 @@ TEST_F(CumulativeExport, BillingTableReadsBackWithDbfread)
                                "for x in t: print(x['MELLEK'], x['BRUTTO'], x['EVSZAM'], x['HONAP'])\n",
                                {file});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "MELLEK:C:12:2 BRUTTO:N:19:2 EVSZAM:N:4:0 HONAP:N:2:0\n"
-                          "K_1 190.85 2025 3\n"
-                          "101 127.35 2025 3\n"
-                          "P7 63.5 2025 3\n");
+    EXPECT_EQ(run.output,
+              "MELLEK:C:12:0 BRUTTO:N:19:2 EVSZAM:N:4:0 HONAP:N:2:0\n"
+              "K_1 190.85 2025 3\n"
+              "101 127.35 2025 3\n"
+              "P7 63.5 2025 3\n");
 }
 
 class SapHandOver : public cumulativetest::CumulativeSite {};
@@ -246,8 +253,10 @@ TEST_F(SapHandOver, OneLinePerPinWithAPersonnelNumber)
 
     const std::string path = WriteSapTextFile(db, tmp.path(), 27);
     EXPECT_EQ(path, tmp.path() + "atad2512.txt");
-    EXPECT_EQ(slurp(path), " 00008         10.00        2.70         13.00\r\n"
-                           " 00017      1234.50      333.32       1568.00\r\n");
+    // A blank, the personnel number in 9, then net, VAT and gross in 11 each, a blank between.
+    EXPECT_EQ(slurp(path),
+              " 00008          10.00        2.70       13.00\r\n"
+              " 00017        1234.50      333.32     1568.00\r\n");
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ CumulativeRow node(const std::string& code, const std::string& parent, int64_t s
     return r;
 }
 
-CumulativeRow unit(const std::string& code, const std::string& name, const std::string& at, int64_t strl,
-                   int64_t trx, double net, int64_t count)
+CumulativeRow unit(const std::string& code, const std::string& name, const std::string& at, int64_t strl, int64_t trx,
+                   double net, int64_t count)
 {
     CumulativeRow r;
     r.egyseg = code;
@@ -177,8 +177,9 @@ TEST(GnlFile, SavedRowsOpenAgainAndForeignListsToo)
                                              "t = dbfread.DBF(sys.argv[1], encoding='utf-8')\n"
                                              "for r in t: print(r['EGYSEG'], r['OSSZ'], r['AFA'], r['BRT'])\n",
                                              {path});
-    EXPECT_EQ(run.output, "K1 1050.0 283.5 1333.5\nK11 1000.0 270.0 1270.0\nK2 1500.0 405.0 1905.0\n"
-                          "++++++++ 2550.0 688.5 3238.5\n");
+    EXPECT_EQ(run.output,
+              "K1 1050.0 283.5 1333.5\nK11 1000.0 270.0 1270.0\nK2 1500.0 405.0 1905.0\n"
+              "++++++++ 2550.0 688.5 3238.5\n");
 
     // A list of another program with fewer columns: what it lacks reads as empty.
     const std::string other = tmp.path() + "batch.gnl";

@@ -102,7 +102,8 @@ std::vector<cumulative::RowCondition> TSetGongyFilt::condition() const
     std::vector<cumulative::RowCondition> out;
     for (size_t i = 0; i < values.size(); ++i)
         if (!values[i]->text().isEmpty())
-            out.push_back({kRows[i].column, operators[i]->currentText().toStdString(), values[i]->text().toStdString()});
+            out.push_back(
+                {kRows[i].column, operators[i]->currentText().toStdString(), values[i]->text().toStdString()});
     return out;
 }
 

@@ -173,8 +173,10 @@ void TfrmGongy::buildMenu()
     };
     menuBar()->setObjectName("gongyMenu");
     QMenu* file = submenu(nullptr, "mnuFile");
-    add(file, "mnuSave", [this] { mnuSaveClick(); }, "Ctrl+S");
-    add(file, "mnuOpen", [this] { mnuOpenClick(); }, "Ctrl+O");
+    add(
+        file, "mnuSave", [this] { mnuSaveClick(); }, "Ctrl+S");
+    add(
+        file, "mnuOpen", [this] { mnuOpenClick(); }, "Ctrl+O");
     add(file, "mnuExc", [this] { mnuExcClick(); });
     QMenu* billing = submenu(file, "mnuSzamla");
     add(billing, "mnuSAP", [this] { mnuSAPClick(); });
@@ -195,9 +197,11 @@ void TfrmGongy::buildMenu()
     QAction* separate = add(file, "mnuSepar", [] {});
     separate->setCheckable(true);
     add(file, "mnuPreview", [this] { mnuPreviewClick(); });
-    add(file, "mnuPrint", [this] { mnuPrintClick(); }, "Ctrl+P");
+    add(
+        file, "mnuPrint", [this] { mnuPrintClick(); }, "Ctrl+P");
     file->addSeparator();
-    add(file, "mnuExit", [this] { close(); }, "Ctrl+X");
+    add(
+        file, "mnuExit", [this] { close(); }, "Ctrl+X");
 
     QMenu* lists = submenu(nullptr, "mnuNew");
     add(lists, "mnuExt", [this] { newList(ListKind::Extensions); });
@@ -299,8 +303,8 @@ void TfrmGongy::setTitle()
         return;
     }
     static const std::map<ListKind, const char*> titles{
-        {ListKind::Extensions, "@cExtLst"},  {ListKind::CostCentreExtensions, "@cCsopELst"},
-        {ListKind::Pins, "@cPinLst"},        {ListKind::CostCentrePins, "@cCsopPLst"},
+        {ListKind::Extensions, "@cExtLst"},    {ListKind::CostCentreExtensions, "@cCsopELst"},
+        {ListKind::Pins, "@cPinLst"},          {ListKind::CostCentrePins, "@cCsopPLst"},
         {ListKind::TrunkGroups, "@cCOGRPLst"}, {ListKind::Accounts, "@cAccLst"}};
     setWindowTitle(gongyWords().qtext("%Form%") + " - " + qword(titles.at(kind_)));
 }
@@ -440,9 +444,10 @@ void TfrmGongy::mnuExcClick()
     if (askFile) {
         path = askFile(qword("@cSaveTitle"), qword("@cSaveFiltXls"), true);
     } else {
-        path = QFileDialog::getSaveFileName(this, qword("@cSaveTitle"),
-                                            QString::fromStdString(settings_.SiteDataPath + (costLimit ? "kkrt" : "total")),
-                                            qword("@cSaveFiltXls"), &chosenFilter)
+        path = QFileDialog::getSaveFileName(
+                   this, qword("@cSaveTitle"),
+                   QString::fromStdString(settings_.SiteDataPath + (costLimit ? "kkrt" : "total")),
+                   qword("@cSaveFiltXls"), &chosenFilter)
                    .toStdString();
     }
     if (path.empty())
@@ -452,34 +457,34 @@ void TfrmGongy::mnuExcClick()
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext.empty()) {
         static const char* byFilter[] = {".xls", ".csv", ".txt", ".html", ".xml", ".dbf"};
-        const int index = std::max<qsizetype>(0, filters.indexOf(chosenFilter));
+        const qsizetype index = std::max<qsizetype>(0, filters.indexOf(chosenFilter));
         ext = byFilter[index];
         path += ext;
     }
     const std::string madeAt = DateTimeToStr(Clock::now());
-    ExportDataSet data;
+    ExportDataSet exported;
     std::string textTitle, htmlTitle;
     if (costLimit) {
         std::vector<std::string> captions;
         for (int c = 0; c < costModel_->columnCount(); ++c)
             captions.push_back(costModel_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
-        data = costLimitDataSet(costModel_->rows(), captions);
+        exported = costLimitDataSet(costModel_->rows(), captions);
         textTitle = costLimitTextTitle(madeAt);
         htmlTitle = costLimitHtmlTitle(madeAt);
     } else {
-        data = listModel_->dataSet();
+        exported = listModel_->dataSet();
         const std::string period = shown_.empty() ? std::string() : shown_.front()->datum;
         textTitle = listTextTitle(madeAt, period);
         htmlTitle = listHtmlTitle(madeAt, period);
     }
     if (ext == ".csv")
-        WriteListCsv(data, path);
+        WriteListCsv(exported, path);
     else if (ext == ".txt")
-        WriteListTxt(data, path, textTitle);
+        WriteListTxt(exported, path, textTitle);
     else if (ext == ".html" || ext == ".htm")
-        WriteListHtml(data, path, htmlTitle);
+        WriteListHtml(exported, path, htmlTitle);
     else if (ext == ".xml")
-        WriteListXml(data, path);
+        WriteListXml(exported, path);
     else if (ext == ".dbf") {
         if (std::filesystem::exists(path)
             && notify(replaceMark(word("@cOverwrite"), path), MsgType::Confirmation, MsgButton::Ok | MsgButton::Cancel,
@@ -503,7 +508,7 @@ void TfrmGongy::mnuExcClick()
             rows.push_back(*r);
         WriteBillingDbf(rows, path, *month, settings_.VatPercent);
     } else
-        WriteListXls(data, path);
+        WriteListXls(exported, path);
 }
 
 void TfrmGongy::printTo(QPrinter& printer)
@@ -621,8 +626,7 @@ void TfrmGongy::mnuOptionsClick()
     if (showSetup) {
         dialog.FormActivate();
         showSetup(dialog);
-    }
-    else
+    } else
         dialog.exec();
     dialog.FormClose();
     gongy_.defaultProfile = dialog.ProfileName;
