@@ -101,6 +101,7 @@ public:
     void mnuSysdelClick();
     void mnuGraphClick();
     void mnuTotalRepClick();
+    void mnuStructClick();
     void mnuHelpCntClick();
     void mnuAboutClick();
     // The windows of the administration (mainwindowadmin.cpp).

@@ -10,7 +10,7 @@
 #include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/cumulative/cumulativesetupdialog.h"
 #include "platform/notify/scriptednotifier.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "main/core/cumulative/cumulativerow.h"
 #include "platform/dbase/dbasewriter.h"
 #include "platform/fs/fsresult.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 
 #include <cstdio>
 

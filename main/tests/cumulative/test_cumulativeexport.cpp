@@ -8,7 +8,7 @@
 #include "main/core/cumulative/costlimittable.h"
 #include "main/core/cumulative/cumulativeexport.h"
 #include "main/core/cumulative/cumulativerow.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 
 #include <fstream>
 #include <sstream>

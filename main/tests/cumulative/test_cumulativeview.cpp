@@ -5,8 +5,8 @@
 #include "main/core/cumulative/gnlfile.h"
 #include "main/core/cumulative/gongysettings.h"
 #include "platform/dbase/dbasewriter.h"
-#include "platform/testing/python.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/python.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
