@@ -6,10 +6,10 @@
 #include "main/shell/logincheck.h"
 #include "main/shell/operatordata.h"
 #include "main/shell/passworddlg.h"
-#include "main/shell/sitefolders.h"
 #include "main/shell/sitereferences.h"
 #include "main/shell/sitetables.h"
 #include "main/shell/tablechecks.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 

@@ -1,9 +1,9 @@
 #include "main/shell/newsite.h"
 
-#include "main/shell/sitefolders.h"
 #include "main/shell/sitestore.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 
 #include <cstdio>
 

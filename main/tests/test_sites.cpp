@@ -3,10 +3,10 @@
 // becomes current.
 #include "main/shell/datarange.h"
 #include "main/shell/newsite.h"
-#include "main/shell/sitefolders.h"
 #include "main/shell/sitereferences.h"
 #include "main/shell/sitestore.h"
 #include "main/shell/sitetables.h"
+#include "platform/fs/sitefolders.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"

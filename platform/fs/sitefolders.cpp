@@ -1,4 +1,4 @@
-#include "main/shell/sitefolders.h"
+#include "platform/fs/sitefolders.h"
 
 #include "platform/fs/paths.h"
 
