@@ -4,6 +4,7 @@
 
 #include "common/displaytext.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "web/ui/webservform.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kalvora netServer");
+    klv::installMessageWindows();
     const std::string programFolder = klv::paths::programFolder();
     // Without a screen nobody can answer a message box: messages go to the log instead.
     if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal")

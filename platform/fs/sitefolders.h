@@ -1,7 +1,7 @@
-#pragma once
 // Where a site's tables live: the shared data folder + the site's folder name (SYS.DBF Dir),
 // or the shared data folder itself for an empty name or a single-site installation. A folder
 // name comes from a user or from the table, so it must stay inside the shared data folder.
+#pragma once
 
 #include <optional>
 #include <string>

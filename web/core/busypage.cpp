@@ -1,13 +1,16 @@
 // busy.html: the call-density picture of the session's last query, drawn from its detail
 // result, with the counts as a workbook.
 
+#include "common/displaytext.h"
 #include "platform/fs/paths.h"
 #include "web/core/busypicture.h"
 #include "web/core/pages.h"
 #include "web/core/querysql.h"
+#include "web/core/workbooks.h"
 
 #include <QImage>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace klv::web {
@@ -49,11 +52,20 @@ PageResult ShowBusyPage(PageContext& ctx)
              .save(QString::fromStdString(paths::joinPath(tmp, pictureName)), "PNG"))
         throw std::runtime_error("A kép nem menthető: " + paths::joinPath(tmp, pictureName));
 
+    const std::string workbookName = "busy" + s.id + ".xls";
+    std::error_code ignored;  // a workbook of an earlier picture that is no longer there
+    if (counts)
+        writeDensityWorkbook(paths::joinPath(tmp, workbookName), *counts, first);
+    else
+        std::filesystem::remove(paths::joinPath(tmp, workbookName), ignored);
     PageTags tags;
     tags.text("BMPNAME", "tmp/" + pictureName + "?sessid=" + s.id);
-    tags.text("XLSNAME", "");
-    tags.markup("XLSLINK", "");
+    const std::string workbookLink = counts ? "tmp/" + workbookName + "?sessid=" + s.id : "";
+    tags.text("XLSNAME", workbookLink);
+    tags.markup("XLSLINK", counts ? "<a href=\"" + workbookLink + "\" id=\"busyxls\">Munkafüzet</a>" : "");
     tags.text("RT", std::to_string(s.query.reportType));
+    tags.text("FROMTIME", DateToStr(s.query.fromDate));
+    tags.text("TOTIME", DateToStr(s.query.toDate));
     ctx.answerTemplate("busy.html", std::move(tags), {}, true);
     return PageResult::Answered;
 }

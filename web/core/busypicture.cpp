@@ -69,8 +69,9 @@ QImage densityPicture(const DensityCounts* counts, const Date& firstDay)
 
     for (int day = 0; day < kDensityDays; ++day) {
         const int y = static_cast<int>(std::lround(day * 400.0 / 31.0)) + 2;
+        // Month and day: the year of a period of 31 days stands in the page's heading.
         p.drawText(QRect(2, y, 38, 12), Qt::AlignLeft | Qt::AlignTop,
-                   QString::fromStdString(DateToStr(firstDay.addDays(day)).substr(2)));
+                   QString::fromStdString(DateToStr(firstDay.addDays(day)).substr(5)));
     }
     // Hour labels written upwards below the chart.
     for (int h = 0; h < 24; ++h) {

@@ -3,6 +3,9 @@
 
 #include "common/datetime.h"
 #include "web/core/rights.h"
+#include "web/core/webtables.h"
+
+#include <array>
 
 #include <memory>
 #include <string>
@@ -26,6 +29,9 @@ struct QueryJob {
     UnitLists units;
     std::vector<std::string> nodes;  // with units: calls of these nodes (or of no node)
     bool wantXls = false;
+    // The result columns in the user's order and visibility (for the detail workbook).
+    std::array<int, kResultColumns> columnIndex{};
+    std::array<bool, kResultColumns> columnVisible{};
 };
 
 }  // namespace klv::web

@@ -139,6 +139,8 @@ PageResult PostQuery(PageContext& ctx)
 
     job.session = ctx.session;
     job.docDir = s.docDir;
+    job.columnIndex = s.columnIndex;
+    job.columnVisible = s.columnVisible;
     job.siteFolder = s.sysDataPath;
     job.fromDate = *from;
     job.toDate = *to;

@@ -5,6 +5,7 @@
 #include "web/core/querysql.h"
 #include "web/core/sessions.h"
 #include "web/core/weblog.h"
+#include "web/core/workbooks.h"
 
 namespace klv::web {
 
@@ -69,6 +70,15 @@ void runQuery(const QueryJob& job, WebLog& log)
             Transaction tx(db);
             rows = buildDetail(db, job, callTable, detailTable);
             tx.commit();
+        }
+        if (job.wantXls && !s.closed) {
+            setStatus(s, "Excel tábla készítés");
+            try {
+                writeQueryWorkbooks(db, job, summary, detailTable);
+            } catch (const std::exception& e) {
+                // The result stands without its workbooks; the page's links then find no file.
+                log.log(kStepFrame + "\r\n" + e.what() + "\r\n" + kStepFrame);
+            }
         }
         endQuery(s, true, std::move(summary), rows);
     } catch (const std::exception& e) {
