@@ -28,7 +28,7 @@ local body = "syear=2024&smonth=%d&sday=1&eyear=2024&emonth=%d&eday=28&minval=0&
 request = function()
   n = n + 1
   local s = sessions[(n %% #sessions) + 1]
-  if (n // #sessions) %% 3 == 0 then
+  if math.floor(n / #sessions) %% 3 == 0 then
     return wrk.format("POST", "/query.html?sessid=" .. s[1] .. "&rt=0",
       {["Content-Type"] = "application/x-www-form-urlencoded"}, string.format(body, s[3], s[2]))
   end
@@ -53,9 +53,7 @@ def main():
     work = tempfile.mkdtemp(prefix="klvnet-load-")
     proc = None
     try:
-        app = bt.install(build, work)
-        subprocess.run([os.path.join(build, "tests", "klvnet_testdata"), os.path.join(app, "_data"), str(users)],
-                       check=True, timeout=300, capture_output=True)
+        app = bt.install(build, work, users)
         with open(os.path.join(app, "bin", "klvnet.ini"), "w") as ini:
             ini.write("[Config]\nServIP=127.0.0.1\nPort=0\nLogToFile=1\nTimeOut=10\n")
         proc, port = bt.start_server(app)
@@ -67,11 +65,12 @@ def main():
             _, _, form = bt.fetch(f"{base}/unit.html?sessid={sid}&rt=0")
             token = re.search(r'name="token" value="([0-9A-F]{32})"', form).group(1)
             sessions.append((sid, token, str(100 + n)))
-        per_thread = max(1, requests // 4)
+        per_thread = max(1, requests // min(4, connections))
         script = os.path.join(work, "query.lua")
         with open(script, "w") as f:
             f.write(LUA % (", ".join('{"%s", "%s", "%s"}' % s for s in sessions), per_thread, 2, 2))
-        out = subprocess.run(["wrk", "-t4", f"-c{connections}", f"-d{seconds}s", "--timeout", "10s", "--latency",
+        threads = min(4, connections)
+        out = subprocess.run(["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--timeout", "10s", "--latency",
                               "-s", script, base + "/"], check=True, capture_output=True, text=True,
                              timeout=seconds + 60).stdout
         status = open(f"/proc/{proc.pid}/status").read()

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -313,6 +314,10 @@ private:
             return true;
         }
         notify(++open);
+        // An answer goes out in a few writes; waiting for the peer's acknowledgement between them
+        // would hold every answer back by the peer's delayed acknowledgement.
+        const int yes = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         GuardedStream strm(sock, limits_);
         for (int served = 0; served < limits_.keepAliveMaxRequests && is_running(); ++served) {
             if (served > 0 && !strm.hasBuffered()

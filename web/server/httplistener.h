@@ -26,8 +26,9 @@ struct ListenerLimits {
     int responseDeadlineSec = 120;  // the whole answer must be taken within it
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
-    int threads = 8;          // connections served at once
-    int maxConnections = 64;  // served and waiting; beyond it a connection gets "503" at once
+    // Connections served at once: a kept-alive browser holds its thread between its requests.
+    int threads = 64;
+    int maxConnections = 256;  // served and waiting; beyond it a connection gets "503" at once
 };
 
 // The version of the HTTP library the listener is built on.
