@@ -3,7 +3,9 @@
 installed into a temporary folder with 50 users, 50 sessions are logged in, and wrk drives them
 at once: each session posts a query of a month for its extension and reads its result pages
 while other sessions' queries run. Reports requests per second, latency percentiles, failed
-requests and the server's peak resident memory. Never run by CTest.
+requests and the server's peak resident memory. Never run by CTest. wrk divides by its whole
+duration even when the request bound stops it sooner, so the default bound on requests lies
+above what the time allows and the rate it prints is the true one.
 
 Usage: loadtest.py <build folder> [requests] [seconds] [connections]"""
 
@@ -46,8 +48,8 @@ end
 
 def main():
     build = sys.argv[1]
-    requests = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
-    seconds = int(sys.argv[3]) if len(sys.argv) > 3 else 30
+    requests = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
+    seconds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     connections = int(sys.argv[4]) if len(sys.argv) > 4 else 50
     users = 50
     work = tempfile.mkdtemp(prefix="klvnet-load-")

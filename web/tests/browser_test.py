@@ -210,7 +210,7 @@ def run(build, shots):
         assert sums.cell_value(0, 0) == "Kezdő időpont:" and sums.cell_value(0, 1) == "2024.02.01"
         assert sums.cell_value(13, 0) == "Összesen"
         assert int(sums.cell_value(13, 1)) <= detail_rows
-        assert detail_rows >= total - 0, (detail_rows, total)
+        assert detail_rows >= total, (detail_rows, total)
 
         driver.find_element(By.CSS_SELECTOR, "img[alt='Graph']").click()
         wait_for("the call-density picture",
