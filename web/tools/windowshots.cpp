@@ -48,8 +48,8 @@ int main(int argc, char** argv)
     auto* form = new TWebServForm(root + "bin/");
     form->show();
     QApplication::processEvents();
-    for (const char* body : {"LoginName=anna&LoginPass=anna-pw", "LoginName=admin&LoginPass=admin-pw",
-                             "LoginName=anna&LoginPass=wrong"}) {
+    for (const char* body :
+         {"LoginName=anna&LoginPass=anna-pw", "LoginName=admin&LoginPass=admin-pw", "LoginName=anna&LoginPass=wrong"}) {
         WebRequest login;
         login.method = "POST";
         login.path = "/login.html";
