@@ -6,7 +6,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
