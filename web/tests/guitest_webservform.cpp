@@ -6,7 +6,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 #include "web/core/formfields.h"
 #include "web/core/rights.h"
 #include "web/core/webtables.h"

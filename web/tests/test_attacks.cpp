@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
+#include "testsupport/files.h"
 #include "web/core/queryrunner.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 using namespace klv;
@@ -251,10 +251,10 @@ TEST(Attacks, StaticFilesStayInsideTheDocumentRootAndOutputsWithTheirSession)
     f.addUser("A", "a", "pw", kQuery | kRightAdmin);
     const std::string id = f.login("a", "pw");
     const std::string other = f.login("a", "pw");
-    std::ofstream(f.docDir + "tmp/sum" + id + ".xls") << "own";
-    std::ofstream(f.docDir + "tmp/det" + other + ".xls") << "other";
-    std::ofstream(f.docDir + "tmp/notes.txt") << "stray";
-    std::ofstream(f.temp.path() + "secret.txt") << "secret";
+    klv::testing::writeFile(f.docDir + "tmp/sum" + id + ".xls", "own");
+    klv::testing::writeFile(f.docDir + "tmp/det" + other + ".xls", "other");
+    klv::testing::writeFile(f.docDir + "tmp/notes.txt", "stray");
+    klv::testing::writeFile(f.temp.path() + "secret.txt", "secret");
     std::filesystem::create_symlink(f.temp.path() + "secret.txt", f.docDir + "images/link.txt");
     std::filesystem::create_symlink(f.dataPath, f.docDir + "data");
 

@@ -2,7 +2,7 @@
 // order, time texts, the options file and the call-density counts.
 
 #include "platform/ini/inifile.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 #include "web/core/busypicture.h"
 #include "web/core/formfields.h"
 #include "web/core/htmltext.h"

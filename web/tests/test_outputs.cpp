@@ -2,7 +2,7 @@
 // with its workbook.
 
 #include "platform/fs/paths.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 #include "web/core/rights.h"
 #include "web/tests/webfixture.h"
 

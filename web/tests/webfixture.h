@@ -4,7 +4,7 @@
 
 #include "common/datetime.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 #include "web/core/webcore.h"
 #include "web/core/weblog.h"
 
