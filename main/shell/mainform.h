@@ -31,6 +31,7 @@ class QToolBar;
 
 namespace klv {
 
+class Database;
 class TableChecks;
 class WordTable;
 struct ExportData;
@@ -85,10 +86,14 @@ public:
 
     // The table import and export, grid printing and bulk change of the editing windows
     // (mainform_tableio.cpp). The dialogs start in the site folder.
-    bool Importdbf(const std::string& folder, const std::string& table);
-    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption);
+    // validate, when given, checks the imported rows before they are kept (tableimport.h).
+    using ImportCheck = std::function<std::string(Database& db)>;
+    bool Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate = {});
+    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
+                       const ImportCheck& validate = {});
     // The import of a chosen file; true when it finished without being stopped.
-    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName);
+    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName,
+                  const ImportCheck& validate = {});
     void Exportdbf(const ExportData& data, bool WithCalcFields);
     void ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption);
     void Exportds(const ExportData& data, bool WithCalcFields, const std::string& fileName);
@@ -120,6 +125,17 @@ public:
     void mnuPasswSetClick();
     void mnuLogClick();
     void mnuHonClick();
+    // The tariff model and master-data editors (mainform_masterdata.cpp).
+    void mnuDijClick();
+    void mnuSzolgClick();
+    void mnuInterCityClick();
+    void mnuTavKodClick();
+    void mnuPrimerClick();
+    void mnuCoGroupClick();
+    void mnuAccountClick();
+    void mnuHolidayClick();
+    void mnuNumbersClick();
+    void mnuDisCountClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

@@ -39,12 +39,13 @@ std::optional<std::string> chooseFile(QWidget* parent, const QString& title, con
 
 }  // namespace
 
-bool TMainForm::Importdbf(const std::string& folder, const std::string& table)
+bool TMainForm::Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate)
 {
-    return ImportdbfCapt(folder, table, "");
+    return ImportdbfCapt(folder, table, "", validate);
 }
 
-bool TMainForm::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption)
+bool TMainForm::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
+                              const ImportCheck& validate)
 {
     const std::string title = msg("@cImpDialCapt") + caption;
     const auto file = ChooseFile ? ChooseFile(title, false)
@@ -52,10 +53,11 @@ bool TMainForm::ImportdbfCapt(const std::string& folder, const std::string& tabl
                                               QString::fromStdString(msg("@cImpFilter")));
     if (!file)
         return false;
-    return Importds(folder, table, *file);
+    return Importds(folder, table, *file, validate);
 }
 
-bool TMainForm::Importds(const std::string& folder, const std::string& table, const std::string& fileName)
+bool TMainForm::Importds(const std::string& folder, const std::string& table, const std::string& fileName,
+                         const ImportCheck& validate)
 {
     const auto answer = askText(msg("@cImpFileFieldSeparator"), msg("@cFieldSeparator"), ";");
     if (!answer)
@@ -75,6 +77,7 @@ bool TMainForm::Importds(const std::string& folder, const std::string& table, co
         const std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cMezo") + field + "\n" + msg("@cErtek") + value;
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
+    callbacks.validate = validate;
     ImportResult result;
     {
         Database db(folder);
@@ -86,6 +89,9 @@ bool TMainForm::Importds(const std::string& folder, const std::string& table, co
         showError(msg("@cImpFileNotCompat"));
         return false;
     case ImportOutcome::Stopped:
+        return false;
+    case ImportOutcome::Refused:
+        showError(result.refusal);
         return false;
     case ImportOutcome::Done:
         break;
