@@ -18,12 +18,12 @@ TEST(BandDiscount, StepsAboveTheStartAndNeverANegativePrice)
         double factor;
     };
     const Case cases[] = {
-        {{1000, 100, 0, 50}, 1000, 0, 1},            // equal to the start: no discount
-        {{1000, 100, 0, 50}, 5000, 100, 0.98},       // no step amount: the start deduction only
+        {{1000, 100, 0, 50}, 1000, 0, 1},                        // equal to the start: no discount
+        {{1000, 100, 0, 50}, 5000, 100, 0.98},                   // no step amount: the start deduction only
         {{1000, 100, 500, 50}, 2600, 250, 0.90384615384615385},  // three whole steps
         {{1000, 100, 500, 50}, 1499, 100, 1399.0 / 1499},
-        {{10, 500, 0, 0}, 200, 500, 0},              // more than the turnover: free, not negative
-        {{-5, 10, 0, 0}, 0, 10, 1},                  // nothing to share out
+        {{10, 500, 0, 0}, 200, 500, 0},  // more than the turnover: free, not negative
+        {{-5, 10, 0, 0}, 0, 10, 1},      // nothing to share out
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnover);

@@ -10,8 +10,8 @@
 #include "main/core/masterdata/diallingcodes.h"
 #include "main/core/masterdata/packagecodes.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/core/masterdata/tariffstore.h"
 #include "main/core/masterdata/tarifffees.h"
+#include "main/core/masterdata/tariffstore.h"
 #include "main/core/masterdata/trunkgroups.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
@@ -74,7 +74,8 @@ protected:
         klv::TariffStore store(shared);
         const klv::TariffRow r = *store.version(key);
         std::array<double, 10> a = r.a, i = r.i;
-        a[static_cast<size_t>(zone)] = klv::storedConnectionFee(*klv::typedFee(connection), FeeDisplay::NetPerMinute, kVat);
+        a[static_cast<size_t>(zone)] =
+            klv::storedConnectionFee(*klv::typedFee(connection), FeeDisplay::NetPerMinute, kVat);
         i[static_cast<size_t>(zone)] =
             klv::storedUnitFee(*klv::typedFee(perMinute), FeeDisplay::NetPerMinute, r.unitLength, kVat);
         store.saveFees(key, a, i);
@@ -122,15 +123,15 @@ TEST_F(PricingByEditors, ACallIsPricedAsTheEditorsShowIt)
     tariffs.closeVersion(package, key.number, {2024, 3, 31});
     typeFees(key, 2, "24", "10");
 
-    addCall({2024, 3, 5}, 10 * 3600, 90);          // Tuesday 10:00, 3 units in zone 2
-    addCall({2024, 3, 5}, 9 * 3600 + 3570, 60);    // 9:59:30, one unit in zone 1, one in zone 2
-    addCall({2024, 4, 2}, 10 * 3600, 90);          // the current version
+    addCall({2024, 3, 5}, 10 * 3600, 90);        // Tuesday 10:00, 3 units in zone 2
+    addCall({2024, 3, 5}, 9 * 3600 + 3570, 60);  // 9:59:30, one unit in zone 1, one in zone 2
+    addCall({2024, 4, 2}, 10 * 3600, 90);        // the current version
     ASSERT_TRUE(price()) << ::testing::PrintToString(notifier.texts());
 
     EXPECT_THAT(rows(site + "DAT/", R"(SELECT "DK", "AREA", "ZONA", "N_VAL", "K_DIJ" FROM "TO240300.dbf"
                                        ORDER BY "START" DESC)"),
-                ::testing::ElementsAre("B9|Győr|2|28|10",      // 3 x 6 + 10
-                                       "B9|Győr|1|9|1"));      // 2 + 6 + 1
+                ::testing::ElementsAre("B9|Győr|2|28|10",                          // 3 x 6 + 10
+                                       "B9|Győr|1|9|1"));                          // 2 + 6 + 1
     EXPECT_EQ(one(site + "DAT/", R"(SELECT "N_VAL" FROM "TO240400.dbf")"), "46");  // 3 x 12 + 10
     EXPECT_EQ(one(site + "DAT/", R"(SELECT "CALLID" FROM "TO240400.dbf")"),
               std::to_string(package * 40000 + key.number));

@@ -12,8 +12,8 @@
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/core/masterdata/tariffstore.h"
 #include "main/core/masterdata/tarifffees.h"
+#include "main/core/masterdata/tariffstore.h"
 
 #include <gmock/gmock.h>
 
@@ -369,8 +369,8 @@ TEST_F(PackageCodes, ChoicesByPlaceWithTheirTariffs)
     EXPECT_EQ(t[0].text(), "Alap -> Távolsági");
     store.add(1, "Győr", "Nyugat", t[0]);
     store.add(1, "Pápa", "Pápa", std::nullopt);
-    EXPECT_THAT(lineTexts(1), ElementsAre("0689/Pápa/Pápa||1", "0695/Győr/Nyugat|Távolsági|1",
-                                          "0696/Győr/Nyugat|Távolsági|1"));
+    EXPECT_THAT(lineTexts(1),
+                ElementsAre("0689/Pápa/Pápa||1", "0695/Győr/Nyugat|Távolsági|1", "0696/Győr/Nyugat|Távolsági|1"));
     EXPECT_EQ(one(shared, R"(SELECT "PR_Kod", "Sp_mod" FROM "csomag.db" WHERE "Hely_ID" = 2)"), "0|1")
         << "no tariff: tariff 0 of the package itself";
     EXPECT_TRUE(lineTexts(2).empty());

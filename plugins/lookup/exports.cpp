@@ -2,9 +2,9 @@
 #include "plugins/lookup/klvlookup.h"
 
 #include "common/textlines.h"
-#include "plugins/lookup/ui/tudakdialog.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "plugins/lookup/ui/tudakdialog.h"
 
 #include <QApplication>
 #include <QThread>

@@ -33,13 +33,9 @@ void AccountCodes::add(const AccountCode& row)
 int AccountCodes::modify(const std::string& oldName, const std::string& oldCode, const AccountCode& row)
 {
     Database db(folder_);
-    return static_cast<int>(db.execute(R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij)"
-                                           + std::string(kSameRow),
-                                       {{"kod", row.code},
-                                        {"nev", row.name},
-                                        {"dij", row.multiplier},
-                                        {"oldnev", oldName},
-                                        {"oldkod", oldCode}}));
+    return static_cast<int>(db.execute(
+        R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij)" + std::string(kSameRow),
+        {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}, {"oldnev", oldName}, {"oldkod", oldCode}}));
 }
 
 int AccountCodes::remove(const std::string& name, const std::string& code)

@@ -84,7 +84,10 @@ bool CustomerRegister::add(const CustomerNumber& row)
         return false;
     db.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CIM", "CSOP", "TIP")
                   VALUES (:telszam, :nev, :cim, :csop, :tip))",
-               {{"telszam", row.number}, {"nev", row.name}, {"cim", row.address}, {"csop", row.category},
+               {{"telszam", row.number},
+                {"nev", row.name},
+                {"cim", row.address},
+                {"csop", row.category},
                 {"tip", row.official}});
     tx.commit();
     return true;
@@ -106,9 +109,10 @@ int CustomerRegister::update(const std::string& numberBefore, const CustomerNumb
 int CustomerRegister::remove(const std::string& number, const std::string& name)
 {
     Database db(folder_);
-    return static_cast<int>(db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE COALESCE("TELSZAM", '') = COALESCE(:telszam, '')
+    return static_cast<int>(
+        db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE COALESCE("TELSZAM", '') = COALESCE(:telszam, '')
                                           AND COALESCE("NEV", '') = COALESCE(:nev, ''))",
-                                       {{"telszam", number}, {"nev", name}}));
+                   {{"telszam", number}, {"nev", name}}));
 }
 
 void CustomerRegister::setCategory(const std::vector<std::string>& numbers, int category)

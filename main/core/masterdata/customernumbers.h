@@ -14,8 +14,8 @@ namespace klv {
 struct CustomerNumber {
     std::string number;  // Telszam
     std::string name;
-    std::string address;  // Cim
-    int category = 0;     // Csop
+    std::string address;   // Cim
+    int category = 0;      // Csop
     bool official = true;  // Tip
 };
 
@@ -23,9 +23,9 @@ enum class RegisterOrder { None, Name, Number };
 
 // What the register window lists: the filter of its "Szűrés" menu and its order buttons.
 struct RegisterView {
-    std::optional<bool> type;            // TIP = type
-    std::optional<int> category;         // CSOP = category
-    std::optional<std::string> name;     // NEV as typed (no wildcards); blank: rows without a name
+    std::optional<bool> type;         // TIP = type
+    std::optional<int> category;      // CSOP = category
+    std::optional<std::string> name;  // NEV as typed (no wildcards); blank: rows without a name
     RegisterOrder order = RegisterOrder::Number;
     bool byCategory = false;
 };

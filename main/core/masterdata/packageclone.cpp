@@ -49,8 +49,8 @@ void clonePackage(const std::string& sharedDataPath, int source, int target, con
             progress(0, static_cast<int>((n + 1) * 100 / choices.size()));
     }
     std::string columns;
-    for (const char* c : {"ID", "DESR", "Kedv", "Egyseghossz", "ZONAK", "IMOD", "ITIME", "ELSO_IMP", "ELSO_SEC",
-                          "ELSO_DIJ", "DIJCSOP"})
+    for (const char* c :
+         {"ID", "DESR", "Kedv", "Egyseghossz", "ZONAK", "IMOD", "ITIME", "ELSO_IMP", "ELSO_SEC", "ELSO_DIJ", "DIJCSOP"})
         columns += std::string(", ") + quoteIdent(c);
     for (int z = 0; z < 10; ++z)
         columns += ", " + quoteIdent("A" + std::to_string(z)) + ", " + quoteIdent("I" + std::to_string(z));

@@ -36,15 +36,16 @@ std::vector<PackageCodeLine> PackageCodes::lines(int package, CodeKind kind, Pac
         : order == PackageCodeOrder::Name                 ? R"("hely1", k."KOD")"
                                                           : R"(t."DESR", "hely1", k."KOD")";
     Database db(folder_);
-    Statement st = db.prepare(std::string(R"(SELECT k."KOD", h1."Hely" AS "hely1", h2."Hely" AS "hely2", t."DESR",
+    Statement st =
+        db.prepare(std::string(R"(SELECT k."KOD", h1."Hely" AS "hely1", h2."Hely" AS "hely2", t."DESR",
                                  c."Sp_mod" FROM "kodok.db" k
                                  JOIN "csomag.db" c ON c."Hely_ID" = k."Hely_ID" AND c."SP_ID" = :pkg
                                  LEFT JOIN "helynev.db" h1 ON h1."Hely_ID" = c."Hely_ID"
                                  LEFT JOIN "helynev.db" h2 ON h2."Hely_ID" = c."Hely_ID_Mod"
-                                 LEFT JOIN )") + kNewestTariffs
-                              + R"( t ON CAST(t."Pr_ID" AS TEXT) = TRIM(c."PR_Kod") AND t."Szolg_ID" = c."Sp_mod"
+                                 LEFT JOIN )")
+                   + kNewestTariffs + R"( t ON CAST(t."Pr_ID" AS TEXT) = TRIM(c."PR_Kod") AND t."Szolg_ID" = c."Sp_mod"
                                  WHERE )"
-                              + codeKindCondition(kind, R"(k."KOD")") + " ORDER BY " + orderBy);
+                   + codeKindCondition(kind, R"(k."KOD")") + " ORDER BY " + orderBy);
     st.bind("pkg", package);
     std::vector<PackageCodeLine> out;
     while (st.next())
@@ -57,8 +58,7 @@ std::vector<TariffChoice> PackageCodes::tariffs() const
 {
     Database db(folder_);
     Statement st = db.prepare(std::string(R"(SELECT t."Szolg_ID", t."Pr_ID", t."DESR", s."SZ_NEV" FROM )")
-                              + kNewestTariffs
-                              + R"( t LEFT JOIN "szolg.db" s ON s."SZ_AZON" = t."Szolg_ID"
+                              + kNewestTariffs + R"( t LEFT JOIN "szolg.db" s ON s."SZ_AZON" = t."Szolg_ID"
                                  ORDER BY t."Szolg_ID", t."DESR", t."Pr_ID")");
     std::vector<TariffChoice> out;
     while (st.next())
@@ -93,8 +93,9 @@ void PackageCodes::add(int package, const std::string& name, const std::string& 
     Statement has = db.prepare(R"(SELECT COUNT(*) FROM "csomag.db" WHERE "Hely_ID" = :hely AND "SP_ID" = :pkg)");
     has.bind("hely", place).bind("pkg", package);
     if (has.next() && has.field(0).integer() > 0)
-        db.execute(R"(UPDATE "csomag.db" SET "PR_Kod" = :pr, "Sp_mod" = :spmod WHERE "Hely_ID" = :hely AND "SP_ID" = :pkg)",
-                   {{"pr", number}, {"spmod", owner}, {"hely", place}, {"pkg", package}});
+        db.execute(
+            R"(UPDATE "csomag.db" SET "PR_Kod" = :pr, "Sp_mod" = :spmod WHERE "Hely_ID" = :hely AND "SP_ID" = :pkg)",
+            {{"pr", number}, {"spmod", owner}, {"hely", place}, {"pkg", package}});
     else
         db.execute(R"(INSERT INTO "csomag.db" ("Hely_ID", "SP_ID", "Hely_ID_Mod", "PR_Kod", "Sp_mod")
                       VALUES (:hely, :pkg, :mod, :pr, :spmod))",

@@ -146,7 +146,8 @@ std::optional<int> ServicePackages::providerOf(int package) const
 int ServicePackages::providerPackageCount(int provider) const
 {
     Database db(folder_);
-    return static_cast<int>(count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Szolg_id" = :id)", {{"id", provider}}));
+    return static_cast<int>(
+        count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Szolg_id" = :id)", {{"id", provider}}));
 }
 
 std::vector<PlaceItem> ServicePackages::areasOf(int package) const

@@ -45,19 +45,21 @@ void insertRow(Database& db, const TariffRow& r)
 {
     std::string cols = R"("Szolg_ID", "Pr_ID", "VALID", "ID", "DESR", "Kedv", "Egyseghossz", "ZONAK", "IMOD",
                           "ITIME", "ELSO_IMP", "ELSO_SEC", "ELSO_DIJ", "DIJCSOP")";
-    std::string values = ":pkg, :nr, :valid, :id, :desr, :kedv, :hossz, :zonak, :imod, :itime, :eimp, :esec, :edij, :csop";
+    std::string values =
+        ":pkg, :nr, :valid, :id, :desr, :kedv, :hossz, :zonak, :imod, :itime, :eimp, :esec, :edij, :csop";
     Params p = keyParams(r.key);
-    p.insert(p.end(), {{"id", r.id},
-                       {"desr", r.desr},
-                       {"kedv", r.freeSeconds},
-                       {"hossz", r.unitLength},
-                       {"zonak", r.zones},
-                       {"imod", r.imod},
-                       {"itime", Time{r.itimeSeconds * 1000}},
-                       {"eimp", r.firstPeriod},
-                       {"esec", r.firstPeriodSeconds},
-                       {"edij", r.firstPeriodZone},
-                       {"csop", r.chargeGroup}});
+    p.insert(p.end(),
+             {{"id", r.id},
+              {"desr", r.desr},
+              {"kedv", r.freeSeconds},
+              {"hossz", r.unitLength},
+              {"zonak", r.zones},
+              {"imod", r.imod},
+              {"itime", Time{r.itimeSeconds * 1000}},
+              {"eimp", r.firstPeriod},
+              {"esec", r.firstPeriodSeconds},
+              {"edij", r.firstPeriodZone},
+              {"csop", r.chargeGroup}});
     for (size_t z = 0; z < 10; ++z) {
         const std::string az = "A" + std::to_string(z), iz = "I" + std::to_string(z);
         cols += ", " + quoteIdent(az) + ", " + quoteIdent(iz);
@@ -128,8 +130,8 @@ void TariffStore::saveBase(const TariffKey& key, const TariffBase& base)
         throw Refused("@cNoName");
     Database db(folder_);
     if (!base.id.empty()) {
-        Statement same = db.prepare(
-            R"(SELECT COUNT(*) FROM "tblDij.db" WHERE "Szolg_ID" = :pkg AND "Pr_ID" <> :nr AND "ID" = :id)");
+        Statement same =
+            db.prepare(R"(SELECT COUNT(*) FROM "tblDij.db" WHERE "Szolg_ID" = :pkg AND "Pr_ID" <> :nr AND "ID" = :id)");
         same.bind("pkg", key.package).bind("nr", key.number).bind("id", base.id);
         if (same.next() && same.field(0).integer() > 0)
             throw Refused("@cIdExists");
@@ -141,16 +143,17 @@ void TariffStore::saveBase(const TariffKey& key, const TariffBase& base)
     if (base.unitLength < 1)
         throw Refused("@cUnitLength");
     Params p = keyParams(key);
-    p.insert(p.end(), {{"desr", base.desr},
-                       {"id", base.id},
-                       {"kedv", base.freeSeconds},
-                       {"hossz", base.unitLength},
-                       {"imod", base.imod},
-                       {"itime", Time{*limit * 1000}},
-                       {"eimp", base.firstPeriod},
-                       {"esec", base.firstPeriodSeconds},
-                       {"edij", base.firstPeriodZone},
-                       {"csop", base.chargeGroup}});
+    p.insert(p.end(),
+             {{"desr", base.desr},
+              {"id", base.id},
+              {"kedv", base.freeSeconds},
+              {"hossz", base.unitLength},
+              {"imod", base.imod},
+              {"itime", Time{*limit * 1000}},
+              {"eimp", base.firstPeriod},
+              {"esec", base.firstPeriodSeconds},
+              {"edij", base.firstPeriodZone},
+              {"csop", base.chargeGroup}});
     db.execute(R"(UPDATE "tblDij.db" SET "DESR" = :desr, "ID" = :id, "Kedv" = :kedv, "Egyseghossz" = :hossz,
                   "IMOD" = :imod, "ITIME" = :itime, "ELSO_IMP" = :eimp, "ELSO_SEC" = :esec, "ELSO_DIJ" = :edij,
                   "DIJCSOP" = :csop)"
@@ -203,7 +206,8 @@ void TariffStore::closeVersion(int package, int number, const Date& end)
     Database db(folder_);
     Transaction tx(db);
     const std::vector<TariffRow> all = readVersions(db, package, number);
-    const auto current = std::find_if(all.begin(), all.end(), [](const TariffRow& r) { return r.key.valid == kCurrentValid; });
+    const auto current =
+        std::find_if(all.begin(), all.end(), [](const TariffRow& r) { return r.key.valid == kCurrentValid; });
     if (current == all.end())
         return;
     if (!(end < kCurrentValid))
@@ -233,7 +237,8 @@ void TariffStore::deleteVersion(const TariffKey& key)
 void TariffStore::deleteTariff(int package, int number)
 {
     Database db(folder_);
-    db.execute(R"(DELETE FROM "tblDij.db" WHERE "Szolg_ID" = :pkg AND "Pr_ID" = :nr)", {{"pkg", package}, {"nr", number}});
+    db.execute(R"(DELETE FROM "tblDij.db" WHERE "Szolg_ID" = :pkg AND "Pr_ID" = :nr)",
+               {{"pkg", package}, {"nr", number}});
 }
 
 std::optional<int> timeLimitSeconds(const std::string& text)

@@ -27,15 +27,15 @@ struct TariffKey {
 
 struct TariffRow {
     TariffKey key;
-    std::string id;    // ID, written to a priced call's DK
-    std::string desr;  // DESR
+    std::string id;              // ID, written to a priced call's DK
+    std::string desr;            // DESR
     std::array<double, 10> a{};  // A0..A9 connection fees
     std::array<double, 10> i{};  // I0..I9 unit fees
     int freeSeconds = 0;         // Kedv
     int unitLength = 1;          // Egyseghossz
     std::string zones = kDefaultZones;
     int imod = 0;
-    int itimeSeconds = 0;  // ITIME as seconds of the day
+    int itimeSeconds = 0;      // ITIME as seconds of the day
     bool firstPeriod = false;  // ELSO_IMP
     int firstPeriodSeconds = 30;
     std::string firstPeriodZone = "0";  // ELSO_DIJ

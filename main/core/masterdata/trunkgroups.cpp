@@ -158,10 +158,9 @@ void TrunkGroups::save(const TrunkGroup& g, bool isNew)
     std::vector<TrunkGroup> groups = readGroups(db);
     if (g.parent != -1 && wouldMakeCycle(groups, g.id, g.parent))
         throw Refused("@cCycle");
-    const Params p{{"id", g.id},           {"parent", g.parent},      {"name", g.name},
-                   {"szolg", g.package},   {"alv", g.tieLine},        {"belso", g.internal},
-                   {"nmin", g.dayMin},     {"nmax", g.dayMax},        {"hmin", g.monthMin},
-                   {"hmax", g.monthMax},   {"prk", g.prefix}};
+    const Params p{{"id", g.id},         {"parent", g.parent},  {"name", g.name},   {"szolg", g.package},
+                   {"alv", g.tieLine},   {"belso", g.internal}, {"nmin", g.dayMin}, {"nmax", g.dayMax},
+                   {"hmin", g.monthMin}, {"hmax", g.monthMax},  {"prk", g.prefix}};
     if (isNew)
         db.execute(R"(INSERT INTO "cogrp.db" ("id", "parent", "name", "id_szolg", "alv", "belso", "N_lim_min",
                       "N_lim_max", "H_lim_min", "H_lim_max", "prk")

@@ -19,7 +19,7 @@ struct TrunkGroup {
     int id = 0;
     int parent = -1;
     std::string name;
-    int package = 0;  // id_szolg
+    int package = 0;        // id_szolg
     bool tieLine = false;   // alv
     bool internal = false;  // belso
     int dayMin = 0, dayMax = 0, monthMin = 0, monthMax = 0;

@@ -7,10 +7,10 @@ namespace klv {
 std::vector<TrunkPort> TrunkPorts::current(int group) const
 {
     Database db(folder_);
-    Statement st = db.prepare(
-        std::string(R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz" FROM "pabx4.dbf"
+    Statement st =
+        db.prepare(std::string(R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz" FROM "pabx4.dbf"
                        WHERE COALESCE("Valid", '3000-01-01') = '3000-01-01' AND )")
-        + (group > 0 ? R"("GRP" = :grp)" : R"(COALESCE("GRP", 0) < 1)") + R"( ORDER BY "Port")");
+                   + (group > 0 ? R"("GRP" = :grp)" : R"(COALESCE("GRP", 0) < 1)") + R"( ORDER BY "Port")");
     if (group > 0)
         st.bind("grp", group);
     std::vector<TrunkPort> out;

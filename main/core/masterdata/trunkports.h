@@ -10,11 +10,11 @@ namespace klv {
 
 struct TrunkPort {
     std::string port;
-    std::string number;  // Telszam
-    bool metered = false;  // Imp: metered pulses received
-    int minTime = 0;       // TMin
-    int deduction = 0;     // levon
-    int maxTime = 0;       // TMax
+    std::string number;       // Telszam
+    bool metered = false;     // Imp: metered pulses received
+    int minTime = 0;          // TMin
+    int deduction = 0;        // levon
+    int maxTime = 0;          // TMax
     double subscription = 0;  // Elofiz
 };
 

@@ -142,7 +142,10 @@ TAccParamSet::TAccParamSet(TMainForm& main, QWidget* parent) : QDialog(parent), 
 
 std::string TAccParamSet::msg(std::string_view key) const { return accParamWords().text(key, main_.LanguageIndex); }
 
-void TAccParamSet::run(const std::function<void()>& handler) { runGuarded(accParamWords(), main_.LanguageIndex, handler); }
+void TAccParamSet::run(const std::function<void()>& handler)
+{
+    runGuarded(accParamWords(), main_.LanguageIndex, handler);
+}
 
 void TAccParamSet::showEvent(QShowEvent* event)
 {
@@ -159,10 +162,13 @@ void TAccParamSet::open(const std::string& goToCode)
 {
     model_->setQuery(main_.SiteDataPath,
                      R"(SELECT "NEV", "KOD", "IMPDIJ" FROM "account.dbf" ORDER BY )" + quoteIdent(order_) + ", rowid",
-                     {}, {{"NEV", msg("@cNev"), 30}, {"KOD", msg("@cKod"), 12},
-                          GridColumn{"IMPDIJ", msg("@cDij"), 10}.withKind(ColumnKind::Number)});
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); },
-            Qt::UniqueConnection);
+                     {},
+                     {{"NEV", msg("@cNev"), 30},
+                      {"KOD", msg("@cKod"), 12},
+                      GridColumn{"IMPDIJ", msg("@cDij"), 10}.withKind(ColumnKind::Number)});
+    connect(
+        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); },
+        Qt::UniqueConnection);
     int row = model_->rowCount() ? 0 : -1;
     for (int r = 0; r < model_->rowCount() && !goToCode.empty(); ++r)
         if (model_->value(r, "KOD").toString() == goToCode) {

@@ -112,9 +112,9 @@ void TfrmKorzetek::fillList()
     lstKorzet->clear();
     for (const PrimaryAreaRow& r : PrimaryAreas(s_.SharedDataPath).all()) {
         const int place = indexOfData(cbHely, r.place), provider = indexOfData(cbSzolg, r.provider);
-        auto* item = new QTreeWidgetItem(
-            lstKorzet, {qstr(r.code), place >= 0 ? cbHely->itemText(place) : QString(),
-                        provider >= 0 ? cbSzolg->itemText(provider) : QString()});
+        auto* item = new QTreeWidgetItem(lstKorzet,
+                                         {qstr(r.code), place >= 0 ? cbHely->itemText(place) : QString(),
+                                          provider >= 0 ? cbSzolg->itemText(provider) : QString()});
         item->setData(0, kPlaceRole, r.place);
         item->setData(0, kProviderRole, r.provider);
     }

@@ -126,8 +126,7 @@ void TFrmDiscnt::FormActivate() { open(); }
 void TFrmDiscnt::open()
 {
     std::vector<GridColumn> columns{
-        {"Name", msg("@cName"), 20},
-        GridColumn{"Kod", msg("@cPackage"), 30}.withDisplay([this](const Value& v) {
+        {"Name", msg("@cName"), 20}, GridColumn{"Kod", msg("@cPackage"), 30}.withDisplay([this](const Value& v) {
             const auto it = v.isNull() ? packages_.end() : packages_.find(std::atoi(v.toString().c_str()));
             return it == packages_.end() ? std::string() : it->second;
         })};
@@ -139,8 +138,9 @@ void TFrmDiscnt::open()
                      {}, columns);
     for (int c = 2; c < 6; ++c)
         DBGrid1->setColumnHidden(c, true);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); },
-            Qt::UniqueConnection);
+    connect(
+        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); },
+        Qt::UniqueConnection);
     if (model_->rowCount())
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     rowChanged();

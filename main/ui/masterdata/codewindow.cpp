@@ -44,8 +44,8 @@ const WordTable& kodManWords()
         {"mnuImport", "&Import", "&Import", ""},
         {"mnuExport", "&Export", "&Export", ""},
         {"@cFilters", "Mind\nHelyi\nTávolsági\nNemzetközi", "All\nLocal\nNational\nInternational", ""},
-        {"@cImportError", "Error while importing. Message:", "Error while importing. Message:",
-         "Error while importing. Message:"},
+        {"@cImportError",
+         "Error while importing. Message:", "Error while importing. Message:", "Error while importing. Message:"},
         {"@cExpFilter", "Csv files (*.csv);;All files (*)", "Csv files (*.csv);;All files (*)", ""},
         {"@cImpFilter", "CSV files (*.csv);;All files (*)", "CSV files (*.csv);;All files (*)", ""},
     };
@@ -189,7 +189,8 @@ void TfrmKodMan::lbPrefixClick()
 
 void TfrmKodMan::edPrefixChange()
 {
-    const QList<QTreeWidgetItem*> same = lbPrefix->findItems(edPrefix->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QList<QTreeWidgetItem*> same =
+        lbPrefix->findItems(edPrefix->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     btnNew->setEnabled(same.isEmpty() && !edPrefix->text().isEmpty());
     btnModify->setEnabled(!same.isEmpty());
     if (!same.isEmpty()) {

@@ -106,8 +106,8 @@ TUgyfelParamSet::TUgyfelParamSet(TMainForm& main, QWidget* parent) : QDialog(par
 
     AskFind = [](const std::string& caption) { return askText(caption, caption); };
     ChooseAutoImport = [this](const std::string& proposed) -> std::optional<std::string> {
-        const QString file = QFileDialog::getOpenFileName(this, qstr(msg("@cAutoImp")), qstr(proposed),
-                                                          qstr(msg("@cAutoFilter")));
+        const QString file =
+            QFileDialog::getOpenFileName(this, qstr(msg("@cAutoImp")), qstr(proposed), qstr(msg("@cAutoFilter")));
         if (file.isEmpty())
             return std::nullopt;
         return text(file);
@@ -131,7 +131,10 @@ TUgyfelParamSet::TUgyfelParamSet(TMainForm& main, QWidget* parent) : QDialog(par
 
 std::string TUgyfelParamSet::msg(std::string_view key) const { return ugyfelWords().text(key, main_.LanguageIndex); }
 
-void TUgyfelParamSet::run(const std::function<void()>& handler) { runGuarded(ugyfelWords(), main_.LanguageIndex, handler); }
+void TUgyfelParamSet::run(const std::function<void()>& handler)
+{
+    runGuarded(ugyfelWords(), main_.LanguageIndex, handler);
+}
 
 void TUgyfelParamSet::buildForm()
 {
@@ -238,7 +241,10 @@ void TUgyfelParamSet::buildForm()
         const std::string which = name;
         connect(b, &QToolButton::clicked, this, [this, which] {
             const int rows = model_->rowCount(), row = currentRow();
-            const int to = which == "nbFirst" ? 0 : which == "nbPrior" ? row - 1 : which == "nbNext" ? row + 1 : rows - 1;
+            const int to = which == "nbFirst" ? 0
+                : which == "nbPrior"          ? row - 1
+                : which == "nbNext"           ? row + 1
+                                              : rows - 1;
             if (to >= 0 && to < rows)
                 DBGrid1->setCurrentIndex(model_->index(to, 0));
         });
@@ -331,12 +337,13 @@ void TUgyfelParamSet::RefrGrid()
     filling_ = true;
     model_->setQuery(main_.SiteDataPath, sql, params, columns);
     DBGrid1->setColumnHidden(5, true);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] {
-                if (!filling_)
-                    rowChanged();
-            },
-            Qt::UniqueConnection);
+    connect(
+        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this] {
+            if (!filling_)
+                rowChanged();
+        },
+        Qt::UniqueConnection);
     filling_ = false;
     goToNumber(CurTelszam, true);
 }
@@ -422,8 +429,8 @@ CustomerNumber TUgyfelParamSet::typed() const
     row.number = text(ed_szam->text().trimmed());
     row.name = text(ed_nev->text().trimmed());
     row.address = text(ed_cim->text());
-    row.category = cbKat->currentIndex() >= 0 ? NumberCategories(main_.SiteDataPath).codeOf(text(cbKat->currentText()))
-                                              : 0;
+    row.category =
+        cbKat->currentIndex() >= 0 ? NumberCategories(main_.SiteDataPath).codeOf(text(cbKat->currentText())) : 0;
     row.official = rbHiv->isChecked();
     return row;
 }

@@ -182,7 +182,8 @@ void TfrmDijak::buildForm()
         eDij[zi] = makeNamed<QLineEdit>(tsPrice, ("eDij" + std::to_string(z)).c_str());
         eAlap[zi] = makeNamed<QLineEdit>(tsPrice, ("eAlap" + std::to_string(z)).c_str());
         for (QLineEdit* e : {eDij[zi], eAlap[zi]}) {
-            e->setMaximumWidth(90);
+            e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00000.0000") + 12);
+            e->setAlignment(Qt::AlignRight);
             e->installEventFilter(this);
         }
         auto* marker = new ZoneMarker(z, eDij[zi], tsPrice);
@@ -367,8 +368,8 @@ void TfrmDijak::lbTablakClick(bool byClick)
         btnValid->setEnabled(true);
         btnDel->setEnabled(versions.size() == 1);
     }
-    const auto it = std::find_if(versions.begin(), versions.end(),
-                                 [&valid](const TariffRow& r) { return r.key.valid == valid; });
+    const auto it =
+        std::find_if(versions.begin(), versions.end(), [&valid](const TariffRow& r) { return r.key.valid == valid; });
     showVersion(it != versions.end() ? *it : versions.front());
 }
 

@@ -5,8 +5,8 @@
 // the current version at a date while keeping a copy as the new current one, and deletes
 // versions.
 
-#include "main/core/masterdata/tariffstore.h"
 #include "main/core/masterdata/tarifffees.h"
+#include "main/core/masterdata/tariffstore.h"
 
 #include <QDialog>
 

@@ -89,7 +89,8 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
         TrunkGroups store(s_.SiteDataPath);
         groups_ = store.all();
         std::vector<TrunkGroup> byName = groups_;
-        std::sort(byName.begin(), byName.end(), [](const TrunkGroup& a, const TrunkGroup& b) { return a.name < b.name; });
+        std::sort(byName.begin(), byName.end(),
+                  [](const TrunkGroup& a, const TrunkGroup& b) { return a.name < b.name; });
         cbParent->addItem("---", -1);
         for (const TrunkGroup& g : byName)
             cbParent->addItem(g.name.empty() ? coGrpNameWords().qtext("@cDefCoGrp", s_.LanguageIndex) : qstr(g.name),
@@ -112,8 +113,10 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
     cbPrk->setCurrentIndex(cbPrk->findText(qstr(group_.prefix), Qt::MatchExactly | Qt::MatchCaseSensitive));
     chkAlv->setChecked(group_.tieLine);
     chkBelso->setChecked(group_.internal);
-    const std::pair<TNumEdit*, int> limits[] = {
-        {edNLimMin, group_.dayMin}, {edNLimMax, group_.dayMax}, {edHLimMin, group_.monthMin}, {edHLimMax, group_.monthMax}};
+    const std::pair<TNumEdit*, int> limits[] = {{edNLimMin, group_.dayMin},
+                                                {edNLimMax, group_.dayMax},
+                                                {edHLimMin, group_.monthMin},
+                                                {edHLimMax, group_.monthMax}};
     for (const auto& [edit, value] : limits)
         edit->setText(QString::number(value));
     cbParentChange();
@@ -123,7 +126,10 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmCoGrpName::run(const std::function<void()>& handler) { runGuarded(coGrpNameWords(), s_.LanguageIndex, handler); }
+void TfrmCoGrpName::run(const std::function<void()>& handler)
+{
+    runGuarded(coGrpNameWords(), s_.LanguageIndex, handler);
+}
 
 void TfrmCoGrpName::cbParentChange()
 {

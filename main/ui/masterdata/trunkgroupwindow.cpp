@@ -94,7 +94,10 @@ TfrmCoGroup::~TfrmCoGroup() = default;
 
 std::string TfrmCoGroup::msg(std::string_view key) const { return coGroupWords().text(key, main_.LanguageIndex); }
 
-void TfrmCoGroup::run(const std::function<void()>& handler) { runGuarded(coGroupWords(), main_.LanguageIndex, handler); }
+void TfrmCoGroup::run(const std::function<void()>& handler)
+{
+    runGuarded(coGroupWords(), main_.LanguageIndex, handler);
+}
 
 void TfrmCoGroup::buildForm()
 {
@@ -156,6 +159,7 @@ void TfrmCoGroup::buildForm()
     ListView1->setDragEnabled(true);
     ListView1->setDragDropMode(QAbstractItemView::DragOnly);
     ListView1->setSortingEnabled(true);
+    ListView1->sortByColumn(0, Qt::AscendingOrder);
     ListView1->setHeaderLabels(words.qtext("@cCoField", lang).split('\n'));
     for (QTreeWidget* w : {TreeView1, ListView1}) {
         w->installEventFilter(this);
@@ -195,6 +199,7 @@ void TfrmCoGroup::buildForm()
     splitter_->addWidget(left);
     splitter_->addWidget(right);
     splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({200, 440});
     left->setMinimumWidth(50);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
@@ -279,8 +284,10 @@ void TfrmCoGroup::refreshNodeTexts()
     for (; *it; ++it) {
         const int id = (*it)->data(0, kIdRole).toInt();
         const auto count = counts_.find(id < 1 ? 0 : id);
-        (*it)->setText(0, QString("%1 (%2)").arg((*it)->data(0, kNameRole).toString())
-                              .arg(count == counts_.end() ? 0 : count->second));
+        (*it)->setText(0,
+                       QString("%1 (%2)")
+                           .arg((*it)->data(0, kNameRole).toString())
+                           .arg(count == counts_.end() ? 0 : count->second));
     }
 }
 
@@ -341,8 +348,6 @@ void TfrmCoGroup::listPorts(int group)
     refreshNodeTexts();
     setView(view_);
     ListView1->setSortingEnabled(true);
-    for (int c = 0; c < 6; ++c)
-        ListView1->resizeColumnToContents(c);
 }
 
 void TfrmCoGroup::setView(int view)
@@ -359,10 +364,20 @@ void TfrmCoGroup::setView(int view)
     for (int c = 1; c < 7; ++c)
         ListView1->setColumnHidden(c, !detail);
     ListView1->setIconSize(view == 0 ? QSize(32, 32) : QSize(16, 16));
+    // A sorted list would move its items while their captions change.
+    const bool sorted = ListView1->isSortingEnabled();
+    ListView1->setSortingEnabled(false);
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
         const QString port = item->data(0, kIdRole).toString();
         item->setText(0, detail ? port : "[" + port + "] " + item->data(0, kNumberRole).toString());
+    }
+    ListView1->setSortingEnabled(sorted);
+    // Each column as wide as its contents, and never narrower than its title.
+    for (int c = 0; c < 7; ++c) {
+        ListView1->resizeColumnToContents(c);
+        ListView1->setColumnWidth(
+            c, std::max(c < 6 ? ListView1->columnWidth(c) : 0, ListView1->header()->sectionSizeHint(c)));
     }
 }
 
@@ -440,8 +455,7 @@ void TfrmCoGroup::mnuDelClick()
 {
     if (!deleteEnabled())
         return;
-    if (notify(msg("@cDelConf"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No,
-               msg("@cDelCapt"))
+    if (notify(msg("@cDelConf"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No, msg("@cDelCapt"))
         != MsgButton::Yes)
         return;
     if (side_ == Side::List) {

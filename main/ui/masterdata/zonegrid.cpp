@@ -8,11 +8,12 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace klv {
 
 namespace {
 
-constexpr int kLabelWidth = 60;
 constexpr int kCellWidth = 24;
 constexpr int kCellHeight = 22;
 
@@ -20,7 +21,7 @@ constexpr int kCellHeight = 22;
 
 QColor zoneColor(char digit)
 {
-    static const Qt::GlobalColor colors[] = {Qt::green,  Qt::yellow,  Qt::cyan, Qt::blue,     Qt::darkGreen,
+    static const Qt::GlobalColor colors[] = {Qt::green,   Qt::yellow,     Qt::cyan,        Qt::blue,     Qt::darkGreen,
                                              Qt::magenta, Qt::darkYellow, Qt::darkMagenta, Qt::darkCyan, Qt::red};
     return digit >= '0' && digit <= '9' ? QColor(colors[digit - '0']) : QColor(Qt::black);
 }
@@ -49,6 +50,10 @@ void ZoneGrid::setRowLabels(const QString& workday, const QString& holiday)
 {
     workday_ = workday;
     holiday_ = holiday;
+    // At least 60 pixels, and wide enough for the longer label.
+    labelWidth_ =
+        std::max({60, fontMetrics().horizontalAdvance(workday) + 8, fontMetrics().horizontalAdvance(holiday) + 8});
+    setFixedSize(sizeHint());
     update();
 }
 
@@ -56,8 +61,9 @@ void ZoneGrid::setZoneNames(const std::vector<std::string>& names)
 {
     popup_->clear();
     for (int z = 0; z < 10; ++z) {
-        const QString caption = z < static_cast<int>(names.size()) ? QString::fromStdString(names[static_cast<size_t>(z)])
-                                                                   : QString("Díj-&%1.").arg(z + 1);
+        const QString caption = z < static_cast<int>(names.size())
+            ? QString::fromStdString(names[static_cast<size_t>(z)])
+            : QString("Díj-&%1.").arg(z + 1);
         QAction* a = popup_->addAction(caption);
         a->setObjectName(QString("mnuPrice%1").arg(z));
         a->setCheckable(true);
@@ -67,9 +73,9 @@ void ZoneGrid::setZoneNames(const std::vector<std::string>& names)
 
 std::pair<int, int> ZoneGrid::cellAt(QPoint pos) const
 {
-    if (pos.x() < kLabelWidth || pos.y() < 0)
+    if (pos.x() < labelWidth_ || pos.y() < 0)
         return {0, 0};
-    const int column = (pos.x() - kLabelWidth) / kCellWidth + 1;
+    const int column = (pos.x() - labelWidth_) / kCellWidth + 1;
     const int row = pos.y() / kCellHeight;
     if (column < 1 || column > 24 || row < 1 || row > 2)
         return {0, 0};
@@ -78,11 +84,11 @@ std::pair<int, int> ZoneGrid::cellAt(QPoint pos) const
 
 QRect ZoneGrid::cellRect(int row, int column) const
 {
-    const int x = column == 0 ? 0 : kLabelWidth + (column - 1) * kCellWidth;
-    return QRect(x, row * kCellHeight, column == 0 ? kLabelWidth : kCellWidth, kCellHeight);
+    const int x = column == 0 ? 0 : labelWidth_ + (column - 1) * kCellWidth;
+    return QRect(x, row * kCellHeight, column == 0 ? labelWidth_ : kCellWidth, kCellHeight);
 }
 
-QSize ZoneGrid::sizeHint() const { return QSize(kLabelWidth + 24 * kCellWidth + 1, 3 * kCellHeight + 1); }
+QSize ZoneGrid::sizeHint() const { return QSize(labelWidth_ + 24 * kCellWidth + 1, 3 * kCellHeight + 1); }
 
 char ZoneGrid::zoneAt(int row, int column) const { return zones_[static_cast<size_t>((row - 1) * 24 + column - 1)]; }
 

@@ -56,6 +56,7 @@ private:
     char zoneAt(int row, int column) const;
 
     std::string zones_;
+    int labelWidth_ = 60;
     QString workday_, holiday_;
     QMenu* popup_ = nullptr;
     QPoint pressAt_;

@@ -1,9 +1,9 @@
 #include "plugins/lookup/core/directorylookup.h"
 
-#include "plugins/lookup/core/answerpage.h"
-#include "plugins/lookup/core/lookuprequest.h"
 #include "platform/fs/paths.h"
 #include "platform/text/codepage.h"
+#include "plugins/lookup/core/answerpage.h"
+#include "plugins/lookup/core/lookuprequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

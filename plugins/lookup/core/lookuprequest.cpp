@@ -25,8 +25,7 @@ SplitNumber splitNumber(const std::string& number, const std::string& ownArea)
 
 LookupRequest makeRequest(const WebSettings& s, const SplitNumber& n)
 {
-    const std::string query =
-        s.areaParam + encoded(n.area) + s.numberParam + encoded(n.subscriber) + s.rest;
+    const std::string query = s.areaParam + encoded(n.area) + s.numberParam + encoded(n.subscriber) + s.rest;
     if (s.post())
         return {s.url, query, true};
     return {s.url + query, {}, false};

@@ -26,9 +26,9 @@ struct WebSettings {
     std::string nameMarker = "<B>";        // KerKis
     std::string endMarker = "</B>";        // KerVeg
     std::string url = "http://localhost/";
-    std::string areaParam;     // PrmKorz
-    std::string numberParam;   // PrmSzam
-    std::string rest;          // URL_rest
+    std::string areaParam;    // PrmKorz
+    std::string numberParam;  // PrmSzam
+    std::string rest;         // URL_rest
 
     bool post() const;
 };

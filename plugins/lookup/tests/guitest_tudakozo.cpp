@@ -72,8 +72,8 @@ protected:
     void webIni(const std::string& extra = "", const std::string& url = "")
     {
         const std::string base = url.empty() ? "http://127.0.0.1:" + std::to_string(server.port()) + "/kereso?" : url;
-        ASSERT_TRUE(klv::writeFileAtomic(bin + "WEB.INI", "[Global]\n" + extra + "[Matav]\nURL=" + base
-                                                              + "\nPrmKorz=korz=\nPrmSzam=&szam=\n"));
+        ASSERT_TRUE(klv::writeFileAtomic(
+            bin + "WEB.INI", "[Global]\n" + extra + "[Matav]\nURL=" + base + "\nPrmKorz=korz=\nPrmSzam=&szam=\n"));
     }
 
     // Calls the export; `during` runs on the event loop while the dialog is up, given the dialog.

@@ -23,9 +23,9 @@ TEST(LookupRequest, NumbersSplitIntoAreaAndSubscriber)
         const char* subscriber;
     };
     const Case cases[] = {
-        {"0611234567", "1", "1234567"},     // Budapest, whatever the own area is
-        {"0696123456", "96", "123456"},     // two area digits
-        {"123456", "22", "123456"},         // no "06": the caller's area
+        {"0611234567", "1", "1234567"},  // Budapest, whatever the own area is
+        {"0696123456", "96", "123456"},  // two area digits
+        {"123456", "22", "123456"},      // no "06": the caller's area
         {"06", "", ""},
         {"0612345678901234567890", "1", "2345678901234567"},  // at most 16 characters
     };
@@ -64,7 +64,7 @@ TEST(AnswerPage, NamesBetweenTheMarkers)
         {"Összesen: <td><B>Kov&aacute;cs  J&aacute;nos</B>", "Kovács János"},
         {"<B>x</B>Összesen<B>(Szabó Ödön)</B>", "Szabó Ödön)"},  // only the leading "(" goes
         {"Összesen<B>a > <i>b</i>\t c</B>", "a > b c"},          // a lone ">" stays, the tag goes
-        {"Összesen <B>&Otilde;r&utilde;s &Eacute;va", ""},      // no end marker
+        {"Összesen <B>&Otilde;r&utilde;s &Eacute;va", ""},       // no end marker
         {"Összesen without name marker</B>", "without name marker"},
         {"no start marker <B>Név</B>", " "},
     };
@@ -97,8 +97,9 @@ TEST(WebIni, DefaultsSocksKeysAndPrivatePasswords)
     klv::testing::TempFolder tmp;
     EXPECT_EQ(settingsPath(tmp.path()), tmp.path() + "web.ini");
     const std::string path = tmp.path() + "Web.Ini";
-    ASSERT_TRUE(klv::writeFileAtomic(path, "[Global]\nProxy=proxy.test\nProxyPassword=titok\nSocksServer=s.test\n"
-                                           "[Matav]\nMethod=post\nKerNagy=Tal\xE1lat\n"));
+    ASSERT_TRUE(klv::writeFileAtomic(path,
+                                     "[Global]\nProxy=proxy.test\nProxyPassword=titok\nSocksServer=s.test\n"
+                                     "[Matav]\nMethod=post\nKerNagy=Tal\xE1lat\n"));
     std::filesystem::permissions(path, std::filesystem::perms(0644));
     EXPECT_EQ(settingsPath(tmp.path()), path) << "the name in any case";
     const WebSettings s = readWebSettings(path);

@@ -1,7 +1,7 @@
 #include "plugins/lookup/ui/tudakdialog.h"
 
-#include "plugins/lookup/core/directorylookup.h"
 #include "platform/notify/notifier.h"
+#include "plugins/lookup/core/directorylookup.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
