@@ -125,8 +125,9 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
         dialog->btnOk->click();
     });
     w.mnuNewClick();
-    EXPECT_EQ(one(klv::MainForm->SiteDataPath, R"(SELECT "parent" || '/' || "id_szolg" FROM "cogrp.db" WHERE "id" = 3)"),
-              "-1/2");
+    EXPECT_EQ(
+        one(klv::MainForm->SiteDataPath, R"(SELECT "parent" || '/' || "id_szolg" FROM "cogrp.db" WHERE "id" = 3)"),
+        "-1/2");
     EXPECT_EQ(w.selectedGroup(), 3);
     EXPECT_EQ(klv::MainForm->SysDefSzolg, 2);
     EXPECT_EQ(one(data, R"(SELECT "DefSzolg" FROM "SYS.DBF" WHERE "Sys_ID" = )" + std::to_string(klv::MainForm->SysID)),

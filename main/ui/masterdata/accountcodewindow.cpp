@@ -90,6 +90,8 @@ TAccParamSet::TAccParamSet(TMainForm& main, QWidget* parent) : QDialog(parent), 
     model_ = new StoreTableModel(this);
     DBGrid1 = makeNamed<QTableView>(this, "DBGrid1");
     DBGrid1->setModel(model_);
+    // The view keeps its selection model while the model reads new rows.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -166,9 +168,6 @@ void TAccParamSet::open(const std::string& goToCode)
                      {{"NEV", msg("@cNev"), 30},
                       {"KOD", msg("@cKod"), 12},
                       GridColumn{"IMPDIJ", msg("@cDij"), 10}.withKind(ColumnKind::Number)});
-    connect(
-        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); },
-        Qt::UniqueConnection);
     int row = model_->rowCount() ? 0 : -1;
     for (int r = 0; r < model_->rowCount() && !goToCode.empty(); ++r)
         if (model_->value(r, "KOD").toString() == goToCode) {

@@ -57,6 +57,8 @@ TFrmDiscnt::TFrmDiscnt(MainSettings& settings, QWidget* parent) : QDialog(parent
     model_ = new StoreTableModel(this);
     DBGrid1 = makeNamed<QTableView>(this, "DBGrid1");
     DBGrid1->setModel(model_);
+    // The view keeps its selection model while the model reads new rows.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -138,9 +140,6 @@ void TFrmDiscnt::open()
                      {}, columns);
     for (int c = 2; c < 6; ++c)
         DBGrid1->setColumnHidden(c, true);
-    connect(
-        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowChanged(); },
-        Qt::UniqueConnection);
     if (model_->rowCount())
         DBGrid1->setCurrentIndex(model_->index(0, 0));
     rowChanged();

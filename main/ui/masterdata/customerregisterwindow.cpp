@@ -174,6 +174,11 @@ void TUgyfelParamSet::buildForm()
     model_ = new StoreTableModel(this);
     DBGrid1 = makeNamed<QTableView>(this, "DBGrid1");
     DBGrid1->setModel(model_);
+    // The view keeps its selection model while the model reads new rows.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!filling_)
+            rowChanged();
+    });
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -337,13 +342,6 @@ void TUgyfelParamSet::RefrGrid()
     filling_ = true;
     model_->setQuery(main_.SiteDataPath, sql, params, columns);
     DBGrid1->setColumnHidden(5, true);
-    connect(
-        DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this] {
-            if (!filling_)
-                rowChanged();
-        },
-        Qt::UniqueConnection);
     filling_ = false;
     goToNumber(CurTelszam, true);
 }
