@@ -2,7 +2,7 @@
 // packages with the clone of a new one, dialling codes with the code file, places, cities,
 // primary areas, a package's codes, charge groups and zone names, the holiday calendar, account
 // codes and band discounts; and the main menu commands that open them.
-#include "shelltesting.h"
+#include "masterdatawindowtest.h"
 
 #include "main/ui/masterdata/accountcodewindow.h"
 #include "main/ui/masterdata/areawindow.h"
@@ -34,44 +34,9 @@
 
 namespace {
 
-using shelltest::ShellTest;
 using ::testing::ElementsAre;
 
-class MasterDataWindows : public ShellTest {
-protected:
-    MasterDataWindows()
-    {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
-        showAndActivate();
-        notifier.clear();
-    }
-
-    static void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-
-    std::vector<std::string> rows(const std::string& folder, const std::string& sql)
-    {
-        klv::Database db(folder);
-        klv::Statement st = db.prepare(sql);
-        std::vector<std::string> out;
-        while (st.next()) {
-            std::string row;
-            for (int i = 0; i < st.columnCount(); ++i)
-                row += (i ? "|" : "") + st.field(i).value().toString();
-            out.push_back(row);
-        }
-        return out;
-    }
-
-    std::string site() const { return klv::MainForm->SiteDataPath; }
-};
+using MasterDataWindows = mdtest::MasterDataWindowTest;
 
 TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
 {
@@ -97,7 +62,8 @@ TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
         clone->btnOk->click();
     });
     packages.btnAddClick();
-    EXPECT_THAT(rows(data, R"(SELECT "SZ_AZON", "SZ_NEV" FROM "szolg.db" ORDER BY 1)"), ElementsAre("1|Alap", "2|Új csomag"));
+    EXPECT_THAT(rows(data, R"(SELECT "SZ_AZON", "SZ_NEV" FROM "szolg.db" ORDER BY 1)"),
+                ElementsAre("1|Alap", "2|Új csomag"));
     EXPECT_THAT(rows(data, R"(SELECT * FROM "csomag.db" WHERE "SP_ID" = 2)"), ElementsAre("10|2|10|1|2"));
     EXPECT_THAT(rows(data, R"(SELECT "DESR" FROM "tblDij.db" WHERE "Szolg_ID" = 2)"), ElementsAre("Helyi"));
     EXPECT_TRUE(providers.lbSzolg->count() == 1);
@@ -302,9 +268,9 @@ TEST_F(MasterDataWindows, BandDiscountsByNameAndPackage)
 TEST_F(MasterDataWindows, TheMenuCommandsOpenTheirWindows)
 {
     const std::pair<const char*, const char*> commands[] = {
-        {"mnuDij", "frmDijak"},         {"mnuSzolg", "frmSzolgN"},    {"mnuInterCity", "VarosDlg"},
-        {"mnuTavKod", "frmKodok"},      {"mnuPrimer", "frmKorzetek"}, {"mnuCoGroup", "frmCoGroup"},
-        {"mnuAccount", "AccParamSet"},  {"mnuHoliday", "UnnepForm"},  {"mnuNumbers", "UgyfelParamSet"},
+        {"mnuDij", "frmDijak"},        {"mnuSzolg", "frmSzolgN"},    {"mnuInterCity", "VarosDlg"},
+        {"mnuTavKod", "frmKodok"},     {"mnuPrimer", "frmKorzetek"}, {"mnuCoGroup", "frmCoGroup"},
+        {"mnuAccount", "AccParamSet"}, {"mnuHoliday", "UnnepForm"},  {"mnuNumbers", "UgyfelParamSet"},
         {"mnuDisCount", "FrmDiscnt"},
     };
     for (const auto& [command, window] : commands) {

@@ -2,7 +2,7 @@
 // change of every row of a number, the name filter taking the typed text literally, category
 // and type set for the selected rows, and the names looked up through the directory plug-in on
 // a loopback directory: written only when every number got its line.
-#include "shelltesting.h"
+#include "masterdatawindowtest.h"
 
 #include "main/ui/masterdata/customerregisterwindow.h"
 #include "platform/fs/filecontent.h"
@@ -25,20 +25,12 @@
 namespace {
 
 using klv::TUgyfelParamSet;
-using shelltest::ShellTest;
 using ::testing::ElementsAre;
 
-class RegisterWindow : public ShellTest {
+class RegisterWindow : public mdtest::MasterDataWindowTest {
 protected:
     RegisterWindow()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
-        showAndActivate();
-        notifier.clear();
         klv::Database site(klv::MainForm->SiteDataPath);
         site.exec(R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES ('Partner', 1, 'Szállítók');
                      INSERT INTO "UGYFEL.DBF" VALUES ('0611234567', 'Régi név', 'Pest', 0, 1),
@@ -47,22 +39,7 @@ protected:
 
     std::vector<std::string> registerRows()
     {
-        klv::Database db(klv::MainForm->SiteDataPath);
-        klv::Statement st = db.prepare(R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")");
-        std::vector<std::string> out;
-        while (st.next()) {
-            std::string row;
-            for (int i = 0; i < st.columnCount(); ++i)
-                row += (i ? "|" : "") + st.field(i).value().toString();
-            out.push_back(row);
-        }
-        return out;
-    }
-
-    static void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        emit edit->textEdited(text);
+        return rows(site(), R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")");
     }
 
     static void selectAll(TUgyfelParamSet& w) { w.DBGrid1->selectAll(); }
@@ -131,16 +108,18 @@ protected:
     RegisterLookUp()
     {
         std::filesystem::create_symlink(std::string(KLV_BIN_DIR) + "/libklvlookup.so", bin + "libklvlookup.so");
-        server.start("/usr/bin/python3", {QString(KLV_SOURCE_DIR) + "/plugins/lookup/tests/directoryserver.py",
-                                          QString::fromStdString(tmp.path() + "requests.log")});
+        server.start("/usr/bin/python3",
+                     {QString(KLV_SOURCE_DIR) + "/plugins/lookup/tests/directoryserver.py",
+                      QString::fromStdString(tmp.path() + "requests.log")});
         EXPECT_TRUE(server.waitForStarted(10000));
         QDeadlineTimer deadline(10000);
         while (!server.canReadLine() && !deadline.hasExpired())
             server.waitForReadyRead(100);
         port = server.readLine().trimmed().toInt();
         EXPECT_GT(port, 0) << "the directory server named no port";
-        EXPECT_TRUE(klv::writeFileAtomic(bin + "WEB.INI", "[Matav]\nURL=http://127.0.0.1:" + std::to_string(port)
-                                                              + "/kereso?\nPrmKorz=korz=\nPrmSzam=&szam=\n"));
+        EXPECT_TRUE(klv::writeFileAtomic(bin + "WEB.INI",
+                                         "[Matav]\nURL=http://127.0.0.1:" + std::to_string(port)
+                                             + "/kereso?\nPrmKorz=korz=\nPrmSzam=&szam=\n"));
     }
     ~RegisterLookUp() override
     {
@@ -172,8 +151,9 @@ TEST_F(RegisterLookUp, NamesFoundAreWrittenAndAnUnknownNumberKeepsItsName)
     ASSERT_TRUE(w.mnuWeb->isEnabled());
     selectAll(w);
     w.mnuWeb->trigger();
-    EXPECT_THAT(registerRows(), ElementsAre("0611234567|Kovács János|Pest|0|1", "0696222333|Szabó Ödön)||0|0",
-                                            "0696999999|Marad||0|1"));
+    EXPECT_THAT(
+        registerRows(),
+        ElementsAre("0611234567|Kovács János|Pest|0|1", "0696222333|Szabó Ödön)||0|0", "0696999999|Marad||0|1"));
     EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
 }
 

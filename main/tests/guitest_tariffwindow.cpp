@@ -1,7 +1,7 @@
 // The tariff table editor as its user works it: a new tariff named and priced in the per-minute
 // display, a zone set by a key over the hour grid, a version closed at a date, and the values the
 // editor refuses with a message. With KLV_SCREENSHOT_DIR set, the window is saved there.
-#include "shelltesting.h"
+#include "masterdatawindowtest.h"
 
 #include <gmock/gmock.h>
 
@@ -23,19 +23,11 @@
 namespace {
 
 using klv::TfrmDijak;
-using shelltest::ShellTest;
 
-class TariffWindow : public ShellTest {
+class TariffWindow : public mdtest::MasterDataWindowTest {
 protected:
     TariffWindow()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
-        showAndActivate();
-        notifier.clear();
         klv::Database shared(data);
         shared.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alap'), (2, 'Üzleti'))");
         shared.execute(R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev") VALUES (4, 'Mobil'))");
@@ -56,14 +48,9 @@ protected:
     // The fields of the package's newest tariff row, joined by "|".
     std::string tariff(const std::string& columns)
     {
-        klv::Database db(data);
-        klv::Statement st =
-            db.prepare("SELECT " + columns + R"( FROM "tblDij.db" WHERE "Szolg_ID" = 2 ORDER BY "VALID" DESC)");
-        std::string out;
-        if (st.next())
-            for (int i = 0; i < st.columnCount(); ++i)
-                out += (i ? "|" : "") + st.field(i).value().toString();
-        return out;
+        const auto r =
+            rows(data, "SELECT " + columns + R"( FROM "tblDij.db" WHERE "Szolg_ID" = 2 ORDER BY "VALID" DESC)");
+        return r.empty() ? std::string() : r.front();
     }
 };
 

@@ -2,7 +2,7 @@
 // its dialog, groups and ports moved by drop, a group refused below itself, delete only of an
 // empty leaf, the port search, and a group file with a loop refused on import. With
 // KLV_SCREENSHOT_DIR set, the window is saved there.
-#include "shelltesting.h"
+#include "masterdatawindowtest.h"
 
 #include "main/core/masterdata/refused.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
@@ -22,19 +22,11 @@
 namespace {
 
 using klv::TfrmCoGroup;
-using shelltest::ShellTest;
 
-class TrunkGroupWindow : public ShellTest {
+class TrunkGroupWindow : public mdtest::MasterDataWindowTest {
 protected:
     TrunkGroupWindow()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
-        showAndActivate();
-        notifier.clear();
         klv::Database shared(data);
         shared.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alap'), (2, 'Üzleti'))");
         klv::Database site(klv::MainForm->SiteDataPath);

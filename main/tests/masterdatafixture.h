@@ -3,6 +3,7 @@
 // tests of the master-data editors' logic.
 
 #include "dbstru/klvdbstru.h"
+#include "main/core/masterdata/refused.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
 #include "platform/testing/tempfolder.h"
@@ -13,6 +14,33 @@
 #include <vector>
 
 namespace mdtest {
+
+// The rows of a statement, each row its fields joined by "|" (NULL as the empty text).
+inline std::vector<std::string> rowsOf(const std::string& folder, const std::string& sql)
+{
+    klv::Database db(folder);
+    klv::Statement st = db.prepare(sql);
+    std::vector<std::string> out;
+    while (st.next()) {
+        std::string row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row += (i ? "|" : "") + st.field(i).value().toString();
+        out.push_back(row);
+    }
+    return out;
+}
+
+// The key a refusal names, or "" when the action went through.
+template <class F>
+std::string refusal(F&& action)
+{
+    try {
+        action();
+    } catch (const klv::Refused& r) {
+        return r.key();
+    }
+    return "";
+}
 
 class MasterDataTest : public ::testing::Test {
 protected:

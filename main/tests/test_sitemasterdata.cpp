@@ -18,18 +18,8 @@ namespace {
 
 using klv::Refused;
 using klv::TrunkGroup;
+using mdtest::refusal;
 using ::testing::ElementsAre;
-
-template <class F>
-std::string refusal(F&& action)
-{
-    try {
-        action();
-    } catch (const Refused& r) {
-        return r.key();
-    }
-    return "";
-}
 
 std::vector<TrunkGroup> chain(std::initializer_list<std::pair<int, int>> idParent)
 {

@@ -23,19 +23,8 @@ using klv::Date;
 using klv::Refused;
 using klv::TariffKey;
 using klv::TariffStore;
+using mdtest::refusal;
 using ::testing::ElementsAre;
-
-// The key a refusal names, or "" when the action went through.
-template <class F>
-std::string refusal(F&& action)
-{
-    try {
-        action();
-    } catch (const Refused& r) {
-        return r.key();
-    }
-    return "";
-}
 
 class TariffModel : public mdtest::MasterDataTest {
 protected:

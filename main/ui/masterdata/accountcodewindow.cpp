@@ -275,23 +275,11 @@ void TAccParamSet::orderBy(const char* field)
     open(stay);
 }
 
-void TAccParamSet::mnuSelAllClick()
-{
-    const int row = currentRow();
-    DBGrid1->selectAll();
-    if (row >= 0)
-        DBGrid1->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
-}
+void TAccParamSet::mnuSelAllClick() { selectAllRows(*DBGrid1); }
 
 bool TAccParamSet::find(const char* field, const std::string& sought)
 {
-    const QString prefix = qstr(sought);
-    for (int r = 0; r < model_->rowCount(); ++r)
-        if (qstr(model_->value(r, field).toString()).startsWith(prefix, Qt::CaseInsensitive)) {
-            DBGrid1->setCurrentIndex(model_->index(r, 0));
-            return true;
-        }
-    return false;
+    return findRowByPrefix(*DBGrid1, *model_, field, sought);
 }
 
 void TAccParamSet::mnuPrintClick()

@@ -1,10 +1,12 @@
 #include "main/ui/masterdata/windowparts.h"
 
 #include "main/core/masterdata/refused.h"
+#include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,6 +38,25 @@ void runGuarded(const WordTable& words, int lang, const std::function<void()>& h
     } catch (const std::exception& e) {
         showError(e.what());
     }
+}
+
+void selectAllRows(QTableView& grid)
+{
+    const QModelIndex current = grid.currentIndex();
+    grid.selectAll();
+    if (current.isValid())
+        grid.selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
+bool findRowByPrefix(QTableView& grid, const StoreTableModel& model, const char* field, const std::string& prefix)
+{
+    const QString sought = QString::fromStdString(prefix);
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (QString::fromStdString(model.value(r, field).toString()).startsWith(sought, Qt::CaseInsensitive)) {
+            grid.setCurrentIndex(model.index(r, 0));
+            return true;
+        }
+    return false;
 }
 
 void refocusLater(QWidget* control)

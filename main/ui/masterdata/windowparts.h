@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QTableView>
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 namespace klv {
 
+class StoreTableModel;
 class WordTable;
 
 // A widget of type W, child of parent, named `name`.
@@ -32,6 +34,12 @@ QAction* menuItem(QMenu* menu, const char* name, const WordTable& words, int lan
 // Runs a handler: a Refused edit shows its text from the window's word table, followed by its
 // detail; any other error shows its own text. Nothing is swallowed.
 void runGuarded(const WordTable& words, int lang, const std::function<void()>& handler);
+
+// A grid over a store model: selects every row and stays on its current one.
+void selectAllRows(QTableView& grid);
+// Moves the grid to the first row whose field begins with the text, letter case aside; false
+// (the grid stays) when no row does.
+bool findRowByPrefix(QTableView& grid, const StoreTableModel& model, const char* field, const std::string& prefix);
 
 // Puts the focus back on a control once the focus change in progress has ended.
 void refocusLater(QWidget* control);
