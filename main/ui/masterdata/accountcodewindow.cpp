@@ -3,10 +3,11 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "main/core/masterdata/accountcodes.h"
-#include "main/shell/mainform.h"
-#include "main/shell/passworddlg.h"
-#include "main/shell/tableexport.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/tables/tableexport.h"
+#include "main/core/users/usersession.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "main/ui/tables/tabletransfer.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -61,7 +62,8 @@ const WordTable& accParamWords()
     return table;
 }
 
-TAccParamSet::TAccParamSet(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main)
+TAccParamSet::TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent)
+    : QDialog(parent), main_(settings), session_(session), transfer_(transfer)
 {
     setObjectName("AccParamSet");
     setModal(true);
@@ -284,17 +286,17 @@ bool TAccParamSet::find(const char* field, const std::string& sought)
 
 void TAccParamSet::mnuPrintClick()
 {
-    main_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " " + main_.CurSysName + msg("@cTitle"));
+    transfer_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " " + main_.CurSysName + msg("@cTitle"));
 }
 
-void TAccParamSet::mnuExportClick() { main_.Exportdbf(modelExportData(*model_), false); }
+void TAccParamSet::mnuExportClick() { transfer_.Exportdbf(modelExportData(*model_), false); }
 
 void TAccParamSet::mnuImportClick()
 {
     model_->close();
     const bool imported = [this] {
         try {
-            return main_.Importdbf(main_.SiteDataPath, "account.dbf");
+            return transfer_.Importdbf(main_.SiteDataPath, "account.dbf");
         } catch (...) {
             open({});
             throw;
@@ -306,8 +308,8 @@ void TAccParamSet::mnuImportClick()
 
 void TAccParamSet::done(int result)
 {
-    if (changed_ && PasswordDlg)
-        PasswordDlg->Writelog(msg("@cLogAcc"));
+    if (changed_)
+        session_.Writelog(msg("@cLogAcc"));
     changed_ = false;
     QDialog::done(result);
 }

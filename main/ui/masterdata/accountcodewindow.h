@@ -12,15 +12,17 @@ class QTableView;
 
 namespace klv {
 
+struct MainSettings;
 class StoreTableModel;
-class TMainForm;
+class TableTransfer;
+class UserSession;
 class WordTable;
 
 class TAccParamSet : public QDialog {
     Q_OBJECT
 
 public:
-    TAccParamSet(TMainForm& main, QWidget* parent = nullptr);
+    TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent = nullptr);
 
     void FormActivate();
     void rowChanged();
@@ -59,7 +61,9 @@ private:
     void run(const std::function<void()>& handler);
     std::string msg(std::string_view key) const;
 
-    TMainForm& main_;
+    MainSettings& main_;
+    UserSession& session_;
+    TableTransfer& transfer_;
     StoreTableModel* model_ = nullptr;
     std::string order_ = "KOD";
     std::string oldName_, oldCode_;

@@ -3,7 +3,7 @@
 #include "main/core/masterdata/places.h"
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"

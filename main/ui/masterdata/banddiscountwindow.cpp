@@ -3,7 +3,7 @@
 #include "main/core/masterdata/accountcodes.h"
 #include "main/core/masterdata/banddiscounts.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"

@@ -1,7 +1,7 @@
 #include "main/ui/masterdata/citywindow.h"
 
 #include "main/core/masterdata/worldcities.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"

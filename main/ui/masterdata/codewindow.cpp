@@ -2,8 +2,8 @@
 
 #include "main/core/masterdata/codefile.h"
 #include "main/core/masterdata/diallingcodes.h"
-#include "main/shell/busycursor.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/common/busycursor.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"

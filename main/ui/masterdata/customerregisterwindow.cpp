@@ -3,11 +3,12 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "common/textlines.h"
-#include "main/shell/busycursor.h"
-#include "main/shell/mainform.h"
-#include "main/shell/tableexport.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/tables/tableexport.h"
+#include "main/ui/common/busycursor.h"
 #include "main/ui/masterdata/numbercategorywindow.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "main/ui/tables/tabletransfer.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/ini/inifile.h"
 #include "platform/log/programlog.h"
@@ -97,7 +98,8 @@ const WordTable& ugyfelWords()
     return table;
 }
 
-TUgyfelParamSet::TUgyfelParamSet(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main)
+TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, QWidget* parent)
+    : QDialog(parent), main_(settings), transfer_(transfer)
 {
     setObjectName("UgyfelParamSet");
     setModal(true);
@@ -524,7 +526,7 @@ bool TUgyfelParamSet::find(const char* field, const std::string& sought)
 
 void TUgyfelParamSet::mnuImportClick()
 {
-    if (main_.Importdbf(main_.SiteDataPath, "UGYFEL.DBF"))
+    if (transfer_.Importdbf(main_.SiteDataPath, "UGYFEL.DBF"))
         for (const std::string& refused : CustomerRegister(main_.SiteDataPath).addImportIndexes())
             writeProgramLog("UGYFEL.DBF index: " + refused);
     RefrGrid();
@@ -533,12 +535,12 @@ void TUgyfelParamSet::mnuImportClick()
 void TUgyfelParamSet::mnuExportClick()
 {
     Database db(main_.SiteDataPath);
-    main_.Exportdbf(tableExportData(db, "UGYFEL.DBF"), false);
+    transfer_.Exportdbf(tableExportData(db, "UGYFEL.DBF"), false);
 }
 
 void TUgyfelParamSet::mnuPrintClick()
 {
-    main_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " " + main_.SiteDataPath + " UGYFEL.DBF");
+    transfer_.Nyomtato(*DBGrid1, DateTimeToStr(Clock::now()) + " " + main_.SiteDataPath + " UGYFEL.DBF");
 }
 
 void TUgyfelParamSet::mnuAutoImpClick()

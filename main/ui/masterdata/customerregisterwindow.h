@@ -22,15 +22,16 @@ class QToolButton;
 
 namespace klv {
 
+struct MainSettings;
 class StoreTableModel;
-class TMainForm;
+class TableTransfer;
 class WordTable;
 
 class TUgyfelParamSet : public QDialog {
     Q_OBJECT
 
 public:
-    TUgyfelParamSet(TMainForm& main, QWidget* parent = nullptr);
+    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, QWidget* parent = nullptr);
 
     // The number the cursor stays on when the list is read again.
     std::string CurTelszam;
@@ -102,7 +103,8 @@ private:
     void run(const std::function<void()>& handler);
     std::string msg(std::string_view key) const;
 
-    TMainForm& main_;
+    MainSettings& main_;
+    TableTransfer& transfer_;
     StoreTableModel* model_ = nullptr;
     RegisterView view_;
     std::string numberBefore_;

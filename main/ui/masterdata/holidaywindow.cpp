@@ -1,7 +1,7 @@
 #include "main/ui/masterdata/holidaywindow.h"
 
 #include "common/clock.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/words/wordtable.h"
 

@@ -2,8 +2,8 @@
 
 #include "main/core/masterdata/packageclone.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/busycursor.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/common/busycursor.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/words/wordtable.h"
 

@@ -1,8 +1,8 @@
 #include "main/ui/masterdata/packagecodewindow.h"
 
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/busycursor.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/common/busycursor.h"
 #include "main/ui/masterdata/codewindow.h"
 #include "main/ui/masterdata/placewindow.h"
 #include "main/ui/masterdata/tariffwindow.h"

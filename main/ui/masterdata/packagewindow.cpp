@@ -1,7 +1,7 @@
 #include "main/ui/masterdata/packagewindow.h"
 
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/packageclonedialog.h"
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/windowparts.h"

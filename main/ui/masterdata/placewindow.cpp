@@ -2,7 +2,7 @@
 
 #include "main/core/masterdata/places.h"
 #include "main/core/masterdata/refused.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"

@@ -2,16 +2,16 @@
 
 #include "common/clock.h"
 #include "common/displaytext.h"
-#include "common/numedit.h"
 #include "main/core/masterdata/chargegroups.h"
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/chargegroupwindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/masterdata/zonegrid.h"
 #include "main/ui/masterdata/zonenamewindow.h"
 #include "platform/grid/columntext.h"
+#include "platform/gui/numedit.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 

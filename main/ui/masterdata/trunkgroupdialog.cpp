@@ -1,10 +1,10 @@
 #include "main/ui/masterdata/trunkgroupdialog.h"
 
-#include "common/numedit.h"
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "platform/gui/numedit.h"
 #include "platform/words/wordtable.h"
 
 #include <QCheckBox>

@@ -3,10 +3,11 @@
 #include "common/timetext.h"
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/trunkports.h"
-#include "main/shell/mainform.h"
-#include "main/shell/tableexport.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/tables/tableexport.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "main/ui/tables/tabletransfer.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -78,7 +79,8 @@ constexpr const char* kSection = "COGRP";
 
 }  // namespace
 
-TfrmCoGroup::TfrmCoGroup(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main)
+TfrmCoGroup::TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, QWidget* parent)
+    : QDialog(parent), main_(settings), transfer_(transfer)
 {
     setObjectName("frmCoGroup");
     setModal(true);
@@ -508,13 +510,13 @@ void TfrmCoGroup::btnFindClick()
 void TfrmCoGroup::mnuExportClick()
 {
     Database db(main_.SiteDataPath);
-    main_.Exportdbf(tableExportData(db, side_ == Side::List ? "pabx4.dbf" : kTrunkGroupTable), false);
+    transfer_.Exportdbf(tableExportData(db, side_ == Side::List ? "pabx4.dbf" : kTrunkGroupTable), false);
 }
 
 void TfrmCoGroup::mnuImportClick()
 {
     if (side_ == Side::List) {
-        if (main_.Importdbf(main_.SiteDataPath, "pabx4.dbf"))
+        if (transfer_.Importdbf(main_.SiteDataPath, "pabx4.dbf"))
             BuildTree(selectedGroup());
         return;
     }
@@ -527,7 +529,7 @@ void TfrmCoGroup::mnuImportClick()
         }
         return std::string();
     };
-    if (main_.Importdbf(main_.SiteDataPath, kTrunkGroupTable, noLoops))
+    if (transfer_.Importdbf(main_.SiteDataPath, kTrunkGroupTable, noLoops))
         BuildTree();
 }
 

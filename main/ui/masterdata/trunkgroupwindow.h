@@ -23,7 +23,8 @@ class QTreeWidgetItem;
 
 namespace klv {
 
-class TMainForm;
+struct MainSettings;
+class TableTransfer;
 class WordTable;
 
 class TfrmCoGroup : public QDialog {
@@ -32,7 +33,7 @@ class TfrmCoGroup : public QDialog {
 public:
     enum class Side { Tree, List };
 
-    TfrmCoGroup(TMainForm& main, QWidget* parent = nullptr);
+    TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, QWidget* parent = nullptr);
     ~TfrmCoGroup() override;
 
     // Builds the tree again and selects the group (the first one when it is gone).
@@ -87,7 +88,8 @@ private:
     void run(const std::function<void()>& handler);
     std::string msg(std::string_view key) const;
 
-    TMainForm& main_;
+    MainSettings& main_;
+    TableTransfer& transfer_;
     std::map<int, int> counts_;
     Side side_ = Side::Tree;
     int view_ = 0;
