@@ -3,8 +3,8 @@
 #include "main/core/masterdata/packageclone.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/common/busycursor.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "platform/gui/busycursor.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>

@@ -2,11 +2,11 @@
 
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/common/busycursor.h"
 #include "main/ui/masterdata/codewindow.h"
 #include "main/ui/masterdata/placewindow.h"
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "platform/gui/busycursor.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>
