@@ -4,13 +4,13 @@
 #include "common/displaytext.h"
 #include "main/core/masterdata/accountcodes.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/core/tables/tableexport.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableexport.h"
 #include "platform/words/wordtable.h"
 
 #include <QFormLayout>

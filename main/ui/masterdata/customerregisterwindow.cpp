@@ -4,7 +4,6 @@
 #include "common/displaytext.h"
 #include "common/textlines.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/core/tables/tableexport.h"
 #include "main/ui/masterdata/numbercategorywindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
@@ -15,6 +14,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableexport.h"
 #include "platform/words/wordtable.h"
 #include "plugins/lookup/klvlookup.h"
 

@@ -4,13 +4,13 @@
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/trunkports.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/core/tables/tableexport.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableexport.h"
 #include "platform/words/wordtable.h"
 
 #include <QActionGroup>
