@@ -31,7 +31,7 @@ protected:
         emit edit->textEdited(text);
     }
 
-    std::vector<std::string> rows(const std::string& folder, const std::string& sql) { return rowsOf(folder, sql); }
+    std::vector<std::string> rows(const std::string& dir, const std::string& sql) { return rowsOf(dir, sql); }
     klv::MainSettings& settings() { return mainForm->settings(); }
     std::string site() { return settings().SiteDataPath; }
 };
