@@ -110,6 +110,17 @@ public:
     void mnuPasswSetClick();
     void mnuLogClick();
     void mnuHonClick();
+    // The tariff model and master-data editors (mainwindowmasterdata.cpp).
+    void mnuDijClick();
+    void mnuSzolgClick();
+    void mnuInterCityClick();
+    void mnuTavKodClick();
+    void mnuPrimerClick();
+    void mnuCoGroupClick();
+    void mnuAccountClick();
+    void mnuHolidayClick();
+    void mnuNumbersClick();
+    void mnuDisCountClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

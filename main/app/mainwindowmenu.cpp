@@ -225,6 +225,16 @@ void TMainForm::connectCommands()
     on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
     on("mnuLog", &TMainForm::mnuLogClick);
     on("mnuHon", &TMainForm::mnuHonClick);
+    on("mnuDij", &TMainForm::mnuDijClick);
+    on("mnuSzolg", &TMainForm::mnuSzolgClick);
+    on("mnuInterCity", &TMainForm::mnuInterCityClick);
+    on("mnuTavKod", &TMainForm::mnuTavKodClick);
+    on("mnuPrimer", &TMainForm::mnuPrimerClick);
+    on("mnuCoGroup", &TMainForm::mnuCoGroupClick);
+    on("mnuAccount", &TMainForm::mnuAccountClick);
+    on("mnuHoliday", &TMainForm::mnuHolidayClick);
+    on("mnuNumbers", &TMainForm::mnuNumbersClick);
+    on("mnuDisCount", &TMainForm::mnuDisCountClick);
     connect(KpCombo, &QComboBox::activated, this,
             [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });
