@@ -107,6 +107,7 @@ public:
     void mnuWorkPrefClick();
     void mnuPasswSetClick();
     void mnuLogClick();
+    void mnuBatchSetClick();
     void mnuHonClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.

@@ -221,6 +221,7 @@ void TMainForm::connectCommands()
     on("mnuWorkPref", &TMainForm::mnuWorkPrefClick);
     on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
     on("mnuLog", &TMainForm::mnuLogClick);
+    on("mnuBatchSet", &TMainForm::mnuBatchSetClick);
     on("mnuHon", &TMainForm::mnuHonClick);
     connect(KpCombo, &QComboBox::activated, this,
             [this](int index) { guarded([this, index] { KpComboChange(index); }); });

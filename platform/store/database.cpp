@@ -1,6 +1,7 @@
 #include "platform/store/database.h"
 
 #include "platform/fs/paths.h"
+#include "platform/log/programlog.h"
 #include "platform/store/prepared.h"
 #include "platform/store/sqltokens.h"
 #include "platform/text/ascii.h"
@@ -553,6 +554,25 @@ void Database::attach(std::string_view folder, std::string_view alias)
 }
 
 void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
+
+AttachedFolder::AttachedFolder(Database& db, std::string_view folder, std::string alias)
+    : db_(db), alias_(std::move(alias))
+{
+    db_.attach(folder, alias_);
+}
+
+AttachedFolder::~AttachedFolder()
+{
+    try {
+        db_.detach(alias_);
+    } catch (const std::exception& e) {
+        // A statement of the connection still running on it keeps it attached; the connection
+        // lets it go when it closes.
+        writeProgramLog(std::string("DETACH ") + alias_ + ": " + e.what());
+    }
+}
+
+std::string AttachedFolder::table(std::string_view name) const { return quoteIdent(alias_) + "." + quoteIdent(name); }
 
 // ---- transactions ---------------------------------------------------------------------------
 
