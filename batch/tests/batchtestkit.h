@@ -9,6 +9,7 @@
 #include "platform/testing/tempfolder.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace batchtest {
@@ -117,6 +118,20 @@ public:
         std::string user;      // sign-in required with this name and password
         std::string password;
         std::string cert, key;  // STARTTLS required with this certificate
+
+        static Options refusing(std::string text)
+        {
+            Options o;
+            o.refuse = std::move(text);
+            return o;
+        }
+        static Options signIn(std::string name, std::string word)
+        {
+            Options o;
+            o.user = std::move(name);
+            o.password = std::move(word);
+            return o;
+        }
     };
     explicit SmtpTestServer(const Options& options);
     SmtpTestServer() : SmtpTestServer(Options{}) {}

@@ -136,7 +136,7 @@ TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
 
 TEST_F(JobsEndToEnd, SignsInWithTheStoredPassword)
 {
-    batchtest::SmtpTestServer server({.user = "kalvo", .password = "Jelszó-42"});
+    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::signIn("kalvo", "Jelszó-42"));
     options(server, "kalvo", "Jelszó-42");
     runBatch();
     ASSERT_EQ(server.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
@@ -147,7 +147,7 @@ TEST_F(JobsEndToEnd, SignsInWithTheStoredPassword)
 TEST_F(JobsEndToEnd, ARefusedRecipientLeavesTheJobForTheNextRun)
 {
     {
-        batchtest::SmtpTestServer refusing({.refuse = "lista"});
+        batchtest::SmtpTestServer refusing(batchtest::SmtpTestServer::Options::refusing("lista"));
         options(refusing);
         runBatch();
         EXPECT_EQ(refusing.mailCount(), 0);

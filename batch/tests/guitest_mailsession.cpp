@@ -5,6 +5,7 @@
 #include "batch/core/mailreports.h"
 #include "batch/core/mailsession.h"
 #include "batch/tests/batchtestkit.h"
+#include "platform/store/database.h"
 #include "platform/testing/python.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ TEST_F(SessionTest, TheReceivedMailCarriesItsSubjectHeadersAndAttachment)
 
 TEST_F(SessionTest, ARefusedRecipientKeepsTheMailQueuedAndTheOthersStillGo)
 {
-    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options{.refuse = "rossz"});
+    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::refusing("rossz"));
     use(server);
     const std::string kept = attachment("KlvLst_20240402_ID4.xls", "egyetlen példány");
     const int64_t refused = queueMail({"rossz@example.com"}, "Kalvora report: A", {kept}, 4);
@@ -196,6 +197,14 @@ TEST_F(SessionTest, ARefusedRecipientKeepsTheMailQueuedAndTheOthersStillGo)
     EXPECT_EQ(server.mailCount(), 1);
 }
 
+batchtest::SmtpTestServer::Options tlsOptions(const std::string& cert, const std::string& key)
+{
+    auto o = batchtest::SmtpTestServer::Options::signIn("kalvo", "Titok-123");
+    o.cert = cert;
+    o.key = key;
+    return o;
+}
+
 TEST_F(SessionTest, SignsInOverStartTls)
 {
     std::string cert, key;
@@ -204,7 +213,7 @@ TEST_F(SessionTest, SignsInOverStartTls)
     tls.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(cert)));
     QSslConfiguration::setDefaultConfiguration(tls);
 
-    batchtest::SmtpTestServer server({.user = "kalvo", .password = "Titok-123", .cert = cert, .key = key});
+    batchtest::SmtpTestServer server(tlsOptions(cert, key));
     use(server);
     for (auto [auth, name] : {std::pair{SmtpAuth::Plain, "plain"}, {SmtpAuth::Login, "login"},
                               {SmtpAuth::AutoSelect, "auto"}}) {

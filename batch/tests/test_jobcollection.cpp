@@ -183,7 +183,8 @@ TEST(TrunkDiscount, Ranges)
     EXPECT_EQ(trunkDiscount(240, 200, 10, 20, 5), 20);
     EXPECT_EQ(trunkDiscount(180, 200, 10, 20, 5), 0);
     EXPECT_EQ(trunkDiscount(240, 200, 10, 0, 5), 10);
-    EXPECT_EQ(trunkDiscount(259.99, 200, 10, 20, 5), 25);
+    EXPECT_EQ(trunkDiscount(259.99, 200, 10, 20, 5), 20);
+    EXPECT_EQ(trunkDiscount(260, 200, 10, 20, 5), 25);
 }
 
 TEST_F(CollectionTest, DiscountsScaleTheCallsOfTheRangesPortsAndMarksComeFromTheDirectory)

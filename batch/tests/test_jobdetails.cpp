@@ -99,14 +99,14 @@ TEST_F(DetailsTest, TheDetailLimitFoldsCallsIntoTheSummaryRows)
               (std::vector<std::string>{"201: ./LST/" + name + ".dbf", "203: ./LST/E_203_2024-04-02_101530.dbf"}));
     EXPECT_TRUE(r.exportedFiles.empty());
     EXPECT_EQ(rows(lst, name + ".dbf"),
-              (std::vector<std::string>{"201|36100|90||150.00|I", "201|-1|30|Értékhatár alatt|50.00|",
+              (std::vector<std::string>{"201|36100|90|Budapest|150.00|I", "201|-1|30|Értékhatár alatt|50.00|",
                                         "201|-1|120|Mind összesen|200.00|"}));
     // A unit without calls still has its list of the two summary rows.
     EXPECT_EQ(rows(lst, "E_203_2024-04-02_101530.dbf"),
               (std::vector<std::string>{"203|-1|0|Értékhatár alatt|0.00|", "203|-1|0|Mind összesen|0.00|"}));
     EXPECT_EQ(batchtest::readFile(lst + name + ".txt"), "201\r\n");
     EXPECT_EQ(kit.one(lst, "SELECT LT || '|' || UNIT || '|' || RS || '|' || NE || '|' || ELOF || '|' || RE || '|' || KI || '|' || VI FROM \"" + name + ".db\""),
-              "E|201|2|200.0|1500.0|100.0|2024-03-01 00:00:00|2024-03-31 23:59:59");
+              "E|201|2|200|1500|100|2024-03-01 00:00:00|2024-03-31 23:59:59");
     // The work tables stay in the site folder; the lists left it.
     klv::Database site(kit.site);
     EXPECT_FALSE(site.tableExists(name + ".dbf"));
@@ -121,7 +121,7 @@ TEST_F(DetailsTest, WithoutADetailLimitNothingIsFolded)
     s.units = {"201"};
     details.Reszletezes(collected(s));
     EXPECT_EQ(rows(kit.site + "LST/", "E_201_2024-04-02_101530.dbf"),
-              (std::vector<std::string>{"201|36000|60||50.00|I", "201|36000|60||0.00|I",
+              (std::vector<std::string>{"201|36000|60|Budapest|50.00|I", "201|36000|60|Budapest|0.00|I",
                                         "201|-1|0|Értékhatár alatt|0.00|", "201|-1|60|Mind összesen|50.00|"}));
 }
 

@@ -147,7 +147,11 @@ protected:
     batchtest::BatchKit kit;
     klv::Database shared{kit.shared};
 
-    JobTableTest() { CHKDB_BATMAINDB(kit.shared.c_str()); }
+    JobTableTest()
+    {
+        CHKDB_BATMAINDB(kit.shared.c_str());
+        CHKDB_BATUNITDB(kit.shared.c_str());
+    }
 
     void add(int id, JobTiming timing, int regular, DateTime start, DateTime dts, DateTime dte, bool closed = true)
     {
