@@ -108,7 +108,7 @@ protected:
             "    print(p.get_filename(), s.nrows)\n"
             "    for r in range(1, s.nrows):\n"
             "        v = s.row_values(r)\n"
-            "        if v[10] or r == 1: print(v[0], v[10], round(v[12], 2))\n",
+            "        if r == 1 or not v[1]: print(v[0], v[10], round(v[12], 2))\n",
             {eml});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return r.output;
@@ -124,8 +124,8 @@ TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["lista@example.com"])"), std::string::npos);
     // 31 calls of 201 kept, those of 202 all below the detail limit: folded into its summary rows.
     EXPECT_EQ(workbookOf(server, 1), "Kalvora report: Márciusi lista\n" + joinedName()
-                                         + ".xls 67\n[201] Portás  10.5\n"
-                                           "201 Értékhatár alatt 0.0\n201 Mind összesen 325.5\n"
+                                         + ".xls 36\n[201] Portás Budapest 10.5\n"
+                                           "[201] Portás Értékhatár alatt 0.0\n[201] Portás Mind összesen 325.5\n"
                                            "202 Értékhatár alatt 62.0\n202 Mind összesen 62.0\n");
     EXPECT_EQ(status(), "1");
     EXPECT_EQ(kit.one(kit.shared, R"(SELECT FILE_NEV FROM "BATFILE.DB" WHERE ID = 1)"), ": ./LST/" + joinedName());

@@ -166,7 +166,8 @@ TEST_F(SessionTest, TheReceivedMailCarriesItsSubjectHeadersAndAttachment)
               "Kalvora report: Műszak  Bcc: x@example.com\na@example.com\nadmin@example.com\n"
               "Klv_Sum_GBat1.csv \"Egység\";\"Név\";\r\n\nKalvora automatikus telefon listák.\n");
     batchtest::writeFile(eml.string(), server.mail(2));
-    EXPECT_EQ(parse(eml.string()).substr(0, 9), "Riasztás\n");
+    const std::string alarmSubject = "Riasztás\n";
+    EXPECT_EQ(parse(eml.string()).substr(0, alarmSubject.size()), alarmSubject);
 }
 
 TEST_F(SessionTest, ARefusedRecipientKeepsTheMailQueuedAndTheOthersStillGo)
