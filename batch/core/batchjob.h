@@ -18,12 +18,12 @@ enum class JobTiming { Once = 0, Monthly = 1, Weekly = 2, Daily = 3 };
 
 // TYPE: which unit the job lists and which call column names it.
 enum class JobUnitKind {
-    Extension = 0,          // EXT
-    CostCentre = 1,         // EXTCLASS, the cost centre with its extensions
-    TrunkPort = 2,          // CO
-    PinCode = 3,            // PIN
-    CostCentrePin = 4,      // EXTCLASS, the cost centre with its PIN codes
-    AccountCode = 5,        // ACC
+    Extension = 0,      // EXT
+    CostCentre = 1,     // EXTCLASS, the cost centre with its extensions
+    TrunkPort = 2,      // CO
+    PinCode = 3,        // PIN
+    CostCentrePin = 4,  // EXTCLASS, the cost centre with its PIN codes
+    AccountCode = 5,    // ACC
 };
 
 // LTYPE

@@ -14,8 +14,8 @@
 #include "batch/core/mailreports.h"
 #include "batch/core/mailsession.h"
 #include "batch/core/minutecycle.h"
-#include "batch/core/monthlytextlists.h"
 #include "batch/core/monthcopy.h"
+#include "batch/core/monthlytextlists.h"
 #include "batch/core/nightupkeep.h"
 #include "batch/core/timedimport.h"
 

@@ -4,9 +4,9 @@
 #include "batch/core/mailreports.h"
 #include "batch/core/siterows.h"
 #include "common/displaytext.h"
+#include "common/fieldtext.h"
 #include "common/money.h"
 #include "common/monthtablename.h"
-#include "common/fieldtext.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
@@ -17,12 +17,13 @@ namespace klv::batch {
 
 namespace {
 
-constexpr const char* kMonthNames[] = {"január", "február", "március",   "április", "május",    "június",
+constexpr const char* kMonthNames[] = {"január", "február",   "március",    "április", "május",    "június",
                                        "július", "augusztus", "szeptember", "október", "november", "december"};
 
 std::string titleBlock(const std::string& title, const char* kindColumn, const char* amountColumn)
 {
-    return title + "\r\n" + "Rendszer             " + kindColumn + amountColumn + "\r\n" + std::string(101, '-') + "\r\n";
+    return title + "\r\n" + "Rendszer             " + kindColumn + amountColumn + "\r\n" + std::string(101, '-')
+        + "\r\n";
 }
 
 struct Limits {
@@ -41,11 +42,10 @@ std::vector<Limits> watched(Database& site, bool trunks, bool monthly)
 {
     const std::string lower = monthly ? "\"H_lim_min\"" : "\"N_lim_min\"";
     const std::string upper = monthly ? "\"H_lim_max\"" : "\"N_lim_max\"";
-    const std::string sql = trunks
-        ? "SELECT \"name\", \"id\", " + lower + ", " + upper + ", NULL FROM \"cogrp.db\" WHERE " + lower + " > 0 AND "
-              + upper + " > 0 ORDER BY \"name\", rowid"
-        : "SELECT \"nev\", \"kod\", " + lower + ", " + upper + ", \"email\" FROM \"csoport.dbf\" WHERE " + lower
-              + " > 0 AND " + upper + " > 0 ORDER BY \"nev\", rowid";
+    const std::string sql = trunks ? "SELECT \"name\", \"id\", " + lower + ", " + upper
+            + ", NULL FROM \"cogrp.db\" WHERE " + lower + " > 0 AND " + upper + " > 0 ORDER BY \"name\", rowid"
+                                   : "SELECT \"nev\", \"kod\", " + lower + ", " + upper
+            + ", \"email\" FROM \"csoport.dbf\" WHERE " + lower + " > 0 AND " + upper + " > 0 ORDER BY \"nev\", rowid";
     std::vector<Limits> out;
     Statement st = site.prepare(sql);
     while (st.next())
@@ -124,7 +124,8 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
 
     const std::string ownDay = "\"DDATE\" = :day";
     const std::string ofCentre = R"(("EXTCLASS" = :kod OR (:kod = '' AND ("EXTCLASS" IS NULL OR "EXTCLASS" = ''))))";
-    const std::string ofGroup = R"((SELECT p."GRP" FROM "PABX4.DBF" AS p WHERE p."PORT" = c."CO" AND p."Valid" >= c."DDATE"
+    const std::string ofGroup =
+        R"((SELECT p."GRP" FROM "PABX4.DBF" AS p WHERE p."PORT" = c."CO" AND p."Valid" >= c."DDATE"
                                      ORDER BY p."Valid", p.rowid LIMIT 1) = :id)";
 
     for (const SiteRow& s : sites) {
@@ -152,8 +153,8 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
             const std::string calls = dat.table(path.table) + " AS c";
 
             for (const Limits& l : watched(site, false, false)) {
-                Statement st = site.prepare("SELECT TOTAL(\"N_VAL\") FROM " + calls + " WHERE " + ownDay + " AND "
-                                            + ofCentre);
+                Statement st =
+                    site.prepare("SELECT TOTAL(\"N_VAL\") FROM " + calls + " WHERE " + ownDay + " AND " + ofCentre);
                 st.bind("day", yesterday);
                 st.bind("kod", l.code);
                 const double sum = st.next() ? st.field(0).real() : 0;
@@ -204,15 +205,15 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
 
     if (!errors.empty())
         log_.BatLog("Riasztás: " + oneLine(errors));
-    const bool reported = !errors.empty() || !dailyDept.empty() || !dailyTrunk.empty() || !monthlyDept.empty()
-        || !monthlyTrunk.empty();
+    const bool reported =
+        !errors.empty() || !dailyDept.empty() || !dailyTrunk.empty() || !monthlyDept.empty() || !monthlyTrunk.empty();
     if (options.alarmToAdmin && (options.alarmFromDept || options.alarmFromTrunk) && reported) {
         std::string body = head;
         if (!errors.empty())
             body += errors + "\r\n";
-        for (const auto& [title, rows] : {std::pair{&dailyDeptTitle, &dailyDept}, std::pair{&dailyTrunkTitle, &dailyTrunk},
-                                          std::pair{&monthlyDeptTitle, &monthlyDept},
-                                          std::pair{&monthlyTrunkTitle, &monthlyTrunk}})
+        for (const auto& [title, rows] :
+             {std::pair{&dailyDeptTitle, &dailyDept}, std::pair{&dailyTrunkTitle, &dailyTrunk},
+              std::pair{&monthlyDeptTitle, &monthlyDept}, std::pair{&monthlyTrunkTitle, &monthlyTrunk}})
             if (!rows->empty())
                 body += *title + *rows + "\r\n";
         const std::vector<std::string> to = sendableAddresses(options.adminAddresses, log_);

@@ -166,8 +166,8 @@ void JobCollection::ApplyTrunkDiscounts(Database& site)
             R"(SELECT "Kod", "StartRng", "StartDisc", "NextRng", "NextDisc" FROM "Discnt.dbf"
                WHERE "Name" IS NOT NULL AND "Name" <> '' ORDER BY rowid)");
         while (st.next())
-            ranges.push_back({st.field(0).text(), st.field(1).real(), st.field(2).real(), st.field(3).real(),
-                              st.field(4).real()});
+            ranges.push_back(
+                {st.field(0).text(), st.field(1).real(), st.field(2).real(), st.field(3).real(), st.field(4).real()});
     }
     const std::string ports = R"("CO" IN (SELECT "PORT" FROM "pabx4.dbf" WHERE "KODTBL" = :kod))";
     for (const Range& r : ranges) {
@@ -228,8 +228,8 @@ void JobCollection::selectJobCalls(Database& site, const BatchJob& job)
     CHKDB_GYUJTOK(site.folder().c_str(), kJobCallTable, true);
     if (!site.tableExists(kJobCallTable))
         throw DbError(std::string(kJobCallTable) + " nem hozható létre");
-    const int64_t rows = site.execute(R"(INSERT INTO "BATGYUJT.DBF" SELECT * FROM "batgyt.dbf" WHERE )" + where
-                                      + " ORDER BY rowid");
+    const int64_t rows =
+        site.execute(R"(INSERT INTO "BATGYUJT.DBF" SELECT * FROM "batgyt.dbf" WHERE )" + where + " ORDER BY rowid");
     log_.BatLog("Gyujtes: " + std::to_string(rows) + " rekord legyüjtve.");
 }
 

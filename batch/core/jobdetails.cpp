@@ -74,8 +74,8 @@ UnitSums fillUnitTable(Database& site, const BatchJob& job, const std::string& t
 
     UnitSums s;
     {
-        Statement st = site.prepare(R"(SELECT TOTAL("N_VAL"), COUNT(*), TOTAL("DUR") FROM )" + t
-                                    + R"( WHERE "N_VAL" > 0)");
+        Statement st =
+            site.prepare(R"(SELECT TOTAL("N_VAL"), COUNT(*), TOTAL("DUR") FROM )" + t + R"( WHERE "N_VAL" > 0)");
         if (st.next()) {
             s.total = st.field(0).real();
             s.count = st.field(1).integer();
@@ -212,8 +212,8 @@ std::vector<std::string> JobDetails::selectUnits(Database& site, const BatchJob&
     }
     const auto kind = job.unitKind();
     const bool tree = kind == JobUnitKind::CostCentre || kind == JobUnitKind::CostCentrePin;
-    Statement st = site.prepare(
-        R"(SELECT "egyseg" FROM "BatGongy.DBF" WHERE "ossz" >= :limit AND "Exp" = :exp ORDER BY rowid)");
+    Statement st =
+        site.prepare(R"(SELECT "egyseg" FROM "BatGongy.DBF" WHERE "ossz" >= :limit AND "Exp" = :exp ORDER BY rowid)");
     st.bind("limit", job.grLimit);
     st.bind("exp", tree ? "0" : "1");
     while (st.next())

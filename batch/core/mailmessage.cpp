@@ -202,7 +202,8 @@ std::string buildMessage(const MailHeaders& headers, const std::string& body,
     out += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@KalvoBat>\r\n";
     out += "MIME-Version: 1.0\r\n";
 
-    const std::string text = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+    const std::string text =
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
         + quotedPrintable(body) + "\r\n";
     if (attachments.empty())
         return out + text;

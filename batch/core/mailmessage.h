@@ -19,9 +19,9 @@ std::string oneLine(std::string_view text);
 bool isMailAddress(std::string_view address);
 
 struct MailHeaders {
-    std::string from;                 // "From", "Sender" and the envelope sender
-    std::string replyTo;              // "Reply-To" and "Return-Path"; empty: none
-    std::vector<std::string> to;      // "To", joined by ", "
+    std::string from;             // "From", "Sender" and the envelope sender
+    std::string replyTo;          // "Reply-To" and "Return-Path"; empty: none
+    std::vector<std::string> to;  // "To", joined by ", "
     std::string subject;
 };
 

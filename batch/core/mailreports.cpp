@@ -30,8 +30,7 @@ int QueueJobMail(MailQueue& queue, const std::string& sharedDataPath, const Batc
     std::vector<std::string> recipients;
     {
         Database shared(sharedDataPath);
-        Statement st =
-            shared.prepare(R"(SELECT "MAIL_ADDR" FROM "BATMAILS.DB" WHERE "MAIL_ID" = :id ORDER BY rowid)");
+        Statement st = shared.prepare(R"(SELECT "MAIL_ADDR" FROM "BATMAILS.DB" WHERE "MAIL_ID" = :id ORDER BY rowid)");
         st.bind("id", job.id);
         while (st.next()) {
             std::string address = st.field(0).text();

@@ -77,7 +77,8 @@ void MailSession::watchdogTick()
 
 void MailSession::onRequestDone(SmtpRequest request, int error)
 {
-    const std::string line = std::string("RequestDone Rq=") + smtpRequestName(request) + " Error=" + std::to_string(error);
+    const std::string line =
+        std::string("RequestDone Rq=") + smtpRequestName(request) + " Error=" + std::to_string(error);
     log_.BatLog(line);
     if (request == SmtpRequest::Mail) {
         mailDone(error);

@@ -22,8 +22,8 @@
 namespace klv::batch {
 
 // Watchdog counts in ticks of 500 ms.
-inline constexpr int kWatchdogShort = 240;      // two minutes: connect, hello, sign-in, a session's first mail
-inline constexpr int kWatchdogLong = 100000;    // every later mail and the quit
+inline constexpr int kWatchdogShort = 240;    // two minutes: connect, hello, sign-in, a session's first mail
+inline constexpr int kWatchdogLong = 100000;  // every later mail and the quit
 inline constexpr const char* kSmtpNoAnswer = "Smtp hiba: SMTP kiszolgáló nem válaszol.";
 inline constexpr const char* kMailError = "Levélküldési hiba !!! ";
 
@@ -81,7 +81,7 @@ private:
     int armed_ = 0;
     bool firstMail_ = true;
     int64_t nextEntry_ = 0;  // the queue's entries from this id on are not tried yet
-    MailEntry current_;  // the mail being sent
+    MailEntry current_;      // the mail being sent
     std::string currentTo_;
     std::string sender_;
     std::string replyTo_;

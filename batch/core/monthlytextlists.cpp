@@ -132,8 +132,8 @@ std::string MonthlyTextLists::run(const std::string& prefix, const Date& month, 
     if (tables.empty())
         return {};
     MergeMonthTables(tables);
-    const std::string path = paths::toSlashes(prefix) + std::to_string(today.year) + "-" + twoDigits(today.month)
-        + "-" + twoDigits(today.day) + ".txt";
+    const std::string path = paths::toSlashes(prefix) + std::to_string(today.year) + "-" + twoDigits(today.month) + "-"
+        + twoDigits(today.day) + ".txt";
     WriteExtensionLists(path);
     log_.BatLog("Havi szöveges lista: " + path);
     return path;

@@ -49,8 +49,8 @@ int socketErrorCode(QAbstractSocket::SocketError error)
 
 const char* smtpRequestName(SmtpRequest request)
 {
-    static const char* const kNames[] = {"Connect", "Helo", "MailFrom", "Verify", "RcptTo", "Data", "Quit",
-                                          "Reset",   "Open", "Mail",     "Ehlo",   "Auth",   "Custom"};
+    static const char* const kNames[] = {"Connect", "Helo", "MailFrom", "Verify", "RcptTo", "Data",  "Quit",
+                                         "Reset",   "Open", "Mail",     "Ehlo",   "Auth",   "Custom"};
     return kNames[static_cast<int>(request)];
 }
 
@@ -301,10 +301,10 @@ void SmtpClient::onReply(int code, const std::vector<std::string>& lines)
             QByteArray::fromBase64(QByteArray::fromStdString(lines.back().size() > 4 ? lines.back().substr(4) : ""))
                 .toStdString();
         const auto algorithm = mechanism_ == "CRAM-SHA1" ? QCryptographicHash::Sha1 : QCryptographicHash::Md5;
-        const QByteArray digest = QMessageAuthenticationCode::hash(QByteArray::fromStdString(challenge),
-                                                                   QByteArray::fromStdString(server_.password),
-                                                                   algorithm)
-                                      .toHex();
+        const QByteArray digest =
+            QMessageAuthenticationCode::hash(QByteArray::fromStdString(challenge),
+                                             QByteArray::fromStdString(server_.password), algorithm)
+                .toHex();
         step_ = Step::AuthFinish;
         send(base64(server_.user + " " + digest.toStdString()));
         return;

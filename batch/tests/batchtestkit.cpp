@@ -232,9 +232,10 @@ bool makeTestCertificate(const std::string& folder, std::string& cert, std::stri
     cert = folder + "cert.pem";
     key = folder + "key.pem";
     QProcess openssl;
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", QString::fromStdString(key),
-                              "-out", QString::fromStdString(cert), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                              "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"});
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", QString::fromStdString(key), "-out",
+                   QString::fromStdString(cert), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && std::filesystem::exists(cert);
 }
 

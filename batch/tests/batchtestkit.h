@@ -114,8 +114,8 @@ public:
 class SmtpTestServer {
 public:
     struct Options {
-        std::string refuse;    // recipients holding this text are refused (550)
-        std::string user;      // sign-in required with this name and password
+        std::string refuse;  // recipients holding this text are refused (550)
+        std::string user;    // sign-in required with this name and password
         std::string password;
         std::string cert, key;  // STARTTLS required with this certificate
 

@@ -59,7 +59,8 @@ protected:
         kit.addJob(job);
     }
 
-    void options(const batchtest::SmtpTestServer& server, const std::string& user = {}, const std::string& password = {})
+    void options(const batchtest::SmtpTestServer& server, const std::string& user = {},
+                 const std::string& password = {})
     {
         klv::IniFile ini(kit.bin + "klvbatch.ini");
         ini.writeString("SMTP", "Host", "127.0.0.1");
@@ -123,10 +124,11 @@ TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
     ASSERT_EQ(server.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["lista@example.com"])"), std::string::npos);
     // 31 calls of 201 kept, those of 202 all below the detail limit: folded into its summary rows.
-    EXPECT_EQ(workbookOf(server, 1), "Kalvora report: Márciusi lista\n" + joinedName()
-                                         + ".xls 36\n[201] Portás Budapest 10.5\n"
-                                           "[201] Portás Értékhatár alatt 0.0\n[201] Portás Mind összesen 325.5\n"
-                                           "202 Értékhatár alatt 62.0\n202 Mind összesen 62.0\n");
+    EXPECT_EQ(workbookOf(server, 1),
+              "Kalvora report: Márciusi lista\n" + joinedName()
+                  + ".xls 36\n[201] Portás Budapest 10.5\n"
+                    "[201] Portás Értékhatár alatt 0.0\n[201] Portás Mind összesen 325.5\n"
+                    "202 Értékhatár alatt 62.0\n202 Mind összesen 62.0\n");
     EXPECT_EQ(status(), "1");
     EXPECT_EQ(kit.one(kit.shared, R"(SELECT FILE_NEV FROM "BATFILE.DB" WHERE ID = 1)"), ": ./LST/" + joinedName());
     // The mailed copy was temporary; the joined list stays in the site's tables.

@@ -45,7 +45,8 @@ TEST(MailMessage, Addresses)
 {
     for (const char* good : {"a@b.hu", "kovacs.janos+lista@ceg.example.com"})
         EXPECT_TRUE(isMailAddress(good)) << good;
-    for (const char* bad : {"", "ab.hu", "@b.hu", "a@", "a b@c.hu", "a@b.hu\r\nRCPT TO:<x@y>", "<a@b.hu>", "a@b.hu,c@d.hu"})
+    for (const char* bad :
+         {"", "ab.hu", "@b.hu", "a@", "a b@c.hu", "a@b.hu\r\nRCPT TO:<x@y>", "<a@b.hu>", "a@b.hu,c@d.hu"})
         EXPECT_FALSE(isMailAddress(bad)) << bad;
 }
 
@@ -188,8 +189,9 @@ TEST_F(SessionTest, ARefusedRecipientKeepsTheMailQueuedAndTheOthersStillGo)
     EXPECT_TRUE(fs::exists(kept));
     EXPECT_EQ(jobsSent, (std::vector<int>{5}));
     EXPECT_EQ(countLog("RequestDone Rq=Mail Error=550"), 2u);
-    EXPECT_EQ(countLog("-  A címzett elutasítva: rossz2@example.com (550 5.1.1 <rossz2@example.com>: mailbox unavailable)"),
-              1u);
+    EXPECT_EQ(
+        countLog("-  A címzett elutasítva: rossz2@example.com (550 5.1.1 <rossz2@example.com>: mailbox unavailable)"),
+        1u);
     EXPECT_EQ(countLog("RequestDone Rq=Mail Error=553"), 2u);
 
     // The next session tries them again.
@@ -216,8 +218,8 @@ TEST_F(SessionTest, SignsInOverStartTls)
 
     batchtest::SmtpTestServer server(tlsOptions(cert, key));
     use(server);
-    for (auto [auth, name] : {std::pair{SmtpAuth::Plain, "plain"}, {SmtpAuth::Login, "login"},
-                              {SmtpAuth::AutoSelect, "auto"}}) {
+    for (auto [auth, name] :
+         {std::pair{SmtpAuth::Plain, "plain"}, {SmtpAuth::Login, "login"}, {SmtpAuth::AutoSelect, "auto"}}) {
         options.smtpAuth = auth;
         options.smtpUser = "kalvo";
         options.smtpPassword = "Titok-123";

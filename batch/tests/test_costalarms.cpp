@@ -16,8 +16,9 @@ using namespace klv::batch;
 
 TEST(CostAlarmRows, LayoutAndExpectedTotal)
 {
-    EXPECT_EQ(alarmRow("Központ", "Beszerzés", 100, 500, 600.5),
-              "Központ              Beszerzés                                100.00            500.00       600.50\r\n");
+    EXPECT_EQ(
+        alarmRow("Központ", "Beszerzés", 100, 500, 600.5),
+        "Központ              Beszerzés                                100.00            500.00       600.50\r\n");
     EXPECT_DOUBLE_EQ(expectedMonthTotal(3000, Date{2024, 4, 9}), 10000.0);
     // On the 1st the month before is whole: the expected total is its sum.
     EXPECT_DOUBLE_EQ(expectedMonthTotal(4321, Date{2024, 2, 29}), 4321.0);
@@ -38,14 +39,17 @@ protected:
         options.alarmToAdmin = true;
         options.alarmToDept = true;
         options.adminAddresses = {"admin@example.com"};
-        kit.exec(kit.site, R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, eMail, N_lim_min, N_lim_max, H_lim_min, H_lim_max)
+        kit.exec(kit.site,
+                 R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, eMail, N_lim_min, N_lim_max, H_lim_min, H_lim_max)
                               VALUES ('K1', '------', 'Beszerzés', 'k1@example.com', 100, 500, 1000, 5000),
                                      ('K2', '------', 'Raktár', 'k2@example.com', 100, 0, 0, 0),
                                      ('K3', '------', 'Üres', '', 100, 500, 0, 0),
                                      ('K4', '------', 'Rendben', 'k4@example.com', 1, 1000, 1, 100000))");
         kit.exec(kit.site, R"(INSERT INTO "cogrp.db" (id, parent, name, N_lim_min, N_lim_max, H_lim_min, H_lim_max)
                               VALUES (3, 0, 'Városi vonalak', 50, 200, 500, 3000))");
-        kit.exec(kit.site, R"(INSERT INTO "pabx4.dbf" (Port, GRP, Valid) VALUES ('0101', 3, '2024-03-08'), ('0101', 9, '3000-01-01'))");
+        kit.exec(
+            kit.site,
+            R"(INSERT INTO "pabx4.dbf" (Port, GRP, Valid) VALUES ('0101', 3, '2024-03-08'), ('0101', 9, '3000-01-01'))");
         // Yesterday (9 March): 600 for K1; earlier in March 2400 more. Port 0101 belonged to the
         // group until 8 March, so only the earlier calls are the group's.
         add("K1", {2024, 3, 9}, 600, "0101");
@@ -83,19 +87,22 @@ TEST_F(CostAlarmTest, ADailyAndAMonthlyLimitCrossedGiveOneMailEach)
     const double expected = 3000.0 / 9 * 31;
     EXPECT_EQ(dept.recipients, (std::vector<std::string>{"k1@example.com"}));
     EXPECT_TRUE(dept.subject.empty());
-    EXPECT_EQ(dept.body, head + dailyCentres + alarmRow("Központ", "Beszerzés", 100, 500, 600) + "\r\n" + monthlyCentres
-                             + alarmRow("Központ", "Beszerzés", 1000, 5000, expected));
+    EXPECT_EQ(dept.body,
+              head + dailyCentres + alarmRow("Központ", "Beszerzés", 100, 500, 600) + "\r\n" + monthlyCentres
+                  + alarmRow("Központ", "Beszerzés", 1000, 5000, expected));
 
     EXPECT_EQ(admin.recipients, (std::vector<std::string>{"admin@example.com"}));
     EXPECT_EQ(admin.body,
               head + dailyCentres + alarmRow("Központ", "Beszerzés", 100, 500, 600)
                   + alarmRow("Központ", "Üres", 100, 500, 0) + "\r\n"
                   + "Napi határértékeket meg nem haladó/túllépő vonalcsoportok listája 2024.03.09 napra.\r\n"
-                    "Rendszer             Vonalcsoport                   Alsó értékhatár  Felső értékhatár     Napi összeg\r\n"
+                    "Rendszer             Vonalcsoport                   Alsó értékhatár  Felső értékhatár     Napi "
+                    "összeg\r\n"
                   + dash + alarmRow("Központ", "Városi vonalak", 50, 200, 0) + "\r\n" + monthlyCentres
                   + alarmRow("Központ", "Beszerzés", 1000, 5000, expected) + "\r\n"
                   + "Havi határértékeket meg nem haladó/túllépő vonalcsoportok listája 2024.március hónapra.\r\n"
-                    "Rendszer             Vonalcsoport                   Alsó értékhatár  Felső értékhatár  Várható összeg\r\n"
+                    "Rendszer             Vonalcsoport                   Alsó értékhatár  Felső értékhatár  Várható "
+                    "összeg\r\n"
                   + dash + alarmRow("Központ", "Városi vonalak", 500, 3000, 2400.0 / 9 * 31) + "\r\n");
 
     // Once a day.

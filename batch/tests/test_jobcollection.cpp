@@ -36,7 +36,8 @@ protected:
         collection.CollectCalls(j);
         std::vector<std::string> out;
         klv::Database site(j.siteFolder);
-        klv::Statement st = site.prepare(R"(SELECT EXT, DDATE, START, N_VAL, OFFICIAL, OO FROM "BATGYUJT.DBF" ORDER BY rowid)");
+        klv::Statement st =
+            site.prepare(R"(SELECT EXT, DDATE, START, N_VAL, OFFICIAL, OO FROM "BATGYUJT.DBF" ORDER BY rowid)");
         while (st.next())
             out.push_back(st.field(0).text() + " " + st.field(1).text() + " " + st.field(2).text() + " "
                           + klv::formatFixed(st.field(3).real(), 2) + " " + st.field(4).text() + st.field(5).text());
@@ -65,7 +66,8 @@ TEST_F(CollectionTest, APeriodWithinOneDay)
     s.units = {"201"};
     s.dts = {{2024, 3, 5}, Time::fromHms(8, 0, 0)};
     s.dte = {{2024, 3, 5}, Time::fromHms(12, 0, 0)};
-    EXPECT_EQ(collected(job(s)), (std::vector<std::string>{"201 2024-03-05 28800 10.00 II", "201 2024-03-05 43200 10.00 II"}));
+    EXPECT_EQ(collected(job(s)),
+              (std::vector<std::string>{"201 2024-03-05 28800 10.00 II", "201 2024-03-05 43200 10.00 II"}));
 }
 
 TEST_F(CollectionTest, APeriodOverTwoMonthsReadsBothTables)
@@ -79,8 +81,9 @@ TEST_F(CollectionTest, APeriodOverTwoMonthsReadsBothTables)
     s.units = {"201"};
     s.dts = {{2024, 2, 20}, Time::fromHms(18, 0, 0)};
     s.dte = {{2024, 3, 2}, Time::fromHms(6, 0, 0)};
-    EXPECT_EQ(collected(job(s)), (std::vector<std::string>{"201 2024-02-20 64800 10.00 II", "201 2024-02-25 10800 10.00 II",
-                                                           "201 2024-03-02 21600 10.00 II"}));
+    EXPECT_EQ(collected(job(s)),
+              (std::vector<std::string>{"201 2024-02-20 64800 10.00 II", "201 2024-02-25 10800 10.00 II",
+                                        "201 2024-03-02 21600 10.00 II"}));
     EXPECT_NE(kit.logTexts().end(),
               std::find(kit.logTexts().begin(), kit.logTexts().end(), "Gyujtes: DAT/TO240200.dbf adataiból"));
 }
@@ -94,8 +97,9 @@ TEST_F(CollectionTest, TheDailyWindowHoldsOnEveryDay)
     s.units = {"201"};
     s.nstart = Time::fromHms(8, 0, 0);
     s.nend = Time::fromHms(16, 0, 0);
-    EXPECT_EQ(collected(job(s)), (std::vector<std::string>{"201 2024-03-04 28800 10.00 II", "201 2024-03-04 57600 10.00 II",
-                                                           "201 2024-03-05 28800 10.00 II", "201 2024-03-05 57600 10.00 II"}));
+    EXPECT_EQ(collected(job(s)),
+              (std::vector<std::string>{"201 2024-03-04 28800 10.00 II", "201 2024-03-04 57600 10.00 II",
+                                        "201 2024-03-05 28800 10.00 II", "201 2024-03-05 57600 10.00 II"}));
 }
 
 TEST_F(CollectionTest, CallKindSwitches)
@@ -107,9 +111,9 @@ TEST_F(CollectionTest, CallKindSwitches)
         const char* acc;
         const char* official;
     };
-    const Kind calls[] = {{"int", "N1", "", "", "I"},  {"mob", "M2", "", "", "I"}, {"nat", "B1", "", "", "I"},
-                          {"loc", "H1", "", "", "I"},  {"pin", "H1", "77", "", "I"}, {"acc", "H1", "", "5", "I"},
-                          {"hiv", "H1", "", "", "H"},  {"mag", "H1", "", "", "M"},  {"nodk", "", "", "", "I"}};
+    const Kind calls[] = {{"int", "N1", "", "", "I"}, {"mob", "M2", "", "", "I"},   {"nat", "B1", "", "", "I"},
+                          {"loc", "H1", "", "", "I"}, {"pin", "H1", "77", "", "I"}, {"acc", "H1", "", "5", "I"},
+                          {"hiv", "H1", "", "", "H"}, {"mag", "H1", "", "", "M"},   {"nodk", "", "", "", "I"}};
     for (const Kind& k : calls) {
         batchtest::CallSpec c;
         c.ext = k.name;
@@ -194,8 +198,10 @@ TEST_F(CollectionTest, DiscountsScaleTheCallsOfTheRangesPortsAndMarksComeFromThe
     kit.exec(kit.site, R"(INSERT INTO "pabx4.dbf" (Port, KodTbl, Valid) VALUES ('0101', 'D1', '2024-01-31'),
                                                                           ('0101', 'D1', '3000-01-01'))");
     // Turnover 240 of domestic calls on port 0101 (the international one does not count to it).
-    for (auto [called, dk, nval, co] : {std::tuple{"0612345678", "H1", 100.0, "0101"}, {"0620111", "M1", 140.0, "0101"},
-                                         {"00491234", "N1", 120.0, "0101"}, {"0612999", "H1", 50.0, "0102"}}) {
+    for (auto [called, dk, nval, co] : {std::tuple{"0612345678", "H1", 100.0, "0101"},
+                                        {"0620111", "M1", 140.0, "0101"},
+                                        {"00491234", "N1", 120.0, "0101"},
+                                        {"0612999", "H1", 50.0, "0102"}}) {
         batchtest::CallSpec c;
         c.called = called;
         c.dk = dk;
@@ -203,15 +209,17 @@ TEST_F(CollectionTest, DiscountsScaleTheCallsOfTheRangesPortsAndMarksComeFromThe
         c.co = co;
         kit.addCall(c);
     }
-    kit.exec(kit.site, R"(INSERT INTO "UGYFEL.DBF" (TELSZAM, NEV, TIP) VALUES ('0612345', 'Hivatal', 1), ('061234', 'Otthon', 0),
+    kit.exec(kit.site,
+             R"(INSERT INTO "UGYFEL.DBF" (TELSZAM, NEV, TIP) VALUES ('0612345', 'Hivatal', 1), ('061234', 'Otthon', 0),
                                                                               ('0620%', 'Minta', 1), ('0612999', 'Partner', 1))");
     batchtest::JobSpec s;
     s.units = {"201"};
     const auto rows = collected(job(s));
     // Factor (240 - 20) / 240 on every call of the port; the shorter private prefix wins; "%" is
     // no wildcard.
-    EXPECT_EQ(rows, (std::vector<std::string>{"201 2024-03-05 36000 91.67 MM", "201 2024-03-05 36000 128.33 II",
-                                              "201 2024-03-05 36000 110.00 II", "201 2024-03-05 36000 50.00 HH"}));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"201 2024-03-05 36000 91.67 MM", "201 2024-03-05 36000 128.33 II",
+                                        "201 2024-03-05 36000 110.00 II", "201 2024-03-05 36000 50.00 HH"}));
 }
 
 TEST_F(CollectionTest, AJobOfNoSiteReadsTheSharedFolderAndASiteFolderOutsideIsRefused)

@@ -90,7 +90,8 @@ TEST_F(DetailsTest, TheDetailLimitFoldsCallsIntoTheSummaryRows)
     batchtest::JobSpec s;
     s.units = {"201", "203"};
     s.rLimit = 100;
-    kit.exec(kit.site, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Elof, Valid) VALUES ('201', 'Portás', 1500, '3000-01-01'))");
+    kit.exec(kit.site,
+             R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Elof, Valid) VALUES ('201', 'Portás', 1500, '3000-01-01'))");
     const DetailResult r = details.Reszletezes(collected(s));
 
     const std::string lst = kit.site + "LST/";
@@ -105,7 +106,10 @@ TEST_F(DetailsTest, TheDetailLimitFoldsCallsIntoTheSummaryRows)
     EXPECT_EQ(rows(lst, "E_203_2024-04-02_101530.dbf"),
               (std::vector<std::string>{"203|-1|0|Értékhatár alatt|0.00|", "203|-1|0|Mind összesen|0.00|"}));
     EXPECT_EQ(batchtest::readFile(lst + name + ".txt"), "201\r\n");
-    EXPECT_EQ(kit.one(lst, "SELECT LT || '|' || UNIT || '|' || RS || '|' || NE || '|' || ELOF || '|' || RE || '|' || KI || '|' || VI FROM \"" + name + ".db\""),
+    EXPECT_EQ(kit.one(lst,
+                      "SELECT LT || '|' || UNIT || '|' || RS || '|' || NE || '|' || ELOF || '|' || RE || '|' || KI || "
+                      "'|' || VI FROM \""
+                          + name + ".db\""),
               "E|201|2|200|1500|100|2024-03-01 00:00:00|2024-03-31 23:59:59");
     // The work tables stay in the site folder; the lists left it.
     klv::Database site(kit.site);
@@ -140,8 +144,9 @@ TEST_F(DetailsTest, UnitsComeFromTheCumulativeListAtItsLimit)
                           ('K1', '0', 2100), ('201', '1', 1000), ('++++++++', '2', 2100))");
     const DetailResult r = details.Reszletezes(j);
     // 201 stands in two rows (two versions): two lists of the same name.
-    EXPECT_EQ(r.producedFiles, (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.dbf",
-                                                         "201: ./LST/E_201_2024-04-02_101530.dbf"}));
+    EXPECT_EQ(
+        r.producedFiles,
+        (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.dbf", "201: ./LST/E_201_2024-04-02_101530.dbf"}));
     EXPECT_TRUE(fs::exists(kit.site + "LST/GBat1 (000).gnl"));
     EXPECT_FALSE(klv::Database(kit.site).tableExists("BatGongy.DBF"));
 }
@@ -152,7 +157,8 @@ TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)
     for (int n = 0; n < 4; ++n)
         batchtest::writeFile(kit.site + "LST/GBat7 (00" + std::to_string(n) + ").gnl", "old");
     CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
-    kit.exec(kit.site, R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', 12.5, 3))");
+    kit.exec(kit.site,
+             R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', 12.5, 3))");
     const std::string path = SaveCumulation(kit.site, "GBat7");
     EXPECT_EQ(path, kit.site + "LST/GBat7 (004).gnl");
     const auto read = klv::testing::runPython(
@@ -182,12 +188,12 @@ TEST_F(DetailsTest, AnExportingJobJoinsItsListsIntoOneWorkbook)
     ASSERT_EQ(r.exportedFiles, (std::vector<std::string>{kit.site + "LST/KlvLst_20240402_ID1.xls"}));
     EXPECT_EQ(rows(kit.site, joined).size(), 6u);
 
-    const auto read = klv::testing::runPython(
-        "import sys, xlrd\n"
-        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-        "print(s.nrows, s.row_values(0)[:3])\n"
-        "for r in range(1, s.nrows): print(s.cell_value(r, 0), s.cell_value(r, 12))\n",
-        {r.exportedFiles[0]});
+    const auto read =
+        klv::testing::runPython("import sys, xlrd\n"
+                                "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "print(s.nrows, s.row_values(0)[:3])\n"
+                                "for r in range(1, s.nrows): print(s.cell_value(r, 0), s.cell_value(r, 12))\n",
+                                {r.exportedFiles[0]});
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(read.output,
               "7 ['Extension', 'Date', 'Time']\n"

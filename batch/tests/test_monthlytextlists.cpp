@@ -37,8 +37,16 @@ protected:
         CHKDB_MUNKA(kit.shared.c_str(), ("DAT/" + table).c_str(), false);
         kit.exec(kit.shared + "DAT/",
                  "INSERT INTO " + klv::quoteIdent(table)
-                     + " (EXT, DDATE, START, DUR, CALLED, AREA, N_VAL, DK, TRF) VALUES (:e, :d, :s, :dur, :c, :a, :n, :dk, :t)",
-                 {{"e", ext}, {"d", d}, {"s", start}, {"dur", dur}, {"c", called}, {"a", area}, {"n", nval}, {"dk", dk},
+                     + " (EXT, DDATE, START, DUR, CALLED, AREA, N_VAL, DK, TRF) VALUES (:e, :d, :s, :dur, :c, :a, :n, "
+                       ":dk, :t)",
+                 {{"e", ext},
+                  {"d", d},
+                  {"s", start},
+                  {"dur", dur},
+                  {"c", called},
+                  {"a", area},
+                  {"n", nval},
+                  {"dk", dk},
                   {"t", trf}});
     }
 };
@@ -47,7 +55,8 @@ TEST_F(TextListTest, OnlyTheMonthsOutgoingTablesAreMerged)
 {
     for (const char* t : {"TO231200.dbf", "TO231201.dbf", "TO2312AB.dbf", "TI231200.dbf", "TO240100.dbf"})
         CHKDB_MUNKA(kit.shared.c_str(), (std::string("DAT/") + t).c_str(), false);
-    EXPECT_EQ(FindMonthTables(kit.shared, Date{2023, 12, 1}), (std::vector<std::string>{"TO231200.dbf", "TO231201.dbf"}));
+    EXPECT_EQ(FindMonthTables(kit.shared, Date{2023, 12, 1}),
+              (std::vector<std::string>{"TO231200.dbf", "TO231201.dbf"}));
     EXPECT_TRUE(FindMonthTables(kit.shared, Date{2023, 11, 1}).empty());
 }
 
@@ -71,8 +80,7 @@ TEST_F(TextListTest, TheListingOfDecemberWrittenOnTheFifthOfJanuary)
     const std::string rule2 = "|||||+|||||+||||||+||||||+||||||||||||||||+||||||||||||||||+||||||||+|||||||||||\r\n";
     const std::string titles = "Dátum- Idö -Mellék-Átadás-Hívott          -Megnevezés      -Hossz   -    Költség\r\n";
     const std::string dashes = std::string(80, '-') + "\r\n";
-    const std::string expected =
-        "Mellék:   201 Név:Portás\r\n" + rule1 + titles + rule2
+    const std::string expected = "Mellék:   201 Név:Portás\r\n" + rule1 + titles + rule2
         + "12.04-08:05-   201-      -0612345678      -Budapest        -01:02:05-      12.50\r\n"
           "12.05-10:00-   201-   205-0301234567      -Vác             -00:01:05-     100.00\r\n"
         + rule2

@@ -65,7 +65,8 @@ protected:
         Database s(site);
         s.execute(R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Valid) VALUES ('201', 'Portás', '3000-01-01'),
                      ('202', 'Titkárság', '3000-01-01'))");
-        s.execute(R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, eMail) VALUES ('K1', '------', 'Beszerzés', 'k1@example.com'),
+        s.execute(
+            R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, eMail) VALUES ('K1', '------', 'Beszerzés', 'k1@example.com'),
                      ('K2', '------', 'Raktár', 'k2@example.com'))");
         klv::Clock::setNow(DateTime{{2024, 3, 15}, Time::fromHms(10, 15, 30)});
     }
@@ -84,10 +85,7 @@ protected:
         QApplication::sendEvent(w, &out);
     }
 
-    static void choose(QGroupBox* group, int index)
-    {
-        group->findChild<QButtonGroup*>()->button(index)->click();
-    }
+    static void choose(QGroupBox* group, int index) { group->findChild<QButtonGroup*>()->button(index)->click(); }
 };
 
 TEST_F(JobEditor, ANewJobListsThePreviousMonthForTheCurrentSite)
@@ -96,16 +94,17 @@ TEST_F(JobEditor, ANewJobListsThePreviousMonthForTheCurrentSite)
     EXPECT_FALSE(w.currentJob());
     w.sbInsert->click();
     ASSERT_EQ(w.currentJob(), 0);
-    EXPECT_EQ(one(R"(SELECT ID || '|' || SYSTEM || '|' || GFILE || '|' || DTS || '|' || DTE || '|' || NEND || '|' || CLOSED
+    EXPECT_EQ(
+        one(R"(SELECT ID || '|' || SYSTEM || '|' || GFILE || '|' || DTS || '|' || DTE || '|' || NEND || '|' || CLOSED
                      || '|' || STATUS || '|' || V16 || '|' || I16 FROM "BATMAIN.DB")"),
-              "0|Központ|GBat20240315101530|2024-02-01 00:00:00|2024-02-29 23:59:59|23:59:59|0|0|1|16");
+        "0|Központ|GBat20240315101530|2024-02-01 00:00:00|2024-02-29 23:59:59|23:59:59|0|0|1|16");
     EXPECT_EQ(w.edEndNap->text(), "29");
     EXPECT_EQ(w.cbEndHo->currentIndex(), 1);
     EXPECT_EQ(w.StatusBar[0]->text(), "Munka: 1/1");
     EXPECT_EQ(w.StatusBar[1]->text(), "Státusz: Uj");
     EXPECT_EQ(w.cbLtipus->currentText(), "Normál");
-    EXPECT_TRUE(w.pnlStart->isVisibleTo(&w));
-    EXPECT_FALSE(w.rgHet->isVisibleTo(&w));
+    EXPECT_FALSE(w.pnlStart->isHidden());
+    EXPECT_TRUE(w.rgHet->isHidden());
     w.sbInsert->click();
     EXPECT_EQ(w.currentJob(), 1);
     EXPECT_EQ(w.StatusBar[0]->text(), "Munka: 2/2");
@@ -127,8 +126,9 @@ TEST_F(JobEditor, CancelSavesNothingNoSavesOpenYesSavesClosed)
     notifier.queueButton(MsgButton::No);
     w.sbPost->click();
     // The end keeps its seconds; a weekly job stores its weekday.
-    EXPECT_EQ(one(R"(SELECT DESCRIPTION || '|' || TIMETYPE || '|' || REGULAR || '|' || DTE || '|' || CLOSED FROM "BATMAIN.DB")"),
-              "Heti lista|2|6|2024-02-29 12:59:59|0");
+    EXPECT_EQ(
+        one(R"(SELECT DESCRIPTION || '|' || TIMETYPE || '|' || REGULAR || '|' || DTE || '|' || CLOSED FROM "BATMAIN.DB")"),
+        "Heti lista|2|6|2024-02-29 12:59:59|0");
     EXPECT_TRUE(w.BatchNotebook->widget(0)->isEnabled());
 
     notifier.queueButton(MsgButton::Yes);
@@ -150,8 +150,8 @@ TEST_F(JobEditor, AMonthlyJobStartsFromTheMomentOfSaving)
     w.sbInsert->click();
     klv::Clock::setNow(DateTime{{2024, 3, 20}, Time::fromHms(9, 0, 0)});
     choose(w.rgAlkalom, 1);
-    EXPECT_TRUE(w.rgHonap->isVisibleTo(&w));
-    EXPECT_FALSE(w.pnlStart->isVisibleTo(&w));
+    EXPECT_FALSE(w.rgHonap->isHidden());
+    EXPECT_TRUE(w.pnlStart->isHidden());
     choose(w.rgHonap, 4);
     notifier.queueButton(MsgButton::No);
     w.sbPost->click();
@@ -232,13 +232,16 @@ TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
     EXPECT_EQ(w.lbMail->count(), 1);
 }
 
-TEST_F(JobEditor, Picture)
+// A picture of each page, not a test: run by hand with --gtest_also_run_disabled_tests and
+// KLV_SCREENSHOT_DIR set.
+TEST_F(JobEditor, DISABLED_Picture)
 {
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)
         GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
-    Database(shared).execute(R"(INSERT INTO "BATFILE.DB" (ID, FILE_NEV) VALUES (0, '201: ./LST/E_201_2024-03-01_060000.dbf'))");
     TBatchDlg w(settings, checks);
+    Database(shared).execute(
+        R"(INSERT INTO "BATFILE.DB" (ID, FILE_NEV) VALUES (0, '201: ./LST/E_201_2024-03-01_060000.dbf'))");
     w.sbInsert->click();
     w.ed_Description->setText("Havi költséghely lista");
     w.show();

@@ -151,7 +151,8 @@ JobRecord newJobRecord(int id, const std::string& siteName, const DateTime& now)
     j.start = now;
     j.regular = 1;
     j.gfile = newCumulativeListName(now);
-    const Date previous = now.date.month == 1 ? Date{now.date.year - 1, 12, 1} : Date{now.date.year, now.date.month - 1, 1};
+    const Date previous =
+        now.date.month == 1 ? Date{now.date.year - 1, 12, 1} : Date{now.date.year, now.date.month - 1, 1};
     j.dts = DateTime{previous, Time{}};
     j.dte = DateTime{Date{previous.year, previous.month, daysInMonth(previous.year, previous.month)},
                      Time::fromHms(23, 59, 59)};
@@ -254,8 +255,8 @@ void BatchJobStore::remove(int id)
     Database db(shared_);
     Transaction t(db);
     db.execute(R"(DELETE FROM "BATMAIN.DB" WHERE "ID" = :id)", {{"id", id}});
-    for (auto [table, key] : {std::pair{"BATMAILS.DB", "MAIL_ID"}, {"BATNODS.DB", "ID"}, {"BATUNIT.DB", "ID"},
-                              {"BATFILE.DB", "ID"}})
+    for (auto [table, key] :
+         {std::pair{"BATMAILS.DB", "MAIL_ID"}, {"BATNODS.DB", "ID"}, {"BATUNIT.DB", "ID"}, {"BATFILE.DB", "ID"}})
         if (db.tableExists(table))
             db.exec("DELETE FROM " + quoteIdent(table) + " WHERE " + quoteIdent(key)
                     + R"( NOT IN (SELECT "ID" FROM "BATMAIN.DB" WHERE "ID" IS NOT NULL))");

@@ -22,8 +22,8 @@ inline constexpr std::array<const char*, 17> kJobColumns = {"EXT",   "DDATE",   
 struct JobRecord {
     int id = 0;
     std::string system;
-    int type = 0;      // unit kind 0..5
-    int ltype = 0;     // list kind 0..2
+    int type = 0;   // unit kind 0..5
+    int ltype = 0;  // list kind 0..2
     bool status = false;
     DateTime start;
     int timeType = 0;  // 0 once, 1 monthly, 2 weekly, 3 daily

@@ -235,8 +235,8 @@ TBatchDlg::TBatchDlg(const MainSettings& settings, TableChecks& checks, QWidget*
 {
     setObjectName("BatchDlg");
     setModal(true);
-    for (const char* check : {"CHKDB_BATMAINDB", "CHKDB_BATUNITDB", "CHKDB_BATFILEDB", "CHKDB_BATMAILDB",
-                              "CHKDB_BATNODSDB"})
+    for (const char* check :
+         {"CHKDB_BATMAINDB", "CHKDB_BATUNITDB", "CHKDB_BATFILEDB", "CHKDB_BATMAILDB", "CHKDB_BATNODSDB"})
         checks.run(TableCheckCall{check, settings_.SharedDataPath, {}, {}, {}});
 
     auto* layout = new QVBoxLayout(this);
@@ -518,7 +518,8 @@ QWidget* TBatchDlg::buildGeneralPage()
     connect(cbLtipus, &QComboBox::activated, this, [this] { showListKind(); });
     connect(SystemCombo, &QComboBox::activated, this, [this] {
         run([this] {
-            siteFolder_ = store_.siteFolder(SystemCombo->currentText().toStdString()).value_or(settings_.SharedDataPath);
+            siteFolder_ =
+                store_.siteFolder(SystemCombo->currentText().toStdString()).value_or(settings_.SharedDataPath);
             DListBox->clear();
             refillSources();
         });
