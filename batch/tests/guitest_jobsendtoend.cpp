@@ -6,7 +6,7 @@
 #include "batch/core/passscramble.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/ini/inifile.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "batch/core/mailsession.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/store/database.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
-#include "platform/testing/python.h"
+#include "testsupport/python.h"
 
 #include <gtest/gtest.h>
 

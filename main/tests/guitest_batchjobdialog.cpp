@@ -1,6 +1,6 @@
 // The batch-job editor: a new job's fields, saving open, closed or not at all, a closed job that
 // no longer changes, deleting only after a confirmation, the units and columns of a job, and days
-// a month lacks. With KLV_SCREENSHOT_DIR set, the window is saved there as a picture.
+// a month lacks. A disabled test saves each page as a picture into KLV_SCREENSHOT_DIR.
 #include "main/app/dbstrubinding.h"
 #include "main/core/jobs/batchjobstore.h"
 #include "main/core/settings/mainsettings.h"
@@ -10,7 +10,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
