@@ -3,11 +3,14 @@
 #include "batch/core/batchtexts.h"
 #include "common/monthtablename.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
