@@ -100,6 +100,7 @@ public:
     void mnuSysmodClick();
     void mnuSysdelClick();
     void mnuGraphClick();
+    void mnuTotalRepClick();
     void mnuStructClick();
     void mnuHelpCntClick();
     void mnuAboutClick();

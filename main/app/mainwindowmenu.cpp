@@ -215,6 +215,8 @@ void TMainForm::connectCommands()
     on("mnuStruct", &TMainForm::mnuStructClick);
     on("mnuGraph", &TMainForm::mnuGraphClick);
     on("btnCharts", &TMainForm::mnuGraphClick);
+    on("mnuTotalRep", &TMainForm::mnuTotalRepClick);
+    on("btnTotalRep", &TMainForm::mnuTotalRepClick);
     on("mnuAbout", &TMainForm::mnuAboutClick);
     on("mnuHelpCnt", &TMainForm::mnuHelpCntClick);
     on("mnuRecalc", &TMainForm::CalcClick);
