@@ -62,20 +62,18 @@ TEST_F(Collection, PeriodEdgesAcrossThreeMonthTablesInDateOrder)
     };
     const std::vector<Case> cases{
         {{2023, 1, 31}, hms(9, 59, 59), false},  // before the start minute
-        {{2023, 1, 31}, hms(10, 0, 0), true},
-        {{2023, 2, 15}, hms(3, 0, 0), true},
-        {{2023, 3, 1}, hms(9, 0, 0), true},
-        {{2023, 3, 1}, hms(9, 0, 59), true},  // the end minute is covered whole
-        {{2023, 3, 1}, hms(9, 1, 0), false},
-        {{2023, 3, 2}, hms(0, 0, 0), false},
+        {{2023, 1, 31}, hms(10, 0, 0), true},   {{2023, 2, 15}, hms(3, 0, 0), true},
+        {{2023, 3, 1}, hms(9, 0, 0), true},     {{2023, 3, 1}, hms(9, 0, 59), true},  // the end minute is covered whole
+        {{2023, 3, 1}, hms(9, 1, 0), false},    {{2023, 3, 2}, hms(0, 0, 0), false},
     };
     // Written in reverse, so that the order of the copy is the collection's own.
     for (auto it = cases.rbegin(); it != cases.rend(); ++it)
         addCall(Call("100", it->date, it->start));
     const auto result = collect(request(at(2023, 1, 31, 10, 0), at(2023, 3, 1, 9, 0)));
     EXPECT_EQ(result.outgoingRows, 4);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"2023-01-31 36000", "2023-02-15 10800", "2023-03-01 32400",
-                                                "2023-03-01 32459"}));
+    EXPECT_EQ(
+        rows(),
+        (std::vector<std::string>{"2023-01-31 36000", "2023-02-15 10800", "2023-03-01 32400", "2023-03-01 32459"}));
 }
 
 TEST_F(Collection, DailyWindowAndTheLastMinuteOfTheDay)
@@ -85,8 +83,8 @@ TEST_F(Collection, DailyWindowAndTheLastMinuteOfTheDay)
         bool copied;
     };
     const std::vector<Case> cases{
-        {hms(8, 0), hms(16, 0), hms(16, 0, 0), true},   {hms(8, 0), hms(16, 0), hms(16, 0, 59), true},
-        {hms(8, 0), hms(16, 0), hms(16, 1, 0), false},  {hms(8, 0), hms(16, 0), hms(7, 59, 59), false},
+        {hms(8, 0), hms(16, 0), hms(16, 0, 0), true},  {hms(8, 0), hms(16, 0), hms(16, 0, 59), true},
+        {hms(8, 0), hms(16, 0), hms(16, 1, 0), false}, {hms(8, 0), hms(16, 0), hms(7, 59, 59), false},
         {0, hms(23, 59), hms(23, 59, 30), true},  // an end of 23:59 keeps the last minute's calls
     };
     for (const Case& c : cases) {
@@ -244,12 +242,11 @@ TEST_F(Collection, MarksFromTheRegister)
         std::string called, co, exchangeMark, expected;
     };
     const std::vector<Case> cases{
-        {"063011111", "T2", "M", "H"},  // marked from "0630"
-        {"0630999", "T2", "I", "M"},    // the longer part wins for its own number
-        {"063099912", "T2", "I", "M"},
-        {"234", "T1", "I", "M"},        // looked up as "1" + "234"
-        {"234", "T2", "H", "M"},        // the same number starts with the matched part
-        {"777", "T2", "H", "I"},        // no register row: unknown
+        {"063011111", "T2", "M", "H"},                           // marked from "0630"
+        {"0630999", "T2", "I", "M"},                             // the longer part wins for its own number
+        {"063099912", "T2", "I", "M"}, {"234", "T1", "I", "M"},  // looked up as "1" + "234"
+        {"234", "T2", "H", "M"},                                 // the same number starts with the matched part
+        {"777", "T2", "H", "I"},                                 // no register row: unknown
     };
     int start = 0;
     for (const Case& c : cases)

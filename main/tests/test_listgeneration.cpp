@@ -117,7 +117,8 @@ protected:
         if (out.shown.empty())
             return keys;
         for (const std::string& row : out.shown[0].rows) {
-            const std::string start = row.substr(row.find('|') + 1, row.find('|', row.find('|') + 1) - row.find('|') - 1);
+            const std::string start =
+                row.substr(row.find('|') + 1, row.find('|', row.find('|') + 1) - row.find('|') - 1);
             if (start != "-1" && start != "-2")
                 keys.push_back(row.substr(0, row.find('|')) + "|" + start);
         }
@@ -171,7 +172,9 @@ TEST_F(Generation, FiltersOfTheProfile)
         {"no PIN calls", [](ListRequest& r) { r.filters.pin = false; }, {"1|1", "1|3", "1|4", "1|5"}},
         {"no account calls", [](ListRequest& r) { r.filters.tema = false; }, {"1|1", "1|2", "1|4", "1|5"}},
         {"site node 2 and calls without a node", [](ListRequest& r) { r.nodes = {2}; }, {"1|1", "1|2", "1|3", "1|4"}},
-        {"an unknown order keeps the table order", [](ListRequest& r) { r.filters.order1 = 12; }, {"1|1", "1|2", "1|3", "1|4", "1|5"}},
+        {"an unknown order keeps the table order",
+         [](ListRequest& r) { r.filters.order1 = 12; },
+         {"1|1", "1|2", "1|3", "1|4", "1|5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,15 +311,50 @@ TEST_F(Generation, MobileBillCalls)
         const std::string insert = "INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT, SZ_EGYS, M_EGYS, HIVOTT_SZ, ORSZAG, "
                                    "IRANY, SZOLGALTAT, NETTO_DIJ, HIVOTT_TIP) VALUES (:dev, :t, :q, :u, :n, :c, :dir, "
                                    ":srv, :fee, :tip)";
-        db.execute(insert, {{"dev", "30 123 4567"}, {"t", at(10, 0)}, {"q", "1:30"}, {"u", "p:mp"}, {"n", "0612"},
-                            {"c", ""}, {"dir", "Belföld"}, {"srv", "x"}, {"fee", 10}, {"tip", "H"}});
-        db.execute(insert, {{"dev", "30 123 4567"}, {"t", at(20, 0)}, {"q", "45"}, {"u", "mp"}, {"n", "0049"},
-                            {"c", "Német"}, {"dir", "Nemzetközi"}, {"srv", "Belföldi hívás a Szegedi körzetbe hívva"},
-                            {"fee", 20}, {"tip", "H"}});
-        db.execute(insert, {{"dev", "30 123 4567"}, {"t", at(0, 0)}, {"q", "1"}, {"u", "db"}, {"n", ""}, {"c", ""},
-                            {"dir", ""}, {"srv", "Havidíj"}, {"fee", 500}, {"tip", "I"}});
-        db.execute(insert, {{"dev", "30 999"}, {"t", at(11, 0)}, {"q", "60"}, {"u", "mp"}, {"n", "1"}, {"c", ""},
-                            {"dir", ""}, {"srv", ""}, {"fee", 99}, {"tip", "H"}});  // a device not billed on
+        db.execute(insert,
+                   {{"dev", "30 123 4567"},
+                    {"t", at(10, 0)},
+                    {"q", "1:30"},
+                    {"u", "p:mp"},
+                    {"n", "0612"},
+                    {"c", ""},
+                    {"dir", "Belföld"},
+                    {"srv", "x"},
+                    {"fee", 10},
+                    {"tip", "H"}});
+        db.execute(insert,
+                   {{"dev", "30 123 4567"},
+                    {"t", at(20, 0)},
+                    {"q", "45"},
+                    {"u", "mp"},
+                    {"n", "0049"},
+                    {"c", "Német"},
+                    {"dir", "Nemzetközi"},
+                    {"srv", "Belföldi hívás a Szegedi körzetbe hívva"},
+                    {"fee", 20},
+                    {"tip", "H"}});
+        db.execute(insert,
+                   {{"dev", "30 123 4567"},
+                    {"t", at(0, 0)},
+                    {"q", "1"},
+                    {"u", "db"},
+                    {"n", ""},
+                    {"c", ""},
+                    {"dir", ""},
+                    {"srv", "Havidíj"},
+                    {"fee", 500},
+                    {"tip", "I"}});
+        db.execute(insert,
+                   {{"dev", "30 999"},
+                    {"t", at(11, 0)},
+                    {"q", "60"},
+                    {"u", "mp"},
+                    {"n", "1"},
+                    {"c", ""},
+                    {"dir", ""},
+                    {"srv", ""},
+                    {"fee", 99},
+                    {"tip", "H"}});  // a device not billed on
     }
     collected(Call("100", day, hms(9, 0)).withValue(1).withDk("H1"));
     ListRequest r = request(UnitKind::Extension, {{"100", "Anna"}});

@@ -76,7 +76,7 @@ FileRead readFileBytes(std::string_view path)
     return out;
 }
 
-FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions)
+FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions, FileSync sync)
 {
     std::string target(path);
     auto fail = [&](const std::string& why) { return FsResult::failure("Cannot write " + quoted(path) + ": " + why); };
@@ -132,7 +132,7 @@ FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePerm
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0)
+    if (sync == FileSync::Durable && ::fsync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {
         int err = errno;

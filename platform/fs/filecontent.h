@@ -22,9 +22,15 @@ enum class FilePermissions {
     OwnerOnly,  // 0600 whether the file is new or not: the file holds a secret
 };
 
+enum class FileSync {
+    Durable,   // the bytes reach the disk before the file is replaced
+    Deferred,  // the system writes them when it will: for the many small files of a bulk run,
+               // where a flush per file would cost more than the run itself
+};
+
 // Replaces path's content by bytes. A path that is a symbolic link writes the file it names.
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
-                         FilePermissions permissions = FilePermissions::Keep);
+                         FilePermissions permissions = FilePermissions::Keep, FileSync sync = FileSync::Durable);
 
 // Holds an advisory lock on a folder while alive, so that read-modify-write cycles of two
 // programs on files of that folder do not interleave. Locking is best effort: a folder that

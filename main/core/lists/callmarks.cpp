@@ -18,8 +18,7 @@ std::string nextMark(const std::string& mark)
     return mark;
 }
 
-std::string registerNumber(const std::string& called, const std::string& trunkAreaCode,
-                           const std::string& siteAreaCode)
+std::string registerNumber(const std::string& called, const std::string& trunkAreaCode, const std::string& siteAreaCode)
 {
     std::string number;
     if (!called.empty() && called[0] == '0')

@@ -163,16 +163,12 @@ int profileCount(Database& shared, const std::string& name)
 
 void insertCollectionProfile(Database& shared, const FilterProfile& p)
 {
-    shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, dtKezd, dtBef, NKezd, NBef, Nemzetk, NemzIdo, "
-                   "Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, "
-                   "AllForm, AllTip, ORDER1, ORDER2) VALUES (:name, :id, :kezd, :bef, :nkezd, :nbef, 1, 0, 1, 0, 1, "
-                   "0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0)",
-                   {{"name", p.name},
-                    {"id", p.id},
-                    {"kezd", p.dtKezd},
-                    {"bef", p.dtBef},
-                    {"nkezd", p.nKezd},
-                    {"nbef", p.nBef}});
+    shared.execute(
+        "INSERT INTO \"filter.db\" (Profile, Prof_ID, dtKezd, dtBef, NKezd, NBef, Nemzetk, NemzIdo, "
+        "Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, "
+        "AllForm, AllTip, ORDER1, ORDER2) VALUES (:name, :id, :kezd, :bef, :nkezd, :nbef, 1, 0, 1, 0, 1, "
+        "0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0)",
+        {{"name", p.name}, {"id", p.id}, {"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}});
     if (!viewExists(shared, p.id))
         writeView(shared, p.id, ColumnView::natural(), false);
 }
@@ -196,12 +192,12 @@ int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>&
     const std::optional<FilterProfile> found = findProfile(shared, p.name);
     p.id = found ? found->id : nextProfileId(shared);
     const Params params{
-        {"name", p.name},        {"nemzetk", p.nemzetk}, {"nemzido", p.nemzIdo}, {"belfold", p.belfold},
-        {"belfido", p.belfIdo},  {"mobil", p.mobil},     {"mobido", p.mobIdo},   {"helyi", p.helyi},
-        {"helyido", p.helyIdo},  {"ertekh", p.ertekh},   {"idoh", p.idoh},       {"hiv", p.hiv},
-        {"mag", p.mag},          {"ism", p.ism},         {"pin", p.pin},         {"tema", p.tema},
-        {"allo", p.allo},        {"allform", p.allForm}, {"alltip", p.allTip},   {"order1", p.order1},
-        {"order2", p.order2},    {"tmob", p.tmob},       {"id", p.id},
+        {"name", p.name},       {"nemzetk", p.nemzetk}, {"nemzido", p.nemzIdo}, {"belfold", p.belfold},
+        {"belfido", p.belfIdo}, {"mobil", p.mobil},     {"mobido", p.mobIdo},   {"helyi", p.helyi},
+        {"helyido", p.helyIdo}, {"ertekh", p.ertekh},   {"idoh", p.idoh},       {"hiv", p.hiv},
+        {"mag", p.mag},         {"ism", p.ism},         {"pin", p.pin},         {"tema", p.tema},
+        {"allo", p.allo},       {"allform", p.allForm}, {"alltip", p.allTip},   {"order1", p.order1},
+        {"order2", p.order2},   {"tmob", p.tmob},       {"id", p.id},
     };
     if (found)
         shared.execute("UPDATE \"filter.db\" SET Profile = :name, Nemzetk = :nemzetk, NemzIdo = :nemzido, "

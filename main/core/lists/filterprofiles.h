@@ -26,7 +26,7 @@ inline constexpr const char* kViewTable = "view.db";
 struct FilterProfile {
     std::string name;
     int id = 0;
-    DateTime dtKezd, dtBef;  // period of the last collection
+    DateTime dtKezd, dtBef;   // period of the last collection
     int nKezd = 0, nBef = 0;  // daily window, seconds of the day
     bool kimeno = true, bejovo = false, savos = false;
     bool nemzetk = true, belfold = true, mobil = true, helyi = true;

@@ -14,7 +14,7 @@ inline constexpr int kListColumnCount = 17;
 // EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, N_VAL, EXTCLASS, OUT,
 // NOD, DK. OO is a list column too, but never shown.
 inline constexpr std::array<const char*, kListColumnCount> kListColumns = {
-    "EXT", "DDATE", "START", "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
+    "EXT", "DDATE", "START",    "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
     "ACC", "AREA",  "OFFICIAL", "N_VAL", "EXTCLASS", "OUT", "NOD", "DK",
 };
 

@@ -102,12 +102,20 @@ GenerationResult ListGenerator::run()
     checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, kReportTable, true));
     site_ = std::make_unique<Database>(req_.siteFolder);
     Database& db = *site_;
+    // The sorts of a run and the pages of the collected calls stay in memory.
+    db.exec("PRAGMA mmap_size = 1073741824");
     db.exec("DROP TABLE IF EXISTS " + std::string(kWork));
     createTableIn(db, "temp", "klv_listwork", layouts::kCallListRecord);
+    work_ = kWork;
     if (req_.units.size() > 1)
         ensureUnitIndex();
 
     const bool perUnit = req_.filters.allForm == 1;
+    const bool saved = req_.filters.allo && req_.filters.allTip == static_cast<int>(ListFileKind::SavedList);
+    std::unique_ptr<AttachedListStore> store;
+    if (saved)
+        store = std::make_unique<AttachedListStore>(db, listFolder(req_.siteFolder));
+
     if (output_)
         output_->progress(0);
     size_t done = 0;
@@ -116,17 +124,27 @@ GenerationResult ListGenerator::run()
             result.cancelled = true;
             break;
         }
-        const int64_t firstRow = lastRowId();
-        selectUnitCalls(unit);
-        if (req_.filters.tmob && (req_.kind == UnitKind::Extension || req_.kind == UnitKind::Pin))
-            addMobileBillCalls(unit, perUnit);
-        dropShortCalls(firstRow);
-        if (perUnit) {
-            applyDetailLimit(0);
-            finishList({unit}, result);
-            db.exec("DELETE FROM " + std::string(kWork));
+        if (perUnit && saved) {
+            // A saved list of one unit is made in its own table, whole or not at all.
+            const std::string name = listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp());
+            Transaction tx(db);
+            store->createListTable(name);
+            work_ = store->table(name + ".dbf");
+            makeUnitList(unit, 0, true);
+            const int64_t rows = appendSummaryRows();
+            store->writeInfo(name, listInfo(unit, rows, unitSubscription({unit})));
+            tx.commit();
+            work_ = kWork;
+            writeUnitLines(store->folder() + name + ".txt", unitLines({unit}), FileSync::Deferred);
+            result.savedLists.push_back(name);
+            ++result.listsMade;
+        } else if (perUnit) {
+            makeUnitList(unit, 0, true);
+            finishList({unit}, store.get(), result);
+            db.exec("DELETE FROM " + work_);
             db.exec("DELETE FROM \"gyujt2.dbf\"");
-            totals_->belowSum = totals_->belowDur = 0;
+        } else {
+            makeUnitList(unit, lastRowId(), false);
         }
         ++done;
         if (output_)
@@ -138,29 +156,41 @@ GenerationResult ListGenerator::run()
         // One list of all units: its detail limit is applied once over all their calls, so that
         // the below-limit row and the grand total hold what every unit merged.
         applyDetailLimit(0);
-        finishList(req_.units, result);
+        finishList(req_.units, store.get(), result);
     }
     db.exec("DELETE FROM " + std::string(kWork));
     db.exec("DELETE FROM \"gyujt2.dbf\"");
     return result;
 }
 
+void ListGenerator::makeUnitList(const ReportUnit& unit, int64_t firstRow, bool wholeList)
+{
+    selectUnitCalls(unit);
+    if (req_.filters.tmob && (req_.kind == UnitKind::Extension || req_.kind == UnitKind::Pin))
+        addMobileBillCalls(unit, wholeList);
+    dropShortCalls(firstRow);
+    if (wholeList) {
+        totals_->belowSum = totals_->belowDur = 0;
+        applyDetailLimit(0);
+    }
+}
+
 int64_t ListGenerator::lastRowId()
 {
-    Statement q = site_->prepare("SELECT COALESCE(MAX(rowid), 0) FROM " + std::string(kWork));
+    Statement q = site_->prepare("SELECT COALESCE(MAX(rowid), 0) FROM " + work_);
     q.next();
     return q.field(0).integer();
 }
 
 void ListGenerator::ensureUnitIndex()
 {
-    std::vector<const char*> columns;
+    std::vector<std::string> columns;
     switch (req_.kind) {
     case UnitKind::Trunk:
         columns = {"CO"};
         break;
     case UnitKind::Extension:
-        columns = req_.cilRemap ? std::vector<const char*>{"EXT", "PIN"} : std::vector<const char*>{"EXT"};
+        columns = req_.cilRemap ? std::vector<std::string>{"EXT", "PIN"} : std::vector<std::string>{"EXT"};
         break;
     case UnitKind::CostCentre:
         columns = {"EXTCLASS"};
@@ -172,12 +202,31 @@ void ListGenerator::ensureUnitIndex()
         columns = {"PIN"};
         break;
     }
-    // Each unit reads only its own calls; the collected table is made anew by each collection,
-    // which drops these indexes with it.
-    for (const char* column : columns) {
-        const std::string name = std::string("unit_") + column;
+    // Each unit reads only its own calls. Where one column names the unit, the index carries the
+    // list's order too, so that the calls come sorted. The collected table is made anew by each
+    // collection, which drops these indexes with it.
+    std::vector<std::vector<std::string>> indexes;
+    const bool oneColumn = columns.size() == 1 && !(req_.kind == UnitKind::CostCentre && req_.withSubGroups);
+    const int order = req_.filters.order1 >= 0 && req_.filters.order1 <= 9 ? req_.filters.order1 : 0;
+    if (oneColumn) {
+        std::vector<std::string> key = columns;
+        if (order > 0)
+            for (std::string rest = kOrders[order]; !rest.empty();) {
+                const size_t comma = rest.find(", ");
+                key.push_back(rest.substr(0, comma));
+                rest = comma == std::string::npos ? std::string() : rest.substr(comma + 2);
+            }
+        indexes.push_back(key);
+    } else {
+        for (const std::string& c : columns)
+            indexes.push_back({c});
+    }
+    for (const std::vector<std::string>& key : indexes) {
+        std::string name = "unit";
+        for (const std::string& c : key)
+            name += "_" + c;
         if (!site_->indexExists(kOutgoingTable, name))
-            site_->createIndex(kOutgoingTable, name, {column});
+            site_->createIndex(kOutgoingTable, name, key);
     }
 }
 
@@ -252,8 +301,8 @@ void ListGenerator::selectUnitCalls(const ReportUnit& unit)
     }
     const int order = f.order1 >= 0 && f.order1 <= 9 ? f.order1 : 0;
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    site_->execute("INSERT INTO " + std::string(kWork) + " (" + columns + ") SELECT " + columns
-                       + " FROM \"gyujto.dbf\" WHERE " + where + " ORDER BY " + kOrders[order],
+    site_->execute("INSERT INTO " + work_ + " (" + columns + ") SELECT " + columns + " FROM \"gyujto.dbf\" WHERE "
+                       + where + " ORDER BY " + kOrders[order],
                    params);
 }
 
@@ -280,7 +329,7 @@ void ListGenerator::addMobileBillCalls(const ReportUnit& unit, bool freshService
                                  + devices + " AND M_EGYS IN " + kCallUnits
                                  + (types.empty() ? "" : " AND HIVOTT_TIP IN (" + types + ")") + " ORDER BY IDOPONT");
     calls.bindAll(deviceParams);
-    Statement insert = db.prepare("INSERT INTO " + std::string(kWork)
+    Statement insert = db.prepare("INSERT INTO " + work_
                                   + " (EXT, CO, DDATE, START, DUR, CALLED, AREA, OFFICIAL, OO, N_VAL, DK) VALUES "
                                     "(:dev, :dev, :d, :start, :dur, :called, :area, :mark, :mark, :val, 'M---')");
     while (calls.next()) {
@@ -323,7 +372,7 @@ void ListGenerator::addMobileBillCalls(const ReportUnit& unit, bool freshService
 void ListGenerator::dropShortCalls(int64_t firstRow)
 {
     const FilterProfile& f = req_.filters;
-    site_->execute("DELETE FROM " + std::string(kWork)
+    site_->execute("DELETE FROM " + work_
                        + " WHERE rowid > :first AND ((DK LIKE 'N%' AND DUR < :n) OR (DK LIKE 'B%' AND DUR < :b) OR "
                          "(DK LIKE 'M%' AND DUR < :m) OR (DK NOT LIKE 'N%' AND DK NOT LIKE 'B%' AND DK NOT LIKE 'M%' "
                          "AND DUR < :h))",
@@ -334,12 +383,12 @@ void ListGenerator::applyDetailLimit(int64_t firstRow)
 {
     Database& db = *site_;
     Totals& t = *totals_;
-    const std::string work(kWork);
+    const std::string& work = work_;
     if (req_.detailMode == 1) {
         // The cheapest calls are merged while their sum stays below the limit. Each row is taken
         // out by its own row id: two calls may agree in every field.
-        Statement rows = db.prepare("SELECT rowid, N_VAL, DUR FROM " + work
-                                    + " WHERE rowid > :first ORDER BY N_VAL, rowid");
+        Statement rows =
+            db.prepare("SELECT rowid, N_VAL, DUR FROM " + work + " WHERE rowid > :first ORDER BY N_VAL, rowid");
         rows.bind("first", firstRow);
         std::vector<int64_t> merged;
         double below = 0, belowDur = 0;
@@ -360,8 +409,8 @@ void ListGenerator::applyDetailLimit(int64_t firstRow)
         t.belowSum += below;
         t.belowDur += belowDur;
     } else {
-        Statement sum = db.prepare("SELECT TOTAL(N_VAL), TOTAL(DUR) FROM " + work
-                                   + " WHERE rowid > :first AND N_VAL < :limit");
+        Statement sum =
+            db.prepare("SELECT TOTAL(N_VAL), TOTAL(DUR) FROM " + work + " WHERE rowid > :first AND N_VAL < :limit");
         sum.bind("first", firstRow).bind("limit", req_.valueLimit);
         sum.next();
         t.belowSum += sum.field(0).real();
@@ -380,12 +429,13 @@ int64_t ListGenerator::appendSummaryRows()
 {
     Database& db = *site_;
     const Totals& t = *totals_;
-    Statement count = db.prepare("SELECT COUNT(*) FROM " + std::string(kWork));
+    Statement count = db.prepare("SELECT COUNT(*) FROM " + work_);
     count.next();
     const int64_t rows = count.field(0).integer();
     count.reset();
-    const std::string insert = "INSERT INTO " + std::string(kWork) + " (START, AREA, N_VAL, DUR) VALUES (:start, :area, "
-                                                                      ":val, :dur)";
+    const std::string insert = "INSERT INTO " + work_
+        + " (START, AREA, N_VAL, DUR) VALUES (:start, :area, "
+          ":val, :dur)";
     db.execute(insert,
                {{"start", kBelowLimitStart}, {"area", req_.belowLimitText}, {"val", t.belowSum}, {"dur", t.belowDur}});
     for (const Totals::Service& s : t.services)
@@ -436,12 +486,12 @@ std::vector<std::string> ListGenerator::unitLines(const std::vector<ReportUnit>&
     return lines;
 }
 
-void ListGenerator::finishList(const std::vector<ReportUnit>& units, GenerationResult& result)
+void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result)
 {
     const int64_t rows = appendSummaryRows();
     const ReportUnit& first = units.front();
     GeneratedList list{.db = *site_,
-                       .table = kWork,
+                       .table = work_,
                        .info = listInfo(first, rows, unitSubscription(units)),
                        .unitLines = unitLines(units),
                        .baseName = listFileName(first, req_.kind, req_.withSubGroups, listTimestamp()),
@@ -449,8 +499,15 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, GenerationR
                        .request = req_};
     if (!req_.filters.allo) {
         showList(list);
-    } else if (list.fileKind == ListFileKind::SavedList) {
-        writeSavedList(list);
+    } else if (list.fileKind == ListFileKind::SavedList && store) {
+        Transaction tx(*site_);
+        store->createListTable(list.baseName);
+        const std::string columns = layouts::columnList(layouts::kCallListRecord);
+        site_->exec("INSERT INTO " + store->table(list.baseName + ".dbf") + " (" + columns + ") SELECT " + columns
+                    + " FROM " + work_ + " ORDER BY rowid");
+        store->writeInfo(list.baseName, list.info);
+        tx.commit();
+        writeUnitLines(store->folder() + list.baseName + ".txt", list.unitLines);
         result.savedLists.push_back(list.baseName);
     } else {
         if (!output_)
@@ -458,11 +515,6 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, GenerationR
         output_->writeListFile(list);
     }
     ++result.listsMade;
-}
-
-void ListGenerator::writeSavedList(const GeneratedList& list)
-{
-    saveList(*site_, list.table, listFolder(req_.siteFolder), list.baseName, list.info, list.unitLines);
 }
 
 void ListGenerator::showList(GeneratedList& list)

@@ -24,6 +24,8 @@ class Database;
 
 namespace klv::lists {
 
+class AttachedListStore;
+
 inline constexpr const char* kReportTable = "gyujt2.dbf";
 inline constexpr const char* kReportInfo = "gyujt2.db";
 inline constexpr const char* kReportUnits = "gyujt2.txt";
@@ -60,9 +62,9 @@ struct ListRequest {
 
 // One finished list, rows and summary rows included, handed to an output.
 struct GeneratedList {
-    Database& db;         // the connection that holds the rows
-    std::string table;    // qualified table of the rows ("temp"."klv_listwork" or "gyujt2.dbf")
-    ListInfo info;        // its information row
+    Database& db;                        // the connection that holds the rows
+    std::string table;                   // qualified table of the rows ("temp"."klv_listwork" or "gyujt2.dbf")
+    ListInfo info;                       // its information row
     std::vector<std::string> unitLines;  // the units file, one line per unit
     std::string baseName;                // file name without extension, made safe
     ListFileKind fileKind = ListFileKind::SavedList;
@@ -102,6 +104,9 @@ public:
 
 private:
     struct Totals;
+    // The calls of one unit added to the work table; a whole list of its own gets its detail
+    // limit at once.
+    void makeUnitList(const ReportUnit& unit, int64_t firstRow, bool wholeList);
     void selectUnitCalls(const ReportUnit& unit);
     void addMobileBillCalls(const ReportUnit& unit, bool freshServices);
     void dropShortCalls(int64_t firstRow);
@@ -109,8 +114,7 @@ private:
     int64_t appendSummaryRows();
     ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
-    void finishList(const std::vector<ReportUnit>& units, GenerationResult& result);
-    void writeSavedList(const GeneratedList& list);
+    void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
     void showList(GeneratedList& list);
     void ensureUnitIndex();
     int64_t lastRowId();
@@ -120,6 +124,7 @@ private:
     ListOutput* output_;
     std::unique_ptr<Database> site_;
     std::unique_ptr<Totals> totals_;
+    std::string work_;  // the table the current list is made in
 };
 
 }  // namespace klv::lists

@@ -46,26 +46,11 @@ void writeListInfo(Database& db, const std::string& table, const ListInfo& i, co
                    + " (LT, UNIT, KI, VI, NKI, NVI, RE, NE, ELOF, RS, Nemzetk, Belfold, Mobil, Helyi, Hiv, Mag, Ism,"
                      " Pin, Tema, PROF_ID) VALUES (:lt, :unit, :ki, :vi, :nki, :nvi, :re, :ne, :elof, :rs, :nemzetk,"
                      " :belfold, :mobil, :helyi, :hiv, :mag, :ism, :pin, :tema, :prof)",
-               {{"lt", i.lt},
-                {"unit", i.unit},
-                {"ki", i.ki},
-                {"vi", i.vi},
-                {"nki", i.nki},
-                {"nvi", i.nvi},
-                {"re", i.re},
-                {"ne", i.ne},
-                {"elof", i.elof},
-                {"rs", i.rs},
-                {"nemzetk", i.nemzetk},
-                {"belfold", i.belfold},
-                {"mobil", i.mobil},
-                {"helyi", i.helyi},
-                {"hiv", i.hiv},
-                {"mag", i.mag},
-                {"ism", i.ism},
-                {"pin", i.pin},
-                {"tema", i.tema},
-                {"prof", i.profId}});
+               {{"lt", i.lt},       {"unit", i.unit},   {"ki", i.ki},           {"vi", i.vi},
+                {"nki", i.nki},     {"nvi", i.nvi},     {"re", i.re},           {"ne", i.ne},
+                {"elof", i.elof},   {"rs", i.rs},       {"nemzetk", i.nemzetk}, {"belfold", i.belfold},
+                {"mobil", i.mobil}, {"helyi", i.helyi}, {"hiv", i.hiv},         {"mag", i.mag},
+                {"ism", i.ism},     {"pin", i.pin},     {"tema", i.tema},       {"prof", i.profId}});
 }
 
 }  // namespace klv::lists

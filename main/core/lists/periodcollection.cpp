@@ -92,7 +92,8 @@ CollectionResult PeriodCollector::run()
     // collected, with the total of the outgoing calls as they stand.
     checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, kOutgoingTable, false));
     checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, kOutgoingInfo));
-    result.netTotal = periodNetTotal();
+    // Only the discounts change the prices after the copy.
+    result.netTotal = req_.outgoing && !req_.discounts ? outgoingNet_ : periodNetTotal();
     const int64_t changed =
         site_->execute("UPDATE \"gyujto.db\" SET KI = :ki, VI = :vi, NKI = :nki, NVI = :nvi, NE = :ne, PROF_ID = :prof",
                        {{"ki", req_.start},
@@ -117,9 +118,10 @@ int PeriodCollector::resolveProfile()
     p.nKezd = req_.windowStart;
     p.nBef = req_.windowEnd;
     if (const auto found = findProfile(*shared_, req_.profileName)) {
-        shared_->execute("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef "
-                         "WHERE Profile = :name",
-                         {{"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}, {"name", p.name}});
+        shared_->execute(
+            "UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef "
+            "WHERE Profile = :name",
+            {{"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}, {"name", p.name}});
         profileId_ = found->id;
     } else {
         p.id = nextProfileId(*shared_);
@@ -162,7 +164,7 @@ int64_t PeriodCollector::collectDirection(bool incoming)
 
     double net = 0;
     if (!incoming) {
-        net = periodNetTotal();
+        net = outgoingNet_ = periodNetTotal();
         FilterProfile p;
         p.name = req_.profileName;
         p.dtKezd = req_.start;
@@ -205,10 +207,26 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
                  "OR (DDATE = :ed AND START <= :bido))";
         params.emplace_back("ed", ed);
     }
-    return site_->execute("INSERT INTO " + quoteIdent(target) + " ("
-                              + layouts::columnList(layouts::kCallListRecord) + ") SELECT " + callToListColumns()
-                              + " FROM " + quoteIdent(kDatAlias) + "." + quoteIdent(where.table) + " WHERE " + where_
-                              + " ORDER BY DDATE, START",
+    // A month's calls are filed as they come, mostly in time order already; then the copy keeps
+    // their own order and spares the sort.
+    const std::string source = quoteIdent(kDatAlias) + "." + quoteIdent(where.table);
+    bool sorted = true;
+    {
+        Statement keys = site_->prepare("SELECT DDATE, START FROM " + source + " WHERE " + where_);
+        keys.bindAll(params);
+        std::string lastDate;
+        int64_t lastStart = 0;
+        while (sorted && keys.next()) {
+            std::string date = keys.field(0).text();
+            const int64_t start = keys.field(1).integer();
+            sorted = date > lastDate || (date == lastDate && start >= lastStart);
+            lastDate = std::move(date);
+            lastStart = start;
+        }
+    }
+    return site_->execute("INSERT INTO " + quoteIdent(target) + " (" + layouts::columnList(layouts::kCallListRecord)
+                              + ") SELECT " + callToListColumns() + " FROM " + source + " WHERE " + where_
+                              + (sorted ? " ORDER BY rowid" : " ORDER BY DDATE, START"),
                           params);
 }
 
@@ -260,8 +278,8 @@ void PeriodCollector::applyBandDiscounts()
         Statement q = site_->prepare("SELECT Kod, StartRng, StartDisc, NextRng, NextDisc FROM \"DISCNT.DBF\" "
                                      "WHERE Name IS NOT NULL ORDER BY rowid");
         while (q.next())
-            bands.push_back({q.field(0).integer(), q.field(1).real(), q.field(2).real(), q.field(3).real(),
-                             q.field(4).real()});
+            bands.push_back(
+                {q.field(0).integer(), q.field(1).real(), q.field(2).real(), q.field(3).real(), q.field(4).real()});
     }
     for (const Band& b : bands) {
         Statement sum =
@@ -313,8 +331,9 @@ void PeriodCollector::markCalls(const char* table, bool privateOnly)
     // The register: number -> official; the first row of a number counts.
     std::unordered_map<std::string, bool> reg;
     {
-        Statement q = site_->prepare(privateOnly ? "SELECT TELSZAM, TIP FROM \"UGYFEL.DBF\" WHERE TIP = 0 ORDER BY rowid"
-                                                 : "SELECT TELSZAM, TIP FROM \"UGYFEL.DBF\" ORDER BY rowid");
+        Statement q =
+            site_->prepare(privateOnly ? "SELECT TELSZAM, TIP FROM \"UGYFEL.DBF\" WHERE TIP = 0 ORDER BY rowid"
+                                       : "SELECT TELSZAM, TIP FROM \"UGYFEL.DBF\" ORDER BY rowid");
         while (q.next())
             reg.emplace(q.field(0).text(), q.field(1).boolean());
     }

@@ -101,6 +101,7 @@ private:
     std::unique_ptr<Database> site_;
     std::unique_ptr<Database> shared_;
     int profileId_ = 0;
+    double outgoingNet_ = 0;  // of the calls just copied
     bool datAttached_ = false;
 };
 

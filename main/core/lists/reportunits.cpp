@@ -25,9 +25,9 @@ void collectChildren(Database& site, const std::string& code, std::vector<std::s
 {
     std::vector<std::string> children;
     {
-        Statement q = site.prepare(code.empty()
-                                       ? "SELECT Kod FROM \"CSOPORT.DBF\" WHERE Parent IS NULL ORDER BY rowid"
-                                       : "SELECT Kod FROM \"CSOPORT.DBF\" WHERE Parent = :code ORDER BY rowid");
+        Statement q =
+            site.prepare(code.empty() ? "SELECT Kod FROM \"CSOPORT.DBF\" WHERE Parent IS NULL ORDER BY rowid"
+                                      : "SELECT Kod FROM \"CSOPORT.DBF\" WHERE Parent = :code ORDER BY rowid");
         if (!code.empty())
             q.bind("code", code);
         while (q.next())

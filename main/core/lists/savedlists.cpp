@@ -8,8 +8,8 @@
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <functional>
 
 namespace klv::lists {
 
@@ -34,28 +34,12 @@ bool samePlace(const std::string& a, const std::string& b)
     return !e1 && !e2 && ca == cb;
 }
 
-// Runs work with the LST folder's store attached to db; the attachment goes afterwards.
-void withListStore(Database& db, const std::string& lstFolder, const std::function<void()>& work)
+// Replaces the list table `name`.dbf of the attached store by the rows of srcTable.
+void copyListRows(Database& db, AttachedListStore& store, const std::string& srcTable, const std::string& name)
 {
-    db.attach(lstFolder, kLstAlias);
-    try {
-        work();
-    } catch (...) {
-        db.detach(kLstAlias);
-        throw;
-    }
-    db.detach(kLstAlias);
-}
-
-std::string qualified(const std::string& table) { return quoteIdent(kLstAlias) + "." + quoteIdent(table); }
-
-// Replaces the list table `table` of the attached store by the rows of srcTable.
-void copyListRows(Database& db, const std::string& srcTable, const std::string& table)
-{
-    db.exec("DROP TABLE IF EXISTS " + qualified(table));
-    createTableIn(db, kLstAlias, table, layouts::kCallListRecord);
+    store.createListTable(name);
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    db.exec("INSERT INTO " + qualified(table) + " (" + columns + ") SELECT " + columns + " FROM " + srcTable
+    db.exec("INSERT INTO " + store.table(name + ".dbf") + " (" + columns + ") SELECT " + columns + " FROM " + srcTable
             + " ORDER BY rowid");
 }
 
@@ -101,29 +85,58 @@ std::optional<std::string> savedListName(const std::string& lstFolder, const std
     return base;
 }
 
-bool isStoreFile(const std::string& fileName)
-{
-    return startsWithNoCase(fileName, kStoreFileName);
-}
+bool isStoreFile(const std::string& fileName) { return startsWithNoCase(fileName, kStoreFileName); }
 
-void writeUnitLines(const std::string& path, const std::vector<std::string>& lines)
+void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync)
 {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    if (const FsResult written = writeFileAtomic(path, text); !written)
+    if (const FsResult written = writeFileAtomic(path, text, FilePermissions::Keep, sync); !written)
         throw FileError(written.error);
+}
+
+AttachedListStore::AttachedListStore(Database& db, std::string lstFolder) : db_(db), folder_(std::move(lstFolder))
+{
+    db_.attach(folder_, kLstAlias);
+}
+
+AttachedListStore::~AttachedListStore()
+{
+    try {
+        db_.detach(kLstAlias);
+    } catch (const DbError& e) {
+        // Only a statement still running keeps the store attached; the connection closes it.
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+std::string AttachedListStore::table(const std::string& name) const
+{
+    return quoteIdent(kLstAlias) + "." + quoteIdent(name);
+}
+
+void AttachedListStore::createListTable(const std::string& name)
+{
+    db_.exec("DROP TABLE IF EXISTS " + table(name + ".dbf"));
+    createTableIn(db_, kLstAlias, name + ".dbf", layouts::kCallListRecord);
+}
+
+void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
+{
+    writeListInfo(db_, name + ".db", info, kLstAlias);
 }
 
 void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
               const ListInfo& info, const std::vector<std::string>& unitLines)
 {
-    withListStore(db, lstFolder, [&] {
+    {
+        AttachedListStore store(db, lstFolder);
         Transaction tx(db);
-        copyListRows(db, srcTable, name + ".dbf");
-        writeListInfo(db, name + ".db", info, kLstAlias);
+        copyListRows(db, store, srcTable, name);
+        store.writeInfo(name, info);
         tx.commit();
-    });
+    }
     writeUnitLines(paths::joinPath(lstFolder, name + ".txt"), unitLines);
 }
 
@@ -131,17 +144,18 @@ void saveReportListAs(const std::string& siteFolder, const std::string& name)
 {
     const std::string lst = listFolder(siteFolder);
     Database db(siteFolder);
-    withListStore(db, lst, [&] {
+    {
+        AttachedListStore store(db, lst);
         Transaction tx(db);
-        copyListRows(db, "main.\"gyujt2.dbf\"", name + ".dbf");
-        db.exec("DROP TABLE IF EXISTS " + qualified(name + ".db"));
+        copyListRows(db, store, "main.\"gyujt2.dbf\"", name);
+        const std::string info = store.table(name + ".db");
+        db.exec("DROP TABLE IF EXISTS " + info);
         createTableIn(db, kLstAlias, name + ".db", layouts::kListInfo);
         const std::string columns = layouts::columnList(layouts::kListInfo);
         if (db.tableExists("gyujt2.db"))
-            db.exec("INSERT INTO " + qualified(name + ".db") + " (" + columns + ") SELECT " + columns
-                    + " FROM main.\"gyujt2.db\"");
+            db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main.\"gyujt2.db\"");
         tx.commit();
-    });
+    }
     const FileRead units = readFileBytes(paths::joinPath(siteFolder, "gyujt2.txt"));
     if (!units.result)
         throw FileError(units.result.error);

@@ -8,6 +8,7 @@
 // Names that come from users are accepted only as names inside the LST folder.
 
 #include "main/core/lists/listinfo.h"
+#include "platform/fs/filecontent.h"
 
 #include <optional>
 #include <stdexcept>
@@ -30,7 +31,29 @@ std::string listFolder(const std::string& siteFolder);
 std::optional<std::string> savedListName(const std::string& lstFolder, const std::string& chosen);
 
 // Writes the units file: each line ended by CR LF. Throws FileError.
-void writeUnitLines(const std::string& path, const std::vector<std::string>& lines);
+void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync = FileSync::Durable);
+
+// The LST folder's store attached to a connection for as long as this lives, so that lists are
+// written into it by statements of that connection.
+class AttachedListStore {
+public:
+    AttachedListStore(Database& db, std::string lstFolder);
+    ~AttachedListStore();
+    AttachedListStore(const AttachedListStore&) = delete;
+    AttachedListStore& operator=(const AttachedListStore&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    // The qualified name of a table of the store.
+    std::string table(const std::string& name) const;
+    // The list table "<name>.dbf" made anew, empty.
+    void createListTable(const std::string& name);
+    // The information table "<name>.db" made anew with its row.
+    void writeInfo(const std::string& name, const ListInfo& info);
+
+private:
+    Database& db_;
+    std::string folder_;
+};
 
 // Saves the rows of table srcTable of db (a qualified name, such as "temp"."work") as the saved
 // list `name`, replacing one of that name, with its information row and units file. The two
