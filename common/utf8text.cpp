@@ -108,4 +108,14 @@ std::string ToUtf8ByTable(std::string_view bytes, const std::array<char32_t, 256
     return out;
 }
 
+std::string cutUtf8Bytes(std::string_view utf8, size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return std::string(utf8);
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(utf8.substr(0, cut));
+}
+
 }  // namespace klv

@@ -20,6 +20,9 @@ std::u32string toCodePoints(std::string_view utf8);
 // Number of characters, counted as toCodePoints counts them.
 size_t utf8Length(std::string_view utf8);
 
+// At most maxBytes bytes of a UTF-8 text, never cutting a character in two.
+std::string cutUtf8Bytes(std::string_view utf8, size_t maxBytes);
+
 // Single-byte text to UTF-8, each byte mapped through the code page's table.
 std::string ToUtf8ByTable(std::string_view bytes, const std::array<char32_t, 256>& table);
 

@@ -11,7 +11,7 @@
 #include "main/core/lists/listgeneration.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
-#include "main/shell/dbstrubinding.h"
+#include "main/app/dbstrubinding.h"
 #include "common/monthtablename.h"
 #include "platform/store/database.h"
 #include "platform/testing/processmemory.h"

@@ -2,12 +2,12 @@
 #include "printtesting.h"
 #include "shelltesting.h"
 
-#include "main/shell/logfilt.h"
-#include "main/shell/logincheck.h"
-#include "main/shell/logshow.h"
-#include "main/shell/setpassw.h"
-#include "main/shell/userstore.h"
-#include "main/shell/uuser.h"
+#include "main/core/users/logincheck.h"
+#include "main/core/users/userstore.h"
+#include "main/ui/eventlog/eventlogfilterdialog.h"
+#include "main/ui/eventlog/eventlogwindow.h"
+#include "main/ui/users/operatorsettingsdialog.h"
+#include "main/ui/users/usersdialog.h"
 
 #include "common/displaytext.h"
 #include "platform/fs/filecontent.h"
@@ -39,12 +39,12 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
     }
 
-    klv::TMainForm& main() { return *klv::MainForm; }
+    klv::TMainForm& main() { return *mainForm; }
 
     void users()
     {
@@ -71,7 +71,7 @@ protected:
 TEST_F(Admin, UsersChangedByTheAdministrator)
 {
     users();
-    klv::TSetPass w(main(), klv::kFullAccess, main().menuShape(), &main());
+    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), &main());
     ASSERT_EQ(w.lbUsers->count(), 3);
     EXPECT_EQ(w.lbUsers->item(0)->text(), "Admin");
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Jelszó beállítások");
@@ -127,9 +127,10 @@ TEST_F(Admin, UsersChangedByTheAdministrator)
 TEST_F(Admin, AUserBelowTheAdministratorLevelSeesOnlyTheOwnRow)
 {
     users();
-    main().LoginName = "Éva";
-    klv::PasswordDlg->LoggedUser = "Éva";
-    klv::TSetPass w(main(), 5, main().menuShape(), &main());
+    main().settings().LoginName = "Éva";
+    mainForm->session().LoggedUser = "Éva";
+    main().session().AccessLevel = 5;
+    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), &main());
     ASSERT_EQ(w.lbUsers->count(), 1);
     EXPECT_EQ(w.lbUsers->item(0)->text(), "Éva");
     EXPECT_FALSE(w.seLevel->isEnabled());
@@ -145,8 +146,8 @@ TEST_F(Admin, AUserBelowTheAdministratorLevelSeesOnlyTheOwnRow)
     ASSERT_TRUE(w.btnChange->isEnabled());
     w.btnChange->click();
     EXPECT_EQ(login("Éva B", "p"), 5);
-    EXPECT_EQ(main().LoginName, "Éva B");
-    EXPECT_EQ(klv::PasswordDlg->LoggedUser, "Éva B");
+    EXPECT_EQ(main().settings().LoginName, "Éva B");
+    EXPECT_EQ(mainForm->session().LoggedUser, "Éva B");
 }
 
 class LogViewer : public Admin {
@@ -163,7 +164,7 @@ protected:
 
 TEST_F(LogViewer, OpensOnTheNewestAndFilters)
 {
-    klv::TLogDialog w(main(), &main());
+    klv::TLogDialog w(main().settings(), main().session(), main().tableTransfer(), &main());
     klv::StoreTableModel* m = w.model();
     ASSERT_EQ(m->rowCount(), 4);
     EXPECT_EQ(w.DBGrid1->currentIndex().row(), 3);
@@ -200,7 +201,7 @@ TEST_F(LogViewer, OpensOnTheNewestAndFilters)
 
 TEST_F(LogViewer, ExportPrintAndTheClosingLine)
 {
-    auto w = std::make_unique<klv::TLogDialog>(main(), &main());
+    auto w = std::make_unique<klv::TLogDialog>(main().settings(), main().session(), main().tableTransfer(), &main());
     const std::string file = tmp.path() + "log.txt";
     w->exportTo(file);
     const std::string text = klv::readFileBytes(file).bytes;
@@ -212,7 +213,7 @@ TEST_F(LogViewer, ExportPrintAndTheClosingLine)
 
     klv::Clock::setNow(klv::DateTime{{2024, 4, 1}, klv::Time::fromHms(9, 30, 0)});
     const std::string pdf = tmp.path() + "log.pdf";
-    printtest::printToPdf(main(), pdf);
+    printtest::printToPdf(main().tableTransfer(), pdf);
     w->mnuPrintClick();
     const auto lines = printtest::pdfLines(pdf);
     ASSERT_GE(lines.size(), 6u);
@@ -228,8 +229,8 @@ TEST_F(Admin, OperatorSettingsWrittenAtClose)
     klv::registry::writeString(klv::registry::Root::LocalMachine, R"(SOFTWARE\Microsoft\Windows\CurrentVersion)",
                                "RegisteredOrganization", "Gépház Zrt.");
     Database(data).execute(R"(UPDATE "user.db" SET "Name" = NULL, "Afa" = 27)");
-    main().NumberMask = 2;
-    klv::TfrmUser w(main(), &main());
+    main().settings().NumberMask = 2;
+    klv::TfrmUser w(main().settings(), main().session(), &main());
     w.FormActivate();
     EXPECT_EQ(w.edName->text(), "Gépház Zrt.") << "an empty name takes the registered organisation";
     EXPECT_EQ(w.edAfa->text(), "27");
@@ -262,11 +263,11 @@ TEST_F(Admin, OperatorSettingsWrittenAtClose)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(one(data, R"(SELECT Name || '|' || Addr || '|' || Afa || '|' || Mask FROM "user.db")"),
               "Gépház Zrt.|Fő utca 1.|5|3");
-    EXPECT_EQ(main().NumberMask, 3);
-    EXPECT_TRUE(main().PinMask);
-    EXPECT_EQ(main().CallTypeMode, 2);
-    EXPECT_TRUE(main().ProviderByCostCentre);
-    EXPECT_EQ(main().LanguageIndex, 1);
+    EXPECT_EQ(main().settings().NumberMask, 3);
+    EXPECT_TRUE(main().settings().PinMask);
+    EXPECT_EQ(main().settings().CallTypeMode, 2);
+    EXPECT_TRUE(main().settings().ProviderByCostCentre);
+    EXPECT_EQ(main().settings().LanguageIndex, 1);
     EXPECT_EQ(klv::currencyString(), " EUR");
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "User preferencies modified");
 }

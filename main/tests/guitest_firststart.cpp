@@ -2,9 +2,9 @@
 // table, asking only for the site's and the operator's name; the site settings open once.
 #include "shelltesting.h"
 
-#include "main/shell/startup.h"
-#include "main/shell/sysname.h"
-#include "main/shell/version.h"
+#include "main/app/startup.h"
+#include "main/core/settings/version.h"
+#include "main/ui/sites/sitesettingsdialog.h"
 #include "platform/ini/inifile.h"
 
 #include <QComboBox>
@@ -43,10 +43,11 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
         dialog->reject();
     });
 
-    ASSERT_TRUE(klv::createStartupWindows(checks, pricing)) << "no users: full access without a prompt";
-    EXPECT_EQ(klv::PasswordDlg->AccessLevel, klv::kFullAccess);
+    mainForm = klv::startProgram(checks, pricing);
+    ASSERT_TRUE(mainForm) << "no users: full access without a prompt";
+    EXPECT_EQ(mainForm->session().AccessLevel, klv::kFullAccess);
     showAndActivate();
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
 
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmHon", "SysName"}))
         << "no login window, the localisation and one settings window";
@@ -57,13 +58,13 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
     EXPECT_TRUE(notifier.messages().empty()) << notifier.texts().front();
 
     EXPECT_EQ(main.windowTitle().toStdString(), klv::kAppTitle);
-    EXPECT_EQ(main.SharedDataPath, data);
-    EXPECT_EQ(main.SiteDataPath, data) << "the first site lives in the data folder itself";
-    EXPECT_EQ(main.CurSysName, "Központ A");
+    EXPECT_EQ(main.settings().SharedDataPath, data);
+    EXPECT_EQ(main.settings().SiteDataPath, data) << "the first site lives in the data folder itself";
+    EXPECT_EQ(main.settings().CurSysName, "Központ A");
     EXPECT_EQ(main.KpCombo->count(), 1);
     EXPECT_EQ(main.KpCombo->currentText(), "Központ A");
-    EXPECT_EQ(main.OperatorName, "Teszt Kft.");
-    EXPECT_EQ(main.VatPercent, 20);
+    EXPECT_EQ(main.settings().OperatorName, "Teszt Kft.");
+    EXPECT_EQ(main.settings().VatPercent, 20);
     EXPECT_EQ(main.statusPanel(2)->text(), "Out: -      In: - ");
 
     // The site record and every table of the shared and the site folder (here one folder).
@@ -109,9 +110,9 @@ TEST_F(FirstStart, EmptiedSiteNameTakesTheDefault)
     notifier.queueText(std::nullopt);  // the operator's name cancelled: the suggestion stays
     shelltest::ModalScript modals;
     createWindows();
-    klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+    mainForm->session().AccessLevel = klv::kFullAccess;
     showAndActivate();
-    EXPECT_EQ(klv::MainForm->CurSysName, "Helyi");
+    EXPECT_EQ(mainForm->settings().CurSysName, "Helyi");
     EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "user.db")"), "1");
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmHon", "SysName"}));
 }

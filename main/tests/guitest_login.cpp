@@ -34,7 +34,7 @@ protected:
     // Opens the login as the start-up does and types into it.
     int login(const std::string& user, const std::string& password)
     {
-        klv::TPasswordDlg& dlg = *klv::PasswordDlg;
+        klv::TPasswordDlg& dlg = *loginDialog;
         shelltest::ModalScript modals;
         modals.then([&](QDialog*) {
             dlg.UserName->setText(QString::fromStdString(user));
@@ -64,12 +64,12 @@ TEST_F(Login, RightAndWrongPasswords)
     addUser(3, "Kovács Éva", "titok 1");
     addUser(0, "Nulla", "zero");
     createWindows();
-    klv::TPasswordDlg& dlg = *klv::PasswordDlg;
+    klv::TPasswordDlg& dlg = *loginDialog;
     EXPECT_EQ(dlg.windowTitle(), "Kalvora belépés");
 
     EXPECT_EQ(login("  Kovács Éva ", "titok 1"), 3) << "blanks around the name do not count";
     EXPECT_EQ(seen, std::vector<std::string>{"PasswordDlg"});
-    EXPECT_EQ(dlg.LoggedUser, "Kovács Éva");
+    EXPECT_EQ(mainForm->session().LoggedUser, "Kovács Éva");
     EXPECT_TRUE(notifier.messages().empty());
 
     struct Case {
@@ -86,7 +86,7 @@ TEST_F(Login, RightAndWrongPasswords)
     for (const Case& c : refused) {
         notifier.clear();
         EXPECT_EQ(login(c.user, c.password), klv::kNoAccess) << c.user << "/" << c.password;
-        EXPECT_EQ(dlg.LoggedUser, "");
+        EXPECT_EQ(mainForm->session().LoggedUser, "");
         EXPECT_EQ(notifier.texts(), std::vector<std::string>{"Hibás jelszó !"});
     }
     EXPECT_EQ(logRows(), std::vector<std::string>{"Kovács Éva|Belépés."});
@@ -97,8 +97,8 @@ TEST_F(Login, WithoutUsersNobodyIsAsked)
     createWindows();
     EXPECT_EQ(login("whoever", "x"), klv::kFullAccess);
     EXPECT_TRUE(seen.empty()) << "no window was shown";
-    EXPECT_EQ(klv::PasswordDlg->LoggedUser, "");
-    klv::PasswordDlg->Writelog("Program indítás");
+    EXPECT_EQ(mainForm->session().LoggedUser, "");
+    loginDialog->Writelog("Program indítás");
     EXPECT_EQ(logRows(), std::vector<std::string>{"|Program indítás"});
 
     // The same without any users table at all.
@@ -118,14 +118,13 @@ TEST_F(Login, MasterCodeIsASaltedSettingAndItsUseIsLogged)
 
     createWindows();
     EXPECT_EQ(login("anybody", "135791"), klv::kFullAccess);
-    EXPECT_EQ(klv::PasswordDlg->LoggedUser, "");
+    EXPECT_EQ(mainForm->session().LoggedUser, "");
     EXPECT_EQ(login("Ági", "135790"), klv::kNoAccess);
     EXPECT_EQ(logRows(), std::vector<std::string>{"|Belépés mesterkóddal."});
 
     // Unset, the code is just a wrong password.
     klv::storeMasterCode(bin + "Kalvora.ini", "");
-    delete klv::MainForm;
-    klv::MainForm = nullptr;
+    closeWindows();
     createWindows();
     EXPECT_EQ(login("anybody", "135791"), klv::kNoAccess);
     // A bare digest in the file is no master code.
@@ -148,8 +147,7 @@ TEST_F(Login, LogKeepsItsLastThousandDays)
             db.execute(R"(INSERT INTO "log.db" (DT, EVT) VALUES (:a, 'oldest'), (:b, 'middle'), (:c, 'last'))",
                        {{"a", first}, {"b", last.addSeconds(-500 * 86400)}, {"c", last}});
         }
-        delete klv::MainForm;
-        klv::MainForm = nullptr;
+        closeWindows();
         createWindows();  // the login dialog trims the log at its creation
         EXPECT_EQ(logRows().size(), c.rowsLeft) << c.spanDays;
     }
@@ -159,10 +157,10 @@ TEST_F(Login, FailedInsertTurnsTheWriterOff)
 {
     createWindows();
     Database(data).dropTable("log.db");
-    klv::PasswordDlg->Writelog("lost");
-    EXPECT_TRUE(klv::PasswordDlg->LogDisabled());
+    loginDialog->Writelog("lost");
+    EXPECT_TRUE(mainForm->session().LogDisabled());
     CHKDB_LOGDB(data.c_str());
-    klv::PasswordDlg->Writelog("not written either");
+    loginDialog->Writelog("not written either");
     EXPECT_TRUE(logRows().empty());
     EXPECT_TRUE(notifier.messages().empty()) << "the writer shows nothing";
 }

@@ -2,9 +2,9 @@
 // the commands that call the pricing library and the libraries loaded by name.
 #include "shelltesting.h"
 
-#include "main/shell/menurights.h"
-#include "main/shell/progresslines.h"
-#include "main/shell/setmenu.h"
+#include "main/core/pricing/progresslines.h"
+#include "main/core/users/menurights.h"
+#include "main/ui/users/menurightsdialog.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/words/language.h"
@@ -35,18 +35,17 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
-        delete klv::MainForm;
-        klv::MainForm = nullptr;
+        closeWindows();
         notifier.clear();
     }
 
     klv::TMainForm& openAs(int level, const std::string& user = "Éva")
     {
         klv::TMainForm& main = createWindows();
-        klv::PasswordDlg->AccessLevel = level;
-        klv::PasswordDlg->LoggedUser = user;
+        mainForm->session().AccessLevel = level;
+        mainForm->session().LoggedUser = user;
         showAndActivate();
         return main;
     }
@@ -69,8 +68,7 @@ protected:
                     klv::setMenuRight(db, static_cast<int>(r), level, false);
             }
         }
-        delete klv::MainForm;
-        klv::MainForm = nullptr;
+        closeWindows();
     }
 
     static bool enabled(const klv::TMainForm& main, const char* name) { return main.action(name)->isEnabled(); }
@@ -81,7 +79,7 @@ TEST_F(MainWindow, MenuEnabledByLevel)
     rights({{"mnuSites", 3}, {"mnuAbout", 3}, {"mnuRecalc", 3}, {"mnuAbout", 7}});
     {
         klv::TMainForm& main = openAs(3);
-        EXPECT_EQ(main.LoginName, "Éva");
+        EXPECT_EQ(main.settings().LoginName, "Éva");
         EXPECT_EQ(main.statusPanel(1)->text(), "Éva");
         EXPECT_FALSE(enabled(main, "mnuSites"));
         EXPECT_FALSE(enabled(main, "mnuAbout"));
@@ -91,15 +89,13 @@ TEST_F(MainWindow, MenuEnabledByLevel)
         // Items whose window this program does not have yet stay off at every level.
         EXPECT_FALSE(enabled(main, "mnuPrint"));
         EXPECT_FALSE(enabled(main, "btnCalc"));
-        delete klv::MainForm;
-        klv::MainForm = nullptr;
+        closeWindows();
     }
     {
         klv::TMainForm& main = openAs(7);
         EXPECT_TRUE(enabled(main, "mnuSites"));
         EXPECT_FALSE(enabled(main, "mnuAbout"));
-        delete klv::MainForm;
-        klv::MainForm = nullptr;
+        closeWindows();
     }
     {
         // Full access (no users, or the master code) leaves the menu as it is made.
@@ -115,7 +111,7 @@ TEST_F(MainWindow, CommandsNeverReenableWhatTheRightsKeepOff)
     rights({{"mnuRecalc", 3}});
     klv::TMainForm& main = createWindows();
     main.setRectimeDialog([] { return true; });  // the re-pricing window, answered with OK
-    klv::PasswordDlg->AccessLevel = 3;
+    mainForm->session().AccessLevel = 3;
     showAndActivate();
     ASSERT_FALSE(enabled(main, "mnuRecalc"));
 
@@ -129,7 +125,7 @@ TEST_F(MainWindow, CommandsNeverReenableWhatTheRightsKeepOff)
     EXPECT_TRUE(pricing.calls[0].showCancel);
     EXPECT_FALSE(pricing.calls[0].newData);
     EXPECT_EQ(pricing.calls[0].workTable, "munka.dbf");
-    EXPECT_EQ(pricing.calls[0].sysId, main.SysID);
+    EXPECT_EQ(pricing.calls[0].sysId, main.settings().SysID);
     EXPECT_FALSE(enabled(main, "mnuRecalc"));
     EXPECT_FALSE(main.Busy);
     std::ifstream calls(data + "standin-calls.txt");
@@ -143,10 +139,10 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     klv::TMainForm& main = createWindows();
     bool chosen = false;
     main.setRectimeDialog([&chosen] { return chosen; });
-    klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+    mainForm->session().AccessLevel = klv::kFullAccess;
     showAndActivate();
     {
-        Database site(main.SiteDataPath);
+        Database site(main.settings().SiteDataPath);
         ASSERT_TRUE(site.tableExists("munka.dbf"));
     }
 
@@ -161,7 +157,7 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     ASSERT_EQ(pricing.calls.size(), 1u);
     EXPECT_FALSE(pricing.calls[0].showForm);
     EXPECT_FALSE(pricing.calls[0].newData);
-    EXPECT_FALSE(Database(main.SiteDataPath).tableExists("munka.dbf")) << "a priced work table is removed";
+    EXPECT_FALSE(Database(main.settings().SiteDataPath).tableExists("munka.dbf")) << "a priced work table is removed";
     EXPECT_TRUE(enabled(main, "mnuRecalc"));
     const QTextDocument* memo = main.calcMemo->document();
     EXPECT_LE(memo->blockCount(), klv::kMaxProgressLines + 2);
@@ -169,10 +165,10 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     EXPECT_EQ(memo->lastBlock().text(), "line 1200");
 
     // A run that fails keeps the work table.
-    CHKDB_MUNKA(main.SiteDataPath.c_str(), "munka.dbf", false);
+    CHKDB_MUNKA(main.settings().SiteDataPath.c_str(), "munka.dbf", false);
     pricing.result = false;
     main.action("mnuRecalc")->trigger();
-    EXPECT_TRUE(Database(main.SiteDataPath).tableExists("munka.dbf"));
+    EXPECT_TRUE(Database(main.settings().SiteDataPath).tableExists("munka.dbf"));
 
     // A guarded command started while another runs does nothing.
     main.Busy = true;
@@ -196,8 +192,7 @@ TEST_F(MainWindow, ChartPluginAndMissingLibraries)
 
     // The help is offered where its pages are installed.
     EXPECT_FALSE(enabled(main, "mnuHelpCnt"));
-    delete klv::MainForm;
-    klv::MainForm = nullptr;
+    closeWindows();
     fs::create_directories(bin + "help");
     std::ofstream(bin + "help/index.html") << "<html></html>";
     EXPECT_TRUE(enabled(openAs(klv::kFullAccess, ""), "mnuHelpCnt"));
@@ -210,7 +205,7 @@ TEST_F(MainWindow, LanguageSwitchRenamesTheWindowTexts)
     EXPECT_EQ(text("mnuFile"), "&Fájl");
     EXPECT_EQ(main.lblKozpont->text(), "Központ:");
 
-    main.LanguageIndex = klv::kEnglish;
+    main.settings().LanguageIndex = klv::kEnglish;
     main.SetLangMain();
     EXPECT_EQ(text("mnuFile"), "&File");
     EXPECT_EQ(text("mnuSysnew"), "&New site...");
@@ -221,12 +216,12 @@ TEST_F(MainWindow, LanguageSwitchRenamesTheWindowTexts)
     EXPECT_EQ(main.msg("@cLogNewSys"), "Creating new site");
     EXPECT_EQ(main.msg("@cNoSuchKey"), "@cnosuchkey");
 
-    main.LanguageIndex = klv::kRomanian;  // the third column repeats English
+    main.settings().LanguageIndex = klv::kRomanian;  // the third column repeats English
     main.SetLangMain();
     EXPECT_EQ(text("mnuList"), "&Reports");
     EXPECT_EQ(main.windowTitle(), "Kalvora 1.3b") << "the caption is the program's title in every language";
 
-    main.LanguageIndex = klv::kHungarian;
+    main.settings().LanguageIndex = klv::kHungarian;
     main.SetLangMain();
     EXPECT_EQ(text("mnuList"), "&Listák");
     EXPECT_EQ(main.chkTrack->text(), "Feldolgozás a &háttérben");

@@ -1,5 +1,5 @@
 // One running copy: a second start of the program ends at once, silently, while the first runs.
-#include "main/shell/version.h"
+#include "main/core/settings/version.h"
 
 #include "platform/app/singleinstance.h"
 #include "platform/testing/tempfolder.h"

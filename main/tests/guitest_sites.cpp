@@ -2,11 +2,11 @@
 // numbers, the collection root), and the deletion of a site record.
 #include "shelltesting.h"
 
-#include "main/shell/newsite.h"
-#include "main/shell/sitestore.h"
-#include "main/shell/sysdelform.h"
-#include "main/shell/sysname.h"
-#include "main/shell/sysnewset.h"
+#include "main/core/sites/newsite.h"
+#include "main/core/sites/sitestore.h"
+#include "main/ui/sites/deletesitedialog.h"
+#include "main/ui/sites/newsitedialog.h"
+#include "main/ui/sites/sitesettingsdialog.h"
 
 #include "dbstru/klvdbstru.h"
 
@@ -31,7 +31,7 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
     }
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     notifier.queueButton(klv::MsgButton::Ok);  // the warning about several sites
     notifier.queueText("Második Kft.");        // the operator of the new site folder
     shelltest::ModalScript modals;
@@ -92,11 +92,11 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
     ASSERT_EQ(sites.size(), 2u);
     EXPECT_EQ(sites[1].name, "Budapest");
     EXPECT_EQ(sites[1].id, 1);
-    EXPECT_EQ(main.SiteDataPath, data + "bp/");
-    EXPECT_EQ(main.CurSysName, "Budapest");
-    EXPECT_EQ(main.SysID, 1);
+    EXPECT_EQ(main.settings().SiteDataPath, data + "bp/");
+    EXPECT_EQ(main.settings().CurSysName, "Budapest");
+    EXPECT_EQ(main.settings().SysID, 1);
     EXPECT_EQ(main.KpCombo->currentText(), "Budapest");
-    EXPECT_EQ(main.OperatorName, "Második Kft.");
+    EXPECT_EQ(main.settings().OperatorName, "Második Kft.");
     Database site(data + "bp/");
     for (const char* table : {"munka.dbf", "mellek.dbf", "CSOPORT.DBF", "user.db", "TMOBIL.DBF"})
         EXPECT_TRUE(site.tableExists(table)) << table;
@@ -108,29 +108,29 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
 
     // Choosing the first site in the combo makes its folder current again.
     main.KpComboChange(0);
-    EXPECT_EQ(main.SiteDataPath, data);
-    EXPECT_EQ(main.OperatorName, "Teszt Kft.");
+    EXPECT_EQ(main.settings().SiteDataPath, data);
+    EXPECT_EQ(main.settings().OperatorName, "Teszt Kft.");
 }
 
 TEST_F(Sites, WarningCancelledCreatesNothing)
 {
     notifier.queueButton(klv::MsgButton::Cancel);
     shelltest::ModalScript modals;
-    klv::MainForm->action("mnuSysnew")->trigger();
+    mainForm->action("mnuSysnew")->trigger();
     EXPECT_TRUE(modals.seen().empty());
     EXPECT_EQ(SiteStore(data).list().size(), 1u);
 }
 
 TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     SiteStore store(data);
     store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
     klv::paths::ensureFolder(data + "bp");
     main.RefreshKpC();
     notifier.queueText("Op");
     main.KpComboChange(1);
-    ASSERT_EQ(main.SiteDataPath, data + "bp/");
+    ASSERT_EQ(main.settings().SiteDataPath, data + "bp/");
 
     notifier.queueButton(klv::MsgButton::No);
     notifier.queueButton(klv::MsgButton::Yes);
@@ -161,14 +161,14 @@ TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
     EXPECT_TRUE(klv::paths::folderExists(data + "bp")) << "the folder and its tables stay on disk";
     EXPECT_TRUE(Database(data + "bp/").tableExists("mellek.dbf"));
     EXPECT_EQ(main.KpCombo->count(), 1);
-    EXPECT_EQ(main.CurSysName, "Helyi");
-    EXPECT_EQ(main.SiteDataPath, data);
+    EXPECT_EQ(main.settings().CurSysName, "Helyi");
+    EXPECT_EQ(main.settings().SiteDataPath, data);
     EXPECT_EQ(logEvents().back(), "Központ törlése");
 }
 
 TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     SiteStore store(data);
     store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
     {
@@ -180,7 +180,7 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     CHKDB_LETOLTDB(route.c_str());
     Database(route).execute(R"(INSERT INTO "letolt.db" (SYSID) VALUES ('Helyi'))");
 
-    klv::TSysName w(main, &main);
+    klv::TSysName w(main.settings(), &main);
     EXPECT_EQ(w.cmbSites->currentText(), "Helyi");
     EXPECT_EQ(w.cmbTipus->currentText(), "A4200");
     EXPECT_TRUE(w.btnOK->isEnabled());
@@ -218,8 +218,8 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     EXPECT_EQ(r->DefCoMint, 90);
     EXPECT_EQ(r->TIPUS, "B100");
     EXPECT_EQ(r->ROUTE, route);
-    EXPECT_EQ(main.SysTipus, "B100");
-    EXPECT_EQ(main.CurSysName, "Központ");
+    EXPECT_EQ(main.settings().SysTipus, "B100");
+    EXPECT_EQ(main.settings().CurSysName, "Központ");
     // A collection root apart from the data folder gets a copy of the site records.
     EXPECT_EQ(SiteStore(route).list().size(), 2u);
 }

@@ -1,7 +1,7 @@
 // The main window's table import, export and bulk change as the editing windows call them.
 #include "shelltesting.h"
 
-#include "main/shell/tableexport.h"
+#include "main/core/tables/tableexport.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
@@ -25,10 +25,10 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
-        site = klv::MainForm->SiteDataPath;
+        site = mainForm->settings().SiteDataPath;
         Database(site).execute(
             R"(INSERT INTO "ugyfel.dbf" VALUES ('0611', 'Régi', NULL, 0, 1), ('0622', 'Másik', NULL, 0, 0))");
     }
@@ -41,16 +41,16 @@ protected:
 
 TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     const std::string file = tmp.path() + "szamok.txt";
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM\tNEV\tTIP\r\n0633\t\"Új; ügyfél\"\tTrue\r\n").ok());
     notifier.queueText("TAB");
     std::vector<std::string> titles;
-    main.ChooseFile = [&](const std::string& title, bool save) -> std::optional<std::string> {
+    main.tableTransfer().ChooseFile = [&](const std::string& title, bool save) -> std::optional<std::string> {
         titles.push_back(title + (save ? " (save)" : ""));
         return file;
     };
-    EXPECT_TRUE(main.ImportdbfCapt(site, "ugyfel.dbf", " UGYFEL"));
+    EXPECT_TRUE(main.tableTransfer().ImportdbfCapt(site, "ugyfel.dbf", " UGYFEL"));
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
     EXPECT_EQ(titles, std::vector<std::string>{"Importálás szövegfájlból UGYFEL"});
     ASSERT_EQ(notifier.prompts().size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     // An incompatible header: the message, the table untouched.
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;SZIN\r\n0644;piros\r\n").ok());
     notifier.queueText(";");
-    EXPECT_FALSE(main.Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(), "Import fájl nem kompatibilis !");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
@@ -68,28 +68,28 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;CSOP\r\n0655;sok\r\n").ok());
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Cancel);
-    EXPECT_FALSE(main.Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(), "Adat importálási hiba:\nMező :Csop\nÉrték:sok");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
     // The separator question cancelled: nothing happens.
     notifier.queueText(std::nullopt);
-    EXPECT_FALSE(main.Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 }
 
 TEST_F(MainTableIo, ExportThroughTheDialogAndBulkChange)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     const std::string file = tmp.path() + "ki.txt";
-    main.ChooseFile = [&file](const std::string& title, bool save) -> std::optional<std::string> {
+    main.tableTransfer().ChooseFile = [&file](const std::string& title, bool save) -> std::optional<std::string> {
         EXPECT_EQ(title, "Exportálás szövegfájlba");
         EXPECT_TRUE(save);
         return file;
     };
     {
         Database db(site);
-        main.Exportdbf(klv::tableExportData(db, "ugyfel.dbf"), false);
+        main.tableTransfer().Exportdbf(klv::tableExportData(db, "ugyfel.dbf"), false);
     }
     EXPECT_EQ(
         klv::readFileBytes(file).bytes,
@@ -103,7 +103,7 @@ TEST_F(MainTableIo, ExportThroughTheDialogAndBulkChange)
     grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid.setCurrentIndex(model.index(1, 0));
     grid.selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    main.ChangeAll(grid, "Telszam", "Tip", "False");
+    main.tableTransfer().ChangeAll(grid, "Telszam", "Tip", "False");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Tip") FROM "ugyfel.dbf")"), "0,0");
     EXPECT_EQ(grid.currentIndex().row(), 1) << "back on the row that was current";
     EXPECT_EQ(model.displayText(0, 2), "False");

@@ -27,7 +27,7 @@ protected:
         notifier.queueText("Teszt Kft.");
         shelltest::ModalScript modals;
         createWindows();
-        klv::PasswordDlg->AccessLevel = klv::kFullAccess;
+        mainForm->session().AccessLevel = klv::kFullAccess;
         showAndActivate();
         notifier.clear();
     }
@@ -35,7 +35,7 @@ protected:
     // Calls of the last two months: workdays busy, weekends quiet.
     void fill()
     {
-        const std::string dat = klv::MainForm->SiteDataPath + "DAT/";
+        const std::string dat = mainForm->settings().SiteDataPath + "DAT/";
         Database db(dat);
         for (int i = 0; i < 70; ++i) {
             const klv::Date day = klv::Date{2024, 4, 20}.addDays(-i);
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(Graph, DrawnFromTheMonthlyTables)
 {
-    klv::TMainForm& main = *klv::MainForm;
+    klv::TMainForm& main = *mainForm;
     main.resize(1100, 420);
     QApplication::processEvents();
     EXPECT_EQ(main.spDays->value(), 30) << "[MAIN] GraphDays, default 30";

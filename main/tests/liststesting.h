@@ -4,7 +4,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
-#include "main/shell/dbstrubinding.h"
+#include "main/app/dbstrubinding.h"
 
 #include "common/monthtablename.h"
 #include "platform/store/database.h"

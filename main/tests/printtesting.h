@@ -1,8 +1,8 @@
-#pragma once
 // Printing in the window tests: the print dialog answered with a PDF file, and the text of that
 // file as an independent reader (pdftotext of poppler) finds it.
+#pragma once
 
-#include "main/shell/mainform.h"
+#include "main/ui/tables/tabletransfer.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,11 +15,11 @@
 
 namespace printtest {
 
-// Every print of the main window goes to `pdf`; selectionOnly answers the dialog's range.
-inline void printToPdf(klv::TMainForm& main, const std::string& pdf, bool selectionOnly = false,
+// Every print of the table transfer goes to `pdf`; selectionOnly answers the dialog's range.
+inline void printToPdf(klv::TableTransfer& transfer, const std::string& pdf, bool selectionOnly = false,
                        QPageLayout::Orientation orientation = QPageLayout::Landscape)
 {
-    main.PrintSetup = [pdf, selectionOnly, orientation](QPrinter& printer, bool offered, bool& only) {
+    transfer.PrintSetup = [pdf, selectionOnly, orientation](QPrinter& printer, bool offered, bool& only) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
         printer.setPageSize(QPageSize(QPageSize::A4));

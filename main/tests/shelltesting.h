@@ -1,13 +1,13 @@
-#pragma once
 // Test support for the windows of the desktop program: a program folder and data folder of
 // their own, scripted messages, the real table checks, a pricing stand-in, and the modal
 // dialogs a test answers.
+#pragma once
 
-#include "main/shell/dbstrubinding.h"
-#include "main/shell/dm1.h"
-#include "main/shell/mainform.h"
-#include "main/shell/mastercode.h"
-#include "main/shell/passworddlg.h"
+#include "main/app/dbstrubinding.h"
+#include "main/app/mainwindow.h"
+#include "main/app/startup.h"
+#include "main/core/calls/datamodule.h"
+#include "main/ui/users/logindialog.h"
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
@@ -110,6 +110,8 @@ protected:
     std::string data = tmp.path() + "_data/";
     klv::DbstruTableChecks checks;
     PricingStandIn pricing;
+    std::unique_ptr<klv::TMainForm> mainForm;  // owns the data module and the login dialog
+    klv::TPasswordDlg* loginDialog = nullptr;
 
     ShellTest()
     {
@@ -119,10 +121,7 @@ protected:
 
     ~ShellTest() override
     {
-        delete klv::MainForm;  // owns DM1 and PasswordDlg
-        klv::MainForm = nullptr;
-        klv::DM1 = nullptr;
-        klv::PasswordDlg = nullptr;
+        closeWindows();
         klv::paths::setProgramFolder(std::nullopt);
         klv::registry::setConfigFolder(std::nullopt);
         klv::Clock::setNow(std::nullopt);
@@ -132,18 +131,24 @@ protected:
     // and the login dialog, as the program makes them.
     klv::TMainForm& createWindows()
     {
-        klv::MainForm = new klv::TMainForm(checks, pricing);
-        klv::DM1 = new klv::TDM1(*klv::MainForm, klv::MainForm);
-        klv::PasswordDlg =
-            new klv::TPasswordDlg(*klv::MainForm, klv::MasterCode::fromIni(bin + "Kalvora.ini"), klv::MainForm);
-        return *klv::MainForm;
+        closeWindows();
+        mainForm = std::make_unique<klv::TMainForm>(checks, pricing);
+        klv::createDataModule(*mainForm);
+        loginDialog = klv::createLoginDialog(*mainForm);
+        return *mainForm;
+    }
+
+    void closeWindows()
+    {
+        loginDialog = nullptr;
+        mainForm.reset();
     }
 
     // Shows the main window and waits for its first activation to end.
     void showAndActivate()
     {
-        klv::MainForm->show();
-        waitUntil([] { return !klv::MainForm->FirstActivation; });
+        mainForm->show();
+        waitUntil([this] { return !mainForm->FirstActivation; });
         QApplication::processEvents();
     }
 

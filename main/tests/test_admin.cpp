@@ -1,6 +1,6 @@
 // The logic behind the users window and the event log viewer.
-#include "main/shell/logview.h"
-#include "main/shell/userstore.h"
+#include "main/core/eventlog/eventlogquery.h"
+#include "main/core/users/userstore.h"
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"

@@ -1,5 +1,5 @@
 // The called-party directory import into the customer-number register.
-#include "main/shell/calleddirectory.h"
+#include "main/core/masterdata/calleddirectory.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"

@@ -1,8 +1,8 @@
 // Display texts of call-record fields: names, masks, the customer look-up of the place text.
-#include "main/shell/callfieldtext.h"
-#include "main/shell/dm1.h"
-#include "main/shell/lookups.h"
-#include "main/shell/mainsettings.h"
+#include "main/core/calls/callfieldtext.h"
+#include "main/core/calls/datamodule.h"
+#include "main/core/calls/lookups.h"
+#include "main/core/settings/mainsettings.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/notify/scriptednotifier.h"

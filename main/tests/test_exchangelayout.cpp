@@ -1,7 +1,7 @@
 // The exchange record layouts as the layout editor keeps them, read back by the import readers'
 // own layout reading; the record monitor's columns counted as the readers count them.
-#include "main/masterdata/exchangelayoutstore.h"
-#include "main/masterdata/recordmonitor.h"
+#include "main/core/masterdata/exchangelayoutstore.h"
+#include "main/core/masterdata/recordmonitor.h"
 
 #include "calc/import/exchangelayout.h"
 #include "calc/import/layoutfields.h"

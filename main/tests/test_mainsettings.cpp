@@ -1,6 +1,6 @@
 // The [MAIN] settings of Kalvora.ini: defaults, the values that switch, the write-back, and the
 // "[MAIN]" line a file must have.
-#include "main/shell/mainsettings.h"
+#include "main/core/settings/mainsettings.h"
 
 #include "platform/ini/inifile.h"
 #include "platform/testing/tempfolder.h"

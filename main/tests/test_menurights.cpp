@@ -1,6 +1,6 @@
 // Menu rights: the entries of a menu, the rule that applies menu.db rows for a level, and the
 // table that is rebuilt when the menu changes.
-#include "main/shell/menurights.h"
+#include "main/core/users/menurights.h"
 
 #include "platform/store/database.h"
 #include "platform/testing/tempfolder.h"

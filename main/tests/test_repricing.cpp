@@ -1,7 +1,7 @@
 // Re-pricing a period: which calls the period selects, and moving them out of the monthly tables
 // with backups; a stop, an earlier run's backup or a failure leaves every table as it was.
-#include "main/shell/dbstrubinding.h"
-#include "main/shell/repricing.h"
+#include "main/app/dbstrubinding.h"
+#include "main/core/repricing/repricing.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"

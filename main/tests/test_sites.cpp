@@ -1,12 +1,12 @@
 // Sites: where their folders are (and that a name never leads out of the shared data folder),
 // the records of SYS.DBF, the proposals and checks of a new site, and the upkeep when a site
 // becomes current.
-#include "main/shell/datarange.h"
-#include "main/shell/newsite.h"
-#include "main/shell/sitefolders.h"
-#include "main/shell/sitereferences.h"
-#include "main/shell/sitestore.h"
-#include "main/shell/sitetables.h"
+#include "main/core/sites/collecteddates.h"
+#include "main/core/sites/newsite.h"
+#include "main/core/sites/sitefolders.h"
+#include "main/core/sites/sitereferences.h"
+#include "main/core/sites/sitestore.h"
+#include "main/core/sites/sitetables.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"

@@ -1,7 +1,7 @@
 // The text import and export of tables: an export imports back unchanged, a separator inside a
 // quoted value stays inside it, and an import that fails or is stopped leaves the table whole.
-#include "main/shell/tableexport.h"
-#include "main/shell/tableimport.h"
+#include "main/core/tables/tableexport.h"
+#include "main/core/tables/tableimport.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"

@@ -1,6 +1,6 @@
 // The traffic graph: calls per day from the monthly tables, the scale, the picture and the day
 // under the mouse.
-#include "main/shell/trafficgraph.h"
+#include "main/core/trafficgraph/trafficgraph.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/store/database.h"

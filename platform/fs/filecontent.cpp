@@ -1,5 +1,7 @@
 #include "platform/fs/filecontent.h"
 
+#include "platform/fs/atomicfile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,27 +19,6 @@ namespace klv {
 namespace {
 
 std::string quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
-
-// The process umask without changing it (umask(2) would race with other threads).
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -78,73 +59,11 @@ FileRead readFileBytes(std::string_view path)
 
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions, FileSync sync)
 {
-    std::string target(path);
-    auto fail = [&](const std::string& why) { return FsResult::failure("Cannot write " + quoted(path) + ": " + why); };
-    if (target.empty())
-        return fail("no file name");
-
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Renaming over the link would replace it by a plain file; write what it points to.
-        std::error_code ec;
-        fs::path resolved = fs::weakly_canonical(fs::path(target), ec);
-        if (ec)
-            return fail(ec.message());
-        target = resolved.string();
-    }
-
-    bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode))
-        return fail("it is a folder");
-
-    mode_t mode;
-    if (permissions == FilePermissions::OwnerOnly)
-        mode = 0600;
-    else if (existed)
-        mode = st.st_mode & 07777;
-    else
-        mode = 0666 & ~currentUmask();
-
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    std::string temp = folderOf(target) + "/." + base + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(std::strerror(errno));
-
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(std::strerror(err));
-    };
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    // Root rewriting someone else's file keeps its owner; for other users this cannot differ.
-    if (existed && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
-        return abandon(errno);
-
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (sync == FileSync::Durable && ::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(std::strerror(err));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return fail(std::strerror(err));
-    }
-    return FsResult::success();
+    AtomicFile file(path, permissions);
+    if (!file.isOpen())
+        return FsResult::failure(file.error());
+    file.write(bytes);
+    return file.commit(sync);
 }
 
 FolderLock::FolderLock(std::string_view folder)

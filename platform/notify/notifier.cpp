@@ -3,13 +3,6 @@
 #include "platform/log/programlog.h"
 #include "platform/notify/scriptednotifier.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QThread>
-
 #include <atomic>
 #include <cstdio>
 
@@ -19,38 +12,16 @@ namespace {
 
 std::atomic<bool> gUnattended{false};
 
-struct ButtonMap {
-    MsgButton button;
-    QMessageBox::StandardButton standard;
-};
-constexpr ButtonMap kButtons[] = {
-    {MsgButton::Ok, QMessageBox::Ok},         {MsgButton::Cancel, QMessageBox::Cancel},
-    {MsgButton::Yes, QMessageBox::Yes},       {MsgButton::No, QMessageBox::No},
-    {MsgButton::Abort, QMessageBox::Abort},   {MsgButton::Retry, QMessageBox::Retry},
-    {MsgButton::Ignore, QMessageBox::Ignore},
-};
+std::atomic<MessageWindows*> gWindows{nullptr};
 
-// A window may be shown: a widget application, its GUI thread, and a person expected.
-bool canShowWindow()
+// A window may be shown: message windows installed, their application's GUI thread, and a
+// person expected.
+MessageWindows* windowsToShow()
 {
     if (gUnattended.load())
-        return false;
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    return app && QThread::currentThread() == app->thread();
-}
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QString windowCaption(std::string_view caption)
-{
-    return caption.empty() ? QGuiApplication::applicationDisplayName() : qs(caption);
-}
-
-QWidget* dialogParent()
-{
-    if (QWidget* modal = QApplication::activeModalWidget())
-        return modal;
-    return QApplication::activeWindow();
+        return nullptr;
+    MessageWindows* windows = gWindows.load();
+    return windows && windows->available() ? windows : nullptr;
 }
 
 std::string_view typeLabel(MsgType type)
@@ -89,63 +60,6 @@ void record(std::string_view label, std::string_view caption, std::string_view t
     const bool logged = writeProgramLog(text);
     if (!gUnattended.load() || !logged)
         toStderr(label, caption, text);
-}
-
-MsgButton showBox(std::string_view text, MsgType type, MsgButtons buttons, MsgButton defaultButton,
-                  std::string_view caption)
-{
-    QMessageBox box(dialogParent());
-    box.setWindowTitle(windowCaption(caption));
-    box.setText(qs(text));
-    switch (type) {
-    case MsgType::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MsgType::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MsgType::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgType::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
-    if (buttons.empty())
-        buttons = MsgButton::Ok;
-    QMessageBox::StandardButtons standard;
-    for (const auto& b : kButtons)
-        if (buttons.has(b.button))
-            standard |= b.standard;
-    box.setStandardButtons(standard);
-    const MsgButton def = effectiveDefault(buttons, defaultButton);
-    for (const auto& b : kButtons)
-        if (b.button == def)
-            box.setDefaultButton(b.standard);
-
-    const int result = box.exec();
-    for (const auto& b : kButtons)
-        if (result == b.standard)
-            return b.button;
-    // No standard button came back (the window was closed with no escape button to take):
-    // the safe answer is the one that declines.
-    if (buttons.has(MsgButton::Cancel))
-        return MsgButton::Cancel;
-    if (buttons.has(MsgButton::No))
-        return MsgButton::No;
-    return def;
-}
-
-std::optional<std::string> askLine(std::string_view caption, std::string_view prompt, std::string_view defaultValue,
-                                   bool password)
-{
-    bool ok = false;
-    const QString value =
-        QInputDialog::getText(dialogParent(), windowCaption(caption), qs(prompt),
-                              password ? QLineEdit::Password : QLineEdit::Normal, qs(defaultValue), &ok);
-    if (!ok)
-        return std::nullopt;
-    return value.toStdString();
 }
 
 }  // namespace
@@ -190,8 +104,8 @@ MsgButton notify(std::string_view text, MsgType type, MsgButtons buttons, MsgBut
     MsgButton answer = MsgButton::None;
     if (ScriptedNotifier::answerMessage(text, type, buttons, defaultButton, caption, answer))
         return answer;
-    if (canShowWindow())
-        return showBox(text, type, buttons, defaultButton, caption);
+    if (MessageWindows* windows = windowsToShow())
+        return windows->showMessage(text, type, buttons, defaultButton, caption);
     record(typeLabel(type), caption, text);
     return effectiveDefault(buttons, defaultButton);
 }
@@ -223,8 +137,8 @@ std::optional<std::string> askText(std::string_view caption, std::string_view pr
     std::optional<std::string> answer;
     if (ScriptedNotifier::answerPrompt(caption, prompt, defaultValue, false, answer))
         return answer;
-    if (canShowWindow())
-        return askLine(caption, prompt, defaultValue, false);
+    if (MessageWindows* windows = windowsToShow())
+        return windows->askLine(caption, prompt, defaultValue, false);
     std::string line(prompt);
     line += " [";
     line += defaultValue;
@@ -238,8 +152,8 @@ std::optional<std::string> askPassword(std::string_view caption, std::string_vie
     std::optional<std::string> answer;
     if (ScriptedNotifier::answerPrompt(caption, prompt, {}, true, answer))
         return answer;
-    if (canShowWindow())
-        return askLine(caption, prompt, {}, true);
+    if (MessageWindows* windows = windowsToShow())
+        return windows->askLine(caption, prompt, {}, true);
     record("Input", caption, prompt);
     return std::nullopt;
 }
@@ -247,5 +161,7 @@ std::optional<std::string> askPassword(std::string_view caption, std::string_vie
 void setUnattended(bool on) { gUnattended.store(on); }
 
 bool unattended() { return gUnattended.load(); }
+
+void setMessageWindows(MessageWindows* windows) { gWindows.store(windows); }
 
 }  // namespace klv

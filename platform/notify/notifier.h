@@ -1,8 +1,9 @@
 #pragma once
 // Messages and questions to the user, from any module and any host.
 //
-// A window is shown only when the host is a GUI program (a QApplication exists), the call comes
-// on its GUI thread and the program has not declared itself unattended. Everywhere else the text
+// A window is shown only when the host is a GUI program that installed its message windows
+// (platform/gui/messagewindows.h), the call comes on its GUI thread and the program has not
+// declared itself unattended. Everywhere else the text
 // goes to standard error and to the program's log (platform/log/programlog.h) and the default
 // answer comes back at once; an unattended program writes to its log only. A test installs a
 // ScriptedNotifier (scriptednotifier.h) to record the messages and script the answers.
@@ -86,5 +87,23 @@ std::optional<std::string> askPassword(std::string_view caption, std::string_vie
 // gets its default answer, also on the GUI thread.
 void setUnattended(bool on);
 bool unattended();
+
+// The windows that show messages and questions to a person. The notifier itself needs no
+// widgets; a GUI program installs these at start (installMessageWindows of platform/gui/).
+class MessageWindows {
+public:
+    virtual ~MessageWindows() = default;
+    // True where a window may be shown now: a widget application and its GUI thread.
+    virtual bool available() const = 0;
+    // Shows the message and returns the button chosen (see notify).
+    virtual MsgButton showMessage(std::string_view text, MsgType type, MsgButtons buttons, MsgButton defaultButton,
+                                  std::string_view caption) = 0;
+    // Asks for one line; nullopt when cancelled.
+    virtual std::optional<std::string> askLine(std::string_view caption, std::string_view prompt,
+                                               std::string_view defaultValue, bool password) = 0;
+};
+
+// Installs the message windows (nullptr removes them); they must outlive their use.
+void setMessageWindows(MessageWindows* windows);
 
 }  // namespace klv

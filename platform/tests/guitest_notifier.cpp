@@ -1,6 +1,8 @@
 // The notifier in a GUI host: windows on the GUI thread, none elsewhere or when unattended.
 #include "platform/notify/notifier.h"
 
+#include "platform/gui/messagewindows.h"
+
 #include "common/clock.h"
 #include "platform/log/programlog.h"
 #include "platform/testing/tempfolder.h"
@@ -197,6 +199,7 @@ TEST_F(Quiet, AnotherThreadGetsTheDefaultWithoutAWindow)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    klv::installMessageWindows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

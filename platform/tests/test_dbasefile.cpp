@@ -1,5 +1,6 @@
 // dBase files written from store tables, read back by an independent reader (dbfread).
 #include "platform/dbase/dbasefile.h"
+#include "platform/dbase/dbasewriter.h"
 #include "platform/fs/fsresult.h"
 #include "platform/store/database.h"
 #include "platform/testing/tempfolder.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,39 @@ TEST_F(DbaseFileTest, ReplacesAnExistingFileOnlyWhenComplete)
     EXPECT_EQ(files, 1);
 
     EXPECT_THROW(klv::exportTableToDbase(db, "t.dbf", temp.path() + "no/such/folder/x.dbf"), klv::FileError);
+}
+
+TEST_F(DbaseFileTest, RowsWrittenOneByOneReadBackAndAnAbandonedFileLeavesNothing)
+{
+    const std::string file = temp.path() + "lista.dbf";
+    {
+        klv::DbaseWriter out(
+            file,
+            {{"Mellek", 'C', 5}, {"Datum", 'D'}, {"Netto", 'N', 20, 4}, {"Hivatalos", 'L'}, {"Impulzus", 'N', 6}});
+        out.addRow();
+        out.setText(0, "Kőműves");  // cut to five bytes without splitting a letter
+        out.setDate(1, klv::Date{2024, 3, 5});
+        out.setNumber(2, 1234.5);
+        out.setLogical(3, true);
+        out.setNumber(4, 3);
+        out.addRow();
+        out.setNumber(2, std::nan(""));
+        out.commit();
+    }
+    EXPECT_EQ(readWithDbfread(file),
+              "MELLEK:C:5:0|DATUM:D:8:0|NETTO:N:20:4|HIVATALOS:L:1:0|IMPULZUS:N:6:0\n"
+              "'Kőm'|datetime.date(2024, 3, 5)|1234.5|True|3\n"
+              "''|None|None|None|None\n");
+
+    std::ofstream(file) << "old";
+    {
+        klv::DbaseWriter abandoned(file, {{"A", 'C', 3}});
+        abandoned.addRow();
+        abandoned.setText(0, "x");
+    }
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 2);  // kalvora.sqlite, lista.dbf
 }
 
 }  // namespace

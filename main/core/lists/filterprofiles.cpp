@@ -247,7 +247,10 @@ std::optional<ColumnView> readColumnView(Database& shared, int id)
     return v;
 }
 
-void writeColumnView(Database& shared, int id, const ColumnView& view) { writeView(shared, id, view, true); }
+void writeColumnView(Database& shared, int id, const ColumnView& view, bool withPins)
+{
+    writeView(shared, id, view, withPins);
+}
 
 int createDefaultProfile(Database& shared, const std::string& name)
 {

@@ -85,8 +85,8 @@ int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>&
 std::vector<int> profileNodes(Database& shared, int id);
 
 std::optional<ColumnView> readColumnView(Database& shared, int id);
-// Updates the view.db row of the id, inserting one when there is none.
-void writeColumnView(Database& shared, int id, const ColumnView& view);
+// Updates the view.db row of the id, inserting one when there is none; PINS only withPins.
+void writeColumnView(Database& shared, int id, const ColumnView& view, bool withPins = true);
 
 // The profile manager: a new profile with the starting values and every column shown; a clone
 // of another profile's call kinds, limits and column view; the deletion of a profile's filter.db

@@ -5,8 +5,8 @@
 #include "main/core/lists/listtables.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
-#include "main/shell/callfieldtext.h"
-#include "main/shell/worktime.h"
+#include "main/core/calls/callfieldtext.h"
+#include "main/core/calls/worktime.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
@@ -498,7 +498,9 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedLis
                        .fileKind = static_cast<ListFileKind>(req_.filters.allTip),
                        .request = req_};
     if (!req_.filters.allo) {
-        showList(list);
+        copyToReportTable(list);
+        if (output_)
+            output_->showList(list);
     } else if (list.fileKind == ListFileKind::SavedList && store) {
         Transaction tx(*site_);
         store->createListTable(list.baseName);
@@ -512,12 +514,13 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedLis
     } else {
         if (!output_)
             throw std::runtime_error("No writer for the list file " + list.baseName);
+        copyToReportTable(list);
         output_->writeListFile(list);
     }
     ++result.listsMade;
 }
 
-void ListGenerator::showList(GeneratedList& list)
+void ListGenerator::copyToReportTable(GeneratedList& list)
 {
     Database& db = *site_;
     {
@@ -531,8 +534,6 @@ void ListGenerator::showList(GeneratedList& list)
     }
     writeUnitLines(req_.siteFolder + kReportUnits, list.unitLines);
     list.table = kReportTable;
-    if (output_)
-        output_->showList(list);
 }
 
 }  // namespace klv::lists

@@ -12,7 +12,7 @@
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/reportunits.h"
-#include "main/shell/tablechecks.h"
+#include "main/core/tables/tablechecks.h"
 
 #include <memory>
 #include <string>
@@ -75,10 +75,9 @@ struct GeneratedList {
 class ListOutput {
 public:
     virtual ~ListOutput() = default;
-    // A list to look at: it stands in gyujt2.dbf of the site folder with gyujt2.db and
-    // gyujt2.txt; the call returns when the user is done with it.
+    // A list to look at; the call returns when the user is done with it.
     virtual void showList(const GeneratedList& list) = 0;
-    // A list for one of the file writers (kinds 1 to 5).
+    // A list for one of the file writers (kinds 1 to 5), to be written as list.baseName.
     virtual void writeListFile(const GeneratedList& list) = 0;
     virtual void progress(int /*percent*/) {}
     // Asked after each unit; true ends the run there.
@@ -115,7 +114,8 @@ private:
     ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
     void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
-    void showList(GeneratedList& list);
+    // The finished list into gyujt2.dbf of the site folder, with gyujt2.db and gyujt2.txt.
+    void copyToReportTable(GeneratedList& list);
     void ensureUnitIndex();
     int64_t lastRowId();
 

@@ -41,6 +41,8 @@ public:
     Value value(int64_t index, int field);
     std::string text(int64_t index, const std::string& field);
 
+    // The rows are read again at their next use.
+    void clearCache() { cache_.clear(); }
     // Writes one field of a row in view.
     void setField(int64_t index, const std::string& field, const Value& value);
 

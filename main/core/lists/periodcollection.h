@@ -9,7 +9,7 @@
 // program's period window, the batch jobs and the web server all run this same class.
 
 #include "common/datetime.h"
-#include "main/shell/tablechecks.h"
+#include "main/core/tables/tablechecks.h"
 
 #include <cstdint>
 #include <memory>

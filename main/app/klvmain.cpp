@@ -1,0 +1,59 @@
+// klvmain: the desktop program.
+#include "main/app/dbstrubinding.h"
+#include "main/app/mainwindow.h"
+#include "main/app/pricingbinding.h"
+#include "main/app/startup.h"
+#include "main/core/settings/version.h"
+#include "main/core/users/mastercode.h"
+#include "platform/app/singleinstance.h"
+#include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
+
+#include <QApplication>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// "klvmain --set-master-code": the installer sets (or, with an empty line, removes) the master
+// code of this installation; it is read from standard input and kept only as a salted digest.
+int setMasterCode()
+{
+    std::cerr << "Master code (six digits; an empty line removes it): " << std::flush;
+    std::string code;
+    std::getline(std::cin, code);
+    if (!code.empty() && code.back() == '\r')
+        code.pop_back();
+    try {
+        klv::storeMasterCode(klv::paths::joinPath(klv::paths::programFolder(), klv::kIniFileName), code);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    std::cerr << (code.empty() ? "The master code is removed.\n" : "The master code is set.\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--set-master-code") == 0)
+        return setMasterCode();
+
+    QApplication app(argc, argv);
+    klv::installMessageWindows();
+    klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle));
+    if (!instance.acquire())
+        return 0;
+
+    klv::DbstruTableChecks checks;
+    klv::CalcPricing pricing;
+    std::unique_ptr<klv::TMainForm> mainForm = klv::startProgram(checks, pricing);
+    if (!mainForm)
+        return 0;
+    mainForm->show();
+    return app.exec();
+}

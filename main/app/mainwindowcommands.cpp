@@ -1,0 +1,191 @@
+// TMainForm: the commands of the main menu and the tool bar.
+#include "main/app/mainwindow.h"
+
+#include "main/app/aboutbox.h"
+#include "main/ui/sites/deletesitedialog.h"
+#include "main/ui/sites/newsitedialog.h"
+#include "main/ui/sites/sitesettingsdialog.h"
+#include "platform/fs/paths.h"
+#include "platform/notify/notifier.h"
+#include "platform/plugin/pluginlibrary.h"
+#include "platform/store/database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace klv {
+
+namespace {
+
+// The short texts of the plug-in entries hold at most 255 bytes.
+std::string shortText(const std::string& text) { return text.size() <= 255 ? text : text.substr(0, 255); }
+
+// The window whose memo takes the lines of the pricing run in progress: the pricing library
+// calls back through a plain function pointer, which carries no window of its own.
+TMainForm* gPricingMemo = nullptr;
+
+void pricingProgressLine(const char* line)
+{
+    if (gPricingMemo)
+        gPricingMemo->CalcProgressLine(line ? line : "");
+}
+
+class PricingMemo {
+public:
+    explicit PricingMemo(TMainForm* window) : previous_(gPricingMemo) { gPricingMemo = window; }
+    ~PricingMemo() { gPricingMemo = previous_; }
+    PricingMemo(const PricingMemo&) = delete;
+    PricingMemo& operator=(const PricingMemo&) = delete;
+
+private:
+    TMainForm* previous_;
+};
+
+}  // namespace
+
+bool TMainForm::runPricing(bool showForm)
+{
+    QAction* controls[] = {action("mnuRecalc"), action("mnuCalc"), action("btnCalc")};
+    for (QAction* a : controls)
+        a->setEnabled(false);
+    bool priced = false;
+    try {
+        PricingMemo memo(this);
+        priced = pricing_.Calcit(showForm, true, false, &pricingProgressLine, settings_.SysID, "munka.dbf");
+    } catch (...) {
+        for (QAction* a : controls)
+            restoreEnabled(a);
+        throw;
+    }
+    for (QAction* a : controls)
+        restoreEnabled(a);
+    return priced;
+}
+
+void TMainForm::setRectimeDialog(std::function<bool()> dialog)
+{
+    RectimeDialog = std::move(dialog);
+    restoreEnabled(action("mnuRecalc"));
+}
+
+void TMainForm::CalcClick()
+{
+    if (!Busy && RectimeDialog) {
+        GraphCountdown = 255;
+        Busy = true;
+        try {
+            if (RectimeDialog() && runPricing(!settings_.BackgroundCalc)) {
+                Database site(settings_.SiteDataPath);
+                site.dropTable("munka.dbf");
+            }
+        } catch (...) {
+            Busy = false;
+            throw;
+        }
+        Busy = false;
+    }
+    if (isMinimized())
+        showNormal();
+}
+
+void TMainForm::mnuImpZARKClick()
+{
+    if (Busy)
+        return;
+    Busy = true;
+    try {
+        PluginLibrary zark("impZARK");
+        PluginHandle = "impZARK";
+        if (!zark.isLoaded()) {
+            action("mnuImpZARK")->setEnabled(false);
+        } else if (auto importZark = zark.symbol<bool (*)(const char*)>("ImportZARK")) {
+            if (importZark(shortText(settings_.SiteDataPath).c_str()))
+                runPricing(true);
+        }
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
+}
+
+void TMainForm::mnuExitClick()
+{
+    // Ends at once: the window's close handling (and the settings it saves) does not run.
+    QCoreApplication::exit(0);
+}
+
+void TMainForm::mnuGraphClick()
+{
+    Writelog(msg("@cStatsEvent"));
+    // The chart window may keep code of the library on the stack of later events: never unloaded.
+    PluginLibrary chart("klvchart", PluginLibrary::Unload::Never);
+    PluginHandle = "klvchart";
+    if (auto stat = chart.symbol<void (*)(const char*)>("Stat"))
+        stat(shortText(settings_.SiteDataPath).c_str());
+}
+
+void TMainForm::mnuHelpCntClick()
+{
+    if (paths::fileExists(HelpFileName))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(HelpFileName)));
+}
+
+void TMainForm::mnuAboutClick()
+{
+    TAboutBox about(settings_, this);
+    about.exec();
+}
+
+void TMainForm::mnuSysnewClick()
+{
+    if (notify(msg("@cWarnNewSys"), MsgType::Warning, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok,
+               msg("@cWarnNewSysC"))
+        != MsgButton::Ok)
+        return;
+    {
+        TSysNewSet dialog(settings_, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    Writelog(msg("@cLogNewSys"));
+    CreateDB();
+    RefreshKpC();
+    if (KpCombo->count() > 0) {
+        KpCombo->setCurrentIndex(KpCombo->count() - 1);
+        KpCombo->repaint();
+        settings_.SysID = KpCombo->itemData(KpCombo->count() - 1).toInt();
+    }
+    mnuHonClick();
+    mnuSysmodClick();
+}
+
+void TMainForm::mnuSysmodClick()
+{
+    Writelog(msg("@cKozpModos"));
+    {
+        TSysName dialog(settings_, this);
+        dialog.exec();
+    }
+    RefreshKpC();
+    SaveMainSettings();
+}
+
+void TMainForm::mnuSysdelClick()
+{
+    Writelog(msg("@cKozpTorles"));
+    {
+        TSysDelForm dialog(settings_, this);
+        dialog.exec();
+    }
+    RefreshKpC();
+    if (KpCombo->count() > 0) {
+        KpCombo->setCurrentIndex(0);
+        KpComboChange(0);
+    }
+}
+
+}  // namespace klv

@@ -1,0 +1,318 @@
+// TMainForm: the main menu, the tool bar and the menu rights.
+#include "main/app/mainwindow.h"
+
+#include "main/ui/users/logindialog.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QWidget>
+
+namespace klv {
+
+namespace {
+
+struct MenuItemDef {
+    const char* name;  // "-" for a separator line
+    int depth;         // 0 main item, 1 its sub-item, 2 an item of a sub-menu
+    const char* shortcut;
+};
+
+// The main menu in its fixed order: positions matter to the menu rights of menu.db.
+constexpr MenuItemDef kMenu[] = {
+    {"mnuFile", 0, nullptr},
+    {"mnuCalc", 1, nullptr},
+    {"mnuRecalc", 1, nullptr},
+    {"mnuImp", 1, nullptr},
+    {"mnuImpZARK", 2, nullptr},
+    {"mnuTMobil", 2, nullptr},
+    {"mnuPGSM", 2, nullptr},
+    {"mnuPrint", 1, nullptr},
+    {"-", 1, nullptr},
+    {"mnuExit", 1, nullptr},
+    {"mnuSystem", 0, nullptr},
+    {"mnuWorkPref", 1, nullptr},
+    {"mnuPasswSet", 1, nullptr},
+    {"mnuLog", 1, nullptr},
+    {"mnuBatchSet", 1, nullptr},
+    {"mnuArea", 0, nullptr},
+    {"mnuInterCity", 1, nullptr},
+    {"mnuTavKod", 1, nullptr},
+    {"mnuDij", 1, nullptr},
+    {"mnuSzolg", 1, nullptr},
+    {"mnuHon", 1, nullptr},
+    {"mnuPrimer", 1, nullptr},
+    {"mnuDatabase", 0, nullptr},
+    {"mnuSites", 1, nullptr},
+    {"mnuSysnew", 2, nullptr},
+    {"mnuSysmod", 2, nullptr},
+    {"mnuSysdel", 2, nullptr},
+    {"-", 1, nullptr},
+    {"mnuStruct", 1, nullptr},
+    {"mnuCoGroup", 1, nullptr},
+    {"mnuAccount", 1, nullptr},
+    {"mnuHoliday", 1, nullptr},
+    {"mnuNumbers", 1, nullptr},
+    {"mnuDisCount", 1, nullptr},
+    {"mnuCallData", 1, nullptr},
+    {"mnuMobEszk", 1, nullptr},
+    {"mnuList", 0, nullptr},
+    {"mnuCalendar", 1, nullptr},
+    {"mnuOutgo", 1, nullptr},
+    {"mnuCoRep", 2, nullptr},
+    {"mnuExtRep", 2, nullptr},
+    {"mnuDeptRep", 2, nullptr},
+    {"mnuPINRep", 2, nullptr},
+    {"mnuAccRep", 2, nullptr},
+    {"mnuFiltRep", 2, nullptr},
+    {"mnuGlobalsrch", 2, nullptr},
+    {"mnuMobLst", 2, nullptr},
+    {"mnuIncom", 1, nullptr},
+    {"mnuTotalRep", 1, nullptr},
+    {"mnuBrowse", 1, "Ctrl+T"},
+    {"mnuLstDel", 1, nullptr},
+    {"mnuHotel", 1, nullptr},
+    {"mnuCharts", 0, nullptr},
+    {"mnuGraph", 1, nullptr},
+    {"mnuCalled", 1, nullptr},
+    {"mnuHelp", 0, nullptr},
+    {"mnuHelpCnt", 1, "Ctrl+F1"},
+    {"-", 1, nullptr},
+    {"mnuAbout", 1, nullptr},
+};
+
+struct ToolButtonDef {
+    const char* name;
+    const char* follows;  // the menu command whose enabled state the button takes
+    QStyle::StandardPixmap icon;
+    const char* themeIcon;
+};
+
+constexpr ToolButtonDef kToolButtons[] = {
+    {"btnCalc", "mnuCalc", QStyle::SP_MediaPlay, "system-run"},
+    {"btnCalendar", "mnuCalendar", QStyle::SP_FileDialogDetailedView, "x-office-calendar"},
+    {"btnOutGo", "mnuOutgo", QStyle::SP_ArrowUp, "go-up"},
+    {"btnIncom", "mnuIncom", QStyle::SP_ArrowDown, "go-down"},
+    {"btnTotalRep", "mnuTotalRep", QStyle::SP_FileDialogListView, "view-list-details"},
+    {"btnBrowse", "mnuBrowse", QStyle::SP_FileDialogContentsView, "document-open"},
+    {"btnPrint", "mnuPrint", QStyle::SP_FileIcon, "document-print"},
+    {"btnCharts", "mnuCharts", QStyle::SP_FileDialogInfoView, "x-office-spreadsheet"},
+    {"btnLstDel", "mnuLstDel", QStyle::SP_TrashIcon, "edit-delete"},
+};
+
+QIcon standardIcon(const QWidget* w, const char* theme, QStyle::StandardPixmap fallback)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(theme));
+    return themed.isNull() ? w->style()->standardIcon(fallback) : themed;
+}
+
+}  // namespace
+
+void TMainForm::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    QMenu* main = nullptr;
+    QMenu* sub = nullptr;
+    const int count = static_cast<int>(std::size(kMenu));
+    for (int i = 0; i < count; ++i) {
+        const MenuItemDef& def = kMenu[i];
+        const QString name = QString::fromLatin1(def.name);
+        const bool opensSubMenu = i + 1 < count && kMenu[i + 1].depth > def.depth;
+        QMenu* parent = def.depth == 1 ? main : sub;
+        if (def.depth == 0) {
+            main = bar->addMenu(name);
+            main->setObjectName(name);
+            main->menuAction()->setObjectName(name);
+            actions_[name] = main->menuAction();
+            continue;
+        }
+        if (name == "-") {
+            parent->addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (opensSubMenu) {
+            sub = parent->addMenu(name);
+            sub->setObjectName(name);
+            action = sub->menuAction();
+        } else {
+            action = parent->addAction(name);
+        }
+        action->setObjectName(name);
+        if (def.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+        actions_[name] = action;
+    }
+    if (QMenu* file = mainMenu(0))
+        file->setDefaultAction(action("mnuCalc"));
+    action("mnuExit")->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    action("mnuHelpCnt")->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    action("mnuAbout")->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    action("mnuSysnew")->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+}
+
+void TMainForm::buildToolBar()
+{
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName("pnlTop");
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(32, 32));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    for (const ToolButtonDef& def : kToolButtons) {
+        QAction* button =
+            toolBar_->addAction(standardIcon(this, def.themeIcon, def.icon), QString::fromLatin1(def.name));
+        button->setObjectName(def.name);
+        actions_[def.name] = button;
+    }
+    toolBar_->addSeparator();
+
+    auto* site = new QWidget(toolBar_);
+    auto* layout = new QHBoxLayout(site);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(8);
+    lblKozpont = new QLabel(site);
+    lblKozpont->setObjectName("lblKozpont");
+    KpCombo = new QComboBox(site);
+    KpCombo->setObjectName("KpCombo");
+    KpCombo->setMinimumWidth(200);
+    KpCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    lblKozpont->setBuddy(KpCombo);
+    chkTrack = new QCheckBox(site);
+    chkTrack->setObjectName("chkTrack");
+    chkTrack->setEnabled(false);
+    layout->addWidget(lblKozpont);
+    layout->addWidget(KpCombo);
+    layout->addSpacing(16);
+    layout->addWidget(chkTrack);
+    layout->addStretch(1);
+    toolBar_->addWidget(site);
+}
+
+void TMainForm::connectCommands()
+{
+    auto on = [this](const char* name, void (TMainForm::*handler)()) {
+        QAction* a = action(name);
+        commands_.insert(a);
+        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on("mnuImpZARK", &TMainForm::mnuImpZARKClick);
+    on("mnuExit", &TMainForm::mnuExitClick);
+    on("mnuSysnew", &TMainForm::mnuSysnewClick);
+    on("mnuSysmod", &TMainForm::mnuSysmodClick);
+    on("mnuSysdel", &TMainForm::mnuSysdelClick);
+    on("mnuGraph", &TMainForm::mnuGraphClick);
+    on("btnCharts", &TMainForm::mnuGraphClick);
+    on("mnuAbout", &TMainForm::mnuAboutClick);
+    on("mnuHelpCnt", &TMainForm::mnuHelpCntClick);
+    on("mnuRecalc", &TMainForm::CalcClick);
+    on("mnuCallData", &TMainForm::mnuCallDataClick);
+    on("mnuWorkPref", &TMainForm::mnuWorkPrefClick);
+    on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
+    on("mnuLog", &TMainForm::mnuLogClick);
+    on("mnuHon", &TMainForm::mnuHonClick);
+    connect(KpCombo, &QComboBox::activated, this,
+            [this](int index) { guarded([this, index] { KpComboChange(index); }); });
+    connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });
+    refreshCommandStates();
+}
+
+bool TMainForm::hasCommand(QAction* a) const
+{
+    if (!a)
+        return false;
+    if (a->menu())
+        return true;  // a menu opens; its items have their own commands
+    if (a == action("mnuRecalc"))
+        return static_cast<bool>(RectimeDialog);
+    if (a == action("mnuHelpCnt"))
+        return paths::fileExists(HelpFileName);
+    return commands_.count(a) > 0;
+}
+
+void TMainForm::refreshCommandStates()
+{
+    for (const auto& [name, a] : actions_)
+        if (!hasCommand(a))
+            a->setEnabled(false);
+}
+
+QAction* TMainForm::action(const QString& name) const
+{
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+int TMainForm::mainMenuCount() const { return static_cast<int>(menuBar()->actions().size()); }
+
+QMenu* TMainForm::mainMenu(int index) const
+{
+    const QList<QAction*> mains = menuBar()->actions();
+    return index >= 0 && index < mains.size() ? mains[index]->menu() : nullptr;
+}
+
+MenuShape TMainForm::menuShape() const
+{
+    MenuShape shape;
+    for (QAction* main : menuBar()->actions()) {
+        MenuShape::Main m;
+        m.caption = main->text().toStdString();
+        if (QMenu* menu = main->menu())
+            for (QAction* sub : menu->actions())
+                m.subs.push_back(sub->isSeparator() ? kMenuSeparator : sub->text().toStdString());
+        shape.mains.push_back(std::move(m));
+    }
+    return shape;
+}
+
+void TMainForm::applyMenuRights(int level)
+{
+    if (level < 1 || level > 10)
+        return;
+    std::vector<MenuRightRow> rows;
+    {
+        Database db(settings_.SharedDataPath);
+        rows = readMenuRows(db);
+    }
+    for (const MenuSwitch& s : menuRightsRule(menuShape(), rows, level)) {
+        QMenu* main = mainMenu(s.item);
+        if (!main)
+            continue;
+        QAction* a = s.sub < 0 ? main->menuAction() : main->actions().value(s.sub);
+        if (!a)
+            continue;
+        rights_[a] = s.enabled;
+        a->setEnabled(s.enabled && hasCommand(a));
+    }
+    for (const ToolButtonDef& def : kToolButtons)
+        restoreEnabled(action(def.name));
+}
+
+void TMainForm::restoreEnabled(QAction* a)
+{
+    if (!a)
+        return;
+    for (const ToolButtonDef& def : kToolButtons)
+        if (a == action(def.name)) {
+            // A tool button follows its menu command.
+            QAction* command = action(def.follows);
+            a->setEnabled(command && command->isEnabled() && hasCommand(a));
+            return;
+        }
+    const auto it = rights_.find(a);
+    const bool allowed = it == rights_.end() || it->second;
+    a->setEnabled(allowed && hasCommand(a));
+}
+
+}  // namespace klv

@@ -1,0 +1,34 @@
+// The event log table log.db of the shared data folder (time, user, event text), as the desktop
+// program writes and trims it. The pricing library and the batch program write the same table
+// from other processes and trim it by their own rules.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+inline constexpr const char* kLogTable = "log.db";
+// The desktop program keeps the last 1000 days of the log.
+inline constexpr int kLogKeepDays = 1000;
+
+class EventLog {
+public:
+    explicit EventLog(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
+
+    // Appends one row stamped with the clock's now. The first failed insert (the table is
+    // locked by another program, missing or damaged) turns the writer off for the rest of the
+    // run; it is reported on standard error only, as the log is no place to ask the user.
+    void write(std::string_view user, std::string_view text);
+    bool disabled() const { return disabled_; }
+
+    // When the last row (in table order) is more than 1000 days after the first, deletes every
+    // row older than the last row's time minus 1000 days. Throws DbError.
+    static void trim(const std::string& sharedDataPath);
+
+private:
+    std::string folder_;
+    bool disabled_ = false;
+};
+
+}  // namespace klv

@@ -1,0 +1,55 @@
+// The exchange record layouts of KOZPONT.DB in the shared data folder as the layout editor keeps
+// them: one row per exchange type, every column but the name held as the text its control shows
+// (numbers as digits, switches "1" / "0", the duration mode "0".."3"). What the columns mean to
+// the import readers is theirs; this store only keeps them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace klv {
+
+inline constexpr const char* kLayoutTable = "KOZPONT.DB";
+
+enum class LayoutColumnKind { Number, Switch, Text, DurationMode };
+
+struct LayoutColumn {
+    const char* column;
+    LayoutColumnKind kind;
+};
+
+// Every column of a layout but its name, in table order.
+const std::vector<LayoutColumn>& layoutColumns();
+
+// Column name -> the text of its control.
+using LayoutValues = std::map<std::string, std::string>;
+
+// The values of a new, empty layout: numbers "0", switches off, texts empty, mode "0".
+LayoutValues emptyLayoutValues();
+
+class ExchangeLayoutStore {
+public:
+    explicit ExchangeLayoutStore(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
+
+    // The layout names in name order. Throws DbError.
+    std::vector<std::string> names() const;
+    std::optional<LayoutValues> load(const std::string& name) const;
+    // A new row of that name with the values. A number that is none throws std::invalid_argument.
+    void insert(const std::string& name, const LayoutValues& values);
+    void rename(const std::string& name, const std::string& newName);
+    // Every column but the name of the row `name`. A number that is none throws
+    // std::invalid_argument and leaves the row as it was.
+    void save(const std::string& name, const LayoutValues& values);
+    void remove(const std::string& name);
+
+private:
+    std::string folder_;
+};
+
+// A whole number as a numeric edit holds it: digits only (a leading minus allowed); nullopt for
+// anything else, the empty text included.
+std::optional<int> layoutNumber(const std::string& text);
+
+}  // namespace klv

@@ -1,0 +1,97 @@
+#include "main/core/masterdata/recordmonitor.h"
+
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/text/codepage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace klv {
+
+namespace {
+
+constexpr int kRulerColumns = 240;
+constexpr size_t kSampleBytes = 2047;
+
+// The bytes as text: UTF-8 when they are (a character cut at the end of the sample dropped),
+// else Windows-1250.
+std::string sampleText(std::string bytes)
+{
+    for (size_t cut = 0; cut < 4 && cut < bytes.size(); ++cut) {
+        const std::string_view head(bytes.data(), bytes.size() - cut);
+        if (isValidUtf8(head))
+            return std::string(head);
+    }
+    return decodeWindows1250(bytes);
+}
+
+std::string unixLines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+MonitorSelection monitorSelection(std::u32string_view text, int start, int length)
+{
+    start = std::clamp(start, 0, static_cast<int>(text.size()));
+    const size_t lineStart = start == 0 ? 0 : text.rfind(U'\n', start - 1);
+    const int column =
+        static_cast<int>(start - (lineStart == std::u32string_view::npos || start == 0 ? 0 : lineStart + 1)) + 1;
+    return {column, std::max(length, 0)};
+}
+
+std::string monitorRulers()
+{
+    std::string tens(kRulerColumns, ' ');
+    for (int n = 1; n * 10 <= kRulerColumns; ++n) {
+        const std::string digits = std::to_string(n);
+        tens.replace(n * 10 - digits.size(), digits.size(), digits);
+    }
+    std::string ones;
+    for (int i = 0; i < kRulerColumns / 10; ++i)
+        ones += "1234567890";
+    return tens + "\n" + ones + "\n";
+}
+
+MonitorSample monitorSample(const std::string& collectionFolder, const std::string& openErrorText)
+{
+    MonitorSample sample;
+    sample.text = monitorRulers();
+    const std::string path = paths::joinPath(collectionFolder, "tele.dat");
+    // A shared read: the collector may be writing the file meanwhile.
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        sample.error = std::strerror(errno);
+        sample.text += "\n" + path + openErrorText;
+        return sample;
+    }
+    std::string bytes(kSampleBytes, '\0');
+    const size_t got = std::fread(bytes.data(), 1, kSampleBytes, f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        sample.error = "read error";
+        sample.text += "\n" + path + openErrorText;
+        return sample;
+    }
+    bytes.resize(got);
+    sample.text += unixLines(sampleText(std::move(bytes)));
+    return sample;
+}
+
+}  // namespace klv

@@ -1,0 +1,19 @@
+// The pricing progress lines of the main window's memo: after 500 lines the memo starts again
+// with the column header, so it never grows without bound during a long run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace klv {
+
+inline constexpr int kMaxProgressLines = 500;
+// The column header above the monitor lines of the pricing library (spacing as they line up).
+inline constexpr const char* kProgressHeader =
+    "Mellék   Dátum    Idő       Tartam    Hívott           Terület              Érték";
+
+// What to do with the memo before a line is added: start it again with the header when it
+// holds more than 500 lines.
+bool progressMemoRestarts(int currentLines);
+
+}  // namespace klv

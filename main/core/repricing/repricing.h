@@ -1,0 +1,70 @@
+// Moving the outgoing calls of a period out of a site's monthly call tables into the work table
+// munka.dbf, for the pricing library to price them again. Every monthly table touched is first
+// copied to its backup ("DAT/TO240300.bak"), listed in "DAT/Recalc.inf" for the pricing library,
+// which deletes the copies after success or restores them after a failure. When the move is
+// stopped or fails, the tables are restored here, the list removed and the work table emptied,
+// so every monthly table is as it was before.
+#pragma once
+
+#include "common/datetime.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace klv {
+
+class TableChecks;
+
+// A period as the window shows it: from the start day at hh:mm:00 to the end day at hh:mm:59.
+struct RepricePeriod {
+    Date startDay;
+    int startTime = 0;  // seconds of the day, whole minutes
+    Date endDay;
+    int endTime = 0;  // seconds of the day, whole minutes (the call may start up to 59 s later)
+
+    // A call of day `day` starting `start` seconds after midnight lies in the period.
+    bool contains(const Date& day, int start) const;
+};
+
+// "TO" + MonthTableName of each month the period touches, in order; none when it ends before
+// it starts.
+std::vector<std::string> repriceMonthTables(const RepricePeriod& period);
+
+struct RepriceResult {
+    enum class Outcome {
+        Moved,        // the calls are in munka.dbf; pricing follows
+        Stopped,      // stopped by the user: the tables are as they were
+        StaleBackup,  // a backup of an earlier run was found: the tables are as they were
+    };
+    Outcome outcome = Outcome::Moved;
+    int calls = 0;                     // calls moved
+    std::string staleBackup;           // the backup found, for the message
+    std::vector<std::string> skipped;  // months whose backup could not be made: not moved
+    std::vector<std::string> skipReasons;
+};
+
+class RepriceMove {
+public:
+    // siteFolder ends in "/"; the work table is recreated through the table checks.
+    RepriceMove(std::string siteFolder, TableChecks& checks);
+
+    // Moves the calls of the period; node: a site's node code, or empty for every node.
+    // progress(percent) is called after each month; returning true stops the move. Throws on a
+    // failure, after the tables have been restored.
+    RepriceResult run(const RepricePeriod& period, const std::string& node,
+                      const std::function<bool(int percent)>& progress = {});
+
+    // The DAT folder of the site, ending in "/".
+    std::string datFolder() const;
+
+private:
+    void restore();
+    void writeList();
+
+    std::string site_;
+    TableChecks& checks_;
+    std::vector<std::string> backups_;  // month tables backed up in this run
+};
+
+}  // namespace klv

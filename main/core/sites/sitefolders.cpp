@@ -1,0 +1,52 @@
+#include "main/core/sites/sitefolders.h"
+
+#include "platform/fs/paths.h"
+
+namespace klv {
+
+namespace {
+
+std::string_view trimmedDir(std::string_view dir)
+{
+    while (!dir.empty() && (dir.back() == ' ' || dir.back() == '/' || dir.back() == '\\'))
+        dir.remove_suffix(1);
+    while (!dir.empty() && dir.front() == ' ')
+        dir.remove_prefix(1);
+    return dir;
+}
+
+}  // namespace
+
+std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir)
+{
+    const std::string shared = paths::withTrailingSlash(sharedDataPath);
+    const std::string_view name = trimmedDir(dir);
+    if (name.empty())
+        return shared;
+    if (auto existing = paths::resolveCaseInsensitive(shared, name)) {
+        if (paths::isInside(shared, *existing))
+            return paths::withTrailingSlash(*existing);
+        return std::nullopt;
+    }
+    auto joined = paths::safeJoin(shared, name);
+    if (!joined)
+        return std::nullopt;
+    return paths::withTrailingSlash(*joined);
+}
+
+bool isPlainFolderName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '\0')
+            return false;
+    return true;
+}
+
+bool siteFolderExists(const std::string& sharedDataPath, std::string_view name)
+{
+    return paths::findCaseInsensitive(sharedDataPath, name).has_value();
+}
+
+}  // namespace klv

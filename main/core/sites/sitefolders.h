@@ -1,0 +1,22 @@
+// Where a site's tables live: the shared data folder + the site's folder name (SYS.DBF Dir),
+// or the shared data folder itself for an empty name or a single-site installation. A folder
+// name comes from a user or from the table, so it must stay inside the shared data folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+// The site folder for a Dir value, ending in "/"; an existing folder of the same name in another
+// case is taken as it is. nullopt when the name would lead out of the shared data folder.
+std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir);
+
+// A name a user may give a new site folder: one folder name, no separators, not "." or "..".
+bool isPlainFolderName(std::string_view name);
+
+// True when the shared data folder already holds an entry of that name (in any case).
+bool siteFolderExists(const std::string& sharedDataPath, std::string_view name);
+
+}  // namespace klv

@@ -1,0 +1,51 @@
+// Replacing the rows of a table by the rows of a delimited text file: a header line of field
+// names, then one line per row. The table is emptied and refilled in one transaction, so a file
+// that is stopped half way (or fails) leaves the table as it was. A copy of the table as it was
+// stays beside it under the name with ".bak".
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+class Database;
+
+struct ImportCallbacks {
+    // The copy to ".bak" failed; the import goes on.
+    std::function<void(const std::string& error)> backupFailed;
+    // A value the field refuses: true goes on with the next field (this one stays empty),
+    // false stops the import.
+    std::function<bool(const std::string& field, const std::string& value)> valueRefused;
+    // Asked between rows; true stops the import.
+    std::function<bool()> stopRequested;
+};
+
+enum class ImportOutcome {
+    Done,
+    NotCompatible,  // a header name is no field of the table: nothing was touched
+    Stopped,        // stopped by the user: the table is as it was
+};
+
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Done;
+    int rows = 0;           // rows stored
+    int dropped = 0;        // rows the table refused (a duplicate key ...)
+    std::string dropError;  // why the first of them was refused
+};
+
+// The separator of an answer: "tab" in any case is the tab character, else the first
+// character; nullopt for an empty answer.
+std::optional<char> separatorOf(std::string_view answer);
+
+// The backup table of a table: its name without the extension, with ".bak".
+std::string backupTableName(std::string_view table);
+
+// The import of the file's text (UTF-8, or Windows-1250 where it is not) into table. Throws
+// DbError when the table cannot be read or written (the table is then as it was).
+ImportResult importDelimitedText(Database& db, const std::string& table, std::string_view fileText, char separator,
+                                 const ImportCallbacks& callbacks);
+
+}  // namespace klv

@@ -1,0 +1,45 @@
+#include "main/core/users/mastercode.h"
+
+#include "main/core/settings/mainsettings.h"
+#include "platform/ini/inifile.h"
+#include "platform/security/password.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace klv {
+
+bool isValidMasterCode(std::string_view code)
+{
+    return code.size() == 6 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+MasterCode MasterCode::fromIni(const std::string& iniPath)
+{
+    return MasterCode(IniFile(iniPath).readString(kMainSection, kMasterCodeKey, ""));
+}
+
+bool MasterCode::isSet() const
+{
+    // Only the salted form counts: a bare digest in the file would be a code anybody can look up.
+    return isSaltedPassword(digest_);
+}
+
+bool MasterCode::matches(std::string_view password) const
+{
+    return isSet() && isValidMasterCode(password) && verifyPassword(password, digest_);
+}
+
+void storeMasterCode(const std::string& iniPath, std::string_view code)
+{
+    IniFile ini(iniPath, FilePermissions::OwnerOnly);
+    if (code.empty()) {
+        ini.deleteKey(kMainSection, kMasterCodeKey);
+        return;
+    }
+    if (!isValidMasterCode(code))
+        throw std::invalid_argument("The master code is six decimal digits.");
+    ini.writeString(kMainSection, kMasterCodeKey, hashPassword(code));
+}
+
+}  // namespace klv

@@ -1,7 +1,0 @@
-#include "main/shell/progresslines.h"
-
-namespace klv {
-
-bool progressMemoRestarts(int currentLines) { return currentLines > kMaxProgressLines; }
-
-}  // namespace klv

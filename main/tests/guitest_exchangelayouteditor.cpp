@@ -1,0 +1,237 @@
+// The exchange record layout editor: choosing, creating, renaming, saving and deleting layouts,
+// numeric edits, the record monitor's column and length, and the editor opened from the site
+// settings with the raw records of the collection folder. With KLV_SCREENSHOT_DIR set, the
+// window is saved there as a picture.
+#include "shelltesting.h"
+
+#include "main/core/masterdata/exchangelayoutstore.h"
+#include "main/core/masterdata/recordmonitor.h"
+#include "main/ui/masterdata/exchangelayouteditor.h"
+#include "main/ui/sites/sitesettingsdialog.h"
+
+#include "platform/fs/filecontent.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
+
+#include <cstdlib>
+
+namespace {
+
+using klv::ExchangeLayoutStore;
+using klv::TfrmKpLeir;
+using shelltest::ShellTest;
+
+class LayoutEditor : public ShellTest {
+protected:
+    LayoutEditor()
+    {
+        notifier.queueText("Helyi");
+        notifier.queueText("Teszt Kft.");
+        shelltest::ModalScript modals;
+        createWindows();
+        mainForm->session().AccessLevel = klv::kFullAccess;
+        showAndActivate();
+        notifier.clear();
+        klv::LayoutValues a4200 = klv::emptyLayoutValues();
+        a4200["EXTP"] = "1";
+        a4200["EXTL"] = "4";
+        a4200["CALLP"] = "27";
+        a4200["CALLL"] = "16";
+        a4200["DAP"] = "6";
+        a4200["MOP"] = "9";
+        a4200["YYP"] = "12";
+        a4200["Dur"] = "1";
+        a4200["Start"] = "1";
+        store().insert("A4200", a4200);
+        store().insert("MC6500", klv::emptyLayoutValues());
+        mainForm->settings().SysTipus = "A4200";
+    }
+
+    ExchangeLayoutStore store() { return ExchangeLayoutStore(data); }
+
+    // The window as it opens: shown, activated.
+    std::unique_ptr<TfrmKpLeir> open()
+    {
+        auto w = std::make_unique<TfrmKpLeir>(mainForm->settings(), mainForm.get());
+        w->FormActivate();
+        return w;
+    }
+};
+
+TEST_F(LayoutEditor, OpensOnTheSitesLayoutAndSaves)
+{
+    auto w = open();
+    EXPECT_EQ(w->cbKozpont->count(), 2);
+    EXPECT_EQ(w->cbKozpont->currentText(), "A4200");
+    EXPECT_EQ(w->numberEdit("CALLP")->text(), "27");
+    EXPECT_EQ(w->numberEdit("COP")->text(), "0");
+    EXPECT_TRUE(w->chkStart->isChecked());
+    EXPECT_EQ(w->rgDur->checkedId(), 1);
+    EXPECT_FALSE(w->btnModify->isEnabled());
+    EXPECT_TRUE(w->btnDelete->isEnabled());
+
+    w->numberEdit("COP")->setText("33");
+    w->chkCSV->click();
+    EXPECT_TRUE(w->btnModify->isEnabled());
+    w->btnModify->click();
+    EXPECT_FALSE(w->btnModify->isEnabled());
+    EXPECT_EQ(store().load("A4200")->at("COP"), "33");
+    EXPECT_EQ(store().load("A4200")->at("CSV"), "1");
+
+    // Another layout chosen shows its values.
+    w->cbKozpont->setCurrentText("MC6500");
+    EXPECT_EQ(w->numberEdit("CALLP")->text(), "0");
+    EXPECT_EQ(w->currentName(), "MC6500");
+}
+
+TEST_F(LayoutEditor, ANewNameCreatesRenamesOrGoesBack)
+{
+    auto w = open();
+    w->numberEdit("PINP")->setText("50");
+    // Yes: a new layout from the values shown.
+    w->cbKozpont->setEditText("A4200 új");
+    notifier.queueButton(klv::MsgButton::Yes);
+    w->cbKozpontExit();
+    ASSERT_EQ(notifier.messages().size(), 1u);
+    EXPECT_EQ(notifier.messages()[0].caption, "Leíró név változás");
+    const auto copy = store().load("A4200 új");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->at("CALLP"), "27");
+    EXPECT_EQ(copy->at("PINP"), "50");
+    EXPECT_EQ(store().load("A4200")->at("PINP"), "0");
+    EXPECT_EQ(w->currentName(), "A4200 új");
+
+    // No: the current layout is renamed.
+    w->cbKozpont->setEditText("A4200 B");
+    notifier.queueButton(klv::MsgButton::No);
+    w->cbKozpontExit();
+    EXPECT_FALSE(store().load("A4200 új"));
+    EXPECT_TRUE(store().load("A4200 B"));
+    EXPECT_EQ(w->cbKozpont->findText("A4200 új"), -1);
+    EXPECT_GE(w->cbKozpont->findText("A4200 B"), 0);
+
+    // Cancel: back to the current name.
+    w->cbKozpont->setEditText("Valami");
+    notifier.queueButton(klv::MsgButton::Cancel);
+    w->cbKozpontExit();
+    EXPECT_EQ(w->cbKozpont->currentText(), "A4200 B");
+    EXPECT_EQ(store().names().size(), 3u);
+
+    // A known name asks nothing.
+    const size_t asked = notifier.messages().size();
+    w->cbKozpont->setEditText("MC6500");
+    w->cbKozpontExit();
+    EXPECT_EQ(notifier.messages().size(), asked);
+
+    notifier.queueButton(klv::MsgButton::Yes);
+    w->btnDelete->click();
+    EXPECT_FALSE(store().load("MC6500"));
+    EXPECT_EQ(notifier.messages().back().text, "Törli a leírót?");
+}
+
+TEST_F(LayoutEditor, NumericEditsAndClosing)
+{
+    auto w = open();
+    QLineEdit* ext = w->numberEdit("EXTP");
+    ext->clear();
+    EXPECT_FALSE(w->edExit(ext));
+    EXPECT_EQ(notifier.texts().back(), "Hiba ! Nem numerikus érték: \"\"");
+    ext->setText("12");
+    EXPECT_TRUE(w->edExit(ext));
+
+    // Unsaved changes are offered once; No closes without saving.
+    w->show();
+    notifier.queueButton(klv::MsgButton::No);
+    w->accept();
+    EXPECT_EQ(notifier.messages().back().text, "Menti a változásokat?");
+    EXPECT_EQ(notifier.messages().back().caption, "Kilépés.");
+    EXPECT_EQ(store().load("A4200")->at("EXTP"), "1");
+}
+
+TEST_F(LayoutEditor, MonitorShowsColumnAndLength)
+{
+    auto w = open();
+    w->Memo1->setPlainText("1234567890\nAáBCDEFGHIJ\n");
+    QTextCursor c(w->Memo1->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
+    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 4);
+    w->Memo1->setTextCursor(c);
+    w->CalcSelection();
+    EXPECT_EQ(w->lblSelS->text(), "5");
+    EXPECT_EQ(w->lblSelL->text(), "4");
+    EXPECT_EQ(c.selectedText(), "DEFG");
+}
+
+TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
+{
+    klv::TMainForm& main = *mainForm;
+    // The collection folder of the site: its route and folder name.
+    const std::string route = tmp.sub("route");
+    const std::string telefile = route + "tele.dat";
+    ASSERT_TRUE(klv::writeFileAtomic(telefile,
+                                     "0101 12.03.24 08:15:02 00:02:31 0612345678        001\r\n"
+                                     "0102 12.03.24 08:17:40 00:00:12 0036301234567     002\r\n")
+                    .ok());
+    klv::TSysName settings(main.settings(), &main);
+    settings.setModal(false);  // driven by the test
+    settings.show();
+    settings.edtRoute->setText(QString::fromStdString(route));
+    settings.edtDir->clear();
+    shelltest::ModalScript modals;
+    QString shown;
+    modals.then([&shown](QDialog* d) {
+        shown = static_cast<TfrmKpLeir*>(d)->Memo1->toPlainText();
+        d->accept();
+    });
+    settings.btnRecDefClick();
+    EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmKpLeir"});
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(klv::monitorRulers())));
+    EXPECT_TRUE(shown.contains("0102 12.03.24 08:17:40")) << shown.toStdString();
+
+    // A folder without tele.dat: the message, and the monitor names the file.
+    settings.edtRoute->setText(QString::fromStdString(tmp.sub("empty")));
+    modals.then([&shown](QDialog* d) {
+        shown = static_cast<TfrmKpLeir*>(d)->Memo1->toPlainText();
+        d->accept();
+    });
+    settings.btnRecDefClick();
+    EXPECT_EQ(modals.seen().size(), 2u);
+    EXPECT_TRUE(shown.endsWith("tele.dat file megnyitási hiba !")) << shown.toStdString();
+    EXPECT_NE(notifier.texts().back().find("tele.dat )"), std::string::npos);
+}
+
+TEST_F(LayoutEditor, Screenshot)
+{
+    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    auto w = open();
+    std::string sample = klv::monitorRulers();
+    sample += "0101 12.03.24 08:15:02 00:02:31 0612345678        001 02\n"
+              "0102 12.03.24 08:17:40 00:00:12 0036301234567     002 02\n"
+              "0134 12.03.24 08:21:09 00:11:05 0614567890        001 02\n";
+    w->Memo1->setPlainText(QString::fromStdString(sample));
+    QTextCursor c(w->Memo1->document()->findBlockByNumber(3));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 32);
+    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 10);
+    w->Memo1->setTextCursor(c);
+    w->CalcSelection();
+    w->show();
+    QApplication::processEvents();
+    w->Memo1->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    w->grab().save(QString::fromUtf8(dir) + "/kpleiro.png");
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

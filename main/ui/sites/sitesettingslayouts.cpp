@@ -1,0 +1,36 @@
+// TSysName: the exchange record layouts of the site's collection folder.
+#include "main/ui/sites/sitesettingsdialog.h"
+
+#include "main/core/masterdata/recordmonitor.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/exchangelayouteditor.h"
+#include "platform/fs/paths.h"
+#include "platform/notify/notifier.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace klv {
+
+void TSysName::btnRecDefClick()
+{
+    if (!SaveSite())
+        return;
+    const std::string keep = cmbTipus->currentText().toStdString();
+    // The collection folder: the route and the site's folder name under it.
+    const std::string route = paths::withTrailingSlash(edtRoute->text().toStdString());
+    const auto folder = paths::safeJoin(route, edtDir->text().toStdString());
+    const std::string collection = paths::withTrailingSlash(folder ? *folder : route);
+    const MonitorSample sample = monitorSample(collection, msg("@cTeleDatOpenError"));
+    if (!sample.error.empty())
+        showError(sample.error + "\n( " + collection + "tele.dat )");
+    {
+        TfrmKpLeir editor(s_, this);
+        editor.Memo1->setPlainText(QString::fromStdString(sample.text));
+        editor.exec();
+    }
+    fillTypes(keep);
+}
+
+}  // namespace klv

@@ -1,0 +1,196 @@
+#include "main/ui/tables/tabletransfer.h"
+
+#include "main/core/settings/mainsettings.h"
+#include "main/core/tables/bulkchange.h"
+#include "main/core/tables/tableexport.h"
+#include "main/core/tables/tableimport.h"
+#include "main/ui/common/busycursor.h"
+#include "main/ui/tables/gridprint.h"
+#include "platform/fs/filecontent.h"
+#include "platform/grid/storetablemodel.h"
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
+#include "platform/words/wordtable.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace klv {
+
+namespace {
+
+const WordTable& transferWords()
+{
+    static const WordTable table{
+        {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", ""},
+        {"@cExpDialCapt", "Exportálás szövegfájlba", "Export to text file", ""},
+        {"@cImpFileFieldSeparator", "Import fájl mező elválasztó karakter", "Field separator in Import file", ""},
+        {"@cFieldSeparator", "Mező elválasztó (Tabulátorhoz írja be\nhogy \"tab\" aposztrof nélkül):",
+         "Field separator (Write /tab/ for using Tabulator\nwithout thy sleshes):", ""},
+        {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !", ""},
+        {"@cCopyError", "Másolási hiba !", "Copy error !", ""},
+        {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", ""},
+        {"@cMezo", "Mező :", "Field:", ""},
+        {"@cErtek", "Érték:", "Value:", ""},
+        {"@cPrinterTitle1", "Kalvora nyomtatás", "Kalvora printing", ""},
+        {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
+         "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
+        {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
+        {"@cImpRowsDropped",
+         " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
+    };
+    return table;
+}
+
+}  // namespace
+
+TableTransfer::TableTransfer(const MainSettings& settings, QWidget* dialogParent)
+    : settings_(settings), dialogParent_(dialogParent)
+{
+}
+
+std::string TableTransfer::msg(std::string_view key) const
+{
+    return transferWords().text(key, settings_.LanguageIndex);
+}
+
+std::optional<std::string> TableTransfer::chooseFile(const std::string& title, bool save, const QString& filter,
+                                                     const QString& fileName)
+{
+    if (ChooseFile)
+        return ChooseFile(title, save);
+    QFileDialog dialog(dialogParent_, QString::fromStdString(title), QString::fromStdString(settings_.SiteDataPath),
+                       filter);
+    dialog.setObjectName(save ? "ExportDialog" : "ImportDialog");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix("txt");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+bool TableTransfer::Importdbf(const std::string& folder, const std::string& table)
+{
+    return ImportdbfCapt(folder, table, "");
+}
+
+bool TableTransfer::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption)
+{
+    const std::string title = msg("@cImpDialCapt") + caption;
+    const auto file = chooseFile(title, false, QString::fromStdString(msg("@cImpFilter")));
+    if (!file)
+        return false;
+    return Importds(folder, table, *file);
+}
+
+bool TableTransfer::Importds(const std::string& folder, const std::string& table, const std::string& fileName)
+{
+    const auto answer = askText(msg("@cImpFileFieldSeparator"), msg("@cFieldSeparator"), ";");
+    if (!answer)
+        return false;
+    const auto separator = separatorOf(*answer);
+    if (!separator)
+        return false;
+    const FileRead file = readFileBytes(fileName);
+    if (!file.exists || !file.result.ok()) {
+        showError(file.result.ok() ? fileName : file.result.error);
+        return false;
+    }
+
+    ImportCallbacks callbacks;
+    callbacks.backupFailed = [this](const std::string& error) { showError(msg("@cCopyError") + "\n" + error); };
+    callbacks.valueRefused = [this](const std::string& field, const std::string& value) {
+        const std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cMezo") + field + "\n" + msg("@cErtek") + value;
+        return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
+    };
+    ImportResult result;
+    {
+        Database db(folder);
+        BusyCursor cursor;
+        result = importDelimitedText(db, table, file.bytes, *separator, callbacks);
+    }
+    switch (result.outcome) {
+    case ImportOutcome::NotCompatible:
+        showError(msg("@cImpFileNotCompat"));
+        return false;
+    case ImportOutcome::Stopped:
+        return false;
+    case ImportOutcome::Done:
+        break;
+    }
+    if (result.dropped > 0)
+        showWarning(std::to_string(result.dropped) + msg("@cImpRowsDropped") + "\n" + result.dropError);
+    return true;
+}
+
+void TableTransfer::Exportdbf(const ExportData& data, bool WithCalcFields) { ExportdbfCapt(data, WithCalcFields, ""); }
+
+void TableTransfer::ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption)
+{
+    const std::string title = msg("@cExpDialCapt") + caption;
+    const auto file = chooseFile(title, true, QString::fromStdString(msg("@cExpFilter")), "*.txt");
+    if (file)
+        Exportds(data, WithCalcFields, *file);
+}
+
+void TableTransfer::Exportds(const ExportData& data, bool WithCalcFields, const std::string& fileName)
+{
+    std::string text;
+    {
+        BusyCursor cursor;
+        text = exportText(data, WithCalcFields);
+    }
+    if (const FsResult written = writeFileAtomic(fileName, text); !written)
+        showError(written.error);
+}
+
+void TableTransfer::Nyomtato(QAbstractItemView& grid, const std::string& title)
+{
+    QPrinter printer;
+    printer.setDocName(QString::fromStdString(msg("@cPrinterTitle1")));
+    const bool offered = gridHasSelection(grid);
+    bool selectionOnly = false;
+    if (PrintSetup) {
+        if (!PrintSetup(printer, offered, selectionOnly))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, dialogParent_);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, offered);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        selectionOnly = dialog.printRange() == QAbstractPrintDialog::Selection;
+    }
+    selectionOnly = selectionOnly && offered;
+    BusyCursor cursor;
+    printGrid(printer, title, gridPrintData(grid, selectionOnly, settings_.PinMask), selectionOnly);
+}
+
+void TableTransfer::ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
+                              const std::string& newValue)
+{
+    auto* model = qobject_cast<StoreTableModel*>(grid.model());
+    if (!model || !model->canEdit() || !grid.selectionModel())
+        return;
+    BusyCursor cursor;
+    std::vector<Value> keys;
+    for (const QModelIndex& index : grid.selectionModel()->selectedRows())
+        keys.push_back(model->value(index.row(), keyField));
+    if (keys.empty())
+        return;
+    changeAll(model->folder(), model->table(), keyField, fieldName, newValue, keys);
+    const int current = grid.currentIndex().row();
+    const int64_t currentId = model->rowId(current);
+    model->reload();
+    if (const int row = model->rowOfId(currentId); row >= 0)
+        grid.setCurrentIndex(model->index(row, std::max(grid.currentIndex().column(), 0)));
+}
+
+}  // namespace klv

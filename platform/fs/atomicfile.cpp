@@ -1,0 +1,169 @@
+#include "platform/fs/atomicfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace klv {
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+std::string quotedPath(std::string_view path) { return "\"" + std::string(path) + "\""; }
+
+// The process umask without changing it (umask(2) would race with other threads).
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string_view path, FilePermissions permissions) : target_(path)
+{
+    if (target_.empty()) {
+        fail("no file name");
+        return;
+    }
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Renaming over the link would replace it by a plain file; write what it points to.
+        std::error_code ec;
+        fs::path resolved = fs::weakly_canonical(fs::path(target_), ec);
+        if (ec) {
+            fail(ec.message());
+            return;
+        }
+        target_ = resolved.string();
+    }
+    const bool existed = ::stat(target_.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        fail("it is a folder");
+        return;
+    }
+    mode_t mode;
+    if (permissions == FilePermissions::OwnerOnly)
+        mode = 0600;
+    else if (existed)
+        mode = st.st_mode & 07777;
+    else
+        mode = 0666 & ~currentUmask();
+
+    const size_t slash = target_.rfind('/');
+    const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+    temp_ = folderOf(target_) + "/." + base + ".XXXXXX";
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        temp_.clear();
+        fail(std::strerror(errno));
+        return;
+    }
+    if (::fchmod(fd_, mode) != 0) {
+        fail(std::strerror(errno));
+        discard();
+        return;
+    }
+    // Root rewriting someone else's file keeps its owner; for other users this cannot differ.
+    if (existed && ::geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0) && ::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        fail(std::strerror(errno));
+        discard();
+        return;
+    }
+    buffer_.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::fail(const std::string& why)
+{
+    if (error_.empty())
+        error_ = "Cannot write " + quotedPath(target_) + ": " + why;
+    return false;
+}
+
+bool AtomicFile::write(std::string_view bytes)
+{
+    if (fd_ < 0 || !error_.empty())
+        return fail("the file is not open");
+    if (buffer_.size() + bytes.size() > kBufferSize && !flush())
+        return false;
+    if (bytes.size() >= kBufferSize) {
+        buffer_.assign(bytes);
+        return flush();
+    }
+    buffer_.append(bytes);
+    return true;
+}
+
+bool AtomicFile::flush()
+{
+    size_t done = 0;
+    while (done < buffer_.size()) {
+        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            buffer_.clear();
+            return fail(std::strerror(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return true;
+}
+
+FsResult AtomicFile::commit(FileSync sync)
+{
+    if (fd_ < 0 || !error_.empty() || !flush() || (sync == FileSync::Durable && ::fsync(fd_) != 0)) {
+        if (error_.empty())
+            fail(std::strerror(errno));
+        discard();
+        return FsResult::failure(error_);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        fail(std::strerror(errno));
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return FsResult::failure(error_);
+    }
+    temp_.clear();
+    return FsResult::success();
+}
+
+void AtomicFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+    buffer_.clear();
+}
+
+}  // namespace klv

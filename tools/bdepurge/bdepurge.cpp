@@ -1,0 +1,14 @@
+// bdepurge: removes the old database engine's folder and registry keys after asking.
+#include "platform/gui/messagewindows.h"
+#include "tools/bdepurge/purgedialog.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    klv::installMessageWindows();
+    klv::bdepurge::TForm1 dialog;
+    dialog.exec();
+    return 0;
+}
