@@ -32,6 +32,9 @@ class QToolBar;
 
 namespace klv {
 
+namespace lists {
+enum class UnitKind;
+}
 class TableChecks;
 class TDM1;
 class WordTable;
@@ -108,6 +111,19 @@ public:
     void mnuPasswSetClick();
     void mnuLogClick();
     void mnuHonClick();
+    // The call lists (mainwindowlists.cpp).
+    void mnuCalendarClick();
+    void mnuCoRepClick();
+    void mnuExtRepClick();
+    void mnuDeptRepClick();
+    void mnuAccRepClick();
+    void mnuPINRepClick();
+    void mnuBrowseClick();
+    void mnuLstDelClick();
+    void btnOutGoClick();
+    void openReportWindow(lists::UnitKind kind);
+    // True when the logged-in user's rights allow the main menu command of that name.
+    bool commandAllowed(const QString& name) const;
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

@@ -222,6 +222,18 @@ void TMainForm::connectCommands()
     on("mnuPasswSet", &TMainForm::mnuPasswSetClick);
     on("mnuLog", &TMainForm::mnuLogClick);
     on("mnuHon", &TMainForm::mnuHonClick);
+    on("mnuCalendar", &TMainForm::mnuCalendarClick);
+    on("btnCalendar", &TMainForm::mnuCalendarClick);
+    on("mnuCoRep", &TMainForm::mnuCoRepClick);
+    on("mnuExtRep", &TMainForm::mnuExtRepClick);
+    on("mnuDeptRep", &TMainForm::mnuDeptRepClick);
+    on("mnuAccRep", &TMainForm::mnuAccRepClick);
+    on("mnuPINRep", &TMainForm::mnuPINRepClick);
+    on("btnOutGo", &TMainForm::btnOutGoClick);
+    on("mnuBrowse", &TMainForm::mnuBrowseClick);
+    on("btnBrowse", &TMainForm::mnuBrowseClick);
+    on("mnuLstDel", &TMainForm::mnuLstDelClick);
+    on("btnLstDel", &TMainForm::mnuLstDelClick);
     connect(KpCombo, &QComboBox::activated, this,
             [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });

@@ -6,13 +6,13 @@
 // The monthly tables hold their calls in time order, as the pricing files them; a second site
 // holds the same calls shuffled, to show the collection's cost when it has to sort.
 
+#include "common/monthtablename.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
+#include "main/app/dbstrubinding.h"
 #include "main/core/lists/listgeneration.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
-#include "main/app/dbstrubinding.h"
-#include "common/monthtablename.h"
 #include "platform/store/database.h"
 #include "platform/testing/processmemory.h"
 #include "platform/testing/tempfolder.h"
@@ -82,7 +82,8 @@ public:
             std::vector<Call> calls(kCallsPerMonth);
             const int days = klv::daysInMonth(2023, m);
             for (Call& call : calls)
-                call = {static_cast<int64_t>(rng() % static_cast<unsigned>(days)) * 86400 + static_cast<int64_t>(rng() % 86400),
+                call = {static_cast<int64_t>(rng() % static_cast<unsigned>(days)) * 86400
+                            + static_cast<int64_t>(rng() % 86400),
                         static_cast<int>(rng() % kExtensions)};
             std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) { return a.when < b.when; });
             klv::Database dat(dat_);
@@ -164,7 +165,8 @@ void BM_BareInsertSelect(benchmark::State& state)
     const std::string columns = klv::layouts::columnList(klv::layouts::kCallListRecord);
     std::string source;
     for (const klv::layouts::Column& c : klv::layouts::kCallListRecord)
-        source += std::string(source.empty() ? "" : ", ") + (std::string(c.name) == "OO" ? "\"OFFICIAL\"" : klv::quoteIdent(c.name));
+        source += std::string(source.empty() ? "" : ", ")
+            + (std::string(c.name) == "OO" ? "\"OFFICIAL\"" : klv::quoteIdent(c.name));
     measure(state, gBare, [&](benchmark::State&) {
         klv::Database site(inst.site());
         site.dropTable("bare.dbf");
@@ -261,8 +263,7 @@ int main(int argc, char** argv)
         return 0;
     const auto line = [](const char* what, const Figures& f) {
         std::printf("%-28s min %8.3f s  median %8.3f s  ratio to bare (min) %5.2f  peak +%ld MB\n", what,
-                    minOf(f.seconds), medianOf(f.seconds), minOf(f.seconds) / minOf(gBare.seconds),
-                    f.peakKb / 1024);
+                    minOf(f.seconds), medianOf(f.seconds), minOf(f.seconds) / minOf(gBare.seconds), f.peakKb / 1024);
     };
     std::printf("\n%d calls, %d extensions\n", kMonths * kCallsPerMonth, kExtensions);
     line("bare INSERT INTO ... SELECT", gBare);

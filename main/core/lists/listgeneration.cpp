@@ -2,11 +2,11 @@
 
 #include "common/timetext.h"
 #include "dbstru/layouts.h"
+#include "main/core/calls/callfieldtext.h"
+#include "main/core/calls/worktime.h"
 #include "main/core/lists/listtables.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
-#include "main/core/calls/callfieldtext.h"
-#include "main/core/calls/worktime.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
