@@ -1,7 +1,10 @@
 #include "calc/calcit.h"
 
 #include "calc/calcform.h"
+#include "calc/calclog.h"
 #include "calc/calcsettings.h"
+#include "calc/calcwords.h"
+#include "platform/notify/notifier.h"
 
 #include <memory>
 
@@ -35,7 +38,20 @@ bool Calcit(const CalcitRequest& r)
         options.ticketPrinter = defaultPrinter.get();
     }
 
-    const bool ok = CalcStart(settings, *progress, options);
+    bool ok = false;
+    try {
+        const auto lock = SiteLock::acquire(settings.siteFolder, r.lockWait, [progress] { progress->processEvents(); });
+        if (lock) {
+            ok = CalcStart(settings, *progress, options);
+        } else {
+            const std::string text =
+                "[" + settings.site.sysName + "] " + calcWords().text("@cSiteBusy", settings.language);
+            WriteCalcLog(settings.dbFolder, "(Calcit) " + text);
+            showWarning(text);
+        }
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
 
     // A switch changed during the run is kept for the next one.
     SaveCalcSwitches(settings, progress->monitorOn(), progress->killDupOn());

@@ -1,10 +1,13 @@
 #pragma once
-// Calcit: prices a work table of a site with the progress window when the host shows one.
+// Calcit: prices a work table of a site with the progress window when the host shows one. It
+// waits for an import of the same site to end first; when that takes too long it files nothing.
 
 #include "calc/calltables.h"
 #include "calc/callticket.h"
 #include "calc/pricingrun.h"
+#include "calc/sitelock.h"
 
+#include <chrono>
 #include <string>
 
 namespace klv::calc {
@@ -18,7 +21,8 @@ struct CalcitRequest {
     std::string workTable;
     std::string programFolder;  // where Kalvora.ini lies
     CallTableCreator createCallTable = chkdbCallTableCreator();
-    TicketPrinter* ticketPrinter = nullptr;  // none: the default printer
+    TicketPrinter* ticketPrinter = nullptr;              // none: the default printer
+    std::chrono::milliseconds lockWait = kSiteLockWait;  // for an import of the same site
 };
 
 bool Calcit(const CalcitRequest& request);

@@ -3,6 +3,7 @@
 #include "calc/calchelpers.h"
 #include "calc/calclog.h"
 #include "common/pathtext.h"
+#include "platform/fs/collectionfolder.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
@@ -83,23 +84,6 @@ std::string siteFolderOf(const CalcSettings& s)
     return paths::withTrailingSlash(*joined);
 }
 
-// The collection folder: the site's folder name under its collection root. The raw files are
-// read, moved and written there, so the name may not lead out of the root, and a root that is
-// no absolute folder would make it depend on the working folder of whoever runs the import.
-std::string collectionFolderOf(const SiteRecord& site)
-{
-    const std::string root = AddSlash(paths::toSlashes(Trim(site.route)));
-    if (root.empty() || root.front() != '/')
-        throw std::runtime_error("Invalid collection folder: " + Trim(site.route));
-    const std::string dir = Trim(site.dir);
-    if (dir.empty())
-        return paths::withTrailingSlash(root);
-    const auto joined = paths::safeJoin(root, dir);
-    if (!joined)
-        throw std::runtime_error("Invalid site folder: " + dir);
-    return paths::withTrailingSlash(*joined);
-}
-
 }  // namespace
 
 CalcSettings LoadCalcSettings(const std::string& programFolder, int sysId)
@@ -129,12 +113,10 @@ CalcSettings LoadCalcSettings(const std::string& programFolder, int sysId)
         showError(e.what());
     }
     if (s.site.found) {
-        try {
-            s.collectionFolder = collectionFolderOf(s.site);
-        } catch (const std::exception& e) {
-            if (s.folderError.empty())
-                s.folderError = e.what();
-        }
+        const CollectionFolder collection = collectionFolderOf(s.site.route, s.site.dir);
+        s.collectionFolder = collection.folder;
+        if (s.folderError.empty())
+            s.folderError = collection.error;
     }
     s.textCollection = s.site.online != "1";
     return s;

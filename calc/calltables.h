@@ -1,5 +1,6 @@
 #pragma once
-// Creation of a missing monthly call table, done by the table definitions library.
+// Where a site's monthly call tables lie, and the creation of a missing one, done by the table
+// definitions library.
 
 #include <functional>
 #include <string>
@@ -11,5 +12,8 @@ using CallTableCreator = std::function<void(const std::string& folder, const std
 
 // CHKDB_MUNKA of klvdbstru with the re-create flag.
 CallTableCreator chkdbCallTableCreator();
+
+// The folder of a site's monthly call tables: its DAT subfolder, found in any case; ends in "/".
+std::string datFolderOf(const std::string& siteFolder);
 
 }  // namespace klv::calc

@@ -4,6 +4,7 @@
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
 #include "calc/callstate.h"
+#include "calc/crashpoint.h"
 #include "calc/filedcall.h"
 #include "calc/killdups.h"
 #include "calc/kodkereso.h"
@@ -68,10 +69,8 @@ std::string zeroFill12(const std::string& co)
 class PricingRunner {
 public:
     PricingRunner(const CalcSettings& s, CalcProgress& p, const PricingOptions& o)
-        : settings_(s), progress_(p), options_(o), lang_(s.language)
+        : settings_(s), progress_(p), options_(o), lang_(s.language), datFolder_(datFolderOf(s.siteFolder))
     {
-        const auto dat = paths::findCaseInsensitive(settings_.siteFolder, "DAT");
-        datFolder_ = paths::withTrailingSlash(dat ? *dat : settings_.siteFolder + "DAT");
     }
 
     bool run();
@@ -468,6 +467,8 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         throw DbError(made.error);
     {
         Database dat(datFolder_);
+        if (!options_.filedFiles.empty())
+            RawFileRecord::ensureTable(dat);
         for (const std::string& table : touched_) {
             if (dat.tableExists(table))
                 continue;
@@ -484,6 +485,10 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         params += (params.empty() ? ":" : ", :") + std::string(c.name);
     siteDb_->attach(datFolder_, "dat");
     try {
+        // The raw files go away once they are recorded as filed: that commit must be on the
+        // disk before, also where the store otherwise lets the last commits wait.
+        if (!options_.filedFiles.empty())
+            siteDb_->exec("PRAGMA dat.synchronous=FULL");
         Transaction tx(*siteDb_);
         {
             std::map<std::string, Statement> inserts;
@@ -523,7 +528,11 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         if (backups)
             for (const RecalcBackup& b : backups->backups)
                 runWrite({"(CalcForm) ", "DROP TABLE IF EXISTS dat." + quoteIdent(b.backupTable), {}});
+        for (const RawFileId& f : options_.filedFiles)
+            RawFileRecord::markFiled(*siteDb_, "dat", f);
+        crashPoint("filed");
         tx.commit();
+        crashPoint("committed");
     } catch (...) {
         try {
             siteDb_->detach("dat");

@@ -13,9 +13,11 @@
 #include "calc/calcsettings.h"
 #include "calc/calltables.h"
 #include "calc/callticket.h"
+#include "calc/rawfilerecord.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace klv::calc {
 
@@ -27,6 +29,8 @@ struct PricingOptions {
     MonitorSink monitor;    // none: no monitor lines
     CallTableCreator createCallTable;
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
+    // The raw files these calls were read from: recorded as filed by the filing transaction.
+    std::vector<RawFileId> filedFiles;
     // Priced calls beyond this many bytes wait in a scratch table instead of memory.
     size_t pricedMemoryLimit = size_t{32} << 20;
 };

@@ -73,12 +73,12 @@ void BatchProgram::clearStaleHandOvers()
 {
     try {
         for (const SiteRow& site : readSites(settings_.sharedDataPath)) {
-            const auto folder = collectionFolder(site);
-            if (!folder)
+            const CollectionFolder folder = collectionFolder(site);
+            if (!folder.ok())
                 continue;
             std::string error;
-            if (ClearStaleHandOver(*folder, &error))
-                log_.BatLog("Félbemaradt átadás feloldva: " + *folder);
+            if (ClearStaleHandOver(folder.folder, &error))
+                log_.BatLog("Félbemaradt átadás feloldva: " + folder.folder);
             else if (!error.empty())
                 log_.BatLog("Félbemaradt átadás nem oldható fel: " + error);
         }

@@ -51,16 +51,7 @@ OperatorRow readOperatorRow(const std::string& sharedDataPath)
     return op;
 }
 
-std::optional<std::string> collectionFolder(const SiteRow& site)
-{
-    const std::string route = AddSlash(paths::toSlashes(site.route));
-    const std::string dir = paths::toSlashes(site.dir);
-    if (!dir.empty() && !paths::safeJoin(route.empty() ? "." : route, dir))
-        return std::nullopt;
-    // The slash goes after the whole folder, as the pricing library builds it: a DIR of one or
-    // two characters must not run into the file names.
-    return AddSlash(route + dir);
-}
+CollectionFolder collectionFolder(const SiteRow& site) { return collectionFolderOf(site.route, site.dir); }
 
 std::optional<std::string> siteFolder(const std::string& sharedDataPath, const std::string& dir, bool oneSys)
 {

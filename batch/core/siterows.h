@@ -2,6 +2,8 @@
 // What the batch program reads of the site table sys.dbf and the operator row of user.db
 // (shared data folder), and the folders of a site.
 
+#include "platform/fs/collectionfolder.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,10 +30,9 @@ struct OperatorRow {
 // The first row of user.db; without the table or a row, the defaults. Throws DbError.
 OperatorRow readOperatorRow(const std::string& sharedDataPath);
 
-// The collection folder: ROUTE followed by "/" when longer than two characters, then DIR, and
-// "/" after the whole when it is longer than two characters.
-// nullopt when DIR would lead out of ROUTE (a name with "..", or an absolute one below a ROUTE).
-std::optional<std::string> collectionFolder(const SiteRow& site);
+// The collection folder by the rule that the pricing library follows too: a ROUTE that is
+// empty or relative, or a DIR that leads out of it, is refused with the reason.
+CollectionFolder collectionFolder(const SiteRow& site);
 
 // The site folder: the shared data folder itself for a single site, else the shared data folder
 // + DIR + "/". nullopt when DIR would lead out of the shared data folder.

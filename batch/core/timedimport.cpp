@@ -57,21 +57,24 @@ int TimedImport::importSites()
     view_.setTrayHint(kHintPricing);
     int sum = 0;
     for (const SiteRow& site : sites) {
-        const auto folder = collectionFolder(site);
-        if (!folder) {
-            log_.BatLog("Hibás gyűjtési mappa: " + site.route + " / " + site.dir);
+        const CollectionFolder collection = collectionFolder(site);
+        if (!collection.ok()) {
+            // Refused, never looked for under the working folder; the pricing library would
+            // refuse it as well.
+            log_.BatLog("Hibás gyűjtési mappa (" + site.sysName + "): " + collection.error);
             continue;
         }
+        const std::string& folder = collection.folder;
         view_.setStatus(kStatusPricingPrefix + site.sysName + ")");
         bool import = false;
         if (site.tipus == kSmdrType) {
             import = true;
-        } else if (hasFile(*folder, kWorkFile)) {
+        } else if (hasFile(folder, kWorkFile)) {
             // Left from an earlier hand-over: imported first, "tele.dat" waits for the next one.
             import = true;
         } else {
             std::string error;
-            import = HandOverCallFile(*folder, &error);
+            import = HandOverCallFile(folder, &error);
             if (!error.empty())
                 log_.BatLog(error);
             if (!import)

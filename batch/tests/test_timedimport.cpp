@@ -93,6 +93,43 @@ TEST_F(TimedImportTest, EachSiteIsTakenOverAndImportedByWhatItsFolderHolds)
     EXPECT_NE(kit.logTexts()[0].find("../outside"), std::string::npos);
 }
 
+TEST_F(TimedImportTest, ACollectionRootThatIsNotAbsoluteIsRefusedAndLogged)
+{
+    // What a relative root would reach from the working folder.
+    const std::string cwd = kit.temp.sub("cwd");
+    const std::string reachable = kit.temp.sub("cwd/relative/s1");
+    writeFile(reachable + "tele.dat", "new records");
+    writeFile(cwd + "tele.dat", "new records");
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+
+    batchtest::SiteSpec relative;
+    relative.sysId = 1;
+    relative.name = "Relatív";
+    relative.dir = "s1";
+    relative.route = "relative";
+    kit.addSite(relative, false);
+    site(2, "Üres gyökér", "");
+    kit.exec(kit.shared, R"(UPDATE "sys.dbf" SET ROUTE = NULL WHERE Sys_ID = 2)");
+    site(3, "Puffer", "s3", "1");
+    kit.exec(kit.shared, R"(UPDATE "sys.dbf" SET ROUTE = NULL WHERE Sys_ID = 3)");
+
+    EXPECT_EQ(timed.Felfuz(ImportMode::Interval, "00:05:00", kNoon), 0);
+    fs::current_path(before);
+    EXPECT_TRUE(imported.empty()) << "not even the buffer site, whose folder the library would refuse";
+    EXPECT_EQ(readFile(reachable + "tele.dat"), "new records");
+    EXPECT_EQ(readFile(cwd + "tele.dat"), "new records");
+    EXPECT_FALSE(fs::exists(reachable + "klvcoll.ctr"));
+    EXPECT_FALSE(fs::exists(cwd + "klvcoll.ctr"));
+    EXPECT_EQ(kit.logTexts(),
+              (std::vector<std::string>{
+                  "Hibás gyűjtési mappa (Relatív): Invalid collection folder: relative is not an absolute folder",
+                  "Hibás gyűjtési mappa (Üres gyökér): Invalid collection folder: the collection root (ROUTE) is "
+                  "empty",
+                  "Hibás gyűjtési mappa (Puffer): Invalid collection folder: the collection root (ROUTE) is empty",
+              }));
+}
+
 TEST_F(TimedImportTest, NotDueImportsNothing)
 {
     site(1, "Központ", "s1");

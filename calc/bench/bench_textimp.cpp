@@ -5,6 +5,7 @@
 
 #include "calc/import/telesis.h"
 #include "calc/import/textimp.h"
+#include "calc/rawfilerecord.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
 #include "platform/fs/filecontent.h"
@@ -119,6 +120,8 @@ public:
             klv::Database dat(site_ + "DAT/");
             for (const auto& t : dat.listTables("T*"))
                 dat.dropTable(t);
+            // The same file again is a new file to the import, not one filed already.
+            dat.dropTable(klv::calc::kRawFileTable);
         }
         klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
     }

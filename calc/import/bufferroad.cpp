@@ -35,6 +35,7 @@ void BufferRoad(ImportRun& run)
     const CalcSettings& s = run.settings();
     const auto found = paths::findCaseInsensitive(s.collectionFolder, "QX");
     const std::string folder = paths::withTrailingSlash(found ? *found : s.collectionFolder + "QX");
+    run.requireLocatedFields(false);
     const BufferFormat format = BufferFormatFor(run.type());
     const size_t recordSize = RecordSize(format);
 
@@ -53,13 +54,18 @@ void BufferRoad(ImportRun& run)
             setAside(run, path, "no read-out header");
             continue;
         }
+        const RawFileId id = identifyRawBytes(path, file.bytes);
+        if (run.alreadyFiled(id)) {
+            erase(path);
+            continue;
+        }
         const size_t records = file.bytes.size() / recordSize;
         run.progress().setImportPosition(0, static_cast<int64_t>(records > 1 ? records - 1 : 0));
         run.eventLog("Feld:" + s.site.sysName + ":" + path);
         ImportBufferRecords(run.ctx(), format, file.bytes);
         if (format == BufferFormat::A4400)
             run.updateNames();
-        if (!run.price(path))
+        if (!run.price(path, {id}))
             continue;  // the file stays for the next import
         if (const size_t rest = file.bytes.size() % recordSize; rest != 0)
             setAside(run, path, std::to_string(rest) + " bytes after the last whole record");

@@ -10,9 +10,12 @@ namespace klv::calc {
 
 namespace {
 
-int smallint(const Statement& st, const char* column)
+int smallint(const Statement& st, const char* column, std::vector<std::string>& unlocated)
 {
-    const int64_t v = st[column].integer();
+    const Field f = st[column];
+    const int64_t v = f.integer();
+    if (!f.exists() || v < 0)
+        unlocated.emplace_back(column);
     return static_cast<int>(std::clamp<int64_t>(v, -32768, 32767));
 }
 
@@ -26,63 +29,64 @@ ExchangeLayout readExchangeLayout(Database& shared, const std::string& type)
     if (!st.next())
         return l;
     l.found = true;
+    std::vector<std::string>& u = l.unlocated;
     l.kozpont = st["Kozpont"].text();
     l.start = st["Start"].boolean();
     l.dur = st["Dur"].text();
     l.mellnev = st["Mellnev"].boolean();
     l.incom = st["Incom"].text();
-    l.extp = smallint(st, "EXTP");
-    l.extl = smallint(st, "EXTL");
-    l.cop = smallint(st, "COP");
-    l.col = smallint(st, "COL");
-    l.callp = smallint(st, "CALLP");
-    l.calll = smallint(st, "CALLL");
-    l.yyp = smallint(st, "YYP");
-    l.mop = smallint(st, "MOP");
-    l.dap = smallint(st, "DAP");
-    l.hop = smallint(st, "HOP");
-    l.mip = smallint(st, "MIP");
-    l.sep = smallint(st, "SEP");
-    l.ampmp = smallint(st, "AMPMP");
-    l.dhop = smallint(st, "DHOP");
-    l.dmip = smallint(st, "DMIP");
-    l.dsep = smallint(st, "DSEP");
-    l.impp = smallint(st, "IMPP");
-    l.impl = smallint(st, "IMPL");
-    l.pinp = smallint(st, "PINP");
-    l.pinl = smallint(st, "PINL");
-    l.accp = smallint(st, "ACCP");
-    l.accl = smallint(st, "ACCL");
-    l.trfp = smallint(st, "TRFP");
-    l.trfl = smallint(st, "TRFL");
-    l.incp = smallint(st, "INCP");
-    l.v24p = smallint(st, "V24P");
+    l.extp = smallint(st, "EXTP", u);
+    l.extl = smallint(st, "EXTL", u);
+    l.cop = smallint(st, "COP", u);
+    l.col = smallint(st, "COL", u);
+    l.callp = smallint(st, "CALLP", u);
+    l.calll = smallint(st, "CALLL", u);
+    l.yyp = smallint(st, "YYP", u);
+    l.mop = smallint(st, "MOP", u);
+    l.dap = smallint(st, "DAP", u);
+    l.hop = smallint(st, "HOP", u);
+    l.mip = smallint(st, "MIP", u);
+    l.sep = smallint(st, "SEP", u);
+    l.ampmp = smallint(st, "AMPMP", u);
+    l.dhop = smallint(st, "DHOP", u);
+    l.dmip = smallint(st, "DMIP", u);
+    l.dsep = smallint(st, "DSEP", u);
+    l.impp = smallint(st, "IMPP", u);
+    l.impl = smallint(st, "IMPL", u);
+    l.pinp = smallint(st, "PINP", u);
+    l.pinl = smallint(st, "PINL", u);
+    l.accp = smallint(st, "ACCP", u);
+    l.accl = smallint(st, "ACCL", u);
+    l.trfp = smallint(st, "TRFP", u);
+    l.trfl = smallint(st, "TRFL", u);
+    l.incp = smallint(st, "INCP", u);
+    l.v24p = smallint(st, "V24P", u);
     l.v24c = st["V24C"].text();
-    l.idp1 = smallint(st, "IDP1");
+    l.idp1 = smallint(st, "IDP1", u);
     l.idc1 = st["IDC1"].text();
-    l.idp2 = smallint(st, "IDP2");
+    l.idp2 = smallint(st, "IDP2", u);
     l.idc2 = st["IDC2"].text();
-    l.idp3 = smallint(st, "IDP3");
+    l.idp3 = smallint(st, "IDP3", u);
     l.idc3 = st["IDC3"].text();
-    l.nodp = smallint(st, "NODP");
-    l.nodl = smallint(st, "NODL");
-    l.nevp = smallint(st, "NevP");
-    l.nevl = smallint(st, "NevL");
-    l.callip = smallint(st, "CALLIP");
-    l.callil = smallint(st, "CALLIL");
+    l.nodp = smallint(st, "NODP", u);
+    l.nodl = smallint(st, "NODL", u);
+    l.nevp = smallint(st, "NevP", u);
+    l.nevl = smallint(st, "NevL", u);
+    l.callip = smallint(st, "CALLIP", u);
+    l.callil = smallint(st, "CALLIL", u);
     l.hoTip = st["HoTip"].boolean();
     l.impTip = st["ImpTip"].boolean();
-    l.callDel = smallint(st, "CALLDEL");
-    l.offip = smallint(st, "OFFIP");
+    l.callDel = smallint(st, "CALLDEL", u);
+    l.offip = smallint(st, "OFFIP", u);
     l.offic = st["OFFIC"].text();
     l.offch = st["OFFCH"].boolean();
-    l.extip = smallint(st, "EXTIP");
-    l.ktghp = smallint(st, "KTGHP");
-    l.ktghl = smallint(st, "KTGHL");
+    l.extip = smallint(st, "EXTIP", u);
+    l.ktghp = smallint(st, "KTGHP", u);
+    l.ktghl = smallint(st, "KTGHL", u);
     l.csv = st["CSV"].boolean();
     l.csep = st["CSEP"].text();
-    l.ringm = smallint(st, "RINGM");
-    l.rings = smallint(st, "RINGS");
+    l.ringm = smallint(st, "RINGM", u);
+    l.rings = smallint(st, "RINGS", u);
     return l;
 }
 

@@ -36,6 +36,9 @@ struct ExchangeLayout {
     bool csv = false;
     std::string csep;
     int ringm = 0, rings = 0;
+    // Positions, lengths and CALLDEL that the table lacks or that hold a negative value: fields
+    // the layout cannot locate. The table check leaves -1 in a column it had to add back.
+    std::vector<std::string> unlocated;
 
     // The first character of Dur; '0' when it is empty.
     char durationMode() const { return dur.empty() ? '0' : dur[0]; }

@@ -1,12 +1,16 @@
 #include "calc/import/importrun.h"
 
 #include "calc/calclog.h"
+#include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/namelist.h"
+#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace klv::calc {
 
@@ -34,8 +38,23 @@ ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const
       layout_(layoutOf(settings)),
       siteDb_(settings.siteFolder),
       work_(siteDb_, workTable),
-      ctx_(layout_, readerSite(settings), work_, progress, pins)
+      ctx_(layout_, readerSite(settings), work_, progress, pins),
+      record_(datFolderOf(settings.siteFolder))
 {
+}
+
+void ImportRun::requireLocatedFields(bool textReaders) const
+{
+    std::string fields;
+    for (const std::string& f : layout_.unlocated)
+        if (textReaders || f == "CALLDEL")
+            fields += (fields.empty() ? "" : ", ") + f;
+    if (fields.empty())
+        return;
+    const std::string text = "Kozpont.db: the layout \"" + layout_.kozpont + "\" cannot locate its fields " + fields
+        + "; set them in the exchange record layout editor. Nothing was read.";
+    calcLog("(TextImp) [" + settings_.site.sysName + "] " + text);
+    throw std::runtime_error(text);
 }
 
 void ImportRun::updateNames()
@@ -45,7 +64,7 @@ void ImportRun::updateNames()
     ctx_.names.clear();
 }
 
-bool ImportRun::price(const std::string& source)
+bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& files)
 {
     work_.commit();
     std::unique_ptr<TicketPrinter> defaultPrinter;
@@ -55,6 +74,7 @@ bool ImportRun::price(const std::string& source)
     o.monitor = request_.monitor;
     o.createCallTable = request_.createCallTable;
     o.ticketPrinter = request_.ticketPrinter;
+    o.filedFiles = files;
     if (!o.ticketPrinter) {
         defaultPrinter = makeDefaultTicketPrinter();
         o.ticketPrinter = defaultPrinter.get();
@@ -70,20 +90,46 @@ bool ImportRun::price(const std::string& source)
     return false;
 }
 
+bool ImportRun::alreadyFiled(const RawFileId& file) const
+{
+    if (record_.find(file).state != RawFileState::Filed)
+        return false;
+    calcLog("(TextImp) [" + settings_.site.sysName + "] " + file.path
+            + ": its calls were filed already; it is not read again");
+    return true;
+}
+
+void ImportRun::beginReading(const RawFileId& file, const std::string& errorFolder, const std::string& name) const
+{
+    const std::string errorFile = fileIn(errorFolder, name);
+    requireInside(errorFolder, errorFile);
+    std::error_code ec;
+    const auto length = std::filesystem::file_size(errorFile, ec);
+    const int64_t size = ec ? 0 : static_cast<int64_t>(length);
+    const RawFileEntry entry = record_.find(file);
+    if (entry.state == RawFileState::Reading && entry.errorFile == errorFile && entry.errorSize <= size) {
+        if (size > entry.errorSize) {
+            std::filesystem::resize_file(errorFile, static_cast<uintmax_t>(entry.errorSize), ec);
+            if (ec)
+                throw std::runtime_error("Cannot write " + errorFile + ": " + ec.message());
+            calcLog("(TextImp) " + errorFile + ": the lines of an unfinished reading of " + file.path
+                    + " were taken back");
+        }
+        return;
+    }
+    record_.markReading(file, errorFile, size);
+}
+
 void ImportRun::keepAsBackup(const std::string& bakFolder)
 {
     const std::string wrk = fileIn(settings_.collectionFolder, "tele.wrk");
-    std::string problem;
-    if (const auto old = paths::findCaseInsensitive(bakFolder, "tele.bak"))
-        if (const FsResult r = paths::removeFile(*old); !r)
-            problem = r.error;
-    if (problem.empty())
-        if (const FsResult r = paths::renameFile(wrk, paths::joinPath(bakFolder, "tele.bak")); !r)
-            problem = r.error;
-    if (!problem.empty()) {
-        calcLog("(TextImp) " + problem);
-        showError(problem);
+    const std::string bak = fileIn(bakFolder, "tele.bak");
+    if (const FsResult r = moveFileReplacing(wrk, bak); !r) {
+        calcLog("(TextImp) " + r.error);
+        showError(r.error);
+        return;
     }
+    crashPoint("moved");
 }
 
 void ImportRun::eventLog(const std::string& text) const

@@ -11,10 +11,14 @@
 #include "calc/import/readercontext.h"
 #include "calc/import/worktable.h"
 #include "calc/pricingrun.h"
+#include "calc/rawfilerecord.h"
+#include "calc/sitelock.h"
 #include "platform/store/database.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace klv::calc {
 
@@ -25,7 +29,8 @@ struct TextImpRequest {
     int sysId = 0;
     std::string programFolder;  // where Kalvora.ini and the feed libraries lie
     CallTableCreator createCallTable = chkdbCallTableCreator();
-    TicketPrinter* ticketPrinter = nullptr;  // none: the default printer
+    TicketPrinter* ticketPrinter = nullptr;              // none: the default printer
+    std::chrono::milliseconds lockWait = kSiteLockWait;  // for another importer of the site
 };
 
 class ImportRun {
@@ -42,13 +47,26 @@ public:
     CalcProgress& progress() { return progress_; }
     const TextImpRequest& request() const { return request_; }
 
+    // Throws when the layout cannot locate fields that the readers of this import use (every
+    // position for the text readers, only CALLDEL for the buffer read-outs): reading by it would
+    // file calls without them. Nothing is read; klvcalc.log tells which fields.
+    void requireLocatedFields(bool textReaders) const;
     // Writes the names the reader collected into the master tables and starts a new list.
     void updateNames();
     // Prices the work table. On success the calls the readers counted since their last start
-    // count as filed; otherwise klvcalc.log says why nothing was filed from `source`.
-    bool price(const std::string& source);
-    // Moves the priced collection-folder tele.wrk to tele.bak of `bakFolder`. A failure is
-    // reported: the calls are filed, and the next import would read them again.
+    // count as filed, and so do the raw files `files` in the same commit; otherwise klvcalc.log
+    // says why nothing was filed from `source`.
+    bool price(const std::string& source, const std::vector<RawFileId>& files = {});
+    // True when the calls of this raw file were filed already (the import that filed them ended
+    // before the file was moved aside); noted in klvcalc.log.
+    bool alreadyFiled(const RawFileId& file) const;
+    // Before a raw file is read into the error file `name` of errorFolder: a reading of the
+    // same file that was cut short takes its rejected lines back, so that they are not written
+    // twice; otherwise the error file's length is noted for such a reading.
+    void beginReading(const RawFileId& file, const std::string& errorFolder, const std::string& name) const;
+    // Moves the collection folder's tele.wrk, whose calls are filed, to tele.bak of
+    // `bakFolder`. The old tele.bak goes only once the new one is whole. A failure is reported;
+    // the next import finds the file filed and moves it then.
     void keepAsBackup(const std::string& bakFolder);
 
     int64_t filedOutgoing() const { return filedOut_; }
@@ -70,6 +88,7 @@ private:
     Database siteDb_;
     WorkTableWriter work_;
     ReaderContext ctx_;
+    RawFileRecord record_;
     int64_t filedOut_ = 0, filedIn_ = 0;
     bool pricingFailed_ = false;
 };

@@ -62,16 +62,27 @@ void SeparatorRoad(ImportRun& run, bool smdr)
 
     run.ctx().resetCounts();
     std::string lastFile = smdrSettings.lastFile;
+    std::vector<RawFileId> read;
     for (const std::string& name : names) {
         if (smdr && !(name > smdrSettings.lastFile))
             continue;
+        const std::string path = smdr ? paths::joinPath(folder, name) : fileIn(folder, name);
+        RawFileId file = identifyRawFile(path);
+        lastFile = name;
+        if (run.alreadyFiled(file))
+            continue;
         run.progress().setCaption(folder + name);
         run.ctx().keepAlive();
-        readFile(run, smdr ? paths::joinPath(folder, name) : fileIn(folder, name));
-        lastFile = name;
+        readFile(run, path);
+        read.push_back(std::move(file));
+    }
+    if (!smdr && read.empty()) {
+        // tele.wrk was filed by an import that ended before it moved the file aside.
+        run.keepAsBackup(s.siteFolder);
+        return;
     }
 
-    if (!run.price(smdr ? folder + smdrSettings.fileMask : folder + "tele.wrk"))
+    if (!run.price(smdr ? folder + smdrSettings.fileMask : folder + "tele.wrk", read))
         return;  // the files are read again at the next import
     if (smdr) {
         // The backup files read count as done only now that their calls are filed.

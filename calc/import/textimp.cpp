@@ -6,6 +6,7 @@
 #include "calc/calcwords.h"
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
+#include "calc/sitelock.h"
 #include "dbstru/klvdbstru.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -17,20 +18,48 @@ namespace klv::calc {
 
 namespace {
 
-void createWorkTable(const CalcSettings& s, const std::string& table)
-{
-    CHKDB_MUNKA(s.siteFolder.c_str(), table.c_str(), false);
-    Database site(s.siteFolder);
-    if (!site.tableExists(table))
-        throw std::runtime_error("The work table could not be created: " + table);
-}
+// The import's private work table in the site folder, dropped again whatever happens.
+class PrivateWorkTable {
+public:
+    PrivateWorkTable(const CalcSettings& s, std::string table) : s_(s), table_(std::move(table))
+    {
+        CHKDB_MUNKA(s_.siteFolder.c_str(), table_.c_str(), false);
+        Database site(s_.siteFolder);
+        if (!site.tableExists(table_))
+            throw std::runtime_error("The work table could not be created: " + table_);
+    }
+    ~PrivateWorkTable()
+    {
+        try {
+            Database site(s_.siteFolder);
+            site.dropTable(table_);
+        } catch (const std::exception& e) {
+            WriteCalcLog(s_.dbFolder, std::string("(TextImp) ") + e.what());
+        }
+    }
+    PrivateWorkTable(const PrivateWorkTable&) = delete;
+    PrivateWorkTable& operator=(const PrivateWorkTable&) = delete;
 
-void dropWorkTable(const CalcSettings& s, const std::string& table)
+private:
+    const CalcSettings& s_;
+    std::string table_;
+};
+
+// The work tables of importers that died: each holds a whole file's rows, and nobody else would
+// ever drop them. Called under the site's lock.
+void dropStrayWorkTables(const CalcSettings& s)
 {
     try {
         Database site(s.siteFolder);
-        site.dropTable(table);
+        for (const std::string& table : site.listTables("tmp_*")) {
+            const auto pid = WorkTableProcess(table);
+            if (!pid || processRuns(*pid))
+                continue;
+            site.dropTable(table);
+            WriteCalcLog(s.dbFolder, "(TextImp) Dropped the work table of an import that ended: " + table);
+        }
     } catch (const std::exception& e) {
+        // The import itself does not depend on it: noted, and tried again at the next import.
         WriteCalcLog(s.dbFolder, std::string("(TextImp) ") + e.what());
     }
 }
@@ -46,9 +75,19 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         return 0;
     }
     try {
-        if (!s.folderError.empty())
+        if (!s.folderError.empty()) {
+            WriteCalcLog(s.dbFolder, "(TextImp) [" + s.site.sysName + "] " + s.folderError);
             throw std::runtime_error(s.folderError);
-        createWorkTable(s, workTable);
+        }
+        const auto lock = SiteLock::acquire(s.siteFolder, request.lockWait, [&progress] { progress.processEvents(); });
+        if (!lock) {
+            const std::string text = "[" + s.site.sysName + "] " + calcWords().text("@cSiteBusy", s.language);
+            WriteCalcLog(s.dbFolder, "(TextImp) " + text);
+            showWarning(text);
+            return 0;
+        }
+        dropStrayWorkTables(s);
+        const PrivateWorkTable work(s, workTable);
         ImportRun run(s, progress, request, workTable);
         run.pins.load(s.siteFolder);
 
@@ -99,8 +138,6 @@ int TextImp(const TextImpRequest& request)
         showError(e.what());
         result = 0;
     }
-    if (settings && settings->site.found && settings->folderError.empty())
-        dropWorkTable(*settings, workTable);
     return result;
 }
 

@@ -1,3 +1,4 @@
+#include "calc/crashpoint.h"
 #include "calc/import/defr6reader.h"
 #include "calc/import/feeds.h"
 #include "calc/import/fixedreader.h"
@@ -52,6 +53,12 @@ void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, 
         run.ctx().reportWrongType();
         return;
     }
+    const RawFileId file = identifyRawFile(fileIn(collection, "tele.wrk"));
+    if (run.alreadyFiled(file)) {
+        run.keepAsBackup(bakFolder);
+        return;
+    }
+    run.beginReading(file, errorFolder, "hibas.txt");
     ErrorFile errors(errorFolder, "hibas.txt");
     run.progress().setCaption(collection + "tele.wrk");
     {
@@ -63,7 +70,8 @@ void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, 
     errors.close();
     if (names)
         run.updateNames();
-    if (run.price(collection + "tele.wrk"))
+    crashPoint("read");
+    if (run.price(collection + "tele.wrk", {file}))
         run.keepAsBackup(bakFolder);
 }
 
@@ -92,6 +100,8 @@ void TextRoad(ImportRun& run)
             return;
         }
     }
+    if (type != kOxoType && type != kPgsqlType)
+        run.requireLocatedFields(true);
     run.progress().setCaption(collection + "tele.wrk");
 
     if (type == kSmdrType && run.layout().csv)

@@ -1,5 +1,7 @@
 #include "calc/import/worktable.h"
 
+#include "calc/crashpoint.h"
+
 namespace klv::calc {
 
 namespace {
@@ -61,6 +63,7 @@ void WorkTableWriter::commit()
     if (tx_) {
         tx_->commit();
         tx_.reset();
+        crashPoint("reading");
     }
     pending_ = 0;
 }

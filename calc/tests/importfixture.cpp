@@ -29,6 +29,27 @@ std::string place(std::initializer_list<std::pair<int, std::string>> fields)
     return out;
 }
 
+std::string fixedCallLine(const std::string& ext, const std::string& called, const std::string& day,
+                          const std::string& name, const std::string& dir, const std::string& time)
+{
+    return place({{1, "C"},
+                  {2, ext},
+                  {7, "2403" + day},
+                  {14, time},
+                  {21, "000100"},
+                  {28, called},
+                  {45, "1"},
+                  {47, dir},
+                  {49, name},
+                  {66, "KK1"}});
+}
+
+const std::map<std::string, klv::Value> kFixedLayout{
+    {"IDP1", 1},   {"IDC1", "C"}, {"EXTP", 2},       {"EXTL", 4},      {"YYP", 7},     {"MOP", 9},   {"DAP", 11},
+    {"HOP", 14},   {"MIP", 16},   {"SEP", 18},       {"DHOP", 21},     {"DMIP", 23},   {"DSEP", 25}, {"CALLP", 28},
+    {"CALLL", 16}, {"COP", 45},   {"COL", 1},        {"INCP", 47},     {"Incom", "I"}, {"NevP", 49}, {"NevL", 16},
+    {"KTGHP", 66}, {"KTGHL", 3},  {"Mellnev", true}, {"ImpTip", true}, {"Start", true}};
+
 ImportFixture::ImportFixture()
 {
     route = temp.sub("route");

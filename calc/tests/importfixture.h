@@ -8,6 +8,7 @@
 #include "calc/import/namelist.h"
 #include "calc/import/readercontext.h"
 #include "calc/tests/calcfixture.h"
+#include "platform/store/value.h"
 
 #include <functional>
 #include <istream>
@@ -19,6 +20,13 @@ namespace calctest {
 
 // A raw line with texts at 1-based columns, blanks between them.
 std::string place(std::initializer_list<std::pair<int, std::string>> fields);
+
+// A raw line of the fixed-position layout kFixedLayout: a call of March 2024 of one minute.
+// dir "I" makes it incoming; time is the start as hhmmss.
+std::string fixedCallLine(const std::string& ext, const std::string& called, const std::string& day = "05",
+                          const std::string& name = "", const std::string& dir = " ",
+                          const std::string& time = "100000");
+extern const std::map<std::string, klv::Value> kFixedLayout;
 
 // Collects rejected lines as an error file would hold them.
 struct StringSink : klv::calc::LineSink {

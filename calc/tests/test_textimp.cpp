@@ -23,32 +23,11 @@ using ::testing::MatchesRegex;
 
 namespace {
 
-std::string call(const std::string& ext, const std::string& called, const std::string& day = "05",
-                 const std::string& name = "", const std::string& dir = " ")
-{
-    return place({{1, "C"},
-                  {2, ext},
-                  {7, "2403" + day},
-                  {14, "100000"},
-                  {21, "000100"},
-                  {28, called},
-                  {45, "1"},
-                  {47, dir},
-                  {49, name},
-                  {66, "KK1"}});
-}
-
-const std::map<std::string, klv::Value> kFixed{
-    {"IDP1", 1},   {"IDC1", "C"}, {"EXTP", 2},       {"EXTL", 4},      {"YYP", 7},     {"MOP", 9},   {"DAP", 11},
-    {"HOP", 14},   {"MIP", 16},   {"SEP", 18},       {"DHOP", 21},     {"DMIP", 23},   {"DSEP", 25}, {"CALLP", 28},
-    {"CALLL", 16}, {"COP", 45},   {"COL", 1},        {"INCP", 47},     {"Incom", "I"}, {"NevP", 49}, {"NevL", 16},
-    {"KTGHP", 66}, {"KTGHL", 3},  {"Mellnev", true}, {"ImpTip", true}, {"Start", true}};
-
 class TextImpTest : public ImportFixture {
 protected:
     TextImpTest()
     {
-        layout("TESTPBX", kFixed);
+        layout("TESTPBX", kFixedLayout);
         request.monitor = [this](const std::string& line) { monitorLines.push_back(line); };
         request.sysId = 1;
         request.programFolder = bin;
@@ -82,8 +61,8 @@ protected:
 
 TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 {
-    const std::string raw = "header line\r\n" + call("0100", "0662123456") + "\r\n" + call("200", "0620123456", "06")
-        + "\r\n" + call("300", "061234", "06", "", "I") + "\r\n";
+    const std::string raw = "header line\r\n" + fixedCallLine("0100", "0662123456") + "\r\n"
+        + fixedCallLine("200", "0620123456", "06") + "\r\n" + fixedCallLine("300", "061234", "06", "", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
 
@@ -114,7 +93,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 
 TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
 {
-    const std::string raw = call("100", "0662123456") + "\r\n";
+    const std::string raw = fixedCallLine("100", "0662123456") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
     request.createCallTable = [](const std::string&, const std::string&) {};  // the monthly table never appears
@@ -144,7 +123,7 @@ TEST_F(TextImpTest, SitesThatCannotBeRead)
     // A type without a layout row ends at the fixed-position reader, which has no layout.
     notifier.clear();
     siteField("TIPUS", "UNKNOWN");
-    writeFile(collection + "tele.wrk", call("100", "0662123456") + "\n");
+    writeFile(collection + "tele.wrk", fixedCallLine("100", "0662123456") + "\n");
     EXPECT_EQ(textImp(), 0);
     EXPECT_THAT(messages(), ElementsAre("Hibás központtípus beállítás !"));
     EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:0 Bejövő:0"));
@@ -162,8 +141,8 @@ TEST_F(TextImpTest, SitesThatCannotBeRead)
 TEST_F(TextImpTest, NamesGoIntoTheMasterTables)
 {
     writeFile(collection + "tele.wrk",
-              call("100", "0662123456", "05", "Kovács Péter") + "\n" + call("400", "0662123456", "05", "Új Mellék")
-                  + "\n");
+              fixedCallLine("100", "0662123456", "05", "Kovács Péter") + "\n"
+                  + fixedCallLine("400", "0662123456", "05", "Új Mellék") + "\n");
     EXPECT_EQ(textImp(), 2);
     EXPECT_EQ(one(site, "SELECT NEV || '/' || CSOPORT FROM \"mellek.dbf\" WHERE MELLEK = '100'"), "Kovács Péter/KK1");
     EXPECT_EQ(one(site,
@@ -201,6 +180,13 @@ TEST_F(TextImpTest, SmdrBackupFilesAdvanceOnlyWithTheCallsFiled)
 
     EXPECT_EQ(textImp(), 0) << "nothing newer";
     EXPECT_EQ(count("TO240300.dbf"), "1");
+
+    // As after a crash between the filing and the note in Kalvora.ini: the file is not filed again.
+    CalcFixture::ini("AVAYA", "LastFile", "SMDR(Backup2002-01-01).csv");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(count("TO240300.dbf"), "1");
+    EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readString("AVAYA", "LastFile"), "SMDR(Backup2002-01-02).csv");
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("SMDR(Backup2002-01-02).csv: its calls were filed already")));
 }
 
 TEST_F(TextImpTest, SeparatorLayoutOfAnotherType)
@@ -273,7 +259,7 @@ TEST_F(TextImpTest, KapschPinStateSurvivesOnlyFiledImports)
     EXPECT_EQ(textImp(), 0);
     EXPECT_EQ(readFile(site + "KapschPin.sav"), "100|1234\r\n");
 
-    writeFile(collection + "tele.wrk", call("100", "0662123456") + "\n");
+    writeFile(collection + "tele.wrk", fixedCallLine("100", "0662123456") + "\n");
     request.createCallTable = [](const std::string&, const std::string&) {};
     EXPECT_EQ(textImp(), 0);
     EXPECT_EQ(readFile(site + "KapschPin.sav"), "100|1234\r\n") << "the failed import used nothing up";
@@ -344,6 +330,12 @@ TEST_F(TextImpTest, BufferReadOutFiles)
     EXPECT_THAT(events(),
                 ElementsAre("Feld:Központ:" + qx + "QX000001.D01", "Feld:Központ:" + qx + "QX000004.D01",
                             "[Központ] Kimenő:2 Bejövő:0"));
+
+    // As after a crash between the filing and the erasing: the file goes, its calls are not filed again.
+    writeFile(qx + "QX000001.D01", good);
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(count("TO240300.dbf"), "2");
+    EXPECT_FALSE(exists(qx + "QX000001.D01"));
 
     // A failed pricing keeps the file for the next import.
     writeFile(qx + "QX000006.D01", good);

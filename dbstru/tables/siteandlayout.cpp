@@ -1,9 +1,11 @@
 // The site records (SYS.DBF) and the raw-record layouts of the exchange types (KOZPONT.DB).
 
 #include "dbstru/engine/checkengine.h"
+#include "dbstru/engine/guard.h"
 #include "dbstru/engine/rebuild.h"
 #include "dbstru/engine/singlecheck.h"
 #include "dbstru/tables/tables.h"
+#include "platform/notify/notifier.h"
 #include "platform/text/ascii.h"
 
 namespace klv::dbstru {
@@ -158,10 +160,54 @@ const TableDef& kozpontDef()
     return def;
 }
 
+// Columns that a current layout lost (a table damaged outside the system) come back after the
+// upgrades. A field position cannot be guessed: it comes back as -1, a position that locates
+// nothing and that the import refuses until the layout editor sets it. Returns the names added.
+std::vector<std::string> restoreLostColumns(Database& db, const std::string& table)
+{
+    std::vector<std::string> restored;
+    for (const ColumnDef& c : kozpontColumns())
+        if (!db.hasColumn(table, c.name))
+            restored.push_back(c.name);
+    if (restored.empty())
+        return restored;
+    Transaction tx(db);
+    for (const ColumnDef& c : kozpontColumns()) {
+        if (db.hasColumn(table, c.name))
+            continue;
+        db.exec("ALTER TABLE " + quoteIdent(table) + " ADD COLUMN " + quoteIdent(c.name) + " " + c.type);
+        if (c.type == "SMALLINT")
+            db.exec("UPDATE " + quoteIdent(table) + " SET " + quoteIdent(c.name) + " = -1");
+    }
+    tx.commit();
+    return restored;
+}
+
 }  // namespace
 
 void chkSysdbf(const std::string& path) { checkOne("Sys.dbf: ", path, "SYS.DBF", sysDef()); }
 
-void chkKozp(const std::string& path) { checkOne("Kozpont.db: ", path, "KOZPONT.DB", kozpontDef()); }
+void chkKozp(const std::string& path)
+{
+    constexpr const char* prefix = "Kozpont.db: ";
+    std::vector<std::string> restored;
+    CheckArgs args;
+    args.path = path;
+    guarded(prefix, [&] {
+        Database db(path);
+        checkTable(db, "KOZPONT.DB", kozpontDef(), args);
+        restored = restoreLostColumns(db, "KOZPONT.DB");
+    });
+    if (restored.empty())
+        return;
+    std::string names;
+    for (const std::string& n : restored)
+        names += (names.empty() ? "" : ", ") + n;
+    // Said after the check's transaction, so that nobody waits on the message with the table locked.
+    showWarning(std::string(prefix) + "the columns " + names
+                + " were missing and have been added back. Their field positions are unknown (-1) until they "
+                  "are set again in the exchange record layout editor; until then the import refuses the layouts "
+                  "that cannot locate their fields.");
+}
 
 }  // namespace klv::dbstru

@@ -337,6 +337,24 @@ TEST_F(Checks, AFailedLayoutRebuildKeepsTheOldTableWhole)
     EXPECT_EQ(dump(shared()), before);
 }
 
+TEST_F(Checks, ALayoutColumnLostFromTheCurrentLayoutComesBackWithAWarning)
+{
+    RawDb db(shared());
+    CHKDB_KOZP(shared().c_str());
+    db.exec("INSERT INTO \"KOZPONT.DB\" (\"Kozpont\", \"EXTP\", \"CALLP\", \"OFFIC\") VALUES ('A4200', 3, 28, 'P');"
+            "ALTER TABLE \"KOZPONT.DB\" DROP COLUMN \"CALLP\"; ALTER TABLE \"KOZPONT.DB\" DROP COLUMN \"OFFIC\"");
+    CHKDB_KOZP(shared().c_str());
+    ASSERT_THAT(messages(), SizeIs(1));
+    EXPECT_THAT(messages()[0], StartsWith("Kozpont.db: the columns CALLP, OFFIC were missing"));
+    EXPECT_THAT(db.rows("SELECT \"EXTP\", \"CALLP\", \"OFFIC\" FROM \"KOZPONT.DB\""),
+                ElementsAre(ElementsAre("3", "-1", "NULL")))
+        << "a lost position is not known: -1 locates nothing";
+
+    clearMessages();
+    CHKDB_KOZP(shared().c_str());
+    EXPECT_THAT(messages(), IsEmpty()) << "said once";
+}
+
 // ---- dropping indexes, converting month tables ------------------------------------------------
 
 TEST_F(Checks, DeleteIndexesDropsEveryIndexButTheKey)

@@ -2,13 +2,13 @@
 #include "main/app/mainwindow.h"
 
 #include "main/core/masterdata/calleddirectory.h"
-#include "main/ui/common/busycursor.h"
 #include "main/ui/eventlog/eventlogwindow.h"
 #include "main/ui/masterdata/sitelocalisationdialog.h"
 #include "main/ui/tables/calltableeditor.h"
 #include "main/ui/users/operatorsettingsdialog.h"
 #include "main/ui/users/usersdialog.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
 

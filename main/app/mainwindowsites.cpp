@@ -8,7 +8,7 @@
 #include "main/core/tables/tablechecks.h"
 #include "main/core/users/logincheck.h"
 #include "main/core/users/operatordata.h"
-#include "main/ui/common/busycursor.h"
+#include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 

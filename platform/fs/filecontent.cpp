@@ -66,6 +66,112 @@ FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePerm
     return file.commit(sync);
 }
 
+namespace {
+
+// Writes all of `size` bytes, resuming after interrupted or partial writes.
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies the open file `in` into `out` to its end.
+bool copyContent(int in, int out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer, static_cast<size_t>(n)))
+            return false;
+    }
+}
+
+// Makes a rename in folder last. Best effort: some file systems cannot sync a folder, and the
+// moved data itself is on the disk already.
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    static_cast<void>(::fsync(fd));
+    ::close(fd);
+}
+
+}  // namespace
+
+FsResult moveFileReplacing(std::string_view from, std::string_view to)
+{
+    const std::string source(from), target(to);
+    auto fail = [&](const std::string& why) {
+        return FsResult::failure("Cannot move " + quoted(from) + " to " + quoted(to) + ": " + why);
+    };
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail("it is a folder");
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return FsResult::success();
+    if (errno != EXDEV)
+        return fail(std::strerror(errno));
+
+    // Another file system: the copy is whole and on the disk before it takes the target's name.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(std::strerror(errno));
+    if (::fstat(in, &st) != 0) {
+        const int err = errno;
+        ::close(in);
+        return fail(std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(in);
+        return fail("not a file");
+    }
+    const fs::path targetPath(target);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
+    // One name per target: a copy cut short by a crash is replaced by the next attempt.
+    const std::string temp = folder + "/." + targetPath.filename().string() + ".part";
+    ::unlink(temp.c_str());
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return fail(std::strerror(err));
+    }
+    bool copied = copyContent(in, out) && ::fsync(out) == 0;
+    int err = copied ? 0 : errno;
+    ::close(in);
+    if (::close(out) != 0 && copied) {
+        copied = false;
+        err = errno;
+    }
+    if (!copied || ::rename(temp.c_str(), target.c_str()) != 0) {
+        if (copied)
+            err = errno;
+        ::unlink(temp.c_str());
+        return fail(std::strerror(err));
+    }
+    syncFolder(folder);
+    if (::unlink(source.c_str()) != 0)
+        return fail(std::string("the copy is in place, but the source stays: ") + std::strerror(errno));
+    return FsResult::success();
+}
+
 FolderLock::FolderLock(std::string_view folder)
 {
     std::string dir = folder.empty() ? std::string(".") : std::string(folder);

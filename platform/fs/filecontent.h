@@ -32,6 +32,13 @@ enum class FileSync {
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
                          FilePermissions permissions = FilePermissions::Keep, FileSync sync = FileSync::Durable);
 
+// Moves the file `from` to `to`, replacing a file there only once the whole of it has arrived:
+// on one file system by a rename; across file systems by a copy into a temporary file beside the
+// target, flushed to the disk and renamed over it, after which the source is removed. A failed
+// move leaves the target as it was (a full disk never costs the old copy) and the source in
+// place; the error names the system's reason ("No space left on device").
+FsResult moveFileReplacing(std::string_view from, std::string_view to);
+
 // Holds an advisory lock on a folder while alive, so that read-modify-write cycles of two
 // programs on files of that folder do not interleave. Locking is best effort: a folder that
 // cannot be opened is simply not locked (writing into it fails later with a real reason).

@@ -259,9 +259,15 @@ FsResult renameFile(std::string_view from, std::string_view to)
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(src), ec))
         return fail(sysError(EXDEV));
+    struct stat existing;
+    if (::lstat(dst.c_str(), &existing) == 0)
+        return fail(sysError(EEXIST));
     fs::copy_file(fs::path(src), fs::path(dst), fs::copy_options::none, ec);
-    if (ec)
+    if (ec) {
+        // A copy cut short (a full disk) must not pass for the file.
+        ::unlink(dst.c_str());
         return fail(ec.message());
+    }
     if (::unlink(src.c_str()) != 0) {
         int unlinkErr = errno;
         ::unlink(dst.c_str());

@@ -1,3 +1,4 @@
+#include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/testing/tempfolder.h"
@@ -156,6 +157,60 @@ TEST(FileTest, MoveToAnotherFileSystemCopiesThenRemoves)
     EXPECT_FALSE(paths::renameFile(from, shm));
     EXPECT_TRUE(paths::fileExists(from));
     ::unlink(shm.c_str());
+}
+
+TEST(FileTest, MoveReplacingSwapsTheTargetOnlyForAWholeCopy)
+{
+    klv::testing::TempFolder tmp;
+    const std::string shm = "/dev/shm/klvtest-replace-" + std::to_string(::getpid()) + "/";
+    fs::create_directories(shm);
+    struct stat a, b;
+    const bool second = ::stat(tmp.path().c_str(), &a) == 0 && ::stat(shm.c_str(), &b) == 0 && a.st_dev != b.st_dev;
+    for (const std::string& folder : {tmp.path(), shm}) {
+        SCOPED_TRACE(folder);
+        const std::string from = tmp.path() + "tele.wrk", to = folder + "tele.bak";
+        touch(to, "old backup");
+        touch(folder + ".tele.bak.part", "left by a copy cut short");
+        touch(from, "new records");
+        ASSERT_TRUE(klv::moveFileReplacing(from, to));
+        EXPECT_FALSE(paths::fileExists(from));
+        EXPECT_EQ(klv::readFileBytes(to).bytes, "new records");
+        if (second && folder == shm) {
+            EXPECT_FALSE(paths::fileExists(folder + ".tele.bak.part"));
+        }
+
+        const klv::FsResult failed = klv::moveFileReplacing(from, to);  // no source any more
+        EXPECT_FALSE(failed);
+        EXPECT_NE(failed.error.find("tele.wrk"), std::string::npos);
+        EXPECT_EQ(klv::readFileBytes(to).bytes, "new records");
+    }
+    fs::remove_all(shm);
+}
+
+TEST(CollectionFolderTest, AbsoluteRootsOnly)
+{
+    struct Case {
+        const char *route, *dir, *folder, *error;
+    };
+    const Case cases[] = {
+        {"/data/route", "site1", "/data/route/site1/", ""},
+        {" \\data\\route\\ ", " site1 ", "/data/route/site1/", ""},
+        {"/data/route/", "", "/data/route/", ""},
+        {"/r", "s", "/r/s/", ""},
+        {"", "site1", "", "the collection root (ROUTE) is empty"},
+        {"   ", "", "", "the collection root (ROUTE) is empty"},
+        {"route", "site1", "", "route is not an absolute folder"},
+        {"c:\\route", "site1", "", "c:/route is not an absolute folder"},
+        {"/data/route", "../other", "", "Invalid site folder: ../other"},
+        {"/data/route", "/etc", "", "Invalid site folder: /etc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " | " + c.dir);
+        const klv::CollectionFolder f = klv::collectionFolderOf(c.route, c.dir);
+        EXPECT_EQ(f.folder, c.folder);
+        EXPECT_EQ(f.ok(), *c.error == '\0');
+        EXPECT_NE(f.error.find(c.error), std::string::npos) << f.error;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "plugins/chart/klvchart.h"
 
 #include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/notify/notifier.h"
 #include "plugins/chart/ui/statwindow.h"
 
@@ -15,6 +16,8 @@ extern "C" KLVCHART_API void Stat(const char* DbPath)
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread())
         return;
+    // The window's messages in message boxes, also where the host has not installed them.
+    klv::installMessageWindows();
     try {
         // The short text of the old entry: at most 255 bytes, cut where a character starts.
         std::string folder = DbPath ? DbPath : "";

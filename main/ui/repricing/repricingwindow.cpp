@@ -2,8 +2,8 @@
 
 #include "common/clock.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/common/busycursor.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/busycursor.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

@@ -2,9 +2,9 @@
 
 #include "main/core/settings/mainsettings.h"
 #include "main/core/tables/calltablecolumns.h"
-#include "main/ui/common/busycursor.h"
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"

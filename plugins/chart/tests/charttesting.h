@@ -1,6 +1,6 @@
 #pragma once
-// Window tests of the chart plug-in: waits with a deadline, the modal windows answered, and the
-// text of files as independent readers (pdftotext, Python) see them.
+// Window tests of the chart plug-in: the modal windows answered within a deadline, and the text
+// of PDF files as an independent reader (poppler's tools) sees it.
 
 #include <QApplication>
 #include <QDialog>
@@ -16,20 +16,6 @@
 #include <string>
 
 namespace charttest {
-
-// Runs the event loop until the condition holds; fails the test after the deadline.
-inline bool waitFor(const std::function<bool()>& condition, const char* what, int seconds = 10)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "timed out waiting for " << what;
-            return false;
-        }
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // Answers the next modal dialog that opens (other than `except`) with handler, polling until a
 // deadline; a dialog that never opens fails the test.

@@ -1,7 +1,7 @@
 #include "plugins/chart/ui/statwindow.h"
 
-#include "platform/app/busycursor.h"
 #include "platform/fs/filecontent.h"
+#include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "plugins/chart/core/answerchart.h"

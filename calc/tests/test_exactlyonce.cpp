@@ -1,0 +1,417 @@
+// Every raw call filed exactly once: an import killed at chosen points and started again, two
+// importers of one site at once, a full disk under the backup, stray work tables of importers
+// that died, a collection folder that is not absolute and a layout that lost a column.
+
+#include "calc/calcit.h"
+#include "calc/import/textimp.h"
+#include "calc/sitelock.h"
+#include "calc/tests/importfixture.h"
+#include "common/clock.h"
+#include "dbstru/klvdbstru.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace calctest;
+using namespace klv::calc;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::seconds kChildDeadline{120};
+
+// A rejected line long enough that the error file is written out while the reading goes on.
+std::string rejectedLine(int n) { return "H" + std::to_string(n) + std::string(300, '-'); }
+
+// `calls` calls of extension 100 a second apart from 08:00:00, one rejected line before every
+// hundredth of them.
+std::string rawFile(int calls, std::string* rejected = nullptr)
+{
+    std::string raw;
+    for (int i = 0; i < calls; ++i) {
+        if (i % 100 == 0) {
+            raw += rejectedLine(i) + "\r\n";
+            if (rejected)
+                *rejected += rejectedLine(i) + "\r\n";
+        }
+        const int second = 8 * 3600 + i;
+        char time[8];
+        std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
+        raw += fixedCallLine("100", "0662123456", "05", "", " ", time) + "\r\n";
+    }
+    return raw;
+}
+
+// An import in a process of its own (textimpchild), stopped by itself at `crashAt` when given.
+class ImportProcess {
+public:
+    ImportProcess(const std::string& programFolder, const std::string& crashAt, int lockWaitMs = 60000)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+        out_ = fds[0];
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "KLV_TEST_CRASH_AT=", 18) != 0)
+                env.emplace_back(*e);
+        if (!crashAt.empty())
+            env.push_back("KLV_TEST_CRASH_AT=" + crashAt);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string path = KLV_TEXTIMP_CHILD, folder = programFolder, site = "1", wait = std::to_string(lockWaitMs);
+        char* argv[] = {path.data(), folder.data(), site.data(), wait.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        const int rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0)
+            throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(rc));
+    }
+    ~ImportProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+    }
+    ImportProcess(const ImportProcess&) = delete;
+    ImportProcess& operator=(const ImportProcess&) = delete;
+
+    // Waits for the end; the wait status, and what the process printed in output.
+    int wait(std::string& output)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_)
+                break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the import process did not end within " << kChildDeadline.count() << " s";
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out_, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<size_t>(n));
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+class ExactlyOnce : public ImportFixture {
+protected:
+    ExactlyOnce()
+    {
+        layout("TESTPBX", kFixedLayout);
+        request.sysId = 1;
+        request.programFolder = bin;
+        request.lockWait = std::chrono::milliseconds(200);
+    }
+
+    int textImp() { return TextImp(request); }
+    int64_t filed()
+    {
+        return hasTable(dat(), "TO240300.dbf") ? std::stoll(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\"")) : 0;
+    }
+    int64_t filedDistinct()
+    {
+        return std::stoll(
+            one(dat(), "SELECT COUNT(*) FROM (SELECT DISTINCT EXT, DDATE, START, CALLED FROM \"TO240300.dbf\")"));
+    }
+    std::vector<std::string> workTables()
+    {
+        klv::Database db(site);
+        return db.listTables("tmp_*");
+    }
+
+    TextImpRequest request;
+};
+
+// The crash test: the import is killed at each point around the commit and the move, then
+// started again.
+struct CrashCase {
+    const char* point;
+    bool filedBeforeCrash;  // the killed import had committed its calls
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.point; }
+
+class CrashAndRestart : public ExactlyOnce, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashAndRestart, EveryCallIsFiledOnce)
+{
+    constexpr int kCalls = 3000;  // the reading commits its first rows after 2000 of them
+    std::string rejected;
+    const std::string raw = rawFile(kCalls, &rejected);
+    writeFile(collection + "tele.wrk", raw);
+    writeFile(collection + "hibas.txt", "an earlier line\r\n");
+    writeFile(site + "tele.bak", "the previous file");
+
+    std::string output;
+    {
+        ImportProcess killed(bin, GetParam().point);
+        const int status = killed.wait(output);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the import was to stop itself at " << GetParam().point << "; status " << status;
+    }
+    EXPECT_EQ(filed(), GetParam().filedBeforeCrash ? kCalls : 0);
+
+    output.clear();
+    ImportProcess again(bin, "");
+    const int status = again.wait(output);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(std::stoi(output), GetParam().filedBeforeCrash ? 0 : kCalls);
+
+    EXPECT_EQ(filed(), kCalls);
+    EXPECT_EQ(filedDistinct(), kCalls);
+    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_EQ(readFile(site + "tele.bak"), raw);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "an earlier line\r\n" + rejected) << "each rejected line once";
+    EXPECT_THAT(workTables(), IsEmpty()) << "the killed import's work table is dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CrashAndRestart,
+                         ::testing::Values(CrashCase{"reading", false}, CrashCase{"read", false},
+                                           CrashCase{"filed", false}, CrashCase{"committed", true},
+                                           CrashCase{"moved", true}),
+                         [](const auto& point) { return std::string(point.param.point); });
+
+TEST_F(ExactlyOnce, TwoImportersOfOneSiteStartedTogether)
+{
+    constexpr int kCalls = 2000;
+    const std::string raw = rawFile(kCalls);
+    writeFile(collection + "tele.wrk", raw);
+    writeFile(site + "tele.bak", "the previous file");
+
+    ImportProcess first(bin, ""), second(bin, "");
+    std::string out1, out2;
+    const int s1 = first.wait(out1), s2 = second.wait(out2);
+    ASSERT_TRUE(WIFEXITED(s1) && WEXITSTATUS(s1) == 0 && WIFEXITED(s2) && WEXITSTATUS(s2) == 0);
+    EXPECT_EQ(std::stoi(out1) + std::stoi(out2), kCalls) << "one of them imported, the other found nothing";
+    EXPECT_EQ(filed(), kCalls);
+    EXPECT_EQ(filedDistinct(), kCalls);
+    EXPECT_EQ(readFile(site + "tele.bak"), raw);
+    EXPECT_FALSE(exists(collection + "tele.wrk"));
+}
+
+TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
+{
+    const std::string raw = rawFile(3);
+    writeFile(collection + "tele.wrk", raw);
+    {
+        const auto held = SiteLock::acquire(site, std::chrono::milliseconds(0));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(textImp(), 0);
+        EXPECT_THAT(messages(),
+                    ElementsAre("[Központ] A telephely hívásait épp egy másik program árazza; most semmi "
+                                "sem lett feldolgozva."));
+        EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] A telephely")));
+
+        addWork(Call{});
+        CalcitRequest c;
+        c.sysId = 1;
+        c.workTable = "munka.dbf";
+        c.programFolder = bin;
+        c.lockWait = std::chrono::milliseconds(100);
+        EXPECT_FALSE(Calcit(c)) << "a pricing of the site waits for the import too";
+        EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "1");
+    }
+    EXPECT_EQ(filed(), 0);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+
+    EXPECT_EQ(textImp(), 3) << "free again";
+}
+
+TEST_F(ExactlyOnce, StrayWorkTablesOfEndedImportersAreDropped)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stray = "tmp_" + std::to_string(ended) + "_1_0000abcd.dbf";
+    const std::string running = "tmp_" + std::to_string(::getpid()) + "_777_0000abcd.dbf";
+    for (const std::string& t : {stray, running, std::string("tmp_12345.dbf")}) {
+        CHKDB_MUNKA(site.c_str(), t.c_str(), false);
+        addWork(Call{}, t);
+    }
+    writeFile(collection + "tele.wrk", rawFile(2));
+
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_THAT(workTables(), UnorderedElementsAre(running, "tmp_12345.dbf"))
+        << "only the table of a process that no longer runs goes";
+    EXPECT_THAT(calcLog(), Contains("(TextImp) Dropped the work table of an import that ended: " + stray));
+}
+
+TEST_F(ExactlyOnce, ACollectionFolderThatIsNotAbsoluteIsRefused)
+{
+    // What a relative folder would reach from the working folder.
+    const std::string cwd = temp.sub("cwd");
+    const std::string reachable = temp.sub("cwd/relative/site1");
+    writeFile(reachable + "tele.wrk", rawFile(1));
+    const fs::path before = fs::current_path();
+    fs::current_path(cwd);
+    for (const char* root : {"relative", "", "   "}) {
+        SCOPED_TRACE(root);
+        notifier.clear();
+        siteField("ROUTE", root);
+        EXPECT_EQ(textImp(), 0);
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid collection folder")));
+        EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] Invalid collection folder")));
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(exists(reachable + "tele.wrk"));
+    EXPECT_EQ(filed(), 0);
+}
+
+TEST_F(ExactlyOnce, ALayoutThatLostAFieldColumnIsRefusedUntilItIsSetAgain)
+{
+    const std::string raw = rawFile(2);
+    writeFile(collection + "tele.wrk", raw);
+    exec(shared, "ALTER TABLE \"kozpont.db\" DROP COLUMN CALLP");
+
+    EXPECT_EQ(textImp(), 0) << "the table lacks the column";
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("cannot locate its fields CALLP")));
+
+    notifier.clear();
+    CHKDB_KOZP(shared.c_str());
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("Kozpont.db: the columns CALLP were missing")));
+    EXPECT_EQ(one(shared, "SELECT CALLP FROM \"kozpont.db\" WHERE Kozpont = 'TESTPBX'"), "-1");
+
+    notifier.clear();
+    EXPECT_EQ(textImp(), 0) << "added back, but its position is not known";
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("cannot locate its fields CALLP")));
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("\"TESTPBX\" cannot locate its fields CALLP")));
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+    EXPECT_EQ(filed(), 0);
+
+    exec(shared, "UPDATE \"kozpont.db\" SET CALLP = 28");
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123456'"), "2");
+}
+
+TEST_F(ExactlyOnce, TheRecordKeepsAYearOfFiles)
+{
+    writeFile(collection + "tele.wrk", rawFile(1));
+    EXPECT_EQ(textImp(), 1);
+    klv::Clock::setNow(klv::Clock::now().addSeconds(int64_t{367} * 86400));
+    writeFile(collection + "tele.wrk", rawFile(2));
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawfiles"),
+              "1 " + std::to_string(rawFile(2).size()));
+}
+
+// The site folder on a small file system of its own, where possible in a mount namespace of
+// this process, so that nothing stays mounted should the test die.
+class SmallSiteDisk {
+public:
+    SmallSiteDisk(const std::string& folder, const std::string& size) : folder_(folder)
+    {
+        if (::geteuid() != 0) {
+            why_ = "a small file system can be mounted only as root";
+            return;
+        }
+        // Where the process cannot have a namespace of its own, the mount is undone by the
+        // destructor alone.
+        if (::unshare(CLONE_NEWNS) == 0)
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        // The site's tables move onto the new file system.
+        const std::string aside = folder_.substr(0, folder_.size() - 1) + ".aside";
+        fs::rename(folder_, aside);
+        fs::create_directory(folder_);
+        if (::mount("klvtest", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
+            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+            fs::remove(folder_);
+            fs::rename(aside, folder_);
+            return;
+        }
+        mounted_ = true;
+        fs::copy(aside, folder_, fs::copy_options::recursive);
+        fs::remove_all(aside);
+    }
+    ~SmallSiteDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallSiteDisk(const SmallSiteDisk&) = delete;
+    SmallSiteDisk& operator=(const SmallSiteDisk&) = delete;
+
+    const std::string& unavailable() const { return why_; }
+    bool grow(const std::string& size)
+    {
+        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT, ("size=" + size).c_str()) == 0;
+    }
+
+private:
+    std::string folder_, why_;
+    bool mounted_ = false;
+};
+
+TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
+{
+    SmallSiteDisk disk(site, "3m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    writeFile(site + "tele.bak", "the previous file");
+    // 200 calls, and enough rejected lines that tele.wrk cannot fit beside the site's tables.
+    std::string raw = rawFile(200);
+    for (int i = 0; raw.size() < (size_t{4} << 20); ++i)
+        raw += rejectedLine(i) + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+
+    EXPECT_EQ(textImp(), 200) << "the calls are filed";
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("No space left on device")));
+    EXPECT_EQ(readFile(site + "tele.bak"), "the previous file") << "the old backup is kept";
+    EXPECT_FALSE(exists(site + ".tele.bak.part"));
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+
+    notifier.clear();
+    EXPECT_EQ(textImp(), 0) << "still full: nothing is filed a second time";
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr("No space left on device")));
+    EXPECT_EQ(filed(), 200);
+
+    ASSERT_TRUE(disk.grow("16m")) << std::strerror(errno);
+    notifier.clear();
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(readFile(site + "tele.bak"), raw) << "the move is finished, the backup whole";
+    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_EQ(filed(), 200);
+}
+
+}  // namespace

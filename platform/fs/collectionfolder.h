@@ -1,0 +1,23 @@
+#pragma once
+// A site's collection folder: the site's folder name (sys.dbf DIR) under its collection root
+// (sys.dbf ROUTE). The batch program takes the raw call files over there and the pricing library
+// reads and moves them, so both make the folder by this one rule.
+
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+struct CollectionFolder {
+    std::string folder;  // ends with "/"; empty when refused
+    std::string error;   // why the folder was refused; empty when it is fine
+
+    bool ok() const { return error.empty(); }
+};
+
+// Blanks around both texts are cut and "\" counts as "/". The root must be an absolute folder:
+// an empty or relative one would make the folder depend on the working folder of whoever runs
+// the import. The folder name may not lead out of the root; an empty one means the root itself.
+CollectionFolder collectionFolderOf(std::string_view route, std::string_view dir);
+
+}  // namespace klv
