@@ -119,6 +119,7 @@ public:
     void mnuAccRepClick();
     void mnuPINRepClick();
     void mnuBrowseClick();
+    void mnuPrintClick();
     void mnuLstDelClick();
     void btnOutGoClick();
     void openReportWindow(lists::UnitKind kind);

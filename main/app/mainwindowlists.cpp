@@ -1,5 +1,5 @@
 // TMainForm: the commands of the call lists: the listing period, the detailed lists of each
-// unit kind, the list viewer and the deletion of saved lists.
+// unit kind, the list viewer, list printing and the deletion of saved lists.
 #include "main/app/mainwindow.h"
 
 #include "main/core/calls/datamodule.h"
@@ -9,7 +9,9 @@
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/outgoinglistchooser.h"
 #include "main/ui/lists/periodwindow.h"
+#include "main/ui/lists/printwindow.h"
 #include "main/ui/lists/reportwindow.h"
+#include "main/ui/lists/viewercommands.h"
 #include "platform/store/database.h"
 
 #include <QAction>
@@ -99,7 +101,14 @@ void TMainForm::mnuBrowseClick()
     auto* viewer = new TReporter2(settings_, *session_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->ListPath = "gyujto.dbf";
+    offerListCommands(*viewer, settings_, dataModule_, commandAllowed("mnuLstDel"));
     viewer->show();
+}
+
+void TMainForm::mnuPrintClick()
+{
+    TfrmPrintRep window(settings_, dataModule_, commandAllowed("mnuLstDel"), this);
+    window.exec();
 }
 
 void TMainForm::mnuLstDelClick()

@@ -231,6 +231,8 @@ void TMainForm::connectCommands()
     on("mnuPINRep", &TMainForm::mnuPINRepClick);
     on("btnOutGo", &TMainForm::btnOutGoClick);
     on("mnuBrowse", &TMainForm::mnuBrowseClick);
+    on("mnuPrint", &TMainForm::mnuPrintClick);
+    on("btnPrint", &TMainForm::mnuPrintClick);
     on("btnBrowse", &TMainForm::mnuBrowseClick);
     on("mnuLstDel", &TMainForm::mnuLstDelClick);
     on("btnLstDel", &TMainForm::mnuLstDelClick);
