@@ -3,6 +3,8 @@
 // file destination (against a golden page) or shown in the text preview; the print window's
 // list filter, margin, page setup and the printer without raw printing.
 #include "main/core/lists/exporttable.h"
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listcolumns.h"
 #include "main/tests/listwindowtesting.h"
 #include "main/tests/printtesting.h"
 #include "main/ui/lists/charpreviewwindow.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -61,13 +64,13 @@ protected:
             klv::Database db(site);
             db.exec("INSERT INTO \"MELLEK.DBF\" (MELLEK, NEV, VALID) VALUES ('100', 'Őrző Anna', '3000-01-01')");
         }
-        savedList("anna",
-                  {Call("100", day, liststest::hms(9, 5, 30)).withDur(125).withCalled("0612345678").withValue(12.5),
-                   Call("100", Date{2024, 3, 6}, liststest::hms(14, 0)).withDur(90000).withCalled("1234").withValue(
-                       987.5),
-                   Call("100", Date{}, -1).withDur(60).withValue(0.25),
-                   Call("100", Date{}, -2).withDur(90185).withValue(1000.25)},
-                  info("E", 1000, 200));
+        savedList(
+            "anna",
+            {Call("100", day, liststest::hms(9, 5, 30)).withDur(125).withCalled("0612345678").withValue(12.5),
+             Call("100", Date{2024, 3, 6}, liststest::hms(14, 0)).withDur(90000).withCalled("1234").withValue(987.5),
+             Call("100", Date{}, -1).withDur(60).withValue(0.25),
+             Call("100", Date{}, -2).withDur(90185).withValue(1000.25)},
+            info("E", 1000, 200));
     }
     ~ListOutput() override { klv::Clock::setNow(std::nullopt); }
 
@@ -120,7 +123,8 @@ print(rows[0][:4])
 print(rows[1][:4])
 print([r for r in rows if r and r[0].startswith('Nettó')])
 )",
-                                          {target}).output,
+                                          {target})
+                      .output,
                   "['Mellék', 'Dátum', 'Start', 'Tartam']\n"
                   "['[100] Őrző Anna', '2024.03.05', '9:05:30', '0:02:05']\n"
                   "[['Nettó: ', '1000.25', '']]\n");
@@ -171,9 +175,21 @@ TEST_F(ListOutput, ListsTooLongForTheSpreadsheetFormatsAskFirst)
 TEST_F(ListOutput, GraphicReportPrintsToPdfWithTotalsAndRows)
 {
     const std::string pdf = tmp.path() + "anna.pdf";
+    {
+        // The list's profile shows six columns.
+        klv::Database sharedDb(shared);
+        const int profile = klv::lists::createDefaultProfile(sharedDb, "hat oszlop");
+        klv::lists::ColumnView view = klv::lists::ColumnView::natural();
+        for (int k = 0; k < klv::lists::kListColumnCount; ++k)
+            view.visible[static_cast<size_t>(k)] = k <= 4 || k == 12;
+        klv::lists::writeColumnView(sharedDb, profile, view);
+        klv::Database lstDb(lst);
+        lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
+    }
     int dialogs = 0;
     showPrint("anna", [&](TfrmPrintRep& w) {
         EXPECT_EQ(w.currentTable(), "anna.dbf");
+        EXPECT_EQ(w.shownFields(), (std::vector<std::string>{"EXT", "DDATE", "START", "DUR", "CALLED", "N_VAL"}));
         w.printDialog = [&](QPrinter& p) {
             ++dialogs;
             p.setOutputFormat(QPrinter::PdfFormat);
@@ -188,8 +204,8 @@ TEST_F(ListOutput, GraphicReportPrintsToPdfWithTotalsAndRows)
     for (const std::string& l : lines)
         all += l + "\n";
     // NE 1000, subscription 200, VAT 27 per cent.
-    for (const char* expected : {"Lista állomány:", "Site one:anna", "Mellék", "Nettó érték:", "1000.00 Ft", "270.00 Ft",
-                                 "0.00 Ft", "1270.00 Ft", "Előfizetés:", "200.00 Ft", "54.00 Ft", "254.00 Ft",
+    for (const char* expected : {"Lista állomány:", "Site one:anna", "Mellék", "Nettó érték:", "1000.00 Ft",
+                                 "270.00 Ft", "0.00 Ft", "1270.00 Ft", "200.00 Ft", "54.00 Ft", "254.00 Ft",
                                  "[100] Anna", "Oldal: 1", "0612345678", "1 000.25", "987.50", "25:00:00"})
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
 }

@@ -32,8 +32,8 @@ CharListSource smallList(int64_t rows)
     CharListSource list;
     list.info.lt = "E";
     list.info.unit = "201";
-    list.info.ki = {{2024, 3, 1}, {0, 0, 0}};
-    list.info.vi = {{2024, 3, 31}, {23, 59, 59}};
+    list.info.ki = klv::DateTime{klv::Date{2024, 3, 1}, {}};
+    list.info.vi = klv::DateTime{klv::Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 59)};
     list.info.ne = 1000;
     list.fields = {"EXT", "DDATE", "START", "DUR", "IMP", "N_VAL"};
     list.rows = rows;

@@ -50,7 +50,11 @@ std::string dump(klv::Database& db, const std::string& sql)
 }
 
 const std::vector<Row> kRows = {
-    {{{"EXT", "201"}, {"DDATE", klv::Date{2024, 3, 5}}, {"START", 36000}, {"PIN", "1234"}, {"AREA", "Győr"},
+    {{{"EXT", "201"},
+      {"DDATE", klv::Date{2024, 3, 5}},
+      {"START", 36000},
+      {"PIN", "1234"},
+      {"AREA", "Győr"},
       {"N_VAL", 1234.5}}},
     {{{"EXT", "202"}, {"DDATE", klv::Date{2024, 3, 6}}, {"START", 3600}, {"PIN", "999"}, {"N_VAL", 0.25}}},
     {{{"EXT", "201"}, {"START", -1}, {"AREA", "Értékhatár alatt"}, {"N_VAL", 10.25}}},
@@ -91,9 +95,12 @@ TEST(ExportTable, RowsAreCopiedAndTheGrandTotalLineIsLeftOutOfTheNetTotal)
 
 TEST(ExportTable, SpreadsheetFormatsAskAboveTheirRowLimit)
 {
-    for (const auto& [index, rows, asks] : std::vector<std::tuple<int, int64_t, bool>>{
-             {1, 65535, false}, {1, 65536, true}, {2, 70000, false}, {3, 65536, true}, {4, 70000, false},
-             {5, 65536, true}})
+    for (const auto& [index, rows, asks] : std::vector<std::tuple<int, int64_t, bool>>{{1, 65535, false},
+                                                                                       {1, 65536, true},
+                                                                                       {2, 70000, false},
+                                                                                       {3, 65536, true},
+                                                                                       {4, 70000, false},
+                                                                                       {5, 65536, true}})
         EXPECT_EQ(klv::lists::exportAsksOverRowLimit(index, rows), asks) << index << " " << rows;
 }
 
@@ -101,11 +108,12 @@ TEST(ExportTable, HeaderNamesTheUnitAndPeriodWithinTheShortStringLimit)
 {
     klv::lists::ListInfo info;
     info.unit = "[100] Anna";
-    info.ki = {{2024, 3, 1}, {}};
-    info.vi = {{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
-    EXPECT_EQ(klv::lists::viewerExportHeader(info, {{2024, 4, 2}, klv::Time::fromHms(8, 30, 0)}, 0),
-              "Részletezett egység: [100] Anna\r\nIdőszak: 2024.03.01 00:00:00 -- 2024.03.31 23:59:00\r\n"
-              "Listázás ideje: 2024.04.02 08:30:00\r\n");
+    info.ki = klv::DateTime{klv::Date{2024, 3, 1}, {}};
+    info.vi = klv::DateTime{klv::Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
+    EXPECT_EQ(
+        klv::lists::viewerExportHeader(info, klv::DateTime{klv::Date{2024, 4, 2}, klv::Time::fromHms(8, 30, 0)}, 0),
+        "Részletezett egység: [100] Anna\r\nIdőszak: 2024.03.01 00:00:00 -- 2024.03.31 23:59:00\r\n"
+        "Listázás ideje: 2024.04.02 08:30:00\r\n");
     info.unit = std::string(300, 'x');
     EXPECT_EQ(klv::lists::viewerExportHeader(info, {}, 1).size(), 255u);
     EXPECT_NE(klv::lists::exportWordLines(1).find("@cNumOfCalls=Number of calls: \n"), std::string::npos);

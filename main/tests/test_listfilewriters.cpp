@@ -50,19 +50,22 @@ TEST_F(ListFiles, TextFileAlignsEachColumnByItsKind)
     EXPECT_EQ(path, temp.path() + "anna.txt");
     EXPECT_EQ(klv::readFileBytes(path).bytes,
               "Mellék|Tartam  |               Nettó|Start|\r\n"
-              "===================================================\r\n"
+              "===========================================\r\n"
               "201   | 0:02:05|               12.50|9:05:|\r\n"
               "201   |25:00:00|              987.50|1:00:|\r\n"
-              "201   | 0:01:00|                0.25|-1   |\r\n"
+              "201   | 0:01:00|                0.25|   -1|\r\n"
               "\r\n");
 }
 
 TEST_F(ListFiles, DbaseTableHoldsTheShownColumns)
 {
-    const std::string path = klv::lists::WriteDbaseList(
-        source({{"EXT", "Mellék"}, {"DDATE", "Dátum"}, {"START", "Start"}, {"IMP", "Impulzus"}, {"AREA", "Körzet"},
-                {"N_VAL", "Nettó"}}),
-        temp.path(), "anna");
+    const std::string path = klv::lists::WriteDbaseList(source({{"EXT", "Mellék"},
+                                                                {"DDATE", "Dátum"},
+                                                                {"START", "Start"},
+                                                                {"IMP", "Impulzus"},
+                                                                {"AREA", "Körzet"},
+                                                                {"N_VAL", "Nettó"}}),
+                                                        temp.path(), "anna");
     EXPECT_EQ(py(R"(
 import sys, dbfread
 t = dbfread.DBF(sys.argv[1], encoding='utf-8')
@@ -75,7 +78,8 @@ for r in t:
               "('NETTO', 'N', 20)]\n"
               "['201', datetime.date(2024, 3, 5), '9:05:30', 3, 'Győr <b>', 12.5]\n"
               "['201', datetime.date(2024, 3, 6), '1:00:00', None, '', 987.5]\n"
-              "['201', None, '-1', None, 'Értékhatár alatt', 0.25]\n");
+              // The place text is cut to the 16 bytes of its column, at a character boundary.
+              "['201', None, '-1', None, 'Értékhatár al', 0.25]\n");
 }
 
 TEST_F(ListFiles, WorkbookHasTimesDatesAndMoneyAsValues)
@@ -94,18 +98,17 @@ print(b.font_list[b.xf_list[s.cell_xf_index(0, 0)].font_index].bold)
 )",
                  path),
               "[(1, 'Mellék'), (1, 'Dátum'), (1, 'Start'), (1, 'Tartam'), (1, 'Nettó')]\n"
-              "[(1, '201'), (3, 45356.0), (2, 0.37881944444444443), (2, 0.0014467592592592592), (2, 12.5)]\n"
-              "[(1, '201'), (3, 45357.0), (2, 0.041666666666666664), (2, 1.0416666666666667), (2, 987.5)]\n"
-              "[(1, '201'), (6, ''), (6, ''), (2, 0.0006944444444444445), (2, 0.25)]\n"
+              "[(1, '201'), (3, 45356.0), (3, 0.37881944444444443), (3, 0.0014467592592592592), (2, 12.5)]\n"
+              "[(1, '201'), (3, 45357.0), (3, 0.041666666666666664), (3, 1.0416666666666667), (2, 987.5)]\n"
+              "[(1, '201'), (6, ''), (6, ''), (3, 0.0006944444444444445), (2, 0.25)]\n"
               "[h]:mm:ss\n"
               "1\n");
 }
 
 TEST_F(ListFiles, HtmlPageEscapesEveryValue)
 {
-    const std::string path =
-        klv::lists::WriteHtmlList(source({{"EXT", "Mellék"}, {"AREA", "Hívott körzet"}, {"N_VAL", "Nettó"}}),
-                                  temp.path(), "anna");
+    const std::string path = klv::lists::WriteHtmlList(
+        source({{"EXT", "Mellék"}, {"AREA", "Hívott körzet"}, {"N_VAL", "Nettó"}}), temp.path(), "anna");
     EXPECT_EQ(py(R"(
 import sys, html5lib
 doc = html5lib.parse(open(sys.argv[1], 'rb').read(), namespaceHTMLElements=False)

@@ -81,7 +81,8 @@ public:
         cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
         if (!info)
             return false;
-        const bool raw = cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info, CUPS_FORMAT, CUPS_FORMAT_RAW) != 0;
+        const bool raw =
+            cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info, "document-format", CUPS_FORMAT_RAW) != 0;
         cupsFreeDestInfo(info);
         return raw;
     }
@@ -95,8 +96,8 @@ public:
         jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), title.c_str(), 0, nullptr);
         if (jobId_ <= 0)
             return fail();
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1) !=
-            HTTP_STATUS_CONTINUE)
+        if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1)
+            != HTTP_STATUS_CONTINUE)
             return fail();
         return true;
     }
@@ -143,6 +144,9 @@ std::unique_ptr<RawPrintJob> cupsRawPrintJob(const std::string& queue)
     return std::make_unique<CupsRawPrintJob>(queue);
 }
 
-std::unique_ptr<RawPrintJob> fileRawPrintJob(const std::string& path) { return std::make_unique<FileRawPrintJob>(path); }
+std::unique_ptr<RawPrintJob> fileRawPrintJob(const std::string& path)
+{
+    return std::make_unique<FileRawPrintJob>(path);
+}
 
 }  // namespace klv

@@ -23,7 +23,7 @@ namespace {
 const std::map<std::string, int>& textSizes()
 {
     static const std::map<std::string, int> sizes = {
-        {"EXT", 12}, {"CALLED", 16},  {"CO", 12},      {"TRF", 12}, {"PIN", 12}, {"ACC", 12},
+        {"EXT", 12},  {"CALLED", 16},  {"CO", 12},      {"TRF", 12}, {"PIN", 12}, {"ACC", 12},
         {"AREA", 16}, {"OFFICIAL", 1}, {"EXTCLASS", 6}, {"OUT", 1},  {"NOD", 2},  {"DK", 4},
     };
     return sizes;
@@ -46,10 +46,7 @@ std::optional<double> asNumber(const Value& v)
     return std::nullopt;
 }
 
-std::string columnName(const std::string& field, bool info)
-{
-    return info && field == "AREA" ? "HIVOTT" : field;
-}
+std::string columnName(const std::string& field, bool info) { return info && field == "AREA" ? "HIVOTT" : field; }
 
 }  // namespace
 
@@ -129,11 +126,10 @@ const WordTable& exportWords()
 
 std::string exportWordLines(int language)
 {
-    static const char* const keys[] = {"@cEXT",      "@cDDATE", "@cSTART", "@cDUR",        "@cCALLED",   "@cCO",
-                                       "@cIMP",      "@cTRF",   "@cPIN",   "@cACC",        "@cAREA",     "@cHIVOTT",
-                                       "@cOFFICIAL", "@cN_VAL", "@cEXTCLASS", "@cOUT",     "@cNOD",      "@cDK",
-                                       "@cOO",       "@cHiv",   "@cMag",   "@cIsm",        "@cNumOfCalls", "@cSumOfAll",
-                                       "@cVAT",      "@cBrutto", "@cXLSSave"};
+    static const char* const keys[] = {
+        "@cEXT", "@cDDATE", "@cSTART",  "@cDUR",      "@cCALLED",     "@cCO",       "@cIMP", "@cTRF",    "@cPIN",
+        "@cACC", "@cAREA",  "@cHIVOTT", "@cOFFICIAL", "@cN_VAL",      "@cEXTCLASS", "@cOUT", "@cNOD",    "@cDK",
+        "@cOO",  "@cHiv",   "@cMag",    "@cIsm",      "@cNumOfCalls", "@cSumOfAll", "@cVAT", "@cBrutto", "@cXLSSave"};
     std::string lines;
     for (const char* key : keys)
         lines += std::string(key) + "=" + exportWords().text(key, language) + "\n";
@@ -144,8 +140,8 @@ std::string viewerExportHeader(const ListInfo& info, const DateTime& now, int la
 {
     const WordTable& w = exportWords();
     const std::string header = w.text("@cDetRepOf", language) + info.unit + "\r\n" + w.text("@cPeriod", language)
-                               + DateTimeToStr(info.ki) + " -- " + DateTimeToStr(info.vi) + "\r\n"
-                               + w.text("@cDateOfRep", language) + DateTimeToStr(now) + "\r\n";
+        + DateTimeToStr(info.ki) + " -- " + DateTimeToStr(info.vi) + "\r\n" + w.text("@cDateOfRep", language)
+        + DateTimeToStr(now) + "\r\n";
     return cutUtf8Bytes(header, 255);
 }
 

@@ -32,14 +32,22 @@ struct FileColumn {
 const std::map<std::string, FileColumn>& fileColumns()
 {
     static const std::map<std::string, FileColumn> columns = {
-        {"EXT", {"Mellek", Kind::Text, 26, 6}},     {"DDATE", {"Datum", Kind::Date, 8, 10}},
-        {"START", {"Start", Kind::Text, 10, 5}},    {"DUR", {"Tartam", Kind::Text, 10, 8}},
-        {"CALLED", {"Hivott", Kind::Text, 16, 16}}, {"CO", {"Fovonal", Kind::Text, 12, 12}},
-        {"IMP", {"Impulzus", Kind::SmallInt, 6, 0}}, {"TRF", {"Atadas", Kind::Text, 6, 6}},
-        {"PIN", {"Pinkod", Kind::Text, 30, 30}},    {"ACC", {"Temakod", Kind::Text, 8, 8}},
-        {"AREA", {"Korzet", Kind::Text, 16, 16}},   {"OFFICIAL", {"Tipus", Kind::Text, 5, 5}},
-        {"N_VAL", {"Netto", Kind::Float, 20, 20}},  {"EXTCLASS", {"Ktgh", Kind::Text, 6, 6}},
-        {"OUT", {"Irany", Kind::Text, 1, 1}},       {"NOD", {"NOD", Kind::Text, 2, 2}},
+        {"EXT", {"Mellek", Kind::Text, 26, 6}},
+        {"DDATE", {"Datum", Kind::Date, 8, 10}},
+        {"START", {"Start", Kind::Text, 10, 5}},
+        {"DUR", {"Tartam", Kind::Text, 10, 8}},
+        {"CALLED", {"Hivott", Kind::Text, 16, 16}},
+        {"CO", {"Fovonal", Kind::Text, 12, 12}},
+        {"IMP", {"Impulzus", Kind::SmallInt, 6, 0}},
+        {"TRF", {"Atadas", Kind::Text, 6, 6}},
+        {"PIN", {"Pinkod", Kind::Text, 30, 30}},
+        {"ACC", {"Temakod", Kind::Text, 8, 8}},
+        {"AREA", {"Korzet", Kind::Text, 16, 16}},
+        {"OFFICIAL", {"Tipus", Kind::Text, 5, 5}},
+        {"N_VAL", {"Netto", Kind::Float, 20, 20}},
+        {"EXTCLASS", {"Ktgh", Kind::Text, 6, 6}},
+        {"OUT", {"Irany", Kind::Text, 1, 1}},
+        {"NOD", {"NOD", Kind::Text, 2, 2}},
         {"DK", {"DK", Kind::Text, 4, 4}},
     };
     return columns;
@@ -244,7 +252,10 @@ std::string WriteExcelList(const ListFileSource& source, const std::string& lstF
             const int col = static_cast<int>(i);
             sheet.writeText(0, col, source.columns[i].label, head);
             const bool textField = f.kind == Kind::Text && !isTimeField(field);
-            sheet.setColumnWidth(col, textField ? std::max(f.dbfWidth, 4) : (isTimeField(field) || f.kind == Kind::Date) ? 10 : 15);
+            sheet.setColumnWidth(col,
+                                 textField                                          ? std::max(f.dbfWidth, 4)
+                                     : (isTimeField(field) || f.kind == Kind::Date) ? 10
+                                                                                    : 15);
         }
     });
     Rows rows(source);
@@ -296,11 +307,13 @@ std::string WriteHtmlList(const ListFileSource& source, const std::string& lstFo
     AtomicFile file(path);
     if (!file.isOpen())
         throw FileError(file.error());
-    writeAll(file, "<html><head><meta charset=\"utf-8\"><title>" + escapeMarkup(baseName + ".html")
-                       + "</title></head><body><table border=1>\r\n<tr>\r\n");
+    writeAll(file,
+             "<html><head><meta charset=\"utf-8\"><title>" + escapeMarkup(baseName + ".html")
+                 + "</title></head><body><table border=1>\r\n<tr>\r\n");
     for (const ListFileColumn& c : source.columns)
-        writeAll(file, std::string(isNumberField(c.field) ? "<th align=\"right\">" : "<th>") + cellText(c.label)
-                           + "</th>\r\n");
+        writeAll(file,
+                 std::string(isNumberField(c.field) ? "<th align=\"right\">" : "<th>") + cellText(c.label)
+                     + "</th>\r\n");
     writeAll(file, "</tr>\r\n");
     Rows rows(source);
     while (rows.next()) {
@@ -311,7 +324,8 @@ std::string WriteHtmlList(const ListFileSource& source, const std::string& lstFo
                 const auto d = rows.date(c.field);
                 text = d ? DateToStr(*d) : std::string();
             }
-            line += std::string(isNumberField(c.field) ? "<td align=\"right\">" : "<td>") + cellText(text) + "</td>\r\n";
+            line +=
+                std::string(isNumberField(c.field) ? "<td align=\"right\">" : "<td>") + cellText(text) + "</td>\r\n";
         }
         writeAll(file, line + "</tr>\r\n");
     }

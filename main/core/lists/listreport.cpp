@@ -23,12 +23,18 @@ struct Label {
 };
 enum LabelId { File, Type, Units, Net, Vat, Rounding, Gross, Fee, Period, Daily, Limit, Page };
 constexpr Label kLabels[] = {
-    {"Lista állomány:", "Report file:"},   {"Lista típusa:", "Report type:"},
-    {"Egységek:", "Units:"},               {"Nettó érték:", "Price:"},
-    {"Áfa:", "VAT:"},                      {"Kerekítés:", "Rounding:"},
-    {"Bruttó:", "Total:"},                 {"Előfizetés:", "Subscription:"},
-    {"Lista idöszak:", "Report period:"},  {"Napi időtartam:", "Diurnal period:"},
-    {"Részletezési határ:", "Detail limit:"}, {"Oldal:", "Page:"},
+    {"Lista állomány:", "Report file:"},
+    {"Lista típusa:", "Report type:"},
+    {"Egységek:", "Units:"},
+    {"Nettó érték:", "Price:"},
+    {"Áfa:", "VAT:"},
+    {"Kerekítés:", "Rounding:"},
+    {"Bruttó:", "Total:"},
+    {"Előfizetés:", "Subscription:"},
+    {"Lista idöszak:", "Report period:"},
+    {"Napi időtartam:", "Diurnal period:"},
+    {"Részletezési határ:", "Detail limit:"},
+    {"Oldal:", "Page:"},
 };
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -252,7 +258,10 @@ std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, c
     for (size_t i = 0; i < naturalWidths.size(); ++i)
         if (visible[i])
             sum += naturalWidths[i];
-    const double available = std::trunc((pageWidthMm - leftMarginMm) * correctPercent * 0.01);
+    // The gaps between the columns come out of the width too, so that the last column ends
+    // on the paper.
+    const double gaps = 2.0 * static_cast<double>(naturalWidths.size() + 1);
+    const double available = std::max(0.0, std::trunc((pageWidthMm - leftMarginMm) * correctPercent * 0.01) - gaps);
     std::vector<ReportColumn> columns(naturalWidths.size());
     int left = 2;
     for (size_t i = 0; i < naturalWidths.size(); ++i) {
@@ -260,7 +269,8 @@ std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, c
             left += 2;
             continue;
         }
-        columns[i].width = sum > 0 ? static_cast<int>(std::trunc(naturalWidths[i] * available / sum)) : 0;
+        columns[i].width =
+            sum > 0 ? static_cast<int>(std::trunc(naturalWidths[i] * available / static_cast<double>(sum))) : 0;
         columns[i].left = left;
         left += columns[i].width + 2;
     }

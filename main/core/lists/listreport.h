@@ -49,15 +49,15 @@ struct ListReport {
     int64_t rows = 0;
     std::function<std::string(int64_t row, const std::string& field)> text;
 
-    QFont font;               // the detail lines; the captions take it bold
-    int leftMarginMm = 20;    // RMargin
-    int correctPercent = 360; // RCorrect: report units per millimetre, in per cent
+    QFont font;                // the detail lines; the captions take it bold
+    int leftMarginMm = 20;     // RMargin
+    int correctPercent = 360;  // RCorrect: report units per millimetre, in per cent
     int language = 0;
 };
 
 // The left edge and width of each of the fields, in report units (1/3.6 mm at the default
-// correction): widths shared out over the page less the margin, a gap of 2 before every field,
-// a hidden field taking only its gap.
+// correction): widths shared out over the page less the margin and the gaps, a gap of 2 before
+// every field, a hidden field taking only its gap.
 struct ReportColumn {
     int left = 0;
     int width = 0;

@@ -7,8 +7,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace klv {
@@ -56,7 +56,7 @@ void TfrmCharPrev::prepare(bool landscape, int lineWidth)
 {
     Memo1->clear();
     const int width = QFontMetrics(Memo1->font()).horizontalAdvance(QString(lineWidth + 4, '0'))
-                      + Memo1->verticalScrollBar()->sizeHint().width() + 2 * Memo1->frameWidth() + 24;
+        + Memo1->verticalScrollBar()->sizeHint().width() + 2 * Memo1->frameWidth() + 24;
     const int height = static_cast<int>((landscape ? 0.7 : 1.4) * width);
     resize(width, height);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

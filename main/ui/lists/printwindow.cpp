@@ -148,7 +148,11 @@ const WordTable& printWindowWords()
 }
 
 TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule, bool mayDelete, QWidget* parent)
-    : QDialog(parent), settings_(settings), dataModule_(dataModule), mayDelete_(mayDelete), printer_(std::make_unique<QPrinter>())
+    : QDialog(parent),
+      settings_(settings),
+      dataModule_(dataModule),
+      mayDelete_(mayDelete),
+      printer_(std::make_unique<QPrinter>())
 {
     setObjectName("frmPrintRep");
     ListFolder = settings_.SiteDataPath;
@@ -333,30 +337,47 @@ void TfrmPrintRep::buildMenu()
     add(set, "mnuPrintSet", nullptr, [this] { pageSetup(); });
     add(set, "mnuFields", nullptr, [this] { fieldsClick(); });
     add(set, "mnuMargin", nullptr, [this] { marginClick(); });
-    add(set, "mnuNameSort", nullptr, [this] {
-        nameSort_ = action("mnuNameSort")->isChecked();
-        fillList();
-    }, true);
-    QAction* info = add(set, "mnuInfo", nullptr, [this] {
-        FieldTextOptions o = model_->options();
-        o.ShowArea = action("mnuInfo")->isChecked();
-        action("btnInfo")->setChecked(o.ShowArea);
-        model_->setOptions(o);
-    }, true);
-    QAction* copy = add(set, "mnuCopy", nullptr, [this] { action("btnCopy")->setChecked(action("mnuCopy")->isChecked()); },
-                        true);
-    add(set, "mnuCharPrint", nullptr, [this] { setCharMode(action("mnuCharPrint")->isChecked()); }, true);
-    add(set, "mnuCharConv", nullptr, [] {}, true);
+    add(
+        set, "mnuNameSort", nullptr,
+        [this] {
+            nameSort_ = action("mnuNameSort")->isChecked();
+            fillList();
+        },
+        true);
+    QAction* info = add(
+        set, "mnuInfo", nullptr,
+        [this] {
+            FieldTextOptions o = model_->options();
+            o.ShowArea = action("mnuInfo")->isChecked();
+            action("btnInfo")->setChecked(o.ShowArea);
+            model_->setOptions(o);
+        },
+        true);
+    QAction* copy = add(
+        set, "mnuCopy", nullptr, [this] { action("btnCopy")->setChecked(action("mnuCopy")->isChecked()); }, true);
+    add(
+        set, "mnuCharPrint", nullptr, [this] { setCharMode(action("mnuCharPrint")->isChecked()); }, true);
+    add(
+        set, "mnuCharConv", nullptr, [] {}, true);
 
     add(tools, "btnPrew", nullptr, [this] { graphicPreview(); });
     add(tools, "btnPrint", nullptr, [this] { graphicPrint(); });
     add(tools, "btnFont", nullptr, [this] { fontClick(); });
     add(tools, "btnPrintSet", nullptr, [this] { pageSetup(); });
     add(tools, "btnFields", nullptr, [this] { fieldsClick(); });
-    add(tools, "btnInfo", nullptr, [info] { info->trigger(); }, true);
-    add(tools, "btnCopy", nullptr, [copy] { copy->trigger(); }, true);
+    add(
+        tools, "btnInfo", nullptr, [info] { info->trigger(); }, true);
+    add(
+        tools, "btnCopy", nullptr, [copy] { copy->trigger(); }, true);
     add(tools, "btnDel", nullptr, [this] { deleteClick(); });
-    add(tools, "btnProp", nullptr, [this] { lbProp->setVisible(action("btnProp")->isChecked()); }, true);
+    add(
+        tools, "btnProp", nullptr,
+        [this] {
+            lbProp->setVisible(action("btnProp")->isChecked());
+            if (auto* split = qobject_cast<QSplitter*>(lbProp->parentWidget()); split && lbProp->isVisible())
+                split->setSizes({split->width() * 2 / 3, split->width() / 3});
+        },
+        true);
 }
 
 void TfrmPrintRep::readSettings()
@@ -731,7 +752,8 @@ void TfrmPrintRep::graphicPrint()
         printer_->setDocName(q(curTable_));
         if (first) {
             first = false;
-            const bool go = printDialog ? printDialog(*printer_) : QPrintDialog(printer_.get(), this).exec() == QDialog::Accepted;
+            const bool go =
+                printDialog ? printDialog(*printer_) : QPrintDialog(printer_.get(), this).exec() == QDialog::Accepted;
             if (!go)
                 break;
         }
@@ -744,7 +766,8 @@ void TfrmPrintRep::graphicPrint()
 void TfrmPrintRep::charPrint(bool preview)
 {
     if (!preview) {
-        const bool go = printDialog ? printDialog(*printer_) : QPrintDialog(printer_.get(), this).exec() == QDialog::Accepted;
+        const bool go =
+            printDialog ? printDialog(*printer_) : QPrintDialog(printer_.get(), this).exec() == QDialog::Accepted;
         if (!go)
             return;
         updateLineWidth();
