@@ -132,8 +132,11 @@ const WordTable& listBrowserWords()
 
 TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
                          QWidget* parent)
-    : QDialog(parent), siteFolder_(paths::withTrailingSlash(siteFolder)), language_(languageIndex),
-      session_(session), mayDelete_(mayDelete)
+    : QDialog(parent),
+      siteFolder_(paths::withTrailingSlash(siteFolder)),
+      language_(languageIndex),
+      session_(session),
+      mayDelete_(mayDelete)
 {
     setObjectName("frmBrowser");
     lstFolder_ = lists::listFolder(siteFolder_);

@@ -45,8 +45,12 @@ const WordTable& listDeletionWords()
 
 TTalloDel::TTalloDel(std::string siteFolder, std::string sharedFolder, int languageIndex, UserSession& session,
                      bool mayDelete, QWidget* parent)
-    : QDialog(parent), lstFolder_(lists::listFolder(siteFolder)), sharedFolder_(std::move(sharedFolder)),
-      language_(languageIndex), session_(session), mayDelete_(mayDelete)
+    : QDialog(parent),
+      lstFolder_(lists::listFolder(siteFolder)),
+      sharedFolder_(std::move(sharedFolder)),
+      language_(languageIndex),
+      session_(session),
+      mayDelete_(mayDelete)
 {
     setObjectName("TalloDel");
     auto* filter = new QGroupBox(this);

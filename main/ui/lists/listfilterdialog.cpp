@@ -28,21 +28,20 @@ struct RowDef {
 
 // The rows in the dialog's order.
 constexpr RowDef kRows[] = {
-    {"EXT", "lblExt", "ExtCombo", true},        {"DDATE", "lblDate", "DatEdit", false},
-    {"START", "lblStart", "StartEdit", false},  {"DUR", "lblDur", "DurEdit", false},
-    {"CALLED", "lblCall", "CallEdit", false},   {"CO", "lblCO", "COCombo", true},
-    {"IMP", "lblImp", "ImpEdit", false},        {"TRF", "lblTrf", "TrfEdit", false},
-    {"PIN", "lblPin", "PinEdit", false},        {"ACC", "lblAcc", "AccEdit", false},
-    {"AREA", "lblArea", "AreaEdit", false},     {"OFFICIAL", "lblTyp", "TypCombo", true},
-    {"N_VAL", "lblVal", "ValEdit", false},      {"EXTCLASS", "lblCsop", "CsopCombo", true},
-    {"OUT", "lblRout", "RoutEdit", false},      {"NOD", "lblNOD", "NODEdit", false},
+    {"EXT", "lblExt", "ExtCombo", true},       {"DDATE", "lblDate", "DatEdit", false},
+    {"START", "lblStart", "StartEdit", false}, {"DUR", "lblDur", "DurEdit", false},
+    {"CALLED", "lblCall", "CallEdit", false},  {"CO", "lblCO", "COCombo", true},
+    {"IMP", "lblImp", "ImpEdit", false},       {"TRF", "lblTrf", "TrfEdit", false},
+    {"PIN", "lblPin", "PinEdit", false},       {"ACC", "lblAcc", "AccEdit", false},
+    {"AREA", "lblArea", "AreaEdit", false},    {"OFFICIAL", "lblTyp", "TypCombo", true},
+    {"N_VAL", "lblVal", "ValEdit", false},     {"EXTCLASS", "lblCsop", "CsopCombo", true},
+    {"OUT", "lblRout", "RoutEdit", false},     {"NOD", "lblNOD", "NODEdit", false},
     {"DK", "lblDK", "DKEdit", false},
 };
 
 // The order the conditions are joined in: OFFICIAL after AREA, IMP after N_VAL.
-constexpr const char* kConditionOrder[] = {"EXT", "DDATE", "START",    "DUR",   "CALLED", "CO",       "TRF",
-                                           "PIN", "ACC",   "AREA",     "OFFICIAL", "N_VAL", "IMP",    "EXTCLASS",
-                                           "OUT", "NOD",   "DK"};
+constexpr const char* kConditionOrder[] = {"EXT",  "DDATE",    "START", "DUR", "CALLED",   "CO",  "TRF", "PIN", "ACC",
+                                           "AREA", "OFFICIAL", "N_VAL", "IMP", "EXTCLASS", "OUT", "NOD", "DK"};
 
 constexpr const char* kMarks[] = {"", "I", "H", "M"};
 
@@ -209,8 +208,8 @@ void TSetRepFilt::buildFilter()
             continue;
         if (row->field == "START" || row->field == "DUR")
             value = std::to_string(FixedTimeStrToSec(value));
-        static const lists::FilterOp kOps[] = {lists::FilterOp::Equal, lists::FilterOp::NotEqual,
-                                               lists::FilterOp::Less, lists::FilterOp::Greater};
+        static const lists::FilterOp kOps[] = {lists::FilterOp::Equal, lists::FilterOp::NotEqual, lists::FilterOp::Less,
+                                               lists::FilterOp::Greater};
         static const lists::FilterOp kReversedOps[] = {lists::FilterOp::Equal, lists::FilterOp::NotEqual,
                                                        lists::FilterOp::Greater, lists::FilterOp::Less};
         const int op = std::max(0, row->op->currentIndex());

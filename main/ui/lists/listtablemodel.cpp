@@ -89,10 +89,7 @@ int ListTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() || !rows_ ? 0 : static_cast<int>(rows_->fields().size());
 }
 
-bool ListTableModel::marked(int row) const
-{
-    return rows_ && rows_->text(row, "OFFICIAL") != rows_->text(row, "OO");
-}
+bool ListTableModel::marked(int row) const { return rows_ && rows_->text(row, "OFFICIAL") != rows_->text(row, "OO"); }
 
 std::string ListTableModel::displayText(int row, int column) const
 {
@@ -135,8 +132,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const
 
 QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !rows_ || section < 0
-        || section >= columnCount())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !rows_ || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     const std::string& field = rows_->fields().at(static_cast<size_t>(section));
     const auto it = captions_.find(asciiUppered(field));

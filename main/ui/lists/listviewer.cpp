@@ -10,13 +10,13 @@
 #include "main/core/lists/topprices.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
-#include "main/ui/common/busycursor.h"
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listfilterdialog.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/profilemanager.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/busycursor.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -24,8 +24,8 @@
 #include "platform/words/wordtable.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -51,9 +51,8 @@ constexpr const char* kWidthSection = "WIDTH";
 constexpr const char* kColumnWidthFile = "Repcolw.ini";
 
 // Captions of the list columns (keys "@c" + field).
-constexpr const char* kCaptionFields[] = {"EXT",  "DDATE", "START",    "DUR",   "CALLED",   "CO",
-                                          "IMP",  "TRF",   "PIN",      "ACC",   "AREA",     "OFFICIAL",
-                                          "N_VAL", "EXTCLASS", "OUT", "NOD", "DK"};
+constexpr const char* kCaptionFields[] = {"EXT", "DDATE", "START",    "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
+                                          "ACC", "AREA",  "OFFICIAL", "N_VAL", "EXTCLASS", "OUT", "NOD", "DK"};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -134,8 +133,12 @@ const WordTable& listViewerWords()
 
 TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const TDM1* dataModule, int& reporterCount,
                        bool mayDelete, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), session_(session), dataModule_(dataModule),
-      reporterCount_(reporterCount), mayDelete_(mayDelete)
+    : QMainWindow(parent),
+      settings_(settings),
+      session_(session),
+      dataModule_(dataModule),
+      reporterCount_(reporterCount),
+      mayDelete_(mayDelete)
 {
     setObjectName("Reporter2");
     setWindowFlag(Qt::Window);
@@ -252,10 +255,7 @@ TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const
 
 TReporter2::~TReporter2() { --reporterCount_; }
 
-std::string TReporter2::msg(std::string_view key) const
-{
-    return listViewerWords().text(key, settings_.LanguageIndex);
-}
+std::string TReporter2::msg(std::string_view key) const { return listViewerWords().text(key, settings_.LanguageIndex); }
 
 QAction* TReporter2::action(const char* name) const
 {
@@ -308,7 +308,8 @@ void TReporter2::buildMenu()
     add(file, "mnuExit", "Ctrl+X", [this] { close(); });
     QMenu* settingsMenu = menu("mnuSettings");
     add(settingsMenu, "mnuFields", nullptr, [this] { mnuFieldsClick(); });
-    add(settingsMenu, "mnuFilter", nullptr, [this] { mnuFilterClick(); }, true);
+    add(
+        settingsMenu, "mnuFilter", nullptr, [this] { mnuFilterClick(); }, true);
     add(settingsMenu, "mnuProfile", nullptr, [this] { mnuProfileClick(); });
     QMenu* view = menu("mnuView");
     add(view, "mnuList", nullptr, [this] { mnuListClick(); })->setEnabled(false);
@@ -398,7 +399,8 @@ void TReporter2::showEvent(QShowEvent* event)
     action("mnuSettings")->setEnabled(listOpen());
     if (!listOpen() && !opening_) {
         // Opened from the menu without a list: the browser comes up at once.
-        QMetaObject::invokeMethod(this, [this] { run([this] { mnuOpenClick(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { run([this] { mnuOpenClick(); }); }, Qt::QueuedConnection);
     }
 }
 
@@ -622,7 +624,7 @@ void TReporter2::mnuSaveAsClick()
     if (viewChanged_
         && notify(msg("@cViewSave"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::Yes,
                   msg("@cViewChange"))
-               == MsgButton::Yes)
+            == MsgButton::Yes)
         saveView();
     std::optional<std::string> chosen;
     const std::string lst = lists::listFolder(settings_.SiteDataPath);
@@ -822,9 +824,8 @@ void TReporter2::writeMarksToRegister()
     lists::ListRows& r = *model_->rows();
     for (int row : rows) {
         const auto port = lookups_.co.find(r.text(row, "CO"));
-        const std::string number = lists::registerNumber(r.text(row, "CALLED"),
-                                                         port == lookups_.co.end() ? "" : port->second.prk,
-                                                         settings_.SysDefKorz);
+        const std::string number = lists::registerNumber(
+            r.text(row, "CALLED"), port == lookups_.co.end() ? "" : port->second.prk, settings_.SysDefKorz);
         const std::string oo = lists::writeMarkToRegister(site, number, r.text(row, "OFFICIAL"), r.text(row, "OO"));
         r.setField(row, "OO", oo);
     }
@@ -878,8 +879,8 @@ void TReporter2::scrollCode(int code, int position)
         return;
     }
     row = std::clamp(row, 0, count - 1);
-    NVSGrid->setCurrentIndex(model_->index(row, NVSGrid->currentIndex().isValid() ? NVSGrid->currentIndex().column()
-                                                                                   : 0));
+    NVSGrid->setCurrentIndex(
+        model_->index(row, NVSGrid->currentIndex().isValid() ? NVSGrid->currentIndex().column() : 0));
     NVSGrid->scrollTo(NVSGrid->currentIndex());
     if (code == QAbstractSlider::SliderMove) {
         lastScroll_ = position;
@@ -922,7 +923,8 @@ bool TReporter2::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown
             || key->key() == Qt::Key_PageUp) {
             const bool handled = QMainWindow::eventFilter(watched, event);
-            QMetaObject::invokeMethod(this, [this] { updateTrack(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { updateTrack(); }, Qt::QueuedConnection);
             return handled;
         }
     }

@@ -89,7 +89,7 @@ public:
     // The list browser the open command shows: the chosen list's and information table's paths,
     // nullopt when cancelled. Tests answer here.
     std::function<std::optional<std::pair<std::string, std::string>>(const std::string& listPath,
-                                                                        const std::string& infoPath)>
+                                                                     const std::string& infoPath)>
         chooseList;
     // The file name the save command asks for (nullopt when cancelled). Tests answer here.
     std::function<std::optional<std::string>()> chooseSaveName;

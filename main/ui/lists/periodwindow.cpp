@@ -5,7 +5,7 @@
 #include "main/core/lists/periodcollection.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
-#include "main/ui/common/busycursor.h"
+#include "platform/gui/busycursor.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -271,10 +271,7 @@ TKerdez::TKerdez(const MainSettings& settings, UserSession& session, TableChecks
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
-std::string TKerdez::msg(std::string_view key) const
-{
-    return periodWindowWords().text(key, settings_.LanguageIndex);
-}
+std::string TKerdez::msg(std::string_view key) const { return periodWindowWords().text(key, settings_.LanguageIndex); }
 
 std::string TKerdez::iniPath() const { return settings_.ExeDir + kIniFileName; }
 

@@ -10,11 +10,11 @@
 #include "main/core/lists/periodcollection.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
-#include "main/ui/common/busycursor.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
 #include "platform/fs/paths.h"
 #include "platform/grid/columntext.h"
+#include "platform/gui/busycursor.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -56,14 +56,14 @@ constexpr const char* kReportSection = "REPORT";
 constexpr const char* kKindLogKeys[] = {"@cCoLst", "@cExtLst", "@cDeptLst", "@cAccLst", "@cPINLst"};
 
 // Column check boxes: captions CheckBox1..CheckBox17.
-constexpr const char* kColumnCaptionsHu[] = {"Mellék", "Dátum",  "Start",  "Tartam",      "Hívott", "Fővonal",
-                                             "Impulzus", "Átadás", "Pinkód", "Témakód", "Körzet", "Típus",
-                                             "Érték",   "Költséghely", "Irány", "NOD",  "Díj körzet"};
-constexpr const char* kColumnCaptionsEn[] = {"Extension", "Date",    "Time",    "Duration", "Call number", "CO line",
-                                             "Pulse",     "Transfer", "PIN",    "Account",  "Area",        "Type",
+constexpr const char* kColumnCaptionsHu[] = {"Mellék",   "Dátum",       "Start",  "Tartam",  "Hívott",    "Fővonal",
+                                             "Impulzus", "Átadás",      "Pinkód", "Témakód", "Körzet",    "Típus",
+                                             "Érték",    "Költséghely", "Irány",  "NOD",     "Díj körzet"};
+constexpr const char* kColumnCaptionsEn[] = {"Extension", "Date",       "Time", "Duration", "Call number", "CO line",
+                                             "Pulse",     "Transfer",   "PIN",  "Account",  "Area",        "Type",
                                              "Value",     "Department", "Dir",  "NOD",      "SP"};
 // Ticked at start: Mellék, Dátum, Start, Tartam, Hívott, Fővonal, Átadás, Körzet, Érték.
-constexpr bool kStartTicks[] = {true, true,  true,  true, true,  true,  false, true, false,
+constexpr bool kStartTicks[] = {true,  true, true,  true, true,  true,  false, true, false,
                                 false, true, false, true, false, false, false, false};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -175,8 +175,8 @@ public:
                                      index.data(kNameRole).toString().toStdString());
         const std::string text = form_.unitListText(unit);
         painter->save();
-        painter->setPen(o.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
+        painter->setPen(
+            o.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = option.rect.adjusted(2, 0, -2, 0);
         const bool number = form_.cbDispSzam->isChecked();
         const bool name = form_.cbDispNev->isChecked();
@@ -235,8 +235,13 @@ private:
 
 TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChecks& checks, const TDM1* dataModule,
                          int& reporterCount, bool mayDelete, QWidget* parent)
-    : QDialog(parent), settings_(settings), session_(session), checks_(checks), dataModule_(dataModule),
-      reporterCount_(reporterCount), mayDelete_(mayDelete)
+    : QDialog(parent),
+      settings_(settings),
+      session_(session),
+      checks_(checks),
+      dataModule_(dataModule),
+      reporterCount_(reporterCount),
+      mayDelete_(mayDelete)
 {
     setObjectName("ReportForm");
     const auto check = [this](const char* name, bool on = true) {
@@ -542,8 +547,8 @@ TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChec
     const WordTable& words = reportWindowWords();
     words.apply(this, settings_.LanguageIndex);
     for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabText(i, words.qtext(PageControl1->widget(i)->objectName().toStdString(),
-                                                 settings_.LanguageIndex));
+        PageControl1->setTabText(
+            i, words.qtext(PageControl1->widget(i)->objectName().toStdString(), settings_.LanguageIndex));
     for (int i = 0; i <= 9; ++i)
         cbOrder->addItem(q(msg("@cOrder" + std::to_string(i))));
     cbOrder->setCurrentIndex(0);
@@ -641,8 +646,7 @@ std::vector<lists::ReportUnit> TReportForm::units(const QListWidget* list) const
     std::vector<lists::ReportUnit> out;
     for (int i = 0; i < list->count(); ++i) {
         const QListWidgetItem* item = list->item(i);
-        out.emplace_back(item->data(kCodeRole).toString().toStdString(),
-                         item->data(kNameRole).toString().toStdString(),
+        out.emplace_back(item->data(kCodeRole).toString().toStdString(), item->data(kNameRole).toString().toStdString(),
                          item->data(kParentRole).toString().toStdString(), item->data(kNodeRole).toInt());
     }
     return out;
@@ -916,11 +920,11 @@ void TReportForm::cbProfilChange()
 
 void TReportForm::rgReszletClick()
 {
-    const int mode = rgReszlet1->isChecked() ? 1 : 0;
-    settings_.DetailLimitMode = mode;
-    lblErth->setText(q(msg(mode == 0 ? "@cReszErt" : "@cMaxErt")));
-    lblIdoh->setVisible(mode == 0);
-    edIdoh->setVisible(mode == 0);
+    const int detailMode = rgReszlet1->isChecked() ? 1 : 0;
+    settings_.DetailLimitMode = detailMode;
+    lblErth->setText(q(msg(detailMode == 0 ? "@cReszErt" : "@cMaxErt")));
+    lblIdoh->setVisible(detailMode == 0);
+    edIdoh->setVisible(detailMode == 0);
 }
 
 void TReportForm::chkAutoSaveClick()
@@ -975,8 +979,8 @@ lists::ColumnView TReportForm::viewFromControls() const
     QHeaderView* header = DBGrid1->horizontalHeader();
     for (int k = 0; k < lists::kListColumnCount; ++k) {
         v.visible[static_cast<size_t>(k)] = columnBoxes[k]->isChecked();
-        const int logical = gridModel_->isOpen() ? gridModel_->fieldColumn(lists::kListColumns[static_cast<size_t>(k)])
-                                                 : -1;
+        const int logical =
+            gridModel_->isOpen() ? gridModel_->fieldColumn(lists::kListColumns[static_cast<size_t>(k)]) : -1;
         if (logical >= 0)
             v.position[static_cast<size_t>(k)] = header->visualIndex(logical);
     }
