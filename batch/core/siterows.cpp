@@ -3,19 +3,11 @@
 #include "common/pathtext.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+#include "platform/text/trim.h"
 
 namespace klv::batch {
 
 namespace {
-
-std::string trimmed(std::string text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -28,8 +20,8 @@ std::vector<SiteRow> readSites(const std::string& sharedDataPath)
         SiteRow r;
         r.sysId = static_cast<int>(st["Sys_ID"].integer());
         r.sysName = st["SysName"].text();
-        r.dir = trimmed(st["Dir"].text());
-        r.route = trimmed(st["ROUTE"].text());
+        r.dir = std::string(trimBlanks(st["Dir"].text()));
+        r.route = std::string(trimBlanks(st["ROUTE"].text()));
         r.tipus = st["TIPUS"].text();
         r.online = st["ONLINE"].text();
         sites.push_back(std::move(r));

@@ -1,12 +1,13 @@
 #pragma once
-// A shared data folder made by the real table checks, sites in sys.dbf with their collection
-// folders, and a view that records what the logic shows.
+// An installation whose shared data folder is made by the real table checks, with sites in
+// sys.dbf and their collection folders, and a view that records what the logic shows.
 
 #include "batch/core/batchstart.h"
 #include "batch/core/batchview.h"
 #include "platform/notify/scriptednotifier.h"
-#include "platform/store/value.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/datafolder.h"
+#include "testsupport/files.h"
+#include "testsupport/tablerows.h"
 
 #include <string>
 #include <vector>
@@ -24,23 +25,27 @@ public:
     void resetLook() override { calls.push_back("reset"); }
 };
 
-struct SiteSpec {
-    int sysId = 1;
-    std::string name = "Központ";
-    std::string dir = "site1";
-    std::string tipus = "TESTPBX";
-    std::string online = "0";
-    std::string route;  // empty: the kit's collection root
-};
+using klv::testing::exec;
+using klv::testing::one;
+using klv::testing::readFile;
+using klv::testing::SiteSetup;
+using klv::testing::writeFile;
+// The former name of a site row in sys.dbf.
+using SiteSpec = SiteSetup;
 
-class BatchKit {
+class BatchKit : public klv::testing::DataFolder {
 public:
     BatchKit();
 
-    // Adds a site row; its collection folder (route + dir) is created unless told otherwise.
-    std::string addSite(const SiteSpec& site, bool createCollectionFolder = true);
-    void exec(const std::string& folder, const std::string& sql, const klv::Params& params = {});
-    std::string one(const std::string& folder, const std::string& sql);
+    // SQL on a folder's tables, and the first field of a query's first row.
+    void exec(const std::string& folder, const std::string& sql, const klv::Params& params = {}) const
+    {
+        klv::testing::exec(folder, sql, params);
+    }
+    std::string one(const std::string& folder, const std::string& sql, const klv::Params& params = {}) const
+    {
+        return klv::testing::one(folder, sql, params);
+    }
 
     // Start settings of a program in bin/.
     klv::batch::BatchStartSettings settings() const;
@@ -49,12 +54,6 @@ public:
     std::vector<std::string> logTexts() const;
 
     klv::ScriptedNotifier notifier;
-    klv::testing::TempFolder temp;
-    std::string bin, shared, collection;
 };
-
-// Writes a file with the given bytes.
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
 
 }  // namespace batchtest

@@ -33,6 +33,9 @@
 
 namespace {
 
+using klv::testing::exec;
+using klv::testing::one;
+
 namespace fs = std::filesystem;
 using klv::Date;
 using klv::DateTime;
@@ -52,7 +55,7 @@ protected:
         klv::registry::setConfigFolder(config);
         klv::setUnattended(true);
         klv::Clock::setNow(DateTime{Date{2024, 3, 15}, Time::fromHms(10, 30, 0, 200)});
-        batchtest::SiteSpec s;
+        batchtest::SiteSetup s;
         s.online = "1";  // imported whenever the import is due
         kit.addSite(s);
     }
@@ -95,7 +98,7 @@ TEST_F(BatchWindowTest, ShowsItsEnglishTextsAndStartsWithExitDisabled)
     EXPECT_FALSE(w->mnuKilps1->isEnabled());
     EXPECT_EQ(w->PopupMenu1->defaultAction(), w->mnuMegnyit1);
     // The start-up checks made the job tables.
-    EXPECT_EQ(kit.one(kit.shared, R"(SELECT COUNT(*) FROM sqlite_master WHERE name IN
+    EXPECT_EQ(one(kit.shared, R"(SELECT COUNT(*) FROM sqlite_master WHERE name IN
                                      ('BATMAIN.DB', 'BATUNIT.DB', 'BATFILE.DB', 'log.db') COLLATE NOCASE)"),
               "4");
 }
@@ -294,7 +297,7 @@ TEST_F(OptionsDialogTest, AutoStartWritesAndRemovesTheAutostartEntry)
 
 TEST_F(OptionsDialogTest, TheLogPageShowsThisProgramsEventLogRows)
 {
-    kit.exec(kit.shared, R"(INSERT INTO "log.db" (DT, USR, EVT) VALUES
+    exec(kit.shared, R"(INSERT INTO "log.db" (DT, USR, EVT) VALUES
                             ('2024-03-15 10:00:00', 'klvbatch', 'Import: 12 hívás'),
                             ('2024-03-15 09:00:00', 'klvbatch', 'Import: 3 hívás'),
                             ('2024-03-15 09:30:00', 'klvmain', 'Belépés'))");

@@ -18,6 +18,10 @@
 
 namespace {
 
+using klv::testing::exec;
+using klv::testing::one;
+using klv::testing::rows;
+
 namespace fs = std::filesystem;
 
 // A raw line with texts at 1-based columns.

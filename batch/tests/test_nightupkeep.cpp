@@ -15,6 +15,9 @@
 
 namespace {
 
+using klv::testing::exec;
+using klv::testing::one;
+
 namespace fs = std::filesystem;
 using klv::Date;
 
@@ -27,7 +30,7 @@ protected:
     // A site with its five master tables in shared + dir.
     std::string site(int id, const std::string& dir)
     {
-        batchtest::SiteSpec s;
+        batchtest::SiteSetup s;
         s.sysId = id;
         s.dir = dir;
         kit.addSite(s);
@@ -42,9 +45,8 @@ protected:
     }
     void user(bool oneSys, int afa)
     {
-        kit.exec(kit.shared, klv::layouts::createTableSql("user.db", klv::layouts::kUserDb));
-        kit.exec(kit.shared, R"(INSERT INTO "user.db" (Afa, OneSys) VALUES (:afa, :one))",
-                 {{"afa", afa}, {"one", oneSys}});
+        exec(kit.shared, klv::layouts::createTableSql("user.db", klv::layouts::kUserDb));
+        exec(kit.shared, R"(INSERT INTO "user.db" (Afa, OneSys) VALUES (:afa, :one))", {{"afa", afa}, {"one", oneSys}});
     }
     int64_t freePages(const std::string& folder)
     {
@@ -82,12 +84,12 @@ TEST_F(NightUpkeepTest, PacksTheFiveTablesOfEachSiteInSiteOrder)
 
 TEST_F(NightUpkeepTest, AMissingFolderIsSkippedAndATableErrorIsLoggedAndPassedOver)
 {
-    batchtest::SiteSpec gone;
+    batchtest::SiteSetup gone;
     gone.sysId = 1;
     gone.dir = "gone";
     kit.addSite(gone);
     const std::string b = site(2, "site2");
-    kit.exec(b, R"(DROP TABLE "pinkod.dbf")");
+    exec(b, R"(DROP TABLE "pinkod.dbf")");
     const auto packed = upkeep.PackSystemTables();
     EXPECT_EQ(packed.size(), 4u);
     ASSERT_EQ(kit.logTexts().size(), 1u);
@@ -99,10 +101,10 @@ TEST_F(NightUpkeepTest, ASingleSitePacksTheSharedFolderAndUnreadableSitesEndTheP
     site(1, "site1");
     user(true, 27);
     for (const char* t : {"csoport.dbf", "mellek.dbf", "pinkod.dbf", "pabx4.dbf", "account.dbf"})
-        kit.exec(kit.shared, "CREATE TABLE \"" + std::string(t) + "\" (A CHAR(1))");
+        exec(kit.shared, "CREATE TABLE \"" + std::string(t) + "\" (A CHAR(1))");
     EXPECT_EQ(upkeep.PackSystemTables().front(), kit.shared + "csoport.dbf");
 
-    kit.exec(kit.shared, R"(DROP TABLE "sys.dbf")");
+    exec(kit.shared, R"(DROP TABLE "sys.dbf")");
     EXPECT_TRUE(upkeep.PackSystemTables().empty());
     EXPECT_TRUE(kit.logTexts().back().starts_with("Pack hiba: ")) << kit.logTexts().back();
 }
@@ -112,12 +114,12 @@ TEST_F(NightUpkeepTest, TheEventLogKeepsItsLast365DaysAndTheVatIsReadAgain)
     user(false, 27);
     const char* rows[] = {"2023-03-01 23:59:59", "2023-03-02 00:00:00", "2024-02-29 12:00:00"};
     for (const char* dt : rows)
-        kit.exec(kit.shared, R"(INSERT INTO "log.db" (DT, USR, EVT) VALUES (:dt, 'klvbatch', 'x'))", {{"dt", dt}});
+        exec(kit.shared, R"(INSERT INTO "log.db" (DT, USR, EVT) VALUES (:dt, 'klvbatch', 'x'))", {{"dt", dt}});
     EXPECT_EQ(upkeep.Run(Date{2024, 3, 1}), 27);
-    EXPECT_EQ(kit.one(kit.shared, R"(SELECT group_concat(DT, '|') FROM (SELECT DT FROM "log.db" ORDER BY DT))"),
+    EXPECT_EQ(one(kit.shared, R"(SELECT group_concat(DT, '|') FROM (SELECT DT FROM "log.db" ORDER BY DT))"),
               "2023-03-02 00:00:00|2024-02-29 12:00:00");
 
-    kit.exec(kit.shared, R"(DROP TABLE "log.db")");
+    exec(kit.shared, R"(DROP TABLE "log.db")");
     EXPECT_THROW(upkeep.Run(Date{2024, 3, 2}), klv::DbError);
 }
 
@@ -133,7 +135,7 @@ protected:
         const std::string dat = kit.temp.sub("_data/site1/DAT");
         CHKDB_MUNKA(dat.c_str(), name.c_str(), false);
         for (int i = 0; i < rows; ++i)
-            kit.exec(dat, "INSERT INTO \"" + name + "\" (EXT, DDATE, N_VAL) VALUES ('100', '2024-03-05', 12.5)");
+            exec(dat, "INSERT INTO \"" + name + "\" (EXT, DDATE, N_VAL) VALUES ('100', '2024-03-05', 12.5)");
     }
     int dbfRows(const std::string& path)
     {

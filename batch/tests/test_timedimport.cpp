@@ -12,6 +12,8 @@
 
 namespace {
 
+using klv::testing::exec;
+
 namespace fs = std::filesystem;
 using batchtest::readFile;
 using batchtest::writeFile;
@@ -42,7 +44,7 @@ protected:
     void site(int id, std::string name, std::string dir, std::string online = "0", std::string tipus = "TESTPBX",
               bool createFolder = true)
     {
-        batchtest::SiteSpec s;
+        batchtest::SiteSetup s;
         s.sysId = id;
         s.name = std::move(name);
         s.dir = std::move(dir);
@@ -103,7 +105,7 @@ TEST_F(TimedImportTest, ACollectionRootThatIsNotAbsoluteIsRefusedAndLogged)
     const fs::path before = fs::current_path();
     fs::current_path(cwd);
 
-    batchtest::SiteSpec relative;
+    batchtest::SiteSetup relative;
     relative.sysId = 1;
     relative.name = "Relatív";
     relative.dir = "s1";
@@ -161,7 +163,7 @@ TEST_F(TimedImportTest, AnErrorStopsTheImportForThisCycleAndCountsNothing)
     EXPECT_EQ(imported.size(), 2u);
 
     // A site table that cannot be read is an error of the same kind.
-    kit.exec(kit.shared, R"(DROP TABLE "sys.dbf")");
+    exec(kit.shared, R"(DROP TABLE "sys.dbf")");
     EXPECT_EQ(timed.Felfuz(ImportMode::Interval, "00:05:00", kNoon), 0);
     EXPECT_NE(kit.logTexts().back().find("sys.dbf"), std::string::npos);
 }

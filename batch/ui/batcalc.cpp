@@ -5,6 +5,7 @@
 #include "batch/core/batchtexts.h"
 #include "batch/core/eventloglines.h"
 #include "batch/core/importschedule.h"
+#include "platform/text/qtext.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -26,8 +27,6 @@
 namespace klv::batch {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 

@@ -6,6 +6,7 @@
 #include "batch/ui/batchicon.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
+#include "platform/text/qtext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,12 +20,6 @@
 #include <QTimer>
 
 namespace klv::batch {
-
-namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 TBatchMain::TBatchMain(BatchStartSettings settings, SiteImporter importer, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)

@@ -12,8 +12,8 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/processmemory.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/processmemory.h"
+#include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

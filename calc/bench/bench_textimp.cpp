@@ -11,8 +11,8 @@
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
-#include "platform/testing/processmemory.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/processmemory.h"
+#include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
 

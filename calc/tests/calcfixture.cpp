@@ -1,11 +1,9 @@
 #include "calc/tests/calcfixture.h"
 
 #include "calc/calltables.h"
-#include "common/clock.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
 #include "platform/fs/filecontent.h"
-#include "platform/ini/inifile.h"
 
 #include <filesystem>
 #include <sstream>
@@ -20,10 +18,6 @@ std::string zones(char digit) { return std::string(48, digit); }
 
 CalcFixture::CalcFixture()
 {
-    klv::Clock::setNow(klv::DateTime{klv::Date{2024, 6, 1}, klv::Time::fromHms(12, 0, 0)});
-    bin = temp.sub("bin");
-    shared = temp.sub("_data");
-    site = temp.sub("_data/site1");
     ini("MAIN", "Path2DB", shared);
     const char* C = shared.c_str();
     const char* S = site.c_str();
@@ -99,45 +93,12 @@ CalcFixture::CalcFixture()
          "INSERT INTO \"pinkod.dbf\" (Kod, ID, Nev, ImpDij, Valid) VALUES ('1234', 'KK1', 'Kód', 1, '3000-01-01')");
 }
 
-CalcFixture::~CalcFixture() { klv::Clock::setNow(std::nullopt); }
-
-void CalcFixture::exec(const std::string& folder, const std::string& sql, const klv::Params& params)
-{
-    klv::Database db(folder);
-    db.execute(sql, params);
-}
-
-Rows CalcFixture::rows(const std::string& folder, const std::string& sql)
-{
-    klv::Database db(folder);
-    Rows out;
-    klv::Statement st = db.prepare(sql);
-    while (st.next()) {
-        std::vector<std::string> r;
-        for (int i = 0; i < st.columnCount(); ++i)
-            r.push_back(st.field(i).isNull() ? "NULL" : st.field(i).value().toString());
-        out.push_back(std::move(r));
-    }
-    return out;
-}
-
-std::string CalcFixture::one(const std::string& folder, const std::string& sql)
-{
-    const Rows r = rows(folder, sql);
-    return r.empty() || r[0].empty() ? std::string() : r[0][0];
-}
-
 bool CalcFixture::hasTable(const std::string& folder, const std::string& table)
 {
     if (!std::filesystem::exists(folder))
         return false;
     klv::Database db(folder);
     return db.tableExists(table);
-}
-
-void CalcFixture::ini(const std::string& section, const std::string& key, const std::string& value)
-{
-    klv::IniFile(bin + "Kalvora.ini").writeString(section, key, value);
 }
 
 void CalcFixture::siteField(const std::string& column, const klv::Value& value)

@@ -9,7 +9,9 @@
 #include "calc/pricingrun.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/datafolder.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/tablerows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,10 @@
 
 namespace calctest {
 
-using Rows = std::vector<std::vector<std::string>>;  // NULL reads as "NULL"
+using klv::testing::exec;
+using klv::testing::one;
+using klv::testing::rows;
+using klv::testing::Rows;
 
 struct Call {
     std::string ext = "100";
@@ -42,18 +47,12 @@ struct TicketRecorder : klv::calc::TicketPrinter {
     void print(const klv::calc::CallTicket& t) override { tickets.push_back(t); }
 };
 
-class CalcFixture : public ::testing::Test {
+class CalcFixture : public ::testing::Test, public klv::testing::DataFolder {
 protected:
     CalcFixture();
-    ~CalcFixture() override;
 
-    // Runs a SQL statement on a folder's tables; rows as text.
-    void exec(const std::string& folder, const std::string& sql, const klv::Params& params = {});
-    Rows rows(const std::string& folder, const std::string& sql);
-    std::string one(const std::string& folder, const std::string& sql);
     bool hasTable(const std::string& folder, const std::string& table);
 
-    void ini(const std::string& section, const std::string& key, const std::string& value);
     void siteField(const std::string& column, const klv::Value& value);
     void addWork(const Call& call, const std::string& table = "munka.dbf");
 
@@ -68,8 +67,8 @@ protected:
     std::string dat() const { return site + "DAT/"; }
 
     klv::ScriptedNotifier notifier;
-    klv::testing::TempFolder temp;
-    std::string bin, shared, site;
+    klv::testing::FixedClock clock{klv::DateTime{klv::Date{2024, 6, 1}, klv::Time::fromHms(12, 0, 0)}};
+    std::string site = siteFolder("site1");
     std::vector<std::string> monitorLines;
     size_t pricedMemoryLimit = size_t{32} << 20;
 };

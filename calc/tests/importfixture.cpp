@@ -52,8 +52,8 @@ const std::map<std::string, klv::Value> kFixedLayout{
 
 ImportFixture::ImportFixture()
 {
-    route = temp.sub("route");
-    collection = temp.sub("route/site1");
+    route = collection;
+    collection = temp.sub("coll/site1");
     siteField("ROUTE", route);
 }
 
@@ -132,14 +132,5 @@ std::vector<Row> ImportFixture::tableRows(const std::string& folder, const std::
     }
     return out;
 }
-
-void ImportFixture::writeFile(const std::string& path, const std::string& bytes)
-{
-    ASSERT_TRUE(klv::writeFileAtomic(path, bytes)) << path;
-}
-
-std::string ImportFixture::readFile(const std::string& path) { return klv::readFileBytes(path).bytes; }
-
-bool ImportFixture::exists(const std::string& path) { return klv::paths::fileExists(path); }
 
 }  // namespace calctest

@@ -9,6 +9,7 @@
 #include "calc/import/readercontext.h"
 #include "calc/tests/calcfixture.h"
 #include "platform/store/value.h"
+#include "testsupport/files.h"
 
 #include <functional>
 #include <istream>
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace calctest {
+
+using klv::testing::readFile;
+using klv::testing::writeFile;
 
 // A raw line with texts at 1-based columns, blanks between them.
 std::string place(std::initializer_list<std::pair<int, std::string>> fields);
@@ -74,12 +78,7 @@ protected:
     // Rows of a work or call table of folder, in the order written.
     std::vector<Row> tableRows(const std::string& folder, const std::string& table);
 
-    static void writeFile(const std::string& path, const std::string& bytes);
-    static std::string readFile(const std::string& path);
-    static bool exists(const std::string& path);
-
-    std::string route;       // collection root
-    std::string collection;  // the site's collection folder
+    std::string route;  // the collection root; `collection` is the site's collection folder in it
 };
 
 }  // namespace calctest

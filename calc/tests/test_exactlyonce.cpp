@@ -198,7 +198,7 @@ TEST_P(CrashAndRestart, EveryCallIsFiledOnce)
 
     EXPECT_EQ(filed(), kCalls);
     EXPECT_EQ(filedDistinct(), kCalls);
-    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
     EXPECT_EQ(readFile(collection + "hibas.txt"), "an earlier line\r\n" + rejected) << "each rejected line once";
     EXPECT_THAT(workTables(), IsEmpty()) << "the killed import's work table is dropped";
@@ -225,7 +225,7 @@ TEST_F(ExactlyOnce, TwoImportersOfOneSiteStartedTogether)
     EXPECT_EQ(filed(), kCalls);
     EXPECT_EQ(filedDistinct(), kCalls);
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
-    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
 }
 
 TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
@@ -294,7 +294,7 @@ TEST_F(ExactlyOnce, ACollectionFolderThatIsNotAbsoluteIsRefused)
         EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] Invalid collection folder")));
     }
     fs::current_path(before);
-    EXPECT_TRUE(exists(reachable + "tele.wrk"));
+    EXPECT_TRUE(fs::exists(reachable + "tele.wrk"));
     EXPECT_EQ(filed(), 0);
 }
 
@@ -397,7 +397,7 @@ TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
     EXPECT_EQ(textImp(), 200) << "the calls are filed";
     EXPECT_THAT(messages(), ElementsAre(HasSubstr("No space left on device")));
     EXPECT_EQ(readFile(site + "tele.bak"), "the previous file") << "the old backup is kept";
-    EXPECT_FALSE(exists(site + ".tele.bak.part"));
+    EXPECT_FALSE(std::filesystem::exists(site + ".tele.bak.part"));
     EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
 
     notifier.clear();
@@ -410,7 +410,7 @@ TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
     EXPECT_EQ(textImp(), 0);
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(readFile(site + "tele.bak"), raw) << "the move is finished, the backup whole";
-    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_EQ(filed(), 200);
 }
 

@@ -76,7 +76,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
     EXPECT_EQ(monitorLines.size(), 3u);
     EXPECT_EQ(tickets.tickets.size(), 1u) << "extension 200 is billed per call";
 
-    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
     EXPECT_EQ(readFile(collection + "hibas.txt"), "header line\r\n");
     EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:2 Bejövő:1"));
@@ -127,7 +127,7 @@ TEST_F(TextImpTest, SitesThatCannotBeRead)
     EXPECT_EQ(textImp(), 0);
     EXPECT_THAT(messages(), ElementsAre("Hibás központtípus beállítás !"));
     EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:0 Bejövő:0"));
-    EXPECT_TRUE(exists(collection + "tele.wrk"));
+    EXPECT_TRUE(std::filesystem::exists(collection + "tele.wrk"));
 
     // A folder name that leads out of the shared folder: nothing is read or written.
     notifier.clear();
@@ -176,7 +176,7 @@ TEST_F(TextImpTest, SmdrBackupFilesAdvanceOnlyWithTheCallsFiled)
     EXPECT_EQ(ini.readString("AVAYA", "LastFile"), "SMDR(Backup2002-01-02).csv");
     EXPECT_EQ(ini.readString("AVAYA", "FileMask"), "SMDR(Backup\?\?\?\?-\?\?-\?\?).csv");
     EXPECT_EQ(readFile(collection + "tele.bak"), "untouched");
-    EXPECT_FALSE(exists(site + "tele.bak"));
+    EXPECT_FALSE(std::filesystem::exists(site + "tele.bak"));
 
     EXPECT_EQ(textImp(), 0) << "nothing newer";
     EXPECT_EQ(count("TO240300.dbf"), "1");
@@ -206,15 +206,15 @@ TEST_F(TextImpTest, TwoLineAndDefr6KeepTheirFilesInTheirOwnFolders)
     siteType("A4400 text");
     writeFile(collection + "tele.wrk", "H100 \nD0662123456\n");
     EXPECT_EQ(textImp(), 1);
-    EXPECT_TRUE(exists(collection + "tele.bak"));
-    EXPECT_FALSE(exists(site + "tele.bak"));
+    EXPECT_TRUE(std::filesystem::exists(collection + "tele.bak"));
+    EXPECT_FALSE(std::filesystem::exists(site + "tele.bak"));
     EXPECT_EQ(readFile(collection + "hibas.txt"), "\r\n");
 
     layout("DEFR6", {{"EXTP", 1}, {"EXTL", 3}, {"CALLP", 50}, {"CALLL", 10}});
     siteType("DEFR6");
     writeFile(collection + "tele.wrk", place({{1, "100"}, {50, "0662123456"}, {130, "|"}}) + "\nshort\n");
     EXPECT_EQ(textImp(), 1);
-    EXPECT_TRUE(exists(site + "tele.bak"));
+    EXPECT_TRUE(std::filesystem::exists(site + "tele.bak"));
     EXPECT_EQ(readFile(site + "hibas.txt"), "short\r\n");
 }
 
@@ -237,7 +237,7 @@ TEST_F(TextImpTest, TelesisIsPreparedThenReadByColumns)
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(one(dat(), "SELECT EXT || ' ' || CALLED FROM \"TO240300.dbf\""), "100 0662123456");
     EXPECT_EQ(readFile(collection + "telesis.wrk"), shot + "\n");
-    EXPECT_FALSE(exists(collection + "telesis.rdy"));
+    EXPECT_FALSE(std::filesystem::exists(collection + "telesis.rdy"));
 }
 
 TEST_F(TextImpTest, KapschPinStateSurvivesOnlyFiledImports)
@@ -293,7 +293,8 @@ TEST_F(TextImpTest, BufferReadOutFiles)
     siteField("ONLINE", "1");
     siteType("A5200");
     layout("A5200", {{"Start", true}});
-    const std::string qx = temp.sub("route/site1/QX");
+    const std::string qx = collection + "QX/";
+    std::filesystem::create_directories(qx);
     auto record = [](const std::string& digits) {
         std::string r(29, '\xFF');
         for (size_t i = 0; i + 1 < digits.size(); i += 2)
@@ -322,11 +323,11 @@ TEST_F(TextImpTest, BufferReadOutFiles)
     EXPECT_EQ(count("TO240300.dbf"), "2");
     EXPECT_EQ(one(dat(), "SELECT EXT || ' ' || CO || ' ' || CALLED || ' ' || DK FROM \"TO240300.dbf\" LIMIT 1"),
               "000100 000000000001 0662123456999999 B1");
-    EXPECT_FALSE(exists(qx + "QX000001.D01")) << "priced and erased";
-    EXPECT_FALSE(exists(qx + "QX000002.D01")) << "empty: erased";
-    EXPECT_TRUE(exists(qx + "QX000003.D01.bad")) << "no header: set aside";
-    EXPECT_TRUE(exists(qx + "QX000004.D01.bad")) << "priced, its broken tail kept aside";
-    EXPECT_TRUE(exists(qx + "QX000005.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(qx + "QX000001.D01")) << "priced and erased";
+    EXPECT_FALSE(std::filesystem::exists(qx + "QX000002.D01")) << "empty: erased";
+    EXPECT_TRUE(std::filesystem::exists(qx + "QX000003.D01.bad")) << "no header: set aside";
+    EXPECT_TRUE(std::filesystem::exists(qx + "QX000004.D01.bad")) << "priced, its broken tail kept aside";
+    EXPECT_TRUE(std::filesystem::exists(qx + "QX000005.TXT"));
     EXPECT_THAT(events(),
                 ElementsAre("Feld:Központ:" + qx + "QX000001.D01", "Feld:Központ:" + qx + "QX000004.D01",
                             "[Központ] Kimenő:2 Bejövő:0"));
@@ -335,14 +336,14 @@ TEST_F(TextImpTest, BufferReadOutFiles)
     writeFile(qx + "QX000001.D01", good);
     EXPECT_EQ(textImp(), 0);
     EXPECT_EQ(count("TO240300.dbf"), "2");
-    EXPECT_FALSE(exists(qx + "QX000001.D01"));
+    EXPECT_FALSE(std::filesystem::exists(qx + "QX000001.D01"));
 
     // A failed pricing keeps the file for the next import.
     writeFile(qx + "QX000006.D01", good);
     request.createCallTable = [](const std::string&, const std::string&) {};
     std::filesystem::remove_all(dat());
     EXPECT_EQ(textImp(), 0);
-    EXPECT_TRUE(exists(qx + "QX000006.D01"));
+    EXPECT_TRUE(std::filesystem::exists(qx + "QX000006.D01"));
 }
 
 TEST(WorkTableName, UniquePerCall)

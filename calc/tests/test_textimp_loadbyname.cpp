@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 using namespace calctest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -67,7 +69,7 @@ TEST_F(TextImpByName, ImportsOnceAndFilesNothingTwice)
                             ElementsAre("100", "0662123456", "B1", "4", "36900", "120")));
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TI240300.dbf\""), "1");
     EXPECT_EQ(gLines.size(), 3u);
-    EXPECT_FALSE(exists(collection + "tele.wrk"));
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
     EXPECT_EQ(readFile(collection + "hibas.txt"), "not a call\r\n");
     EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:2 Bejövő:1"));

@@ -3,7 +3,7 @@
 #include "calc/holidays.h"
 #include "calc/zonesplit.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "dbstru/engine/guard.h"
 #include "dbstru/engine/singlecheck.h"
 #include "dbstru/tables/tables.h"
+#include "platform/text/trim.h"
 
 #include <charconv>
 
@@ -53,12 +54,11 @@ std::vector<int64_t> profileIds(Database& db)
 }
 
 // A site node as a number: the trimmed text read as a whole number, -1 when it is not one.
-int64_t nodeNumber(std::string text)
+int64_t nodeNumber(std::string_view untrimmed)
 {
-    const auto notBlank = text.find_first_not_of(" \t");
-    if (notBlank == std::string::npos)
+    const std::string_view text = trimBlanks(untrimmed);
+    if (text.empty())
         return -1;
-    text = text.substr(notBlank, text.find_last_not_of(" \t") - notBlank + 1);
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (*first == '+')

@@ -1,7 +1,5 @@
 #include "dbstru/tests/dbtestkit.h"
 
-#include "common/clock.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -142,13 +140,6 @@ std::string dump(const std::string& folder)
     return out;
 }
 
-CheckTest::CheckTest()
-{
-    klv::Clock::setNow(klv::DateTime{{2024, 3, 15}, klv::Time::fromHms(10, 20, 30)});
-    sharedDir_ = temp_.sub("_data");
-    siteDir_ = temp_.sub("_data/SITE1");
-}
-
-CheckTest::~CheckTest() { klv::Clock::setNow(std::nullopt); }
+CheckTest::CheckTest() : sharedDir_(temp_.sub("_data")), siteDir_(temp_.sub("_data/SITE1")) {}
 
 }  // namespace dbtest

@@ -4,7 +4,8 @@
 // and a fixture with scripted messages, a fixed clock and fresh folders.
 
 #include "platform/notify/scriptednotifier.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,6 @@ std::string dump(const std::string& folder);
 class CheckTest : public ::testing::Test {
 public:
     CheckTest();
-    ~CheckTest() override;
 
     std::string shared() const { return sharedDir_; }
     std::string site() const { return siteDir_; }
@@ -56,6 +56,7 @@ public:
 
 protected:
     klv::ScriptedNotifier notifier_;
+    klv::testing::FixedClock clock_{klv::DateTime{{2024, 3, 15}, klv::Time::fromHms(10, 20, 30)}};
     klv::testing::TempFolder temp_;
     std::string sharedDir_;
     std::string siteDir_;

@@ -5,8 +5,8 @@
 #include "dbstru/layouts.h"
 #include "export/core/listexport.h"
 #include "platform/store/database.h"
-#include "platform/testing/processmemory.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/processmemory.h"
+#include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,9 @@
 #include "dbstru/layouts.h"
 #include "export/core/exportrequest.h"
 #include "platform/store/database.h"
-#include "platform/testing/python.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/files.h"
+#include "testsupport/python.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -181,13 +182,7 @@ protected:
         return r;
     }
 
-    static std::string readFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string readFile(const std::string& path) { return klv::testing::readFile(path); }
 
     // Runs a reader script on a file; the test fails with the reader's words when it does.
     static std::string read(const char* script, const std::string& path)

@@ -6,7 +6,7 @@
 #include "exportfixture.h"
 #include "platform/fs/fsresult.h"
 #include "platform/notify/scriptednotifier.h"
-#include "platform/testing/libreoffice.h"
+#include "testsupport/libreoffice.h"
 
 #include <filesystem>
 

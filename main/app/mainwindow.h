@@ -103,6 +103,7 @@ public:
     void mnuSysmodClick();
     void mnuSysdelClick();
     void mnuGraphClick();
+    void mnuStructClick();
     void mnuHelpCntClick();
     void mnuAboutClick();
     // The windows of the administration (mainwindowadmin.cpp).

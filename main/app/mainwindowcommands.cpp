@@ -128,6 +128,29 @@ void TMainForm::mnuGraphClick()
         stat(shortText(settings_.SiteDataPath).c_str());
 }
 
+void TMainForm::mnuStructClick()
+{
+    if (Busy)
+        return;
+    Busy = true;
+    try {
+        // The structure window runs code of the library until it closes, and Qt may keep
+        // references into it afterwards: the library stays loaded.
+        PluginLibrary dept("klvdept", PluginLibrary::Unload::Never);
+        PluginHandle = "klvdept";
+        if (auto deptStr = dept.symbol<void (*)(int32_t, int32_t)>("DeptStr")) {
+            deptStr(settings_.LanguageIndex, settings_.SysID);
+            Writelog(msg("@cDeptModLog"));
+        } else {
+            showError(dept.errorText());
+        }
+    } catch (...) {
+        Busy = false;
+        throw;
+    }
+    Busy = false;
+}
+
 void TMainForm::mnuHelpCntClick()
 {
     if (paths::fileExists(HelpFileName))

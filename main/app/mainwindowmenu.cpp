@@ -212,6 +212,7 @@ void TMainForm::connectCommands()
     on("mnuSysnew", &TMainForm::mnuSysnewClick);
     on("mnuSysmod", &TMainForm::mnuSysmodClick);
     on("mnuSysdel", &TMainForm::mnuSysdelClick);
+    on("mnuStruct", &TMainForm::mnuStructClick);
     on("mnuGraph", &TMainForm::mnuGraphClick);
     on("btnCharts", &TMainForm::mnuGraphClick);
     on("mnuAbout", &TMainForm::mnuAboutClick);

@@ -11,6 +11,7 @@
 #include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/text/trim.h"
 
 #include <QApplication>
 #include <QCheckBox>

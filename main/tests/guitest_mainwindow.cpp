@@ -10,12 +10,16 @@
 #include "platform/words/language.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -173,6 +177,43 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     main.Busy = true;
     main.CalcClick();
     EXPECT_EQ(pricing.calls.size(), 2u);
+}
+
+TEST_F(MainWindow, TheStructureCommandShowsTheDepartmentPlugInAndLogsItsUse)
+{
+    klv::TMainForm& main = openAs(klv::kFullAccess, "");
+    const std::string logged = R"(SELECT COUNT(*) FROM "log.db" WHERE EVT = 'Költséghelyek módosítása')";
+    main.action("mnuStruct")->trigger();  // no plug-in beside the program: said, nothing logged
+    EXPECT_EQ(notifier.messages().size(), 1u);
+    EXPECT_EQ(one(data, logged), "0");
+    notifier.clear();
+
+    fs::create_symlink(KLV_BIN_DIR "/libklvdept.so", bin + "libklvdept.so");
+    std::string title;
+    bool busyMeanwhile = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (window && window->objectName() == "frmCsoportMain") {
+            title = window->windowTitle().toStdString();
+            busyMeanwhile = main.Busy;
+            window->reject();
+        } else if (window && clock.elapsed() > 20000) {
+            ADD_FAILURE() << "no structure window within 20 s";
+            window->reject();
+        }
+    });
+    poll.start();
+    main.action("mnuStruct")->trigger();
+    poll.stop();
+    EXPECT_EQ(title, "Költséghelyek / Mellékek");
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_FALSE(main.Busy);
+    EXPECT_EQ(one(data, logged), "1");
+    EXPECT_TRUE(notifier.messages().empty());
 }
 
 TEST_F(MainWindow, ChartPluginAndMissingLibraries)

@@ -2,7 +2,7 @@
 #include "main/core/settings/version.h"
 
 #include "platform/app/singleinstance.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The main window's table import, export and bulk change as the editing windows call them.
 #include "shelltesting.h"
 
-#include "main/core/tables/tableexport.h"
+#include "platform/tableio/tableexport.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"

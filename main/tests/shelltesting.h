@@ -14,7 +14,8 @@
 #include "platform/notify/scriptednotifier.h"
 #include "platform/registry/registry.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/datafolder.h"
+#include "testsupport/tablerows.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,25 +106,21 @@ inline void waitUntil(const std::function<bool()>& condition)
 class ShellTest : public ::testing::Test {
 protected:
     klv::ScriptedNotifier notifier;
-    klv::testing::TempFolder tmp;
-    std::string bin = tmp.sub("bin");
-    std::string data = tmp.path() + "_data/";
+    // A first start makes the shared data folder itself.
+    klv::testing::DataFolder folder{false};
+    klv::testing::TempFolder& tmp = folder.temp;
+    std::string bin = folder.bin;
+    std::string data = folder.shared;
     klv::DbstruTableChecks checks;
     PricingStandIn pricing;
     std::unique_ptr<klv::TMainForm> mainForm;  // owns the data module and the login dialog
     klv::TPasswordDlg* loginDialog = nullptr;
 
-    ShellTest()
-    {
-        klv::paths::setProgramFolder(bin);
-        klv::registry::setConfigFolder(tmp.sub("config"));
-    }
+    ShellTest() { folder.useAsProgram(); }
 
     ~ShellTest() override
     {
         closeWindows();
-        klv::paths::setProgramFolder(std::nullopt);
-        klv::registry::setConfigFolder(std::nullopt);
         klv::Clock::setNow(std::nullopt);
     }
 
@@ -152,12 +149,7 @@ protected:
         QApplication::processEvents();
     }
 
-    std::string one(const std::string& folder, const std::string& sql)
-    {
-        klv::Database db(folder);
-        klv::Statement q = db.prepare(sql);
-        return q.next() ? q.field(0).text() : std::string("<none>");
-    }
+    static std::string one(const std::string& folder, const std::string& sql) { return klv::testing::one(folder, sql); }
 };
 
 }  // namespace shelltest

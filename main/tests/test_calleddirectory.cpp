@@ -5,8 +5,9 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
 #include "platform/text/codepage.h"
+#include "testsupport/tablerows.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,7 @@ protected:
         return out;
     }
 
-    std::string one(const std::string& sql)
-    {
-        Database db(folder);
-        klv::Statement st = db.prepare(sql);
-        return st.next() ? st.field(0).text() : "<none>";
-    }
+    std::string one(const std::string& sql) { return klv::testing::one(folder, sql); }
 };
 
 TEST_F(DirectoryImport, NumbersGroupsAndTheSecondImport)

@@ -9,8 +9,8 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
 #include "platform/text/codepage.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 #include "main/core/settings/mainsettings.h"
 
 #include "platform/ini/inifile.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,8 @@ namespace {
 using klv::IniFile;
 using klv::MainSettings;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using klv::testing::readFile;
+using klv::testing::writeFile;
 
 class MainSettingsTest : public ::testing::Test {
 protected:
@@ -33,7 +27,7 @@ protected:
 
     MainSettings read(const std::string& text)
     {
-        spit(ini, text);
+        writeFile(ini, text);
         MainSettings s;
         s.ExeDir = bin;
         klv::readMainSettings(IniFile(ini), s, klv::defaultMainFormHeight(56));
@@ -93,7 +87,7 @@ TEST_F(MainSettingsTest, SwitchesAndRanges)
 
 TEST_F(MainSettingsTest, WriteBackKeepsOtherSectionsAndReadsTheSame)
 {
-    spit(ini, "; comment\r\n[REPORT]\r\nPrintGraph=1\r\n[MAIN]\r\nPath2db=/x/\r\nMaxLogSize=500\r\n");
+    writeFile(ini, "; comment\r\n[REPORT]\r\nPrintGraph=1\r\n[MAIN]\r\nPath2db=/x/\r\nMaxLogSize=500\r\n");
     MainSettings s;
     s.ExeDir = bin;
     klv::readMainSettings(IniFile(ini), s, 270);
@@ -106,7 +100,7 @@ TEST_F(MainSettingsTest, WriteBackKeepsOtherSectionsAndReadsTheSame)
     IniFile out(ini);
     klv::writeMainSettings(out, s, " EUR");
 
-    const std::string text = slurp(ini);
+    const std::string text = readFile(ini);
     EXPECT_NE(text.find("[REPORT]\r\nPrintGraph=1\r\n"), std::string::npos);
     EXPECT_NE(text.find("MaxLogSize=500"), std::string::npos);
     EXPECT_NE(text.find("PinMaszk=I\r\n"), std::string::npos);
@@ -139,13 +133,13 @@ TEST_F(MainSettingsTest, MainSectionLine)
         {"", "[MAIN]\n"},
     };
     for (const Case& c : cases) {
-        spit(ini, c.before);
+        writeFile(ini, c.before);
         klv::ensureMainSection(ini);
-        EXPECT_EQ(slurp(ini), c.after) << c.before;
+        EXPECT_EQ(readFile(ini), c.after) << c.before;
     }
     const std::string missing = bin + "New.ini";
     klv::ensureMainSection(missing);
-    EXPECT_EQ(slurp(missing), "[MAIN]\n");
+    EXPECT_EQ(readFile(missing), "[MAIN]\n");
 }
 
 TEST(MainSettingsPaths, DataFolderBesideTheProgramFolder)

@@ -3,7 +3,7 @@
 #include "main/core/users/menurights.h"
 
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

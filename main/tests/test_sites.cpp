@@ -12,7 +12,8 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tablerows.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -248,11 +249,7 @@ TEST_F(SitesTest, ReferencesToMissingGroupsAndCostCentresAreCleared)
                    INSERT INTO "pabx4.dbf" (PORT, GRP, CSOP) VALUES ('P1', 5, 'K1'), ('P2', 9, 'GONE');)");
     }
     klv::cleanUpSiteReferences(site, 42);
-    klv::Database db(site);
-    auto one = [&db](const std::string& sql) {
-        klv::Statement q = db.prepare(sql);
-        return q.next() ? q.field(0).text() : std::string("<none>");
-    };
+    auto one = [&site](const std::string& sql) { return klv::testing::one(site, sql); };
     EXPECT_EQ(one(R"(SELECT CSOPORT FROM "mellek.dbf" WHERE MELLEK = '100')"), "K1");
     EXPECT_EQ(one(R"(SELECT CSOPORT FROM "mellek.dbf" WHERE MELLEK = '101')"), "");
     EXPECT_EQ(one(R"(SELECT ID FROM "pinkod.dbf" WHERE KOD = '2')"), "");

@@ -1,12 +1,12 @@
 // The text import and export of tables: an export imports back unchanged, a separator inside a
 // quoted value stays inside it, and an import that fails or is stopped leaves the table whole.
-#include "main/core/tables/tableexport.h"
-#include "main/core/tables/tableimport.h"
+#include "platform/tableio/tableexport.h"
+#include "platform/tableio/tableimport.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <QImage>
 

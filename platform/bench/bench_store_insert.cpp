@@ -2,7 +2,7 @@
 // store (named and positional binding) beside the bare SQLite API, into the same layout.
 
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -2,6 +2,7 @@
 
 #include "common/datetime.h"
 #include "platform/text/ascii.h"
+#include "platform/text/trim.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,15 +14,6 @@
 namespace klv {
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string numberText(double v)
 {
@@ -154,7 +146,7 @@ std::string valueText(const Value& value, ColumnKind kind)
 
 Value textValue(std::string_view text, ColumnKind kind)
 {
-    const std::string_view s = kind == ColumnKind::Text ? text : trimmed(text);
+    const std::string_view s = kind == ColumnKind::Text ? text : trimBlanks(text);
     if (s.empty())
         return Value();
     switch (kind) {
@@ -186,7 +178,7 @@ Value textValue(std::string_view text, ColumnKind kind)
                 if (s.size() == 10)
                     return Value(DateTime{*d, Time{}});
                 if (s[10] == ' ' || s[10] == 'T')
-                    if (auto t = Time::fromIso(trimmed(s.substr(11))))
+                    if (auto t = Time::fromIso(trimBlanks(s.substr(11))))
                         return Value(DateTime{*d, *t});
             }
         throw notA("is not a date and time", s);

@@ -1,6 +1,7 @@
 #include "platform/gui/messagewindows.h"
 
 #include "platform/notify/notifier.h"
+#include "platform/text/qtext.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -23,8 +24,6 @@ constexpr ButtonMap kButtons[] = {
     {MsgButton::Abort, QMessageBox::Abort},   {MsgButton::Retry, QMessageBox::Retry},
     {MsgButton::Ignore, QMessageBox::Ignore},
 };
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString windowCaption(std::string_view caption)
 {

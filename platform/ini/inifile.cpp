@@ -1,6 +1,7 @@
 #include "platform/ini/inifile.h"
 
 #include "platform/text/ascii.h"
+#include "platform/text/trim.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,16 +14,6 @@ namespace klv {
 namespace {
 
 constexpr size_t npos = std::string::npos;
-
-std::string_view trimBlanks(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 

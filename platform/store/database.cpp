@@ -158,8 +158,6 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
     }
 }
 
-void Database::setBusyTimeoutMs(int ms) { sqlite3_busy_timeout(db_, ms); }
-
 void Database::setDefaultBusyTimeoutMs(int ms) { gBusyTimeoutMs = ms; }
 
 Database::~Database() { close(); }

@@ -58,9 +58,8 @@ public:
     // The folder, ending in '/'.
     const std::string& folder() const { return folder_; }
 
-    // How long a statement waits for another connection's lock before it fails with "database
-    // is locked". The default applies to connections opened afterwards (tests shorten it).
-    void setBusyTimeoutMs(int ms);
+    // How long a statement of a connection opened afterwards waits for another connection's
+    // lock before it fails with "database is locked" (tests shorten it).
     static void setDefaultBusyTimeoutMs(int ms);
 
     // A prepared statement; prepared statements are cached by their text, so preparing the same

@@ -5,7 +5,8 @@
 
 #include "common/clock.h"
 #include "platform/log/programlog.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,13 +50,7 @@ void onDialog(std::function<void(QWidget*)> act)
     });
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using klv::testing::readFile;
 
 TEST(GuiNotifier, ShowsAMessageBoxAndReturnsTheButtonClicked)
 {

@@ -3,7 +3,7 @@
 #include "platform/dbase/dbasewriter.h"
 #include "platform/fs/fsresult.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "platform/grid/columntext.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
 #include "platform/text/delimited.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

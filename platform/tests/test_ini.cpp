@@ -1,5 +1,6 @@
 #include "platform/ini/inifile.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,8 @@ namespace {
 using klv::FilePermissions;
 using klv::IniFile;
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+using klv::testing::readFile;
+using klv::testing::writeFile;
 
 unsigned modeOf(const std::string& path)
 {
@@ -53,7 +47,7 @@ protected:
 
 TEST_F(IniTest, ReadsWindowsFileWithoutRegardToCase)
 {
-    spit(path, kWindowsFile);
+    writeFile(path, kWindowsFile);
     IniFile ini(path);
 
     EXPECT_EQ(ini.readString("MAIN", "PATH2DB"), "C:\\DATA\\");  // first of two equal keys
@@ -76,10 +70,10 @@ TEST_F(IniTest, ReadsWindowsFileWithoutRegardToCase)
 
 TEST_F(IniTest, NumbersBooleansAndFloats)
 {
-    spit(path,
-         "[N]\n"
-         "dec=42\nneg=-17\nhex=0xff\nhexall=0xFFFFFFFF\nbig=2147483648\nword=True\nempty=\n"
-         "half=3.5\nhalfcomma=3,5\nexp=1e3\ntrail=12abc\ntwo=2\nzero=0\n");
+    writeFile(path,
+              "[N]\n"
+              "dec=42\nneg=-17\nhex=0xff\nhexall=0xFFFFFFFF\nbig=2147483648\nword=True\nempty=\n"
+              "half=3.5\nhalfcomma=3,5\nexp=1e3\ntrail=12abc\ntwo=2\nzero=0\n");
     IniFile ini(path);
 
     struct IntCase {
@@ -113,24 +107,24 @@ TEST_F(IniTest, NumbersBooleansAndFloats)
 
 TEST_F(IniTest, WritingOneKeyLeavesEveryOtherByteAsItWas)
 {
-    spit(path, kWindowsFile);
+    writeFile(path, kWindowsFile);
     IniFile ini(path);
 
     ini.writeInteger("MAIN", "LANGUAGE", 2);
     std::string expected = kWindowsFile;
     expected.replace(expected.find("  Language = 1  "), 16, "  Language = 2");
-    EXPECT_EQ(slurp(path), expected);
+    EXPECT_EQ(readFile(path), expected);
 
     // A new key goes after the section's last entry (before its blank lines), with CR LF.
     ini.writeString("report", "Font", "Courier New");
     expected.insert(expected.find("Title=") + std::string("Title=a=b \"quoted\" ; not a comment\r\n").size(),
                     "Font=Courier New\r\n");
-    EXPECT_EQ(slurp(path), expected);
+    EXPECT_EQ(readFile(path), expected);
 
     // A new section at the end of the file.
     ini.writeBool("Chart", "Legend", true);
     expected += "[Chart]\r\nLegend=1\r\n";
-    EXPECT_EQ(slurp(path), expected);
+    EXPECT_EQ(readFile(path), expected);
 
     IniFile again(path);
     EXPECT_EQ(again.readInteger("Main", "Language"), 2);
@@ -140,23 +134,23 @@ TEST_F(IniTest, WritingOneKeyLeavesEveryOtherByteAsItWas)
 
 TEST_F(IniTest, FirstOfDuplicateKeysIsWrittenAndDeleteRemovesAll)
 {
-    spit(path, kWindowsFile);
+    writeFile(path, kWindowsFile);
     IniFile ini(path);
 
     ini.writeString("Main", "Path2db", "/srv/kalvora/_data/");
-    std::string text = slurp(path);
+    std::string text = readFile(path);
     EXPECT_NE(text.find("Path2db=/srv/kalvora/_data/\r\n"), std::string::npos);
     EXPECT_NE(text.find("path2DB=D:\\second\\\r\n"), std::string::npos);
     EXPECT_EQ(ini.readString("Main", "Path2db"), "/srv/kalvora/_data/");
 
     ini.deleteKey("MAIN", "path2db");
     EXPECT_FALSE(ini.valueExists("Main", "Path2db"));
-    EXPECT_EQ(slurp(path).find("second"), std::string::npos);
-    EXPECT_NE(slurp(path).find(";Language=2\r\n"), std::string::npos);
+    EXPECT_EQ(readFile(path).find("second"), std::string::npos);
+    EXPECT_NE(readFile(path).find(";Language=2\r\n"), std::string::npos);
 
     ini.eraseSection("main");
     EXPECT_FALSE(ini.sectionExists("Main"));
-    EXPECT_EQ(slurp(path),
+    EXPECT_EQ(readFile(path),
               "; Kalvora settings\r\n[REPORT]\r\nPrintGraph=0\r\n"
               "Title=a=b \"quoted\" ; not a comment\r\n\r\n\r\n");
 }
@@ -173,21 +167,21 @@ TEST_F(IniTest, MissingFileReadsDefaultsAndFirstWriteCreatesItWithLf)
 
     ini.writeString("MAIN", "Path2db", "C:\\DATA\\");
     ini.writeFloat("MAIN", "Afa", 27.5);
-    EXPECT_EQ(slurp(path), "[MAIN]\nPath2db=C:\\DATA\\\nAfa=27.5\n");
+    EXPECT_EQ(readFile(path), "[MAIN]\nPath2db=C:\\DATA\\\nAfa=27.5\n");
 }
 
 TEST_F(IniTest, FileWithoutFinalLineEndAndByteOrderMark)
 {
-    spit(path, "\xEF\xBB\xBF[A]\r\nx=1");
+    writeFile(path, "\xEF\xBB\xBF[A]\r\nx=1");
     IniFile ini(path);
     EXPECT_EQ(ini.readInteger("a", "x"), 1);
     ini.writeString("A", "y", "\xC5\x91");  // bytes as given, no code page change
-    EXPECT_EQ(slurp(path), "\xEF\xBB\xBF[A]\r\nx=1\r\ny=\xC5\x91\r\n");
+    EXPECT_EQ(readFile(path), "\xEF\xBB\xBF[A]\r\nx=1\r\ny=\xC5\x91\r\n");
 }
 
 TEST_F(IniTest, WriteKeepsChangesOfAnotherProgram)
 {
-    spit(path, "[A]\nx=1\n");
+    writeFile(path, "[A]\nx=1\n");
     IniFile mine(path);
     IniFile theirs(path);
     theirs.writeString("A", "y", "2");
@@ -199,7 +193,7 @@ TEST_F(IniTest, WriteKeepsChangesOfAnotherProgram)
 
 TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
 {
-    spit(path, "[A]\nx=1\n");
+    writeFile(path, "[A]\nx=1\n");
     ::chmod(path.c_str(), 0640);
     IniFile(path).writeString("A", "x", "2");
     EXPECT_EQ(modeOf(path), 0640u);

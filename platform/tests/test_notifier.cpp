@@ -4,7 +4,8 @@
 
 #include "common/clock.h"
 #include "platform/log/programlog.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ namespace {
 using klv::MsgButton;
 using klv::MsgType;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using klv::testing::readFile;
 
 class Notifier : public ::testing::Test {
 protected:

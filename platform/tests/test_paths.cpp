@@ -1,7 +1,7 @@
 #include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

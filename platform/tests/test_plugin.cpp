@@ -1,6 +1,6 @@
 #include "platform/fs/paths.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

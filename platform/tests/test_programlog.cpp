@@ -2,7 +2,8 @@
 #include "platform/log/programlog.h"
 
 #include "common/clock.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,7 @@
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using klv::testing::readFile;
 
 std::vector<std::string> readLines(const std::string& path)
 {

@@ -1,7 +1,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/registry/autostart.h"
 #include "platform/registry/registry.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

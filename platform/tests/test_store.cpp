@@ -1,7 +1,7 @@
 // The table store's contract: what callers of the old engine relied on, on SQLite.
 
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

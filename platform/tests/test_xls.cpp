@@ -1,16 +1,16 @@
-#include "platform/testing/libreoffice.h"
-#include "platform/testing/python.h"
-#include "platform/testing/tempfolder.h"
 #include "platform/xls/compoundfile.h"
 #include "platform/xls/sheetseries.h"
 #include "platform/xls/workbook.h"
+#include "testsupport/failingdisk.h"
+#include "testsupport/libreoffice.h"
+#include "testsupport/python.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -162,21 +162,20 @@ print(len(s), hashlib.md5(s[:int(sys.argv[2])]).hexdigest(), s[int(sys.argv[2]):
 
 TEST_F(XlsTest, AFailedSaveLeavesNoFileAndAnOldFileUntouched)
 {
-    const std::string folder = temp.sub("ro");
+    const std::string folder = temp.sub("full");
     const std::string path = folder + "regi.xls";
     std::ofstream(path) << "old";
-    chmod(folder.c_str(), 0500);
     Workbook book(path);
     book.addSheet("a").writeText(0, 0, "x");
-    if (geteuid() != 0) {
+    {
+        klv::testing::FailingDisk full(100);
         EXPECT_THROW(book.save(), XlsError);
-        std::ifstream in(path);
-        std::string text;
-        in >> text;
-        EXPECT_EQ(text, "old");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
     }
-    chmod(folder.c_str(), 0700);
+    std::ifstream in(path);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file is left";
 
     // A target whose folder is missing: nothing is written, the reason is given.
     Workbook lost(temp.path() + "nincs/lista.xls");

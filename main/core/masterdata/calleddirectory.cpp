@@ -4,19 +4,11 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
+#include "platform/text/trim.h"
 
 namespace klv {
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string withExtension(const std::string& path, const std::string& ext)
 {
@@ -33,13 +25,13 @@ DirectoryLine splitDirectoryLine(std::string_view line)
 {
     DirectoryLine d;
     const size_t semicolon = line.find(';');
-    d.number = std::string(trimmed(line.substr(0, semicolon)));
+    d.number = std::string(trimBlanks(line.substr(0, semicolon)));
     if (semicolon != std::string_view::npos) {
         const std::string_view rest = line.substr(semicolon + 1);
         const size_t dash = rest.find('-');
-        d.group = std::string(trimmed(rest.substr(0, dash)));
+        d.group = std::string(trimBlanks(rest.substr(0, dash)));
         if (dash != std::string_view::npos)
-            d.name = std::string(trimmed(rest.substr(dash + 1)));
+            d.name = std::string(trimBlanks(rest.substr(dash + 1)));
     }
     if (d.name.empty())
         d.name = d.number;

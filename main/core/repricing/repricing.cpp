@@ -3,10 +3,10 @@
 #include "common/monthtablename.h"
 #include "dbstru/layouts.h"
 #include "main/core/tables/tablechecks.h"
-#include "main/core/tables/tableimport.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableimport.h"
 
 #include <algorithm>
 #include <cstdio>

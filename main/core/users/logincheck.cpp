@@ -2,18 +2,9 @@
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"
+#include "platform/text/trim.h"
 
 namespace klv {
-
-std::string trimBlanks(std::string_view text)
-{
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
-}
 
 bool LoginChecker::hasUsers() const
 {
@@ -32,7 +23,7 @@ LoginResult LoginChecker::check(std::string_view userName, std::string_view pass
         result.byMasterCode = true;
         return result;
     }
-    const std::string name = trimBlanks(userName);
+    const std::string name(trimBlanks(userName));
     if (name.empty())
         return result;
     Database db(folder_);

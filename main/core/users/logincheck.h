@@ -36,7 +36,4 @@ private:
     MasterCode master_;
 };
 
-// The text without blanks (spaces, tabs, line breaks) at either end.
-std::string trimBlanks(std::string_view text);
-
 }  // namespace klv

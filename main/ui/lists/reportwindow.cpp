@@ -922,11 +922,11 @@ void TReportForm::cbProfilChange()
 
 void TReportForm::rgReszletClick()
 {
-    const int mode = rgReszlet1->isChecked() ? 1 : 0;
-    settings_.DetailLimitMode = mode;
-    lblErth->setText(q(msg(mode == 0 ? "@cReszErt" : "@cMaxErt")));
-    lblIdoh->setVisible(mode == 0);
-    edIdoh->setVisible(mode == 0);
+    const int detailMode = rgReszlet1->isChecked() ? 1 : 0;
+    settings_.DetailLimitMode = detailMode;
+    lblErth->setText(q(msg(detailMode == 0 ? "@cReszErt" : "@cMaxErt")));
+    lblIdoh->setVisible(detailMode == 0);
+    edIdoh->setVisible(detailMode == 0);
 }
 
 void TReportForm::chkAutoSaveClick()

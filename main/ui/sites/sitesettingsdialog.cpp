@@ -8,6 +8,7 @@
 #include "main/ui/sites/newsitedialog.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>
@@ -125,8 +126,6 @@ QLineEdit* readOnlyEdit(QWidget* parent, const char* name)
 }
 
 QStringList lines(const std::string& text) { return QString::fromStdString(text).split(u'\n'); }
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string withSlash(std::string path) { return paths::withTrailingSlash(path); }
 

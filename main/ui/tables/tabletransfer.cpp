@@ -2,14 +2,14 @@
 
 #include "main/core/settings/mainsettings.h"
 #include "main/core/tables/bulkchange.h"
-#include "main/core/tables/tableexport.h"
-#include "main/core/tables/tableimport.h"
 #include "main/ui/tables/gridprint.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableexport.h"
+#include "platform/tableio/tableimport.h"
 #include "platform/words/wordtable.h"
 
 #include <QAbstractItemView>

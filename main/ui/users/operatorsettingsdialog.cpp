@@ -8,6 +8,8 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/text/qtext.h"
+#include "platform/text/trim.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>
@@ -224,7 +226,7 @@ void TfrmUser::FormActivate()
     edSZJ->setText(QString::fromStdString(r.SZJ));
     edBszlsz->setText(QString::fromStdString(r.Bszlsz));
     edAfa->setText(QString::number(r.Afa));
-    edCurrency->setText(QString::fromStdString(trimBlanks(currencyString())));
+    edCurrency->setText(qs(trimBlanks(currencyString())));
     edMask->setText(QString::number(s_.NumberMask));
     edMaskM->setText(QString::number(s_.PrivateMask));
     edDbPath->setText(QString::fromStdString(s_.SharedDataPath));
@@ -266,7 +268,7 @@ void TfrmUser::done(int result)
             if (!checkField(field))
                 return;
         const std::string sharedFolder = s_.SharedDataPath;  // the folder whose row the window shows
-        setCurrencyString(" " + trimBlanks(edCurrency->text().toStdString()));
+        setCurrencyString(" " + std::string(trimBlanks(edCurrency->text().toStdString())));
         s_.OperatorName = edName->text().toStdString();
         s_.NumberMask = *wholeNumber(edMask->text());
         s_.PrivateMask = *wholeNumber(edMaskM->text());
@@ -275,7 +277,7 @@ void TfrmUser::done(int result)
         s_.LanguageIndex = std::max(cbLang->currentIndex(), 0);
         s_.CallTypeMode = std::max(rgCallType->checkedId(), 0);
         s_.ProviderByCostCentre = rgProvider->checkedId() == 1;
-        const std::string path = trimBlanks(edDbPath->text().toStdString());
+        const std::string path(trimBlanks(edDbPath->text().toStdString()));
         if (!path.empty())
             s_.SharedDataPath = paths::withTrailingSlash(path);
         s_.SingleSite = chkOneSys->isChecked();

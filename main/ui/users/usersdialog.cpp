@@ -5,6 +5,7 @@
 #include "main/core/users/usersession.h"
 #include "main/ui/users/menurightsdialog.h"
 #include "platform/notify/notifier.h"
+#include "platform/text/trim.h"
 #include "platform/words/wordtable.h"
 
 #include <QFormLayout>
@@ -213,7 +214,7 @@ void TSetPass::seLevelChange(bool byUser)
 
 void TSetPass::edUserChange()
 {
-    const std::string name = trimBlanks(edUser->text().toStdString());
+    const std::string name(trimBlanks(edUser->text().toStdString()));
     const int n = store_.countNamed(name);
     const bool same = name == remembered_ && !remembered_.empty();
     btnNew->setEnabled(store_.isAdmin() && n == 0 && !same && !name.empty());
@@ -224,13 +225,13 @@ void TSetPass::edUserChange()
 
 void TSetPass::edPassChange()
 {
-    const std::string name = trimBlanks(edUser->text().toStdString());
+    const std::string name(trimBlanks(edUser->text().toStdString()));
     btnChange->setEnabled(passwordTyped_ && !remembered_.empty() && name == remembered_);
 }
 
 void TSetPass::btnNewClick()
 {
-    const std::string name = trimBlanks(edUser->text().toStdString());
+    const std::string name(trimBlanks(edUser->text().toStdString()));
     edUser->setText(QString::fromStdString(name));
     if (name.empty())
         return;
@@ -239,7 +240,7 @@ void TSetPass::btnNewClick()
     } else {
         if (store_.createOrReplace(name, edPass->text().toStdString(), seLevel->value()))
             lbUsers->addItem(QString::fromStdString(name));
-        store_.setDescription(seLevel->value(), trimBlanks(edDescr->text().toStdString()));
+        store_.setDescription(seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
         loading_ = true;
         seLevel->setValue(1);
         loading_ = false;
@@ -279,14 +280,14 @@ void TSetPass::btnChangeClick()
         showError(msg("@cPassDifer"));
         return;
     }
-    const std::string name = trimBlanks(edUser->text().toStdString());
+    const std::string name(trimBlanks(edUser->text().toStdString()));
     // Only a typed password replaces the stored one.
     std::optional<std::string> password;
     if (passwordTyped_)
         password = edPass->text().toStdString();
     const std::string old = remembered_;
     store_.update(old, name, seLevel->value(), password);
-    store_.setDescription(seLevel->value(), trimBlanks(edDescr->text().toStdString()));
+    store_.setDescription(seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
     followRename(old, name);
     replaceInList(old, name);
     passwordTyped_ = false;
@@ -300,10 +301,10 @@ void TSetPass::btnLevelClick()
 {
     if (remembered_.empty())
         return;
-    const std::string name = trimBlanks(edUser->text().toStdString());
+    const std::string name(trimBlanks(edUser->text().toStdString()));
     const std::string old = remembered_;
     store_.update(old, name, seLevel->value(), std::nullopt);
-    store_.setDescription(seLevel->value(), trimBlanks(edDescr->text().toStdString()));
+    store_.setDescription(seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
     replaceInList(old, name);
     followRename(old, name);
     btnLevel->setEnabled(false);

@@ -5,8 +5,8 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
 #include "plugins/chart/core/chartdata.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
 #include "plugins/chart/core/chartunits.h"
 #include "plugins/chart/ui/chartpanel.h"
 #include "plugins/chart/ui/statwindow.h"
 #include "plugins/chart/ui/viewoptions.h"
+#include "testsupport/tempfolder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,12 +7,12 @@
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/testing/python.h"
 #include "plugins/chart/core/chartunits.h"
 #include "plugins/chart/ui/chartpanel.h"
 #include "plugins/chart/ui/statwindow.h"
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
+#include "testsupport/python.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>

@@ -1,12 +1,12 @@
 // The texts of the chart outputs: axis labels and marks, the data export text, and paging.
 #include "common/numtext.h"
-#include "platform/testing/python.h"
-#include "platform/testing/tempfolder.h"
 #include "platform/xls/workbook.h"
 #include "plugins/chart/core/chartcsv.h"
 #include "plugins/chart/core/chartnumbers.h"
 #include "plugins/chart/core/chartpaging.h"
 #include "plugins/chart/core/chartxls.h"
+#include "testsupport/python.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "plugins/chart/ui/chartpanel.h"
 
+#include "platform/text/qtext.h"
 #include "plugins/chart/core/chartnumbers.h"
 #include "plugins/chart/core/chartpaging.h"
 #include "plugins/chart/ui/chartlegend.h"
@@ -31,8 +32,6 @@ constexpr double kBarWidth = 0.8;
 constexpr int kMarkGap = 4;
 
 QColor colourOf(Rgb rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // A round step for about `ticks` labels over span: 1, 2 or 5 times a power of ten.
 double niceStep(double span, int ticks)

@@ -4,7 +4,7 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/registry/registry.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

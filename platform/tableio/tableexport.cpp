@@ -1,4 +1,4 @@
-#include "main/core/tables/tableexport.h"
+#include "platform/tableio/tableexport.h"
 
 #include "platform/grid/columntext.h"
 #include "platform/grid/storetablemodel.h"

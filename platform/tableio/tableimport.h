@@ -4,14 +4,21 @@
 // stays beside it under the name with ".bak".
 #pragma once
 
+#include "platform/store/value.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace klv {
 
 class Database;
+
+// The values of one row as it is about to be stored: (field, value) in the table's spelling.
+using ImportRow = std::vector<std::pair<std::string, Value>>;
 
 struct ImportCallbacks {
     // The copy to ".bak" failed; the import goes on.
@@ -21,6 +28,14 @@ struct ImportCallbacks {
     std::function<bool(const std::string& field, const std::string& value)> valueRefused;
     // Asked between rows; true stops the import.
     std::function<bool()> stopRequested;
+
+    // The rules of a particular table:
+    // values every row starts with, for fields the file has no column of;
+    std::vector<std::pair<std::string, Value>> rowDefaults;
+    // the value a field takes from a text in place of the text's own reading (nullopt: read it);
+    std::function<std::optional<Value>(const std::string& field, const std::string& text)> valueFor;
+    // why a row must not be stored ("" to store it); a refused row counts as dropped.
+    std::function<std::string(const ImportRow& row)> refuseRow;
 };
 
 enum class ImportOutcome {

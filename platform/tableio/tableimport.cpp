@@ -1,4 +1,4 @@
-#include "main/core/tables/tableimport.h"
+#include "platform/tableio/tableimport.h"
 
 #include "platform/grid/columntext.h"
 #include "platform/store/database.h"
@@ -86,11 +86,26 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             targets.push_back({found->name, columnKind(found->declaredType)});
         }
 
+    // Defaults for fields the file does not fill, where the table has them.
+    std::vector<std::pair<std::string, Value>> defaults;
+    for (const auto& [field, value] : callbacks.rowDefaults) {
+        bool filled = false;
+        for (const Target& t : targets)
+            filled = filled || equalsNoCase(t.name, field);
+        if (filled)
+            continue;
+        for (const ColumnInfo& c : columns)
+            if (equalsNoCase(c.name, field))
+                defaults.emplace_back(c.name, value);
+    }
+
     Transaction tx(db);
     db.emptyTable(table);
     std::string cols, params;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        cols += (i ? ", " : "") + quoteIdent(targets[i].name);
+    const size_t width = targets.size() + defaults.size();
+    for (size_t i = 0; i < width; ++i) {
+        const std::string& name = i < targets.size() ? targets[i].name : defaults[i - targets.size()].first;
+        cols += (i ? ", " : "") + quoteIdent(name);
         params += (i ? ", :p" : ":p") + std::to_string(i);
     }
     Statement insert;
@@ -106,23 +121,38 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             continue;  // an empty line is no row
         if (targets.empty())
             continue;
+        ImportRow row;
         for (size_t i = 0; i < targets.size(); ++i) {
             const std::string value = i < record.size() ? record[i] : std::string();
             Value v;
-            try {
-                v = textValue(value, targets[i].kind);
-            } catch (const std::invalid_argument&) {
-                if (!callbacks.valueRefused || !callbacks.valueRefused(targets[i].name, value)) {
-                    result.outcome = ImportOutcome::Stopped;
-                    return result;  // rolled back
+            if (auto given = callbacks.valueFor ? callbacks.valueFor(targets[i].name, value) : std::nullopt) {
+                v = *given;
+            } else {
+                try {
+                    v = textValue(value, targets[i].kind);
+                } catch (const std::invalid_argument&) {
+                    if (!callbacks.valueRefused || !callbacks.valueRefused(targets[i].name, value)) {
+                        result.outcome = ImportOutcome::Stopped;
+                        return result;  // rolled back
+                    }
                 }
             }
-            insert.bind(static_cast<int>(i) + 1, v);
+            row.emplace_back(targets[i].name, v);
         }
+        row.insert(row.end(), defaults.begin(), defaults.end());
+        if (callbacks.refuseRow) {
+            if (std::string why = callbacks.refuseRow(row); !why.empty()) {
+                if (result.dropped++ == 0)
+                    result.dropError = why;
+                continue;
+            }
+        }
+        for (size_t i = 0; i < row.size(); ++i)
+            insert.bind(static_cast<int>(i) + 1, row[i].second);
         try {
-            Savepoint row(db, "klv_import_row");
+            Savepoint savepoint(db, "klv_import_row");
             insert.run();
-            row.release();
+            savepoint.release();
             ++result.rows;
         } catch (const DbError& e) {
             insert.reset();

@@ -1,0 +1,94 @@
+#include "plugins/dept/core/deptsettings.h"
+
+#include "common/pathtext.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+
+namespace klv::dept {
+
+namespace {
+
+SiteDefaults defaultsOf(const Statement& row)
+{
+    SiteDefaults s;
+    s.sysName = row["SysName"].text();
+    s.nodeText = trimBlanks(row["Nod"].text());
+    s.defSzolg = static_cast<int>(row["DefSzolg"].integer());
+    s.defCoMint = static_cast<int>(row["DefCoMint"].integer());
+    s.defCoMaxt = static_cast<int>(row["DefCoMaxt"].integer());
+    s.defCoLevon = static_cast<int>(row["DefCoLevon"].integer());
+    s.defCoElof = row["DefCOElof"].real();
+    s.impMod = row["ImpMod"].boolean();
+    s.extWatch = static_cast<int>(row["ExtWatch"].integer());
+    s.nodeFilter = nodeNumber(s.nodeText);
+    return s;
+}
+
+bool readOneSys(Database& shared)
+{
+    if (!shared.tableExists("user.db"))
+        return false;
+    Statement st = shared.prepare(R"(SELECT "OneSys" FROM "user.db" ORDER BY rowid LIMIT 1)");
+    return st.next() && st.field(0).boolean();
+}
+
+// The site folder under the shared data folder; a name that would lead out of it is not taken.
+std::string siteFolder(const std::string& shared, std::string dir)
+{
+    dir = trimBlanks(paths::toSlashes(dir));
+    while (!dir.empty() && dir.back() == '/')
+        dir.pop_back();
+    if (dir.empty())
+        return shared;
+    if (auto existing = paths::resolveCaseInsensitive(shared, dir))
+        return paths::isInside(shared, *existing) ? paths::withTrailingSlash(*existing) : shared;
+    auto joined = paths::safeJoin(shared, dir);
+    return joined ? paths::withTrailingSlash(*joined) : shared;
+}
+
+}  // namespace
+
+int nodeNumber(const std::string& nodeText) { return wholeNumber(nodeText).value_or(-1); }
+
+DeptSettings loadDeptSettings(int siteId, int languageIndex, const std::string& programFolder)
+{
+    DeptSettings s;
+    s.siteId = siteId;
+    s.languageIndex = languageIndex;
+    s.programFolder = paths::withTrailingSlash(programFolder);
+    s.sharedDataPath = CutAtBinFolder(s.programFolder) + "_data/";
+    s.siteDataPath = s.sharedDataPath;
+
+    Database shared(s.sharedDataPath);
+    s.oneSys = readOneSys(shared);
+    if (!shared.tableExists("sys.dbf"))
+        return s;
+    Statement st = shared.prepare(R"(SELECT * FROM "sys.dbf" WHERE "Sys_ID" = :id ORDER BY rowid LIMIT 1)");
+    st.bind("id", siteId);
+    if (!st.next())
+        return s;
+    s.site = defaultsOf(st);
+    if (!s.oneSys)
+        s.siteDataPath = siteFolder(s.sharedDataPath, st["Dir"].text());
+    return s;
+}
+
+std::optional<SiteDefaults> siteDefaultsByName(Database& shared, const std::string& sysName)
+{
+    Statement st = shared.prepare(R"(SELECT * FROM "sys.dbf" WHERE "SysName" = :name ORDER BY rowid LIMIT 1)");
+    st.bind("name", sysName);
+    if (!st.next())
+        return std::nullopt;
+    return defaultsOf(st);
+}
+
+std::vector<std::string> siteNames(Database& shared)
+{
+    std::vector<std::string> names;
+    Statement st = shared.prepare(R"(SELECT "SysName" FROM "sys.dbf" ORDER BY rowid)");
+    while (st.next())
+        names.push_back(st.field(0).text());
+    return names;
+}
+
+}  // namespace klv::dept

@@ -1,0 +1,51 @@
+#pragma once
+// One group (cost centre) of csoport.dbf as the group dialog reads and writes it.
+
+#include <optional>
+#include <string>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::dept {
+
+struct GroupFields {
+    std::string kod;
+    std::string nev;
+    std::string cim1;
+    std::string cim2;
+    std::string mobile;
+    std::string email;
+    int nLimMin = 0;  // daily and monthly cost limits
+    int nLimMax = 0;
+    int hLimMin = 0;
+    int hLimMax = 0;
+    std::string fizmod = "K";
+    std::string parent;  // as stored: "------" for a top row, blank under the default group
+    std::string kodtbl;  // service package id as text
+    std::string sap;     // SAP_code
+    bool aktiv = true;
+};
+
+// The group of a code; "" reads the default group.
+std::optional<GroupFields> readGroup(Database& site, const std::string& kod);
+
+// The name of the group that has the code, nullopt when none has it.
+std::optional<std::string> groupNameOfCode(Database& site, const std::string& kod);
+// A code a new group may take: not empty, not the root mark, and no group has it.
+bool codeAvailable(Database& site, const std::string& kod);
+// The name of the first group with that SAP code, "" when none (a warning only).
+std::string groupNameOfSap(Database& site, const std::string& sap);
+
+// Stores a new group; fields.parent is the chosen parent's code ("" for the default group).
+// False for a code that is not available.
+bool insertGroup(Database& site, const GroupFields& fields);
+
+// Stores the fields of group `kod` ("" the default group). The default group stays at the top;
+// another group takes `chosenParent` unless nothing was chosen or the choice lies at or below
+// the group, where its stored parent stays.
+void updateGroup(Database& site, const std::string& kod, const GroupFields& fields,
+                 const std::optional<std::string>& chosenParent);
+
+}  // namespace klv::dept

@@ -1,0 +1,55 @@
+#include "plugins/dept/core/textexchange.h"
+
+#include "platform/grid/columntext.h"
+#include "platform/store/database.h"
+#include "platform/tableio/tableexport.h"
+#include "platform/text/ascii.h"
+#include "plugins/dept/core/unitkind.h"
+
+#include <stdexcept>
+
+namespace klv::dept {
+
+namespace {
+
+std::optional<Value> dateOf(const std::string& text)
+{
+    try {
+        Value v = textValue(text, ColumnKind::Date);
+        return v.isNull() ? std::nullopt : std::optional<Value>(std::move(v));
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string exportTableText(Database& site, const std::string& table)
+{
+    return exportText(tableExportData(site, table), false);
+}
+
+ImportResult importTableText(Database& site, const std::string& table, std::string_view fileText, char separator,
+                             ImportCallbacks callbacks)
+{
+    if (site.hasColumn(table, "Aktiv"))
+        callbacks.rowDefaults.emplace_back("Aktiv", true);
+    if (site.hasColumn(table, "Valid"))
+        callbacks.rowDefaults.emplace_back("Valid", kCurrentValid);
+    callbacks.valueFor = [](const std::string& field, const std::string& text) -> std::optional<Value> {
+        if (!equalsNoCase(field, "Valid"))
+            return std::nullopt;
+        // A Valid that is no date makes the row the unit's current version.
+        return dateOf(text).value_or(Value(kCurrentValid));
+    };
+    if (equalsNoCase(table, "csoport.dbf"))
+        callbacks.refuseRow = [](const ImportRow& row) -> std::string {
+            for (const auto& [field, value] : row)
+                if (equalsNoCase(field, "Kod") && value.toString() == kRootMark)
+                    return std::string("Kod ") + kRootMark;
+            return {};
+        };
+    return importDelimitedText(site, table, fileText, separator, callbacks);
+}
+
+}  // namespace klv::dept

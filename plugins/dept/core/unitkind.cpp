@@ -1,0 +1,56 @@
+#include "plugins/dept/core/unitkind.h"
+
+#include <charconv>
+
+namespace klv::dept {
+
+namespace {
+
+constexpr UnitKindInfo kKinds[] = {
+    {"mellek.dbf", "Mellek", "Csoport", "Nev", "@cCaptExt"},
+    {"pinkod.dbf", "Kod", "ID", "Nev", "@cCaptPin"},
+    {"pabx4.dbf", "Port", "Csop", "Telszam", "@cCaptCo"},
+};
+
+}  // namespace
+
+const UnitKindInfo& kindInfo(UnitKind kind) { return kKinds[static_cast<int>(kind)]; }
+
+UnitKind unitKindOf(int index)
+{
+    if (index == 1)
+        return UnitKind::Pins;
+    if (index == 2)
+        return UnitKind::Trunks;
+    return UnitKind::Extensions;
+}
+
+std::string blankSql(const std::string& quotedColumn)
+{
+    return "(" + quotedColumn + " IS NULL OR TRIM(" + quotedColumn + ") = '')";
+}
+
+std::string trimBlanks(std::string text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::optional<int> wholeNumber(const std::string& text)
+{
+    const std::string t = trimBlanks(text);
+    const char* begin = t.data();
+    const char* end = t.data() + t.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (t.empty() || ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace klv::dept

@@ -1,0 +1,233 @@
+#include "plugins/dept/core/unitversions.h"
+
+#include "platform/store/database.h"
+
+namespace klv::dept {
+
+namespace {
+
+using Columns = std::vector<std::pair<std::string, Value>>;
+
+Value text(const std::string& s) { return Value(s); }
+
+// The columns a new row (and a new version) is stored with.
+Columns newRowColumns(UnitKind kind, const UnitFields& f)
+{
+    switch (kind) {
+    case UnitKind::Extensions:
+        return {{"Mellek", text(f.key)}, {"Nev", text(f.name)},  {"Csoport", text(f.group)},
+                {"Cim1", text(f.cim1)},  {"Cim2", text(f.cim2)}, {"Fizmod", text(f.fizmod)},
+                {"ImpDij", f.impdij},    {"Elof", f.elof},       {"Valid", kCurrentValid},
+                {"SAP", text(f.room)},   {"Nod", f.nod},         {"MIdoKezd", f.workStart},
+                {"MIdoBef", f.workEnd}};
+    case UnitKind::Pins:
+        return {{"Kod", text(f.key)},      {"Nev", text(f.name)},
+                {"ID", text(f.group)},     {"Cim1", text(f.cim1)},
+                {"Cim2", text(f.cim2)},    {"Fizmod", text(f.fizmod)},
+                {"ImpDij", f.impdij},      {"Torzsszam", text(f.personalNo)},
+                {"Valid", kCurrentValid},  {"Nod", f.nod},
+                {"MIdoKezd", f.workStart}, {"MIdoBef", f.workEnd}};
+    case UnitKind::Trunks:
+        return {{"Port", text(f.key)}, {"Telszam", text(f.name)}, {"Imp", f.measured}, {"TMin", f.tmin},
+                {"TMax", f.tmax},      {"Csop", text(f.group)},   {"Elofiz", f.elof},  {"levon", f.levon},
+                {"GRP", f.trunkGroup}, {"Valid", kCurrentValid}};
+    }
+    return {};
+}
+
+// The columns the OK of a property dialog writes into a stored version.
+Columns updateColumns(UnitKind kind, const UnitFields& f, bool severalUnits, bool trunkGroupToo)
+{
+    Columns c;
+    switch (kind) {
+    case UnitKind::Extensions:
+        c = {{"Csoport", text(f.group)}, {"Fizmod", text(f.fizmod)}, {"ImpDij", f.impdij},
+             {"Elof", f.elof},           {"SAP", text(f.room)},      {"Nod", f.nod},
+             {"MIdoKezd", f.workStart},  {"MIdoBef", f.workEnd}};
+        if (!severalUnits)
+            c.insert(c.end(), {{"Nev", text(f.name)}, {"Cim1", text(f.cim1)}, {"Cim2", text(f.cim2)}});
+        break;
+    case UnitKind::Pins:
+        c = {{"MIdoKezd", f.workStart},  {"MIdoBef", f.workEnd}, {"ID", text(f.group)},
+             {"Fizmod", text(f.fizmod)}, {"ImpDij", f.impdij},   {"Nod", f.nod}};
+        if (!severalUnits)
+            c.insert(c.end(),
+                     {{"Nev", text(f.name)},
+                      {"Cim1", text(f.cim1)},
+                      {"Cim2", text(f.cim2)},
+                      {"Torzsszam", text(f.personalNo)}});
+        break;
+    case UnitKind::Trunks:
+        c = {{"Imp", f.measured},     {"TMin", f.tmin},   {"TMax", f.tmax},
+             {"Csop", text(f.group)}, {"Elofiz", f.elof}, {"levon", f.levon}};
+        if (!severalUnits)
+            c.emplace_back("Telszam", text(f.name));
+        if (!severalUnits || trunkGroupToo)
+            c.emplace_back("GRP", f.trunkGroup);
+        break;
+    }
+    return c;
+}
+
+void insertRow(Database& site, UnitKind kind, const Columns& columns)
+{
+    std::string names, params;
+    Params values;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? ", " : "") + quoteIdent(columns[i].first);
+        params += (i ? ", :c" : ":c") + std::to_string(i);
+        values.emplace_back("c" + std::to_string(i), columns[i].second);
+    }
+    site.execute("INSERT INTO " + quoteIdent(kindInfo(kind).table) + " (" + names + ") VALUES (" + params + ")",
+                 values);
+}
+
+bool versionExists(Database& site, UnitKind kind, const std::string& key, const Date& valid)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    Statement st = site.prepare("SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                                + " = :unit AND \"Valid\" = :valid");
+    st.bind("unit", key).bind("valid", valid);
+    return st.next() && st.field(0).integer() > 0;
+}
+
+}  // namespace
+
+std::vector<UnitFields> readVersions(Database& site, UnitKind kind, const std::string& key)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    Statement st = site.prepare("SELECT * FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                                + " = :unit ORDER BY \"Valid\" DESC, rowid");
+    st.bind("unit", key);
+    std::vector<UnitFields> versions;
+    while (st.next()) {
+        UnitFields f;
+        f.key = st[k.keyField].text();
+        f.name = st[k.nameField].text();
+        f.group = st[k.groupField].text();
+        f.valid = st["Valid"].date().value_or(kCurrentValid);
+        switch (kind) {
+        case UnitKind::Extensions:
+            f.room = st["SAP"].text();
+            [[fallthrough]];
+        case UnitKind::Pins:
+            f.cim1 = st["Cim1"].text();
+            f.cim2 = st["Cim2"].text();
+            f.fizmod = st["Fizmod"].text();
+            f.impdij = st["ImpDij"].real();
+            f.nod = static_cast<int>(st["Nod"].integer(-1));
+            f.workStart = static_cast<int>(st["MIdoKezd"].integer(0));
+            f.workEnd = static_cast<int>(st["MIdoBef"].integer(86399));
+            if (kind == UnitKind::Extensions)
+                f.elof = st["Elof"].real();
+            else
+                f.personalNo = st["Torzsszam"].text();
+            break;
+        case UnitKind::Trunks:
+            f.measured = st["Imp"].boolean();
+            f.tmin = static_cast<int>(st["TMin"].integer());
+            f.levon = static_cast<int>(st["levon"].integer());
+            f.tmax = static_cast<int>(st["TMax"].integer());
+            f.elof = st["Elofiz"].real();
+            f.trunkGroup = st["GRP"].integer();
+            break;
+        }
+        versions.push_back(std::move(f));
+    }
+    return versions;
+}
+
+bool keyExists(Database& site, UnitKind kind, const std::string& key)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    Statement st =
+        site.prepare("SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit");
+    st.bind("unit", key);
+    return st.next() && st.field(0).integer() > 0;
+}
+
+void insertUnit(Database& site, UnitKind kind, const UnitFields& fields)
+{
+    insertRow(site, kind, newRowColumns(kind, fields));
+}
+
+void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
+                   bool severalUnits, bool trunkGroupToo)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    const Columns columns = updateColumns(kind, f, severalUnits, trunkGroupToo);
+    std::string set;
+    Params values{{"unit", key}, {"valid", valid}};
+    for (size_t i = 0; i < columns.size(); ++i) {
+        set += (i ? ", " : "") + quoteIdent(columns[i].first) + " = :c" + std::to_string(i);
+        values.emplace_back("c" + std::to_string(i), columns[i].second);
+    }
+    site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE " + quoteIdent(k.keyField)
+                     + " = :unit AND \"Valid\" = :valid",
+                 values);
+}
+
+VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,
+                            const Date& today)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    Transaction tx(site);
+    if (versionExists(site, kind, key, today))
+        return VersionChange::Refused;
+    site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE " + quoteIdent(k.keyField)
+                     + " = :unit AND \"Valid\" = :current",
+                 {{"today", today}, {"unit", key}, {"current", kCurrentValid}});
+    UnitFields current = f;
+    current.key = key;
+    Columns columns = newRowColumns(kind, current);
+    if (kind == UnitKind::Trunks)
+        columns.emplace_back("KodTbl", std::to_string(f.trunkGroup));
+    insertRow(site, kind, columns);
+    tx.commit();
+    return VersionChange::Done;
+}
+
+bool deleteVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid)
+{
+    if (valid == kCurrentValid)
+        return false;
+    const UnitKindInfo& k = kindInfo(kind);
+    site.execute("DELETE FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                     + " = :unit AND \"Valid\" = :valid",
+                 {{"unit", key}, {"valid", valid}});
+    return true;
+}
+
+VersionChange redateVersion(Database& site, UnitKind kind, const std::string& key, const Date& oldValid,
+                            const Date& newValid)
+{
+    if (oldValid == kCurrentValid || !newValid.isValid())
+        return VersionChange::Refused;
+    if (newValid == oldValid)
+        return VersionChange::Done;
+    const UnitKindInfo& k = kindInfo(kind);
+    Transaction tx(site);
+    if (versionExists(site, kind, key, newValid))
+        return VersionChange::Refused;
+    site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :new WHERE " + quoteIdent(k.keyField)
+                     + " = :unit AND \"Valid\" = :old",
+                 {{"new", newValid}, {"unit", key}, {"old", oldValid}});
+    tx.commit();
+    return VersionChange::Done;
+}
+
+bool mayStore(Database& site, UnitKind kind, const std::string& typedKey, bool isNew, bool severalUnits,
+              const std::string& ownKey)
+{
+    if (severalUnits)
+        return true;
+    if (typedKey.empty())
+        return false;
+    if (isNew)
+        return !keyExists(site, kind, typedKey);
+    if (typedKey == ownKey)
+        return true;
+    return kind != UnitKind::Extensions && !keyExists(site, kind, typedKey);
+}
+
+}  // namespace klv::dept

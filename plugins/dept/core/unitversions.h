@@ -1,0 +1,76 @@
+#pragma once
+// Dated versions of extensions (mellek.dbf), PIN codes (pinkod.dbf) and trunk lines
+// (pabx4.dbf): one row per version, Valid the last day of the version, the current version
+// with Valid 3000-01-01. A call of a date belongs to the first version whose Valid is not
+// before it. Two versions of a unit never share a Valid.
+
+#include "plugins/dept/core/unitkind.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::dept {
+
+// The fields of one version that the property dialogs show; each kind uses its own part.
+struct UnitFields {
+    std::string key;
+    std::string name;   // Nev; Telszam of a trunk line
+    std::string group;  // the cost centre: Csoport, ID, Csop
+    std::string cim1;
+    std::string cim2;
+    std::string fizmod = "K";  // "K" cash, "A" transfer, "C" cheque
+    std::string room;          // extensions: SAP
+    std::string personalNo;    // PIN codes: Torzsszam
+    double impdij = 1;         // price multiplier
+    double elof = 0;           // subscription: Elof, Elofiz of a trunk line
+    int nod = -1;              // exchange node, -1 none
+    int workStart = 0;         // MIdoKezd, seconds after midnight
+    int workEnd = 86399;       // MIdoBef
+    bool measured = false;     // trunk lines: Imp
+    int tmin = 0;              // trunk lines: minimum time, time deduction, maximum time
+    int levon = 0;
+    int tmax = 0;
+    int64_t trunkGroup = 0;  // trunk lines: GRP
+    Date valid = kCurrentValid;
+};
+
+// Every version of a unit, latest Valid first.
+std::vector<UnitFields> readVersions(Database& site, UnitKind kind, const std::string& key);
+bool keyExists(Database& site, UnitKind kind, const std::string& key);
+
+// A new unit: one current row.
+void insertUnit(Database& site, UnitKind kind, const UnitFields& fields);
+
+// Writes the dialog's fields into the version `valid` of `key`. With several units the fields
+// that name one unit (name, addresses, personal number; a trunk line's number and group) stay;
+// trunkGroupToo writes a trunk line's group also then.
+void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
+                   bool severalUnits, bool trunkGroupToo = false);
+
+enum class VersionChange { Done, Refused };
+// Closes the current version on `today` and stores the fields as the new current version, in
+// one transaction. A trunk line's new version also carries its trunk group as KodTbl text.
+// Refused when a version of `key` already ends on `today`.
+VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,
+                            const Date& today);
+
+// Deletes an older version; the current version is not deleted this way (false).
+bool deleteVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid);
+
+// Moves the end of an older version to `newValid`. Refused when another version of the unit
+// already ends on that day, and for the current version.
+VersionChange redateVersion(Database& site, UnitKind kind, const std::string& key, const Date& oldValid,
+                            const Date& newValid);
+
+// Whether a unit dialog may store: always with several units; otherwise the key is not empty
+// and, for a new unit, not taken; an existing extension keeps its own key; an existing PIN
+// code or trunk line keeps its own key or takes one no row has.
+bool mayStore(Database& site, UnitKind kind, const std::string& typedKey, bool isNew, bool severalUnits,
+              const std::string& ownKey);
+
+}  // namespace klv::dept

@@ -1,0 +1,255 @@
+// The property dialogs, the relocation dialog and the bulk creation dialog as a user fills
+// them in.
+
+#include "deptfixture.h"
+
+#include "plugins/dept/ui/coparamdialog.h"
+#include "plugins/dept/ui/csopparamdialog.h"
+#include "plugins/dept/ui/extparamdialog.h"
+#include "plugins/dept/ui/filldialog.h"
+#include "plugins/dept/ui/relocationdialog.h"
+
+#include "common/clock.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using namespace klv::dept;
+using ::testing::ElementsAre;
+
+namespace {
+
+class Dialogs : public depttest::DeptFixture {
+protected:
+    Dialogs()
+    {
+        klv::Clock::setNow(klv::DateTime{{2024, 3, 15}, klv::Time::fromHms(9, 0, 0)});
+        addGroup("A", "", "Sales");
+        addGroup("A1", "A", "North");
+        addGroup("B", "", "Office");
+    }
+    ~Dialogs() override { klv::Clock::setNow(std::nullopt); }
+
+    UnitDialogContext context() { return unitDialogContext(settings()); }
+
+    static std::vector<std::string> tabs(QDialog& d)
+    {
+        std::vector<std::string> out;
+        auto* bar = d.findChild<QTabBar*>();
+        for (int i = 0; i < bar->count(); ++i)
+            out.push_back(bar->tabText(i).toStdString());
+        return out;
+    }
+};
+
+TEST_F(Dialogs, AChangeAddsTodaysTabAndIsNotOfferedAgainThatDay)
+{
+    addExtension("100", "A");
+    klv::Database(site).exec(R"(UPDATE "mellek.dbf" SET "SAP" = '12')");
+    TfrmExtParam d(context());
+    d.setUnits({"100"}, false, false);
+    d.load();
+    auto* change = d.findChild<QPushButton*>("btnDelOld");
+    EXPECT_EQ(change->text().toStdString(), "Változtat");
+    ASSERT_TRUE(change->isEnabled());
+    auto* group = d.findChild<QComboBox*>("cbCsop");
+    group->setCurrentIndex(group->findText("Office"));
+    change->click();
+    EXPECT_THAT(tabs(d), ElementsAre("Aktuális", "2024.03.15"));
+    EXPECT_FALSE(change->isEnabled());
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Valid" || ':' || "Csoport" || ':' || "SAP") FROM "mellek.dbf")"),
+              "2024-03-15:A:12,3000-01-01:B:12");
+
+    // The older tab shows that version and offers to delete it.
+    d.showTab(1);
+    EXPECT_EQ(group->currentText().toStdString(), "Sales");
+    EXPECT_EQ(change->text().toStdString(), "Törlés");
+    EXPECT_TRUE(change->isEnabled());
+    EXPECT_FALSE(d.findChild<QLineEdit*>("ed_unit")->isEnabled());
+    d.showTab(0);
+    EXPECT_FALSE(change->isEnabled());
+}
+
+TEST_F(Dialogs, LeavingAnEditedVersionAsksWhetherToSaveIt)
+{
+    addExtension("100", "A", "3000-01-01", "Old name");
+    addExtension("100", "A", "2023-06-30", "Old name");
+    TfrmExtParam d(context());
+    d.setUnits({"100"}, false, false);
+    d.load();
+    QTest::keyClicks(d.findChild<QLineEdit*>("ed_nev"), " changed");
+    notifier.queueButton(klv::MsgButton::Yes);
+    d.showTab(1);
+    EXPECT_EQ(notifier.messages().back().text, "Mentés?");
+    EXPECT_EQ(notifier.messages().back().caption, "Módosítás");
+    EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Valid" = '3000-01-01')"), "Old name changed");
+    EXPECT_EQ(d.findChild<QLineEdit*>("ed_nev")->text().toStdString(), "Old name");
+}
+
+TEST_F(Dialogs, RedatingAVersionToADayAnotherEndsOnOrToNoDateIsRefused)
+{
+    addExtension("100", "C");
+    addExtension("100", "B", "2023-06-30");
+    addExtension("100", "A", "2022-12-31");
+    TfrmExtParam d(context());
+    d.setUnits({"100"}, false, false);
+    d.load();
+    d.showTab(2);
+    notifier.queueText("2023.06.30");
+    d.redateShownVersion();
+    EXPECT_THAT(notifier.texts().back(), ::testing::StartsWith("Ezen a napon már végződik egy változat"));
+    notifier.queueText("2023.13.01");
+    d.redateShownVersion();
+    EXPECT_THAT(notifier.texts().back(), ::testing::StartsWith("Nem érvényes dátum"));
+    EXPECT_THAT(tabs(d), ElementsAre("Aktuális", "2023.06.30", "2022.12.31"));
+    notifier.queueText("2023.01.31");
+    d.redateShownVersion();
+    EXPECT_EQ(notifier.prompts().back().caption, "Változás dátuma");
+    EXPECT_EQ(notifier.prompts().back().defaultValue, "2022.12.31");
+    EXPECT_THAT(tabs(d), ElementsAre("Aktuális", "2023.06.30", "2023.01.31"));
+    EXPECT_EQ(d.shownTab(), 2);
+}
+
+TEST_F(Dialogs, ANewTrunkLineStartsWithTheSiteDefaultsAndNoChange)
+{
+    TfrmCoParam d(context());
+    d.setUnits({"A"}, true, false);
+    d.load();
+    EXPECT_EQ(d.findChild<QLineEdit*>("ed_mint")->text().toStdString(), "0:00:20");
+    EXPECT_EQ(d.findChild<QLineEdit*>("ed_maxt")->text().toStdString(), "1:00:00");
+    EXPECT_TRUE(d.findChild<QRadioButton*>("rbMert")->isChecked());
+    EXPECT_EQ(d.findChild<QComboBox*>("cbKtgh")->currentText().toStdString(), "Sales");
+    EXPECT_FALSE(d.findChild<QPushButton*>("btnDelOld")->isEnabled());
+    auto* ok = d.findChild<QPushButton*>("btnOk");
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(d.findChild<QLineEdit*>("ed_port"), "010000000009");
+    ASSERT_TRUE(ok->isEnabled());
+    ok->click();
+    EXPECT_EQ(one(site, R"(SELECT "Csop" || '/' || "TMin" || '/' || "Imp" || '/' || "GRP" FROM "pabx4.dbf")"),
+              "A/20/1/0");
+}
+
+TEST_F(Dialogs, TheTrunkGroupWindowEditsSeveralLinesGroupsToo)
+{
+    klv::Database db(site);
+    db.exec(R"(INSERT INTO "cogrp.db" ("id", "parent", "name") VALUES (3, 0, 'Mobile lines'))");
+    db.exec(R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "GRP", "Valid") VALUES ('01', 'x', 0, '3000-01-01'),
+               ('02', 'y', 0, '3000-01-01'))");
+    UnitDialogContext ctx = context();
+    ctx.costCentreMode = false;
+    TfrmCoParam d(ctx);
+    d.setUnits({"01", "02"}, false, true);
+    d.load();
+    auto* groups = d.findChild<QComboBox*>("cbCsop");
+    ASSERT_TRUE(groups->isEnabled());
+    groups->setCurrentIndex(groups->findText("Mobile lines"));
+    d.findChild<QPushButton*>("btnOk")->click();
+    EXPECT_EQ(one(site, R"(SELECT group_concat("GRP" || ':' || "Telszam") FROM "pabx4.dbf")"), "3:x,3:y");
+}
+
+TEST_F(Dialogs, ANewGroupCodeMustBeFreeAndNeverTheRootMark)
+{
+    TfrmCsopParam d(context(), 1, "A", true);
+    auto* code = d.findChild<QLineEdit*>("ed_id");
+    auto* ok = d.findChild<QPushButton*>("btnOk");
+    EXPECT_FALSE(ok->isEnabled());
+    code->setText("------");
+    EXPECT_FALSE(ok->isEnabled());
+    code->setText("A1");
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(d.findChild<QLabel*>("pnlKod")->text().toStdString(), "North");
+    code->setText("A2");
+    EXPECT_TRUE(ok->isEnabled());
+    auto* parent = d.findChild<QComboBox*>("cbParent");
+    EXPECT_EQ(parent->currentText().toStdString(), "Sales");
+    parent->setCurrentIndex(parent->findText("Office"));
+    d.findChild<QLineEdit*>("ed_nev")->setText("South");
+    ok->click();
+    EXPECT_EQ(one(site, R"(SELECT "Parent" || '/' || "Nev" || '/' || "Aktiv" || '/' || "KODTBL" FROM "csoport.dbf"
+                           WHERE "Kod" = 'A2')"),
+              "B/South/1/1");
+}
+
+TEST_F(Dialogs, AGroupCannotBeFiledBelowItself)
+{
+    TfrmCsopParam d(context(), 1, "A", false);
+    auto* parent = d.findChild<QComboBox*>("cbParent");
+    EXPECT_EQ(parent->currentText().toStdString(), "---");
+    parent->setCurrentIndex(parent->findText("North"));
+    EXPECT_EQ(parent->currentText().toStdString(), "---");
+    EXPECT_FALSE(d.parentChanged());
+    parent->setCurrentIndex(parent->findText("Office"));
+    EXPECT_TRUE(d.parentChanged());
+    d.btnOkClick();
+    EXPECT_EQ(one(site, R"(SELECT "Parent" FROM "csoport.dbf" WHERE "Kod" = 'A')"), "B");
+}
+
+TEST_F(Dialogs, ATopGroupSavedFromTheDialogMovesUnderTheDefaultGroup)
+{
+    addGroup("T", "------", "Top");
+    TfrmCsopParam d(context(), 1, "T", false);
+    EXPECT_EQ(d.findChild<QComboBox*>("cbParent")->currentText().toStdString(), "---");
+    d.btnOkClick();
+    EXPECT_EQ(one(site, R"(SELECT COALESCE("Parent", 'blank') FROM "csoport.dbf" WHERE "Kod" = 'T')"), "blank");
+}
+
+TEST_F(Dialogs, AnEndBeforeTheStartKeepsTheRelocationDialogOpen)
+{
+    TfrmEgysegAtrak d(0, klv::Date{2024, 2, 10}, klv::Date{2024, 2, 20}, RelocationMode::CurrentUnit);
+    d.show();
+    auto* endDay = d.findChild<QComboBox*>("cbNapVeg");
+    d.findChild<QComboBox*>("cbHoVeg")->setCurrentIndex(0);
+    EXPECT_EQ(endDay->count(), 31);
+    d.findChild<QComboBox*>("cbHoVeg")->setCurrentIndex(1);
+    EXPECT_EQ(endDay->count(), 29);  // February of a leap year
+    EXPECT_EQ(endDay->currentText().toStdString(), "20");
+    d.findChild<QComboBox*>("cbHoVeg")->setCurrentIndex(0);
+    d.btnatrakClick();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(notifier.texts().back(), " Végidő ne legyen kisebb mint a kezdő !!!");
+    d.findChild<QPushButton*>("btncancel")->click();
+    EXPECT_FALSE(d.isVisible());
+    d.findChild<QComboBox*>("cbHoVeg")->setCurrentIndex(2);
+    d.btnatrakClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.end(), (klv::Date{2024, 3, 20}));
+    EXPECT_EQ(d.mode(), RelocationMode::CurrentUnit);
+}
+
+TEST_F(Dialogs, BulkCreationKeepsTheFocusOnABadBound)
+{
+    TfrmFill d(0, kSiteId, UnitKind::Extensions, site, shared);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    d.findChild<QLineEdit*>("edFrom")->setText("abc");
+    d.btnOKClick();
+    EXPECT_TRUE(d.findChild<QLineEdit*>("edFrom")->hasFocus());
+    d.findChild<QLineEdit*>("edFrom")->setText("5");
+    d.findChild<QLineEdit*>("edTo")->setText("4");
+    d.btnOKClick();
+    EXPECT_TRUE(d.findChild<QLineEdit*>("edTo")->hasFocus());
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf")"), "0");
+    d.findChild<QLineEdit*>("edTo")->setText("9");
+    d.findChild<QLineEdit*>("edFormat")->setText("2");
+    d.btnOKClick();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.made(), 5);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "25,26,27,28,29");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

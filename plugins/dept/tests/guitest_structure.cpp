@@ -1,0 +1,423 @@
+// The structure window as its user drives it: the tree and the list, switching kinds and
+// views, the stored layout, the commands on units and groups, dropping, finding, the exchange
+// filter, import, printing and relocation.
+
+#include "deptfixture.h"
+
+#include "plugins/dept/core/grouptree.h"
+#include "plugins/dept/ui/csoportmain.h"
+#include "plugins/dept/ui/extparamdialog.h"
+#include "plugins/dept/ui/relocationdialog.h"
+#include "plugins/dept/ui/unitlistmodel.h"
+#include "plugins/dept/ui/unitlistview.h"
+
+#include "common/clock.h"
+#include "platform/fs/filecontent.h"
+#include "platform/ini/inifile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+using namespace klv::dept;
+using ::testing::ElementsAre;
+
+namespace {
+
+class StructureWindow : public depttest::DeptFixture {
+protected:
+    std::unique_ptr<TfrmCsoportMain> window;
+
+    StructureWindow()
+    {
+        addGroup("A", "", "Sales");
+        addGroup("A1", "A", "North");
+        addGroup("A11", "A1", "Shop");
+        addGroup("B", "", "Office");
+        addExtension("100", "A1", "3000-01-01", "Kiss Anna");
+        addExtension("101", "A1", "3000-01-01", "Nagy Béla");
+        addExtension("101", "A", "2022-12-31", "Nagy Béla");
+        addExtension("102", "B", "3000-01-01", "Tóth Cecil");
+        klv::Database db(site);
+        db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod", "ID", "Nev", "Nod", "Valid") VALUES
+                      ('1111', 'B', 'Pin one', 1, '3000-01-01'), ('2222', 'B', 'Pin two', 1, '3000-01-01'))");
+    }
+
+    ~StructureWindow() override
+    {
+        window.reset();
+        klv::Clock::setNow(std::nullopt);
+    }
+
+    TfrmCsoportMain& open()
+    {
+        window = std::make_unique<TfrmCsoportMain>(settings());
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // "[code] name (count)" of every node, depth first.
+    std::vector<std::string> nodes()
+    {
+        std::vector<std::string> out;
+        for (QTreeWidgetItem* item : window->tree()->allItems())
+            out.push_back(item->text(0).toStdString());
+        return out;
+    }
+
+    std::vector<std::string> listed()
+    {
+        std::vector<std::string> out;
+        for (const UnitRow& r : window->listModel()->rows())
+            out.push_back(r.key);
+        return out;
+    }
+
+    // What a command writes on its standard output.
+    static std::string output(const std::string& command)
+    {
+        std::string text;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[512];
+            while (size_t n = std::fread(buf, 1, sizeof buf, p))
+                text.append(buf, n);
+            pclose(p);
+        }
+        return text;
+    }
+
+    void selectGroup(const std::string& code)
+    {
+        window->tree()->selectCode(code);
+        QApplication::processEvents();
+    }
+
+    void selectUnits(const std::vector<std::string>& keys)
+    {
+        window->list()->clearSelection();
+        for (const std::string& key : keys)
+            for (int i = 0; i < window->listModel()->rowCount(); ++i)
+                if (window->listModel()->row(i)->key == key)
+                    window->list()->selection()->select(window->listModel()->index(i, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window->setListFocus(true);
+    }
+};
+
+TEST_F(StructureWindow, TheTreeShowsEveryLevelWithTheCountsOfTheShownKind)
+{
+    open();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Költséghelyek / Mellékek");
+    EXPECT_THAT(nodes(),
+                ElementsAre("[] Központ (0)", "[A] Sales (0)", "[A1] North (2)", "[A11] Shop (0)", "[B] Office (1)"));
+    EXPECT_EQ(window->selectedGroup(), "");  // the first group is selected
+
+    selectGroup("A1");
+    EXPECT_THAT(listed(), ElementsAre("100", "101"));
+    EXPECT_EQ(window->findChild<QStatusBar*>("StatusBar1")->currentMessage().toStdString(), "0/2 kijelölve.");
+
+    window->findChild<QToolButton*>("btnPin")->click();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Költséghelyek / Személyi kódok");
+    EXPECT_TRUE(window->findChild<QAction*>("mnuPin")->isChecked());
+    EXPECT_THAT(nodes(),
+                ElementsAre("[] Központ (0)", "[A] Sales (0)", "[A1] North (0)", "[A11] Shop (0)", "[B] Office (2)"));
+    EXPECT_EQ(window->selectedGroup(), "");
+}
+
+TEST_F(StructureWindow, AReopenedWindowHasTheKindViewTreeWidthAndOrderOfTheLastClose)
+{
+    open();
+    window->setUnitKind(UnitKind::Pins);
+    window->setViewStyle(UnitView::Details);
+    window->findChild<QSplitter*>("Splitter1")->setSizes({300, 400});
+    window->findChild<QAction*>("mnuSortOnID")->trigger();
+    window->reject();
+    window.reset();
+
+    const klv::IniFile ini(bin + "Kalvora.ini");
+    EXPECT_EQ(ini.readInteger("frmCsop", "ActUnit"), 1);
+    EXPECT_EQ(ini.readInteger("frmCsop", "ViewTyp"), 3);
+    EXPECT_EQ(ini.readInteger("frmCsop", "ViewSep"), 300);
+    EXPECT_EQ(ini.readInteger("frmCsop", "SortOnID"), 1);
+
+    open();
+    EXPECT_TRUE(window->findChild<QAction*>("mnuPin")->isChecked());
+    EXPECT_EQ(window->findChild<QComboBox*>("cbView")->currentIndex(), 3);
+    EXPECT_TRUE(window->findChild<QAction*>("mnuDet")->isChecked());
+    EXPECT_EQ(window->findChild<QSplitter*>("Splitter1")->sizes().value(0), 300);
+    EXPECT_TRUE(window->findChild<QAction*>("mnuSortOnID")->isChecked());
+    EXPECT_TRUE(window->findChild<QAction*>("mnuSortReverse")->isEnabled());
+}
+
+TEST_F(StructureWindow, TheReverseOrderIsOfferedWhileAnOrderIsChosen)
+{
+    open();
+    auto* byId = window->findChild<QAction*>("mnuSortOnID");
+    auto* byName = window->findChild<QAction*>("mnuSortOnName");
+    auto* reverse = window->findChild<QAction*>("mnuSortReverse");
+    byName->trigger();
+    EXPECT_TRUE(reverse->isEnabled());
+    EXPECT_THAT(nodes(),
+                ElementsAre("[] Központ (0)", "[B] Office (1)", "[A] Sales (0)", "[A1] North (2)", "[A11] Shop (0)"));
+    byId->trigger();
+    EXPECT_FALSE(byName->isChecked());
+    reverse->trigger();
+    EXPECT_THAT(nodes(),
+                ElementsAre("[] Központ (0)", "[B] Office (1)", "[A] Sales (0)", "[A1] North (2)", "[A11] Shop (0)"));
+    byId->trigger();
+    EXPECT_FALSE(byId->isChecked());
+    EXPECT_FALSE(reverse->isEnabled());
+}
+
+TEST_F(StructureWindow, AHeaderClickSortsDescendingFirstAndTheDirectionIsShared)
+{
+    open();
+    window->setViewStyle(UnitView::Details);
+    selectGroup("A1");
+    window->list()->detailView()->header()->sectionClicked(1);
+    EXPECT_THAT(listed(), ElementsAre("101", "100"));
+    window->list()->detailView()->header()->sectionClicked(0);
+    EXPECT_THAT(listed(), ElementsAre("100", "101"));
+}
+
+TEST_F(StructureWindow, TypingTheStartOfANameSelectsItsUnit)
+{
+    open();
+    selectGroup("A1");
+    window->list()->current()->setFocus();
+    QTest::keyClicks(window->list()->current(), "nag");
+    EXPECT_THAT(window->selectedUnits(), ElementsAre("101"));
+}
+
+TEST_F(StructureWindow, ANewUnitIsFiledUnderTheSelectedGroup)
+{
+    open();
+    selectGroup("A11");
+    window->setListFocus(true);
+    window->RunDialog = [](QDialog& d) {
+        auto& ext = dynamic_cast<TfrmExtParam&>(d);
+        ext.load();
+        ext.findChild<QLineEdit*>("ed_unit")->setText("555");
+        QTest::keyClicks(ext.findChild<QLineEdit*>("ed_unit"), "5");
+        ext.findChild<QLineEdit*>("ed_nev")->setText("Új Ember");
+        ext.findChild<QPushButton*>("btnOk")->click();
+        return d.result();
+    };
+    window->mnuNewClick();
+    EXPECT_EQ(
+        one(site, R"(SELECT "Csoport" || '/' || "Nev" || '/' || "Valid" FROM "mellek.dbf" WHERE "Mellek" = '5555')"),
+        "A11/Új Ember/3000-01-01");
+    EXPECT_THAT(listed(), ElementsAre("5555"));
+    EXPECT_THAT(nodes()[3], "[A11] Shop (1)");
+}
+
+TEST_F(StructureWindow, SeveralUnitsAreEditedTogetherWithoutTheirNames)
+{
+    open();
+    selectGroup("A1");
+    selectUnits({"100", "101"});
+    window->RunDialog = [](QDialog& d) {
+        auto& ext = dynamic_cast<TfrmExtParam&>(d);
+        ext.load();
+        EXPECT_FALSE(ext.findChild<QLineEdit*>("ed_nev")->isEnabled());
+        EXPECT_TRUE(ext.findChild<QLineEdit*>("ed_nev")->text().isEmpty());
+        auto* group = ext.findChild<QComboBox*>("cbCsop");
+        group->setCurrentIndex(group->findText("Office"));
+        ext.findChild<QPushButton*>("btnOk")->click();
+        return d.result();
+    };
+    window->mnuPropClick();
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || ':' || "Csoport" || ':' || "Nev") FROM "mellek.dbf"
+                           WHERE "Valid" = '3000-01-01' AND "Mellek" IN ('100', '101'))"),
+              "100:B:Kiss Anna,101:B:Nagy Béla");
+    // The older version of 101 is another version: it stays.
+    EXPECT_EQ(one(site, R"(SELECT "Csoport" FROM "mellek.dbf" WHERE "Valid" = '2022-12-31')"), "A");
+    EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(StructureWindow, DeletingUnitsAsksFirstAndTakesEveryVersion)
+{
+    open();
+    selectGroup("A1");
+    selectUnits({"101"});
+    notifier.queueButton(klv::MsgButton::No);
+    window->mnuDelClick();
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Mellek" = '101')"), "2");
+    notifier.queueButton(klv::MsgButton::Yes);
+    window->mnuDelClick();
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Mellek" = '101')"), "0");
+    EXPECT_THAT(listed(), ElementsAre("100"));
+    EXPECT_EQ(notifier.messages().back().text, "Törli a kijelölt egység(ek)et ?");
+}
+
+TEST_F(StructureWindow, DeletingAGroupHandsItsUnitsAndSubgroupsToItsParent)
+{
+    open();
+    selectGroup("A1");
+    window->setListFocus(false);
+    // A group with units or subgroups is not offered for deletion, yet the Del key deletes it.
+    EXPECT_FALSE(window->findChild<QAction*>("mnuDel")->isEnabled());
+    notifier.queueButton(klv::MsgButton::Yes);
+    QTest::keyClick(window->tree(), Qt::Key_Delete);
+    EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[A] Sales (2)", "[A11] Shop (0)", "[B] Office (1)"));
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Csoport" = 'A')"), "3");
+}
+
+TEST_F(StructureWindow, DroppedUnitsMoveInEveryVersionAndGroupsNeverBelowThemselves)
+{
+    open();
+    selectGroup("A1");
+    selectUnits({"100", "101"});
+    window->ListView1EndDrag("A11");
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Csoport" = 'A11')"), "3");
+    EXPECT_THAT(nodes(),
+                ElementsAre("[] Központ (0)", "[A] Sales (0)", "[A1] North (0)", "[A11] Shop (2)", "[B] Office (1)"));
+
+    window->TVEndDrag("A", "A11", GroupPlacement::LastChild);
+    EXPECT_EQ(one(site, R"(SELECT COALESCE("Parent", '') FROM "csoport.dbf" WHERE "Kod" = 'A')"), "");
+    window->TVEndDrag("A1", "B", GroupPlacement::LastChild);
+    window->TVEndDrag("B", "A", GroupPlacement::Before);
+    EXPECT_THAT(nodes(),
+                ElementsAre("[] Központ (0)", "[A] Sales (0)", "[B] Office (1)", "[A1] North (0)", "[A11] Shop (2)"));
+    EXPECT_EQ(window->selectedGroup(), "B");
+}
+
+TEST_F(StructureWindow, FindingAUnitSelectsItsGroupAndTheUnit)
+{
+    open();
+    window->findChild<QLineEdit*>("ed_find")->setText("Cecil");
+    window->btnFindClick();
+    EXPECT_EQ(window->selectedGroup(), "B");
+    EXPECT_THAT(window->selectedUnits(), ElementsAre("102"));
+    window->findChild<QLineEdit*>("ed_find")->setText("nobody");
+    window->btnFindClick();
+    EXPECT_EQ(window->selectedGroup(), "");
+}
+
+TEST_F(StructureWindow, TheDefaultGroupLostWhileOpenComesBackAtClose)
+{
+    open();
+    klv::Database(site).exec(R"(DELETE FROM "csoport.dbf" WHERE "Kod" IS NULL)");
+    window->reject();
+    EXPECT_EQ(notifier.texts().back(), "Hiányzik az alapértelmezett költséghely (Nem besorolt).\nLétrehozom...");
+    EXPECT_EQ(one(site, R"(SELECT "Nev" || '/' || "Parent" FROM "csoport.dbf" WHERE "Kod" IS NULL)"), "Központ/------");
+}
+
+TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
+{
+    open();
+    const std::string file = tmp.path() + "groups.txt";
+    klv::writeFileAtomic(file, "Kod\tNev\tParent\r\n\tKözpont\t------\r\nX\tNew one\t\r\n");
+    window->ChooseFile = [&](const std::string& title, bool save) -> std::optional<std::string> {
+        EXPECT_EQ(title, "Importálás szövegfájlbólKöltséghelyek");
+        EXPECT_FALSE(save);
+        return file;
+    };
+    notifier.queueText("TAB");
+    window->setListFocus(false);
+    window->mnuImpClick();
+    // The units of the groups that are gone stand in no shown group.
+    EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
+}
+
+TEST_F(StructureWindow, TheExportOfTheShownKindReadsBackInAnotherProgram)
+{
+    open();
+    window->setUnitKind(UnitKind::Pins);
+    window->setListFocus(true);
+    const std::string file = tmp.path() + "pins.txt";
+    window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
+    window->mnuExpClick();
+    const std::string script = "import csv,sys\n"
+                               "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline=''),delimiter=';'))\n"
+                               "print(len(rows)-1, rows[0][0], rows[1][2])";
+    EXPECT_EQ(output("/usr/bin/python3 -c \"" + script + "\" " + file), "2 Kod Pin one\n");
+}
+
+TEST_F(StructureWindow, ThePrintedListHoldsItsUnits)
+{
+    open();
+    selectGroup("A1");
+    const std::string pdf = tmp.path() + "units.pdf";
+    window->PrintSetup = [&](QPrinter& printer, bool offered, bool& selectionOnly) {
+        EXPECT_TRUE(offered);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        selectionOnly = false;
+        return true;
+    };
+    window->setListFocus(true);
+    window->mnuPrintClick();
+    const std::string text = output("pdftotext -layout " + pdf + " -");
+    EXPECT_THAT(text, ::testing::HasSubstr("Mellék"));
+    EXPECT_THAT(text, ::testing::HasSubstr("Kiss Anna"));
+    EXPECT_THAT(text, ::testing::HasSubstr("Nagy Béla"));
+}
+
+TEST_F(StructureWindow, RelocationFromTheWindowRewritesTheCollectedCalls)
+{
+    klv::Database db(site);
+    db.execute(R"(INSERT INTO "gyujto.dbf" ("EXT", "DDATE", "EXTCLASS") VALUES ('100', '2023-02-01', 'OLD'),
+                  ('101', '2023-02-02', 'OLD'), ('102', '2023-02-03', 'OLD'))");
+    open();
+    window->RunDialog = [](QDialog& d) {
+        auto& dialog = dynamic_cast<TfrmEgysegAtrak&>(d);
+        EXPECT_EQ(dialog.mode(), RelocationMode::AllUnits);  // nothing selected
+        dialog.btnatrakClick();
+        return d.result();
+    };
+    window->mnuUpdateClick();
+    EXPECT_EQ(one(site, R"(SELECT group_concat("EXTCLASS") FROM "gyujto.dbf")"), "A1,A1,B");
+    EXPECT_TRUE(window->findChild<QSplitter*>("Splitter1")->isEnabled());
+}
+
+TEST_F(StructureWindow, ASingleSiteInstallationFiltersByExchange)
+{
+    // With one data folder for every exchange, the site's tables are the shared folder's.
+    CHKDB_MELLEK(shared.c_str());
+    CHKDB_CSOPORT(shared.c_str(), "Központ", 1);
+    klv::Database db(shared);
+    db.exec(R"(UPDATE "user.db" SET "OneSys" = 1)");
+    db.exec(R"(INSERT INTO "sys.dbf" ("SysName", "Nod", "Sys_ID") VALUES ('Telephely', '02', 8))");
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nod", "Valid") VALUES ('100', 1, '3000-01-01'),
+               ('200', 2, '3000-01-01'), ('300', 2, '3000-01-01'))");
+    open();
+    auto* filter = window->findChild<QComboBox*>("cbFilter");
+    EXPECT_TRUE(window->findChild<QAction*>("cbFilterAction")->isVisible());
+    EXPECT_THAT(listed(), ElementsAre("100"));  // the site's node
+    filter->setCurrentIndex(filter->findText("Telephely"));
+    EXPECT_THAT(listed(), ElementsAre("200", "300"));
+    filter->setCurrentIndex(filter->findText("--- Nincs ---"));
+    EXPECT_THAT(listed(), ElementsAre("100", "200", "300"));
+}
+
+TEST_F(StructureWindow, TheFilterIsHiddenWhereEachExchangeHasItsFolder)
+{
+    open();
+    EXPECT_FALSE(window->findChild<QAction*>("cbFilterAction")->isVisible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

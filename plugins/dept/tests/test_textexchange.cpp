@@ -1,0 +1,108 @@
+// Text export and import of the structure's tables: the round trip keeps every version, and
+// the import's own rules for Valid, Aktiv and the root mark.
+
+#include "deptfixture.h"
+
+#include "plugins/dept/core/grouptree.h"
+#include "plugins/dept/core/textexchange.h"
+
+#include <gmock/gmock.h>
+
+using namespace klv::dept;
+
+namespace {
+
+class TextExchangeTest : public depttest::DeptFixture {
+protected:
+    klv::Database db{site};
+
+    klv::ImportResult import(const std::string& table, const std::string& text, char separator = ';')
+    {
+        return importTableText(db, table, text, separator, {});
+    }
+};
+
+TEST_F(TextExchangeTest, AnExportImportsBackWithEveryVersion)
+{
+    addExtension("100", "A", "3000-01-01", "Kiss; \"Öcsi\"");
+    addExtension("100", "B", "2023-06-30");
+    addExtension("101", "");
+    const std::string before = one(site, R"(SELECT group_concat("Mellek" || '/' || COALESCE("Csoport", '') || '/' ||
+                                             "Valid" || '/' || "Nev", '|') FROM "mellek.dbf")");
+    const std::string text = exportTableText(db, "mellek.dbf");
+    EXPECT_EQ(text.substr(0, text.find("\r\n")),
+              "\"Mellek\";\"Nev\";\"Csoport\";\"SAP\";\"Cim1\";\"Cim2\";\"Fizmod\";ImpDij;LastCall;Beszedjegy;Elof;Nod;"
+              "Valid;MIdoKezd;MIdoBef");
+    db.exec(R"(DELETE FROM "mellek.dbf")");
+    const klv::ImportResult r = import("mellek.dbf", text);
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || '/' || COALESCE("Csoport", '') || '/' || "Valid" || '/' ||
+                           "Nev", '|') FROM "mellek.dbf")"),
+              before);
+}
+
+TEST_F(TextExchangeTest, RowsWithoutAUsableValidBecomeCurrent)
+{
+    const klv::ImportResult r = import("pinkod.dbf", "\"Kod\";\"Nev\"\r\n1111;\"A\"\r\n2222;\"B\"\r\n");
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Valid") FROM "pinkod.dbf")"), "3000-01-01,3000-01-01");
+
+    import("pinkod.dbf", "Kod;Valid\r\n1111;2023.13.01\r\n2222;\r\n3333;2023.02.28\r\n");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Valid") FROM "pinkod.dbf")"), "3000-01-01,3000-01-01,2023-02-28");
+}
+
+TEST_F(TextExchangeTest, GroupsAreActiveUnlessTheFileSaysOtherwise)
+{
+    import("csoport.dbf", "Kod;Nev;Parent\r\nA;Sales;\r\nB;Office;\r\n");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Aktiv") FROM "csoport.dbf")"), "1,1");
+    import("csoport.dbf", "Kod;Aktiv\r\nA;False\r\nB;True\r\n");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Aktiv") FROM "csoport.dbf")"), "0,1");
+    // The file had no group without a code: the default group is gone until the window closes.
+    EXPECT_FALSE(hasDefaultGroup(db));
+}
+
+TEST_F(TextExchangeTest, AGroupCodedWithTheRootMarkIsRefusedAndCounted)
+{
+    const klv::ImportResult r = import("csoport.dbf", "Kod;Nev;Parent\r\n;Site;------\r\n------;Bad;\r\nA;Good;\r\n");
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.dropped, 1);
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "csoport.dbf" WHERE "Kod" = '------')"), "0");
+}
+
+TEST_F(TextExchangeTest, HeaderNamesBeyondTheTablesFieldsAreNotRead)
+{
+    // pinkod.dbf has twelve fields; a thirteenth name and its values are left.
+    std::string header = "\"Kod\";\"ID\";\"Nev\";\"Cim1\";\"Cim2\";\"Fizmod\";ImpDij;\"Torzsszam\";Valid;Nod;"
+                         "MIdoKezd;MIdoBef;Nonsense";
+    const klv::ImportResult r = import("pinkod.dbf", header + "\r\n1;A;N;;;K;1;12345678;2023.01.31;1;0;86399;x\r\n");
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
+    EXPECT_EQ(one(site, R"(SELECT "Torzsszam" || '/' || "Valid" FROM "pinkod.dbf")"), "12345678/2023-01-31");
+}
+
+TEST_F(TextExchangeTest, AnUnknownFieldLeavesTheTableAsItWas)
+{
+    addExtension("100", "A");
+    const klv::ImportResult r = import("mellek.dbf", "Mellek;Nincs\r\n200;x\r\n");
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::NotCompatible);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "100");
+}
+
+TEST_F(TextExchangeTest, ATabSeparatedFileWithAValueTheFieldRefuses)
+{
+    addExtension("100", "A");
+    klv::ImportCallbacks stop;
+    stop.valueRefused = [](const std::string&, const std::string&) { return false; };
+    klv::ImportResult r = importTableText(db, "mellek.dbf", "Mellek\tImpDij\r\n200\tsok\r\n", '\t', stop);
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Stopped);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "100");
+
+    klv::ImportCallbacks skip;
+    skip.valueRefused = [](const std::string&, const std::string&) { return true; };
+    r = importTableText(db, "mellek.dbf", "Mellek\tImpDij\r\n200\tsok\r\n", '\t', skip);
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
+    EXPECT_EQ(one(site, R"(SELECT "Mellek" || '/' || COALESCE("ImpDij", 'empty') FROM "mellek.dbf")"), "200/empty");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The unit list: the current units of a group with their texts, the idle-extension icon, the
+// node filter, ordering, type-ahead, finding and deleting units.
+
+#include "deptfixture.h"
+
+#include "plugins/dept/core/unitlist.h"
+
+#include "common/clock.h"
+
+#include <gmock/gmock.h>
+
+using namespace klv::dept;
+using ::testing::ElementsAre;
+
+namespace {
+
+class UnitListTest : public depttest::DeptFixture {
+protected:
+    klv::Database db{site};
+    const klv::DateTime now{{2024, 3, 15}, klv::Time::fromHms(10, 0, 0)};
+
+    std::vector<UnitRow> list(UnitKind kind, const std::string& group, int node = -1)
+    {
+        UnitListQuery q;
+        q.kind = kind;
+        q.group = group;
+        q.nodeFilter = node;
+        q.extWatch = 30;
+        q.now = now;
+        return unitList(db, q);
+    }
+
+    static std::vector<std::string> keys(const std::vector<UnitRow>& rows)
+    {
+        std::vector<std::string> out;
+        for (const UnitRow& r : rows)
+            out.push_back(r.key);
+        return out;
+    }
+};
+
+TEST_F(UnitListTest, TheCurrentUnitsOfAGroupOrOfTheDefaultGroup)
+{
+    addExtension("102", "A");
+    addExtension("101", "A");
+    addExtension("103", "A", "2023-01-31");
+    addExtension("104", "");
+    EXPECT_THAT(keys(list(UnitKind::Extensions, "A")), ElementsAre("101", "102"));
+    EXPECT_THAT(keys(list(UnitKind::Extensions, "")), ElementsAre("104"));
+}
+
+TEST_F(UnitListTest, ExtensionTextsAndTheIdleIcon)
+{
+    db.execute(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "ImpDij", "Cim1", "Cim2", "Fizmod", "Elof",
+                  "LastCall", "Nod", "Valid") VALUES
+                  ('100', 'Kiss Péter', 'A', 1.5, 'Fő u. 1', 'II/3', 'A', 250, '2024-03-01', 1, '3000-01-01'),
+                  ('101', 'Nagy Éva', 'A', 1, NULL, NULL, 'C', 0, '2024-02-14', 1, '3000-01-01'),
+                  ('102', 'Szabó Ida', 'A', 1, NULL, NULL, 'K', 0, NULL, 1, '3000-01-01'))");
+    const std::vector<UnitRow> rows = list(UnitKind::Extensions, "A");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].colCount(), 6);
+    EXPECT_THAT(rows[0].cols, ElementsAre("1.5", "Fő u. 1 II/3", "A", "250"));
+    EXPECT_EQ(rows[0].icon, UnitIcon::Extension);
+    EXPECT_EQ(rows[1].icon, UnitIcon::IdleExtension);  // 30 days after its last call lie before now
+    EXPECT_EQ(rows[2].icon, UnitIcon::IdleExtension);  // never called
+
+    const UnitWords words{{"Cash", "Transfer", "Check"}, {"Calc'd", "Received"}};
+    EXPECT_THAT(detailCells(rows[0], UnitKind::Extensions, words),
+                ElementsAre("Kiss Péter", "1.5", "Fő u. 1 II/3", "Transfer", "250"));
+    EXPECT_EQ(payModeWord("C", words), "Check");
+    EXPECT_EQ(payModeWord("X", words), "Cash");
+    EXPECT_EQ(itemCaption(rows[0], UnitView::LargeIcons), "[100]\nKiss Péter");
+    EXPECT_EQ(itemCaption(rows[0], UnitView::List), "[100] Kiss Péter");
+    EXPECT_EQ(itemCaption(rows[0], UnitView::Details), "100");
+}
+
+TEST_F(UnitListTest, TrunkLinesShowModeWordsAndTimesAndAreNeverFilteredByNode)
+{
+    db.execute(R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz", "Csop", "Valid")
+                  VALUES ('010000000001', '3612345', 1, 30, 5, 3725, 1000, 'A', '3000-01-01'))");
+    const std::vector<UnitRow> rows = list(UnitKind::Trunks, "A", 5);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].colCount(), 7);
+    const UnitWords words{{"Cash", "Transfer", "Check"}, {"Calc'd", "Received"}};
+    EXPECT_THAT(detailCells(rows[0], UnitKind::Trunks, words),
+                ElementsAre("3612345", "Received", "0:00:30", "0:00:05", "1:02:05", "1000"));
+}
+
+TEST_F(UnitListTest, TheNodeFilterKeepsExtensionsAndPinCodesOfItsNode)
+{
+    addExtension("100", "A");  // node 1
+    db.execute(
+        R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Nod", "Valid") VALUES ('200', 'A', 2, '3000-01-01'))");
+    db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod", "ID", "Nod", "Valid") VALUES ('1', 'A', 2, '3000-01-01'),
+                  ('2', 'A', 1, '3000-01-01'))");
+    EXPECT_THAT(keys(list(UnitKind::Extensions, "A", 2)), ElementsAre("200"));
+    EXPECT_THAT(keys(list(UnitKind::Extensions, "A", -1)), ElementsAre("100", "200"));
+    EXPECT_THAT(keys(list(UnitKind::Pins, "A", 1)), ElementsAre("2"));
+}
+
+TEST_F(UnitListTest, OrderingByAColumnAndTypeAhead)
+{
+    std::vector<UnitRow> rows{{"1", "Béla", {"3"}}, {"2", "Anna", {}}, {"3", "Cecil", {"1"}}};
+    const auto sorted = [&](int column, int sign) {
+        std::vector<UnitRow> r = rows;
+        std::stable_sort(r.begin(), r.end(),
+                         [&](const UnitRow& a, const UnitRow& b) { return compareUnits(a, b, column, sign) < 0; });
+        return keys(r);
+    };
+    EXPECT_THAT(sorted(1, 1), ElementsAre("2", "1", "3"));
+    EXPECT_THAT(sorted(0, -1), ElementsAre("3", "2", "1"));
+    EXPECT_THAT(sorted(2, 1), ElementsAre("1", "2", "3"));  // a row without the column compares equal
+
+    EXPECT_EQ(findByNamePrefix(rows, "ce", 0, false), 2);
+    EXPECT_EQ(findByNamePrefix(rows, "bé", 2, true), 0);
+    EXPECT_EQ(findByNamePrefix(rows, "bé", 2, false), -1);
+    EXPECT_EQ(findByNamePrefix(rows, "Z", 0, true), -1);
+}
+
+TEST_F(UnitListTest, FindingAUnitByKeyOrNameWithLikeCharactersTakenAsText)
+{
+    addExtension("100", "A", "3000-01-01", "Kovács 50%");
+    addExtension("150", "B", "3000-01-01", "Tóth");
+    const auto found = findUnit(db, UnitKind::Extensions, "50");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->key, "100");  // the first row in table order whose key or name holds "50"
+    EXPECT_EQ(found->group, "A");
+    EXPECT_EQ(findUnit(db, UnitKind::Extensions, "s 5")->key, "100");
+    EXPECT_FALSE(findUnit(db, UnitKind::Extensions, "_"));
+    EXPECT_FALSE(findUnit(db, UnitKind::Extensions, "%%"));
+}
+
+TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionAndRowsWithoutKey)
+{
+    addExtension("100", "A");
+    addExtension("100", "A", "2022-01-31");
+    addExtension("101", "A");
+    db.execute(R"(INSERT INTO "mellek.dbf" ("Nev", "Valid") VALUES ('no key', '3000-01-01'))");
+    deleteUnits(db, UnitKind::Extensions, {"100"});
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "101");
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Dated versions of extensions, PIN codes and trunk lines: new units, changes that close the
+// current version, re-dating and deleting older versions, and what a dialog may store.
+
+#include "deptfixture.h"
+
+#include "plugins/dept/core/unitversions.h"
+
+#include <gmock/gmock.h>
+
+using namespace klv::dept;
+using klv::Date;
+
+namespace {
+
+class VersionsTest : public depttest::DeptFixture {
+protected:
+    klv::Database db{site};
+    const Date today{2024, 3, 15};
+
+    std::vector<std::string> valids(UnitKind kind, const std::string& key)
+    {
+        std::vector<std::string> out;
+        for (const UnitFields& f : readVersions(db, kind, key))
+            out.push_back(f.valid.toIso() + ":" + f.group);
+        return out;
+    }
+};
+
+TEST_F(VersionsTest, ANewExtensionIsOneCurrentRowWithEveryFieldOfTheDialog)
+{
+    UnitFields f;
+    f.key = "201";
+    f.name = "Kovács Anna";
+    f.group = "A";
+    f.cim1 = "Fő utca 1";
+    f.room = "12";
+    f.fizmod = "A";
+    f.impdij = 1.5;
+    f.elof = 300;
+    f.nod = 1;
+    f.workStart = 8 * 3600;
+    f.workEnd = 16 * 3600;
+    insertUnit(db, UnitKind::Extensions, f);
+    const std::vector<UnitFields> v = readVersions(db, UnitKind::Extensions, "201");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].valid, kCurrentValid);
+    EXPECT_EQ(v[0].name, "Kovács Anna");
+    EXPECT_EQ(v[0].room, "12");
+    EXPECT_EQ(v[0].fizmod, "A");
+    EXPECT_DOUBLE_EQ(v[0].impdij, 1.5);
+    EXPECT_DOUBLE_EQ(v[0].elof, 300);
+    EXPECT_EQ(v[0].workEnd, 16 * 3600);
+    EXPECT_TRUE(keyExists(db, UnitKind::Extensions, "201"));
+}
+
+TEST_F(VersionsTest, AChangeClosesTheCurrentVersionTodayAndStoresTheNewOne)
+{
+    addExtension("100", "A");
+    UnitFields f = readVersions(db, UnitKind::Extensions, "100").front();
+    f.group = "B";
+    f.room = "12";
+    EXPECT_EQ(changeVersion(db, UnitKind::Extensions, "100", f, today), VersionChange::Done);
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"), ::testing::ElementsAre("3000-01-01:B", "2024-03-15:A"));
+    EXPECT_EQ(readVersions(db, UnitKind::Extensions, "100").front().room, "12");
+
+    // One change a day: a second would give two versions the same end.
+    EXPECT_EQ(changeVersion(db, UnitKind::Extensions, "100", f, today), VersionChange::Refused);
+    EXPECT_EQ(valids(UnitKind::Extensions, "100").size(), 2u);
+}
+
+TEST_F(VersionsTest, APinChangeKeepsItsNode)
+{
+    db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod", "ID", "Nod", "Valid") VALUES ('1234', 'A', 1, '3000-01-01'))");
+    UnitFields f = readVersions(db, UnitKind::Pins, "1234").front();
+    changeVersion(db, UnitKind::Pins, "1234", f, today);
+    EXPECT_EQ(one(site, R"(SELECT "Nod" FROM "pinkod.dbf" WHERE "Valid" = '3000-01-01')"), "1");
+}
+
+TEST_F(VersionsTest, ATrunkChangeWritesTheCostCentreAndCarriesTheTrunkGroupAsText)
+{
+    db.execute(R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "Csop", "GRP", "Valid")
+                  VALUES ('010000000001', '3612345', 'A', 4, '3000-01-01'))");
+    UnitFields f = readVersions(db, UnitKind::Trunks, "010000000001").front();
+    f.group = "B";
+    changeVersion(db, UnitKind::Trunks, "010000000001", f, today);
+    EXPECT_EQ(one(site, R"(SELECT "Telszam" || '/' || "Csop" || '/' || "GRP" || '/' || "KodTbl" FROM "pabx4.dbf"
+                           WHERE "Valid" = '3000-01-01')"),
+              "3612345/B/4/4");
+}
+
+TEST_F(VersionsTest, RedatingAnOlderVersionIsRefusedOnADayAnotherVersionEnds)
+{
+    addExtension("100", "C");
+    addExtension("100", "B", "2023-06-30");
+    addExtension("100", "A", "2022-12-31");
+    EXPECT_EQ(redateVersion(db, UnitKind::Extensions, "100", Date{2022, 12, 31}, Date{2023, 6, 30}),
+              VersionChange::Refused);
+    EXPECT_EQ(redateVersion(db, UnitKind::Extensions, "100", Date{2023, 6, 30}, kCurrentValid), VersionChange::Refused);
+    EXPECT_EQ(redateVersion(db, UnitKind::Extensions, "100", kCurrentValid, Date{2024, 1, 1}), VersionChange::Refused);
+    EXPECT_EQ(redateVersion(db, UnitKind::Extensions, "100", Date{2022, 12, 31}, Date{2023, 1, 31}),
+              VersionChange::Done);
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"),
+                ::testing::ElementsAre("3000-01-01:C", "2023-06-30:B", "2023-01-31:A"));
+}
+
+TEST_F(VersionsTest, DeletingAnOlderVersionLeavesTheOthers)
+{
+    addExtension("100", "C");
+    addExtension("100", "B", "2023-06-30");
+    EXPECT_FALSE(deleteVersion(db, UnitKind::Extensions, "100", kCurrentValid));
+    EXPECT_TRUE(deleteVersion(db, UnitKind::Extensions, "100", Date{2023, 6, 30}));
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"), ::testing::ElementsAre("3000-01-01:C"));
+}
+
+TEST_F(VersionsTest, EditingSeveralUnitsLeavesTheirNamesAndAddresses)
+{
+    for (const char* key : {"100", "101", "102", "103", "104"})
+        addExtension(key, "A", "3000-01-01", std::string("Name ") + key);
+    UnitFields f;
+    f.group = "B";
+    f.fizmod = "C";
+    f.impdij = 2;
+    f.elof = 50;
+    f.room = "7";
+    f.nod = 2;
+    f.workStart = 3600;
+    f.workEnd = 7200;
+    for (const char* key : {"100", "101", "102", "103", "104"})
+        updateVersion(db, UnitKind::Extensions, key, kCurrentValid, f, true);
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Csoport" = 'B' AND "Fizmod" = 'C' AND
+                           "ImpDij" = 2 AND "Elof" = 50 AND "SAP" = '7' AND "Nod" = 2 AND "MIdoBef" = 7200)"),
+              "5");
+    EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Mellek" = '103')"), "Name 103");
+}
+
+TEST_F(VersionsTest, WhatADialogMayStore)
+{
+    addExtension("100", "A");
+    db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod", "Valid") VALUES ('1234', '3000-01-01'))");
+    struct Case {
+        UnitKind kind;
+        const char* typed;
+        bool isNew;
+        bool several;
+        const char* own;
+        bool may;
+    };
+    const Case cases[] = {
+        {UnitKind::Extensions, "", true, false, "", false},
+        {UnitKind::Extensions, "100", true, false, "", false},
+        {UnitKind::Extensions, "101", true, false, "", true},
+        {UnitKind::Extensions, "100", false, false, "100", true},
+        {UnitKind::Extensions, "101", false, false, "100", false},
+        {UnitKind::Pins, "9999", false, false, "1234", true},
+        {UnitKind::Pins, "1234", false, false, "1234", true},
+        {UnitKind::Extensions, "", false, true, "100", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mayStore(db, c.kind, c.typed, c.isNew, c.several, c.own), c.may) << c.typed << " new " << c.isNew;
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// TfrmCsoportMain: the commands on units and groups: new, properties, delete, bulk creation,
+// finding a unit, the exchange filter.
+#include "plugins/dept/ui/csoportmain.h"
+
+#include "plugins/dept/ui/coparamdialog.h"
+#include "plugins/dept/ui/csopparamdialog.h"
+#include "plugins/dept/ui/extparamdialog.h"
+#include "plugins/dept/ui/filldialog.h"
+#include "plugins/dept/ui/pinparamdialog.h"
+
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace klv::dept {
+
+// ---- commands -------------------------------------------------------------------------------
+
+int TfrmCsoportMain::runDialog(QDialog& dialog) { return RunDialog ? RunDialog(dialog) : dialog.exec(); }
+
+std::unique_ptr<UnitParamDialog> TfrmCsoportMain::unitDialog()
+{
+    const UnitDialogContext ctx = unitDialogContext(s_);
+    switch (s_.unitKind) {
+    case UnitKind::Pins:
+        return std::make_unique<TfrmPinParam>(ctx, this);
+    case UnitKind::Trunks:
+        return std::make_unique<TfrmCoParam>(ctx, this);
+    case UnitKind::Extensions:
+        break;
+    }
+    return std::make_unique<TfrmExtParam>(ctx, this);
+}
+
+void TfrmCsoportMain::mnuNewClick()
+{
+    const auto group = tv_->selectedCode();
+    UnitDialogContext ctx = unitDialogContext(s_);
+    if (listFocus_) {
+        std::unique_ptr<UnitParamDialog> dialog = unitDialog();
+        dialog->setUnits(group ? std::vector<std::string>{*group} : std::vector<std::string>{}, true, false);
+        if (runDialog(*dialog) == QDialog::Accepted)
+            refreshAfterUnitChange();
+        return;
+    }
+    TfrmCsopParam dialog(ctx, s_.site.defSzolg, group.value_or(""), true, this);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    try {
+        Database site(s_.siteDataPath);
+        tree_ = buildGroupTree(site, s_.unitKind);
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    showSortedTree(dialog.storedCode());
+}
+
+void TfrmCsoportMain::mnuPropClick()
+{
+    UnitDialogContext ctx = unitDialogContext(s_);
+    if (listFocus_) {
+        const std::vector<std::string> keys = selectedUnits();
+        if (keys.empty())
+            return;
+        std::unique_ptr<UnitParamDialog> dialog = unitDialog();
+        dialog->setUnits(keys, false, keys.size() > 1);
+        if (runDialog(*dialog) == QDialog::Accepted) {
+            refreshAfterUnitChange();
+            selectUnit(keys.front());
+        }
+        return;
+    }
+    const auto group = tv_->selectedCode();
+    if (!group)
+        return;
+    TfrmCsopParam dialog(ctx, s_.site.defSzolg, *group, false, this);
+    runDialog(dialog);
+    try {
+        Database site(s_.siteDataPath);
+        tree_ = buildGroupTree(site, s_.unitKind);
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    showSortedTree(*group);
+}
+
+void TfrmCsoportMain::mnuDelClick()
+{
+    if (notify(word("@cDelConf"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No,
+               word("@cDelCapt"))
+        != MsgButton::Yes)
+        return;
+    try {
+        Database site(s_.siteDataPath);
+        if (listFocus_) {
+            deleteUnits(site, s_.unitKind, selectedUnits());
+            refreshAfterUnitChange();
+            return;
+        }
+        const auto group = tv_->selectedCode();
+        if (!group || !deleteGroup(site, *group))
+            return;
+        tree_ = buildGroupTree(site, s_.unitKind);
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
+    showSortedTree({});
+}
+
+void TfrmCsoportMain::mnuFillClick()
+{
+    TfrmFill dialog(s_.languageIndex, s_.siteId, s_.unitKind, s_.siteDataPath, s_.sharedDataPath, this);
+    if (runDialog(dialog) == QDialog::Accepted)
+        refreshAfterUnitChange();
+}
+
+void TfrmCsoportMain::btnFindClick()
+{
+    const std::string text = edFind_->text().toStdString();
+    std::optional<FoundUnit> found;
+    try {
+        Database site(s_.siteDataPath);
+        found = findUnit(site, s_.unitKind, text);
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
+    tv_->selectCode(found ? found->group : std::string());
+    listStale_ = true;
+    FillUnitList();
+    if (found)
+        selectUnit(found->key);
+}
+
+void TfrmCsoportMain::cbFilterChange()
+{
+    const std::string name = cbFilter_->currentText().toStdString();
+    if (name == kNoExchangeFilter) {
+        s_.site.nodeFilter = -1;
+    } else {
+        try {
+            Database shared(s_.sharedDataPath);
+            if (auto site = siteDefaultsByName(shared, name))
+                s_.site = *site;
+        } catch (const std::exception& e) {
+            showError(e.what());
+        }
+    }
+    listStale_ = true;
+    FillUnitList();
+}
+
+}  // namespace klv::dept

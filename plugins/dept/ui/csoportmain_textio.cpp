@@ -1,0 +1,97 @@
+// TfrmCsoportMain: text export and import of the units' table or of the groups.
+#include "plugins/dept/ui/csoportmain.h"
+
+#include "platform/gui/busycursor.h"
+#include "plugins/dept/core/textexchange.h"
+
+#include "platform/fs/filecontent.h"
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace klv::dept {
+
+void TfrmCsoportMain::importOrExport(bool import)
+{
+    // The units' table of the shown kind when the list has the focus, the groups otherwise.
+    const std::string table = listFocus_ ? kindInfo(s_.unitKind).table : "csoport.dbf";
+    const std::string kindWord = word(listFocus_ ? kindInfo(s_.unitKind).captionWord : "@cExpKtgh");
+    const std::string title = word(import ? "@cImpDialCapt" : "@cExpDialCapt") + kindWord;
+    std::optional<std::string> file;
+    if (ChooseFile) {
+        file = ChooseFile(title, !import);
+    } else {
+        QFileDialog dialog(this, QString::fromStdString(title), QString::fromStdString(s_.siteDataPath),
+                           QString::fromStdString(word(import ? "@cImpFilter" : "@cExpFilter")));
+        dialog.setObjectName(import ? "ImportDialog" : "ExportDialog");
+        dialog.setAcceptMode(import ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(import ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setDefaultSuffix("txt");
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            file = dialog.selectedFiles().first().toStdString();
+    }
+    if (!file)
+        return;
+
+    if (!import) {
+        BusyCursor busy;
+        try {
+            Database site(s_.siteDataPath);
+            if (const FsResult written = writeFileAtomic(*file, exportTableText(site, table)); !written)
+                showError(written.error);
+        } catch (const std::exception& e) {
+            showError(e.what());
+        }
+        return;
+    }
+
+    // Cancelling the question keeps the usual separator.
+    const std::string answer = askText(word("@cImpFileFieldSeparator"), word("@cFieldSeparator"), ";").value_or(";");
+    const char separator = separatorOf(answer).value_or(';');
+    const FileRead read = readFileBytes(*file);
+    if (!read.exists || !read.result.ok()) {
+        showError(read.result.ok() ? *file : read.result.error);
+        return;
+    }
+    ImportCallbacks callbacks;
+    callbacks.backupFailed = [this](const std::string& error) { showError(word("@cCopyError") + "\n" + error); };
+    callbacks.valueRefused = [this](const std::string& field, const std::string& value) {
+        QApplication::restoreOverrideCursor();
+        const bool goOn =
+            notify(word("@cAdatImportHiba") + "\r" + word("@cMezo") + field + "\r" + word("@cErtek") + value,
+                   MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok)
+            == MsgButton::Ok;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return goOn;
+    };
+    ImportResult result;
+    try {
+        BusyCursor busy;
+        Database site(s_.siteDataPath);
+        result = importTableText(site, table, read.bytes, separator, callbacks);
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
+    switch (result.outcome) {
+    case ImportOutcome::NotCompatible:
+        showError(word("@cImpFileNotCompat"));
+        return;
+    case ImportOutcome::Stopped:
+        return;
+    case ImportOutcome::Done:
+        break;
+    }
+    if (result.dropped > 0)
+        showWarning(std::to_string(result.dropped) + word("@cImpRowsDropped") + "\n" + result.dropError);
+    listStale_ = true;
+    RefreshTree(true);
+}
+
+void TfrmCsoportMain::mnuImpClick() { importOrExport(true); }
+
+void TfrmCsoportMain::mnuExpClick() { importOrExport(false); }
+
+}  // namespace klv::dept

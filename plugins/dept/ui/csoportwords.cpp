@@ -1,0 +1,110 @@
+#include "plugins/dept/ui/csoportwords.h"
+
+namespace klv::dept {
+
+const WordTable& csoportWords()
+{
+    static const WordTable table{
+        {"%Form%", "Költséghelyek", "Departments", "Departamente"},
+        {"mnuFile", "&Fájl", "&File", "&File"},
+        {"mnuImp", "&Import <-TXT", "&Import <-TXT", "&Import <-TXT"},
+        {"mnuImp.Hint", "Költséghely adatok importálása szövegfájlból", "Import from text file",
+         "Import din text file"},
+        {"mnuExp", "&Export ->TXT", "&Export ->TXT", "&Export ->TXT"},
+        {"mnuExp.Hint", "Költséghely adatok exportálása szövegfájlba", "Export to text file", "exprot din text file"},
+        {"mnuUpdate", "Érvényesítés", "Update", "Update"},
+        {"mnuPrint", "&Nyomtatás", "&Print", "& tipareste"},
+        {"mnuExit", "&Kilépés", "&Exit", "&Iesire"},
+        {"mnuEdit", "&Szerkeszt", "&Edit", "&Redactare"},
+        {"mnuNew", "Új...", "&New...", "&Nou"},
+        {"mnuProp", "&Tulajdonságok...", "&Properties...", "&Proprietati"},
+        {"mnuSelAll", "&Mind kijelöl", "&Select All", "&Selacteaza tot"},
+        {"mnuDel", "Törlés", "&Delete", "&Stergere"},
+        {"mnuView", "&Nézet", "&View", "&Vedere"},
+        {"mnuExt", "&Mellékek", "&Extensions", "&Interioare"},
+        {"mnuPin", "&Pinkódok", "&Personal codes", "Coduri personale"},
+        {"mnuCo", "&Fővonalak", "&Colines", "&Trunchiuri"},
+        {"mnuBig", "&Nagy ikonok", "&Icons", "&Icoana"},
+        {"mnuSmall", "&Kis Ikonok", "&Small icons", "&Icoane mici"},
+        {"mnuList", "&Lista", "&List", "&Lista"},
+        {"mnuDet", "&Részletes", "&Detail", "&Detaliat"},
+        {"ptmNew", "&Uj...", "&New...", "&Nou"},
+        {"ptmProp", "&Tulajdonságok...", "&Properties...", "&Proprietati"},
+        {"ptmDel", "Törlés", "&Delete", "&Stergere"},
+        {"btnExt.Hint", "Mellékek", "Extensions", "Interior"},
+        {"btnPin.Hint", "Személyi kódok", "Personal codes", "Coduri personale"},
+        {"btnCO.Hint", "Fővonalak", "CO lines", "Trunchiuri"},
+        {"btnFind.Hint", "Egység keresése", "Find unit", "Cautare unitate"},
+        {"btnUsed.Hint", "Egységet tartalmazó ágak kibontása", "Show not empty trees", "Arata "},
+        {"btnExpand.Hint", "Minden ág kibont", "Expand all", "Expand all"},
+        {"btnCollaps.Hint", "Ágak bezárása", "Collapse all", "Collapse all"},
+        {"btnUpdate.Hint", "Beállítások érvényesítése a hívásadatokon", "Update settings on call data",
+         "Update settings on call data"},
+        {"lblView", "Nézet:", "View:", "Vedere"},
+        {"cbView", "Nagy Ikonok\nKis Ikonok\nLista\nRészletes", "Icons\nSmall icons\nList\nDetail",
+         "Icoana\nIcoane mici\nLista\nDetaliat"},
+        {"lblSearch", "&Keresés:", "&Find:", "&Find:"},
+        {"lblGroup", "Költséghelyek / Csoportok", "Departments / Groups", "Departamente/Grupuri"},
+        {"lblUnit", "Egységek", "Units", "Unitati"},
+        {"ImportDialog", "Importálás szövegfájlból", "Import from text file", "Import from text file"},
+        {"ExportDialog", "Exportálás szövegfájlba", "Export to text file", "Export to text file"},
+        {"@cFormCapt", "Költséghelyek / ", "Departments / ", "Departamente / "},
+        {"@cCaptExt", "Mellékek", "Extensions", "Interior"},
+        {"@cCaptPin", "Személyi kódok", "Personal codes", "Coduri personale"},
+        {"@cCaptCo", "Fővonalak", "CO lines", "Trunchiuri"},
+        {"@cExpKtgh", "Költséghelyek", "Departments", "Departamente"},
+        {"@cExtField", "Mellék\nNév\nDíjszorzó\nCím\nFizetési mód\nElőfizetés",
+         "Extension\nName\nPrice mult.\nAddress\nPay mode\nSubscription", ""},
+        {"@cPinField", "Kód\nNév\nTörzsszám\nDíjszorzó\nCím\nFiz.mód", "Code\nName\nID\nPrice mult.\nAddress\nPay mode",
+         ""},
+        {"@cCoField", "Port\nHívószám\nMód\nMin.idő\nIdő levonás\nMax.idő\nElőfizetés",
+         "Port\nPhone number\nMode\nMin.duration\nDur. discount\nMax.duration\nSubscription", ""},
+        {"@cFizmod", "Készpénz\nÁtutalás\nCsekk", "Cash\nTransfer\nCheck", "Numerar\nTransfer\nFila cec"},
+        {"@cUzmod", "Becsült\nMért", "Calc'd\nReceived", ""},
+        {"@cDelConf", "Törli a kijelölt egység(ek)et ?", "Delete selected item(s) ?", "Stergeti unitatile marcate?"},
+        {"@cDelCapt", "Törlés", "Deleting", "Srergere"},
+        {"@cNincsUres", "Hiányzik az alapértelmezett költséghely (Nem besorolt).\nLétrehozom...",
+         "Missing default department... \nCreating...", "Lipseste departamentul\nCreez"},
+        {"@cImpDialCapt", "Importálás szövegfájlból", "Import from text file", "Import from text file"},
+        {"@cExpDialCapt", "Exportálás szövegfájlba", "Export to text file", "Export to text file"},
+        {"@cImpFileFieldSeparator", "Import fájl mező elválasztó karakter", "Field separator in Import file",
+         "Separator de cimp in import"},
+        {"@cFieldSeparator", "Mező elválasztó (Tabulátorhoz írja be\nhogy \"tab\" aposztrof nélkül):",
+         "Field separator (Write /tab/ for using Tabulator\nwithout thy sleshes):",
+         "Separator de cimp (Scrieti la Tab\\ \"tab\" fara apostrof)"},
+        {"@cCopyError", "Másolási hiba !", "Copy error !", "Eroare de copiere"},
+        {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !",
+         "File-ul importat nu e compatibil"},
+        {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", "Eroare import date"},
+        {"@cMezo", "Mező :", "Field:", "Cimp"},
+        {"@cErtek", "Érték:", "Value:", "Valoare"},
+        {"@cImpRowsDropped",
+         " sort nem vett fel a tábla:", " rows were refused by the table:", " randuri refuzate de tabel:"},
+        {"@cModDeptLog", "Költséghelyek módosítása...", "Modification of departments", "Modificare departament"},
+        {"@cDefDept", "Nem besorolt", "Not assigned", "Nu este asignat"},
+        {"@cSelected", " kijelölve.", " selected.", " selected."},
+        {"@cPrinterTitle1", "Egységek", "Units", "Unitati"},
+        {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
+         "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
+        {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)",
+         "Text file (*.txt , *.csv) (*.txt *.csv);;All files (*)", ""},
+    };
+    return table;
+}
+
+std::vector<std::string> wordLines(const WordTable& table, std::string_view key, int lang)
+{
+    std::vector<std::string> lines;
+    const std::string text = table.text(key, lang);
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace klv::dept

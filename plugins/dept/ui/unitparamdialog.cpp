@@ -1,0 +1,329 @@
+#include "plugins/dept/ui/unitparamdialog.h"
+
+#include "plugins/dept/core/comboitems.h"
+#include "plugins/dept/ui/codedcombo.h"
+
+#include "common/clock.h"
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace klv::dept {
+
+UnitDialogContext unitDialogContext(const DeptSettings& settings)
+{
+    UnitDialogContext c;
+    c.lang = settings.languageIndex;
+    c.siteFolder = settings.siteDataPath;
+    c.sharedFolder = settings.sharedDataPath;
+    c.nodeFilter = settings.site.nodeFilter;
+    c.site = settings.site;
+    return c;
+}
+
+std::string versionDateText(const Date& date)
+{
+    std::string s = date.toIso();
+    if (s.size() == 10)
+        s[4] = s[7] = '.';
+    return s;
+}
+
+std::optional<Date> parseVersionDate(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+        text.remove_suffix(1);
+    if (text.size() != 10 || (text[4] != '.' && text[4] != '-') || text[7] != text[4])
+        return std::nullopt;
+    std::string iso(text);
+    iso[4] = iso[7] = '-';
+    auto d = Date::fromIso(iso);
+    return d && d->isValid() ? d : std::nullopt;
+}
+
+UnitParamDialog::UnitParamDialog(UnitKind kind, UnitDialogContext ctx, const WordTable& words, QWidget* parent)
+    : QDialog(parent), kind_(kind), ctx_(std::move(ctx)), words_(words)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* outer = new QVBoxLayout(this);
+    tabs_ = new QTabBar(this);
+    tabs_->setExpanding(false);
+    tabs_->installEventFilter(this);
+    outer->addWidget(tabs_);
+    fields_ = new QVBoxLayout;
+    outer->addLayout(fields_);
+    auto* buttons = new QHBoxLayout;
+    btnDelOld_ = new QPushButton(this);
+    btnDelOld_->setObjectName("btnDelOld");
+    btnOk_ = new QPushButton(this);
+    btnOk_->setObjectName("btnOk");
+    btnOk_->setDefault(true);
+    btnCancel_ = new QPushButton(this);
+    btnCancel_->setObjectName("btnCancel");
+    buttons->addWidget(btnDelOld_);
+    buttons->addStretch();
+    buttons->addWidget(btnOk_);
+    buttons->addWidget(btnCancel_);
+    outer->addLayout(buttons);
+    connect(btnOk_, &QPushButton::clicked, this, &UnitParamDialog::btnOkClick);
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnDelOld_, &QPushButton::clicked, this, &UnitParamDialog::btnDelOldClick);
+    connect(tabs_, &QTabBar::currentChanged, this, &UnitParamDialog::tabChanged);
+}
+
+void UnitParamDialog::finishLayout(const char* tabName)
+{
+    tabs_->setObjectName(tabName);
+    words_.apply(this, ctx_.lang);
+    btnOk_->setText(QString::fromStdString(word("btnOk")));
+    btnCancel_->setText(QString::fromStdString(word("btnCancel")));
+    connect(keyEdit(), &QLineEdit::textEdited, this, [this] { keyChanged(); });
+}
+
+void UnitParamDialog::fillGroups(QComboBox* combo) const
+{
+    try {
+        Database site(ctx_.siteFolder);
+        fillCoded(combo, groupItems(site));
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+void UnitParamDialog::fillExchanges(QComboBox* combo) const
+{
+    std::vector<CodedItem> items{{"--------------------", "-1"}};
+    try {
+        Database shared(ctx_.sharedFolder);
+        for (const CodedItem& i : siteNodeItems(shared))
+            items.push_back(i);
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    fillCoded(combo, items);
+}
+
+std::string UnitParamDialog::word(std::string_view key) const { return words_.text(key, ctx_.lang); }
+
+void UnitParamDialog::setUnits(std::vector<std::string> keys, bool isNew, bool severalUnits)
+{
+    keys_ = std::move(keys);
+    isNew_ = isNew;
+    several_ = severalUnits && !isNew;
+    loaded_ = false;
+}
+
+void UnitParamDialog::showEvent(QShowEvent* event)
+{
+    if (!loaded_)
+        load();
+    QDialog::showEvent(event);
+}
+
+void UnitParamDialog::load()
+{
+    loaded_ = true;
+    versions_.clear();
+    if (!isNew_ && !keys_.empty()) {
+        try {
+            Database db(ctx_.siteFolder);
+            versions_ = readVersions(db, kind_, keys_.front());
+        } catch (const std::exception& e) {
+            showError(e.what());
+        }
+    }
+    rebuildTabs(0);
+    keyEdit()->setEnabled(isNew_);
+    if (several_)
+        emptyForSeveral();
+    keyChanged();
+}
+
+Date UnitParamDialog::validOfTab(int index) const
+{
+    if (index <= 0 || index >= static_cast<int>(versions_.size()))
+        return kCurrentValid;
+    return versions_[static_cast<size_t>(index)].valid;
+}
+
+void UnitParamDialog::rebuildTabs(int show)
+{
+    loading_ = true;
+    while (tabs_->count() > 0)
+        tabs_->removeTab(0);
+    tabs_->addTab(QString::fromStdString(word("@cAktualis")));
+    for (size_t i = 1; i < versions_.size(); ++i)
+        tabs_->addTab(QString::fromStdString(versionDateText(versions_[i].valid)));
+    if (show >= tabs_->count())
+        show = tabs_->count() - 1;
+    tabs_->setCurrentIndex(show);
+    loading_ = false;
+    loadTab(show);
+}
+
+void UnitParamDialog::loadTab(int index)
+{
+    loading_ = true;
+    shownTab_ = index;
+    if (isNew_ || versions_.empty())
+        showFields(newFields());
+    else
+        showFields(versions_[static_cast<size_t>(std::min<int>(index, static_cast<int>(versions_.size()) - 1))]);
+    if (several_)
+        emptyForSeveral();
+    loading_ = false;
+    edited_ = false;
+    updateButtons();
+}
+
+void UnitParamDialog::showTab(int index) { tabs_->setCurrentIndex(index); }
+
+void UnitParamDialog::tabChanged(int index)
+{
+    if (loading_ || index < 0)
+        return;
+    if (edited_ && askYesNo("Mentés?", false, "Módosítás"))
+        saveShown();
+    loadTab(index);
+    keyEdit()->setEnabled(!several_ && index == 0);
+}
+
+void UnitParamDialog::markEdited()
+{
+    if (!loading_)
+        edited_ = true;
+}
+
+void UnitParamDialog::updateButtons()
+{
+    const bool onCurrent = shownTab_ == 0;
+    btnDelOld_->setText(QString::fromStdString(word(onCurrent ? "@CbtnChange" : "@CbtnDel")));
+    bool changedToday = false;
+    const Date today = Clock::today();
+    for (size_t i = 1; i < versions_.size(); ++i)
+        changedToday = changedToday || versions_[i].valid == today;
+    // At most one change a day; nothing to close or delete for a unit not yet stored or for
+    // several units at once.
+    btnDelOld_->setEnabled(!isNew_ && !several_ && !(onCurrent && changedToday));
+}
+
+void UnitParamDialog::keyChanged()
+{
+    if (loading_)
+        return;
+    edited_ = false;
+    const std::string own = keys_.empty() ? std::string() : keys_.front();
+    bool may = false;
+    try {
+        Database db(ctx_.siteFolder);
+        may = mayStore(db, kind_, keyEdit()->text().trimmed().toStdString(), isNew_, several_, own);
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    btnOk_->setEnabled(may);
+}
+
+void UnitParamDialog::saveShown()
+{
+    const UnitFields f = shownFields();
+    Database db(ctx_.siteFolder);
+    if (isNew_) {
+        insertUnit(db, kind_, f);
+        return;
+    }
+    const Date valid = validOfTab(shownTab_);
+    Transaction tx(db);
+    for (const std::string& key : keys_)
+        updateVersion(db, kind_, key, valid, f, several_, !ctx_.costCentreMode);
+    tx.commit();
+}
+
+void UnitParamDialog::btnOkClick()
+{
+    if (!btnOk_->isEnabled())
+        return;
+    try {
+        saveShown();
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
+    accept();
+}
+
+void UnitParamDialog::btnDelOldClick()
+{
+    if (!btnDelOld_->isEnabled())
+        return;
+    const std::string key = keyEdit()->text().trimmed().toStdString();
+    try {
+        Database db(ctx_.siteFolder);
+        if (shownTab_ == 0) {
+            btnDelOld_->setEnabled(false);
+            if (changeVersion(db, kind_, key, shownFields(), Clock::today()) == VersionChange::Refused) {
+                updateButtons();
+                return;
+            }
+            versions_ = readVersions(db, kind_, key);
+            rebuildTabs(0);
+        } else {
+            deleteVersion(db, kind_, key, validOfTab(shownTab_));
+            const int left = shownTab_ - 1;
+            versions_ = readVersions(db, kind_, key);
+            rebuildTabs(left);
+        }
+    } catch (const std::exception& e) {
+        showError(e.what());
+        updateButtons();
+    }
+}
+
+void UnitParamDialog::redateShownVersion()
+{
+    if (shownTab_ <= 0 || several_ || isNew_)
+        return;
+    const Date old = validOfTab(shownTab_);
+    const auto answer = askText("Változás dátuma", "Új dátum:", versionDateText(old));
+    if (!answer)
+        return;
+    const auto date = parseVersionDate(*answer);
+    if (!date) {
+        showError(word("@cNotADate") + *answer);
+        return;
+    }
+    const std::string key = keyEdit()->text().trimmed().toStdString();
+    try {
+        Database db(ctx_.siteFolder);
+        if (redateVersion(db, kind_, key, old, *date) == VersionChange::Refused) {
+            showError(word("@cValidTaken") + versionDateText(*date));
+            return;
+        }
+        versions_ = readVersions(db, kind_, key);
+    } catch (const std::exception& e) {
+        showError(e.what());
+        return;
+    }
+    int show = 0;
+    for (size_t i = 1; i < versions_.size(); ++i)
+        if (versions_[i].valid == *date)
+            show = static_cast<int>(i);
+    rebuildTabs(show);
+}
+
+bool UnitParamDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabs_ && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+        redateShownVersion();
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace klv::dept
