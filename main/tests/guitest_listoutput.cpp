@@ -13,11 +13,11 @@
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/printwindow.h"
 
-#include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "platform/print/rawprintjob.h"
-#include "platform/testing/python.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/python.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,10 +56,10 @@ std::string fileText(const std::string& path) { return klv::readFileBytes(path).
 class ListOutput : public liststest::ListWindowTest {
 protected:
     const Date day{2024, 3, 5};
+    klv::testing::FixedClock clock{DateTime{Date{2024, 4, 2}, klv::Time::fromHms(8, 30, 0)}};
 
     ListOutput()
     {
-        klv::Clock::setNow(DateTime{Date{2024, 4, 2}, klv::Time::fromHms(8, 30, 0)});
         {
             klv::Database db(site);
             db.exec("INSERT INTO \"MELLEK.DBF\" (MELLEK, NEV, VALID) VALUES ('100', 'Őrző Anna', '3000-01-01')");
@@ -72,8 +72,6 @@ protected:
              Call("100", Date{}, -2).withDur(90185).withValue(1000.25)},
             info("E", 1000, 200));
     }
-    ~ListOutput() override { klv::Clock::setNow(std::nullopt); }
-
     void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
     {
         TReporter2 viewer(settings, session, nullptr, reporterCount, true);

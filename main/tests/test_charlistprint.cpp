@@ -5,7 +5,7 @@
 
 #include "platform/fs/filecontent.h"
 #include "platform/print/rawprintjob.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "platform/store/database.h"
 #include "platform/store/statement.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

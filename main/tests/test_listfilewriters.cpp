@@ -5,8 +5,8 @@
 
 #include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
-#include "platform/testing/python.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/python.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
