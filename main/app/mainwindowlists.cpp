@@ -6,6 +6,7 @@
 #include "main/core/lists/reportunits.h"
 #include "main/core/users/logincheck.h"
 #include "main/ui/lists/listdeletionwindow.h"
+#include "main/ui/lists/listfileoutput.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/outgoinglistchooser.h"
 #include "main/ui/lists/periodwindow.h"
@@ -14,7 +15,10 @@
 #include "main/ui/lists/viewercommands.h"
 #include "platform/store/database.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -74,6 +78,13 @@ void TMainForm::openReportWindow(lists::UnitKind kind)
     TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
     window.ProgressBar1->setValue(0);
     window.setKind(kind);
+    window.setListFileWriter([this, &window](const lists::GeneratedList& list) {
+        const std::string path = writeListFileKind(list, settings_, dataModule_);
+        if (window.cbAutoOpen->isChecked())
+            openListFile(path);
+    });
+    // The period summary by zone is not among the file kinds this program writes.
+    window.fileForm->button(static_cast<int>(lists::ListFileKind::PeriodSummary))->setEnabled(false);
     window.FreeUnitObjects();
     {
         Database site(settings_.SiteDataPath);

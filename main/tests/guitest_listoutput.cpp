@@ -5,10 +5,12 @@
 #include "main/core/lists/exporttable.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listcolumns.h"
+#include "main/core/lists/listgeneration.h"
 #include "main/tests/listwindowtesting.h"
 #include "main/tests/printtesting.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/listexportcommand.h"
+#include "main/ui/lists/listfileoutput.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/printwindow.h"
@@ -299,6 +301,33 @@ TEST_F(ListOutput, ValueFilterMarginAndOrientationAreKept)
     EXPECT_EQ(ini.readInteger("REPORT", "RMargin"), 15);
     EXPECT_EQ(ini.readString("REPORT", "RPaperOrient"), "L");
     EXPECT_EQ(ini.readInteger("REPORT", "FilterLimit"), 100);
+}
+
+TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)
+{
+    CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);
+    klv::Database db(site);
+    db.exec(
+        "INSERT INTO \"gyujt2.dbf\" (EXT, DDATE, START, DUR, N_VAL) VALUES ('100', '2024-03-05', 32730, 125, 12.5)");
+    klv::lists::ListRequest request;
+    for (int k = 0; k < klv::lists::kListColumnCount; ++k) {
+        const std::string field = klv::lists::kListColumns[static_cast<size_t>(k)];
+        request.view.visible[static_cast<size_t>(k)] = field == "EXT" || field == "DUR" || field == "N_VAL";
+    }
+    const klv::lists::GeneratedList list{.db = db,
+                                         .table = "gyujt2.dbf",
+                                         .info = {},
+                                         .unitLines = {},
+                                         .baseName = "E_100",
+                                         .fileKind = klv::lists::ListFileKind::Text,
+                                         .request = request};
+    const std::string path = klv::writeListFileKind(list, settings, nullptr);
+    EXPECT_EQ(path, lst + "E_100.txt");
+    EXPECT_EQ(fileText(path),
+              "Mellék|Tartam  |               Nettó|\r\n"
+              "=====================================\r\n"
+              "[100] Őrző Anna| 0:02:05|               12.50|\r\n"
+              "\r\n");
 }
 
 }  // namespace
