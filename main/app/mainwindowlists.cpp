@@ -2,6 +2,8 @@
 // unit kind, the list viewer, list printing and the deletion of saved lists.
 #include "main/app/mainwindow.h"
 
+#include "main/app/pricingbinding.h"
+
 #include "main/core/calls/datamodule.h"
 #include "main/core/lists/reportunits.h"
 #include "main/core/users/logincheck.h"
@@ -79,12 +81,10 @@ void TMainForm::openReportWindow(lists::UnitKind kind)
     window.ProgressBar1->setValue(0);
     window.setKind(kind);
     window.setListFileWriter([this, &window](const lists::GeneratedList& list) {
-        const std::string path = writeListFileKind(list, settings_, dataModule_);
+        const std::string path = writeListFileKind(list, settings_, dataModule_, zoneSplit(settings_.SharedDataPath));
         if (window.cbAutoOpen->isChecked())
             openListFile(path);
     });
-    // The period summary by zone is not among the file kinds this program writes.
-    window.fileForm->button(static_cast<int>(lists::ListFileKind::PeriodSummary))->setEnabled(false);
     window.FreeUnitObjects();
     {
         Database site(settings_.SiteDataPath);

@@ -321,7 +321,7 @@ TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)
                                          .baseName = "E_100",
                                          .fileKind = klv::lists::ListFileKind::Text,
                                          .request = request};
-    const std::string path = klv::writeListFileKind(list, settings, nullptr);
+    const std::string path = klv::writeListFileKind(list, settings, nullptr, {});
     EXPECT_EQ(path, lst + "E_100.txt");
     EXPECT_EQ(fileText(path),
               "Mellék|Tartam  |               Nettó|\r\n"

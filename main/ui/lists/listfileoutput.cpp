@@ -7,6 +7,7 @@
 #include "main/core/lists/savedlists.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/lists/listviewer.h"
+#include "platform/fs/atomicfile.h"
 #include "platform/fs/paths.h"
 #include "platform/words/wordtable.h"
 
@@ -22,7 +23,8 @@ std::function<void(const std::string& path)> openListFile = [](const std::string
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 };
 
-std::string writeListFileKind(const lists::GeneratedList& list, const MainSettings& settings, const TDM1* dataModule)
+std::string writeListFileKind(const lists::GeneratedList& list, const MainSettings& settings, const TDM1* dataModule,
+                              const lists::ZoneSplit& split)
 {
     const lists::ColumnView& view = list.request.view;
     // The shown columns in their grid order.
@@ -57,6 +59,18 @@ std::string writeListFileKind(const lists::GeneratedList& list, const MainSettin
         return lists::WriteExcelList(source, lst, list.baseName);
     case lists::ListFileKind::Html:
         return lists::WriteHtmlList(source, lst, list.baseName);
+    case lists::ListFileKind::PeriodSummary: {
+        const auto entries = lists::WritePeriodSummary(list.db, list.table, settings.SharedDataPath, split);
+        const std::string text =
+            lists::WriteSummaryText(entries, lists::summaryWords(settings.LanguageIndex), settings.VatPercent);
+        const std::string path = lst + list.baseName + "_sum.txt";
+        AtomicFile file(path);
+        if (!file.write(text))
+            throw FileError(file.error());
+        if (const FsResult done = file.commit(); !done)
+            throw FileError(done.error);
+        return path;
+    }
     default:
         throw std::runtime_error("No writer for this kind of list file");
     }
