@@ -15,8 +15,7 @@ using klv::lists::SummaryEntry;
 std::array<int32_t, 48> startHourSplit(int64_t start, int64_t duration, int64_t unitLength, const Date&)
 {
     std::array<int32_t, 48> counts{};
-    counts[static_cast<size_t>(start / 3600 % 24)] =
-        static_cast<int32_t>((duration + unitLength - 1) / unitLength);
+    counts[static_cast<size_t>(start / 3600 % 24)] = static_cast<int32_t>((duration + unitLength - 1) / unitLength);
     return counts;
 }
 
@@ -29,7 +28,8 @@ protected:
         CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);
         addTrunk("T1", 7, "", 3);
         // Local: zone 1 at night, zone 0 by day; mobile: a first period of 60 seconds in zone 0.
-        const std::string local = std::string(8, '1') + std::string(10, '0') + std::string(6, '1') + std::string(24, '2');
+        const std::string local =
+            std::string(8, '1') + std::string(10, '0') + std::string(6, '1') + std::string(24, '2');
         tariff("H1", "Helyi", 1, 60, local, 0.5, 0.25, false);
         tariff("M1", "Mobil", 2, 10, std::string(48, '0'), 0.1, 0, true);
     }
@@ -100,9 +100,10 @@ TEST_F(PeriodSummary, UnitsGoToTheZonesOfTheirHoursAndEachCallIsCountedOnce)
               std::string::npos)
         << text;
     // Connection fees 10 x 2 + 5 x 1; net 3.25 of units and 25 of connections.
-    EXPECT_NE(text.find("Összesen:                           3       25.00 Ft 00:00:23                          28.25 Ft"
-                        "          5.65 Ft         33.90 Ft\r\n\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("Összesen:                           3       25.00 Ft 00:00:23                          28.25 Ft"
+                  "          5.65 Ft         33.90 Ft\r\n\r\n"),
+        std::string::npos)
         << text;
 }
 
@@ -112,14 +113,17 @@ TEST_F(PeriodSummary, EmptyListGivesTheTitleAndAZeroTotal)
     const std::vector<SummaryEntry> entries = summary();
     EXPECT_TRUE(entries.empty());
     const klv::lists::SummaryWords words = klv::lists::summaryWords(1);
-    EXPECT_EQ(klv::lists::WriteSummaryText(entries, words, 27),
-              words.head + "\r\nSum of all:                         0        0.00 Ft 00:00:00                           0.00 Ft"
-                           "          0.00 Ft          0.00 Ft\r\n\r\n");
+    EXPECT_EQ(
+        klv::lists::WriteSummaryText(entries, words, 27),
+        words.head
+            + "\r\nSum of all:                         0        0.00 Ft 00:00:00                           0.00 Ft"
+              "          0.00 Ft          0.00 Ft\r\n\r\n");
 }
 
 TEST_F(PeriodSummary, ZoneTotalPastADayShowsItsRemainder)
 {
-    const std::string text = klv::lists::WriteSummaryText({{"G", "Zona 3", 90000, 1, 0, 0}}, klv::lists::summaryWords(1), 0);
+    const std::string text =
+        klv::lists::WriteSummaryText({{"G", "Zona 3", 90000, 1, 0, 0}}, klv::lists::summaryWords(1), 0);
     EXPECT_NE(text.find(" 01:00:00 "), std::string::npos) << text;
 }
 

@@ -45,7 +45,8 @@ std::string padLeft(const std::string& s, size_t width)
 std::string unitTime(int64_t units)
 {
     const int64_t s = ((units % 86400) + 86400) % 86400;
-    return TimeToStr(Time::fromHms(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)));
+    return TimeToStr(
+        Time::fromHms(static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60)));
 }
 
 class Summary {
@@ -67,8 +68,8 @@ public:
                 entry->units += totals[static_cast<size_t>(z)];
             } else {
                 index_[key] = entries_.size();
-                entries_.push_back({text, name, totals[static_cast<size_t>(z)], 0, prices[static_cast<size_t>(z)],
-                                    connection});
+                entries_.push_back(
+                    {text, name, totals[static_cast<size_t>(z)], 0, prices[static_cast<size_t>(z)], connection});
                 entry = &entries_.back();
             }
             entry->count += calls;
@@ -211,8 +212,8 @@ std::string WriteSummaryText(const std::vector<SummaryEntry>& entries, const Sum
         char count[32];
         std::snprintf(count, sizeof count, "%5lld", static_cast<long long>(e.count));
         out += " " + padRight(e.zone, 30, true) + " " + count + " " + money(e.connection, 14) + " " + unitTime(e.units)
-               + " " + money(e.unitPrice, 16) + " " + money(net, 16) + " " + money(vat, 16) + " "
-               + money(net + vat, 16) + "\r\n";
+            + " " + money(e.unitPrice, 16) + " " + money(net, 16) + " " + money(vat, 16) + " " + money(net + vat, 16)
+            + "\r\n";
         counts += e.count;
         units += e.units;
         connections += e.connection * static_cast<double>(e.count);
@@ -223,7 +224,7 @@ std::string WriteSummaryText(const std::vector<SummaryEntry>& entries, const Sum
     char count[32];
     std::snprintf(count, sizeof count, "%8lld", static_cast<long long>(counts));
     out += words.sumOfAll + count + " " + money(connections, 14) + " " + unitTime(units) + " " + std::string(17, ' ')
-           + money(net, 16) + " " + money(vat, 16) + " " + money(net + vat, 16) + "\r\n\r\n";
+        + money(net, 16) + " " + money(vat, 16) + " " + money(net + vat, 16) + "\r\n\r\n";
     return out;
 }
 

@@ -20,15 +20,15 @@ namespace klv::lists {
 
 // Units starting in each hour of a call: 0..23 on a workday, 24..47 on a holiday (the pricing
 // library's split, with the holiday calendar of the call's year).
-using ZoneSplit = std::function<std::array<int32_t, 48>(int64_t startSecs, int64_t duration, int64_t unitLength,
-                                                        const Date& date)>;
+using ZoneSplit =
+    std::function<std::array<int32_t, 48>(int64_t startSecs, int64_t duration, int64_t unitLength, const Date& date)>;
 
 // TobjDijcsop: one line of the summary.
 struct SummaryEntry {
     std::string group;  // the tariff's description, "_EE" added for first-period units
     std::string zone;   // the zone's name
     int64_t units = 0;
-    int64_t count = 0;  // calls counted on this line
+    int64_t count = 0;     // calls counted on this line
     double unitPrice = 0;  // the zone's unit price x 60
     double connection = 0;
 };

@@ -727,6 +727,20 @@ void TfrmPrintRep::graphicPreview()
     DBGrid1->show();
 }
 
+bool TfrmPrintRep::openForPrinting(const std::string& name)
+{
+    if (name.empty())
+        return true;  // the list already open
+    const QSignalBlocker block(lvLists);
+    for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
+        if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name)
+            lvLists->topLevelItem(i)->setSelected(false);
+    if (!openList(lstFolder_, name + ".dbf"))
+        return false;
+    loadView();
+    return true;
+}
+
 void TfrmPrintRep::graphicPrint()
 {
     if (model_->isOpen())
@@ -739,15 +753,8 @@ void TfrmPrintRep::graphicPrint()
     bool first = true;
     DBGrid1->hide();
     for (const std::string& name : names) {
-        if (!name.empty()) {
-            const QSignalBlocker block(lvLists);
-            for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
-                if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name)
-                    lvLists->topLevelItem(i)->setSelected(false);
-            if (!openList(lstFolder_, name + ".dbf"))
-                continue;
-            loadView();
-        }
+        if (!openForPrinting(name))
+            continue;
         printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer_->setDocName(q(curTable_));
         if (first) {
@@ -797,15 +804,8 @@ void TfrmPrintRep::charPrint(bool preview)
         const std::string keepFolder = curFolder_;
         const std::string keepTable = curTable_;
         for (const std::string& name : names) {
-            if (!name.empty()) {
-                const QSignalBlocker block(lvLists);
-                for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
-                    if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name)
-                        lvLists->topLevelItem(i)->setSelected(false);
-                if (!openList(lstFolder_, name + ".dbf"))
-                    continue;
-                loadView();
-            }
+            if (!openForPrinting(name))
+                continue;
             lists::CharListSource source;
             source.info = info_;
             source.fields = shownFields();

@@ -106,6 +106,8 @@ private:
     void updateLineWidth();
     void enableListCommands(bool on);
     bool openList(const std::string& folder, const std::string& table);
+    // A selected list of the list of lists made current and unselected ("": the open list).
+    bool openForPrinting(const std::string& name);
     void loadView();
     void saveView();
     void fillProperties(const std::string& name);
