@@ -12,14 +12,14 @@
 
 #include "main/core/lists/reportunits.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
