@@ -3,5 +3,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KLV_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KLV_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+# CI (CI=true) fails on any compiler warning; a local build shows them and goes on. KLV_WERROR=ON
+# or OFF decides either way.
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
+werror=${KLV_WERROR:-$werror}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KLV_BUILD_TYPE:-RelWithDebInfo} -DKLV_WERROR="$werror" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"

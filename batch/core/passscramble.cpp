@@ -1,5 +1,7 @@
 #include "batch/core/passscramble.h"
 
+#include "platform/text/qtext.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -19,8 +21,7 @@ uint16_t offsetAt(size_t i) { return static_cast<uint16_t>(0x4B56u + i * 0x0D1Fu
 
 std::string ScramblePassword(std::string_view password)
 {
-    const std::u16string text =
-        QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())).toStdU16String();
+    const std::u16string text = qs(password).toStdU16String();
     std::vector<uint16_t> units;
     units.push_back(static_cast<uint16_t>(text.size()));
     units.insert(units.end(), text.begin(), text.end());

@@ -8,6 +8,7 @@
 #include "platform/ini/inifile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -86,7 +87,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(temp.path()));
         p.start(QString::fromStdString(bin + "klvbatch"), arguments);
-        ASSERT_TRUE(p.waitForStarted(-1));
+        ASSERT_TRUE(p.waitForStarted(30000)) << "klvbatch did not start within 30 s";
     }
 
     static std::string read(const std::string& path) { return klv::readFileBytes(path).bytes; }
@@ -109,7 +110,7 @@ TEST_F(BatchEndToEnd, ClosesAfterHandingOverImportingAndPricingTheCollectorsFile
     QProcess batch;
     start(batch, {"/closeafter"});
     // Its first cycle starts at the first tick, or in the next minute when started in minute 0.
-    ASSERT_TRUE(batch.waitForFinished(-1));
+    ASSERT_TRUE(batch.waitForFinished(180000)) << "klvbatch did not close within three minutes";
     EXPECT_EQ(batch.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(batch.exitCode(), 0);
 
@@ -142,18 +143,20 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRuns)
     qputenv("TMPDIR", env.value("TMPDIR").toLocal8Bit());
     const QString lock = klv::SingleInstance(QString::fromUtf8("KV Kötegelő")).lockFilePath();
     qunsetenv("TMPDIR");
-    while (!QFile::exists(lock) && first.state() == QProcess::Running)
+    const QDeadlineTimer lockDeadline(30000);
+    while (!QFile::exists(lock) && first.state() == QProcess::Running && !lockDeadline.hasExpired())
         QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(lock)) << "the first copy did not take the lock within 30 s";
     ASSERT_EQ(first.state(), QProcess::Running);
 
     QProcess second;
     start(second, {"/closeafter"});
-    ASSERT_TRUE(second.waitForFinished(-1));
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().isEmpty());
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
-    first.waitForFinished(-1);
+    EXPECT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
 
@@ -134,11 +135,8 @@ TEST_F(CalcFixture, TextLogIsSharedByTwoPrograms)
             ::_exit(0);
         }
     }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (pid_t child : children)
+        EXPECT_TRUE(klv::testing::childSucceeded(child)) << "a writer failed or did not end within a minute";
     ::close(held);
     const auto lines = calcLog();
     ASSERT_EQ(lines.size(), 2u * kLines);

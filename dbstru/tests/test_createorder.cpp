@@ -180,6 +180,6 @@ TEST_P(CreateOrder, SecondRunChangesNoRowAndNoLayout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, CreateOrder, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "SingleSite" : "SiteAndShared"; });
+                         [](const auto& testCase) { return testCase.param ? "SingleSite" : "SiteAndShared"; });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "dbstru/klvdbstru.h"
 #include "dbstru/tests/dbtestkit.h"
 #include "platform/store/database.h"
+#include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -49,8 +50,8 @@ public:
     {
         const char c = 'R';
         (void)!::write(release_[1], &c, 1);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        if (!klv::testing::childSucceeded(pid_))
+            ADD_FAILURE() << "the process holding the folder failed or did not end within a minute";
         for (int fd : {locked_[0], locked_[1], release_[0], release_[1]})
             ::close(fd);
     }

@@ -491,6 +491,6 @@ TEST_P(Upgrade, ReachesTheCurrentLayoutKeepingItsRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(OldLayouts, Upgrade, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace

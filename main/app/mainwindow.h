@@ -103,6 +103,7 @@ public:
     void mnuSysmodClick();
     void mnuSysdelClick();
     void mnuGraphClick();
+    void mnuTotalRepClick();
     void mnuStructClick();
     void mnuHelpCntClick();
     void mnuAboutClick();
@@ -126,6 +127,17 @@ public:
     void openReportWindow(lists::UnitKind kind);
     // True when the logged-in user's rights allow the main menu command of that name.
     bool commandAllowed(const QString& name) const;
+    // The tariff model and master-data editors (mainwindowmasterdata.cpp).
+    void mnuDijClick();
+    void mnuSzolgClick();
+    void mnuInterCityClick();
+    void mnuTavKodClick();
+    void mnuPrimerClick();
+    void mnuCoGroupClick();
+    void mnuAccountClick();
+    void mnuHolidayClick();
+    void mnuNumbersClick();
+    void mnuDisCountClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

@@ -2,6 +2,7 @@
 #include "main/app/mainwindow.h"
 
 #include "main/app/aboutbox.h"
+#include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/sites/deletesitedialog.h"
 #include "main/ui/sites/newsitedialog.h"
 #include "main/ui/sites/sitesettingsdialog.h"
@@ -126,6 +127,19 @@ void TMainForm::mnuGraphClick()
     PluginHandle = "klvchart";
     if (auto stat = chart.symbol<void (*)(const char*)>("Stat"))
         stat(shortText(settings_.SiteDataPath).c_str());
+}
+
+void TMainForm::mnuTotalRepClick()
+{
+    // One cumulative-list window: while it is open the command only brings it forward.
+    if (auto* open = findChild<TfrmGongy*>("frmGongy")) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* window = new TfrmGongy(settings_, this);
+    window->setWindowFlag(Qt::Window);
+    window->show();
 }
 
 void TMainForm::mnuStructClick()

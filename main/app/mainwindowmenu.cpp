@@ -215,6 +215,8 @@ void TMainForm::connectCommands()
     on("mnuStruct", &TMainForm::mnuStructClick);
     on("mnuGraph", &TMainForm::mnuGraphClick);
     on("btnCharts", &TMainForm::mnuGraphClick);
+    on("mnuTotalRep", &TMainForm::mnuTotalRepClick);
+    on("btnTotalRep", &TMainForm::mnuTotalRepClick);
     on("mnuAbout", &TMainForm::mnuAboutClick);
     on("mnuHelpCnt", &TMainForm::mnuHelpCntClick);
     on("mnuRecalc", &TMainForm::CalcClick);
@@ -237,6 +239,16 @@ void TMainForm::connectCommands()
     on("btnBrowse", &TMainForm::mnuBrowseClick);
     on("mnuLstDel", &TMainForm::mnuLstDelClick);
     on("btnLstDel", &TMainForm::mnuLstDelClick);
+    on("mnuDij", &TMainForm::mnuDijClick);
+    on("mnuSzolg", &TMainForm::mnuSzolgClick);
+    on("mnuInterCity", &TMainForm::mnuInterCityClick);
+    on("mnuTavKod", &TMainForm::mnuTavKodClick);
+    on("mnuPrimer", &TMainForm::mnuPrimerClick);
+    on("mnuCoGroup", &TMainForm::mnuCoGroupClick);
+    on("mnuAccount", &TMainForm::mnuAccountClick);
+    on("mnuHoliday", &TMainForm::mnuHolidayClick);
+    on("mnuNumbers", &TMainForm::mnuNumbersClick);
+    on("mnuDisCount", &TMainForm::mnuDisCountClick);
     connect(KpCombo, &QComboBox::activated, this,
             [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });

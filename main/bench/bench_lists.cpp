@@ -14,8 +14,8 @@
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/store/database.h"
-#include "platform/testing/processmemory.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/processmemory.h"
+#include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
 

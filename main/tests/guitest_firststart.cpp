@@ -82,8 +82,8 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
           "TESZKOZ.DB"})
         EXPECT_TRUE(db.tableExists(table)) << table;
     EXPECT_TRUE(db.indexExists("kodnvar.db", "Varos"));
-    for (const char* folder : {"DAT", "LST", "Mirror"})
-        EXPECT_TRUE(klv::paths::folderExists(data + folder)) << folder;
+    for (const char* sub : {"DAT", "LST", "Mirror"})
+        EXPECT_TRUE(klv::paths::folderExists(data + sub)) << sub;
     EXPECT_EQ(one(data, R"(SELECT NEV FROM "CSOPORT.DBF")"), "Központ A") << "the root cost centre";
     EXPECT_EQ(one(data, R"(SELECT ifnull(USR, '') || '|' || EVT || '|' || DT FROM "log.db" ORDER BY rowid LIMIT 1)"),
               "|Program indítás|2024-03-15 09:30:00");

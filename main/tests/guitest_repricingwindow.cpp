@@ -41,9 +41,9 @@ protected:
                       ('102', '2024-03-06', 3600, '00'))");
     }
 
-    int count(const std::string& folder, const std::string& table)
+    int count(const std::string& tableFolder, const std::string& table)
     {
-        return std::stoi(one(folder, "SELECT COUNT(*) FROM " + klv::quoteIdent(table)));
+        return std::stoi(one(tableFolder, "SELECT COUNT(*) FROM " + klv::quoteIdent(table)));
     }
 };
 

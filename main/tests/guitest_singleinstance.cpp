@@ -44,7 +44,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setProgram(QString::fromStdString(bin + "klvmain"));
         p.start();
-        ASSERT_TRUE(p.waitForStarted(-1));
+        ASSERT_TRUE(p.waitForStarted(30000)) << "klvmain did not start within 30 s";
     }
 };
 
@@ -55,13 +55,13 @@ TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
     const QString lock = klv::SingleInstance(QString::fromLatin1(klv::kAppTitle)).lockFilePath();
     // The first copy holds the lock from its first moment (it then waits for the first site's
     // name, which nobody gives here).
-    while (!QFile::exists(lock) && first.state() == QProcess::Running)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock) || first.state() != QProcess::Running; }, 30000))
+        << "the first copy neither took the lock nor ended within 30 s";
     ASSERT_EQ(first.state(), QProcess::Running);
 
     QProcess second;
     start(second);
-    ASSERT_TRUE(second.waitForFinished(-1));
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
@@ -75,11 +75,11 @@ TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
 
     // A copy that died leaves its lock behind; the next start takes it over.
     first.kill();
-    first.waitForFinished(-1);
+    ASSERT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
     EXPECT_TRUE(here.acquire());
     QProcess third;
     start(third);
-    ASSERT_TRUE(third.waitForFinished(-1));
+    ASSERT_TRUE(third.waitForFinished(60000)) << "the third copy did not end within a minute";
     EXPECT_EQ(third.exitCode(), 0) << "this process holds it now";
 }
 

@@ -8,7 +8,7 @@
 
 #include "common/monthtablename.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -96,11 +96,12 @@ public:
     bool result = true;
 };
 
-// Waits on the event loop until the condition holds.
-inline void waitUntil(const std::function<bool()>& condition)
+// Waits on the event loop until the condition holds; the test fails when it does not within the
+// deadline.
+inline void waitUntil(const std::function<bool()>& condition, int deadlineMs = 30000)
 {
-    while (!condition())
-        QTest::qWait(10);
+    if (!QTest::qWaitFor(condition, deadlineMs))
+        ADD_FAILURE() << "the awaited state did not come within " << deadlineMs << " ms";
 }
 
 class ShellTest : public ::testing::Test {

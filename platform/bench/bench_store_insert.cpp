@@ -60,7 +60,7 @@ const std::vector<Call>& calls()
             c.acc = "";
             c.area = areas[rng() % 5];
             c.official = i % 3 == 0 ? "M" : "H";
-            c.nval = (rng() % 100000) / 100.0;
+            c.nval = static_cast<double>(rng() % 100000) / 100.0;
             c.extclass = "CS" + std::to_string(rng() % 100);
             c.out = "O";
             c.nod = "01";
@@ -70,7 +70,7 @@ const std::vector<Call>& calls()
             c.ring = rng() % 30;
             c.dijcsop = rng() % 10;
             c.zona = std::to_string(rng() % 10);
-            c.kdij = (rng() % 1000) / 100.0;
+            c.kdij = static_cast<double>(rng() % 1000) / 100.0;
             c.callid = i + 1;
             v.push_back(std::move(c));
         }

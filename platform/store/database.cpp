@@ -3,6 +3,7 @@
 #include "platform/fs/paths.h"
 #include "platform/store/prepared.h"
 #include "platform/store/sqltokens.h"
+#include "platform/store/textclean.h"
 #include "platform/text/ascii.h"
 
 #include <sqlite3.h>
@@ -33,26 +34,6 @@ std::string normalizeFolder(std::string_view folder)
     if (f.back() != '/')
         f += '/';
     return f;
-}
-
-// The width n of CHAR(n), VARCHAR(n), CHARACTER(n); 0 for every other type.
-int charWidth(std::string_view declared)
-{
-    const std::string upper = [&] {
-        std::string u(declared);
-        for (char& c : u)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return u;
-    }();
-    if (upper.find("CHAR") == std::string::npos)
-        return 0;
-    const size_t open = upper.find('(');
-    if (open == std::string::npos)
-        return 0;
-    int n = 0;
-    for (size_t i = open + 1; i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])); ++i)
-        n = n * 10 + (upper[i] - '0');
-    return n;
 }
 
 constexpr const char* kIndexSeparator = "$";
@@ -413,7 +394,7 @@ std::vector<ColumnInfo> Database::columns(std::string_view table)
         ColumnInfo c;
         c.name = st["name"].text();
         c.declaredType = st["type"].text();
-        c.width = charWidth(c.declaredType);
+        c.width = declaredTextWidth(c.declaredType);
         c.primaryKey = st["pk"].integer() > 0;
         out.push_back(std::move(c));
     }

@@ -2,6 +2,7 @@
 #include "platform/log/programlog.h"
 
 #include "common/clock.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/files.h"
 #include "testsupport/tempfolder.h"
 
@@ -11,11 +12,14 @@
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,11 +75,8 @@ TEST(AppendLineLocked, LinesOfSeveralProcessesStayWhole)
         }
         children.push_back(pid);
     }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (pid_t pid : children)
+        EXPECT_TRUE(klv::testing::childSucceeded(pid)) << "a writer failed or did not end within a minute";
 
     std::map<int, int> next;  // each writer's lines arrive in its own order
     const auto lines = readLines(path);
@@ -89,6 +90,17 @@ TEST(AppendLineLocked, LinesOfSeveralProcessesStayWhole)
         EXPECT_EQ(i, next[w]++);
         EXPECT_EQ(line.substr(b + 1), pad);
     }
+}
+
+// Whether the kernel shows a process blocked on an flock of the file with this inode.
+bool someoneWaitsForTheLock(ino_t inode)
+{
+    std::ifstream locks("/proc/locks");
+    const std::string mark = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(mark) != std::string::npos)
+            return true;
+    return false;
 }
 
 // A writer holding the lock is waited for, not failed on; a reader merely having the file open
@@ -110,7 +122,14 @@ TEST(AppendLineLocked, WaitsForTheHolderOfTheLock)
             _exit(1);
         if (write(ready[1], "r", 1) != 1)
             _exit(1);
-        usleep(200 * 1000);  // the parent is now blocked on the lock
+        // Holds the lock until the parent is seen waiting for it (or for ten seconds, after
+        // which a parent that did not wait has written first and the test fails).
+        struct stat st {};
+        if (fstat(fd, &st) != 0)
+            _exit(1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!someoneWaitsForTheLock(st.st_ino) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const char line[] = "holder\n";
         const bool ok = write(fd, line, sizeof line - 1) == ssize_t(sizeof line - 1);
         flock(fd, LOCK_UN);
@@ -119,9 +138,7 @@ TEST(AppendLineLocked, WaitsForTheHolderOfTheLock)
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_TRUE(klv::appendLineLocked(path, "waiter"));
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(klv::testing::childSucceeded(pid)) << "the holder failed or did not end within a minute";
     close(ready[0]);
     close(ready[1]);
     close(reader);

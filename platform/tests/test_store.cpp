@@ -1,6 +1,7 @@
 // The table store's contract: what callers of the old engine relied on, on SQLite.
 
 #include "platform/store/database.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -313,10 +314,7 @@ TEST(TableStore, TwoProcessesWriteWithoutLosingRows)
         _exit(rc);
     }
     writer("parent");
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(klv::testing::childSucceeded(child)) << "the child writer failed or did not end within a minute";
     Database db(dir.path());
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"log.db\""), 2 * kRows);
     EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT USR || EVT) FROM \"log.db\""), 2 * kRows);

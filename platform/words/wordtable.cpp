@@ -1,20 +1,16 @@
 #include "platform/words/wordtable.h"
 
+#include "platform/text/qtext.h"
+
 #include <QString>
 
 namespace klv {
 
 namespace {
 
-std::string foldKey(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())).toCaseFolded().toStdString();
-}
+std::string foldKey(std::string_view key) { return qs(key).toCaseFolded().toStdString(); }
 
-std::string lowerKey(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())).toLower().toStdString();
-}
+std::string lowerKey(std::string_view key) { return qs(key).toLower().toStdString(); }
 
 }  // namespace
 

@@ -272,6 +272,8 @@ void TfrmBrowser::fillList(int k)
     for (int c = 0; c < 4; ++c)
         lvLists->setColumnWidth(c, 50);
     const QFontMetrics metrics(lvLists->font());
+    // The name column holds the list's icon before its text.
+    const int iconWidth = lvLists->style()->pixelMetric(QStyle::PM_SmallIconSize);
     for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
         if (k >= 1 && k <= 8 && e.info.lt != std::string(1, kTypeLetters[k]))
             continue;
@@ -284,7 +286,7 @@ void TfrmBrowser::fillList(int k)
         item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
         item->setData(0, kNameRole, q(e.name));
         for (int c = 0; c < 4; ++c) {
-            const int needed = metrics.horizontalAdvance(item->text(c)) + (c == 0 ? 26 : 16);
+            const int needed = metrics.horizontalAdvance(item->text(c)) + (c == 0 ? 26 + iconWidth : 16);
             if (lvLists->columnWidth(c) < needed)
                 lvLists->setColumnWidth(c, needed);
         }

@@ -892,8 +892,11 @@ void TReporter2::scrollCode(int code, int position)
 void TReporter2::readColumnWidths()
 {
     const std::string file = paths::joinPath(settings_.SiteDataPath, kColumnWidthFile);
-    if (!paths::fileExists(file))
+    if (!paths::fileExists(file)) {
+        // No widths kept yet: each column as wide as its first rows' texts.
+        NVSGrid->resizeColumnsToContents();
         return;
+    }
     const IniFile ini(file);
     for (int c = 0; c < model_->columnCount(); ++c) {
         const std::string field = model_->rows()->fields()[static_cast<size_t>(c)];

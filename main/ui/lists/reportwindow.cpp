@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace klv {
 
 namespace {
@@ -726,6 +728,11 @@ void TReportForm::openGrid()
     const Lookups* lookups = dataModule_ ? &dataModule_->lookups() : nullptr;
     gridModel_->setTextSources(lookups, dataModule_ ? dataModule_->fieldTextSettings() : FieldTextSettings{});
     gridModel_->open(site, lists::kOutgoingTable);
+    // The grid's captions are those of the column ticks.
+    std::map<std::string, std::string> captions;
+    for (int k = 0; k < lists::kListColumnCount; ++k)
+        captions[lists::kListColumns[static_cast<size_t>(k)]] = columnBoxes[k]->text().remove('&').toStdString();
+    gridModel_->setCaptions(std::move(captions));
     for (int c = 0; c < gridModel_->columnCount(); ++c)
         DBGrid1->setColumnHidden(c, true);
     FieldTextOptions o;

@@ -130,7 +130,7 @@ std::optional<std::string> storedParent(Database& site, const std::string& kod)
     st.bind("kod", kod);
     if (!st.next())
         return std::nullopt;
-    return trimBlanks(st.field(0).text());
+    return std::string(trimBlanks(st.field(0).text()));
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ std::map<std::string, int> unitCounts(Database& site, UnitKind kind)
                                 + " WHERE \"Valid\" = :valid GROUP BY " + group);
     st.bind("valid", kCurrentValid);
     while (st.next())
-        counts[trimBlanks(st.field(0).text())] += static_cast<int>(st.field(1).integer());
+        counts[std::string(trimBlanks(st.field(0).text()))] += static_cast<int>(st.field(1).integer());
     return counts;
 }
 

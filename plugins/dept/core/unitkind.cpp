@@ -30,18 +30,9 @@ std::string blankSql(const std::string& quotedColumn)
     return "(" + quotedColumn + " IS NULL OR TRIM(" + quotedColumn + ") = '')";
 }
 
-std::string trimBlanks(std::string text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 std::optional<int> wholeNumber(const std::string& text)
 {
-    const std::string t = trimBlanks(text);
+    const std::string t(trimBlanks(text));
     const char* begin = t.data();
     const char* end = t.data() + t.size();
     if (begin != end && *begin == '+')

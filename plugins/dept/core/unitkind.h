@@ -3,6 +3,7 @@
 // codes and trunk lines, each a dated master table with its key, group and name fields.
 
 #include "common/datetime.h"
+#include "platform/text/trim.h"
 
 #include <optional>
 #include <string>
@@ -31,9 +32,6 @@ inline constexpr const char* kRootMark = "------";
 
 // SQL condition that a text column is blank (the store keeps an empty text as NULL).
 std::string blankSql(const std::string& quotedColumn);
-
-// The text without the blanks around it.
-std::string trimBlanks(std::string text);
 
 // A whole number (blanks around it allowed), nullopt for any other text.
 std::optional<int> wholeNumber(const std::string& text);

@@ -10,7 +10,7 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

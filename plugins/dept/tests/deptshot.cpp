@@ -13,7 +13,7 @@
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <QApplication>
 #include <QTreeWidget>
