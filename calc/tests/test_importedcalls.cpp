@@ -119,8 +119,9 @@ TEST_F(ImportedCallsTest, MemoryAndTheWorkTableGiveTheSameRows)
     const std::vector<Fed> all = calls();
     for (size_t i = 0; i < all.size(); ++i) {
         moved.append(all[i].call, all[i].kind);
-        if (i == 2)
+        if (i == 2) {
             EXPECT_FALSE(moved.inTable());
+        }
     }
     moved.commit();
     EXPECT_TRUE(moved.inTable());

@@ -167,6 +167,21 @@ TEST_F(TableIo, RefusedValueCancelledOrSkipped)
     ASSERT_EQ(rows().size(), 3u);
     EXPECT_EQ(rows()[1][1], "<null>") << "the refused value leaves its field empty";
 
+    // Rows the caller refuses as a whole (a loop in a tree ...) leave the table as it was.
+    klv::ImportCallbacks refuse;
+    int seen = -1;
+    refuse.validate = [&](klv::Database& db) {
+        klv::Statement st = db.prepare(R"(SELECT COUNT(*) FROM "mix.dbf")");
+        seen = st.next() ? static_cast<int>(st.field(0).integer()) : -1;
+        return std::string("refused");
+    };
+    const auto before = rows();
+    const klv::ImportResult refused = import("NAME;QTY\r\nx;9\r\n", ';', refuse);
+    EXPECT_EQ(refused.outcome, ImportOutcome::Refused);
+    EXPECT_EQ(refused.refusal, "refused");
+    EXPECT_EQ(seen, 1) << "the check sees the imported rows";
+    EXPECT_EQ(rows(), before);
+
     klv::ImportCallbacks stop;
     int asks = 0;
     stop.stopRequested = [&] { return ++asks == 2; };

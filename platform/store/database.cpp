@@ -529,7 +529,7 @@ void Database::attach(std::string_view folder, std::string_view alias)
     if (::stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + f, SQLITE_CANTOPEN);
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", f + kStoreFileName}});
-    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL");
+    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }
 
 void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }

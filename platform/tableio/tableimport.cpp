@@ -160,6 +160,13 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 result.dropError = e.what();
         }
     }
+    if (callbacks.validate) {
+        result.refusal = callbacks.validate(db);
+        if (!result.refusal.empty()) {
+            result.outcome = ImportOutcome::Refused;
+            return result;  // rolled back
+        }
+    }
     tx.commit();
     return result;
 }

@@ -109,6 +109,8 @@ const WordTable& kpLeirWords()
         {"@cNumError", "Hiba ! Nem numerikus érték: \"", "Error ! Invalid numeric value: \"", ""},
         {"@cDelWarn", "Törli a leírót?", "Delete the descriptor?", ""},
         {"@cDelCapt", "Leíró törlése", "Deleting descriptor", ""},
+        {"@cInUse", "A leírót ezek a telephelyek használják, nem törölhető: ",
+         "The descriptor is used by these sites and can not be deleted: ", ""},
         {"@cSaveChange", "Menti a változásokat?", "Save changes?", ""},
         {"@cSaveCapt", "Kilépés.", "Exiting.", ""},
     };
@@ -533,6 +535,8 @@ void TfrmKpLeir::cbKozpontExit()
             btnDelete->setEnabled(true);
         } else if (answer == MsgButton::No && !current_.empty()) {
             store.rename(current_, typed);
+            if (s_.SysTipus == current_)
+                s_.SysTipus = typed;
             {
                 const QSignalBlocker block(cbKozpont);
                 const int at =
@@ -565,10 +569,17 @@ void TfrmKpLeir::btnModifyClick()
 
 void TfrmKpLeir::btnDeleteClick()
 {
+    const std::string name = cbKozpont->currentText().toStdString();
+    std::string users;
+    for (const std::string& site : ExchangeLayoutStore(s_.SharedDataPath).sitesUsing(name))
+        users += (users.empty() ? "" : ", ") + site;
+    if (!users.empty()) {
+        notify(msg("@cInUse") + users, MsgType::Warning, MsgButton::Ok, MsgButton::Ok, msg("@cDelCapt"));
+        return;
+    }
     if (notify(msg("@cDelWarn"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No, msg("@cDelCapt"))
         != MsgButton::Yes)
         return;
-    const std::string name = cbKozpont->currentText().toStdString();
     ExchangeLayoutStore(s_.SharedDataPath).remove(name);
     const QSignalBlocker block(cbKozpont);
     const int at = cbKozpont->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
