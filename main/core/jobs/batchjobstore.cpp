@@ -1,7 +1,7 @@
 #include "main/core/jobs/batchjobstore.h"
 
 #include "common/displaytext.h"
-#include "main/core/sites/sitefolders.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
