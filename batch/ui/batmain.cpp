@@ -33,6 +33,8 @@ TBatchMain::TBatchMain(BatchStartSettings settings, SiteImporter importer, QWidg
     TaskIcon1->setActive(true);
 
     program_ = std::make_unique<BatchProgram>(std::move(settings), *this, std::move(importer));
+    program_->keepAlive = [] { QCoreApplication::processEvents(); };
+    SetupSmtp = [this] { program_->mailSession().SetupSmtp(); };
     program_->start();
     frmBatchCalc_ = new TfrmBatchCalc(*program_, this);
     // After "Options..." the mail client takes the mail settings again, however the dialog closed.
@@ -149,6 +151,13 @@ void TBatchMain::resetLook()
 {
     setPalette(QPalette());
     ProgressBar->setValue(0);
+}
+
+void TBatchMain::setWorkingLook()
+{
+    QPalette red = palette();
+    red.setColor(QPalette::Window, Qt::red);
+    setPalette(red);
 }
 
 void TBatchMain::mnuKismret1Click() { hideToTray(); }

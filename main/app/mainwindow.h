@@ -32,6 +32,9 @@ class QToolBar;
 
 namespace klv {
 
+namespace lists {
+enum class UnitKind;
+}
 class TableChecks;
 class TDM1;
 class WordTable;
@@ -109,7 +112,22 @@ public:
     void mnuWorkPrefClick();
     void mnuPasswSetClick();
     void mnuLogClick();
+    void mnuBatchSetClick();
     void mnuHonClick();
+    // The call lists (mainwindowlists.cpp).
+    void mnuCalendarClick();
+    void mnuCoRepClick();
+    void mnuExtRepClick();
+    void mnuDeptRepClick();
+    void mnuAccRepClick();
+    void mnuPINRepClick();
+    void mnuBrowseClick();
+    void mnuPrintClick();
+    void mnuLstDelClick();
+    void btnOutGoClick();
+    void openReportWindow(lists::UnitKind kind);
+    // True when the logged-in user's rights allow the main menu command of that name.
+    bool commandAllowed(const QString& name) const;
     // The tariff model and master-data editors (mainwindowmasterdata.cpp).
     void mnuDijClick();
     void mnuSzolgClick();

@@ -1,6 +1,7 @@
 #include "platform/store/database.h"
 
 #include "platform/fs/paths.h"
+#include "platform/log/programlog.h"
 #include "platform/store/prepared.h"
 #include "platform/store/sqltokens.h"
 #include "platform/store/textclean.h"
@@ -528,10 +529,29 @@ void Database::attach(std::string_view folder, std::string_view alias)
     if (::stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + f, SQLITE_CANTOPEN);
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", f + kStoreFileName}});
-    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL");
+    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }
 
 void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
+
+AttachedFolder::AttachedFolder(Database& db, std::string_view folder, std::string alias)
+    : db_(db), alias_(std::move(alias))
+{
+    db_.attach(folder, alias_);
+}
+
+AttachedFolder::~AttachedFolder()
+{
+    try {
+        db_.detach(alias_);
+    } catch (const std::exception& e) {
+        // A statement of the connection still running on it keeps it attached; the connection
+        // lets it go when it closes.
+        writeProgramLog(std::string("DETACH ") + alias_ + ": " + e.what());
+    }
+}
+
+std::string AttachedFolder::table(std::string_view name) const { return quoteIdent(alias_) + "." + quoteIdent(name); }
 
 // ---- transactions ---------------------------------------------------------------------------
 
