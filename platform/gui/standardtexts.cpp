@@ -85,11 +85,15 @@ QString standardText(const char* context, const char* source)
 
 void installStandardTexts()
 {
-    static StandardTexts* texts = nullptr;
-    if (texts || !QCoreApplication::instance())
+    if (!QCoreApplication::instance())
         return;
-    texts = new StandardTexts(QCoreApplication::instance());
-    QCoreApplication::installTranslator(texts);
+    // Not a child of the application: a plug-in library that links this layer can be unloaded
+    // while the application lives on, and its translator has to go with it (the destructor takes
+    // it out of the application's list).
+    static StandardTexts texts;
+    static bool installed = false;
+    if (!installed)
+        installed = QCoreApplication::installTranslator(&texts);
 }
 
 }  // namespace klv
