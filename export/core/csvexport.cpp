@@ -10,15 +10,6 @@ namespace klv::exporter {
 
 namespace {
 
-// A text that a spreadsheet would take for a formula gets an apostrophe in front: the list
-// holds data, never something to run.
-std::string inertText(std::string text)
-{
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
-        text.insert(text.begin(), '\'');
-    return text;
-}
-
 std::string quotedText(std::string text) { return delimitedValue(inertText(std::move(text)), ';', true); }
 
 }  // namespace

@@ -87,4 +87,11 @@ std::string delimitedValue(std::string_view value, char separator, bool quoted)
     return out;
 }
 
+std::string inertText(std::string text)
+{
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+        text.insert(text.begin(), '\'');
+    return text;
+}
+
 }  // namespace klv

@@ -20,4 +20,8 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
 // when the value holds the separator, a quote or a line break; otherwise as it stands.
 std::string delimitedValue(std::string_view value, char separator, bool quoted);
 
+// A text that a spreadsheet would take for a formula ("=", "+", "-", "@" first) with an apostrophe
+// in front: files of lists hold data, never something to run.
+std::string inertText(std::string text);
+
 }  // namespace klv

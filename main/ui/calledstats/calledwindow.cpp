@@ -1,0 +1,521 @@
+#include "main/ui/calledstats/calledwindow.h"
+
+#include "common/displaytext.h"
+#include "common/timetext.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/calledstats/trunkexclusiondialog.h"
+#include "platform/fs/paths.h"
+#include "platform/gui/busycursor.h"
+#include "platform/notify/notifier.h"
+#include "platform/store/database.h"
+#include "platform/words/wordtable.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace klv {
+
+using calledstats::CallType;
+using calledstats::SortKey;
+using calledstats::Units;
+
+namespace {
+
+const WordTable& calledWords()
+{
+    static const WordTable table{
+        {"%Form%", "Hívott számok listája", "List of called numbers", ""},
+        {"lblSearch", "Keres:", "Search:", ""},
+        {"gbOrder", "Sorrend", "Order", ""},
+        {"sbNum", "&Szám", "&Number", ""},
+        {"sbDur", "&Tartam", "&Duration", ""},
+        {"sbCnt", "&Darab", "&Count", ""},
+        {"sbVal", "&Érték", "&Value", ""},
+        {"rgMode", "Mód", "Mode", ""},
+        {"rbAsc", "Növekvő", "Ascending", ""},
+        {"rbDesc", "Csökkenő", "Descending", ""},
+        {"cbAskName", "Név bekérése", "Ask for name", ""},
+        {"btnClose", "&Bezár", "&Close", ""},
+        {"Hiv", "Hivatalos", "Official", ""},
+        {"Mag", "Magán", "Private", ""},
+        {"Ism", "Ismeretlen", "Unknown", ""},
+        {"mnuFile", "&File", "&File", ""},
+        {"mnuExp", "Export...", "Export...", ""},
+        {"mnuPrint", "Nyomtatás...", "Print...", ""},
+        {"mnuGroup", "&Csoportosítás egységekre", "&Group by units", ""},
+        {"mnuClose", "&Bezár", "&Close", ""},
+        {"mnuQuery", "&Lekérdezés", "&Query", ""},
+        {"mnuDeptExt", "Költséghely/Mellékre", "Cost centre/Extension", ""},
+        {"mnuDeptPin", "Költséghely/Pinkódra", "Cost centre/PIN code", ""},
+        {"mnuCoFilt", "Fővonali szűrés", "CO line filter", ""},
+        {"@cDeptStr", "Költséghely: ", "Cost centre: ", ""},
+        {"@cExtStr", "Mellék", "Extension", ""},
+        {"@cPinStr", "Pinkód", "PIN code", ""},
+        {"@cCallStr", "Telefonszám", "Phone number", ""},
+        {"@cDurStr", "Tartam", "Duration", ""},
+        {"@cCntStr", "Darab", "Count", ""},
+        {"@cValStr", "Nettó összeg", "Net value", ""},
+        {"@cNameStr", "Megnevezés", "Name", ""},
+        {"@cTypeStr", "Tipus", "Type", ""},
+        {"@cOfficial", "Hivatalos", "Official", ""},
+        {"@cPrivat", "Magán", "Private", ""},
+        {"@cUnknown", "Ismeretlen", "Unknown", ""},
+        {"@cUnitStr", "Előfizető: ", "Subscriber: ", ""},
+        {"@cPrintHead", "Szám            |   Tartam|    Darab|Érték               |Típus     |Név",
+         "Number          | Duration|    Count|Value               |Type      |Name", ""},
+        {"@cExpHead1", "Költséghely;Mellék;Szám;Tartam;Darab;Érték;Típus;Név",
+         "Cost centre;Extension;Number;Duration;Count;Value;Type;Name", ""},
+        {"@cExpHead2", "Szám;Tartam;Darab;Érték;Típus;Név", "Number;Duration;Count;Value;Type;Name", ""},
+        {"@cWarning", "Figyelem !", "Warning !", ""},
+        {"@cFilExists", " A file már létezik! Felülírja?", " The file exists! Overwrite?", ""},
+        {"@cSaveTitle", "Mentés", "Save", ""},
+        {"@cAddOfficial", "Hivatalos szám felvétele", "New official number", ""},
+        {"@cAddPrivate", "Magán szám felvétele", "New private number", ""},
+        {"@cNamePrompt", "Név:", "Name:", ""},
+    };
+    return table;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+enum Column { ColDept, ColExt1, ColPrk, ColCalled, ColDur, ColCnt, ColVal, ColName, ColType, ColSzam, ColCount };
+
+// The lines onto the printer in a fixed-pitch font, page after page.
+void printLinesTo(QPrinter& printer, const std::vector<std::string>& lines)
+{
+    QPainter painter(&printer);
+    QFont font("Courier New", 9);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (!QFontInfo(font).fixedPitch())
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    painter.setFont(font);
+    const int lineHeight = painter.fontMetrics().lineSpacing();
+    const int pageHeight = painter.viewport().height();
+    int y = lineHeight;
+    for (const std::string& line : lines) {
+        if (y > pageHeight) {
+            printer.newPage();
+            y = lineHeight;
+        }
+        painter.drawText(0, y, q(line));
+        y += lineHeight;
+    }
+}
+
+}  // namespace
+
+Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+{
+    setObjectName("frm_called");
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName("MainMenu1");
+    const auto action = [this](QMenu* menu, const char* name) {
+        QAction* a = menu->addAction(QString());
+        a->setObjectName(name);
+        return a;
+    };
+    QMenu* file = bar->addMenu(QString());
+    file->setObjectName("mnuFile");
+    file->menuAction()->setObjectName("mnuFile");
+    QAction* exp = action(file, "mnuExp");
+    QAction* print = action(file, "mnuPrint");
+    mnuGroup = action(file, "mnuGroup");
+    mnuGroup->setCheckable(true);
+    mnuGroup->setChecked(true);
+    file->addSeparator();
+    QAction* close = action(file, "mnuClose");
+    QMenu* queryMenu = bar->addMenu(QString());
+    queryMenu->setObjectName("mnuQuery");
+    queryMenu->menuAction()->setObjectName("mnuQuery");
+    mnuDeptExt = action(queryMenu, "mnuDeptExt");
+    mnuDeptPin = action(queryMenu, "mnuDeptPin");
+    auto* unitGroup = new QActionGroup(this);
+    for (QAction* a : {mnuDeptExt, mnuDeptPin}) {
+        a->setCheckable(true);
+        unitGroup->addAction(a);
+    }
+    mnuDeptExt->setChecked(true);
+    queryMenu->addSeparator();
+    QAction* coFilt = action(queryMenu, "mnuCoFilt");
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName("DBGrid1");
+    model_ = new QStandardItemModel(0, ColCount, this);
+    DBGrid1->setModel(model_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* popup = new QMenu(this);
+    popup->setObjectName("PopupMenu1");
+    QAction* hiv = action(popup, "Hiv");
+    QAction* mag = action(popup, "Mag");
+    QAction* ism = action(popup, "Ism");
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+
+    auto* lblSearch = new QLabel(this);
+    lblSearch->setObjectName("lblSearch");
+    edSearch = new QLineEdit(this);
+    edSearch->setObjectName("edSearch");
+    lblSearch->setBuddy(edSearch);
+    auto* navigator = new QHBoxLayout;
+    navigator->setSpacing(0);
+    const auto nav = [this, navigator](const char* name, const char* text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        navigator->addWidget(b);
+        return b;
+    };
+    QToolButton* first = nav("nbFirst", "|<");
+    QToolButton* prior = nav("nbPrior", "<");
+    QToolButton* next = nav("nbNext", ">");
+    QToolButton* last = nav("nbLast", ">|");
+    // The statistics are sums: there is nothing to post or cancel.
+    nav("nbPost", "✓")->setEnabled(false);
+    nav("nbCancel", "✗")->setEnabled(false);
+    const auto moveTo = [this](int row) {
+        if (model_->rowCount() > 0)
+            DBGrid1->selectRow(std::clamp(row, 0, model_->rowCount() - 1));
+    };
+    connect(first, &QToolButton::clicked, this, [moveTo] { moveTo(0); });
+    connect(prior, &QToolButton::clicked, this, [this, moveTo] { moveTo(currentRow() - 1); });
+    connect(next, &QToolButton::clicked, this, [this, moveTo] { moveTo(currentRow() + 1); });
+    connect(last, &QToolButton::clicked, this, [this, moveTo] { moveTo(model_->rowCount() - 1); });
+
+    auto* gbOrder = new QGroupBox(this);
+    gbOrder->setObjectName("gbOrder");
+    auto* orderLayout = new QHBoxLayout(gbOrder);
+    const std::pair<const char*, SortKey> keys[] = {
+        {"sbNum", SortKey::Number}, {"sbDur", SortKey::Duration}, {"sbCnt", SortKey::Count}, {"sbVal", SortKey::Value}};
+    for (auto [name, key] : keys) {
+        auto* b = new QPushButton(gbOrder);
+        b->setObjectName(name);
+        b->setCheckable(true);
+        orderLayout->addWidget(b);
+        sortButtons_.push_back(b);
+        connect(b, &QPushButton::clicked, this, [this, key = key](bool down) {
+            try {
+                sortButtonClick(key, down);
+            } catch (const std::exception& e) {
+                showError(e.what());
+            }
+        });
+    }
+    auto* rgMode = new QGroupBox(this);
+    rgMode->setObjectName("rgMode");
+    rbAsc = new QRadioButton(rgMode);
+    rbAsc->setObjectName("rbAsc");
+    rbDesc = new QRadioButton(rgMode);
+    rbDesc->setObjectName("rbDesc");
+    rbDesc->setChecked(true);
+    auto* modeLayout = new QHBoxLayout(rgMode);
+    modeLayout->addWidget(rbAsc);
+    modeLayout->addWidget(rbDesc);
+    cbAskName = new QCheckBox(this);
+    cbAskName->setObjectName("cbAskName");
+    cbAskName->setChecked(true);
+    auto* btnClose = new QPushButton(this);
+    btnClose->setObjectName("btnClose");
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblSearch);
+    bottom->addWidget(edSearch);
+    bottom->addLayout(navigator);
+    bottom->addWidget(gbOrder);
+    bottom->addWidget(rgMode);
+    bottom->addWidget(cbAskName);
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(bar);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(bottom);
+    calledWords().apply(this, settings_.LanguageIndex);
+
+    {
+        Database site(settings_.SiteDataPath);
+        exclusion_ = new Tfrm_callcofilt(calledstats::trunkPorts(site), settings_.LanguageIndex, this);
+    }
+
+    const auto guarded = [](auto handler) {
+        return [handler] {
+            try {
+                handler();
+            } catch (const std::exception& e) {
+                showError(e.what());
+            }
+        };
+    };
+    connect(hiv, &QAction::triggered, this, guarded([this] { HivClick(); }));
+    connect(mag, &QAction::triggered, this, guarded([this] { MagClick(); }));
+    connect(ism, &QAction::triggered, this, guarded([this] { IsmClick(); }));
+    connect(exp, &QAction::triggered, this, guarded([this] { mnuExpClick(); }));
+    connect(print, &QAction::triggered, this, guarded([this] { mnuPrintClick(); }));
+    connect(mnuGroup, &QAction::triggered, this, guarded([this] { mnuGroupClick(mnuGroup->isChecked()); }));
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    connect(mnuDeptExt, &QAction::triggered, this, guarded([this] { mnuUnitsClick(Units::ByExtension); }));
+    connect(mnuDeptPin, &QAction::triggered, this, guarded([this] { mnuUnitsClick(Units::ByPin); }));
+    connect(coFilt, &QAction::triggered, this, guarded([this] { mnuCoFiltClick(); }));
+    for (QRadioButton* r : {rbAsc, rbDesc})
+        connect(r, &QRadioButton::clicked, this, guarded([this] { rgModeClick(); }));
+    connect(edSearch, &QLineEdit::textChanged, this, [this](const QString& t) { edSearchChange(t); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(900, 560);
+}
+
+Tfrm_called::~Tfrm_called() = default;
+
+std::string Tfrm_called::msg(std::string_view key) const { return calledWords().text(key, settings_.LanguageIndex); }
+
+calledstats::CalledTexts Tfrm_called::texts() const
+{
+    calledstats::CalledTexts t;
+    t.official = msg("@cOfficial");
+    t.privat = msg("@cPrivat");
+    t.unknown = msg("@cUnknown");
+    t.headGrouped = msg("@cExpHead1");
+    t.headPlain = msg("@cExpHead2");
+    t.printHead = msg("@cPrintHead");
+    t.deptPrefix = msg("@cDeptStr");
+    t.unitPrefix = msg("@cUnitStr");
+    return t;
+}
+
+void Tfrm_called::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activated_)
+        return;
+    activated_ = true;
+    try {
+        FormActivate();
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+void Tfrm_called::FormActivate()
+{
+    query_ = {};
+    rerun();
+}
+
+int Tfrm_called::currentRow() const
+{
+    const QModelIndex i = DBGrid1->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void Tfrm_called::rerun(const std::string& keepNumber)
+{
+    std::vector<calledstats::CalledStatRow> rows;
+    {
+        BusyCursor hourglass;
+        Database site(settings_.SiteDataPath);
+        rows = calledstats::calledStatistics(site, query_);
+    }
+    rows_ = std::move(rows);
+    showRows();
+    if (!keepNumber.empty())
+        if (const auto at = calledstats::findNumber(rows_, keepNumber))
+            DBGrid1->selectRow(static_cast<int>(*at));
+}
+
+void Tfrm_called::showRows()
+{
+    const calledstats::CalledTexts t = texts();
+    model_->setRowCount(0);
+    model_->setRowCount(static_cast<int>(rows_.size()));
+    const auto cell = [this](int row, int col, const std::string& text, bool right = false) {
+        auto* item = new QStandardItem(q(text));
+        if (right)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model_->setItem(row, col, item);
+    };
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const auto& r = rows_[i];
+        const int row = static_cast<int>(i);
+        cell(row, ColDept, r.dept);
+        cell(row, ColExt1, r.ext1);
+        cell(row, ColPrk, r.prk);
+        cell(row, ColCalled, r.called);
+        cell(row, ColDur, SecToTimeStr(static_cast<int>(r.dur)), true);
+        cell(row, ColCnt, std::to_string(r.cnt), true);
+        cell(row, ColVal, CurrToStr(r.nVal), true);
+        cell(row, ColName, r.megnev);
+        cell(row, ColType, calledstats::typeText(r, t));
+        cell(row, ColSzam, r.szam);
+    }
+    const std::pair<int, const char*> titles[] = {{ColDept, "@cDeptStr"}, {ColCalled, "@cCallStr"},
+                                                  {ColDur, "@cDurStr"},   {ColCnt, "@cCntStr"},
+                                                  {ColVal, "@cValStr"},   {ColName, "@cNameStr"},
+                                                  {ColType, "@cTypeStr"}};
+    for (auto [col, key] : titles)
+        model_->setHeaderData(col, Qt::Horizontal, q(msg(key)));
+    model_->setHeaderData(ColExt1, Qt::Horizontal, q(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));
+    DBGrid1->setColumnHidden(ColDept, !query_.grouped);
+    DBGrid1->setColumnHidden(ColExt1, !query_.grouped);
+    DBGrid1->setColumnHidden(ColPrk, true);
+    DBGrid1->setColumnHidden(ColSzam, true);
+    DBGrid1->resizeColumnsToContents();
+    if (!rows_.empty())
+        DBGrid1->selectRow(0);
+}
+
+void Tfrm_called::setType(CallType type)
+{
+    const int row = currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    const calledstats::CalledStatRow current = rows_[static_cast<size_t>(row)];
+    calledstats::AskName ask;
+    if (cbAskName->isChecked())
+        ask = [this](CallType t, const std::string& def) {
+            return askText(msg(t == CallType::Official ? "@cAddOfficial" : "@cAddPrivate"), msg("@cNamePrompt"), def);
+        };
+    bool changed = false;
+    {
+        Database site(settings_.SiteDataPath);
+        changed = calledstats::setCallType(site, current, type, ask);
+    }
+    if (changed)
+        rerun(current.called);
+}
+
+void Tfrm_called::HivClick() { setType(CallType::Official); }
+void Tfrm_called::MagClick() { setType(CallType::Private); }
+void Tfrm_called::IsmClick() { setType(CallType::Unknown); }
+
+void Tfrm_called::mnuGroupClick(bool grouped)
+{
+    query_.grouped = grouped;
+    if (grouped)
+        query_.units = mnuDeptPin->isChecked() ? Units::ByPin : Units::ByExtension;
+    query_.key = SortKey::Count;
+    query_.descending = true;
+    rbDesc->setChecked(true);
+    rerun();
+}
+
+void Tfrm_called::mnuUnitsClick(Units units)
+{
+    query_.units = units;
+    query_.grouped = true;
+    mnuGroup->setChecked(true);
+    query_.key = SortKey::Count;
+    query_.descending = true;
+    rbDesc->setChecked(true);
+    rerun();
+}
+
+void Tfrm_called::sortButtonClick(SortKey key, bool down)
+{
+    // At most one button is down; releasing it leaves the rows unordered.
+    const SortKey order[] = {SortKey::Number, SortKey::Duration, SortKey::Count, SortKey::Value};
+    for (size_t i = 0; i < sortButtons_.size(); ++i)
+        if (order[i] != key)
+            sortButtons_[i]->setChecked(false);
+    query_.key = down ? key : SortKey::None;
+    query_.descending = rbDesc->isChecked();
+    rerun();
+}
+
+void Tfrm_called::rgModeClick()
+{
+    if (query_.key == SortKey::None)
+        return;
+    query_.descending = rbDesc->isChecked();
+    rerun();
+}
+
+void Tfrm_called::edSearchChange(const QString& text)
+{
+    if (const auto at = calledstats::findNumber(rows_, text.toStdString()))
+        DBGrid1->selectRow(static_cast<int>(*at));
+}
+
+void Tfrm_called::mnuCoFiltClick()
+{
+    if (exclusion_->exec() != QDialog::Accepted)
+        return;
+    query_.excludedPorts = exclusion_->excluded();
+    rerun();
+}
+
+void Tfrm_called::mnuExpClick()
+{
+    std::optional<std::pair<std::string, int>> chosen;
+    if (chooseExportFile) {
+        chosen = chooseExportFile();
+    } else {
+        QFileDialog dialog(this, q(msg("@cSaveTitle")));
+        dialog.setObjectName("SaveDialog1");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The dialog itself does not ask: the window asks in its own words below.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters{"Excel file (*.xls)", "Tagolt szöveg (*.csv)", "Minden file (*.*)"};
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters[1]);
+        dialog.setDefaultSuffix("csv");
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = {dialog.selectedFiles().first().toStdString(),
+                      static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    }
+    if (!chosen)
+        return;
+    const auto& [path, type] = *chosen;
+    if (paths::fileExists(path) && !askYesNo(msg("@cFilExists"), false, msg("@cWarning")))
+        return;
+    BusyCursor hourglass;
+    if (type == 1) {
+        const calledstats::XlsTitles titles{msg("@cDeptStr"), msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr"),
+                                            msg("@cCallStr"), msg("@cDurStr"),
+                                            msg("@cCntStr"),  msg("@cValStr"),
+                                            msg("@cNameStr"), msg("@cTypeStr")};
+        calledstats::writeExportXls(path, rows_, query_.grouped, titles, texts());
+    } else {
+        calledstats::writeExportText(path, rows_, query_.grouped, texts());
+    }
+}
+
+void Tfrm_called::mnuPrintClick()
+{
+    QPrinter printer;
+    if (setUpPrinter) {
+        if (!setUpPrinter(printer))
+            return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    printLinesTo(printer, calledstats::printLines(rows_, query_.grouped, texts()));
+}
+
+}  // namespace klv
