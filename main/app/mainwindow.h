@@ -124,6 +124,9 @@ public:
     void mnuBrowseClick();
     void mnuPrintClick();
     void mnuLstDelClick();
+    void mnuGlobalsrchClick();
+    void mnuCalledClick();
+    void mnuHotelClick();
     void btnOutGoClick();
     void openReportWindow(lists::UnitKind kind);
     // True when the logged-in user's rights allow the main menu command of that name.

@@ -240,6 +240,9 @@ void TMainForm::connectCommands()
     on("btnBrowse", &TMainForm::mnuBrowseClick);
     on("mnuLstDel", &TMainForm::mnuLstDelClick);
     on("btnLstDel", &TMainForm::mnuLstDelClick);
+    on("mnuGlobalsrch", &TMainForm::mnuGlobalsrchClick);
+    on("mnuCalled", &TMainForm::mnuCalledClick);
+    on("mnuHotel", &TMainForm::mnuHotelClick);
     on("mnuDij", &TMainForm::mnuDijClick);
     on("mnuSzolg", &TMainForm::mnuSzolgClick);
     on("mnuInterCity", &TMainForm::mnuInterCityClick);

@@ -36,10 +36,7 @@ constexpr const char* kNumber = "06301234567";
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-std::vector<std::string> monthTables()
-{
-    return klv::search::outgoingMonthTables({2023, 1, 1}, {2024, 12, 31});
-}
+std::vector<std::string> monthTables() { return klv::search::outgoingMonthTables({2023, 1, 1}, {2024, 12, 31}); }
 
 class Installation {
 public:
@@ -176,7 +173,8 @@ void BM_GlobalSearch(benchmark::State& state)
     const klv::search::GlobalSearchTerms terms{
         {}, {kNumber}, {{2023, 1, 1}, klv::Time{0}}, {{2024, 12, 31}, klv::Time::fromHms(23, 59, 0)}};
     measure(state, gSearch, [&] {
-        const auto totals = search.run(terms, "Mind összesen:", [](const std::string&, const klv::Date&) { return true; });
+        const auto totals =
+            search.run(terms, "Mind összesen:", [](const std::string&, const klv::Date&) { return true; });
         return totals ? totals->calls : -1;
     });
     if (gSearch.rows != gBare.rows)

@@ -25,8 +25,7 @@ std::string typeText(const CalledStatRow& row, const CalledTexts& texts)
     return *row.tipus ? texts.official : texts.privat;
 }
 
-std::vector<std::string> exportTextLines(const std::vector<CalledStatRow>& rows, bool grouped,
-                                         const CalledTexts& texts)
+std::vector<std::string> exportTextLines(const std::vector<CalledStatRow>& rows, bool grouped, const CalledTexts& texts)
 {
     std::vector<std::string> lines{grouped ? texts.headGrouped : texts.headPlain};
     for (const CalledStatRow& r : rows) {

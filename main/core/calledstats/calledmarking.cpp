@@ -34,7 +34,8 @@ bool setCallType(Database& site, const CalledStatRow& row, CallType type, const 
         const bool registered = q.next();
         q.reset();
         if (registered)
-            site.execute("UPDATE \"UGYFEL.DBF\" SET TIP = :tip WHERE TELSZAM = :key", {{"tip", official}, {"key", key}});
+            site.execute("UPDATE \"UGYFEL.DBF\" SET TIP = :tip WHERE TELSZAM = :key",
+                         {{"tip", official}, {"key", key}});
         else
             site.execute("INSERT INTO \"UGYFEL.DBF\" (TELSZAM, NEV, TIP) VALUES (:key, :name, :tip)",
                          {{"key", key}, {"name", name}, {"tip", official}});

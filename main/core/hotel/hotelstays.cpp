@@ -102,9 +102,9 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
     const std::string name = "Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp();
     const std::string lst = lists::listFolder(site_);
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    const std::string condition =
-        dayK != dayB ? "((DDATE = :k AND START >= :ks) OR (DDATE > :k AND DDATE < :b) OR (DDATE = :b AND START <= :bs))"
-                     : "(DDATE = :k AND START >= :ks AND START <= :bs)";
+    const std::string condition = dayK != dayB
+        ? "((DDATE = :k AND START >= :ks) OR (DDATE > :k AND DDATE < :b) OR (DDATE = :b AND START <= :bs))"
+        : "(DDATE = :k AND START >= :ks AND START <= :bs)";
     Params params{{"k", dayK}, {"ks", secK}, {"bs", secB}, {"room", stay.room}};
     if (dayK != dayB)
         params.emplace_back("b", dayB);

@@ -183,7 +183,8 @@ std::optional<GlobalSearchTotals> GlobalSearch::run(const GlobalSearchTerms& ter
     db.exec("DROP TABLE IF EXISTS " + global);
     lists::createTableIn(db, "main", kGlobalTable, layouts::kCallListRecord);
     if (!stopped) {
-        db.exec("INSERT INTO " + global + " (" + columns + ") SELECT " + columns + " FROM " + found + " ORDER BY rowid");
+        db.exec("INSERT INTO " + global + " (" + columns + ") SELECT " + columns + " FROM " + found
+                + " ORDER BY rowid");
         Statement q = db.prepare("SELECT COUNT(*), TOTAL(N_VAL), TOTAL(DUR) FROM " + global);
         q.next();
         totals.calls = q.field(0).integer();

@@ -3,10 +3,10 @@
 
 #include "main/tests/liststesting.h"
 
+#include "common/money.h"
 #include "main/core/calledstats/calledexport.h"
 #include "main/core/calledstats/calledmarking.h"
 #include "main/core/calledstats/calledstatistics.h"
-#include "common/money.h"
 #include "testsupport/python.h"
 
 using namespace klv::calledstats;
@@ -206,14 +206,13 @@ TEST(CalledStatsOutput, TextExportReadsBackAsData)
 
     klv::testing::TempFolder tmp;
     writeExportText(tmp.path() + "called.csv", {r}, true, texts);
-    const auto py = klv::testing::runPython(
-        "import csv,sys\n"
-        "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline=''),delimiter=';'))\n"
-        "print(len(rows)); print('|'.join(rows[1]))\n",
-        {tmp.path() + "called.csv"});
+    const auto py =
+        klv::testing::runPython("import csv,sys\n"
+                                "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline=''),delimiter=';'))\n"
+                                "print(len(rows)); print('|'.join(rows[1]))\n",
+                                {tmp.path() + "called.csv"});
     ASSERT_EQ(py.exitCode, 0) << py.output;
-    EXPECT_EQ(py.output,
-              "2\nD:Sales; East|M:=1+2|T:0630|01:02:05|12 db|1234.50 Ft|Magán|'=HYPERLINK(\"http://x\")\n");
+    EXPECT_EQ(py.output, "2\nD:Sales; East|M:=1+2|T:0630|01:02:05|12 db|1234.50 Ft|Magán|'=HYPERLINK(\"http://x\")\n");
 }
 
 TEST(CalledStatsOutput, PrintLinesAndWorkbook)
@@ -245,8 +244,8 @@ TEST(CalledStatsOutput, PrintLinesAndWorkbook)
 
     klv::testing::TempFolder tmp;
     const std::string path = tmp.path() + "called.xls";
-    writeExportXls(path, {a, b}, true, {"Költséghely", "Mellék", "Telefonszám", "Tartam", "Darab", "Nettó összeg",
-                                         "Megnevezés", "Tipus"},
+    writeExportXls(path, {a, b}, true,
+                   {"Költséghely", "Mellék", "Telefonszám", "Tartam", "Darab", "Nettó összeg", "Megnevezés", "Tipus"},
                    texts);
     const auto py = klv::testing::runPython("import xlrd,sys\n"
                                             "s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"

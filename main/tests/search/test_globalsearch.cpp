@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
-#include <fstream>
 #include <sstream>
 
 using namespace klv;
@@ -65,10 +65,11 @@ protected:
         const std::string table = "TO" + MonthTableName(day);
         if (!db.tableExists(table))
             CHKDB_MUNKA(dat.c_str(), table.c_str(), false);
-        db.execute("INSERT INTO " + quoteIdent(table)
-                       + " (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL, CO) VALUES (:e, :d, :s, :dur, :c, :v, 'H', "
-                         "'1')",
-                   {{"e", ext}, {"d", day}, {"s", start}, {"dur", dur}, {"c", called}, {"v", value}});
+        db.execute(
+            "INSERT INTO " + quoteIdent(table)
+                + " (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL, CO) VALUES (:e, :d, :s, :dur, :c, :v, 'H', "
+                  "'1')",
+            {{"e", ext}, {"d", day}, {"s", start}, {"dur", dur}, {"c", called}, {"v", value}});
     }
 
     std::vector<FoundRow> found()
@@ -109,8 +110,8 @@ TEST_F(GlobalSearchTest, FindsTheNumberInEveryMonthOfEverySite)
 
     std::vector<std::string> seen;
     GlobalSearch search(data.shared);
-    const auto totals = search.run(terms({"0630"}, {2023, 11, 1}, {2025, 12, 31}), "Mind összesen:",
-                                   [&](const std::string& site, const Date& d) {
+    const auto totals = search.run(terms({"0630"}, {2023, 11, 1}, {2025, 12, 31}),
+                                   "Mind összesen:", [&](const std::string& site, const Date& d) {
                                        if (d.day == 1 && d.month == 1)
                                            seen.push_back(site);
                                        return true;
@@ -145,12 +146,12 @@ TEST_F(GlobalSearchTest, FindsTheNumberInEveryMonthOfEverySite)
 TEST_F(GlobalSearchTest, RowConditionAndPeriod)
 {
     const Date jan31{2005, 1, 31}, feb1{2005, 2, 1};
-    addCall("budapest", "100", jan31, 8 * 3600 + 29 * 60, "0630111");  // before the start minute
-    addCall("budapest", "100", jan31, 8 * 3600 + 30 * 60, "0630222");  // at the start
+    addCall("budapest", "100", jan31, 8 * 3600 + 29 * 60, "0630111");       // before the start minute
+    addCall("budapest", "100", jan31, 8 * 3600 + 30 * 60, "0630222");       // at the start
     addCall("budapest", "200", feb1, 17 * 3600 + 45 * 60 + 59, "0630333");  // within the end minute
-    addCall("budapest", "100", feb1, 17 * 3600 + 46 * 60, "0630444");  // after it
-    addCall("szeged", "300", feb1, 10 * 3600, "0630555");  // a third extension
-    addCall("szeged", "100", feb1, 10 * 3600, "06%0");   // wildcard characters in the data
+    addCall("budapest", "100", feb1, 17 * 3600 + 46 * 60, "0630444");       // after it
+    addCall("szeged", "300", feb1, 10 * 3600, "0630555");                   // a third extension
+    addCall("szeged", "100", feb1, 10 * 3600, "06%0");                      // wildcard characters in the data
     addCall("szeged", "100", feb1, 10 * 3600, "06_0x");
     addCall("pecs", "100", {2005, 3, 1}, 10 * 3600, "0630666");  // a month outside the period
 
@@ -165,7 +166,7 @@ TEST_F(GlobalSearchTest, RowConditionAndPeriod)
         {{}, {"0630"}, {"0630222", "0630333", "0630555"}},
         {{"100", "200"}, {"0630"}, {"0630222", "0630333"}},
         {{" 300 "}, {"0630 "}, {"0630555"}},  // entries are taken without surrounding blanks
-        {{}, {"06%"}, {"06%0"}},               // wildcards stand for themselves
+        {{}, {"06%"}, {"06%0"}},              // wildcards stand for themselves
         {{}, {"06_"}, {"06_0x"}},
         {{}, {"0630555", "06_0"}, {"0630555", "06_0x"}},
         {{"100"}, {""}, {"06%0", "0630222", "06_0x"}},  // an empty entry keeps every number
@@ -193,10 +194,11 @@ TEST_F(GlobalSearchTest, SitesWithoutTablesAndStopping)
 
     // Stopped at the second site: nothing is kept.
     int steps = 0;
-    EXPECT_FALSE(search.run(terms({"0630"}, {2024, 5, 1}, {2024, 5, 3}), "x", [&](const std::string& site, const Date&) {
-        ++steps;
-        return site != "Site 2";
-    }));
+    EXPECT_FALSE(
+        search.run(terms({"0630"}, {2024, 5, 1}, {2024, 5, 3}), "x", [&](const std::string& site, const Date&) {
+            ++steps;
+            return site != "Site 2";
+        }));
     EXPECT_EQ(steps, 4);
     Database db(data.shared);
     Statement q = db.prepare("SELECT COUNT(*) FROM \"Global.dbf\"");
@@ -225,10 +227,8 @@ TEST_F(GlobalSearchTest, SavedListInTheSiteListFolder)
     addCall("budapest", "100", {2005, 3, 10}, 100, "0630", 5.25, 40);
     addCall("szeged", "101", {2005, 3, 11}, 100, "0630", 4.75, 20);
     GlobalSearch search(data.shared);
-    const GlobalSearchTerms t{{" 100", "101 "},
-                              {"0630"},
-                              {{2005, 3, 1}, Time::fromHms(8, 30, 0)},
-                              {{2005, 3, 31}, Time::fromHms(17, 45, 0)}};
+    const GlobalSearchTerms t{
+        {" 100", "101 "}, {"0630"}, {{2005, 3, 1}, Time::fromHms(8, 30, 0)}, {{2005, 3, 31}, Time::fromHms(17, 45, 0)}};
     const auto totals = search.run(t, "Mind összesen:");
     ASSERT_TRUE(totals);
 
@@ -262,7 +262,9 @@ TEST_F(GlobalSearchTest, SavedListInTheSiteListFolder)
     std::ifstream txt(lst + "found.txt", std::ios::binary);
     std::stringstream s;
     s << txt.rdbuf();
-    EXPECT_EQ(s.str(), std::string(40, '-') + "\r\nKeresett mellékszámok:\r\n100\r\n101\r\n\r\nKeresett hívószámok:\r\n0630\r\n");
+    EXPECT_EQ(s.str(),
+              std::string(40, '-')
+                  + "\r\nKeresett mellékszámok:\r\n100\r\n101\r\n\r\nKeresett hívószámok:\r\n0630\r\n");
 }
 
 TEST(SearchPeriod, KeptInTheIniFile)

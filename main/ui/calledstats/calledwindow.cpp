@@ -11,6 +11,7 @@
 #include "platform/words/wordtable.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -32,6 +33,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace klv {
 
@@ -92,6 +95,8 @@ const WordTable& calledWords()
         {"@cAddOfficial", "Hivatalos szám felvétele", "New official number", ""},
         {"@cAddPrivate", "Magán szám felvétele", "New private number", ""},
         {"@cNamePrompt", "Név:", "Name:", ""},
+        {"@cDelRegister", "Törli a számot az ügyfélszám nyilvántartásból? ",
+         "Remove the number from the customer register? ", ""},
     };
     return table;
 }
@@ -138,13 +143,13 @@ Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialo
     QMenu* file = bar->addMenu(QString());
     file->setObjectName("mnuFile");
     file->menuAction()->setObjectName("mnuFile");
-    QAction* exp = action(file, "mnuExp");
-    QAction* print = action(file, "mnuPrint");
+    QAction* exportAction = action(file, "mnuExp");
+    QAction* printAction = action(file, "mnuPrint");
     mnuGroup = action(file, "mnuGroup");
     mnuGroup->setCheckable(true);
     mnuGroup->setChecked(true);
     file->addSeparator();
-    QAction* close = action(file, "mnuClose");
+    QAction* closeAction = action(file, "mnuClose");
     QMenu* queryMenu = bar->addMenu(QString());
     queryMenu->setObjectName("mnuQuery");
     queryMenu->menuAction()->setObjectName("mnuQuery");
@@ -274,10 +279,10 @@ Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialo
     connect(hiv, &QAction::triggered, this, guarded([this] { HivClick(); }));
     connect(mag, &QAction::triggered, this, guarded([this] { MagClick(); }));
     connect(ism, &QAction::triggered, this, guarded([this] { IsmClick(); }));
-    connect(exp, &QAction::triggered, this, guarded([this] { mnuExpClick(); }));
-    connect(print, &QAction::triggered, this, guarded([this] { mnuPrintClick(); }));
+    connect(exportAction, &QAction::triggered, this, guarded([this] { mnuExpClick(); }));
+    connect(printAction, &QAction::triggered, this, guarded([this] { mnuPrintClick(); }));
     connect(mnuGroup, &QAction::triggered, this, guarded([this] { mnuGroupClick(mnuGroup->isChecked()); }));
-    connect(close, &QAction::triggered, this, &QDialog::reject);
+    connect(closeAction, &QAction::triggered, this, &QDialog::reject);
     connect(mnuDeptExt, &QAction::triggered, this, guarded([this] { mnuUnitsClick(Units::ByExtension); }));
     connect(mnuDeptPin, &QAction::triggered, this, guarded([this] { mnuUnitsClick(Units::ByPin); }));
     connect(coFilt, &QAction::triggered, this, guarded([this] { mnuCoFiltClick(); }));
@@ -371,10 +376,9 @@ void Tfrm_called::showRows()
         cell(row, ColType, calledstats::typeText(r, t));
         cell(row, ColSzam, r.szam);
     }
-    const std::pair<int, const char*> titles[] = {{ColDept, "@cDeptStr"}, {ColCalled, "@cCallStr"},
-                                                  {ColDur, "@cDurStr"},   {ColCnt, "@cCntStr"},
-                                                  {ColVal, "@cValStr"},   {ColName, "@cNameStr"},
-                                                  {ColType, "@cTypeStr"}};
+    const std::pair<int, const char*> titles[] = {
+        {ColDept, "@cDeptStr"}, {ColCalled, "@cCallStr"}, {ColDur, "@cDurStr"},  {ColCnt, "@cCntStr"},
+        {ColVal, "@cValStr"},   {ColName, "@cNameStr"},   {ColType, "@cTypeStr"}};
     for (auto [col, key] : titles)
         model_->setHeaderData(col, Qt::Horizontal, q(msg(key)));
     model_->setHeaderData(ColExt1, Qt::Horizontal, q(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));
@@ -409,7 +413,17 @@ void Tfrm_called::setType(CallType type)
 
 void Tfrm_called::HivClick() { setType(CallType::Official); }
 void Tfrm_called::MagClick() { setType(CallType::Private); }
-void Tfrm_called::IsmClick() { setType(CallType::Unknown); }
+void Tfrm_called::IsmClick()
+{
+    // A registered number leaves the register only when the user says so.
+    const int row = currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    const calledstats::CalledStatRow& current = rows_[static_cast<size_t>(row)];
+    if (current.tipus && !askYesNo(msg("@cDelRegister") + calledstats::calledRegisterKey(current, false), false))
+        return;
+    setType(CallType::Unknown);
+}
 
 void Tfrm_called::mnuGroupClick(bool grouped)
 {
@@ -494,10 +508,11 @@ void Tfrm_called::mnuExpClick()
         return;
     BusyCursor hourglass;
     if (type == 1) {
-        const calledstats::XlsTitles titles{msg("@cDeptStr"), msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr"),
-                                            msg("@cCallStr"), msg("@cDurStr"),
-                                            msg("@cCntStr"),  msg("@cValStr"),
-                                            msg("@cNameStr"), msg("@cTypeStr")};
+        const calledstats::XlsTitles titles{
+            msg("@cDeptStr"), msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr"),
+            msg("@cCallStr"), msg("@cDurStr"),
+            msg("@cCntStr"),  msg("@cValStr"),
+            msg("@cNameStr"), msg("@cTypeStr")};
         calledstats::writeExportXls(path, rows_, query_.grouped, titles, texts());
     } else {
         calledstats::writeExportText(path, rows_, query_.grouped, texts());

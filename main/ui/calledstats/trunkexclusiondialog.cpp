@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 namespace {
@@ -105,9 +107,15 @@ std::vector<std::string> Tfrm_callcofilt::excluded() const
     return out;
 }
 
-void Tfrm_callcofilt::moveSelected(bool toRight) { toRight ? move(lbLines, lbExcluded, false) : move(lbExcluded, lbLines, false); }
+void Tfrm_callcofilt::moveSelected(bool toRight)
+{
+    toRight ? move(lbLines, lbExcluded, false) : move(lbExcluded, lbLines, false);
+}
 
-void Tfrm_callcofilt::moveAll(bool toRight) { toRight ? move(lbLines, lbExcluded, true) : move(lbExcluded, lbLines, true); }
+void Tfrm_callcofilt::moveAll(bool toRight)
+{
+    toRight ? move(lbLines, lbExcluded, true) : move(lbExcluded, lbLines, true);
+}
 
 void Tfrm_callcofilt::move(QListWidget* from, QListWidget* to, bool all)
 {

@@ -66,7 +66,8 @@ const WordTable& globalSearchWords()
         {"@cSumTotal", "Mind összesen:", "Sum of all:", ""},
         {"@cExtensions", "Keresett mellékszámok:", "Filtered extensions:", ""},
         {"@cCalls", "Keresett hívószámok:", "Filtered call numbers:", ""},
-        {"@cBadName", "A lista csak a telephely LST mappájába menthető: ", "A list can be saved only in the site's LST folder: ", ""},
+        {"@cBadName", "A lista csak a telephely LST mappájába menthető: ",
+         "A list can be saved only in the site's LST folder: ", ""},
     };
     return table;
 }
@@ -114,8 +115,8 @@ TGlobalForm::TGlobalForm(const MainSettings& settings, QWidget* parent) : QDialo
     const WordTable& words = globalSearchWords();
     words.apply(this, settings_.LanguageIndex);
     for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabText(i, words.qtext(PageControl1->widget(i)->objectName().toStdString(),
-                                                settings_.LanguageIndex));
+        PageControl1->setTabText(
+            i, words.qtext(PageControl1->widget(i)->objectName().toStdString(), settings_.LanguageIndex));
 
     const IniFile ini(settings_.ExeDir + kIniFileName);
     const search::SearchPeriod last = search::readSearchPeriod(ini, Clock::today());
@@ -296,16 +297,16 @@ void TGlobalForm::btnOkClick()
     busy_ = true;
     btnOk->setEnabled(false);
     std::optional<search::GlobalSearchTotals> totals;
-    search::GlobalSearch search(settings_.SharedDataPath);
+    search::GlobalSearch globalSearch(settings_.SharedDataPath);
     try {
         BusyCursor hourglass;
-        totals = search.run(terms, msg("@cSumTotal"), [this](const std::string& site, const Date& day) {
+        totals = globalSearch.run(terms, msg("@cSumTotal"), [this](const std::string& site, const Date& day) {
             lblProgress->setText(q(site + " : " + DateToStr(day)));
             QApplication::processEvents();
             return stepAllowed();
         });
         if (totals)
-            search.save(lst, *name, terms, *totals, msg("@cExtensions"), msg("@cCalls"));
+            globalSearch.save(lst, *name, terms, *totals, msg("@cExtensions"), msg("@cCalls"));
     } catch (...) {
         busy_ = false;
         btnOk->setEnabled(true);

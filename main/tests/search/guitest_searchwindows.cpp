@@ -1,0 +1,214 @@
+// The windows of the global search, the called-number statistics and the hotel rooms, driven as a
+// user would: the list target kept to the LST folder, stopping a search from its Cancel button,
+// marking a number and removing it from the register only when confirmed, the export's overwrite
+// question, and a stay's room kept until its deletion is confirmed.
+#include "main/tests/listwindowtesting.h"
+
+#include "main/core/lists/savedlists.h"
+#include "main/ui/calledstats/calledwindow.h"
+#include "main/ui/hotel/hotelwindow.h"
+#include "main/ui/search/globalsearchwindow.h"
+#include "platform/ini/inifile.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QTableView>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using klv::Date;
+using klv::MsgButton;
+using liststest::Call;
+using liststest::hms;
+
+template <class T>
+T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+class SearchWindows : public liststest::ListWindowTest {
+protected:
+    SearchWindows()
+    {
+        klv::Database db(shared);
+        db.execute("INSERT INTO \"SYS.DBF\" (SysName, Dir, Sys_ID) VALUES ('Site one', 'SITE1', 1)");
+    }
+
+    void period(klv::TGlobalForm& w, Date from, Date to)
+    {
+        child<QSpinBox>(w, "seStartYear")->setValue(from.year);
+        child<QComboBox>(w, "cbStartMonth")->setCurrentIndex(from.month - 1);
+        child<QSpinBox>(w, "seStartDay")->setValue(from.day);
+        child<QComboBox>(w, "cbStartHour")->setCurrentIndex(0);
+        child<QComboBox>(w, "cbStartMinute")->setCurrentIndex(0);
+        child<QSpinBox>(w, "seEndYear")->setValue(to.year);
+        child<QComboBox>(w, "cbEndMonth")->setCurrentIndex(to.month - 1);
+        child<QSpinBox>(w, "seEndDay")->setValue(to.day);
+        child<QComboBox>(w, "cbEndHour")->setCurrentIndex(23);
+        child<QComboBox>(w, "cbEndMinute")->setCurrentIndex(59);
+    }
+
+    void number(klv::TGlobalForm& w, const char* text)
+    {
+        child<QLineEdit>(w, "edCalled")->setText(text);
+        child<QPushButton>(w, "btnAddCalled")->click();
+    }
+};
+
+TEST_F(SearchWindows, GlobalSearchSavesOnlyIntoTheListFolder)
+{
+    addCall(Call("100", {2005, 3, 10}, hms(9, 0)).withCalled("06301234").withValue(12));
+    addCall(Call("100", {2005, 3, 11}, hms(9, 0)).withCalled("0612").withValue(3));
+    klv::TGlobalForm w(settings);
+    w.show();
+    period(w, {2005, 3, 1}, {2005, 3, 31});
+    child<QPushButton>(w, "btnOk")->click();
+    EXPECT_EQ(notifier.texts().back(), "Nincs \"hívott szám\" megadva.");
+    number(w, "0630");
+
+    // A system table of the shared folder is no target.
+    w.chooseSaveName = [&] { return std::optional<std::string>(shared + "filter.db"); };
+    child<QPushButton>(w, "btnOk")->click();
+    EXPECT_NE(notifier.texts().back().find(shared + "filter.db"), std::string::npos);
+    EXPECT_FALSE(klv::Database(shared).hasColumn("filter.db", "EXT"));
+    EXPECT_TRUE(klv::lists::savedLists(lst).empty());
+
+    w.chooseSaveName = [&] { return std::optional<std::string>(lst + "found.dbf"); };
+    child<QPushButton>(w, "btnOk")->click();
+    const auto saved = klv::lists::savedLists(lst);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].name, "found");
+    EXPECT_EQ(saved[0].info.rs, 1);
+    EXPECT_DOUBLE_EQ(saved[0].info.ne, 12);
+    klv::IniFile ini(bin + "Kalvora.ini");
+    EXPECT_EQ(ini.readInteger("GLOBSRCH", "tmEnd"), 1439);
+    EXPECT_EQ(ini.readInteger("GLOBSRCH", "dtStart"), (Date{2005, 3, 1}.dayNumber()));
+    EXPECT_TRUE(w.isVisible());  // another search may follow
+}
+
+TEST_F(SearchWindows, CancelStopsARunningSearchAndCloses)
+{
+    addCall(Call("100", {2005, 3, 10}, hms(9, 0)).withCalled("06301234").withValue(12));
+    klv::TGlobalForm w(settings);
+    w.show();
+    period(w, {2005, 1, 1}, {2005, 3, 31});
+    number(w, "0630");
+    w.chooseSaveName = [&] { return std::optional<std::string>(lst + "found.dbf"); };
+    // Cancel is pressed while the search handles its messages; the question is answered Yes.
+    notifier.queueButton(MsgButton::Yes);
+    QTimer::singleShot(0, &w, [&] { child<QPushButton>(w, "btnCancel")->click(); });
+    child<QPushButton>(w, "btnOk")->click();
+    EXPECT_FALSE(w.busy());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(klv::lists::savedLists(lst).empty());
+    EXPECT_EQ(notifier.texts().back(), "Valóban megszakítja a gyűjtést ?");
+}
+
+TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
+{
+    addTrunk("P1", 2, "1");
+    {
+        klv::Database db(site);
+        for (const char* called : {"2345678", "2345678", "0630111"})
+            db.execute("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, OFFICIAL) VALUES "
+                       "('100', '2005-03-10', 100, 60, :c, 'P1', 10, 'I')",
+                       {{"c", std::string(called)}});
+    }
+    klv::Tfrm_called w(settings);
+    w.show();
+    ASSERT_EQ(w.rows().size(), 2u);
+    EXPECT_EQ(w.rows()[0].called, "2345678");  // by count, descending
+    auto* grid = child<QTableView>(w, "DBGrid1");
+    EXPECT_FALSE(grid->isColumnHidden(0));
+
+    grid->selectRow(0);
+    notifier.queueText(std::string("Pizza"));
+    child<QAction>(w, "Hiv")->trigger();
+    EXPECT_EQ(one(site, "SELECT NEV || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), "Pizza1");
+    EXPECT_EQ(w.rows()[static_cast<size_t>(w.currentRow())].called, "2345678");
+
+    // Taking the number out of the register is asked first.
+    notifier.queueButton(MsgButton::No);
+    child<QAction>(w, "Ism")->trigger();
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"UGYFEL.DBF\""), "1");
+    notifier.queueButton(MsgButton::Yes);
+    child<QAction>(w, "Ism")->trigger();
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"UGYFEL.DBF\""), "0");
+    EXPECT_EQ(one(site, "SELECT group_concat(DISTINCT OFFICIAL) FROM \"gyujto.dbf\" WHERE CALLED = '2345678'"), "I");
+
+    // Without grouping the unit columns go.
+    child<QAction>(w, "mnuGroup")->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_FALSE(w.query().grouped);
+
+    // Export onto an existing file asks; No leaves the file alone.
+    const std::string path = tmp.path() + "called.csv";
+    std::ofstream(path) << "keep";
+    w.chooseExportFile = [&] { return std::optional<std::pair<std::string, int>>({path, 2}); };
+    notifier.queueButton(MsgButton::No);
+    child<QAction>(w, "mnuExp")->trigger();
+    std::stringstream kept;
+    kept << std::ifstream(path).rdbuf();
+    EXPECT_EQ(kept.str(), "keep");
+    notifier.queueButton(MsgButton::Yes);
+    child<QAction>(w, "mnuExp")->trigger();
+    std::stringstream written;
+    written << std::ifstream(path).rdbuf();
+    EXPECT_EQ(written.str().substr(0, 34), "Szám;Tartam;Darab;Érték;Típus;Név");
+}
+
+TEST_F(SearchWindows, HotelRoomsAndTheirStayList)
+{
+    CHKDB_HOTEL(site.c_str());
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, SAP, Valid) VALUES ('201', 'Room', '12', '3000-01-01')");
+    }
+    addCall(Call("201", {2005, 3, 10}, hms(9, 0)).withCalled("0630").withValue(2));
+    klv::THotelForm w(settings);
+    w.show();
+    child<QLineEdit>(w, "edRoom")->setText("12");
+    EXPECT_TRUE(child<QPushButton>(w, "btnAddRoom")->isEnabled());
+    child<QSpinBox>(w, "seInYear")->setValue(2005);
+    child<QComboBox>(w, "cbInMonth")->setCurrentIndex(1);  // February: the day is kept within it
+    child<QSpinBox>(w, "seInDay")->setValue(31);
+    EXPECT_EQ(child<QSpinBox>(w, "seInDay")->value(), 28);
+    child<QComboBox>(w, "cbInMonth")->setCurrentIndex(2);
+    child<QSpinBox>(w, "seInDay")->setValue(9);
+    child<QSpinBox>(w, "seOutYear")->setValue(2005);
+    child<QComboBox>(w, "cbOutMonth")->setCurrentIndex(2);
+    child<QSpinBox>(w, "seOutDay")->setValue(11);
+    child<QPushButton>(w, "btnAddRoom")->click();
+    ASSERT_EQ(w.stays().size(), 1u);
+    EXPECT_EQ(one(site, "SELECT Szoba FROM \"hotel13.db\""), "12");
+
+    // Deleting is asked first.
+    EXPECT_TRUE(child<QPushButton>(w, "btnDelete")->isEnabled());
+    notifier.queueButton(MsgButton::No);
+    child<QPushButton>(w, "btnDelete")->click();
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"hotel13.db\""), "1");
+
+    auto* rooms = child<QListWidget>(w, "lbRooms");
+    rooms->setCurrentRow(0);
+    w.lbRoomsClick();
+    child<QPushButton>(w, "btnList")->click();
+    EXPECT_TRUE(w.ListMade);
+    EXPECT_EQ(w.ListFileName.substr(0, 8), "Room_12_");
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM " + klv::quoteIdent(w.ListFileName)), "1");
+    EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+
+LISTS_GUI_MAIN()
