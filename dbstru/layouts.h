@@ -120,6 +120,19 @@ inline std::string columnList(std::span<const Column> columns)
     return out;
 }
 
+// The source columns of a list row (kCallListRecord) read from a call row (kCallRecord): OO
+// starts as the call's own mark, OFFICIAL.
+inline std::string callToListColumns()
+{
+    std::string out;
+    for (const Column& c : kCallListRecord) {
+        if (!out.empty())
+            out += ", ";
+        out += quoteIdent(std::string_view(c.name) == "OO" ? "OFFICIAL" : c.name);
+    }
+    return out;
+}
+
 // CREATE TABLE "table" ("EXT" CHAR(12), ..., PRIMARY KEY ("a", "b")). Columns are anything with
 // `name` and `type` (such as Column); the key a list of column names.
 template <class Columns, class Key = std::initializer_list<const char*>>

@@ -10,6 +10,7 @@
 #include "dbstru/klvdbstru.h"
 #include "main/core/search/globalsearch.h"
 #include "platform/store/database.h"
+#include "testsupport/benchtimes.h"
 #include "testsupport/processmemory.h"
 #include "testsupport/tempfolder.h"
 
@@ -25,6 +26,8 @@
 
 namespace {
 
+using klv::testing::medianOf;
+using klv::testing::minOf;
 using klv::testing::resetPeak;
 using klv::testing::statusKb;
 using Clock = std::chrono::steady_clock;
@@ -183,13 +186,6 @@ void BM_GlobalSearch(benchmark::State& state)
 
 BENCHMARK(BM_BareIndexedLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSearch)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

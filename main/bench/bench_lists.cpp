@@ -14,6 +14,7 @@
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/store/database.h"
+#include "testsupport/benchtimes.h"
 #include "testsupport/processmemory.h"
 #include "testsupport/tempfolder.h"
 
@@ -29,6 +30,8 @@
 
 namespace {
 
+using klv::testing::medianOf;
+using klv::testing::minOf;
 using klv::testing::resetPeak;
 using klv::testing::statusKb;
 
@@ -243,13 +246,6 @@ BENCHMARK(BM_BareInsertSelect)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Collection)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectionShuffled)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generation)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 

@@ -115,9 +115,7 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
     store.createListTable(name);
     const std::string target = store.table(name + ".dbf");
     for (const std::string& t : tables)
-        db.execute("INSERT INTO " + target + " (" + columns
-                       + ") SELECT EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, N_VAL, "
-                         "EXTCLASS, OUT, NOD, DK, OFFICIAL, RING, DIJCSOP, ZONA, K_DIJ FROM "
+        db.execute("INSERT INTO " + target + " (" + columns + ") SELECT " + layouts::callToListColumns() + " FROM "
                        + dat.table(t) + " WHERE EXT IN (SELECT Mellek FROM main.\"mellek.dbf\" WHERE SAP = :room) AND "
                        + condition + " ORDER BY DDATE, START",
                    params);

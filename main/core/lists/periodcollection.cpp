@@ -22,18 +22,6 @@ constexpr const char* kDatAlias = "klv_dat";
 // The end of a minute chosen without seconds: its last second.
 int minuteEnd(int secondsOfDay) { return secondsOfDay - secondsOfDay % 60 + 59; }
 
-// The source columns of a list row from a call row: OO starts as the call's own mark.
-std::string callToListColumns()
-{
-    std::string out;
-    for (const layouts::Column& c : layouts::kCallListRecord) {
-        if (!out.empty())
-            out += ", ";
-        out += quoteIdent(std::string_view(c.name) == "OO" ? "OFFICIAL" : c.name);
-    }
-    return out;
-}
-
 bool attachedTableExists(Database& db, const std::string& alias, const std::string& table)
 {
     Statement q = db.prepare("SELECT 1 FROM " + quoteIdent(alias)
@@ -225,7 +213,7 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
         }
     }
     return site_->execute("INSERT INTO " + quoteIdent(target) + " (" + layouts::columnList(layouts::kCallListRecord)
-                              + ") SELECT " + callToListColumns() + " FROM " + source + " WHERE " + where_
+                              + ") SELECT " + layouts::callToListColumns() + " FROM " + source + " WHERE " + where_
                               + (sorted ? " ORDER BY rowid" : " ORDER BY DDATE, START"),
                           params);
 }

@@ -239,11 +239,9 @@ bool GlobalSearch::searchSite(Database& db, const std::string& siteName, const s
         if (table == last || !tables.count(lowered(table)))
             continue;
         last = table;
-        // OFFICIAL stands for OO as well.
-        db.execute(std::string("INSERT INTO temp.") + quoteIdent(kFoundTable) + " (" + columns
-                       + ") SELECT EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, N_VAL, "
-                         "EXTCLASS, OUT, NOD, DK, OFFICIAL, RING, DIJCSOP, ZONA, K_DIJ FROM "
-                       + dat->table(table) + " WHERE " + cond.sql + " ORDER BY DDATE, START",
+        db.execute(std::string("INSERT INTO temp.") + quoteIdent(kFoundTable) + " (" + columns + ") SELECT "
+                       + layouts::callToListColumns() + " FROM " + dat->table(table) + " WHERE " + cond.sql
+                       + " ORDER BY DDATE, START",
                    cond.params);
     }
     return true;

@@ -11,11 +11,11 @@
 #include "platform/ini/inifile.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QComboBox>
 #include <QTableView>
 
 #include <fstream>
