@@ -202,7 +202,7 @@ TEST(CalledStatsOutput, TextExportReadsBackAsData)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], texts.headGrouped);
     EXPECT_EQ(lines[1],
-              "\"D:Sales; East\";M:=1+2;T:0630;01:02:05;12 db;1234.50 Ft;\"Magán\";\"'=HYPERLINK(\"\"http://x\"\")\"");
+              "\"D:Sales; East\";M:=1+2;T:0630;1:02:05;12 db;1234.50 Ft;\"Magán\";\"'=HYPERLINK(\"\"http://x\"\")\"");
 
     klv::testing::TempFolder tmp;
     writeExportText(tmp.path() + "called.csv", {r}, true, texts);
@@ -212,7 +212,7 @@ TEST(CalledStatsOutput, TextExportReadsBackAsData)
                                 "print(len(rows)); print('|'.join(rows[1]))\n",
                                 {tmp.path() + "called.csv"});
     ASSERT_EQ(py.exitCode, 0) << py.output;
-    EXPECT_EQ(py.output, "2\nD:Sales; East|M:=1+2|T:0630|01:02:05|12 db|1234.50 Ft|Magán|'=HYPERLINK(\"http://x\")\n");
+    EXPECT_EQ(py.output, "2\nD:Sales; East|M:=1+2|T:0630|1:02:05|12 db|1234.50 Ft|Magán|'=HYPERLINK(\"http://x\")\n");
 }
 
 TEST(CalledStatsOutput, PrintLinesAndWorkbook)
@@ -236,8 +236,8 @@ TEST(CalledStatsOutput, PrintLinesAndWorkbook)
     EXPECT_EQ(grouped[0], "");
     EXPECT_EQ(grouped[1], "       Költséghely: Sales");
     EXPECT_EQ(grouped[2], "       Előfizető: Anna");
-    EXPECT_EQ(grouped[5], "     0612345         | 00:01:05|    12 db|             3.50 Ft|Hivatalos |Office");
-    EXPECT_EQ(grouped[6], "     0698765         | 00:01:05|    12 db|             3.50 Ft|Ismeretlen|");
+    EXPECT_EQ(grouped[5], "     0612345         |  0:01:05|    12 db|             3.50 Ft|Hivatalos |Office");
+    EXPECT_EQ(grouped[6], "     0698765         |  0:01:05|    12 db|             3.50 Ft|Ismeretlen|");
     const auto plain = printLines({a}, false, texts);
     ASSERT_EQ(plain.size(), 3u);
     EXPECT_EQ(plain[0], "     " + texts.printHead);

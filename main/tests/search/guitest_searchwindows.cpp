@@ -165,7 +165,8 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     child<QAction>(w, "mnuExp")->trigger();
     std::stringstream written;
     written << std::ifstream(path).rdbuf();
-    EXPECT_EQ(written.str().substr(0, 34), "Szám;Tartam;Darab;Érték;Típus;Név");
+    EXPECT_EQ(written.str().rfind("Szám;Tartam;Darab;Érték;Típus;Név\r\nT:2345678;0:02:00;2 db;", 0), 0u)
+        << written.str();
 }
 
 TEST_F(SearchWindows, HotelRoomsAndTheirStayList)

@@ -139,6 +139,9 @@ TEST_F(GlobalSearchTest, FindsTheNumberInEveryMonthOfEverySite)
     EXPECT_DOUBLE_EQ(q.field(3).real(), 3 * 26 * 12.5);
     EXPECT_TRUE(q.field(4).isNull());
     EXPECT_FALSE(q.next());
+    // The searched months read the index on CALLED from now on.
+    EXPECT_TRUE(datStores["szeged"]->indexExists("TO231100.dbf", "called"));
+    EXPECT_TRUE(datStores["szeged"]->indexExists("TO251200.dbf", "called"));
     // OO repeats OFFICIAL.
     EXPECT_EQ(db.prepare("SELECT COUNT(*) FROM \"Global.dbf\" WHERE OO = 'H'").next() ? 1 : 0, 1);
 }
