@@ -22,7 +22,7 @@ struct AnswerCounts {
 };
 
 struct AnswerStatistics {
-    bool anyAnswered = false;  // any answered call in the collected period at all
+    bool anyAnswered = false;         // any answered call in the collected period at all
     std::vector<AnswerCounts> units;  // in the order asked; an extension without calls counts 0
 };
 

@@ -73,7 +73,7 @@ void BusyTable::readTable(Database& db, const std::string& table, bool incoming)
     const std::string column = ext ? R"("EXT")" : R"("CO")";
     std::string sql = R"(SELECT CAST("START" AS INTEGER), CAST("DUR" AS INTEGER), "CALLED", )"
                       R"(CAST(strftime('%d', "DDATE") AS INTEGER), )"
-                      + column + " FROM " + quoteIdent(table) + R"( WHERE CAST("DUR" AS INTEGER) > 0)";
+        + column + " FROM " + quoteIdent(table) + R"( WHERE CAST("DUR" AS INTEGER) > 0)";
     if (request_.dayMode)
         sql += R"( AND "DDATE" = :day)";
     sql += " AND " + column + " IN (";
@@ -176,8 +176,8 @@ void BusyTable::fillChart(StatChart& chart, int lang) const
     const Peak p = peak();
     if (p.count > 0)
         chart.extraTitle = "Max:" + std::to_string(p.count)
-                           + (request_.dayMode ? "db @ Időpont:" : "db @ Nap:" + std::to_string(p.day) + " Időpont:")
-                           + minuteTime(p.minute);
+            + (request_.dayMode ? "db @ Időpont:" : "db @ Nap:" + std::to_string(p.day) + " Időpont:")
+            + minuteTime(p.minute);
     chart.heading = w.text(request_.kind == kExtOutgoing ? "@cExtBusy" : "@cCoBusy", lang);
     chart.subTitle = w.text("@cTime", lang);
     chart.axisTitle = w.text("@cLineCnt", lang);
@@ -190,7 +190,7 @@ void BusyTable::fillChart(StatChart& chart, int lang) const
 std::string busyLabel(int kind, int year, const std::string& monthName, int day, int lang)
 {
     return statisticsWords().text(kind == kExtOutgoing ? "@cExtBusy" : "@cCoBusy", lang) + " " + std::to_string(year)
-           + "." + monthName + "." + twoDigits(day);
+        + "." + monthName + "." + twoDigits(day);
 }
 
 }  // namespace klv::statistics

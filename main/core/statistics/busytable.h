@@ -19,8 +19,8 @@ struct BusyRequest {
     int year = 2004;
     int month = 1;
     int day = 1;
-    bool dayMode = true;            // one day, or every day of the month
-    std::vector<StatUnit> units;    // the rows, in order
+    bool dayMode = true;                // one day, or every day of the month
+    std::vector<StatUnit> units;        // the rows, in order
     std::vector<std::string> patterns;  // called-number patterns; none: every call
 };
 
@@ -76,7 +76,7 @@ private:
 
     BusyRequest request_;
     std::vector<StatUnit> units_;
-    std::vector<int32_t> cells_;     // row * 1440 + minute -> index into calls_, -1 free
+    std::vector<int32_t> cells_;  // row * 1440 + minute -> index into calls_, -1 free
     std::vector<Call> calls_;
     std::vector<uint32_t> counters_;  // (day - 1) * 1440 + minute
 };

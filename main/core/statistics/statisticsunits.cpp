@@ -70,9 +70,10 @@ std::vector<StatUnit> loadStatUnits(Database& site, int kind)
 
 std::vector<StatUnit> trunkGroupPorts(Database& site, int groupId)
 {
-    return readUnits(site, "pabx4.dbf",
-                     R"(SELECT "Port", "Telszam" FROM "pabx4.dbf" WHERE "VALID" = :val AND "GRP" = :grp ORDER BY "Port")",
-                     {{"val", kCurrentVersion}, {"grp", groupId}});
+    return readUnits(
+        site, "pabx4.dbf",
+        R"(SELECT "Port", "Telszam" FROM "pabx4.dbf" WHERE "VALID" = :val AND "GRP" = :grp ORDER BY "Port")",
+        {{"val", kCurrentVersion}, {"grp", groupId}});
 }
 
 std::string callPattern(const std::string& number, PatternMatch match)
@@ -108,8 +109,8 @@ std::vector<TrunkGroupNode> loadTrunkGroupTree(Database& site)
     std::vector<GroupRow> rows;
     Statement st = site.prepare(R"(SELECT "id", "parent", "name" FROM "cogrp.db" ORDER BY "name")");
     while (st.next())
-        rows.push_back({static_cast<int>(st.field(0).integer()), static_cast<int>(st.field(1).integer()),
-                        st.field(2).text()});
+        rows.push_back(
+            {static_cast<int>(st.field(0).integer()), static_cast<int>(st.field(1).integer()), st.field(2).text()});
     std::multimap<int, const GroupRow*> byParent;
     for (const GroupRow& r : rows)
         if (r.id != r.parent)  // a group naming itself as parent is nobody's child

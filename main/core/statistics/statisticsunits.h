@@ -21,8 +21,8 @@ enum StatKind : int {
     kCallTypes = 5,    // the fixed units "M", "H", "I"
     kCallNumbers = 6,  // called-number patterns
     kExtIncoming = 7,
-    kTrunkGroup = 8,   // the ports of one trunk group (busy table)
-    kExtAnswer = 9,    // extensions, answer statistics
+    kTrunkGroup = 8,  // the ports of one trunk group (busy table)
+    kExtAnswer = 9,   // extensions, answer statistics
 };
 
 struct StatUnit {

@@ -154,8 +154,8 @@ TrafficValues computeTraffic(const std::string& siteFolder, const TrafficRequest
         }
         bool anyCall = false;
         for (const std::string& t : tables) {
-            Statement st = db.prepare(R"(SELECT 1 FROM )" + quoteIdent(t)
-                                      + R"( WHERE "DDATE" BETWEEN :first AND :last LIMIT 1)");
+            Statement st =
+                db.prepare(R"(SELECT 1 FROM )" + quoteIdent(t) + R"( WHERE "DDATE" BETWEEN :first AND :last LIMIT 1)");
             st.bind("first", period.first).bind("last", period.last);
             if (st.next()) {
                 anyCall = true;
@@ -181,10 +181,11 @@ TrafficValues computeTraffic(const std::string& siteFolder, const TrafficRequest
         // Per unit (and for patterns, whose row is decided here) the rows come per unit value.
         const bool byUnit = request.perUnit || patterns;
         const std::string select = "SELECT " + (byUnit ? column : std::string("NULL")) + ", "
-                                   + timeExpression(request.timeUnit) + ", " + measureExpression(request.measure);
+            + timeExpression(request.timeUnit) + ", " + measureExpression(request.measure);
         for (const std::string& t : tables) {
-            Statement st = db.prepare(select + " FROM " + quoteIdent(t) + R"( WHERE "DDATE" BETWEEN :first AND :last AND )"
-                                      + filter + (byUnit ? " GROUP BY 1, 2" : " GROUP BY 2"));
+            Statement st =
+                db.prepare(select + " FROM " + quoteIdent(t) + R"( WHERE "DDATE" BETWEEN :first AND :last AND )"
+                           + filter + (byUnit ? " GROUP BY 1, 2" : " GROUP BY 2"));
             st.bind("first", period.first).bind("last", period.last);
             for (size_t i = 0; i < n; ++i)
                 st.bind("u" + std::to_string(i), request.units[i]);

@@ -34,8 +34,11 @@ TEST_F(Pickers, UnitsOfEachKindAreTheCurrentOnesInTheirOrder)
         EXPECT_EQ(loadStatUnits(db, kind), (std::vector<StatUnit>{{"101", "Anna"}, {"102", "Béla"}})) << kind;
     for (int kind : {kCoIncoming, kCoOutgoing})
         EXPECT_EQ(loadStatUnits(db, kind), (std::vector<StatUnit>{{"T1", "555-1"}, {"T2", "555-2"}})) << kind;
-    // Cost centres by name.
-    EXPECT_EQ(codes(loadStatUnits(db, kCostCentres)), (std::vector<std::string>{"K2", "K1"}));
+    // Cost centres by name, the default group (blank code) among them.
+    const std::vector<StatUnit> centres = loadStatUnits(db, kCostCentres);
+    ASSERT_EQ(centres.size(), 3u);
+    EXPECT_EQ(centres.front(), (StatUnit{"K2", "Adó"}));
+    EXPECT_EQ(centres.back(), (StatUnit{"K1", "Zene"}));
     for (int kind : {kCallTypes, kCallNumbers, kTrunkGroup})
         EXPECT_TRUE(loadStatUnits(db, kind).empty()) << kind;
 }
@@ -58,7 +61,6 @@ TEST(CallPatterns, EachSearchOptionShapesThePattern)
 
 TEST_F(Pickers, TrunkGroupTreeStartsBelowTheRootAndSkipsSelfParents)
 {
-    addGroup(0, 0, "Gyökér");
     addGroup(1, 0, "Budapest");
     addGroup(2, 0, "Anyaság");
     addGroup(11, 1, "Buda");

@@ -31,8 +31,8 @@ void moveListItems(QListWidget* from, QListWidget* to, bool all)
     from->item(at)->setSelected(true);
 }
 
-void enableTransferButtons(const QListWidget* source, const QListWidget* chosen, QPushButton* add,
-                           QPushButton* addAll, QPushButton* remove, QPushButton* removeAll)
+void enableTransferButtons(const QListWidget* source, const QListWidget* chosen, QPushButton* add, QPushButton* addAll,
+                           QPushButton* remove, QPushButton* removeAll)
 {
     add->setEnabled(source->count() > 0);
     addAll->setEnabled(source->count() > 0);

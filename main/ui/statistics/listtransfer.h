@@ -13,7 +13,7 @@ namespace klv {
 void moveListItems(QListWidget* from, QListWidget* to, bool all);
 
 // Add buttons are enabled while the source has items, remove buttons while the chosen list has.
-void enableTransferButtons(const QListWidget* source, const QListWidget* chosen, QPushButton* add,
-                           QPushButton* addAll, QPushButton* remove, QPushButton* removeAll);
+void enableTransferButtons(const QListWidget* source, const QListWidget* chosen, QPushButton* add, QPushButton* addAll,
+                           QPushButton* remove, QPushButton* removeAll);
 
 }  // namespace klv

@@ -34,21 +34,21 @@ StatChartView::StatChartView(QWidget* parent) : QChartView(new QChart, parent)
     chart()->legend()->setAlignment(Qt::AlignRight);
 }
 
-void StatChartView::draw(const statistics::StatChart& data)
+void StatChartView::draw(const statistics::StatChart& chartData)
 {
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* a : c->axes())
         c->removeAxis(a), delete a;
 
-    const double scale = data.axisScale > 0 ? data.axisScale : 1;
-    const int points = data.pointCount();
+    const double scale = chartData.axisScale > 0 ? chartData.axisScale : 1;
+    const int points = chartData.pointCount();
     bool anyLegend = false;
     QAbstractAxis* xAxis = nullptr;
     if (points <= kMaxBarPoints) {
-        QAbstractBarSeries* bars = data.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
-                                                : static_cast<QAbstractBarSeries*>(new QBarSeries);
-        for (const statistics::StatSeries& s : data.series) {
+        QAbstractBarSeries* bars = chartData.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        for (const statistics::StatSeries& s : chartData.series) {
             auto* set = new QBarSet(QString::fromStdString(s.legend));
             for (double v : s.values)
                 *set << v / scale;
@@ -60,10 +60,10 @@ void StatChartView::draw(const statistics::StatChart& data)
         c->addSeries(bars);
         auto* axis = new QBarCategoryAxis;
         for (int p = 0; p < points; ++p)
-            axis->append(QString::fromStdString(data.pointLabels[static_cast<size_t>(p)]));
+            axis->append(QString::fromStdString(chartData.pointLabels[static_cast<size_t>(p)]));
         xAxis = axis;
     } else {
-        for (const statistics::StatSeries& s : data.series) {
+        for (const statistics::StatSeries& s : chartData.series) {
             auto* line = new QLineSeries;
             line->setName(QString::fromStdString(s.legend));
             for (size_t p = 0; p < s.values.size(); ++p)
@@ -75,23 +75,23 @@ void StatChartView::draw(const statistics::StatChart& data)
         }
         auto* axis = new QCategoryAxis;
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        for (size_t p = 0; p < data.axisKeys.size(); ++p)
-            if (!data.axisKeys[p].empty())
-                axis->append(QString::fromStdString(data.axisKeys[p]), double(p));
+        for (size_t p = 0; p < chartData.axisKeys.size(); ++p)
+            if (!chartData.axisKeys[p].empty())
+                axis->append(QString::fromStdString(chartData.axisKeys[p]), double(p));
         axis->setRange(0, std::max(points - 1, 1));
         xAxis = axis;
     }
-    xAxis->setTitleText(QString::fromStdString(data.subTitle));
+    xAxis->setTitleText(QString::fromStdString(chartData.subTitle));
     c->addAxis(xAxis, Qt::AlignBottom);
 
     auto* yAxis = new QValueAxis;
-    yAxis->setTitleText(QString::fromStdString(data.axisTitle));
+    yAxis->setTitleText(QString::fromStdString(chartData.axisTitle));
     yAxis->setLabelFormat("%.0f");
-    const double largest = data.largestValue() / scale;
-    const double top = data.axisMax > 0 ? data.axisMax / scale : (largest > 0 ? largest : 1);
+    const double largest = chartData.largestValue() / scale;
+    const double top = chartData.axisMax > 0 ? chartData.axisMax / scale : (largest > 0 ? largest : 1);
     yAxis->setRange(0, top);
-    if (data.axisStep > 0) {
-        double step = data.axisStep / scale;
+    if (chartData.axisStep > 0) {
+        double step = chartData.axisStep / scale;
         if (top / step > kMaxTicks)
             step = std::ceil(top / kMaxTicks);
         yAxis->setTickType(QValueAxis::TicksDynamic);
@@ -104,9 +104,9 @@ void StatChartView::draw(const statistics::StatChart& data)
         s->attachAxis(yAxis);
     }
 
-    QString title = QString::fromStdString(data.heading);
-    if (!data.extraTitle.empty())
-        title += "\n" + QString::fromStdString(data.extraTitle);
+    QString title = QString::fromStdString(chartData.heading);
+    if (!chartData.extraTitle.empty())
+        title += "\n" + QString::fromStdString(chartData.extraTitle);
     c->setTitle(title);
     c->legend()->setVisible(anyLegend);
 }

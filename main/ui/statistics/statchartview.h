@@ -16,7 +16,7 @@ public:
     explicit StatChartView(QWidget* parent = nullptr);
 
     // Replaces what the chart shows by `data`.
-    void draw(const statistics::StatChart& data);
+    void draw(const statistics::StatChart& chartData);
     // The chart as a PNG picture of the given size; false when the file cannot be written.
     bool savePng(const QString& path, const QSize& size);
 };

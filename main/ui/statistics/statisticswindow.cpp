@@ -83,7 +83,9 @@ TStatistic::TStatistic(const MainSettings& settings, QWidget* parent)
     const StatSettings s = readStatSettings(settings_.SiteDataPath);
     (s.measure == Measure::Price ? ModVal : s.measure == Measure::Count ? ModPiece : ModDur)->setChecked(true);
     (s.perUnit ? ModItem : ModAll)->setChecked(true);
-    (s.timeUnit == TimeUnit::YearMonth ? YearMonth : s.timeUnit == TimeUnit::MonthDay ? MonthDay : DayHour)
+    (s.timeUnit == TimeUnit::YearMonth      ? YearMonth
+         : s.timeUnit == TimeUnit::MonthDay ? MonthDay
+                                            : DayHour)
         ->setChecked(true);
     StaTime->setDate(s.year, s.monthIndex, s.dayIndex);
 }
@@ -173,8 +175,9 @@ void TStatistic::done(int result)
     StatSettings s;
     s.measure = ModPiece->isChecked() ? Measure::Count : ModDur->isChecked() ? Measure::Duration : Measure::Price;
     s.perUnit = ModItem->isChecked();
-    s.timeUnit = MonthDay->isChecked() ? TimeUnit::MonthDay : DayHour->isChecked() ? TimeUnit::DayHour
-                                                                                    : TimeUnit::YearMonth;
+    s.timeUnit = MonthDay->isChecked() ? TimeUnit::MonthDay
+        : DayHour->isChecked()         ? TimeUnit::DayHour
+                                       : TimeUnit::YearMonth;
     s.year = StaTime->year();
     s.monthIndex = StaTime->monthIndex();
     s.dayIndex = StaTime->dayIndex();
@@ -210,8 +213,9 @@ TrafficRequest TStatistic::trafficRequest(int kind) const
     r.kind = kind;
     r.measure = ModPiece->isChecked() ? Measure::Count : ModDur->isChecked() ? Measure::Duration : Measure::Price;
     r.perUnit = ModItem->isChecked();
-    r.timeUnit = MonthDay->isChecked() ? TimeUnit::MonthDay : DayHour->isChecked() ? TimeUnit::DayHour
-                                                                                    : TimeUnit::YearMonth;
+    r.timeUnit = MonthDay->isChecked() ? TimeUnit::MonthDay
+        : DayHour->isChecked()         ? TimeUnit::DayHour
+                                       : TimeUnit::YearMonth;
     r.year = StaTime->year();
     r.month = StaTime->monthIndex() + 1;
     r.day = StaTime->dayIndex() + 1;
@@ -395,8 +399,9 @@ void TStatistic::mnuExpClick()
     const QString path = askExportPath();
     if (path.isEmpty())
         return;
-    const TimeUnit unit = MonthDay->isChecked() ? TimeUnit::MonthDay : DayHour->isChecked() ? TimeUnit::DayHour
-                                                                                             : TimeUnit::YearMonth;
+    const TimeUnit unit = MonthDay->isChecked() ? TimeUnit::MonthDay
+        : DayHour->isChecked()                  ? TimeUnit::DayHour
+                                                : TimeUnit::YearMonth;
     try {
         if (!Panel1->isHidden())
             exportBusyGrid(path.toStdString(), busy_, unit);
