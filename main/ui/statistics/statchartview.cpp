@@ -104,9 +104,10 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         s->attachAxis(yAxis);
     }
 
-    QString title = QString::fromStdString(chartData.heading);
+    // The title is rich text: the extra line goes below the heading.
+    QString title = QString::fromStdString(chartData.heading).toHtmlEscaped();
     if (!chartData.extraTitle.empty())
-        title += "\n" + QString::fromStdString(chartData.extraTitle);
+        title += "<br>" + QString::fromStdString(chartData.extraTitle).toHtmlEscaped();
     c->setTitle(title);
     c->legend()->setVisible(anyLegend);
 }
