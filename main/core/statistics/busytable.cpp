@@ -139,6 +139,18 @@ std::string BusyTable::cellText(int row, int minute) const
     return std::string(call.incoming ? "I " : "O ") + unit(row).code + " > " + call.called;
 }
 
+int BusyTable::firstBusyMinute() const
+{
+    int first = -1;
+    for (size_t r = 0; r < units_.size(); ++r)
+        for (int m = 0; m < (first < 0 ? kMinutesPerDay : first); ++m)
+            if (cells_[r * kMinutesPerDay + static_cast<size_t>(m)] >= 0) {
+                first = m;
+                break;
+            }
+    return first;
+}
+
 uint32_t BusyTable::counter(int minute, int day) const
 {
     if (minute < 0 || minute >= kMinutesPerDay || day < 1 || day > kDays || counters_.empty())

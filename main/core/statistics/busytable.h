@@ -51,6 +51,8 @@ public:
     char cellState(int row, int minute) const;
     // " ", or "O " / "I " + unit + " > " + called number.
     std::string cellText(int row, int minute) const;
+    // The earliest minute any unit was occupied in, or -1.
+    int firstBusyMinute() const;
     // Units occupied in a minute of a day of the month (day 1 in day mode).
     uint32_t counter(int minute, int day) const;
     bool dayMode() const { return request_.dayMode; }

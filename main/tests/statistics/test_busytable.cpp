@@ -71,6 +71,7 @@ TEST_F(Busy, DayTableShowsWhoOccupiedWhichMinute)
     EXPECT_EQ(t.cellText(1, 540), "O T2 > 0699");
     EXPECT_EQ(t.cellText(1, 541), "O T2 > 0699");
     EXPECT_EQ(t.cellText(1, 542), " ");
+    EXPECT_EQ(t.firstBusyMinute(), 540);
     EXPECT_EQ(t.counter(540, 1), 3u);
     EXPECT_EQ(t.counter(541, 1), 1u);
     EXPECT_EQ(t.counter(660, 1), 0u);

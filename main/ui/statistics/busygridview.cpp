@@ -44,6 +44,8 @@ QSize BusyGridView::sizeHint() const
     return {unitColumnWidth() + statistics::kMinutesPerDay * kMinuteWidth + 1, rows * rowHeight_ + 1};
 }
 
+int BusyGridView::minuteX(int minute) const { return unitColumnWidth() + minute * kMinuteWidth; }
+
 std::optional<std::pair<int, int>> BusyGridView::cellAt(QPoint p) const
 {
     if (!table_ || p.x() < 0 || p.y() < 0)

@@ -22,6 +22,8 @@ public:
     void setTable(const statistics::BusyTable* table);
     QSize sizeHint() const override;
 
+    // The left edge of a minute's column.
+    int minuteX(int minute) const;
     // The cell under a point: row (0 = header) and column (0 = unit column), or nothing.
     std::optional<std::pair<int, int>> cellAt(QPoint p) const;
 

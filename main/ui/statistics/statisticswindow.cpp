@@ -26,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace klv {
@@ -354,6 +355,9 @@ void TStatistic::CoBusyCalc(bool graph, int kind)
     }
     Label1->setText(QString::fromStdString(busyLabel(kind, r.year, StaTime->monthName().toStdString(), r.day, lang_)));
     StringGrid1->setTable(&busy_);
+    // Start where the day's first call is.
+    if (const int first = busy_.firstBusyMinute(); first >= 0)
+        gridScroll_->horizontalScrollBar()->setValue(StringGrid1->minuteX(first) - 40);
     busy_.fillChart(chart_, lang_);
     ChartFX1->draw(chart_);
 }
