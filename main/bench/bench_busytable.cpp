@@ -1,8 +1,8 @@
 // The busy table of a month of 100,000 calls (outgoing and incoming) over 200 trunk ports, all
 // ports chosen: its time, and the peak resident memory while it is computed.
 
-#include "dbstru/klvdbstru.h"
 #include "common/monthtablename.h"
+#include "dbstru/klvdbstru.h"
 #include "main/core/statistics/busytable.h"
 #include "platform/store/database.h"
 #include "testsupport/processmemory.h"

@@ -73,8 +73,10 @@ protected:
         addExtension("101", "Anna");
         addExtension("102", "Béla");
         for (int d = 1; d <= 20; ++d)
-            addCall(Call("101", Date{2024, 3, d}, hms(8 + d % 6, 0)).withCo(d % 2 ? "T1" : "T2").withValue(d * 10).withDur(
-                30 + 60 * d));
+            addCall(Call("101", Date{2024, 3, d}, hms(8 + d % 6, 0))
+                        .withCo(d % 2 ? "T1" : "T2")
+                        .withValue(d * 10)
+                        .withDur(30 + 60 * d));
         addCall(Call("102", Date{2024, 3, 5}, hms(9, 0)).withCo("T1").withDur(300).withCalled("0612"), true);
         addCollectedIncoming("101", 60, 8);
         addCollectedIncoming("101", 0, 20);
@@ -187,8 +189,8 @@ TEST_F(StatWindow, AnswerChartAndTheMessagesOfAnEmptyChoiceOrPeriod)
     trigger(w.get(), "mnuCOIn");
     chooseAll = false;
     trigger(w.get(), "mnuExtIn");  // another kind: the choice is gone
-    EXPECT_EQ(notifier.texts(), (std::vector<std::string>{"Ebben az időszakban nincs adat.",
-                                                          "Nincs kiválasztott egység !!!"}));
+    EXPECT_EQ(notifier.texts(),
+              (std::vector<std::string>{"Ebben az időszakban nincs adat.", "Nincs kiválasztott egység !!!"}));
     // The chart of the answers stays.
     EXPECT_EQ(w->chartData().heading, "Megválaszolt/Nem válaszolt arány");
 }

@@ -32,10 +32,10 @@ TEST_F(Answers, CountsAndAveragesPerExtension)
         double ring;
         double talk;
     } expected[] = {
-        {"103", 2, 0, 6, 30},    // 5.5 -> 6 and 30.5 -> 30: halves to even
-        {"101", 2, 1, 12, 90},   // 12.5 -> 12, 90.5 -> 90; the unanswered call's ring not counted
+        {"103", 2, 0, 6, 30},   // 5.5 -> 6 and 30.5 -> 30: halves to even
+        {"101", 2, 1, 12, 90},  // 12.5 -> 12, 90.5 -> 90; the unanswered call's ring not counted
         {"102", 0, 1, 0, 0},
-        {"104", 0, 0, 0, 0},     // no calls at all
+        {"104", 0, 0, 0, 0},  // no calls at all
     };
     ASSERT_EQ(s.units.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {

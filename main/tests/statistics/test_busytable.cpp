@@ -20,13 +20,12 @@ TEST(BusyMinutes, ACallOccupiesTheMinutesItHasBegun)
         int first;
         int last;
     } cases[] = {
-        {hms(10, 0, 0), 59, 600, 600},    // under a minute
-        {hms(10, 0, 0), 60, 600, 600},    // exactly a minute: one, not two
-        {hms(10, 0, 0), 61, 600, 601},    // a second more begins the next
-        {hms(10, 0, 30), 120, 600, 601},  // counted from the start minute
+        {hms(10, 0, 0), 59, 600, 600},      // under a minute
+        {hms(10, 0, 0), 60, 600, 600},      // exactly a minute: one, not two
+        {hms(10, 0, 0), 61, 600, 601},      // a second more begins the next
+        {hms(10, 0, 30), 120, 600, 601},    // counted from the start minute
         {hms(23, 58, 0), 300, 1438, 1439},  // cut at the day's end
-        {hms(23, 59, 59), 1, 1439, 1439},
-        {0, 1, 0, 0},
+        {hms(23, 59, 59), 1, 1439, 1439},  {0, 1, 0, 0},
     };
     for (const auto& c : cases) {
         const MinuteSpan s = occupiedMinutes(c.start, c.dur);
@@ -58,8 +57,8 @@ TEST_F(Busy, DayTableShowsWhoOccupiedWhichMinute)
     addCall(Call("102", day, hms(9, 0, 30)).withCo("T2").withDur(90).withCalled("0699"));
     // Incoming in the same minute of T1: the cell shows it, the counter counts both.
     addCall(Call("103", day, hms(9, 0)).withCo("T1").withDur(30).withCalled("201"), true);
-    addCall(Call("101", day, hms(11, 0)).withCo("T9").withDur(600));           // another port
-    addCall(Call("101", day, hms(12, 0)).withCo("T1").withDur(0));             // no duration
+    addCall(Call("101", day, hms(11, 0)).withCo("T9").withDur(600));             // another port
+    addCall(Call("101", day, hms(12, 0)).withCo("T1").withDur(0));               // no duration
     addCall(Call("101", Date{2024, 4, 6}, hms(9, 0)).withCo("T1").withDur(60));  // another day
 
     BusyTable t;

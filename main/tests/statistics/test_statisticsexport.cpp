@@ -105,7 +105,8 @@ TEST_F(Export, BusyCountsOfADayAndOfAMonth)
     EXPECT_EQ(second.substr(0, 22), "00:00:00,0,0,0,0,1,0,0");
     const std::string html = tmp.path() + "/month.html";
     exportBusyCounts(html, month);
-    EXPECT_EQ(read(kReadHtml, html, {"2"}), "1441\n00:01:00|0|0|0|0|1|0|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0\n");
+    EXPECT_EQ(read(kReadHtml, html, {"2"}),
+              "1441\n00:01:00|0|0|0|0|1|0|1|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0\n");
 }
 
 TEST_F(Export, TrafficValuesWriteEverySlotOfEveryUnit)

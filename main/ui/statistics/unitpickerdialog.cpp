@@ -7,9 +7,7 @@
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -58,52 +56,25 @@ TfrmStatValaszt::TfrmStatValaszt(std::string siteFolder, int lang, QWidget* pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     const WordTable& w = statPickerWords();
     setWindowTitle(w.qtext("TfrmStatValaszt", lang));
-    SrcList = new QListWidget(this);
-    SrcList->setObjectName("SrcList");
-    SrcList->setSortingEnabled(true);
-    DstList = new QListWidget(this);
-    DstList->setObjectName("DstList");
-    for (QListWidget* l : {SrcList, DstList})
-        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const auto button = [&](QPushButton*& b, const char* name) {
-        b = new QPushButton(w.qtext(name, lang), this);
-        b->setObjectName(name);
-    };
-    button(btnAdd, "btnAdd");
-    button(btnAddAll, "btnAddAll");
-    button(btnExc, "btnExc");
-    button(btnExcAll, "btnExcAll");
+    lists_ = new TransferLists({w.qtext("lblSrc", lang), w.qtext("lblDst", lang), w.qtext("btnAdd", lang),
+                                w.qtext("btnAddAll", lang), w.qtext("btnExc", lang), w.qtext("btnExcAll", lang)},
+                               this);
+    SrcList = lists_->source();
+    DstList = lists_->chosen();
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("btnOk");
     ok->setDefault(true);
-    QPushButton* cancel = nullptr;
-    button(cancel, "btnCancel");
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(w.qtext("lblSrc", lang), this), 0, 0);
-    grid->addWidget(new QLabel(w.qtext("lblDst", lang), this), 0, 2);
-    grid->addWidget(SrcList, 1, 0);
-    auto* middle = new QVBoxLayout;
-    for (QPushButton* b : {btnAdd, btnAddAll, btnExc, btnExcAll})
-        middle->addWidget(b);
-    middle->addStretch();
-    grid->addLayout(middle, 1, 1);
-    grid->addWidget(DstList, 1, 2);
+    auto* cancel = new QPushButton(w.qtext("btnCancel", lang), this);
+    cancel->setObjectName("btnCancel");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lists_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    layout->addLayout(buttons);
     resize(520, 420);
 
-    const auto move = [this](QListWidget* from, QListWidget* to, bool all) {
-        moveListItems(from, to, all);
-        updateButtons();
-    };
-    connect(btnAdd, &QPushButton::clicked, this, [=, this] { move(SrcList, DstList, false); });
-    connect(btnAddAll, &QPushButton::clicked, this, [=, this] { move(SrcList, DstList, true); });
-    connect(btnExc, &QPushButton::clicked, this, [=, this] { move(DstList, SrcList, false); });
-    connect(btnExcAll, &QPushButton::clicked, this, [=, this] { move(DstList, SrcList, true); });
     connect(ok, &QPushButton::clicked, this, [this] {
         Cancelled = false;
         accept();
@@ -112,7 +83,6 @@ TfrmStatValaszt::TfrmStatValaszt(std::string siteFolder, int lang, QWidget* pare
         Cancelled = true;
         reject();
     });
-    updateButtons();
 }
 
 void TfrmStatValaszt::showEvent(QShowEvent* event)
@@ -136,7 +106,7 @@ void TfrmStatValaszt::FormActivate()
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    updateButtons();
+    lists_->updateButtons();
 }
 
 std::vector<statistics::StatUnit> TfrmStatValaszt::chosenUnits() const
@@ -168,9 +138,7 @@ void TfrmStatValaszt::setChosenCodes(int kind, const std::vector<std::string>& c
     }
     UnitKind = kind;
     LoadedKind = kind;
-    updateButtons();
+    lists_->updateButtons();
 }
-
-void TfrmStatValaszt::updateButtons() { enableTransferButtons(SrcList, DstList, btnAdd, btnAddAll, btnExc, btnExcAll); }
 
 }  // namespace klv

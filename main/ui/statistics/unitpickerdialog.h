@@ -10,9 +10,10 @@
 #include <vector>
 
 class QListWidget;
-class QPushButton;
 
 namespace klv {
+
+class TransferLists;
 
 class TfrmStatValaszt : public QDialog {
     Q_OBJECT
@@ -40,15 +41,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void updateButtons();
-
     std::string siteFolder_;
+    TransferLists* lists_;
     QListWidget* SrcList;
     QListWidget* DstList;
-    QPushButton* btnAdd;
-    QPushButton* btnAddAll;
-    QPushButton* btnExc;
-    QPushButton* btnExcAll;
 };
 
 }  // namespace klv

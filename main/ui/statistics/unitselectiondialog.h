@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
-class QPushButton;
-
 namespace klv {
+
+class TransferLists;
 
 class TGSelection : public QDialog {
     Q_OBJECT
@@ -21,14 +20,7 @@ public:
     std::vector<std::string> selected() const;
 
 private:
-    void updateButtons();
-
-    QListWidget* SrcList;
-    QListWidget* DstList;
-    QPushButton* btnAdd;
-    QPushButton* btnAddAll;
-    QPushButton* btnExc;
-    QPushButton* btnExcAll;
+    TransferLists* lists_;
 };
 
 }  // namespace klv
