@@ -76,7 +76,7 @@ void BusyGridView::paintEvent(QPaintEvent* event)
     // The hour marks of the header row.
     for (int c = 60; c <= statistics::kMinutesPerDay; c += 60) {
         const int x = unitWidth + (c - 1) * kMinuteWidth;
-        p.drawText(QPoint(x + 1, rowHeight_ - 4), QString::fromStdString(statistics::minuteTime(c)).left(2));
+        p.drawText(QPoint(x + 1, rowHeight_ - 4), QString::fromStdString(statistics::minuteTime(c)));
         p.drawLine(x, rowHeight_ - 3, x, rowHeight_);
     }
     // The minutes in view.
