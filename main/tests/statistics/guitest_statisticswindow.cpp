@@ -1,7 +1,7 @@
 // The statistics window as its user works it: a traffic chart from the menu through the unit
 // picker, drawn and saved as a PNG picture, the busy table shown and exported, the answer
 // chart, the messages of an empty choice or period, and the settings kept in Chart.ini.
-// With KLV_SHOTS set, screenshots go to that folder.
+// scripts/screenshots.sh saves the window's pictures.
 
 #include "statisticstesting.h"
 
@@ -37,15 +37,6 @@ void trigger(QWidget* w, const char* name)
     QAction* a = w->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name;
     a->trigger();
-}
-
-void shot(QWidget* w, const char* name)
-{
-    if (const char* dir = std::getenv("KLV_SHOTS")) {
-        w->show();
-        QApplication::processEvents();
-        w->grab().save(QString(dir) + "/" + name + ".png");
-    }
 }
 
 // Share of the picture's pixels that are not white.
@@ -125,7 +116,6 @@ TEST_F(StatWindow, TrafficChartFromTheMenuIsDrawnAndSavedAsPng)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(800, 500));
     EXPECT_GT(inked(image), 0.02);
-    shot(w.get(), "statistics-traffic");
 
     // The export after a traffic chart: slot, then one column per chosen unit.
     const std::string csv = tmp.path() + "/traffic.csv";
@@ -148,7 +138,6 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
     EXPECT_EQ(w->chartData().series[0].values[hms(13, 0) / 60], 1);
     EXPECT_EQ(w->chartData().series[0].values[hms(9, 4) / 60], 1);
     EXPECT_EQ(w->chartData().series[0].values[hms(9, 5) / 60], 0);
-    shot(w.get(), "statistics-busytable");
 
     const std::string csv = tmp.path() + "/grid.csv";
     w->askExportPath = [&] { return QString::fromStdString(csv); };
@@ -163,7 +152,6 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
     trigger(w.get(), "mnuExp");
     const std::string counts = klv::testing::readFile(csv);
     EXPECT_EQ(counts.substr(0, counts.find("\r\n")), "Idöpont, Hivások darabszáma");
-    shot(w.get(), "statistics-busygraph");
 }
 
 TEST_F(StatWindow, TrunkGroupBusyTableHasOneRowPerPort)
@@ -182,7 +170,6 @@ TEST_F(StatWindow, AnswerChartAndTheMessagesOfAnEmptyChoiceOrPeriod)
     trigger(w.get(), "mnuExtAn");
     EXPECT_EQ(w->chartData().heading, "Megválaszolt/Nem válaszolt arány");
     EXPECT_EQ(w->chartData().series[1].values, (std::vector<double>{1, 0}));
-    shot(w.get(), "statistics-answers");
 
     trigger(w.get(), "YearMonth");
     w->dateDialog()->setDate(2023, 0, 0);
@@ -219,6 +206,31 @@ TEST_F(StatWindow, SettingsComeBackFromChartIni)
     EXPECT_EQ(again.dateDialog()->year(), 2025);
     EXPECT_EQ(again.dateDialog()->monthIndex(), 6);
     EXPECT_EQ(again.dateDialog()->dayIndex(), 13);
+}
+
+// Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(StatWindow, DISABLED_Screenshot)
+{
+    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    auto w = window();
+    w->show();
+    const auto save = [&](const char* name) {
+        QApplication::processEvents();
+        w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    };
+    trigger(w.get(), "MonthDay");
+    trigger(w.get(), "ModItem");
+    trigger(w.get(), "mnuCOOut");
+    save("statistics-traffic");
+    trigger(w.get(), "DayHour");
+    trigger(w.get(), "mnuCoBusy");
+    save("statistics-busytable");
+    trigger(w.get(), "mnuCoBusyGraph");
+    save("statistics-busygraph");
+    trigger(w.get(), "mnuExtAn");
+    save("statistics-answers");
 }
 
 }  // namespace
