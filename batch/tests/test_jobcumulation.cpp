@@ -58,7 +58,8 @@ protected:
     void extension(const std::string& code, const std::string& name, const std::string& centre,
                    const std::string& valid = "3000-01-01", double fee = 0)
     {
-        kit.exec(kit.site, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Csoport, Elof, Valid) VALUES (:m, :n, :c, :f, :v))",
+        kit.exec(kit.site,
+                 R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Csoport, Elof, Valid) VALUES (:m, :n, :c, :f, :v))",
                  {{"m", code}, {"n", name}, {"c", centre}, {"f", fee}, {"v", valid}});
     }
 
@@ -86,12 +87,13 @@ TEST_F(JobCumulationTest, EveryExtensionVersionCountsTheCallsOfItsOwnWindow)
     job.ltype = 0;
     job.units = {"201", "202"};
     // The monthly fee is the unit's, once: on its latest version.
-    EXPECT_EQ(cumulate(job), (std::vector<std::string>{
-                                 "201|Portás régi|1|0||2|14.00|0.00",
-                                 "201|Portás|1|0||1|5.50|7.00",
-                                 "202|Raktár|1|0||0|0.00|12.00",
-                                 "++++++++|Mindösszesen:|2|0||3|19.50|19.00",
-                             }));
+    EXPECT_EQ(cumulate(job),
+              (std::vector<std::string>{
+                  "201|Portás régi|1|0||2|14.00|0.00",
+                  "201|Portás|1|0||1|5.50|7.00",
+                  "202|Raktár|1|0||0|0.00|12.00",
+                  "++++++++|Mindösszesen:|2|0||3|19.50|19.00",
+              }));
     // The job's period in minutes, on every row.
     EXPECT_EQ(klv::testing::rows(kit.site, R"(SELECT DISTINCT datum FROM "BatGongy.DBF")"),
               (klv::testing::Rows{{"2024.03.01 00:00 - 2024.03.31 23:59"}}));
@@ -107,7 +109,12 @@ TEST_F(JobCumulationTest, CallThresholdAndValueLimit)
         std::vector<std::string> units;  // egyseg and ossz of the unit rows, then the total
     };
     const std::vector<Case> cases = {
-        {"outliers: only calls above GRLIMIT", 1, 500, 0, {600, 500, 700}, {"201 1300.00", "202 1300.00", "++++++++ 2600.00"}},
+        {"outliers: only calls above GRLIMIT",
+         1,
+         500,
+         0,
+         {600, 500, 700},
+         {"201 1300.00", "202 1300.00", "++++++++ 2600.00"}},
         {"normal list ignores GRLIMIT", 0, 500, 0, {600, 500}, {"201 1100.00", "202 1100.00", "++++++++ 2200.00"}},
         {"value limit drops a unit without fee", 0, 0, 50, {49.99}, {"202 49.99", "++++++++ 49.99"}},
         {"value limit reached", 0, 0, 50, {30, 20}, {"201 50.00", "202 50.00", "++++++++ 100.00"}},
@@ -195,8 +202,8 @@ TEST_F(JobCumulationTest, AccountCodesWithCalls)
     job.type = 5;
     job.ltype = 0;
     job.units = {"A1", "A2"};
-    EXPECT_EQ(cumulate(job), (std::vector<std::string>{"A1|Projekt|1|0||2|12.00|0.00",
-                                                       "++++++++|Mindösszesen:|2|0||2|12.00|0.00"}));
+    EXPECT_EQ(cumulate(job),
+              (std::vector<std::string>{"A1|Projekt|1|0||2|12.00|0.00", "++++++++|Mindösszesen:|2|0||2|12.00|0.00"}));
 }
 
 TEST_F(JobCumulationTest, TrunkJobListsTheGroupsOfItsPorts)
@@ -215,8 +222,9 @@ TEST_F(JobCumulationTest, TrunkJobListsTheGroupsOfItsPorts)
     job.type = 2;
     job.ltype = 0;
     job.units = {"0101"};
-    EXPECT_EQ(cumulate(job), (std::vector<std::string>{"2|Budapest|0|1|2|2|6.00|0.00", "0101|111|1|2|2|2|6.00|0.00",
-                                                       "++++++++|Mindösszesen:|2|0||2|6.00|0.00"}));
+    EXPECT_EQ(cumulate(job),
+              (std::vector<std::string>{"2|Budapest|0|1|2|2|6.00|0.00", "0101|111|1|2|2|2|6.00|0.00",
+                                        "++++++++|Mindösszesen:|2|0||2|6.00|0.00"}));
 }
 
 }  // namespace
