@@ -152,6 +152,19 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"UGYFEL.DBF\""), "0");
     EXPECT_EQ(one(site, "SELECT group_concat(DISTINCT OFFICIAL) FROM \"gyujto.dbf\" WHERE CALLED = '2345678'"), "I");
 
+    // Excluding every trunk leaves out every call; taking them back brings the calls back.
+    const auto exclusion = [&](const char* button) {
+        liststest::whenModal("frm_callcofilt", [button](QWidget* d) {
+            d->findChild<QPushButton*>(button)->click();
+            d->findChild<QPushButton*>("btnOK")->click();
+        });
+        child<QAction>(w, "mnuCoFilt")->trigger();
+    };
+    exclusion("btnAddAll");
+    EXPECT_TRUE(w.rows().empty());
+    exclusion("btnExcAll");
+    EXPECT_EQ(w.rows().size(), 2u);
+
     // Without grouping the unit columns go.
     child<QAction>(w, "mnuGroup")->trigger();
     EXPECT_TRUE(grid->isColumnHidden(0));

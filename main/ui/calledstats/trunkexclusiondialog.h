@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
-class QPushButton;
-
 namespace klv {
+
+class TransferLists;
 
 class Tfrm_callcofilt : public QDialog {
     Q_OBJECT
@@ -22,20 +21,10 @@ public:
 
     // The excluded ports, in list order.
     std::vector<std::string> excluded() const;
-
-    void moveSelected(bool toRight);
-    void moveAll(bool toRight);
+    TransferLists& lists() const { return *lists_; }
 
 private:
-    void move(QListWidget* from, QListWidget* to, bool all);
-    void updateButtons();
-
-    QListWidget* lbLines = nullptr;
-    QListWidget* lbExcluded = nullptr;
-    QPushButton* btnRight = nullptr;
-    QPushButton* btnAllRight = nullptr;
-    QPushButton* btnLeft = nullptr;
-    QPushButton* btnAllLeft = nullptr;
+    TransferLists* lists_ = nullptr;
 };
 
 }  // namespace klv
