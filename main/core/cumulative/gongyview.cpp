@@ -1,9 +1,9 @@
 #include "main/core/cumulative/gongyview.h"
 
-#include "platform/text/ascii.h"
 #include "main/core/cumulative/cumulativeexport.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fsresult.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
 #include <array>

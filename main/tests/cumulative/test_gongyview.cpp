@@ -41,7 +41,10 @@ TEST(GongyView, WrittenViewReadsBackTheSame)
     view[1].width = 120;
     const std::string bytes = gongyViewBytes(view);
     ASSERT_EQ(bytes.size(), 31u * 24u);
-    EXPECT_EQ(bytes.substr(24, 12), std::string("\x06" "EGYSEG\0\0\0\0\0", 12));
+    EXPECT_EQ(bytes.substr(24, 12),
+              std::string("\x06"
+                          "EGYSEG\0\0\0\0\0",
+                          12));
     // A hidden field is written with the width of a field without a column.
     EXPECT_EQ(static_cast<unsigned char>(bytes[2 * 24 + 20]), 64);
 
