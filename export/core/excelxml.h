@@ -10,6 +10,13 @@ namespace klv::exporter {
 // The XML declaration, the workbook with its namespaces, the document properties (created now,
 // by the system's clock), the office document settings and the workbook window.
 std::string excelXmlWorkbookStart();
+// The styles: "Default", "Header" and the families "sNum", "sDur", "sStr", "sCurr", each in the
+// variants "Norm", "Bold" and "Green" (bold on green); durations and date-times take the format
+// given.
+std::string excelXmlStyles(const char* durationFormat);
+// One cell of a row: its style, its data type ("String", "Number", "DateTime") and its data,
+// already escaped.
+std::string excelXmlCell(const std::string& style, const char* type, const std::string& data);
 // The second worksheet "Munka2" (page margins only) and the end of the workbook.
 std::string excelXmlWorkbookEnd();
 
