@@ -72,6 +72,13 @@ std::string excelXmlCell(const std::string& style, const char* type, const std::
     return "    <Cell ss:StyleID=\"" + style + "\"><Data ss:Type=\"" + type + "\">" + data + "</Data></Cell>\r\n";
 }
 
+std::string excelXmlSheetStart(size_t columns, size_t rows, const char* firstColumnStyle)
+{
+    return " <Worksheet ss:Name=\"Munka1\">\r\n  <Table ss:ExpandedColumnCount=\"" + std::to_string(columns)
+        + "\" ss:ExpandedRowCount=\"" + std::to_string(rows) + "\" x:FullColumns=\"1\" x:FullRows=\"1\">\r\n"
+        + "   <Column ss:StyleID=\"" + firstColumnStyle + "\" ss:AutoFitWidth=\"1\"/>\r\n";
+}
+
 std::string excelXmlWorkbookEnd()
 {
     return " <Worksheet ss:Name=\"Munka2\">\r\n"

@@ -52,9 +52,7 @@ void WriteListXml(const ExportDataSet& data, const std::string& path)
 {
     // Durations in hours beyond 24: a cumulative duration is often longer than a day.
     std::string out = exporter::excelXmlWorkbookStart() + exporter::excelXmlStyles("[h]:mm:ss");
-    out += " <Worksheet ss:Name=\"Munka1\">\r\n  <Table ss:ExpandedColumnCount=\"" + std::to_string(data.fields.size())
-        + "\" ss:ExpandedRowCount=\"" + std::to_string(data.records.size() + 1)
-        + "\" x:FullColumns=\"1\" x:FullRows=\"1\">\r\n   <Column ss:StyleID=\"sCurrNorm\" ss:AutoFitWidth=\"1\"/>\r\n";
+    out += exporter::excelXmlSheetStart(data.fields.size(), data.records.size() + 1, "sCurrNorm");
     out += "   <Row>\r\n";
     for (const ExportField& f : data.fields)
         out += exporter::excelXmlCell("Header", "String", escapeMarkup(f.caption));

@@ -19,8 +19,8 @@ std::vector<Device> DeviceRegister::devices()
     std::vector<Device> list;
     Statement q = db_.prepare("SELECT TULAJDONOS, ESZKOZ, RENDELVE, SZAMLAZANDO FROM \"TESZKOZ.DB\" ORDER BY ESZKOZ");
     while (q.next())
-        list.push_back({q["TULAJDONOS"].text(), q["ESZKOZ"].text(), q["SZAMLAZANDO"].text() == "I",
-                        q["RENDELVE"].text() == "P"});
+        list.push_back(
+            {q["TULAJDONOS"].text(), q["ESZKOZ"].text(), q["SZAMLAZANDO"].text() == "I", q["RENDELVE"].text() == "P"});
     return list;
 }
 

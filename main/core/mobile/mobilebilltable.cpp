@@ -20,12 +20,12 @@ bool MobileBillTable::MobileCallExists(const MobileBillRow& row, DuplicateKey ke
     // The key is compared in the form the store keeps it: cut to the column's width, trailing
     // blanks cut and an empty text as NULL (which IS matches).
     const char* sql = key == DuplicateKey::CallType
-                          ? "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
-                            "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
-                            "AND HIVASTIPUS IS NULLIF(RTRIM(SUBSTR(:k, 1, 10)), '') LIMIT 1"
-                          : "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
-                            "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
-                            "AND SZOLGALTAT IS NULLIF(RTRIM(SUBSTR(:k, 1, 50)), '') LIMIT 1";
+        ? "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
+          "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
+          "AND HIVASTIPUS IS NULLIF(RTRIM(SUBSTR(:k, 1, 10)), '') LIMIT 1"
+        : "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
+          "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
+          "AND SZOLGALTAT IS NULLIF(RTRIM(SUBSTR(:k, 1, 50)), '') LIMIT 1";
     Statement q = db_.prepare(sql);
     q.bind("d", row.ESZKOZ)
         .bind("t", row.IDOPONT)
@@ -59,7 +59,8 @@ void MobileBillTable::insert(const MobileBillRow& row)
 
 void MobileBillTable::registerDevice(const std::string& device)
 {
-    Statement q = db_.prepare("SELECT 1 FROM \"TESZKOZ.DB\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') LIMIT 1");
+    Statement q =
+        db_.prepare("SELECT 1 FROM \"TESZKOZ.DB\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') LIMIT 1");
     q.bind("d", device);
     const bool known = q.next();
     q.reset();

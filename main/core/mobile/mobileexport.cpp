@@ -162,10 +162,10 @@ void ExportMobileHtml(const MobileListData& list, const std::string& path)
     };
     std::string out = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">"
                       "<title>"
-                      + escapeMarkup(path) + "</title><style>"
-                      + "<!--body,td,a,p{font-family:arial,sans-serif;font-size: 12px;color:#000000;}"
-                      + "tr.lime{background:#00FF00;font-weight: bold;}tr.fat{font-weight: bold;}//--></style></head>\r\n"
-                      + "<body>\r\n<table border=1><tr>";
+        + escapeMarkup(path) + "</title><style>"
+        + "<!--body,td,a,p{font-family:arial,sans-serif;font-size: 12px;color:#000000;}"
+        + "tr.lime{background:#00FF00;font-weight: bold;}tr.fat{font-weight: bold;}//--></style></head>\r\n"
+        + "<body>\r\n<table border=1><tr>";
     for (const MobileListColumn& c : list.columns)
         out += "<th>" + cellText(c.label) + "</th>";
     out += "</tr>\r\n";
@@ -183,9 +183,7 @@ void ExportMobileHtml(const MobileListData& list, const std::string& path)
 void ExportMobileXml(const MobileListData& list, const std::string& path)
 {
     std::string out = exporter::excelXmlWorkbookStart() + exporter::excelXmlStyles("YYYY.MM.DD HH:MM:SS");
-    out += " <Worksheet ss:Name=\"Munka1\">\r\n  <Table ss:ExpandedColumnCount=\"" + std::to_string(list.columns.size())
-           + "\" ss:ExpandedRowCount=\"" + std::to_string(list.rows.size() + 1)
-           + "\" x:FullColumns=\"1\" x:FullRows=\"1\">\r\n   <Column ss:StyleID=\"sCurrBold\" ss:AutoFitWidth=\"1\"/>\r\n";
+    out += exporter::excelXmlSheetStart(list.columns.size(), list.rows.size() + 1, "sCurrBold");
     out += "   <Row>\r\n";
     for (const MobileListColumn& c : list.columns)
         out += exporter::excelXmlCell("Header", "String", escapeMarkup(c.label));
@@ -197,9 +195,9 @@ void ExportMobileXml(const MobileListData& list, const std::string& path)
             if (col.text)
                 out += exporter::excelXmlCell("sStrNorm", "String", escapeMarkup(row[c].toString()));
             else
-                out += exporter::excelXmlCell(col.field == "IDOPONT"     ? "sDurNorm"
-                                              : col.field == "NETTO_DIJ" ? "sCurrNorm"
-                                                                         : "sNumNorm",
+                out += exporter::excelXmlCell(col.field == "IDOPONT"         ? "sDurNorm"
+                                                  : col.field == "NETTO_DIJ" ? "sCurrNorm"
+                                                                             : "sNumNorm",
                                               "Number", FloatToStr4(numberOf(row[c])));
         }
         out += "   </Row>\r\n";

@@ -20,9 +20,12 @@ struct TabShape {
 
 // Tabs 2 to 7 group by one field.
 const TabShape kTabs[kMobileTabCount] = {
-    {"Részletezés", nullptr, nullptr, 0},     {"Hívott számok", "HIVOTT_SZ", "Hívott szám", 0},
-    {"Országok", "ORSZAG", "Ország", 0},      {"Hálózatok", "HALOZAT", "Hálózat", 0},
-    {"Irányok", "IRANY", "Irány", 0},         {"Díjövek", "DIJOV", "Díjöv", 0},
+    {"Részletezés", nullptr, nullptr, 0},
+    {"Hívott számok", "HIVOTT_SZ", "Hívott szám", 0},
+    {"Országok", "ORSZAG", "Ország", 0},
+    {"Hálózatok", "HALOZAT", "Hálózat", 0},
+    {"Irányok", "IRANY", "Irány", 0},
+    {"Díjövek", "DIJOV", "Díjöv", 0},
     {"Szolgáltatások", "SZOLGALTAT", "Szolgáltatás", 0},
     {"Hivatalos-Magán", "HIVOTT_TIP", "Hívások típusa", 15},
 };
@@ -30,13 +33,13 @@ const TabShape kTabs[kMobileTabCount] = {
 const std::vector<MobileListColumn>& itemColumns()
 {
     static const std::vector<MobileListColumn> columns = {
-        {"ESZKOZ", "Eszköz", 18, 25, true},         {"HIVASTIPUS", "Hívástipus", 10, 10, true},
-        {"IDOPONT", "Időpont", 20, 0, false},       {"SZ_EGYS", "Számlázott egység", 18, 25, true},
-        {"M_EGYS", "M. egység", 0, 10, true},       {"HIVOTT_SZ", "Hívott szám", 0, 25, true},
-        {"ORSZAG", "Ország", 0, 25, true},          {"HALOZAT", "Hálózat", 0, 25, true},
-        {"IRANY", "Irány", 0, 25, true},            {"DIJOV", "Díjöv", 0, 25, true},
-        {"IDOSZAK", "Időszak", 0, 25, true},        {"SZOLGALTAT", "Szolgáltatás", 0, 50, true},
-        {"NETTO_DIJ", "Nettó díj", 0, 0, false},    {"HIVOTT_TIP", "Hívások típusa", 15, 1, true},
+        {"ESZKOZ", "Eszköz", 18, 25, true},      {"HIVASTIPUS", "Hívástipus", 10, 10, true},
+        {"IDOPONT", "Időpont", 20, 0, false},    {"SZ_EGYS", "Számlázott egység", 18, 25, true},
+        {"M_EGYS", "M. egység", 0, 10, true},    {"HIVOTT_SZ", "Hívott szám", 0, 25, true},
+        {"ORSZAG", "Ország", 0, 25, true},       {"HALOZAT", "Hálózat", 0, 25, true},
+        {"IRANY", "Irány", 0, 25, true},         {"DIJOV", "Díjöv", 0, 25, true},
+        {"IDOSZAK", "Időszak", 0, 25, true},     {"SZOLGALTAT", "Szolgáltatás", 0, 50, true},
+        {"NETTO_DIJ", "Nettó díj", 0, 0, false}, {"HIVOTT_TIP", "Hívások típusa", 15, 1, true},
     };
     return columns;
 }
@@ -87,7 +90,7 @@ std::string periodText(double day)
 {
     const DateTime t = DateTime::fromDayNumber(day);
     return std::to_string(t.date.year) + "." + twoDigits(t.date.month) + "." + twoDigits(t.date.day) + " "
-           + twoDigits(t.time.hour()) + ":" + twoDigits(t.time.minute());
+        + twoDigits(t.time.hour()) + ":" + twoDigits(t.time.minute());
 }
 
 MobilePeriod defaultMobilePeriod(Database& shared)
@@ -107,11 +110,11 @@ MobilePeriod defaultMobilePeriod(Database& shared)
 std::vector<MobileDeviceItem> mobileDevices(Database& site)
 {
     std::vector<MobileDeviceItem> devices;
-    Statement q = site.prepare(
-        "SELECT E.ESZKOZ AS ESZKOZ, CASE WHEN E.RENDELVE = 'P' "
-        "THEN (SELECT NEV FROM \"pinkod.dbf\" P WHERE P.KOD = E.TULAJDONOS LIMIT 1) "
-        "ELSE (SELECT NEV FROM \"mellek.dbf\" M WHERE M.MELLEK = E.TULAJDONOS LIMIT 1) END AS NEV "
-        "FROM \"TESZKOZ.DB\" E ORDER BY E.ESZKOZ");
+    Statement q =
+        site.prepare("SELECT E.ESZKOZ AS ESZKOZ, CASE WHEN E.RENDELVE = 'P' "
+                     "THEN (SELECT NEV FROM \"pinkod.dbf\" P WHERE P.KOD = E.TULAJDONOS LIMIT 1) "
+                     "ELSE (SELECT NEV FROM \"mellek.dbf\" M WHERE M.MELLEK = E.TULAJDONOS LIMIT 1) END AS NEV "
+                     "FROM \"TESZKOZ.DB\" E ORDER BY E.ESZKOZ");
     while (q.next())
         devices.push_back({q["ESZKOZ"].text(), q["NEV"].text()});
     return devices;
@@ -135,19 +138,22 @@ MobileListData loadMobileList(Database& site, int tab, const std::string& device
         if (orderColumn == 0)
             sql += " ORDER BY IDOPONT";
     } else if (tab == 1) {
-        list.columns = {{"HIVOTT_SZ", "Hívott szám", 0, 25, true}, {"DARAB", "Darab", 0, 0, false},
-                        {"NETTO_DIJ", "Nettó összeg", 0, 0, false}, {"HIVOTT_TIP", "Típus", 10, 1, true},
-                        {"NEV", "Név", 25, 25, true},               {"CIM", "Cím", 25, 25, true}};
+        list.columns = {{"HIVOTT_SZ", "Hívott szám", 0, 25, true},
+                        {"DARAB", "Darab", 0, 0, false},
+                        {"NETTO_DIJ", "Nettó összeg", 0, 0, false},
+                        {"HIVOTT_TIP", "Típus", 10, 1, true},
+                        {"NEV", "Név", 25, 25, true},
+                        {"CIM", "Cím", 25, 25, true}};
         sql = std::string("SELECT HIVOTT_SZ, COUNT(*) AS DARAB, SUM(NETTO_DIJ) AS NETTO_DIJ, HIVOTT_TIP, "
                           "'-' AS NEV, '-' AS CIM")
-              + kPeriodCondition + " GROUP BY HIVOTT_SZ, HIVOTT_TIP";
+            + kPeriodCondition + " GROUP BY HIVOTT_SZ, HIVOTT_TIP";
     } else {
         const bool type = tab == 7;
         list.columns = {{shape.group, shape.label, shape.width, fieldSize(shape.group), true},
                         {"DARAB", type ? "Hívások száma" : "Darab", 0, 0, false},
                         {"NETTO_DIJ", "Nettó összeg", type ? 15 : 0, 0, false}};
         sql = std::string("SELECT ") + shape.group + ", COUNT(*) AS DARAB, SUM(NETTO_DIJ) AS NETTO_DIJ"
-              + kPeriodCondition + " GROUP BY " + shape.group;
+            + kPeriodCondition + " GROUP BY " + shape.group;
     }
     // The order by the position of a column of the list: a number, never a text of the caller.
     if (orderColumn >= 1 && orderColumn <= static_cast<int>(list.columns.size()))
@@ -224,7 +230,7 @@ std::string MobileDisplayTexts::text(const MobileListData& list, size_t row, siz
     if (c.field == "IDOPONT") {
         const DateTime t = DateTime::fromDayNumber(numberOf(v));
         return std::to_string(t.date.year) + "." + twoDigits(t.date.month) + "." + twoDigits(t.date.day) + " "
-               + twoDigits(t.time.hour()) + ":" + twoDigits(t.time.minute()) + ":" + twoDigits(t.time.second());
+            + twoDigits(t.time.hour()) + ":" + twoDigits(t.time.minute()) + ":" + twoDigits(t.time.second());
     }
     if (list.tab == 1 && (c.field == "NEV" || c.field == "CIM" || c.field == "HIVOTT_TIP")) {
         const std::string type = list.rows[row][3].toString();
@@ -256,8 +262,9 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
     // The directory's type of every called number of the period.
     std::vector<std::string> numbers;
     {
-        Statement q = site.prepare("SELECT DISTINCT HIVOTT_SZ FROM \"TMOBIL.DBF\" WHERE IDOPONT >= :s AND IDOPONT <= :e "
-                                   "AND HIVOTT_SZ IS NOT NULL");
+        Statement q =
+            site.prepare("SELECT DISTINCT HIVOTT_SZ FROM \"TMOBIL.DBF\" WHERE IDOPONT >= :s AND IDOPONT <= :e "
+                         "AND HIVOTT_SZ IS NOT NULL");
         q.bindAll(inPeriod);
         while (q.next())
             numbers.push_back(q["HIVOTT_SZ"].text());

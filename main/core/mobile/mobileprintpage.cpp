@@ -74,8 +74,10 @@ int printMobileList(QPagedPaintDevice& device, const MobileListData& list, Mobil
         painter.setFont(font);
         if (page == 1) {
             const std::pair<const char*, std::string> lines[] = {
-                {"Eszköz / Felhasználó: ", header.device},      {"Riport típusa: ", header.reportKind},
-                {"Időszak kezdete: ", header.startText},         {"Időszak vége: ", header.endText},
+                {"Eszköz / Felhasználó: ", header.device},
+                {"Riport típusa: ", header.reportKind},
+                {"Időszak kezdete: ", header.startText},
+                {"Időszak vége: ", header.endText},
                 {"Számlázott tételek száma: ", std::to_string(list.rows.size())},
                 {"Nettó végösszeg: ", header.netSumText}};
             for (const auto& [label, value] : lines) {

@@ -144,10 +144,7 @@ PannonCodes::PannonCodes(const std::string& iniPath)
     }
 }
 
-std::string PannonCodes::PannonProductName(const std::string& code) const
-{
-    return nameByValue(products_, Trim(code));
-}
+std::string PannonCodes::PannonProductName(const std::string& code) const { return nameByValue(products_, Trim(code)); }
 
 std::string PannonCodes::PannonCountryName(const std::string& code) const { return nameByValue(countries_, code); }
 

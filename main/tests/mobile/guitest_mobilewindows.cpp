@@ -54,8 +54,8 @@ std::string tmLine(const std::string& device, const std::string& time, const std
 TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
 {
     klv::testing::FixedClock clock(at(2026, 12, 14, 10, 0));
-    const std::string path = writeBill("bill.txt", tmLine("30 111 1111", "11. 02. 10:00:00", "12,5")
-                                                       + tmLine("30 111 1111", "11. 03. 10:00:00", "1"));
+    const std::string path = writeBill(
+        "bill.txt", tmLine("30 111 1111", "11. 02. 10:00:00", "12,5") + tmLine("30 111 1111", "11. 03. 10:00:00", "1"));
     TfrmTMobilImp window(settings);
     QString startFolder;
     window.chooseFile = [&](const QString& folder) {
@@ -85,8 +85,9 @@ TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
 
 TEST_F(MobileWindows, TheSecondOperatorsBillShowsAnErrorAndLeavesNoWorkFiles)
 {
-    const std::string path = writeBill("p.txt", "VINI##\r\n[UOM]\r\nS=mp\r\nVEND##\r\n"
-                                                "301,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
+    const std::string path = writeBill("p.txt",
+                                       "VINI##\r\n[UOM]\r\nS=mp\r\nVEND##\r\n"
+                                       "301,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
     TfrmPGSMImp window(settings);
     window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
     EXPECT_EQ(window.exec(), QDialog::Accepted);
@@ -189,8 +190,9 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     };
     window.mnuExport->trigger();
     EXPECT_EQ(proposed, "30 111 1111 Szolgáltatások_20260501000000_20260531235900");
-    EXPECT_EQ(klv::testing::readFile(bills + "lista.csv"), "Szolgáltatás;Darab;Nettó összeg\r\n\"Adat & net\";1;20\r\n"
-                                                           "\"Hívás\";1;10.5\r\n");
+    EXPECT_EQ(klv::testing::readFile(bills + "lista.csv"),
+              "Szolgáltatás;Darab;Nettó összeg\r\n\"Adat & net\";1;20\r\n"
+              "\"Hívás\";1;10.5\r\n");
 
     const std::string pdf = bills + "lista.pdf";
     window.choosePrinter = [&] { return std::make_unique<QPdfWriter>(QString::fromStdString(pdf)); };

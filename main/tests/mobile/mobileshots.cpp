@@ -46,8 +46,8 @@ TEST_F(MobileShots, Windows)
     device("30 333 3333", "");
     const char* services[] = {"Hívás", "SMS", "Mobilinternet", "Roaming hívás"};
     for (int i = 0; i < 24; ++i)
-        item(i % 3 == 2 ? "30 222 2222" : "30 111 1111", at(2026, 5, 1 + i, 8 + i % 10, i), i % 2 ? "06301234567" : "06209876543",
-             10.0 + i * 3.5, services[i % 4]);
+        item(i % 3 == 2 ? "30 222 2222" : "30 111 1111", at(2026, 5, 1 + i, 8 + i % 10, i),
+             i % 2 ? "06301234567" : "06209876543", 10.0 + i * 3.5, services[i % 4]);
 
     klv::TfrmTMobilImp import(settings);
     import.lblFile->setText("szamla_2026_05.txt");

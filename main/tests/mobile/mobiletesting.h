@@ -76,8 +76,7 @@ protected:
         klv::Statement q = db.prepare("SELECT * FROM \"TESZKOZ.DB\" ORDER BY ESZKOZ, rowid");
         std::vector<std::vector<std::string>> rows;
         while (q.next())
-            rows.push_back(
-                {q["ESZKOZ"].text(), q["TULAJDONOS"].text(), q["RENDELVE"].text(), q["SZAMLAZANDO"].text()});
+            rows.push_back({q["ESZKOZ"].text(), q["TULAJDONOS"].text(), q["RENDELVE"].text(), q["SZAMLAZANDO"].text()});
         return rows;
     }
 };

@@ -44,7 +44,8 @@ protected:
     }
     void pin(const std::string& code, const std::string& name)
     {
-        klv::Database(site).execute("INSERT INTO \"pinkod.dbf\" (KOD, NEV) VALUES (:c, :n)", {{"c", code}, {"n", name}});
+        klv::Database(site).execute("INSERT INTO \"pinkod.dbf\" (KOD, NEV) VALUES (:c, :n)",
+                                    {{"c", code}, {"n", name}});
     }
 };
 

@@ -4,10 +4,10 @@
 
 #include "main/tests/mobile/mobiletesting.h"
 
-#include "main/core/mobile/mobileexport.h"
-#include "main/core/mobile/mobilelist.h"
 #include "common/money.h"
 #include "common/numtext.h"
+#include "main/core/mobile/mobileexport.h"
+#include "main/core/mobile/mobilelist.h"
 #include "testsupport/python.h"
 
 using namespace klv;
@@ -24,7 +24,12 @@ protected:
         Database(site).execute(
             "INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, HIVASTIPUS, IDOPONT, SZ_EGYS, M_EGYS, HIVOTT_SZ, ORSZAG, SZOLGALTAT, "
             "NETTO_DIJ, HIVOTT_TIP) VALUES (:d, 'Hang', :t, '1:00', 'p:mp', :c, :o, :s, :n, :tip)",
-            {{"d", device}, {"t", time.dayNumber()}, {"c", called}, {"o", country}, {"s", service}, {"n", net},
+            {{"d", device},
+             {"t", time.dayNumber()},
+             {"c", called},
+             {"o", country},
+             {"s", service},
+             {"n", net},
              {"tip", type}});
     }
     void owner(const std::string& ext, const std::string& name, int from, int to)
@@ -178,33 +183,35 @@ TEST_F(MobileLists, ExportsReadBackByIndependentReaders)
     EXPECT_EQ(html, bills + "export.html");
 
     const auto x = klv::testing::runPython("import sys, xlrd\n"
-                                      "b = xlrd.open_workbook(sys.argv[1])\n"
-                                      "s = b.sheet_by_index(0)\n"
-                                      "print(s.cell_value(0, 2), s.cell_value(0, 11))\n"
-                                      "print(xlrd.xldate_as_tuple(s.cell_value(1, 2), b.datemode))\n"
-                                      "print(s.cell_value(1, 11), s.cell_value(1, 12), s.cell_value(1, 13))\n",
-                                      {xls});
+                                           "b = xlrd.open_workbook(sys.argv[1])\n"
+                                           "s = b.sheet_by_index(0)\n"
+                                           "print(s.cell_value(0, 2), s.cell_value(0, 11))\n"
+                                           "print(xlrd.xldate_as_tuple(s.cell_value(1, 2), b.datemode))\n"
+                                           "print(s.cell_value(1, 11), s.cell_value(1, 12), s.cell_value(1, 13))\n",
+                                           {xls});
     EXPECT_EQ(x.exitCode, 0) << x.output;
     EXPECT_EQ(x.output, "Időpont Szolgáltatás\n(2026, 5, 2, 10, 0, 0)\nAdat & \"SMS\" <x> 10.5 Hivatalos\n");
 
     const auto c = klv::testing::runPython("import sys, csv\n"
-                                      "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''), "
-                                      "delimiter=';'))\n"
-                                      "print(len(rows), rows[0][2], rows[1][11], rows[1][13], rows[2][6])\n",
-                                      {csv});
+                                           "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8', newline=''), "
+                                           "delimiter=';'))\n"
+                                           "print(len(rows), rows[0][2], rows[1][11], rows[1][13], rows[2][6])\n",
+                                           {csv});
     EXPECT_EQ(c.exitCode, 0) << c.output;
     EXPECT_EQ(c.output, "3 Időpont Adat & \"SMS\" <x> H Magyarország\n");
 
     const std::string text = klv::testing::readFile(txt);
-    EXPECT_NE(text.find("30 111 1111 hívásai.\r\nIdőszak: 2026.05.01 00:00 -- 2026.05.31 23:59\r\n"), std::string::npos);
+    EXPECT_NE(text.find("30 111 1111 hívásai.\r\nIdőszak: 2026.05.01 00:00 -- 2026.05.31 23:59\r\n"),
+              std::string::npos);
     EXPECT_NE(text.find(formatFixed(at(2026, 5, 2, 10, 0).dayNumber(), 2)), std::string::npos);
 
-    const auto h = klv::testing::runPython("import sys, html5lib\n"
-                                      "d = html5lib.parse(open(sys.argv[1], 'rb').read(), "
-                                      "transport_encoding='windows-1250', namespaceHTMLElements=False)\n"
-                                      "cells = [td.text for td in d.iter('td')]\n"
-                                      "print(cells[11].replace('\\xa0', ' '), cells[12], len(d.findall('.//tr')))\n",
-                                      {html});
+    const auto h =
+        klv::testing::runPython("import sys, html5lib\n"
+                                "d = html5lib.parse(open(sys.argv[1], 'rb').read(), "
+                                "transport_encoding='windows-1250', namespaceHTMLElements=False)\n"
+                                "cells = [td.text for td in d.iter('td')]\n"
+                                "print(cells[11].replace('\\xa0', ' '), cells[12], len(d.findall('.//tr')))\n",
+                                {html});
     EXPECT_EQ(h.exitCode, 0) << h.output;
     EXPECT_EQ(h.output, "Adat & \"SMS\" <x> 10.50 3\n");
 
@@ -217,6 +224,6 @@ TEST_F(MobileLists, ExportsReadBackByIndependentReaders)
         "print(len(rows), cells[2].get(style), cells[2][0].text, cells[11][0].text, cells[12].get(style))\n",
         {xml});
     EXPECT_EQ(m.exitCode, 0) << m.output;
-    EXPECT_EQ(m.output, "3 sDurNorm " + FloatToStr4(at(2026, 5, 2, 10, 0).dayNumber())
-                            + " Adat & \"SMS\" <x> sCurrNorm\n");
+    EXPECT_EQ(m.output,
+              "3 sDurNorm " + FloatToStr4(at(2026, 5, 2, 10, 0).dayNumber()) + " Adat & \"SMS\" <x> sCurrNorm\n");
 }

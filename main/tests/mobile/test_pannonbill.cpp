@@ -55,17 +55,17 @@ TEST_F(PannonImport, CodesAreTranslatedByTheHeaderTables)
     struct {
         std::string got, want;
     } cases[] = {
-        {codes.PannonProductName(" 102 "), "Belföldi hívás"},   // any code of the list, spaces cut
+        {codes.PannonProductName(" 102 "), "Belföldi hívás"},  // any code of the list, spaces cut
         {codes.PannonProductName("201"), "Nemzetközi hívás"},
-        {codes.PannonProductName("10"), "Belföldi hívás"},      // part of longer codes: the first entry wins
+        {codes.PannonProductName("10"), "Belföldi hívás"},  // part of longer codes: the first entry wins
         {codes.PannonProductName("999"), "999"},
         {codes.PannonProductName(""), ""},
         {codes.PannonCountryName("DE"), "Németország"},
         {codes.PannonCountryName("XX"), "XX"},
-        {codes.PannonPeriodName("csúcs_idő"), "P"},              // spaces as "_", case aside
-        {codes.PannonPeriodName("Hét_véges"), "W"},              // apostrophe removed
+        {codes.PannonPeriodName("csúcs_idő"), "P"},  // spaces as "_", case aside
+        {codes.PannonPeriodName("Hét_véges"), "W"},  // apostrophe removed
         {codes.PannonUnitName("S"), "mp"},
-        {codes.PannonUnitName("E"), "E"},                        // empty text: the code itself
+        {codes.PannonUnitName("E"), "E"},  // empty text: the code itself
         {codes.PannonUnitName("Q"), "Q"},
     };
     for (const auto& c : cases)
@@ -79,7 +79,7 @@ TEST_F(PannonImport, FilesItemsOnceAndRemovesItsWorkFiles)
     bill += "301234567,20240229,235959,125,+36301234567,12.50,HU,x,102,Csúcs_idő,S\r\n";
     bill += "301234567,20240301,080000,2,06301234567,20,DE,x,301,P,D\r\n";
     bill += "301234567,20240230,120000,1,1,1,HU,x,101,P,D\r\n";  // 30 February: no item
-    bill += "309999999,20240302,090000,7\r\n";                      // fields past the last give the last
+    bill += "309999999,20240302,090000,7\r\n";                   // fields past the last give the last
     bill += "Összesen,,,,,32.5\r\n";
     const std::string path = writeBill("pannon.txt", bill);
 

@@ -68,7 +68,8 @@ TEST(BillFields, ColumnsAmountsAndTimes)
     struct {
         const char* text;
         double value;
-    } amounts[] = {{"1 234,50", 0}, {"1234,50", 1234.5}, {"0:45", 0}, {"", 0}, {"-3.5", -3.5}, {"12a", 0}, {"1.2.3", 0}};
+    } amounts[] = {{"1 234,50", 0}, {"1234,50", 1234.5}, {"0:45", 0}, {"", 0},
+                   {"-3.5", -3.5},  {"12a", 0},          {"1.2.3", 0}};
     for (const auto& a : amounts)
         EXPECT_DOUBLE_EQ(billAmount(a.text), a.value) << a.text;
 
@@ -213,8 +214,8 @@ TEST_F(TMobilImport, ABillImportedAgainFilesNothingAndWarnsAfterAHundredDuplicat
 TEST_F(TMobilImport, ABillOverTheTurnOfTheYearGivesEachItemItsYear)
 {
     std::string bill = tmLine("30 111 1111", "Hang", "12. 30. 23:59:00", "06301234567", "1")
-                       + tmLine("30 111 1111", "Hang", "01. 02. 08:00:00", "06301234567", "2")
-                       + tmLine("30 222 2222", "Hang", "12. 31. 10:00:00", "06301234567", "3");
+        + tmLine("30 111 1111", "Hang", "01. 02. 08:00:00", "06301234567", "2")
+        + tmLine("30 222 2222", "Hang", "12. 31. 10:00:00", "06301234567", "3");
     EXPECT_EQ(import(writeBill("turn.txt", bill), "2027").inserted, 3);
     const auto items = filed();
     ASSERT_EQ(items.size(), 3u);
@@ -223,8 +224,8 @@ TEST_F(TMobilImport, ABillOverTheTurnOfTheYearGivesEachItemItsYear)
     EXPECT_EQ(items[2].time, at(2026, 12, 31, 10, 0));
 
     // A bill of December alone is read in the year typed.
-    EXPECT_EQ(import(writeBill("dec.txt", tmLine("30 111 1111", "Hang", "12. 01. 10:00:00", "1", "1")), "2027").inserted,
-              1);
+    EXPECT_EQ(
+        import(writeBill("dec.txt", tmLine("30 111 1111", "Hang", "12. 01. 10:00:00", "1", "1")), "2027").inserted, 1);
     EXPECT_EQ(filed()[2].time, at(2027, 12, 1, 10, 0));
 }
 

@@ -101,7 +101,7 @@ bool BillImportWindow::stopAfterDuplicates()
 {
     return notify("Túl sok egyezés. (Ez az állomány valószínűleg már be lett importálva)\nMegszakítja?",
                   MsgType::Warning, MsgButton::Yes | MsgButton::No, MsgButton::No, "Figyelmeztetés!")
-           == MsgButton::Yes;
+        == MsgButton::Yes;
 }
 
 bool BillImportWindow::stopRequested()

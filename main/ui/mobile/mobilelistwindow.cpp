@@ -39,7 +39,7 @@ public:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->text = index.data(Qt::DisplayRole).toString() + QStringLiteral(" [")
-                       + index.data(Qt::UserRole).toString() + QStringLiteral("]");
+            + index.data(Qt::UserRole).toString() + QStringLiteral("]");
     }
 };
 
@@ -119,9 +119,10 @@ TfrmMobList::TfrmMobList(MainSettings& settings, QWidget* parent) : QDialog(pare
 
     chooseExportFile = [this](const QString& proposed) -> std::pair<QString, int> {
         QString selected;
-        const QString name =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Export"), proposed, QLatin1String(kExportFilter), &selected);
-        const int filter = static_cast<int>(QString::fromLatin1(kExportFilter).split(QStringLiteral(";;")).indexOf(selected)) + 1;
+        const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), proposed,
+                                                          QLatin1String(kExportFilter), &selected);
+        const int filter =
+            static_cast<int>(QString::fromLatin1(kExportFilter).split(QStringLiteral(";;")).indexOf(selected)) + 1;
         return {name, filter < 1 ? 1 : filter};
     };
     choosePrinter = [this]() -> std::unique_ptr<QPagedPaintDevice> {
@@ -315,9 +316,9 @@ void TfrmMobList::Nyomtats1Click()
     if (!printer)
         return;
     BusyCursor busy;
-    const mobile::MobilePrintHeader header{device(), list_.tab >= 0 ? mobile::mobileTabCaptions()[static_cast<size_t>(list_.tab)] : "",
-                                           edStart->text().toStdString(), edEnd->text().toStdString(),
-                                           formatFixed(totals_.net, 2) + s_.CurrencyText};
+    const mobile::MobilePrintHeader header{
+        device(), list_.tab >= 0 ? mobile::mobileTabCaptions()[static_cast<size_t>(list_.tab)] : "",
+        edStart->text().toStdString(), edEnd->text().toStdString(), formatFixed(totals_.net, 2) + s_.CurrencyText};
     mobile::printMobileList(*printer, list_, *texts_, header);
 }
 
@@ -354,9 +355,8 @@ void TfrmMobList::mnuDelCallsClick()
     // While a device is shown, its items only: the list the user looks at is what goes.
     const std::string shownDevice = device();
     const std::string text = shownDevice.empty()
-                                 ? "Figyelem! A megadott időtartományban a hívásadatok törlődnek! "
-                                 : "Figyelem! A megadott időtartományban a(z) " + shownDevice
-                                       + " eszköz hívásadatai törlődnek! ";
+        ? "Figyelem! A megadott időtartományban a hívásadatok törlődnek! "
+        : "Figyelem! A megadott időtartományban a(z) " + shownDevice + " eszköz hívásadatai törlődnek! ";
     if (notify(text, MsgType::Warning, MsgButton::Ok | MsgButton::Cancel, MsgButton::Cancel) != MsgButton::Ok)
         return;
     {

@@ -5,9 +5,7 @@
 
 namespace klv {
 
-TfrmPGSMImp::TfrmPGSMImp(MainSettings& settings, QWidget* parent) : BillImportWindow(settings, "frmPGSMImp", parent)
-{
-}
+TfrmPGSMImp::TfrmPGSMImp(MainSettings& settings, QWidget* parent) : BillImportWindow(settings, "frmPGSMImp", parent) {}
 
 mobile::BillImportResult TfrmPGSMImp::importBill(const std::string& path, Database& site)
 {
