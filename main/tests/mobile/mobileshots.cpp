@@ -54,7 +54,9 @@ TEST_F(MobileShots, Windows)
     import.lblDevice->setText("30 111 1111");
     import.lblDate->setText("2026.05.12 14");
     import.ProgressBar->setValue(42);
-    save(import, "mobile_import.png");
+    // Grabbed unshown: shown, the window would ask for its bill file at once.
+    import.adjustSize();
+    import.grab().save(QString::fromStdString(shotFolder() + "mobile_import.png"));
 
     klv::TfrmMobEszkoz reg(settings);
     reg.lbEszkoz->setCurrentRow(0);
