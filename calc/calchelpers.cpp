@@ -30,16 +30,6 @@ std::string MakeTrunkPort(std::string_view node, std::string_view port)
     return out;
 }
 
-std::string Trim(std::string_view text)
-{
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ')
-        --e;
-    return std::string(text.substr(b, e - b));
-}
-
 int64_t ParseInteger(std::string_view text)
 {
     const std::string t = Trim(text);

@@ -2,6 +2,7 @@
 // Small helpers that the pricing run and the import readers share.
 
 #include "common/datetime.h"
+#include "common/trimtext.h"
 
 #include <cstdint>
 #include <string>
@@ -46,8 +47,7 @@ int64_t DecodeDuration(std::string_view hours, std::string_view minutes, std::st
 // "%3.2d:%2.2d:%2.2d" of hours, minutes and seconds: 3725 gives " 01:02:05".
 std::string SecondsToText(int64_t seconds);
 
-// Text without blanks at either end.
-std::string Trim(std::string_view text);
+using klv::Trim;  // text without blanks at either end (common/trimtext.h)
 
 // Text padded with blanks to `width` characters (UTF-8 characters counted); longer text stays.
 std::string PadRight(std::string_view text, size_t width);

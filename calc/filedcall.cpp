@@ -1,110 +1,44 @@
 #include "calc/filedcall.h"
 
+#include "calc/recordbytes.h"
 #include "platform/store/statement.h"
-
-#include <cstring>
-#include <stdexcept>
 
 namespace klv::calc {
 
-namespace {
-
-constexpr char kEnd = '\x01';
-
-void putNumber(std::string& out, uint64_t v)
+void encodeFiledCall(uint32_t target, const FiledCall& c, std::string& out)
 {
-    char b[8];
-    std::memcpy(b, &v, 8);
-    out.append(b, 8);
-}
-
-void putText(std::string& out, const std::string& s)
-{
-    putNumber(out, s.size());
-    out += s;
-}
-
-void putReal(std::string& out, double d)
-{
-    uint64_t v;
-    std::memcpy(&v, &d, 8);
-    putNumber(out, v);
-}
-
-class Reader {
-public:
-    explicit Reader(std::string_view in) : in_(in) {}
-    uint64_t number()
-    {
-        need(8);
-        uint64_t v;
-        std::memcpy(&v, in_.data() + pos_, 8);
-        pos_ += 8;
-        return v;
-    }
-    void text(std::string& s)
-    {
-        const uint64_t n = number();
-        need(n);
-        s.assign(in_.data() + pos_, n);
-        pos_ += n;
-    }
-    double real()
-    {
-        const uint64_t v = number();
-        double d;
-        std::memcpy(&d, &v, 8);
-        return d;
-    }
-    void end()
-    {
-        need(1);
-        if (in_[pos_] != kEnd || pos_ + 1 != in_.size())
-            throw std::runtime_error("Damaged priced call in the scratch table");
-    }
-
-private:
-    void need(uint64_t n)
-    {
-        if (n > in_.size() - pos_)
-            throw std::runtime_error("Damaged priced call in the scratch table");
-    }
-    std::string_view in_;
-    size_t pos_ = 0;
-};
-
-}  // namespace
-
-void appendFiledCall(const FiledCall& c, std::string& out)
-{
+    RecordBytesWriter w(out);
+    w.unsignedNumber(target);
     for (const std::string* s : {&c.ext, &c.date, &c.called, &c.co, &c.trf, &c.pin, &c.acc, &c.area, &c.official,
                                  &c.extClass, &c.out, &c.nod, &c.dk, &c.zone})
-        putText(out, *s);
+        w.text(*s);
     for (int64_t v : {c.start, c.duration, c.pulses, c.ring, c.chargeGroup, c.callId})
-        putNumber(out, static_cast<uint64_t>(v));
-    putNumber(out, (c.data ? 1u : 0u) | (c.incoming ? 2u : 0u));
-    putReal(out, c.netValue);
-    putReal(out, c.connectionFee);
-    out += kEnd;
+        w.number(v);
+    w.byte(static_cast<uint8_t>((c.data ? 1u : 0u) | (c.incoming ? 2u : 0u)));
+    w.real(c.netValue);
+    w.real(c.connectionFee);
 }
 
-void decodeFiledCall(std::string_view in, FiledCall& c)
+uint32_t decodeFiledCall(std::string_view in, FiledCallView& c)
 {
-    Reader r(in);
-    for (std::string* s : {&c.ext, &c.date, &c.called, &c.co, &c.trf, &c.pin, &c.acc, &c.area, &c.official, &c.extClass,
-                           &c.out, &c.nod, &c.dk, &c.zone})
-        r.text(*s);
+    RecordBytesReader r(in);
+    const uint64_t target = r.unsignedNumber();
+    for (std::string_view* s : {&c.ext, &c.date, &c.called, &c.co, &c.trf, &c.pin, &c.acc, &c.area, &c.official,
+                                &c.extClass, &c.out, &c.nod, &c.dk, &c.zone})
+        *s = r.text();
     for (int64_t* v : {&c.start, &c.duration, &c.pulses, &c.ring, &c.chargeGroup, &c.callId})
-        *v = static_cast<int64_t>(r.number());
-    const uint64_t flags = r.number();
+        *v = r.number();
+    const uint8_t flags = r.byte();
     c.data = flags & 1u;
     c.incoming = flags & 2u;
     c.netValue = r.real();
     c.connectionFee = r.real();
-    r.end();
+    if (r.position() != in.size() || target > UINT32_MAX)
+        throw std::runtime_error("Damaged call record in memory");
+    return static_cast<uint32_t>(target);
 }
 
-void bindFiledCall(Statement& st, const FiledCall& c)
+void bindFiledCall(Statement& st, const FiledCallView& c)
 {
     int p = 1;
     st.bindText(p++, c.ext);

@@ -1,5 +1,7 @@
 #include "calc/holidays.h"
 
+#include "common/holidaydefaults.h"
+#include "dbstru/layouts.h"
 #include "platform/store/database.h"
 
 #include <string>
@@ -9,7 +11,7 @@ namespace klv::calc {
 
 namespace {
 
-constexpr const char* kHolidayTable = "\"tblHld.db\"";
+const std::string kHolidayTable = quoteIdent(layouts::kHolidayTable);
 
 // Reads the holiday dates of a year; false when the read failed.
 bool readYear(Database& db, int year, std::vector<Date>& out, const CalcLogWriter& log)
@@ -31,23 +33,9 @@ bool readYear(Database& db, int year, std::vector<Date>& out, const CalcLogWrite
 
 void writeDefaultYear(Database& db, int year)
 {
-    std::vector<Date> dates;
-    for (int m = 1; m <= 12; ++m)
-        for (int d = 1; d <= daysInMonth(year, m); ++d) {
-            const Date date{year, m, d};
-            if (date.dayOfWeek() >= 6)
-                dates.push_back(date);
-        }
-    const Date fixed[] = {{year, 1, 1},   {year, 3, 15},  {year, 5, 1},  {year, 8, 20},
-                          {year, 10, 23}, {year, 12, 25}, {year, 12, 26}};
-    for (const Date& f : fixed)
-        // A fixed holiday on a weekend is already in the list: one row per date.
-        if (f.dayOfWeek() < 6)
-            dates.push_back(f);
-
     Transaction tx(db);
     Statement ins = db.prepare(std::string("INSERT INTO ") + kHolidayTable + " (Hld) VALUES (:hld)");
-    for (const Date& d : dates) {
+    for (const Date& d : defaultHolidays(year)) {
         ins.bind("hld", d);
         ins.run();
     }
@@ -56,17 +44,12 @@ void writeDefaultYear(Database& db, int year)
 
 }  // namespace
 
-void ensureHolidayTable(Database& db)
-{
-    db.exec(std::string("CREATE TABLE IF NOT EXISTS ") + kHolidayTable + " (Hld DATE)");
-}
-
 void GetHoliday(Database& db, int year, HolidayDays& days, const CalcLogWriter& log)
 {
     std::vector<Date> rows;
     bool readOk = false;
     try {
-        ensureHolidayTable(db);
+        layouts::ensureHolidayTable(db);
         readOk = readYear(db, year, rows, log);
     } catch (const std::exception&) {
         if (log)

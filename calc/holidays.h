@@ -26,9 +26,6 @@ inline bool isHoliday(const HolidayDays& days, const Date& date)
 // Where the calendar writes its complaints (klvcalc.log).
 using CalcLogWriter = std::function<void(const std::string&)>;
 
-// tblHld.db is created by no table check, so the calendar creates it the first time it is used.
-void ensureHolidayTable(Database& db);
-
 // The holidays of `year` into days. A year without rows first gets its default calendar
 // (weekends and the fixed holidays), written in one transaction. A failed read is logged as
 // "(GetHoliday) Params: Ev: <year>" and leaves what was read; a failed write of the default

@@ -1,8 +1,11 @@
 #pragma once
-// Removal of duplicate calls from a monthly call table: of the rows equal in extension, date,
-// start, duration, called number and trunk port the first one stays, and the table then holds
-// its rows in the order of those six fields.
+// Removal of duplicate calls from a monthly call table. A call equal in extension, date, start,
+// duration, called number and trunk port to a call filed before it is a duplicate; the first one
+// stays. Only the calls filed since a mark are looked at, each through an index on those six
+// fields, so the work follows the calls just filed, not the size of the month, and the table
+// keeps its other rows where they are.
 
+#include <cstdint>
 #include <string>
 
 namespace klv {
@@ -11,8 +14,15 @@ class Database;
 
 namespace klv::calc {
 
-// table: the table's name, with the alias of an attached database in front where it lives
-// there ("dat"). Runs in one savepoint: on an error the table is left as it was.
-void KillDups(Database& db, const std::string& schema, const std::string& table);
+// Creates the index of the six fields ("dup") on a table of db when it lacks one.
+void EnsureDupIndex(Database& db, const std::string& table);
+
+// The mark to take before calls are filed into a table: the calls after it are the new ones.
+// schema: the alias of the attached database that holds the table ("dat"), or "".
+int64_t DupMark(Database& db, const std::string& schema, const std::string& table);
+
+// Removes every call after `mark` that repeats a call before it; returns how many went. Runs in
+// one savepoint: on an error the table is left as it was.
+int64_t KillDups(Database& db, const std::string& schema, const std::string& table, int64_t mark);
 
 }  // namespace klv::calc

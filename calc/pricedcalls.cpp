@@ -2,72 +2,82 @@
 
 #include "platform/store/database.h"
 
+#include <algorithm>
+
 namespace klv::calc {
 
 namespace {
-constexpr const char* kTable = "temp.klv_priced";
+
+constexpr size_t kChunkBytes = size_t{1} << 20;
+// The store cuts the trailing blanks of a text: a chunk is written with a last byte that is no
+// blank, and read back without it.
+constexpr char kChunkEnd = '\x01';
+
+}  // namespace
+
+PricedCalls::PricedCalls(Database& db, size_t memoryLimit)
+    : db_(db), limit_(memoryLimit), chunks_(std::min(kChunkBytes, std::max<size_t>(memoryLimit, 1)))
+{
 }
 
-PricedCalls::PricedCalls(Database& db, size_t memoryLimit) : db_(db), limit_(memoryLimit) {}
-
-uint32_t PricedCalls::targetIndex(const std::string& target)
+uint32_t PricedCalls::target(const std::string& table)
 {
     for (size_t i = targets_.size(); i-- > 0;)
-        if (targets_[i] == target)
+        if (targets_[i] == table)
             return static_cast<uint32_t>(i);
-    targets_.push_back(target);
+    targets_.push_back(table);
     return static_cast<uint32_t>(targets_.size() - 1);
 }
 
-void PricedCalls::add(const std::string& target, const FiledCall& call)
+void PricedCalls::add(uint32_t target, const FiledCall& call)
 {
-    const size_t before = memory_.size();
-    appendFiledCall(call, memory_);
-    entries_.push_back(Entry{targetIndex(target), static_cast<uint32_t>(memory_.size() - before)});
-    ++count_;
-    if (memory_.size() >= limit_)
+    scratch_.clear();
+    encodeFiledCall(target, call, scratch_);
+    // A new chunk past the limit: the chunks so far go to the scratch table, and their memory
+    // takes the calls that follow.
+    if (!chunks_.fits(scratch_.size()) && chunks_.held() >= limit_)
         spill();
+    chunks_.append(scratch_);
+    ++count_;
 }
 
 void PricedCalls::spill()
 {
     if (!tableMade_) {
-        db_.exec(std::string("CREATE TEMP TABLE klv_priced (TARGET TEXT, ROW TEXT)"));
+        db_.exec("CREATE TEMP TABLE klv_priced (CHUNK TEXT)");
         tableMade_ = true;
     }
     // Only the private temporary database is written: no lock on the shared tables.
     Savepoint sp(db_, "klv_spill");
-    Statement ins = db_.prepare(std::string("INSERT INTO ") + kTable + " (TARGET, ROW) VALUES (:target, :row)");
-    size_t offset = 0;
-    for (const Entry& e : entries_) {
-        ins.bindText(1, targets_[e.target]);
-        ins.bindText(2, std::string_view(memory_).substr(offset, e.size));
+    Statement ins = db_.prepare("INSERT INTO temp.klv_priced (CHUNK) VALUES (:chunk)");
+    std::string bytes;
+    for (size_t i = 0; i < chunks_.chunks(); ++i) {
+        const std::string_view chunk = chunks_.chunk(i);
+        bytes.assign(chunk);
+        bytes += kChunkEnd;
+        ins.bindText(1, bytes);
         ins.run();
-        offset += e.size;
     }
     ins = Statement();
     sp.release();
-    spilled_ += entries_.size();
-    entries_.clear();
-    memory_.clear();
+    spilled_ += chunks_.records();
+    chunks_.clear();
 }
 
-void PricedCalls::forEach(const std::function<void(const std::string&, const FiledCall&)>& fn)
+void PricedCalls::forEach(const std::function<void(uint32_t, const FiledCallView&)>& fn)
 {
-    FiledCall call;
+    FiledCallView call;
+    auto each = [&](std::string_view record) { fn(decodeFiledCall(record, call), call); };
     if (tableMade_) {
-        Statement rows = db_.prepare(std::string("SELECT TARGET, ROW FROM ") + kTable + " ORDER BY rowid");
+        Statement rows = db_.prepare("SELECT CHUNK FROM temp.klv_priced ORDER BY rowid");
         while (rows.next()) {
-            decodeFiledCall(rows.field(1).text(), call);
-            fn(rows.field(0).text(), call);
+            const std::string chunk = rows.field(0).text();
+            if (chunk.empty() || chunk.back() != kChunkEnd)
+                throw std::runtime_error("Damaged priced calls in the scratch table");
+            walkRecords(std::string_view(chunk).substr(0, chunk.size() - 1), each);
         }
     }
-    size_t offset = 0;
-    for (const Entry& e : entries_) {
-        decodeFiledCall(std::string_view(memory_).substr(offset, e.size), call);
-        fn(targets_[e.target], call);
-        offset += e.size;
-    }
+    chunks_.forEach(each);
 }
 
 }  // namespace klv::calc

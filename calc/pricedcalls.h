@@ -1,11 +1,12 @@
 #pragma once
 // The calls a pricing run has priced, waiting for the filing transaction, in the order priced.
-// They are kept in memory up to a limit; beyond it they move on to a scratch table of the
-// connection's private temporary database, so that a run of any size needs bounded memory and
-// holds no lock on the shared tables while its loop runs.
+// They are kept in compact form in chunks of memory up to a limit; beyond it the full chunks
+// move on to a scratch table of the connection's private temporary database and their memory
+// is used again, so that a run of any size needs bounded memory and holds no lock on the shared
+// tables while its loop runs.
 
 #include "calc/filedcall.h"
-#include "platform/store/statement.h"
+#include "calc/recordchunks.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,29 +21,27 @@ namespace klv::calc {
 
 class PricedCalls {
 public:
-    explicit PricedCalls(Database& db, size_t memoryLimit = size_t{32} << 20);
+    explicit PricedCalls(Database& db, size_t memoryLimit = size_t{16} << 20);
 
-    void add(const std::string& target, const FiledCall& call);
-    // Every call in the order added, with the name of its monthly table.
-    void forEach(const std::function<void(const std::string& target, const FiledCall& call)>& fn);
+    // The number of a monthly table, for add().
+    uint32_t target(const std::string& table);
+    const std::vector<std::string>& targets() const { return targets_; }
+
+    void add(uint32_t target, const FiledCall& call);
+    // Every call in the order added, with the number of its monthly table.
+    void forEach(const std::function<void(uint32_t target, const FiledCallView& call)>& fn);
 
     size_t count() const { return count_; }
     size_t spilled() const { return spilled_; }
 
 private:
     void spill();
-    uint32_t targetIndex(const std::string& target);
-
-    struct Entry {
-        uint32_t target;
-        uint32_t size;
-    };
 
     Database& db_;
     size_t limit_;
     std::vector<std::string> targets_;
-    std::string memory_;
-    std::vector<Entry> entries_;
+    RecordChunks chunks_;
+    std::string scratch_;
     bool tableMade_ = false;
     size_t count_ = 0;
     size_t spilled_ = 0;

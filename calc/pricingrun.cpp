@@ -90,7 +90,7 @@ private:
     void restoreBackups();
     void writeEventLog();
     std::string errorText(const std::string& message) const;
-    const std::string& monthTable(bool incoming, const Date& date);
+    uint32_t monthTable(bool incoming, const Date& date);
     const std::string& nodText(const std::string& nod);
 
     const CalcSettings& settings_;
@@ -115,12 +115,13 @@ private:
     std::optional<PricedCalls> priced_;
     FiledCall filed_;
     std::set<std::string> touched_;
-    std::string lastTable_;
+    uint32_t lastTarget_ = 0;
     int lastTableKey_ = -1;
     std::string lastNod_, lastNodText_ = "00";
     std::vector<CallTicket> tickets_;
     std::vector<std::string> eventLog_;
-    std::optional<WorkRow> currentRow_;
+    WorkRow currentRow_;
+    bool inRow_ = false;
 };
 
 void PricingRunner::open()
@@ -175,15 +176,16 @@ void PricingRunner::loadHolidays(int year, HolidayDays& days)
     days = it->second;
 }
 
-const std::string& PricingRunner::monthTable(bool incoming, const Date& date)
+uint32_t PricingRunner::monthTable(bool incoming, const Date& date)
 {
     const int key = (date.year * 12 + date.month) * 2 + (incoming ? 1 : 0);
     if (key != lastTableKey_) {
-        lastTable_ = (incoming ? "TI" : "TO") + MonthTableName(date);
+        const std::string table = (incoming ? "TI" : "TO") + MonthTableName(date);
+        lastTarget_ = priced_->target(table);
         lastTableKey_ = key;
-        touched_.insert(lastTable_);
+        touched_.insert(table);
     }
-    return lastTable_;
+    return lastTarget_;
 }
 
 const std::string& PricingRunner::nodText(const std::string& nod)
@@ -350,7 +352,7 @@ void PricingRunner::priceRow(const WorkRow& row)
 
     // The row as it will be filed. The work table is read in date order: the month changes
     // rarely, so its table name is worked out once per month and direction.
-    const std::string& target = monthTable(row.incoming, date);
+    const uint32_t target = monthTable(row.incoming, date);
     FiledCall& f = filed_;
     f.ext = row.incoming ? Trim(row.ext) : st.extension;
     f.date = row.dateText;
@@ -410,37 +412,33 @@ void PricingRunner::priceRow(const WorkRow& row)
 
 void PricingRunner::loop()
 {
-    int64_t rowCount = 0;
-    {
-        Statement count = siteDb_->prepare("SELECT COUNT(*) FROM " + quoteIdent(workTable_));
-        if (count.next())
-            rowCount = count.field(0).integer();
-    }
+    std::optional<WorkTableRows> tableRows;
+    WorkRowSource* rows = options_.rows;
+    if (!rows)
+        rows = &tableRows.emplace(*siteDb_, workTable_);
+    const int64_t rowCount = rows->count();
     progress_.startPricing(rowCount);
     const int64_t startTick = Clock::tickMs();
     int64_t shownSecond = 0;
     int64_t counter = 1;
 
-    {
-        Statement rows = siteDb_->prepare(workRowQuery(quoteIdent(workTable_)));
-        while (rows.next()) {
-            if (progress_.cancelRequested())
-                throw Cancelled{};
-            currentRow_ = readWorkRow(rows);
-            priceRow(*currentRow_);
-            progress_.setPricingPosition(static_cast<int>(counter * 100 / std::max<int64_t>(rowCount, 1)));
-            progress_.processEvents();
-            const int64_t elapsed = Clock::tickMs() - startTick;
-            if (elapsed / 1000 != shownSecond) {
-                shownSecond = elapsed / 1000;
-                const int64_t estimated = elapsed / counter * rowCount;
-                progress_.setTimes(TimeToStr(Time{static_cast<int>(estimated % 86400000)}),
-                                   TimeToStr(Time{static_cast<int>(elapsed % 86400000)}));
-            }
-            ++counter;
+    while (rows->next(currentRow_)) {
+        inRow_ = true;
+        if (progress_.cancelRequested())
+            throw Cancelled{};
+        priceRow(currentRow_);
+        progress_.setPricingPosition(static_cast<int>(counter * 100 / std::max<int64_t>(rowCount, 1)));
+        progress_.processEvents();
+        const int64_t elapsed = Clock::tickMs() - startTick;
+        if (elapsed / 1000 != shownSecond) {
+            shownSecond = elapsed / 1000;
+            const int64_t estimated = elapsed / counter * rowCount;
+            progress_.setTimes(TimeToStr(Time{static_cast<int>(estimated % 86400000)}),
+                               TimeToStr(Time{static_cast<int>(elapsed % 86400000)}));
         }
+        ++counter;
     }
-    currentRow_.reset();
+    inRow_ = false;
 }
 
 void PricingRunner::runWrite(const PendingWrite& w)
@@ -462,7 +460,9 @@ void PricingRunner::runWrite(const PendingWrite& w)
 
 void PricingRunner::file(const std::optional<RecalcList>& backups)
 {
-    // Monthly tables are created by the table definitions library, before the transaction.
+    const bool killDups = progress_.killDupOn();
+    // Monthly tables are created by the table definitions library, before the transaction;
+    // so is the index that finds duplicates in them.
     if (const FsResult made = paths::ensureFolder(datFolder_); !made)
         throw DbError(made.error);
     {
@@ -470,12 +470,14 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         if (!options_.filedFiles.empty())
             RawFileRecord::ensureTable(dat);
         for (const std::string& table : touched_) {
-            if (dat.tableExists(table))
-                continue;
-            if (options_.createCallTable)
-                options_.createCallTable(datFolder_, table);
-            if (!dat.tableExists(table))
-                throw DbError("The monthly call table could not be created: " + table);
+            if (!dat.tableExists(table)) {
+                if (options_.createCallTable)
+                    options_.createCallTable(datFolder_, table);
+                if (!dat.tableExists(table))
+                    throw DbError("The monthly call table could not be created: " + table);
+            }
+            if (killDups)
+                EnsureDupIndex(dat, table);
         }
     }
 
@@ -490,13 +492,16 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         if (!options_.filedFiles.empty())
             siteDb_->exec("PRAGMA dat.synchronous=FULL");
         Transaction tx(*siteDb_);
-        {
-            std::map<std::string, Statement> inserts;
+        std::map<std::string, int64_t> marks;
+        if (killDups)
             for (const std::string& table : touched_)
-                inserts.emplace(table,
-                                siteDb_->prepare("INSERT INTO dat." + quoteIdent(table) + " (" + cols + ") VALUES ("
-                                                 + params + ")"));
-            priced_->forEach([&](const std::string& target, const FiledCall& call) {
+                marks[table] = DupMark(*siteDb_, "dat", table);
+        {
+            std::vector<Statement> inserts;
+            for (const std::string& table : priced_->targets())
+                inserts.push_back(siteDb_->prepare("INSERT INTO dat." + quoteIdent(table) + " (" + cols + ") VALUES ("
+                                                   + params + ")"));
+            priced_->forEach([&](uint32_t target, const FiledCallView& call) {
                 Statement& ins = inserts.at(target);
                 bindFiledCall(ins, call);
                 ins.run();
@@ -521,9 +526,8 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
             }
         }
 
-        if (progress_.killDupOn())
-            for (const std::string& table : touched_)
-                KillDups(*siteDb_, "dat", table);
+        for (const auto& [table, mark] : marks)
+            KillDups(*siteDb_, "dat", table, mark);
 
         if (backups)
             for (const RecalcBackup& b : backups->backups)
@@ -633,8 +637,8 @@ void PricingRunner::restoreBackups()
 std::string PricingRunner::errorText(const std::string& message) const
 {
     std::string text = calcWords().text("@cError", lang_);
-    if (currentRow_) {
-        const WorkRow& r = *currentRow_;
+    if (inRow_) {
+        const WorkRow& r = currentRow_;
         text += (r.date ? DateToStr(*r.date) : std::string()) + " " + SecondsToText(r.start) + "\nExt: " + r.ext
             + "\nCall:" + r.called + "\n";
     } else {

@@ -6,14 +6,16 @@
 // The run works in two phases. The row loop, which keeps the host's window alive, decides
 // everything in memory (a large run's priced calls in a private scratch table): the filed rows,
 // the units to register, the event-log lines. The filing then writes all of it in one
-// transaction: every call with its registrations, the emptied work table, the duplicate removal
-// and the end of a re-pricing, or nothing at all when anything fails or the run is cancelled.
+// transaction: every call with its registrations, the emptied work table, the removal of the
+// duplicates it filed and the end of a re-pricing, or nothing at all when anything fails or the
+// run is cancelled.
 
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"
 #include "calc/calltables.h"
 #include "calc/callticket.h"
 #include "calc/rawfilerecord.h"
+#include "calc/workrow.h"
 
 #include <functional>
 #include <string>
@@ -25,14 +27,17 @@ using MonitorSink = std::function<void(const std::string&)>;
 
 struct PricingOptions {
     std::string workTable;  // a TCallRecord table of the site folder
-    bool newData = true;    // false: a re-pricing of calls moved out of the monthly tables
-    MonitorSink monitor;    // none: no monitor lines
+    // The rows to price in place of the work table's, in the order the work table would give
+    // (an import's calls in memory); none: the work table's rows.
+    WorkRowSource* rows = nullptr;
+    bool newData = true;  // false: a re-pricing of calls moved out of the monthly tables
+    MonitorSink monitor;  // none: no monitor lines
     CallTableCreator createCallTable;
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
     // The raw files these calls were read from: recorded as filed by the filing transaction.
     std::vector<RawFileId> filedFiles;
     // Priced calls beyond this many bytes wait in a scratch table instead of memory.
-    size_t pricedMemoryLimit = size_t{32} << 20;
+    size_t pricedMemoryLimit = size_t{16} << 20;
 };
 
 // Runs the pricing run; true when every row was priced and filed and the end steps ran. Errors

@@ -1,20 +1,33 @@
 #include "calc/workrow.h"
 
-#include "platform/store/statement.h"
+#include "platform/store/database.h"
 
 namespace klv::calc {
 
-std::string workRowQuery(const std::string& quotedTable)
+WorkTableRows::WorkTableRows(Database& db, const std::string& table) : db_(db), quoted_(quoteIdent(table)) {}
+
+int64_t WorkTableRows::count()
 {
-    return "SELECT EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DT, "
-           "IN_, "
-           "RING FROM "
-        + quotedTable + " ORDER BY DDATE, START, rowid";
+    Statement st = db_.prepare("SELECT COUNT(*) FROM " + quoted_);
+    return st.next() ? st.field(0).integer() : 0;
 }
 
-WorkRow readWorkRow(const Statement& st)
+bool WorkTableRows::next(WorkRow& r)
 {
-    WorkRow r;
+    if (ended_)
+        return false;
+    if (!started_) {
+        started_ = true;
+        rows_ = db_.prepare("SELECT EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, OFFICIAL, N_VAL, EXTCLASS, "
+                            "OUT, NOD, DT, IN_, RING FROM "
+                            + quoted_ + " ORDER BY DDATE, START, rowid");
+    }
+    if (!rows_.next()) {
+        rows_ = Statement();
+        ended_ = true;
+        return false;
+    }
+    const Statement& st = rows_;
     r.ext = st.field(0).text();
     r.date = st.field(1).date();
     r.dateText = st.field(1).text();
@@ -36,7 +49,7 @@ WorkRow readWorkRow(const Statement& st)
     r.data = st.field(15).boolean();
     r.incoming = st.field(16).boolean();
     r.ring = st.field(17).integer();
-    return r;
+    return true;
 }
 
 }  // namespace klv::calc

@@ -1,14 +1,16 @@
 #pragma once
-// One row of a TCallRecord work table as the pricing run reads it.
+// One row of a TCallRecord work table as the pricing run reads it, and where the run takes its
+// rows from: a work table, or the calls an import holds in memory in the same order.
 
 #include "common/datetime.h"
+#include "platform/store/statement.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace klv {
-class Statement;
+class Database;
 }
 
 namespace klv::calc {
@@ -29,9 +31,28 @@ struct WorkRow {
     int64_t ring = 0;
 };
 
-// The query that reads a work table in pricing order; `table` is quoted by the caller.
-std::string workRowQuery(const std::string& quotedTable);
-// Reads the current row of that query.
-WorkRow readWorkRow(const Statement& st);
+// The rows to price, in order of date and start; rows of the same moment in the order they
+// were written.
+class WorkRowSource {
+public:
+    virtual ~WorkRowSource() = default;
+    virtual int64_t count() = 0;
+    // Reads the next row into `row`, whose texts are used again; false after the last.
+    virtual bool next(WorkRow& row) = 0;
+};
+
+// The rows of a work table of db.
+class WorkTableRows : public WorkRowSource {
+public:
+    WorkTableRows(Database& db, const std::string& table);
+    int64_t count() override;
+    bool next(WorkRow& row) override;
+
+private:
+    Database& db_;
+    std::string quoted_;
+    Statement rows_;
+    bool started_ = false, ended_ = false;
+};
 
 }  // namespace klv::calc

@@ -16,4 +16,16 @@ std::string PadFieldText(FieldKind kind, int width, std::string_view text)
     return kind == FieldKind::Character ? std::string(text) + pad : pad + std::string(text);
 }
 
+std::string padRight(std::string_view text, size_t width)
+{
+    const size_t length = utf8Length(text);
+    return length >= width ? std::string(text) : std::string(text) + std::string(width - length, ' ');
+}
+
+std::string padLeft(std::string_view text, size_t width)
+{
+    const size_t length = utf8Length(text);
+    return length >= width ? std::string(text) : std::string(width - length, ' ') + std::string(text);
+}
+
 }  // namespace klv

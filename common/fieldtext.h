@@ -15,4 +15,9 @@ enum class FieldKind {
 // as the width or longer is returned unchanged.
 std::string PadFieldText(FieldKind kind, int width, std::string_view text);
 
+// The text filled with blanks after it (padRight) or in front of it (padLeft) to `width`
+// characters of UTF-8; a longer text is returned whole.
+std::string padRight(std::string_view text, size_t width);
+std::string padLeft(std::string_view text, size_t width);
+
 }  // namespace klv

@@ -61,7 +61,7 @@ inline constexpr Column kCumulativeTotals[] = {
     {"MOB_ND", "DECIMAL(20,4)"}, {"MAGAN", "DECIMAL(20,4)"}, {"HIVAT", "DECIMAL(20,4)"},
 };
 
-// ---- tables that the desktop program's site table check creates itself ---------------------
+// ---- tables that the desktop program creates itself ---------------------
 
 // user.db: operator data, one row.
 inline constexpr Column kUserDb[] = {
@@ -80,6 +80,15 @@ inline constexpr Column kMenuDb[] = {
 // kodnvar.db: international codes to city; key KOD (the desktop adds an index "Varos").
 inline constexpr Column kKodnvar[] = {{"KOD", "CHAR(16)"}, {"VAROS", "CHAR(16)"}};
 inline constexpr const char* kKodnvarKey[] = {"KOD"};
+
+// Primer.db: primary areas, no key. Its check is exported for other programs; the editors of the
+// desktop program create it when they first write one.
+inline constexpr Column kPrimer[] = {{"Prk", "CHAR(16)"}, {"Hely_id", "INTEGER"}, {"Szolg_id", "INTEGER"}};
+
+// tblHld.db: the holiday calendar, one row per holiday date. No table check makes it: its first
+// user (pricing or the holiday calendar) creates it, through ensureHolidayTable below.
+inline constexpr const char* kHolidayTable = "tblHld.db";
+inline constexpr Column kHolidays[] = {{"Hld", "DATE"}};
 
 // TMOBIL.DBF: mobile-bill rows.
 inline constexpr Column kTMobil[] = {
@@ -136,6 +145,13 @@ std::string createTableSql(std::string_view table, const Columns& columns, const
         out += ')';
     out += ')';
     return out;
+}
+
+// Creates tblHld.db in db's folder when it is missing.
+inline void ensureHolidayTable(Database& db)
+{
+    if (!db.tableExists(kHolidayTable))
+        db.exec(createTableSql(kHolidayTable, kHolidays));
 }
 
 }  // namespace klv::layouts

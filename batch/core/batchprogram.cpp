@@ -1,7 +1,9 @@
 #include "batch/core/batchprogram.h"
 
 #include "batch/core/handover.h"
+#include "batch/core/joblistexport.h"
 #include "batch/core/siterows.h"
+#include "common/clock.h"
 #include "dbstru/klvdbstru.h"
 
 namespace klv::batch {
@@ -28,15 +30,50 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
       import_(settings_.sharedDataPath, log_, view, std::move(importer)),
       upkeep_(settings_.sharedDataPath, log_),
       monthCopy_(settings_.programFolder, log_),
-      cycle_(options_, log_, view)
+      cycle_(options_, log_, view),
+      session_(std::make_unique<MailSession>(queue_, options_, log_, view)),
+      logMail_(settings_.sharedDataPath, programFileName(settings_.programPath)),
+      alarms_(settings_.sharedDataPath, log_),
+      textLists_(settings_.sharedDataPath, log_, view, [this] {
+          if (keepAlive)
+              keepAlive();
+      })
 {
+    JobRunner::Steps jobSteps;
+    jobSteps.cumulation = [this](const BatchJob& job) {
+        if (!jobCumulation)
+            throw std::runtime_error("A göngyölt lista nem készíthető el.");
+        jobCumulation(job);
+    };
+    jobSteps.exporter = [this](const BatchJob& job, const std::string& table, double netTotal) {
+        return ExportList(job, settings_.sharedDataPath, table, netTotal, vatPercent_);
+    };
+    jobSteps.keepAlive = [this] {
+        if (keepAlive)
+            keepAlive();
+    };
+    jobSteps.siteWorked = [this](const std::string& folder) { currentSiteFolder = folder; };
+    jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, queue_, std::move(jobSteps));
+    session_->setCloseAfter(settings_.closeAfter);
+    session_->costAlarms = [this] { RunCostAlarms(); };
+    session_->mailSent = [this](const MailEntry& mail) { jobs_->mailSent(mail); };
+
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
     cycle_.textListDay = settings_.textListDay;
     cycle_.steps.import = [this](const DateTime& t) { return Felfuz(t); };
     cycle_.steps.nightUpkeep = [this](const DateTime& t) { RunNightUpkeep(t); };
     cycle_.steps.monthCopy = [this](const DateTime& t) { RunMonthCopy(t); };
+    cycle_.steps.logMail = [this] { RunLogMail(); };
+    cycle_.steps.costAlarms = [this] { RunCostAlarms(); };
+    cycle_.steps.textLists = [this](const Date& month, const Date& today) { RunTextLists(month, today); };
+    cycle_.steps.jobs = [this](const JobClock& clock) { RunJobs(clock); };
+    cycle_.steps.mailQueued = [this] { return !queue_.empty(); };
+    cycle_.steps.mailStart = [this] { StartMail(); };
+    cycle_.smtpWatchdog = [this] { WatchSmtp(); };
 }
+
+BatchProgram::~BatchProgram() = default;
 
 void BatchProgram::start()
 {
@@ -58,6 +95,63 @@ void BatchProgram::RunNightUpkeep(const DateTime& now) { vatPercent_ = upkeep_.R
 void BatchProgram::RunMonthCopy(const DateTime& now)
 {
     monthCopy_.CopyMonthCalls(currentSiteFolder, now.date, options_.copyFile);
+}
+
+void BatchProgram::RunLogMail()
+{
+    try {
+        logMail_.MailLogReport(queue_, options_.adminAddresses, options_.logSubject, options_.smtpId, Clock::now(),
+                               log_);
+    } catch (const std::exception& e) {
+        log_.BatLog(e.what());
+    }
+}
+
+void BatchProgram::RunCostAlarms()
+{
+    try {
+        if (alarms_.CheckCostAlarms(queue_, options_, Clock::now(),
+                                    [this](const std::string& folder) { currentSiteFolder = folder; }))
+            session_->alarmRan = true;
+    } catch (const std::exception& e) {
+        log_.BatLog(std::string("Súlyos hiba !!! ") + e.what());
+    }
+}
+
+void BatchProgram::RunTextLists(const Date& month, const Date& today)
+{
+    // A failing listing is logged and not tried again in this month; the cycle goes on.
+    try {
+        textLists_.run(settings_.textListPrefix, month, today);
+    } catch (const std::exception& e) {
+        log_.BatLog(e.what());
+    }
+}
+
+void BatchProgram::RunJobs(const JobClock& clock) { jobs_->RunJobs(clock); }
+
+void BatchProgram::StartMail()
+{
+    mailStartedMs_ = Clock::tickMs();
+    session_->start();
+    syncSmtpFlags();
+}
+
+void BatchProgram::WatchSmtp()
+{
+    if (settings_.closeAfter && (session_->connected() || session_->sending())
+        && Clock::tickMs() - mailStartedMs_ > kCloseAfterMailLimitMs) {
+        log_.BatLog(std::string("-  ") + kSmtpNoAnswer);
+        session_->client().abort();
+    }
+    session_->watchdogTick();
+    syncSmtpFlags();
+}
+
+void BatchProgram::syncSmtpFlags()
+{
+    cycle_.smtpConnected = session_->connected();
+    cycle_.smtpSending = session_->sending();
 }
 
 void BatchProgram::readVat()

@@ -8,18 +8,30 @@
 #include "batch/core/batchview.h"
 #include "batch/core/batlog.h"
 #include "batch/core/closerules.h"
+#include "batch/core/costalarms.h"
+#include "batch/core/jobrunner.h"
+#include "batch/core/mailqueue.h"
+#include "batch/core/mailreports.h"
+#include "batch/core/mailsession.h"
 #include "batch/core/minutecycle.h"
 #include "batch/core/monthcopy.h"
+#include "batch/core/monthlytextlists.h"
 #include "batch/core/nightupkeep.h"
 #include "batch/core/timedimport.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace klv::batch {
 
+// How long a program started with "/closeafter" waits at most for its mail session.
+inline constexpr int64_t kCloseAfterMailLimitMs = 30 * 60 * 1000;
+
 class BatchProgram {
 public:
     BatchProgram(BatchStartSettings settings, BatchView& view, SiteImporter importer);
+    ~BatchProgram();
     BatchProgram(const BatchProgram&) = delete;
     BatchProgram& operator=(const BatchProgram&) = delete;
 
@@ -48,10 +60,28 @@ public:
     int Felfuz(const DateTime& now);
     void RunNightUpkeep(const DateTime& now);
     void RunMonthCopy(const DateTime& now);
+    void RunLogMail();
+    void RunCostAlarms();
+    void RunTextLists(const Date& month, const Date& today);
+    void RunJobs(const JobClock& clock);
+    void StartMail();
+    // Timer step 1: the mail session's watchdog.
+    void WatchSmtp();
+
+    MailQueue& mailQueue() { return queue_; }
+    MailSession& mailSession() { return *session_; }
+    JobRunner& jobRunner() { return *jobs_; }
+    CostAlarms& costAlarms() { return alarms_; }
+
+    // The cumulative list of a job (list kinds 0 and 1).
+    std::function<void(const BatchJob&)> jobCumulation;
+    // Runs the program's pending events inside long steps (the window sets it).
+    std::function<void()> keepAlive;
 
 private:
     void readVat();
     void clearStaleHandOvers();
+    void syncSmtpFlags();
 
     BatchStartSettings settings_;
     BatchLog log_;
@@ -63,6 +93,13 @@ private:
     MinuteCycle cycle_;
     CloseRules close_;
     int vatPercent_ = 0;
+    MailQueue queue_;
+    std::unique_ptr<MailSession> session_;
+    LogMail logMail_;
+    CostAlarms alarms_;
+    MonthlyTextLists textLists_;
+    std::unique_ptr<JobRunner> jobs_;
+    int64_t mailStartedMs_ = 0;
 };
 
 }  // namespace klv::batch

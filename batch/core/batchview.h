@@ -15,6 +15,8 @@ public:
     virtual void showResult(const std::string& text) = 0;   // lblResult: import progress
     // Back to the idle look: normal colour, progress bar 0.
     virtual void resetLook() = 0;
+    // The look of a job at work: the window turns red.
+    virtual void setWorkingLook() = 0;
 };
 
 // A view that shows nothing, for a logic run without a window.
@@ -25,6 +27,7 @@ public:
     void setAppTitle(const std::string&) override {}
     void showResult(const std::string&) override {}
     void resetLook() override {}
+    void setWorkingLook() override {}
 };
 
 }  // namespace klv::batch

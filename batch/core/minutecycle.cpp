@@ -66,7 +66,7 @@ void MinuteCycle::RunCycle(const DateTime& T)
         textListMonth_ = today.month;
         const Date previous = today.month == 1 ? Date{today.year - 1, 12, 1} : Date{today.year, today.month - 1, 1};
         if (steps.textLists)
-            steps.textLists(previous);
+            steps.textLists(previous, today);
     }
 
     // 8. Scheduled jobs.

@@ -22,15 +22,15 @@ struct JobClock {
 };
 
 struct CycleSteps {
-    std::function<int(const DateTime&)> import;              // Felfuz: calls imported (0: none or not due)
-    std::function<void(const DateTime&)> nightUpkeep;        // minute 00:00, once
-    std::function<void(const DateTime&)> monthCopy;          // every cycle while the option is on
-    std::function<void()> logMail;                           // log mail on and calls imported
-    std::function<void()> costAlarms;                        // alarms on, log mail off, calls imported
-    std::function<void(const Date& monthOfList)> textLists;  // the previous month, on the set day
-    std::function<void(const JobClock&)> jobs;               // roll-forward and the due jobs
-    std::function<bool()> mailQueued;                        // the mail queue holds an entry
-    std::function<void()> mailStart;                         // issue the SMTP connect request
+    std::function<int(const DateTime&)> import;        // Felfuz: calls imported (0: none or not due)
+    std::function<void(const DateTime&)> nightUpkeep;  // minute 00:00, once
+    std::function<void(const DateTime&)> monthCopy;    // every cycle while the option is on
+    std::function<void()> logMail;                     // log mail on and calls imported
+    std::function<void()> costAlarms;                  // alarms on, log mail off, calls imported
+    std::function<void(const Date& monthOfList, const Date& today)> textLists;  // the previous month, on the set day
+    std::function<void(const JobClock&)> jobs;                                  // roll-forward and the due jobs
+    std::function<bool()> mailQueued;                                           // the mail queue holds an entry
+    std::function<void()> mailStart;                                            // issue the SMTP connect request
 };
 
 class MinuteCycle {

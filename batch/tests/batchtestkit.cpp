@@ -1,7 +1,16 @@
 #include "batch/tests/batchtestkit.h"
 
 #include "batch/core/batchtexts.h"
+#include "common/monthtablename.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +45,164 @@ std::vector<std::string> BatchKit::logTexts() const
         out.push_back(mark == std::string::npos ? line : line.substr(mark + 3));
     }
     return out;
+}
+
+JobKit::JobKit()
+{
+    addSite(SiteSpec{});
+    site = klv::paths::withTrailingSlash(shared + "site1");
+    std::filesystem::create_directories(site);
+    for (auto check : {CHKDB_BATMAINDB, CHKDB_BATUNITDB, CHKDB_BATFILEDB, CHKDB_BATMAILDB})
+        check(shared.c_str());
+    const char* s = site.c_str();
+    CHKDB_MELLEK(s);
+    CHKDB_CSOPORT(s, "Központ", 0);
+    CHKDB_PIN(s);
+    CHKDB_PABX(s);
+    CHKDB_COGRP(s, "Központ", "", 0);
+    CHKDB_ACCOUNT(s);
+    CHKDB_UGYFEL(s);
+    CHKDB_DISCNT(s);
+    EXPECT_TRUE(notifier.texts().empty()) << "the site's table checks failed";
+}
+
+void JobKit::addCall(const CallSpec& c)
+{
+    const std::string table = "DAT/TO" + klv::MonthTableName(c.date);
+    std::filesystem::create_directories(site + "DAT");
+    CHKDB_MUNKA(site.c_str(), table.c_str(), false);
+    klv::Database dat(site + "DAT");
+    dat.execute("INSERT INTO " + klv::quoteIdent(table.substr(4))
+                    + R"( (EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, AREA, OFFICIAL, N_VAL, EXTCLASS,
+                           OUT, NOD, DK, RING) VALUES (:ext, :d, :start, :dur, :called, :co, 0, :trf, :pin, :acc, :area,
+                           :official, :nval, :extclass, '1', '01', :dk, 5))",
+                {{"ext", c.ext},
+                 {"d", c.date},
+                 {"start", c.start},
+                 {"dur", c.dur},
+                 {"called", c.called},
+                 {"co", c.co},
+                 {"trf", c.trf},
+                 {"pin", c.pin},
+                 {"acc", c.acc},
+                 {"area", c.area},
+                 {"official", c.official},
+                 {"nval", c.nval},
+                 {"extclass", c.extclass},
+                 {"dk", c.dk}});
+}
+
+void JobKit::addJob(const JobSpec& j)
+{
+    klv::Database db(shared);
+    std::string columns = "ID, SYSTEM, TYPE, LTYPE, STATUS, START, TIMETYPE, REGULAR, GFILE, DTS, DTE, NSTART, NEND, "
+                          "MINLIMIT, GRLIMIT, RLIMIT, GLIST, RLIST, INTER, NATION, LOCAL, MOBIL, PINKOD, ACCOUNT, "
+                          "PRIVAT, OFFICIAL, CLOSED, DESCRIPTION, EXPORT_TYPE";
+    std::string values = ":id, :system, :type, :ltype, 0, :start, :tt, :reg, :gfile, :dts, :dte, :nstart, :nend, "
+                         ":minl, :grl, :rl, 1, 1, :inter, :nation, :local, :mobil, :pinkod, :account, :privat, "
+                         ":official, :closed, :descr, :export";
+    for (int k = 0; k <= 16; ++k) {
+        columns += ", I" + std::to_string(k) + ", V" + std::to_string(k);
+        values += ", " + std::to_string(k) + ", 1";
+    }
+    db.execute("INSERT INTO \"BATMAIN.DB\" (" + columns + ") VALUES (" + values + ")",
+               {{"id", j.id},
+                {"system", j.system},
+                {"type", j.type},
+                {"ltype", j.ltype},
+                {"start", j.start},
+                {"tt", j.timeType},
+                {"reg", j.regular},
+                {"gfile", j.gfile},
+                {"dts", j.dts},
+                {"dte", j.dte},
+                {"nstart", j.nstart},
+                {"nend", j.nend},
+                {"minl", j.minLimit},
+                {"grl", j.grLimit},
+                {"rl", j.rLimit},
+                {"inter", j.inter},
+                {"nation", j.nation},
+                {"local", j.local},
+                {"mobil", j.mobil},
+                {"pinkod", j.pinkod},
+                {"account", j.account},
+                {"privat", j.privat},
+                {"official", j.official},
+                {"closed", j.closed},
+                {"descr", j.description},
+                {"export", j.exportType}});
+    for (const std::string& u : j.units)
+        db.execute(R"(INSERT INTO "BATUNIT.DB" (ID, EGYSEG) VALUES (:id, :u))", {{"id", j.id}, {"u", u}});
+    for (const std::string& m : j.mails)
+        db.execute(R"(INSERT INTO "BATMAILS.DB" (MAIL_ID, MAIL_ADDR) VALUES (:id, :m))", {{"id", j.id}, {"m", m}});
+}
+
+SmtpTestServer::SmtpTestServer(const Options& options) : folder_(temp_.sub("mails"))
+{
+    QStringList args{QStringLiteral(KLV_SOURCE_DIR "/batch/tests/smtpserver.py"), QString::fromStdString(folder_)};
+    if (!options.refuse.empty())
+        args << "--refuse" << QString::fromStdString(options.refuse);
+    if (!options.user.empty())
+        args << "--user" << QString::fromStdString(options.user) << "--password"
+             << QString::fromStdString(options.password);
+    if (!options.cert.empty())
+        args << "--tls" << QString::fromStdString(options.cert) << QString::fromStdString(options.key);
+    auto* p = new QProcess;
+    process_ = p;
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start("/usr/bin/python3", args);
+    if (!p->waitForStarted(10000)) {
+        ADD_FAILURE() << "the test mail server did not start";
+        return;
+    }
+    std::string out;
+    QDeadlineTimer deadline(20000);
+    while (out.find('\n') == std::string::npos && !deadline.hasExpired() && p->state() == QProcess::Running)
+        if (p->waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            out += p->readAll().toStdString();
+    if (out.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the test mail server gave no port: " << out;
+        return;
+    }
+    port_ = std::atoi(out.c_str() + 5);
+}
+
+SmtpTestServer::~SmtpTestServer()
+{
+    auto* p = static_cast<QProcess*>(process_);
+    if (!p)
+        return;
+    p->closeWriteChannel();
+    if (!p->waitForFinished(10000)) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+    delete p;
+}
+
+int SmtpTestServer::mailCount() const
+{
+    int n = 0;
+    while (std::filesystem::exists(folder_ + "mail-" + std::to_string(n + 1) + ".json"))
+        ++n;
+    return n;
+}
+
+std::string SmtpTestServer::mail(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".eml"); }
+
+std::string SmtpTestServer::mailInfo(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".json"); }
+
+bool makeTestCertificate(const std::string& folder, std::string& cert, std::string& key)
+{
+    cert = folder + "cert.pem";
+    key = folder + "key.pem";
+    QProcess openssl;
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", QString::fromStdString(key), "-out",
+                   QString::fromStdString(cert), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"});
+    return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && std::filesystem::exists(cert);
 }
 
 }  // namespace batchtest

@@ -10,6 +10,7 @@
 #include "testsupport/tablerows.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace batchtest {
@@ -23,6 +24,7 @@ public:
     void setAppTitle(const std::string& t) override { calls.push_back("title: " + t); }
     void showResult(const std::string& t) override { calls.push_back("result: " + t); }
     void resetLook() override { calls.push_back("reset"); }
+    void setWorkingLook() override { calls.push_back("working"); }
 };
 
 using klv::testing::exec;
@@ -55,5 +57,104 @@ public:
 
     klv::ScriptedNotifier notifier;
 };
+
+// One priced outgoing call of a monthly call table.
+struct CallSpec {
+    std::string ext = "201";
+    klv::Date date{2024, 3, 5};
+    int start = 36000;  // seconds after midnight
+    int dur = 60;
+    std::string called = "0612345678";
+    std::string co = "0101";
+    double nval = 10;
+    std::string dk = "H1";
+    std::string extclass = "K1";
+    std::string pin;
+    std::string acc;
+    std::string official = "I";
+    std::string area = "Budapest";
+    std::string trf;
+};
+
+// A job row of BATMAIN.DB with its units and recipients; every filter on, every column shown.
+struct JobSpec {
+    int id = 1;
+    std::string system = "Központ";
+    int type = 0;
+    int ltype = 2;
+    int timeType = 0;
+    int regular = 1;
+    klv::DateTime start{{2024, 3, 1}, {}};
+    klv::DateTime dts{{2024, 3, 1}, {}};
+    klv::DateTime dte{{2024, 3, 31}, klv::Time::fromHms(23, 59, 59)};
+    klv::Time nstart{};
+    klv::Time nend = klv::Time::fromHms(23, 59, 59);
+    double minLimit = 0, grLimit = 0, rLimit = 0;
+    bool inter = true, nation = true, local = true, mobil = true;
+    bool pinkod = true, account = true, privat = true, official = true;
+    bool closed = true;
+    int exportType = 0;
+    std::string description = "Havi lista";
+    std::string gfile = "GBat1";
+    std::vector<std::string> units;
+    std::vector<std::string> mails;
+};
+
+// A shared data folder with one site "Központ" (folder site1) whose master tables, called-number
+// directory, discount table and job tables are made by the real checks.
+class JobKit : public BatchKit {
+public:
+    JobKit();
+    // Appends a call to the site's monthly table of its month (made when missing).
+    void addCall(const CallSpec& call);
+    void addJob(const JobSpec& job);
+    std::string site;
+};
+
+// The test mail server (smtpserver.py on aiosmtpd) as a process on 127.0.0.1 at a free port.
+// Every accepted mail lands as mail-N.eml and mail-N.json (sender, recipients, login, tls) in
+// its folder.
+class SmtpTestServer {
+public:
+    struct Options {
+        std::string refuse;  // recipients holding this text are refused (550)
+        std::string user;    // sign-in required with this name and password
+        std::string password;
+        std::string cert, key;  // STARTTLS required with this certificate
+
+        static Options refusing(std::string text)
+        {
+            Options o;
+            o.refuse = std::move(text);
+            return o;
+        }
+        static Options signIn(std::string name, std::string word)
+        {
+            Options o;
+            o.user = std::move(name);
+            o.password = std::move(word);
+            return o;
+        }
+    };
+    explicit SmtpTestServer(const Options& options);
+    SmtpTestServer() : SmtpTestServer(Options{}) {}
+    ~SmtpTestServer();
+    SmtpTestServer(const SmtpTestServer&) = delete;
+    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    int port() const { return port_; }
+    int mailCount() const;
+    std::string mail(int n) const;      // the message as received
+    std::string mailInfo(int n) const;  // its JSON line
+
+private:
+    klv::testing::TempFolder temp_;
+    std::string folder_;
+    void* process_ = nullptr;  // QProcess
+    int port_ = 0;
+};
+
+// A self-signed certificate for 127.0.0.1 made by openssl in folder; false when that failed.
+bool makeTestCertificate(const std::string& folder, std::string& cert, std::string& key);
 
 }  // namespace batchtest

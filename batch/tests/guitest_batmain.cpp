@@ -122,8 +122,13 @@ TEST_F(BatchWindowTest, TheTimerRunsTheCycleAndShowsTheTime)
 
 TEST_F(BatchWindowTest, ClosingWhileNotClosableHidesToTheTray)
 {
+    klv::batch::TTaskIcon::setStandInTray(true);
+    struct NoTrayAfter {
+        ~NoTrayAfter() { klv::batch::TTaskIcon::setStandInTray(false); }
+    } noTrayAfter;
     auto w = window();
     w->show();
+    ASSERT_TRUE(w->taskIcon()->shown());
     w->close();
     settle();
     EXPECT_FALSE(w->isVisible());
@@ -156,6 +161,20 @@ TEST_F(BatchWindowTest, ClosingWhileNotClosableHidesToTheTray)
 
     w->mnuCanClose->trigger();
     EXPECT_FALSE(w->mnuExit->isEnabled());
+}
+
+TEST_F(BatchWindowTest, WithoutATrayClosingWhileNotClosableMinimises)
+{
+    auto w = window();
+    w->show();
+    ASSERT_FALSE(w->taskIcon()->shown());
+    w->close();
+    settle();
+    // Hidden with no tray to bring it back from would leave the program out of reach.
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isMinimized());
+    EXPECT_FALSE(w->mnuMegnyit1->isVisible());
+    EXPECT_FALSE(w->program().closeRules().trayItemsVisible());
 }
 
 TEST_F(BatchWindowTest, CloseAfterClosesInTheTickAfterTheFirstCycle)

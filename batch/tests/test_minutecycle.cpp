@@ -47,7 +47,7 @@ protected:
         s.monthCopy = [this](const DateTime&) { steps.push_back("month copy"); };
         s.logMail = [this] { steps.push_back("log mail"); };
         s.costAlarms = [this] { steps.push_back("cost alarms"); };
-        s.textLists = [this](const Date& d) { steps.push_back("text lists " + d.toIso()); };
+        s.textLists = [this](const Date& d, const Date&) { steps.push_back("text lists " + d.toIso()); };
         s.jobs = [this](const klv::batch::JobClock& c) {
             steps.push_back("jobs " + std::to_string(c.dayIndex) + " " + std::to_string(c.weekdayIndex) + " "
                             + std::to_string(c.monthNumber));

@@ -33,6 +33,8 @@ TBatchMain::TBatchMain(BatchStartSettings settings, SiteImporter importer, QWidg
     TaskIcon1->setActive(true);
 
     program_ = std::make_unique<BatchProgram>(std::move(settings), *this, std::move(importer));
+    program_->keepAlive = [] { QCoreApplication::processEvents(); };
+    SetupSmtp = [this] { program_->mailSession().SetupSmtp(); };
     program_->start();
     frmBatchCalc_ = new TfrmBatchCalc(*program_, this);
     // After "Options..." the mail client takes the mail settings again, however the dialog closed.
@@ -151,10 +153,22 @@ void TBatchMain::resetLook()
     ProgressBar->setValue(0);
 }
 
+void TBatchMain::setWorkingLook()
+{
+    QPalette red = palette();
+    red.setColor(QPalette::Window, Qt::red);
+    setPalette(red);
+}
+
 void TBatchMain::mnuKismret1Click() { hideToTray(); }
 
 void TBatchMain::hideToTray()
 {
+    // Without a tray to bring it back from, the window goes to the task bar instead.
+    if (!TaskIcon1->shown()) {
+        showMinimized();
+        return;
+    }
     hide();
     program_->closeRules().windowHidden();
     mnuMegnyit1->setVisible(true);

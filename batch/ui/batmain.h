@@ -42,6 +42,7 @@ public:
     void setAppTitle(const std::string& text) override;
     void showResult(const std::string& text) override;
     void resetLook() override;
+    void setWorkingLook() override;
 
     // Menu commands.
     void mnuKismret1Click();  // Minimize

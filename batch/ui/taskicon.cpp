@@ -9,7 +9,10 @@ namespace klv::batch {
 
 namespace {
 constexpr int kMaxTipChars = 63;
-}
+bool standInTray = false;
+}  // namespace
+
+void TTaskIcon::setStandInTray(bool present) { standInTray = present; }
 
 TTaskIcon::TTaskIcon(QObject* parent) : QObject(parent)
 {
@@ -62,7 +65,12 @@ void TTaskIcon::setPopupMenu(QMenu* menu)
         });
 }
 
-bool TTaskIcon::shown() const { return tray_ && tray_->isVisible(); }
+bool TTaskIcon::shown() const
+{
+    if (standInTray)
+        return active_;
+    return tray_ && tray_->isVisible();
+}
 
 void TTaskIcon::doubleClick()
 {

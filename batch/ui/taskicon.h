@@ -30,8 +30,10 @@ public:
     void setPopupMenu(QMenu* menu);
     QMenu* popupMenu() const { return menu_; }
 
-    // True when the icon is in a real tray.
+    // True when the icon is in a real tray (or in the tests' stand-in tray while it is active).
     bool shown() const;
+    // Tests stand in for a desktop that has a tray, where the offscreen platform has none.
+    static void setStandInTray(bool present);
     // What a double click does: the popup menu's default item, else OnDblClick.
     void doubleClick();
 

@@ -207,6 +207,12 @@ long gRssBeforeKb = 0, gPeakDuringKb = 0;
 
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void BM_PricingRun(benchmark::State& state)
 {
     Installation& inst = installation();
@@ -288,6 +294,10 @@ int main(int argc, char** argv)
         const double pricing = best(gPricingSeconds), insert = best(gInsertSeconds);
         std::printf("\npricing run: %.0f calls/s; bare insert: %.0f rows/s; ratio %.2f (best of %zu runs each)\n",
                     kCalls / pricing, kCalls / insert, pricing / insert, gPricingSeconds.size());
+        std::printf("pricing run min %.3f s median %.3f s; bare insert min %.3f s median %.3f s; ratio of the "
+                    "medians %.2f\n",
+                    pricing, median(gPricingSeconds), insert, median(gInsertSeconds),
+                    median(gPricingSeconds) / median(gInsertSeconds));
         std::printf("resident memory: %ld kB before the last pricing run, peak %ld kB during it\n", gRssBeforeKb,
                     gPeakDuringKb);
     }

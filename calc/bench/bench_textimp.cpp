@@ -1,8 +1,19 @@
-// TextImp end to end on a generated tele.wrk of 100,000 fixed-position records: reading into the
-// private work table, pricing over a tariff model of about 1,000 dialling codes, filing into the
-// monthly tables and keeping the file as tele.bak. Prints calls per second and the peak memory of
-// the process during the import.
+// TextImp end to end on a generated tele.wrk of 100,000 fixed-position records: reading, pricing
+// over a tariff model of about 1,000 dialling codes, filing into the monthly tables and keeping
+// the file as tele.bak. Beside it, in the same run:
+// - the limit probe: the same file read and parsed by the same reader, its rows inserted bare
+//   with one prepared statement in one transaction; TextImp is reported as a multiple of it;
+// - the same import with duplicate removal on, into an empty month and into a month that holds
+//   1,000,000 calls already;
+// - 1,000,000 records end to end (BM_TextImpMillion, run on its own with --benchmark_filter).
+// Prints min and median of the rounds, the ratios and the peak memory of the process.
 
+#include "calc/calcprogress.h"
+#include "calc/import/exchangelayout.h"
+#include "calc/import/fixedreader.h"
+#include "calc/import/importfiles.h"
+#include "calc/import/pinstate.h"
+#include "calc/import/readercontext.h"
 #include "calc/import/telesis.h"
 #include "calc/import/textimp.h"
 #include "calc/rawfilerecord.h"
@@ -15,22 +26,30 @@
 #include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-using klv::testing::resetPeak;
 using klv::testing::statusKb;
 
 constexpr int kCalls = 100'000;
+constexpr int kMillion = 1'000'000;
+constexpr int kMonthCalls = 1'000'000;
 
 // Columns of the generated records: kind, extension, date, time, duration, number, port,
 // direction.
@@ -46,17 +65,20 @@ std::string record(std::mt19937& rng)
     return line;
 }
 
+std::string makeTeleWrk(int calls)
+{
+    std::mt19937 rng(11);
+    std::string all;
+    all.reserve(static_cast<size_t>(calls) * 64);
+    all += "header of the collector\r\n";
+    for (int i = 0; i < calls; ++i)
+        all += record(rng) + "\r\n";
+    return all;
+}
+
 const std::string& teleWrk()
 {
-    static const std::string bytes = [] {
-        std::mt19937 rng(11);
-        std::string all;
-        all.reserve(kCalls * 64);
-        all += "header of the collector\r\n";
-        for (int i = 0; i < kCalls; ++i)
-            all += record(rng) + "\r\n";
-        return all;
-    }();
+    static const std::string bytes = makeTeleWrk(kCalls);
     return bytes;
 }
 
@@ -114,7 +136,8 @@ public:
         tx.commit();
     }
 
-    void prepare()
+    // An empty month; the file is new to the import.
+    void prepare(const std::string& bytes = teleWrk())
     {
         if (std::filesystem::exists(site_ + "DAT/")) {
             klv::Database dat(site_ + "DAT/");
@@ -123,8 +146,42 @@ public:
             // The same file again is a new file to the import, not one filed already.
             dat.dropTable(klv::calc::kRawFileTable);
         }
+        klv::writeFileAtomic(collection_ + "tele.wrk", bytes);
+    }
+
+    // The month of the file holds kMonthCalls outgoing calls filed by earlier imports (other
+    // numbers than the file's); the calls an earlier round added are gone again.
+    void prepareFullMonth()
+    {
+        if (fullMonthRows_ == 0) {
+            prepare();
+            setDupRemoval(true);
+            import();  // the import makes the month's tables as it makes them for every month
+            klv::Database dat(site_ + "DAT/");
+            klv::Transaction tx(dat);
+            dat.exec("DELETE FROM \"TO240300.dbf\"");
+            dat.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     + std::to_string(kMonthCalls)
+                     + ") INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, AREA, OFFICIAL, "
+                       "N_VAL, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) SELECT 100 + i % 300, "
+                       "printf('2024-03-%02d', 1 + i % 31), i % 86400, i % 900, '07' || (1000000 + i), '3', 0, "
+                       "'Hely', 'I', 1.5, '01', 'B1', 0, 0, 0, 1, '1', 0, i FROM n");
+            tx.commit();
+            klv::Statement last = dat.prepare("SELECT MAX(rowid) FROM \"TO240300.dbf\"");
+            fullMonthRows_ = last.next() ? last.field(0).integer() : 0;
+        }
+        klv::Database dat(site_ + "DAT/");
+        dat.execute("DELETE FROM \"TO240300.dbf\" WHERE rowid > :n", {{"n", fullMonthRows_}});
+        for (const auto& t : dat.listTables("TI*"))
+            dat.dropTable(t);
+        dat.dropTable(klv::calc::kRawFileTable);
         klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
     }
+
+    void setDupRemoval(bool on) { klv::IniFile(bin_ + "Kalvora.ini").writeString("CALC", "ChkDups", on ? "1" : "0"); }
+
+    const std::string& shared() const { return shared_; }
+    const std::string& collection() const { return collection_; }
 
     int import()
     {
@@ -137,6 +194,7 @@ public:
 private:
     klv::testing::TempFolder temp_;
     std::string bin_, shared_, site_, collection_;
+    int64_t fullMonthRows_ = 0;
 };
 
 Installation& installation()
@@ -145,29 +203,219 @@ Installation& installation()
     return inst;
 }
 
-std::vector<double> gSeconds;
-long gRssBeforeKb = 0, gPeakKb = 0;
-int gImported = 0;
+// Seconds of every round of each benchmark, by name: on the clock, and of the process's CPU time
+// (the steadier figure on a machine that other work keeps busy).
+std::map<std::string, std::vector<double>> gSeconds, gCpuSeconds;
+long gRssBeforeKb = 0, gPeakKb = 0, gMillionRssBeforeKb = 0, gMillionPeakKb = 0;
 
-void BM_TextImp(benchmark::State& state)
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The highest resident memory of the process while it lives, sampled every 5 ms (the kernel's
+// own peak cannot be started afresh everywhere).
+class PeakSampler {
+public:
+    PeakSampler()
+        : thread_([this] {
+              while (!done_) {
+                  peak_ = std::max(peak_.load(), statusKb("VmRSS"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~PeakSampler() { stop(); }
+    PeakSampler(const PeakSampler&) = delete;
+    PeakSampler& operator=(const PeakSampler&) = delete;
+    long stop()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return std::max(peak_.load(), statusKb("VmRSS"));
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<long> peak_{0};
+    std::thread thread_;
+};
+
+// Measures one round from its construction to record().
+class Round {
+public:
+    Round() : wall_(std::chrono::steady_clock::now()), cpu_(cpuNow()) {}
+    void record(const std::string& name) const
+    {
+        gSeconds[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count());
+        gCpuSeconds[name].push_back(cpuNow() - cpu_);
+    }
+
+private:
+    std::chrono::steady_clock::time_point wall_;
+    double cpu_;
+};
+
+void importRounds(benchmark::State& state, const char* name, bool dups, bool fullMonth)
 {
     Installation& inst = installation();
     for (auto _ : state) {
         state.PauseTiming();
-        inst.prepare();
-        resetPeak();
+        if (fullMonth)
+            inst.prepareFullMonth();
+        else
+            inst.prepare();
+        inst.setDupRemoval(dups);
         gRssBeforeKb = statusKb("VmRSS");
+        PeakSampler sampler;
         state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        gImported = inst.import();
-        gSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        gPeakKb = std::max(gPeakKb, statusKb("VmHWM"));
-        if (gImported != kCalls)
+        const Round round;
+        const int imported = inst.import();
+        round.record(name);
+        gPeakKb = std::max(gPeakKb, sampler.stop());
+        if (imported != kCalls)
             state.SkipWithError("not every call was imported");
+    }
+    inst.setDupRemoval(false);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_TextImp(benchmark::State& state) { importRounds(state, "TextImp", false, false); }
+BENCHMARK(BM_TextImp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The physical limit of the same work: the same tele.wrk read and parsed by the same reader, its
+// calls inserted bare into a monthly call table, one prepared statement, one transaction.
+class BareInsertSink : public klv::calc::CallSink {
+public:
+    explicit BareInsertSink(sqlite3* db) : db_(db)
+    {
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, "
+                           "OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DT, IN_, RING, DIJCSOP) VALUES (?1, ?2, ?3, ?4, ?5, "
+                           "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
+                           -1, &st_, nullptr);
+    }
+    ~BareInsertSink() override { sqlite3_finalize(st_); }
+    BareInsertSink(const BareInsertSink&) = delete;
+    BareInsertSink& operator=(const BareInsertSink&) = delete;
+
+    void append(const klv::calc::ImportCall& c, klv::calc::RowKind) override
+    {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", c.date.year, c.date.month, c.date.day);
+        int p = 1;
+        auto text = [&](const std::string& v) {
+            sqlite3_bind_text(st_, p++, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        };
+        text(c.ext);
+        sqlite3_bind_text(st_, p++, date, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(st_, p++, c.start);
+        sqlite3_bind_int64(st_, p++, c.duration);
+        text(c.called);
+        text(c.co);
+        sqlite3_bind_int64(st_, p++, c.pulses);
+        text(c.trf);
+        text(c.pin);
+        text(c.acc);
+        text(c.official);
+        sqlite3_bind_double(st_, p++, c.netValue);
+        text(c.extClass);
+        text(c.out);
+        text(c.nod);
+        sqlite3_bind_int(st_, p++, c.data);
+        sqlite3_bind_int(st_, p++, c.incoming);
+        sqlite3_bind_int64(st_, p++, c.ring);
+        sqlite3_bind_int64(st_, p++, c.chargeGroup);
+        if (sqlite3_step(st_) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        sqlite3_reset(st_);
+        ++rows;
+    }
+    int64_t rows = 0;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+class NoLines : public klv::calc::LineSink {
+public:
+    void writeLine(std::string_view) override {}
+};
+
+void BM_LimitProbe(benchmark::State& state)
+{
+    Installation& inst = installation();
+    klv::calc::ExchangeLayout layout;
+    {
+        klv::Database shared(inst.shared());
+        layout = klv::calc::readExchangeLayout(shared, "PBX");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        inst.prepare();
+        klv::testing::TempFolder dir;
+        sqlite3* db = nullptr;
+        sqlite3_open((dir.path() + "kalvora.sqlite").c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord).c_str(), nullptr,
+                     nullptr, nullptr);
+        state.ResumeTiming();
+        const Round round;
+        {
+            const std::string path = inst.collection() + "tele.wrk";
+            std::ifstream in(path, std::ios::binary);
+            klv::calc::CalcProgress progress(false, false);
+            klv::calc::PinStateList pins;
+            BareInsertSink sink(db);
+            klv::calc::ReaderContext ctx(layout, klv::calc::ReaderSite{"PBX", "01", false, 0, 0}, sink, progress, pins);
+            NoLines errors;
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            klv::calc::ImportFixedColumns(ctx, in, std::filesystem::file_size(path), errors);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (sink.rows != kCalls)
+                state.SkipWithError("not every call was read");
+        }
+        round.record("LimitProbe");
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
-BENCHMARK(BM_TextImp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LimitProbe)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DupsEmptyMonth(benchmark::State& state) { importRounds(state, "DupsEmptyMonth", true, false); }
+BENCHMARK(BM_DupsEmptyMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DupsFullMonth(benchmark::State& state) { importRounds(state, "DupsFullMonth", true, true); }
+BENCHMARK(BM_DupsFullMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 1,000,000 records end to end: the time against ten times the 100,000 of BM_TextImp, and the
+// peak resident memory during the import.
+void BM_TextImpMillion(benchmark::State& state)
+{
+    Installation& inst = installation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        inst.prepare(makeTeleWrk(kMillion));  // the file only: its bytes are not kept in memory
+        gMillionRssBeforeKb = statusKb("VmRSS");
+        PeakSampler sampler;
+        state.ResumeTiming();
+        const Round round;
+        const int imported = inst.import();
+        round.record("TextImpMillion");
+        gMillionPeakKb = std::max(gMillionPeakKb, sampler.stop());
+        if (imported != kMillion)
+            state.SkipWithError("not every call was imported");
+    }
+    state.SetItemsProcessed(state.iterations() * kMillion);
+}
+BENCHMARK(BM_TextImpMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The TELESIS preparation of 100,000 lines that all wait: PIN lines, call parts, and calls that
 // look for a PIN line that is not there. The waiting list is indexed, so this stays linear.
@@ -198,6 +446,36 @@ void BM_TelesisPreparation(benchmark::State& state)
 }
 BENCHMARK(BM_TelesisPreparation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+double minOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void printRounds(const char* what, const std::string& name)
+{
+    const auto it = gSeconds.find(name);
+    if (it == gSeconds.end() || it->second.empty())
+        return;
+    const std::vector<double>& cpu = gCpuSeconds[name];
+    std::printf("%-48s clock min %6.3f s median %6.3f s; CPU min %6.3f s median %6.3f s (%zu rounds)\n", what,
+                minOf(it->second), medianOf(it->second), minOf(cpu), medianOf(cpu), it->second.size());
+}
+
+void printRatio(const char* what, const std::string& slow, const std::string& fast, double times = 1)
+{
+    auto ratio = [&](std::map<std::string, std::vector<double>>& m, double (*f)(std::vector<double>)) {
+        return f(m[slow]) / f(m[fast]) / times;
+    };
+    if (gSeconds[slow].empty() || gSeconds[fast].empty())
+        return;
+    auto lowest = [](std::vector<double> v) { return minOf(v); };
+    std::printf("%-48s clock min %5.2f median %5.2f; CPU min %5.2f median %5.2f\n", what, ratio(gSeconds, lowest),
+                ratio(gSeconds, medianOf), ratio(gCpuSeconds, lowest), ratio(gCpuSeconds, medianOf));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -205,11 +483,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!gSeconds.empty()) {
-        const double best = *std::min_element(gSeconds.begin(), gSeconds.end());
-        std::printf("\nTextImp of %d fixed-position records: %d calls filed, best %.2f s, %.0f calls/s\n", kCalls,
-                    gImported, best, kCalls / best);
-        std::printf("resident memory before the import %ld kB, peak during it %ld kB\n", gRssBeforeKb, gPeakKb);
-    }
+    std::printf("\n");
+    printRounds("TextImp, 100,000 records", "TextImp");
+    printRounds("limit probe: read, parse, bare insert", "LimitProbe");
+    printRatio("TextImp / limit probe", "TextImp", "LimitProbe");
+    printRounds("duplicate removal on, empty month", "DupsEmptyMonth");
+    printRounds("duplicate removal on, month of 1,000,000 calls", "DupsFullMonth");
+    printRatio("month of 1,000,000 / empty month", "DupsFullMonth", "DupsEmptyMonth");
+    printRounds("TextImp, 1,000,000 records", "TextImpMillion");
+    printRatio("1,000,000 records / ten times 100,000", "TextImpMillion", "TextImp", 10);
+    if (gRssBeforeKb > 0)
+        std::printf("resident memory before the 100,000-record import %ld kB, peak during the imports %ld kB\n",
+                    gRssBeforeKb, gPeakKb);
+    if (gMillionPeakKb > 0)
+        std::printf("resident memory before the 1,000,000-record import %ld kB, peak during it %ld kB\n",
+                    gMillionRssBeforeKb, gMillionPeakKb);
     return 0;
 }

@@ -37,8 +37,9 @@ ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const
       workTable_(workTable),
       layout_(layoutOf(settings)),
       siteDb_(settings.siteFolder),
-      work_(siteDb_, workTable),
-      ctx_(layout_, readerSite(settings), work_, progress, pins),
+      table_(siteDb_, workTable),
+      calls_(table_),
+      ctx_(layout_, readerSite(settings), calls_, progress, pins),
       record_(datFolderOf(settings.siteFolder))
 {
 }
@@ -59,17 +60,19 @@ void ImportRun::requireLocatedFields(bool textReaders) const
 
 void ImportRun::updateNames()
 {
-    work_.commit();
+    calls_.commit();
     UpdateExtensionNames(siteDb_, settings_.site, layout_.mellnev, ctx_.names);
     ctx_.names.clear();
 }
 
 bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& files)
 {
-    work_.commit();
+    calls_.commit();
+    const std::unique_ptr<WorkRowSource> inMemory = calls_.memoryRows();
     std::unique_ptr<TicketPrinter> defaultPrinter;
     PricingOptions o;
     o.workTable = workTable_;
+    o.rows = inMemory.get();
     o.newData = true;
     o.monitor = request_.monitor;
     o.createCallTable = request_.createCallTable;
@@ -80,6 +83,7 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         o.ticketPrinter = defaultPrinter.get();
     }
     if (CalcStart(settings_, progress_, o)) {
+        calls_.forgetMemory();
         filedOut_ += ctx_.outgoing;
         filedIn_ += ctx_.incoming;
         return true;

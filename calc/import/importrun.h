@@ -7,6 +7,7 @@
 #include "calc/calltables.h"
 #include "calc/callticket.h"
 #include "calc/import/exchangelayout.h"
+#include "calc/import/importedcalls.h"
 #include "calc/import/pinstate.h"
 #include "calc/import/readercontext.h"
 #include "calc/import/worktable.h"
@@ -43,7 +44,8 @@ public:
     const std::string& type() const { return settings_.site.tipus; }
     const std::string& workTable() const { return workTable_; }
     ReaderContext& ctx() { return ctx_; }
-    WorkTableWriter& work() { return work_; }
+    // The calls read so far; past a limit of memory they wait in the work table.
+    ImportedCalls& work() { return calls_; }
     CalcProgress& progress() { return progress_; }
     const TextImpRequest& request() const { return request_; }
 
@@ -86,7 +88,8 @@ private:
     std::string workTable_;
     ExchangeLayout layout_;
     Database siteDb_;
-    WorkTableWriter work_;
+    WorkTableWriter table_;
+    ImportedCalls calls_;
     ReaderContext ctx_;
     RawFileRecord record_;
     int64_t filedOut_ = 0, filedIn_ = 0;

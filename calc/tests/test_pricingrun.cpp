@@ -226,7 +226,8 @@ TEST_F(CalcFixture, DuplicatesAreRemoved)
     ASSERT_TRUE(price());
 
     EXPECT_THAT(rows(dat(), "SELECT EXT, START FROM \"TO240300.dbf\" ORDER BY rowid"),
-                ElementsAre(ElementsAre("100", "36000"), ElementsAre("200", "36000")));
+                ElementsAre(ElementsAre("200", "36000"), ElementsAre("100", "36000")))
+        << "the calls kept stay in the order filed";
 }
 
 TEST_F(CalcFixture, CallTicketsOfNewCalls)
@@ -383,45 +384,64 @@ TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)
 {
     klv::testing::TempFolder dir;
     klv::Database db(dir.path());
-    klv::calc::PricedCalls calls(db, 300);
+    klv::calc::PricedCalls calls(db, 64);  // a chunk of 64 bytes holds one call
+    const uint32_t out = calls.target("TO240300.dbf"), in = calls.target("TI240300.dbf");
+    EXPECT_EQ(calls.target("TO240300.dbf"), out);
     for (int i = 0; i < 5; ++i) {
         klv::calc::FiledCall c;
         c.ext = std::to_string(i);
         c.area = "hely ";  // a blank at the end of a text survives the scratch table
         c.netValue = i + 0.25;
         c.incoming = i % 2;
-        calls.add(i < 3 ? "TO240300.dbf" : "TI240300.dbf", c);
+        c.callId = -i;
+        calls.add(i < 3 ? out : in, c);
     }
     EXPECT_EQ(calls.spilled(), 4u);
     std::vector<std::string> seen;
-    calls.forEach([&](const std::string& target, const klv::calc::FiledCall& c) {
-        seen.push_back(target.substr(0, 2) + c.ext + c.area + std::to_string(c.netValue).substr(0, 4)
-                       + (c.incoming ? "i" : "o"));
+    calls.forEach([&](uint32_t target, const klv::calc::FiledCallView& c) {
+        seen.push_back(calls.targets().at(target).substr(0, 2) + std::string(c.ext) + std::string(c.area)
+                       + std::to_string(c.netValue).substr(0, 4) + (c.incoming ? "i" : "o") + std::to_string(c.callId));
     });
-    EXPECT_THAT(seen, ElementsAre("TO0hely 0.25o", "TO1hely 1.25i", "TO2hely 2.25o", "TI3hely 3.25i", "TI4hely 4.25o"));
+    EXPECT_THAT(
+        seen,
+        ElementsAre("TO0hely 0.25o0", "TO1hely 1.25i-1", "TO2hely 2.25o-2", "TI3hely 3.25i-3", "TI4hely 4.25o-4"));
 }
 
-TEST(KillDups, FailureLeavesTheMonthAsItWas)
+TEST(KillDups, OnlyTheNewCallsThatRepeatACallAreRemoved)
 {
     klv::testing::TempFolder dir;
     klv::Database db(dir.path());
     db.exec(klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord));
-    db.exec("INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, CALLED) VALUES ('2', '2024-03-01', 5, '1'), "
-            "('1', '2024-03-01', 5, '1'), ('2', '2024-03-01', 5, '1')");
-    auto content = [&] {
-        std::vector<std::string> out;
-        auto st = db.prepare("SELECT EXT FROM \"TO240300.dbf\" ORDER BY rowid");
-        while (st.next())
-            out.push_back(st.field(0).text());
-        return out;
+    klv::calc::EnsureDupIndex(db, "TO240300.dbf");
+    auto add = [&](const char* values) {
+        db.exec(std::string("INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, CALLED, CO) VALUES ") + values);
     };
-    // The copy back fails half way: the month keeps every row it had.
-    db.exec("CREATE TRIGGER fail BEFORE INSERT ON \"TO240300.dbf\" WHEN NEW.EXT = '2' "
+    // Filed before: a pair that repeats itself (filed with the removal off) stays as it is.
+    add("('1', '2024-03-01', 5, '1', NULL), ('2', '2024-03-01', 5, '1', '7'), ('2', '2024-03-01', 5, '1', '7')");
+    const int64_t mark = klv::calc::DupMark(db, "", "TO240300.dbf");
+    EXPECT_EQ(mark, 3);
+    // New: a repeat of a filed call (an empty trunk port equals an empty one), a call filed
+    // twice in this run, calls differing in one field only.
+    add("('3', '2024-03-01', 5, '1', NULL), ('1', '2024-03-01', 5, '1', NULL), ('3', '2024-03-01', 5, '1', NULL), "
+        "('1', '2024-03-02', 5, '1', NULL), ('1', '2024-03-01', 6, '1', NULL), ('2', '2024-03-01', 5, '1', '8')");
+    auto read = [&](const std::string& sql) { return klv::testing::rows(dir.path(), sql); };
+    auto content = [&] { return read("SELECT rowid, EXT FROM \"TO240300.dbf\" ORDER BY rowid"); };
+
+    // A failure leaves the month as it was.
+    db.exec("CREATE TRIGGER fail BEFORE DELETE ON \"TO240300.dbf\" WHEN OLD.rowid = 6 "
             "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    EXPECT_THROW(klv::calc::KillDups(db, "", "TO240300.dbf"), klv::DbError);
-    EXPECT_THAT(content(), ElementsAre("2", "1", "2"));
+    EXPECT_THROW(klv::calc::KillDups(db, "", "TO240300.dbf", mark), klv::DbError);
+    EXPECT_EQ(content().size(), 9u);
 
     db.exec("DROP TRIGGER fail");
-    klv::calc::KillDups(db, "", "TO240300.dbf");
-    EXPECT_THAT(content(), ElementsAre("1", "2"));
+    EXPECT_EQ(klv::calc::KillDups(db, "", "TO240300.dbf", mark), 2);
+    EXPECT_THAT(content(),
+                ElementsAre(ElementsAre("1", "1"), ElementsAre("2", "2"), ElementsAre("3", "2"), ElementsAre("4", "3"),
+                            ElementsAre("7", "1"), ElementsAre("8", "1"), ElementsAre("9", "2")));
+    // The look-up goes through the index, not through the whole month.
+    const auto plan = read("EXPLAIN QUERY PLAN SELECT 1 FROM \"TO240300.dbf\" AS o WHERE o.DDATE IS '2024-03-01' "
+                           "AND o.START IS 5 AND o.EXT IS '1' AND o.DUR IS NULL AND o.CALLED IS '1' AND o.CO IS "
+                           "NULL AND o.rowid < 9");
+    ASSERT_FALSE(plan.empty());
+    EXPECT_THAT(plan[0].back(), HasSubstr("USING COVERING INDEX"));
 }

@@ -2,6 +2,7 @@
 
 #include "calc/holidays.h"
 #include "calc/zonesplit.h"
+#include "dbstru/layouts.h"
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 
@@ -169,7 +170,7 @@ TEST_F(HolidayTable, FixedHolidayOnAWeekendIsWrittenOnce)
 
 TEST_F(HolidayTable, ExistingRowsAreTheCalendar)
 {
-    ensureHolidayTable(db);
+    klv::layouts::ensureHolidayTable(db);
     db.execute("INSERT INTO \"tblHld.db\" (Hld) VALUES ('2024-04-01'), ('2023-12-24')");
     HolidayDays days{};
     days[0] = true;
@@ -180,7 +181,7 @@ TEST_F(HolidayTable, ExistingRowsAreTheCalendar)
 
 TEST_F(HolidayTable, FailedDefaultCalendarWritesNothing)
 {
-    ensureHolidayTable(db);
+    klv::layouts::ensureHolidayTable(db);
     db.exec("CREATE TRIGGER fail BEFORE INSERT ON \"tblHld.db\" WHEN NEW.Hld = '2024-12-26' "
             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     HolidayDays days{};

@@ -168,7 +168,7 @@ const TableDef& zoneNamesDef()
 
 const TableDef& primerDef()
 {
-    static const TableDef def{.columns = {{"Prk", "CHAR(16)"}, {"Hely_id", "INTEGER"}, {"Szolg_id", "INTEGER"}}};
+    static const TableDef def{.columns = columnDefs(layouts::kPrimer)};
     return def;
 }
 

@@ -28,7 +28,7 @@ std::string exportByType(int exportType, const ExportRequest& request)
 {
     switch (static_cast<ExportType>(exportType)) {
     case ExportType::Xls:
-        ExportXLS(request);
+        WriteXLS(request);
         break;
     case ExportType::Csv:
         ExportCSV(request);

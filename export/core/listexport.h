@@ -13,6 +13,8 @@ namespace klv::exporter {
 
 // The workbook writer shows an error in a message and returns normally.
 void ExportXLS(const ExportRequest& request);
+// The same writer passing its errors on, for callers that must know the file was written.
+void WriteXLS(const ExportRequest& request);
 // These four pass their errors on (DbError for the table, FileError for the file).
 void ExportCSV(const ExportRequest& request);
 void ExportTXT(const ExportRequest& request);
@@ -29,7 +31,8 @@ std::string listExportTarget(const std::string& siteFolder, const std::string& t
                              int exportType);
 
 // Runs the writer of exportType on request; returns request.target, or "" when the type writes
-// nothing.
+// nothing. Every writer's error is passed on (DbError, FileError), the workbook's too, so the
+// caller never takes a file that was not written for one that was.
 std::string exportByType(int exportType, const ExportRequest& request);
 
 }  // namespace klv::exporter

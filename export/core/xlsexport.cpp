@@ -181,6 +181,8 @@ void writeWorkbook(const ExportRequest& request)
 
 }  // namespace
 
+void WriteXLS(const ExportRequest& request) { writeWorkbook(request); }
+
 void ExportXLS(const ExportRequest& request)
 {
     try {

@@ -1,13 +1,17 @@
 // klvmain: the desktop program.
+#include "common/clock.h"
 #include "main/app/dbstrubinding.h"
 #include "main/app/mainwindow.h"
 #include "main/app/pricingbinding.h"
 #include "main/app/startup.h"
+#include "main/core/sample/sampleinstallation.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/core/settings/version.h"
 #include "main/core/users/mastercode.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/messagewindows.h"
+#include "platform/ini/inifile.h"
 
 #include <QApplication>
 
@@ -36,12 +40,41 @@ int setMasterCode()
     return 0;
 }
 
+// "klvmain --install-sample <folder>": lays the sample installation of <folder> into the data
+// folder of Kalvora.ini when that holds no tables yet. Exit code 0: laid down; 2: the data
+// folder holds tables and is left as it was; 1: failed (nothing of it stays).
+int installSample(const std::string& sampleFolder)
+{
+    try {
+        klv::MainSettings s;
+        s.ExeDir = klv::paths::programFolder();
+        const std::string iniPath = klv::paths::joinPath(s.ExeDir, klv::kIniFileName);
+        klv::ensureMainSection(iniPath);
+        klv::readMainSettings(klv::IniFile(iniPath), s, 0);
+        klv::DbstruTableChecks checks;
+        const klv::SampleOutcome done = klv::installSample(checks, s, sampleFolder, klv::Clock::today());
+        if (!done.installed) {
+            std::cerr << "The data folder " << s.SharedDataPath
+                      << " holds tables already: the sample is not installed there.\n";
+            return 2;
+        }
+        std::cerr << "The sample installation is laid down in " << s.SharedDataPath << ": site \"" << done.siteName
+                  << "\", " << done.calls << " calls waiting in " << done.collectionFolder << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "The sample installation failed: " << e.what() << '\n';
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--set-master-code") == 0)
         return setMasterCode();
+    if (argc == 3 && std::strcmp(argv[1], "--install-sample") == 0)
+        return installSample(argv[2]);
 
     QApplication app(argc, argv);
     klv::installMessageWindows();

@@ -31,6 +31,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace klv {
 
 TMainForm::TMainForm(TableChecks& checks, Pricing& pricing, QWidget* parent)
@@ -66,7 +68,7 @@ void TMainForm::buildCentre()
     calcMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     calcMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // The columns of the pricing lines that will follow.
-    calcMemo->setPlainText(QString::fromUtf8(kProgressHeader));
+    calcMemo->setPlainText(QString::fromUtf8(progressHeader(settings_.LanguageIndex)));
     centre_->addWidget(calcMemo);
     centre_->setStretchFactor(0, 1);
     centre_->setStretchFactor(1, 1);
@@ -129,17 +131,20 @@ void TMainForm::FormCreate()
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    readMainSettings(IniFile(iniPath), settings_, defaultMainFormHeight(toolButtonHeight()));
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+    // A first start gives the traffic graph room: half the screen, at least the tool bar's rows.
+    readMainSettings(IniFile(iniPath), settings_,
+                     std::max(defaultMainFormHeight(toolButtonHeight()), screen.height() / 2));
     session_ = std::make_unique<UserSession>(settings_.SharedDataPath);
     chkTrack->setChecked(settings_.CallTrack);
     spDays->setValue(settings_.GraphDays);
     setCurrentLanguage(settings_.LanguageIndex);
     SetLangMain();
 
-    // Placement: the full width of the screen, at the top.
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1024, 768);
-    setGeometry(screen.left() + 1, screen.top() + 1, screen.width() - 2, std::max(settings_.MFormHeight, 120));
+    // Placement: the full width of the screen, at the top, no taller than the screen.
+    setGeometry(screen.left() + 1, screen.top() + 1, screen.width() - 2,
+                std::clamp(settings_.MFormHeight, 120, std::max(screen.height() - 2, 120)));
 
     settings_.SiteDataPath = settings_.SharedDataPath;
     // A new installation has no data folder yet; the tables below need one to live in.
@@ -153,7 +158,13 @@ const WordTable& TMainForm::words() const { return mainWords(); }
 
 std::string TMainForm::msg(std::string_view key) const { return mainWords().text(key, settings_.LanguageIndex); }
 
-void TMainForm::SetLangMain() { mainWords().apply(this, settings_.LanguageIndex); }
+void TMainForm::SetLangMain()
+{
+    mainWords().apply(this, settings_.LanguageIndex);
+    // A memo that holds only its column header takes the header of the language.
+    if (calcMemo->blockCount() == 1)
+        calcMemo->setPlainText(QString::fromUtf8(progressHeader(settings_.LanguageIndex)));
+}
 
 void TMainForm::SaveMainSettings()
 {
@@ -182,7 +193,7 @@ void TMainForm::CalcProgressLine(const std::string& line)
 {
     if (progressMemoRestarts(calcMemo->blockCount())) {
         calcMemo->clear();
-        calcMemo->appendPlainText(QString::fromUtf8(kProgressHeader));
+        calcMemo->appendPlainText(QString::fromUtf8(progressHeader(settings_.LanguageIndex)));
     }
     calcMemo->appendPlainText(QString::fromStdString(line));
 }

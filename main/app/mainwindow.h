@@ -32,6 +32,9 @@ class QToolBar;
 
 namespace klv {
 
+namespace lists {
+enum class UnitKind;
+}
 class TableChecks;
 class TDM1;
 class WordTable;
@@ -100,6 +103,7 @@ public:
     void mnuSysmodClick();
     void mnuSysdelClick();
     void mnuGraphClick();
+    void mnuTotalRepClick();
     void mnuStructClick();
     void mnuHelpCntClick();
     void mnuAboutClick();
@@ -108,7 +112,33 @@ public:
     void mnuWorkPrefClick();
     void mnuPasswSetClick();
     void mnuLogClick();
+    void mnuBatchSetClick();
     void mnuHonClick();
+    // The call lists (mainwindowlists.cpp).
+    void mnuCalendarClick();
+    void mnuCoRepClick();
+    void mnuExtRepClick();
+    void mnuDeptRepClick();
+    void mnuAccRepClick();
+    void mnuPINRepClick();
+    void mnuBrowseClick();
+    void mnuPrintClick();
+    void mnuLstDelClick();
+    void btnOutGoClick();
+    void openReportWindow(lists::UnitKind kind);
+    // True when the logged-in user's rights allow the main menu command of that name.
+    bool commandAllowed(const QString& name) const;
+    // The tariff model and master-data editors (mainwindowmasterdata.cpp).
+    void mnuDijClick();
+    void mnuSzolgClick();
+    void mnuInterCityClick();
+    void mnuTavKodClick();
+    void mnuPrimerClick();
+    void mnuCoGroupClick();
+    void mnuAccountClick();
+    void mnuHolidayClick();
+    void mnuNumbersClick();
+    void mnuDisCountClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

@@ -3,6 +3,7 @@
 
 #include "main/core/masterdata/calleddirectory.h"
 #include "main/ui/eventlog/eventlogwindow.h"
+#include "main/ui/jobs/batchjobdialog.h"
 #include "main/ui/masterdata/sitelocalisationdialog.h"
 #include "main/ui/tables/calltableeditor.h"
 #include "main/ui/users/operatorsettingsdialog.h"
@@ -37,6 +38,12 @@ void TMainForm::mnuWorkPrefClick()
 void TMainForm::mnuPasswSetClick()
 {
     TSetPass window(settings_, *session_, menuShape(), this);
+    window.exec();
+}
+
+void TMainForm::mnuBatchSetClick()
+{
+    TBatchDlg window(settings_, checks_, this);
     window.exec();
 }
 

@@ -2,6 +2,7 @@
 #include "main/app/mainwindow.h"
 
 #include "main/app/aboutbox.h"
+#include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/sites/deletesitedialog.h"
 #include "main/ui/sites/newsitedialog.h"
 #include "main/ui/sites/sitesettingsdialog.h"
@@ -114,7 +115,8 @@ void TMainForm::mnuImpZARKClick()
 
 void TMainForm::mnuExitClick()
 {
-    // Ends at once: the window's close handling (and the settings it saves) does not run.
+    // Ends at once, keeping the settings (the last user's name among them) as closing does.
+    SaveMainSettings();
     QCoreApplication::exit(0);
 }
 
@@ -126,6 +128,19 @@ void TMainForm::mnuGraphClick()
     PluginHandle = "klvchart";
     if (auto stat = chart.symbol<void (*)(const char*)>("Stat"))
         stat(shortText(settings_.SiteDataPath).c_str());
+}
+
+void TMainForm::mnuTotalRepClick()
+{
+    // One cumulative-list window: while it is open the command only brings it forward.
+    if (auto* open = findChild<TfrmGongy*>("frmGongy")) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* window = new TfrmGongy(settings_, this);
+    window->setWindowFlag(Qt::Window);
+    window->show();
 }
 
 void TMainForm::mnuStructClick()
@@ -178,9 +193,10 @@ void TMainForm::mnuSysnewClick()
     CreateDB();
     RefreshKpC();
     if (KpCombo->count() > 0) {
+        // The new site becomes the current one as a choice in the combo makes it: its fields,
+        // tables, collected dates and traffic graph.
         KpCombo->setCurrentIndex(KpCombo->count() - 1);
-        KpCombo->repaint();
-        settings_.SysID = KpCombo->itemData(KpCombo->count() - 1).toInt();
+        KpComboChange(KpCombo->count() - 1);
     }
     mnuHonClick();
     mnuSysmodClick();

@@ -2,12 +2,12 @@
 #include "main/app/mainwindow.h"
 
 #include "main/core/sites/collecteddates.h"
-#include "main/core/sites/sitefolders.h"
 #include "main/core/sites/sitereferences.h"
 #include "main/core/sites/sitetables.h"
 #include "main/core/tables/tablechecks.h"
 #include "main/core/users/logincheck.h"
 #include "main/core/users/operatordata.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

@@ -33,9 +33,10 @@ TEST(CallTableTexts, TimesAndPrices)
     EXPECT_EQ(klv::timeOfDaySeconds("25:00"), std::nullopt);
     EXPECT_EQ(klv::timeOfDaySeconds("12:60:00"), std::nullopt);
     EXPECT_EQ(klv::timeOfDaySeconds("abc"), std::nullopt);
-    EXPECT_EQ(klv::priceText(0.5), ".50");
+    EXPECT_EQ(klv::priceText(0), "0.00");
+    EXPECT_EQ(klv::priceText(0.5), "0.50");
     EXPECT_EQ(klv::priceText(12.345), "12.35");
-    EXPECT_EQ(klv::priceText(-0.25), "-.25");
+    EXPECT_EQ(klv::priceText(-0.25), "-0.25");
 }
 
 TEST(GridPrint, LinesAndPages)
@@ -124,7 +125,7 @@ TEST_F(DbEditorWindow, ShowsTheCallsOfTheChosenTable)
     EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Mellék");
     EXPECT_EQ(m->displayText(0, m->columnIndex("START")), "01:01");
     EXPECT_EQ(m->displayText(0, m->columnIndex("DUR")), "01:00:00");
-    EXPECT_EQ(m->displayText(0, m->columnIndex("N_VAL")), ".50");
+    EXPECT_EQ(m->displayText(0, m->columnIndex("N_VAL")), "0.50");
     EXPECT_EQ(m->displayText(1, m->columnIndex("N_VAL")), "12.35");
     EXPECT_EQ(m->displayText(0, m->columnIndex("DT")), "Igen");
     EXPECT_EQ(m->displayText(1, m->columnIndex("DT")), "Nem");

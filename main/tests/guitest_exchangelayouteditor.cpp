@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 
 #include <cstdlib>
@@ -136,6 +137,27 @@ TEST_F(LayoutEditor, ANewNameCreatesRenamesOrGoesBack)
     w->btnDelete->click();
     EXPECT_FALSE(store().load("MC6500"));
     EXPECT_EQ(notifier.messages().back().text, "Törli a leírót?");
+}
+
+TEST_F(LayoutEditor, TypingANewNameAndLeavingTheNameBoxAsksAndCreates)
+{
+    auto w = open();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get())) << "the editor was never activated";
+
+    // Into the name box by mouse, a new name typed, out by a click on another field.
+    QTest::mouseClick(w->cbKozpont->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->cbKozpont->hasFocus(); }, 5000)) << "the name box got no focus";
+    w->cbKozpont->lineEdit()->selectAll();
+    QTest::keyClicks(w->cbKozpont->lineEdit(), "A4200 copy");
+    notifier.queueButton(klv::MsgButton::Yes);
+    QTest::mouseClick(w->numberEdit("COP"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifier.messages().empty(); }, 5000))
+        << "leaving the name box asked nothing";
+    EXPECT_EQ(notifier.messages()[0].caption, "Leíró név változás");
+    EXPECT_TRUE(store().load("A4200 copy"));
+    EXPECT_EQ(w->currentName(), "A4200 copy");
 }
 
 TEST_F(LayoutEditor, NumericEditsAndClosing)

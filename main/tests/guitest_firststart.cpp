@@ -8,9 +8,11 @@
 #include "platform/ini/inifile.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,8 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
         ASSERT_NE(settings, nullptr);
         EXPECT_EQ(settings->edtSysName->text(), "Központ A");
         EXPECT_FALSE(settings->btnOK->isEnabled());
+        EXPECT_TRUE(settings->lblTipusHint->isVisibleTo(settings)) << "a disabled OK says why";
+        EXPECT_TRUE(settings->btnTipusRecDef->isVisibleTo(settings)) << "and offers the layout editor";
         dialog->reject();
     });
 
@@ -48,6 +52,8 @@ TEST_F(FirstStart, EmptyDataFolderGetsTheFirstSiteAndEveryTable)
     EXPECT_EQ(mainForm->session().AccessLevel, klv::kFullAccess);
     showAndActivate();
     klv::TMainForm& main = *mainForm;
+    EXPECT_GE(main.height(), QGuiApplication::primaryScreen()->availableGeometry().height() / 2)
+        << "a first start gives the traffic graph room";
 
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmHon", "SysName"}))
         << "no login window, the localisation and one settings window";

@@ -91,7 +91,6 @@ TEST_F(MainWindow, MenuEnabledByLevel)
         EXPECT_TRUE(enabled(main, "mnuHelp"));
         EXPECT_TRUE(enabled(main, "btnCharts"));
         // Items whose window this program does not have yet stay off at every level.
-        EXPECT_FALSE(enabled(main, "mnuPrint"));
         EXPECT_FALSE(enabled(main, "btnCalc"));
         closeWindows();
     }

@@ -120,14 +120,29 @@ TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
     EXPECT_EQ(one(site, R"(SELECT "prk" FROM "cogrp.db" WHERE "parent" = -1)"), "061");
 }
 
-TEST_F(Localisation, AnAreaWithoutPlacesWritesNothing)
+TEST_F(Localisation, AnAreaWithoutPlacesSaysWhatIsMissingAndWritesNothing)
 {
     TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
     QTest::mouseClick(w.imgMap->label(62), Qt::LeftButton);
     EXPECT_EQ(w.cbHely->count(), 0);
     w.btnOk->click();
-    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"A választott körzethez nincs helység felvéve a helységek között."});
+    EXPECT_NE(w.result(), QDialog::Accepted) << "the window stays for another choice";
     EXPECT_EQ(siteField("DefKorz"), "1") << "the first-run site's area stays";
+}
+
+TEST_F(Localisation, WithoutPackagesItSaysSo)
+{
+    Database(data).execute(R"(DELETE FROM "szolg.db")");
+    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
+    EXPECT_EQ(w.cbCsomag->count(), 0);
+    EXPECT_EQ(w.cbCsomag->placeholderText(), "(nincs csomag)");
+    QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
+    w.btnOk->click();
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"Nincs szolgáltatói csomag: előbb a díjtáblákban vegye fel a csomagokat."});
+    EXPECT_EQ(siteField("DefKorz"), "1");
 }
 
 TEST_F(Localisation, FromTheMenu)
@@ -138,12 +153,15 @@ TEST_F(Localisation, FromTheMenu)
     modals.then([](QDialog* d) {
         auto* w = static_cast<TfrmHon*>(d);
         QTest::mouseClick(w->imgMap->label(99), Qt::LeftButton);
-        w->btnOk->click();
+        w->btnOk->click();  // says that the area has no places, and stays
+        w->reject();
     });
     mainForm->action("mnuHon")->trigger();
     EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmHon"});
     EXPECT_EQ(one(site, R"(SELECT "prk" || '/' || "id_szolg" FROM "cogrp.db" WHERE "parent" = -1)"), before)
         << "Sopron has no places here: nothing written";
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"A választott körzethez nincs helység felvéve a helységek között."});
     EXPECT_FALSE(mainForm->Busy);
 }
 

@@ -166,6 +166,31 @@ TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
     EXPECT_EQ(logEvents().back(), "Központ törlése");
 }
 
+TEST_F(Sites, WithoutAnExchangeLayoutTheSettingsSayWhyAndOfferTheLayoutEditor)
+{
+    klv::TMainForm& main = *mainForm;
+    Database(data).execute(R"(DELETE FROM "KOZPONT.DB")");
+    klv::TSysName w(main.settings(), &main);
+    EXPECT_EQ(w.cmbTipus->count(), 0);
+    EXPECT_FALSE(w.btnOK->isEnabled());
+    EXPECT_TRUE(w.lblTipusHint->isVisibleTo(&w));
+    EXPECT_TRUE(w.lblTipusHint->text().startsWith("Még nincs központ-leírás")) << w.lblTipusHint->text().toStdString();
+    ASSERT_TRUE(w.btnTipusRecDef->isVisibleTo(&w));
+
+    // The editor opens from the hint; the layout made there is offered and taken.
+    shelltest::ModalScript modals;
+    modals.then([this](QDialog* editor) {
+        Database(data).execute(R"(INSERT INTO "KOZPONT.DB" (Kozpont) VALUES ('A4200'))");
+        editor->reject();
+    });
+    w.btnTipusRecDef->click();
+    EXPECT_EQ(modals.seen().front(), "frmKpLeir");
+    EXPECT_EQ(w.cmbTipus->currentText(), "A4200");
+    EXPECT_TRUE(w.btnOK->isEnabled());
+    EXPECT_FALSE(w.lblTipusHint->isVisibleTo(&w));
+    EXPECT_FALSE(w.btnTipusRecDef->isVisibleTo(&w));
+}
+
 TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
 {
     klv::TMainForm& main = *mainForm;

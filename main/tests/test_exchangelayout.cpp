@@ -125,14 +125,21 @@ TEST(RecordMonitor, SelectionColumnsAsTheReadersCountThem)
 TEST(RecordMonitor, SampleOfTheRawFile)
 {
     klv::testing::TempFolder tmp;
-    const klv::MonitorSample missing = klv::monitorSample(tmp.path(), " file megnyitási hiba !");
+    const std::string site = tmp.sub("site");
+    const klv::MonitorSample missing = klv::monitorSample(tmp.path(), site, " file megnyitási hiba !");
     EXPECT_FALSE(missing.error.empty());
     EXPECT_NE(missing.text.find("\n" + tmp.path() + "tele.dat file megnyitási hiba !"), std::string::npos);
+
+    // Taken over by the import: the site's last imported file shows.
+    ASSERT_TRUE(klv::writeFileAtomic(site + "tele.bak", "0103 Imported\r\n").ok());
+    const klv::MonitorSample imported = klv::monitorSample(tmp.path(), site, "");
+    EXPECT_TRUE(imported.error.empty()) << imported.error;
+    EXPECT_EQ(imported.text.substr(klv::monitorRulers().size()), "0103 Imported\n");
 
     std::string raw = klv::encodeWindows1250("0101 Kovács  \r\n0102 Tóth\r\n");
     raw += std::string(3000, 'x');
     ASSERT_TRUE(klv::writeFileAtomic(tmp.path() + "tele.dat", raw).ok());
-    const klv::MonitorSample sample = klv::monitorSample(tmp.path(), "");
+    const klv::MonitorSample sample = klv::monitorSample(tmp.path(), site, "");
     EXPECT_TRUE(sample.error.empty());
     const std::string body = sample.text.substr(klv::monitorRulers().size());
     const std::string lines = "0101 Kovács  \n0102 Tóth\n";

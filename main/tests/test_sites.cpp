@@ -3,10 +3,10 @@
 // becomes current.
 #include "main/core/sites/collecteddates.h"
 #include "main/core/sites/newsite.h"
-#include "main/core/sites/sitefolders.h"
 #include "main/core/sites/sitereferences.h"
 #include "main/core/sites/sitestore.h"
 #include "main/core/sites/sitetables.h"
+#include "platform/fs/sitefolders.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"

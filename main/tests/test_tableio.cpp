@@ -99,6 +99,19 @@ TEST_F(TableIo, ExportReadByAnIndependentCsvReader)
     EXPECT_EQ(out, "4\nKovács; Béla\n'say \"hi\"\\r\\nsecond line'\n;\n");
 }
 
+TEST_F(TableIo, FieldNamesLongerThanTenCharactersByTheirWholeNameOrCutToTen)
+{
+    Database db(folder);
+    db.exec(R"(CREATE TABLE "tariff.db" ("Egyseghossz" INTEGER, "Hely_ID_Mod" INTEGER))");
+    const klv::ImportResult r =
+        klv::importDelimitedText(db, "tariff.db", "Egyseghossz;Hely_ID_Mo\r\n60;7\r\n", ';', {});
+    EXPECT_EQ(r.outcome, ImportOutcome::Done);
+    klv::Statement st = db.prepare(R"(SELECT "Egyseghossz", "Hely_ID_Mod" FROM "tariff.db")");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.field(0).integer(), 60);
+    EXPECT_EQ(st.field(1).integer(), 7);
+}
+
 TEST_F(TableIo, HeaderRules)
 {
     struct Case {
@@ -166,6 +179,21 @@ TEST_F(TableIo, RefusedValueCancelledOrSkipped)
     EXPECT_EQ(r.outcome, ImportOutcome::Done);
     ASSERT_EQ(rows().size(), 3u);
     EXPECT_EQ(rows()[1][1], "<null>") << "the refused value leaves its field empty";
+
+    // Rows the caller refuses as a whole (a loop in a tree ...) leave the table as it was.
+    klv::ImportCallbacks refuse;
+    int seen = -1;
+    refuse.validate = [&](klv::Database& db) {
+        klv::Statement st = db.prepare(R"(SELECT COUNT(*) FROM "mix.dbf")");
+        seen = st.next() ? static_cast<int>(st.field(0).integer()) : -1;
+        return std::string("refused");
+    };
+    const auto before = rows();
+    const klv::ImportResult refused = import("NAME;QTY\r\nx;9\r\n", ';', refuse);
+    EXPECT_EQ(refused.outcome, ImportOutcome::Refused);
+    EXPECT_EQ(refused.refusal, "refused");
+    EXPECT_EQ(seen, 1) << "the check sees the imported rows";
+    EXPECT_EQ(rows(), before);
 
     klv::ImportCallbacks stop;
     int asks = 0;

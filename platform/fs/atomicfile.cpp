@@ -135,9 +135,9 @@ bool AtomicFile::flush()
     return true;
 }
 
-FsResult AtomicFile::commit()
+FsResult AtomicFile::commit(FileSync sync)
 {
-    if (fd_ < 0 || !error_.empty() || !flush() || ::fsync(fd_) != 0) {
+    if (fd_ < 0 || !error_.empty() || !flush() || (sync == FileSync::Durable && ::fsync(fd_) != 0)) {
         if (error_.empty())
             fail(std::strerror(errno));
         discard();

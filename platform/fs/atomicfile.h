@@ -28,8 +28,8 @@ public:
 
     // Buffered; false once anything failed (the first error is kept).
     bool write(std::string_view bytes);
-    // Flushes, syncs and renames the temporary file over the target.
-    FsResult commit();
+    // Flushes, syncs (when durable) and renames the temporary file over the target.
+    FsResult commit(FileSync sync = FileSync::Durable);
     // Drops the temporary file; the target stays as it was.
     void discard();
 

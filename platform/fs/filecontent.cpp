@@ -57,13 +57,13 @@ FileRead readFileBytes(std::string_view path)
     return out;
 }
 
-FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions)
+FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions, FileSync sync)
 {
     AtomicFile file(path, permissions);
     if (!file.isOpen())
         return FsResult::failure(file.error());
     file.write(bytes);
-    return file.commit();
+    return file.commit(sync);
 }
 
 namespace {

@@ -22,9 +22,15 @@ enum class FilePermissions {
     OwnerOnly,  // 0600 whether the file is new or not: the file holds a secret
 };
 
+enum class FileSync {
+    Durable,   // the bytes reach the disk before the file is replaced
+    Deferred,  // the system writes them when it will: for the many small files of a bulk run,
+               // where a flush per file would cost more than the run itself
+};
+
 // Replaces path's content by bytes. A path that is a symbolic link writes the file it names.
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
-                         FilePermissions permissions = FilePermissions::Keep);
+                         FilePermissions permissions = FilePermissions::Keep, FileSync sync = FileSync::Durable);
 
 // Moves the file `from` to `to`, replacing a file there only once the whole of it has arrived:
 // on one file system by a rename; across file systems by a copy into a temporary file beside the

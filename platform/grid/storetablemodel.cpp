@@ -10,7 +10,8 @@ namespace klv {
 
 StoreTableModel::StoreTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void StoreTableModel::setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns)
+void StoreTableModel::setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
+                               const std::vector<std::string>& orderBy)
 {
     Database db(folder);
     kinds_.clear();
@@ -27,7 +28,10 @@ void StoreTableModel::setTable(const std::string& folder, const std::string& tab
         list += ", " + quoteIdent(c.field);
     folder_ = folder;
     table_ = table;
-    sql_ = "SELECT rowid" + list + " FROM " + quoteIdent(table) + " ORDER BY rowid";
+    std::string order;
+    for (const std::string& field : orderBy)
+        order += quoteIdent(field) + ", ";
+    sql_ = "SELECT rowid" + list + " FROM " + quoteIdent(table) + " ORDER BY " + order + "rowid";
     params_.clear();
     columns_ = std::move(columns);
     reload();
@@ -160,10 +164,51 @@ void StoreTableModel::edit(int row)
     emit editStateChanged();
 }
 
+void StoreTableModel::appendRow()
+{
+    if (!canEdit())
+        return;
+    cancel();
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    rows_.push_back(Row{0, std::vector<Value>(columns_.size())});
+    endInsertRows();
+    editRow_ = row;
+    emit editStateChanged();
+}
+
 void StoreTableModel::post()
 {
     if (editRow_ < 0)
         return;
+    if (editingNewRow()) {
+        std::string names, values;
+        Params params;
+        for (const auto& [column, v] : pending_) {
+            const std::string name = "v" + std::to_string(column);
+            names += (names.empty() ? "" : ", ") + quoteIdent(columns_[column].field);
+            values += (values.empty() ? ":" : ", :") + name;
+            params.emplace_back(name, v);
+        }
+        Database db(folder_);
+        if (names.empty())
+            db.execute("INSERT INTO " + quoteIdent(table_) + " DEFAULT VALUES");
+        else
+            db.execute("INSERT INTO " + quoteIdent(table_) + " (" + names + ") VALUES (" + values + ")", params);
+        rows_[static_cast<size_t>(editRow_)].id = db.lastInsertRowId();
+        pending_.clear();
+        // What the store keeps is what the grid shows next.
+        Statement st = db.prepare("SELECT * FROM " + quoteIdent(table_) + " WHERE rowid = :klv_row");
+        st.bind("klv_row", rows_[static_cast<size_t>(editRow_)].id);
+        if (st.next())
+            for (size_t c = 0; c < columns_.size(); ++c)
+                rows_[static_cast<size_t>(editRow_)].values[c] = st.field(columns_[c].field).value();
+        const int row = editRow_;
+        editRow_ = -1;
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        emit editStateChanged();
+        return;
+    }
     if (!pending_.empty()) {
         std::string sets;
         Params params;
@@ -193,6 +238,16 @@ void StoreTableModel::cancel()
 {
     if (editRow_ < 0)
         return;
+    if (editingNewRow()) {
+        const int added = editRow_;
+        pending_.clear();
+        editRow_ = -1;
+        beginRemoveRows({}, added, added);
+        rows_.erase(rows_.begin() + added);
+        endRemoveRows();
+        emit editStateChanged();
+        return;
+    }
     const int row = editRow_;
     pending_.clear();
     editRow_ = -1;

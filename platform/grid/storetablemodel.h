@@ -70,9 +70,10 @@ public:
 
     explicit StoreTableModel(QObject* parent = nullptr);
 
-    // The rows of a table of folder, in table order, editable. Columns whose width is 0 take the
-    // width of their CHAR column. Reads at once; throws DbError.
-    void setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns);
+    // The rows of a table of folder, in table order (or by the fields of orderBy), editable.
+    // Columns whose width is 0 take the width of their CHAR column. Reads at once; throws DbError.
+    void setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
+                  const std::vector<std::string>& orderBy = {});
     // The rows of a statement, read only. Reads at once; throws DbError.
     void setQuery(const std::string& folder, const std::string& sql, const Params& params,
                   std::vector<GridColumn> columns);
@@ -102,6 +103,9 @@ public:
     int editRow() const { return editRow_; }
     bool modified() const { return !pending_.empty(); }
     void edit(int row);
+    // A new, empty row at the end, open for edits; post() inserts it, cancel() drops it.
+    void appendRow();
+    bool editingNewRow() const { return editRow_ >= 0 && rows_[static_cast<size_t>(editRow_)].id == 0; }
     // Writes the staged edits of the edit row; throws DbError. Ends the edit state.
     void post();
     void cancel();

@@ -1,5 +1,6 @@
 #include "platform/gui/messagewindows.h"
 
+#include "platform/gui/standardtexts.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
 
@@ -109,6 +110,7 @@ void installMessageWindows()
 {
     static WidgetMessageWindows windows;
     setMessageWindows(&windows);
+    installStandardTexts();
 }
 
 }  // namespace klv

@@ -1,8 +1,10 @@
 #include "platform/store/database.h"
 
 #include "platform/fs/paths.h"
+#include "platform/log/programlog.h"
 #include "platform/store/prepared.h"
 #include "platform/store/sqltokens.h"
+#include "platform/store/textclean.h"
 #include "platform/text/ascii.h"
 
 #include <sqlite3.h>
@@ -33,26 +35,6 @@ std::string normalizeFolder(std::string_view folder)
     if (f.back() != '/')
         f += '/';
     return f;
-}
-
-// The width n of CHAR(n), VARCHAR(n), CHARACTER(n); 0 for every other type.
-int charWidth(std::string_view declared)
-{
-    const std::string upper = [&] {
-        std::string u(declared);
-        for (char& c : u)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return u;
-    }();
-    if (upper.find("CHAR") == std::string::npos)
-        return 0;
-    const size_t open = upper.find('(');
-    if (open == std::string::npos)
-        return 0;
-    int n = 0;
-    for (size_t i = open + 1; i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])); ++i)
-        n = n * 10 + (upper[i] - '0');
-    return n;
 }
 
 constexpr const char* kIndexSeparator = "$";
@@ -413,7 +395,7 @@ std::vector<ColumnInfo> Database::columns(std::string_view table)
         ColumnInfo c;
         c.name = st["name"].text();
         c.declaredType = st["type"].text();
-        c.width = charWidth(c.declaredType);
+        c.width = declaredTextWidth(c.declaredType);
         c.primaryKey = st["pk"].integer() > 0;
         out.push_back(std::move(c));
     }
@@ -547,10 +529,29 @@ void Database::attach(std::string_view folder, std::string_view alias)
     if (::stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + f, SQLITE_CANTOPEN);
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", f + kStoreFileName}});
-    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL");
+    exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }
 
 void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
+
+AttachedFolder::AttachedFolder(Database& db, std::string_view folder, std::string alias)
+    : db_(db), alias_(std::move(alias))
+{
+    db_.attach(folder, alias_);
+}
+
+AttachedFolder::~AttachedFolder()
+{
+    try {
+        db_.detach(alias_);
+    } catch (const std::exception& e) {
+        // A statement of the connection still running on it keeps it attached; the connection
+        // lets it go when it closes.
+        writeProgramLog(std::string("DETACH ") + alias_ + ": " + e.what());
+    }
+}
+
+std::string AttachedFolder::table(std::string_view name) const { return quoteIdent(alias_) + "." + quoteIdent(name); }
 
 // ---- transactions ---------------------------------------------------------------------------
 

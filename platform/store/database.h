@@ -148,6 +148,25 @@ private:
     bool open_ = true;
 };
 
+// Another folder's database attached to a connection for as long as this lives, for statements
+// that span folders ("alias"."table").
+class AttachedFolder {
+public:
+    // Throws DbError when the folder does not exist.
+    AttachedFolder(Database& db, std::string_view folder, std::string alias);
+    ~AttachedFolder();
+    AttachedFolder(const AttachedFolder&) = delete;
+    AttachedFolder& operator=(const AttachedFolder&) = delete;
+
+    const std::string& alias() const { return alias_; }
+    // "alias"."table", quoted.
+    std::string table(std::string_view name) const;
+
+private:
+    Database& db_;
+    std::string alias_;
+};
+
 // Quotes an identifier for SQL text ("a""b").
 std::string quoteIdent(std::string_view name);
 // Escapes % _ and the escape character itself for LIKE ... ESCAPE '\'.

@@ -1,5 +1,8 @@
 #include "platform/store/textclean.h"
 
+#include <cctype>
+#include <string>
+
 namespace klv {
 
 namespace {
@@ -29,6 +32,22 @@ std::string_view cleanColumnText(std::string_view text, int width)
         text = cutTrailingBlanks(text.substr(0, i));
     }
     return text;
+}
+
+int declaredTextWidth(std::string_view declared)
+{
+    std::string upper(declared);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("CHAR") == std::string::npos)
+        return 0;
+    const size_t open = upper.find('(');
+    if (open == std::string::npos)
+        return 0;
+    int n = 0;
+    for (size_t i = open + 1; i < upper.size() && std::isdigit(static_cast<unsigned char>(upper[i])); ++i)
+        n = n * 10 + (upper[i] - '0');
+    return n;
 }
 
 }  // namespace klv

@@ -14,7 +14,7 @@ namespace klv {
 
 namespace {
 
-// Header names are field names of at most 10 characters.
+// Header names are field names; files of older programs cut them to 10 characters.
 constexpr int kMaxFieldName = 10;
 
 std::string cutName(const std::string& name)
@@ -72,12 +72,17 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         for (const std::string& raw : records.front()) {
             if (targets.size() >= columns.size())
                 break;
-            const std::string name = cutName(raw);
-            if (name.empty())
+            if (cutName(raw).empty())
                 break;
+            // The whole name, else its first 10 characters as an older file holds them.
             const ColumnInfo* found = nullptr;
             for (const ColumnInfo& c : columns)
-                if (equalsNoCase(c.name, name))
+                if (equalsNoCase(c.name, raw))
+                    found = &c;
+            const std::string cut = cutName(raw);
+            const bool cutHeader = QString::fromStdString(raw).size() >= kMaxFieldName;
+            for (const ColumnInfo& c : columns)
+                if (!found && cutHeader && equalsNoCase(cutName(c.name), cut))
                     found = &c;
             if (!found) {
                 result.outcome = ImportOutcome::NotCompatible;
@@ -158,6 +163,13 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             insert.reset();
             if (result.dropped++ == 0)
                 result.dropError = e.what();
+        }
+    }
+    if (callbacks.validate) {
+        result.refusal = callbacks.validate(db);
+        if (!result.refusal.empty()) {
+            result.outcome = ImportOutcome::Refused;
+            return result;  // rolled back
         }
     }
     tx.commit();

@@ -28,6 +28,9 @@ struct ImportCallbacks {
     std::function<bool(const std::string& field, const std::string& value)> valueRefused;
     // Asked between rows; true stops the import.
     std::function<bool()> stopRequested;
+    // Checks the table as the file left it, before the import is committed: a text refuses the
+    // import with that reason, and the table stays as it was.
+    std::function<std::string(Database& db)> validate;
 
     // The rules of a particular table:
     // values every row starts with, for fields the file has no column of;
@@ -42,6 +45,7 @@ enum class ImportOutcome {
     Done,
     NotCompatible,  // a header name is no field of the table: nothing was touched
     Stopped,        // stopped by the user: the table is as it was
+    Refused,        // the rows the file gives are refused (validate): the table is as it was
 };
 
 struct ImportResult {
@@ -49,6 +53,7 @@ struct ImportResult {
     int rows = 0;           // rows stored
     int dropped = 0;        // rows the table refused (a duplicate key ...)
     std::string dropError;  // why the first of them was refused
+    std::string refusal;    // why validate refused the import
 };
 
 // The separator of an answer: "tab" in any case is the tab character, else the first

@@ -5,11 +5,13 @@
 
 #include "common/clock.h"
 #include "platform/log/programlog.h"
+#include "platform/words/language.h"
 #include "testsupport/files.h"
 #include "testsupport/tempfolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,6 +73,34 @@ TEST(GuiNotifier, ShowsAMessageBoxAndReturnsTheButtonClicked)
                           MsgButton::No, "Kalvora"),
               MsgButton::Yes);
     EXPECT_TRUE(seen);
+}
+
+// The buttons read as the message's language says them: "[Igen] / [Nem] / [Mégsem]" in Hungarian.
+TEST(GuiNotifier, ButtonsAndStandardDialogsSpeakTheWindowsLanguage)
+{
+    struct Case {
+        int language;
+        std::vector<QString> texts;  // Yes, No, Cancel
+    };
+    for (const Case& c :
+         {Case{klv::kHungarian, {"&Igen", "&Nem", "Mégsem"}}, Case{klv::kEnglish, {"&Yes", "&No", "Cancel"}},
+          Case{klv::kRomanian, {"&Da", "&Nu", "Anulare"}}}) {
+        klv::setCurrentLanguage(c.language);
+        std::vector<QString> seen;
+        onDialog([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                seen.push_back(box->button(b)->text());
+            box->button(QMessageBox::No)->click();
+        });
+        klv::notify("Menti?", MsgType::Confirmation, MsgButton::Yes | MsgButton::No | MsgButton::Cancel);
+        EXPECT_EQ(seen, c.texts) << "language " << c.language;
+
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), c.texts[2]) << "language " << c.language;
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
 }
 
 // Escape never answers with the button that goes ahead.

@@ -133,6 +133,33 @@ TEST_F(GridModel, ShowsEditsAndDeletesTableRows)
     EXPECT_EQ(count.field(0).integer(), 1);
 }
 
+TEST_F(GridModel, OrderedRowsAndNewRowsInsertedOnPost)
+{
+    klv::StoreTableModel model;
+    model.setTable(tmp.path(), "t.dbf", columns(), {"NAME"});
+    EXPECT_EQ(model.displayText(0, 0), "one");
+    EXPECT_EQ(model.displayText(2, 0), "two");
+
+    model.appendRow();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(model.editingNewRow());
+    model.cancel();
+    EXPECT_EQ(model.rowCount(), 3) << "a cancelled new row goes";
+
+    model.appendRow();
+    EXPECT_TRUE(model.setData(model.index(3, 0), "four  ", Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(3, 1), "4", Qt::EditRole));
+    model.post();
+    EXPECT_FALSE(model.editingNewRow());
+    EXPECT_GT(model.rowId(3), 0);
+    EXPECT_EQ(model.displayText(3, 0), "four");
+    klv::Statement st = db.prepare(R"(SELECT "N" FROM "t.dbf" WHERE "NAME" = 'four')");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.field(0).integer(), 4);
+    model.reload();
+    EXPECT_EQ(model.displayText(0, 0), "four") << "read again in its order";
+}
+
 TEST_F(GridModel, QueryRowsAreReadOnly)
 {
     klv::StoreTableModel model;

@@ -1,5 +1,6 @@
 #include "main/core/calls/datamodule.h"
 
+#include "main/core/calls/worktime.h"
 #include "main/core/settings/mainsettings.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
@@ -70,19 +71,10 @@ std::string TDM1::TblGetTexto(std::string_view fieldName, const std::string& val
 
 void TDM1::GetWorkTimeWindow(int kind, const std::string& code, const Date& date, int& startSec, int& endSec) const
 {
-    startSec = 0;
-    endSec = 0;
     Database db(settings_.SiteDataPath);
-    // A version holds up to and including its VALID day, as for every dated record.
-    const bool pin = kind == 4;
-    Statement q = db.prepare(
-        pin ? R"(SELECT MIDOKEZD, MIDOBEF FROM "pinkod.dbf" WHERE kod = :code AND VALID >= :d ORDER BY rowid LIMIT 1)"
-            : R"(SELECT MIDOKEZD, MIDOBEF FROM "mellek.dbf" WHERE mellek = :code AND VALID >= :d ORDER BY rowid LIMIT 1)");
-    q.bind("code", code).bind("d", date);
-    if (q.next()) {
-        startSec = static_cast<int>(q["MIDOKEZD"].integer());
-        endSec = static_cast<int>(q["MIDOBEF"].integer());
-    }
+    const WorkTimeWindow w = workTimeWindow(db, kind, code, date);
+    startSec = w.startSec;
+    endSec = w.endSec;
 }
 
 }  // namespace klv

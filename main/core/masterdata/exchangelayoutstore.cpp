@@ -133,9 +133,15 @@ void ExchangeLayoutStore::insert(const std::string& name, const LayoutValues& va
 
 void ExchangeLayoutStore::rename(const std::string& name, const std::string& newName)
 {
+    // The sites of that exchange type follow the new name, or they would name a layout that no
+    // longer exists.
     Database db(folder_);
+    Transaction tx(db);
     db.execute(R"(UPDATE "KOZPONT.DB" SET "Kozpont" = :new WHERE "Kozpont" = :name)",
                {{"new", newName}, {"name", name}});
+    if (db.tableExists("SYS.DBF"))
+        db.execute(R"(UPDATE "SYS.DBF" SET "TIPUS" = :new WHERE "TIPUS" = :name)", {{"new", newName}, {"name", name}});
+    tx.commit();
 }
 
 void ExchangeLayoutStore::save(const std::string& name, const LayoutValues& values)
@@ -154,7 +160,29 @@ void ExchangeLayoutStore::save(const std::string& name, const LayoutValues& valu
 void ExchangeLayoutStore::remove(const std::string& name)
 {
     Database db(folder_);
+    Transaction tx(db);
+    if (!sitesUsing(db, name).empty())
+        throw LayoutInUse(name);
     db.execute(R"(DELETE FROM "KOZPONT.DB" WHERE "Kozpont" = :name)", {{"name", name}});
+    tx.commit();
+}
+
+std::vector<std::string> ExchangeLayoutStore::sitesUsing(const std::string& name) const
+{
+    Database db(folder_);
+    return sitesUsing(db, name);
+}
+
+std::vector<std::string> ExchangeLayoutStore::sitesUsing(Database& db, const std::string& name)
+{
+    std::vector<std::string> sites;
+    if (!db.tableExists("SYS.DBF"))
+        return sites;
+    Statement st = db.prepare(R"(SELECT "SysName" FROM "SYS.DBF" WHERE "TIPUS" = :name ORDER BY "SysName")");
+    st.bind("name", name);
+    while (st.next())
+        sites.push_back(st.field(0).text());
+    return sites;
 }
 
 }  // namespace klv

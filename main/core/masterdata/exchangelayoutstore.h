@@ -6,10 +6,13 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace klv {
+
+class Database;
 
 inline constexpr const char* kLayoutTable = "KOZPONT.DB";
 
@@ -29,6 +32,11 @@ using LayoutValues = std::map<std::string, std::string>;
 // The values of a new, empty layout: numbers "0", switches off, texts empty, mode "0".
 LayoutValues emptyLayoutValues();
 
+class LayoutInUse : public std::runtime_error {
+public:
+    explicit LayoutInUse(const std::string& name) : std::runtime_error(name) {}
+};
+
 class ExchangeLayoutStore {
 public:
     explicit ExchangeLayoutStore(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
@@ -38,13 +46,18 @@ public:
     std::optional<LayoutValues> load(const std::string& name) const;
     // A new row of that name with the values. A number that is none throws std::invalid_argument.
     void insert(const std::string& name, const LayoutValues& values);
+    // Renames a layout and, in the same transaction, the exchange type of the sites that use it.
     void rename(const std::string& name, const std::string& newName);
     // Every column but the name of the row `name`. A number that is none throws
     // std::invalid_argument and leaves the row as it was.
     void save(const std::string& name, const LayoutValues& values);
+    // Throws LayoutInUse while a site uses the layout; nothing is deleted then.
     void remove(const std::string& name);
+    // The sites whose exchange type is the layout, by name.
+    std::vector<std::string> sitesUsing(const std::string& name) const;
 
 private:
+    static std::vector<std::string> sitesUsing(Database& db, const std::string& name);
     std::string folder_;
 };
 

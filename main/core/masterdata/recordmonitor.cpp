@@ -68,15 +68,19 @@ std::string monitorRulers()
     return tens + "\n" + ones + "\n";
 }
 
-MonitorSample monitorSample(const std::string& collectionFolder, const std::string& openErrorText)
+MonitorSample monitorSample(const std::string& collectionFolder, const std::string& siteFolder,
+                            const std::string& openErrorText)
 {
     MonitorSample sample;
     sample.text = monitorRulers();
     const std::string path = paths::joinPath(collectionFolder, "tele.dat");
     // A shared read: the collector may be writing the file meanwhile.
     FILE* f = std::fopen(path.c_str(), "rb");
+    const int openError = errno;
+    if (!f && openError == ENOENT && !siteFolder.empty())
+        f = std::fopen(paths::joinPath(siteFolder, "tele.bak").c_str(), "rb");
     if (!f) {
-        sample.error = std::strerror(errno);
+        sample.error = std::strerror(openError);
         sample.text += "\n" + path + openErrorText;
         return sample;
     }

@@ -26,8 +26,10 @@ struct MonitorSample {
     std::string error;  // why the file could not be read; empty when it was
 };
 // The rulers and the first 2047 bytes of collectionFolder's "tele.dat" (UTF-8, or Windows-1250
-// where it is not), with line ends made "\n". A file that cannot be read gives the rulers, a line
-// with its full name and `openErrorText`, and the reason in error.
-MonitorSample monitorSample(const std::string& collectionFolder, const std::string& openErrorText);
+// where it is not), with line ends made "\n". Once the import has taken that file over, the site
+// folder's "tele.bak", the last file imported, shows instead. When neither can be read: the
+// rulers, a line with the full name of "tele.dat" and `openErrorText`, and the reason in error.
+MonitorSample monitorSample(const std::string& collectionFolder, const std::string& siteFolder,
+                            const std::string& openErrorText);
 
 }  // namespace klv

@@ -1,9 +1,9 @@
 #include "main/core/sites/newsite.h"
 
-#include "main/core/sites/sitefolders.h"
 #include "main/core/sites/sitestore.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 
 #include <cstdio>
 

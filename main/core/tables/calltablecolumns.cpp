@@ -31,15 +31,17 @@ int64_t wholeSeconds(const Value& v)
     return 0;
 }
 
-Value timeValue(const std::string& text)
+Value timeValue(const std::string& text, int languageIndex)
 {
     if (const auto seconds = timeOfDaySeconds(text))
         return Value(*seconds);
-    showError(kBadTimeText);
+    showError(badTimeText(languageIndex));
     return Value(0);
 }
 
 }  // namespace
+
+std::string badTimeText(int languageIndex) { return languageIndex == 0 ? kBadTimeText : "Invalid time !!!"; }
 
 std::optional<int> timeOfDaySeconds(std::string_view text)
 {
@@ -79,15 +81,7 @@ std::string secondsAsTimeOfDay(int64_t seconds, bool withSeconds)
     return buf;
 }
 
-std::string priceText(double value)
-{
-    std::string s = formatFixed(value, 2);
-    if (s.rfind("0.", 0) == 0)
-        s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0)
-        s.erase(1, 1);
-    return s;
-}
+std::string priceText(double value) { return formatFixed(value, 2); }
 
 std::vector<GridColumn> callTableColumns(int languageIndex, bool pinMask)
 {
@@ -100,12 +94,12 @@ std::vector<GridColumn> callTableColumns(int languageIndex, bool pinMask)
                        .withDisplay([](const Value& v) {
                            return v.isNull() ? std::string() : secondsAsTimeOfDay(wholeSeconds(v), false);
                        })
-                       .withParse(timeValue));
+                       .withParse([languageIndex](const std::string& text) { return timeValue(text, languageIndex); }));
     c.emplace_back(GridColumn("DUR", t("Tartam", "Duration"), 8)
                        .withDisplay([](const Value& v) {
                            return v.isNull() ? std::string() : secondsAsTimeOfDay(wholeSeconds(v), true);
                        })
-                       .withParse(timeValue));
+                       .withParse([languageIndex](const std::string& text) { return timeValue(text, languageIndex); }));
     c.emplace_back("CALLED", t("Hívott szám", "Called"), 16);
     c.emplace_back("CO", t("Fővonal", "CO line"), 12);
     c.emplace_back("IMP", t("Impulzus", "Pulses"), 6);

@@ -16,11 +16,12 @@ namespace klv {
 std::optional<int> timeOfDaySeconds(std::string_view text);
 // Seconds as a time of day: "hh:mm" or "hh:mm:ss", taken modulo a day.
 std::string secondsAsTimeOfDay(int64_t seconds, bool withSeconds);
-// A price in the "#.00" display format: two decimals, no zero before the point (0.5 ".50").
+// A price with two decimals ("0.50", "0.00").
 std::string priceText(double value);
 
-// The message of a time that is none.
+// The message of a time that is none, in Hungarian and in the language of the index.
 inline constexpr const char* kBadTimeText = "Hibás idő megadás !!!";
+std::string badTimeText(int languageIndex);
 
 // The editor's columns in their order, with the titles of the language. With pinMask the PIN
 // column shows "********" for a PIN and cannot be edited.

@@ -21,6 +21,18 @@ struct TableCheckCall {
     std::string describe() const;
 };
 
+// The call of a check that takes a folder, a table file name and, for some, a Boolean flag.
+inline TableCheckCall tableCheck(std::string name, std::string path, std::string table,
+                                 std::optional<bool> flag = std::nullopt)
+{
+    TableCheckCall call;
+    call.name = std::move(name);
+    call.path = std::move(path);
+    call.texts = {std::move(table)};
+    call.flag = flag;
+    return call;
+}
+
 class TableChecks {
 public:
     virtual ~TableChecks() = default;

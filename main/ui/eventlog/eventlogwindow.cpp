@@ -47,8 +47,7 @@ const WordTable& logShowWords()
         {"@cLogText", "Napló megnyitása", "Open log", ""},
         {"@cLogPrint", "Napló exportálása", "Export log", ""},
         {"@cSaveTitle", "Export", "Export", ""},
-        {"@cSaveFilter", "Szöveg file (txt) (*.txt);;Minden file (*.*) (*)",
-         "Text file (*.txt) (*.txt);;All files (*.*) (*)", ""},
+        {"@cSaveFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
     };
     return table;
 }

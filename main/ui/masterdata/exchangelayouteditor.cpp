@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,10 +42,10 @@ const WordTable& kpLeirWords()
         {"chkStart.Hint", "Kipipálni, ha a központból jövő idő a hívás kezdete", "Check if starting time is reported",
          ""},
         {"rgDur", "Tartam típusa", "Type of duration", ""},
-        {"rbDur0", "Óra:perc:Mperc", "Óra:perc:Mperc", ""},
-        {"rbDur1", "Másodpercek", "Másodpercek", ""},
-        {"rbDur2", "Befejezési idö", "Befejezési idö", ""},
-        {"rbDur3", "Óra:Perc:Perc/10", "Óra:Perc:Perc/10", ""},
+        {"rbDur0", "Óra:perc:Mperc", "Hours:minutes:seconds", ""},
+        {"rbDur1", "Másodpercek", "Seconds", ""},
+        {"rbDur2", "Befejezési idő", "End time", ""},
+        {"rbDur3", "Óra:Perc:Perc/10", "Hours:minutes:minutes/10", ""},
         {"chkExtName", "Mellék neve", "Ext. name", ""},
         {"chkMonth", "Hónap neve", "Month names", ""},
         {"chkImpDij", "Impulzus / Díj", "Pulse / Price", ""},
@@ -109,6 +110,8 @@ const WordTable& kpLeirWords()
         {"@cNumError", "Hiba ! Nem numerikus érték: \"", "Error ! Invalid numeric value: \"", ""},
         {"@cDelWarn", "Törli a leírót?", "Delete the descriptor?", ""},
         {"@cDelCapt", "Leíró törlése", "Deleting descriptor", ""},
+        {"@cInUse", "A leírót ezek a telephelyek használják, nem törölhető: ",
+         "The descriptor is used by these sites and can not be deleted: ", ""},
         {"@cSaveChange", "Menti a változásokat?", "Save changes?", ""},
         {"@cSaveCapt", "Kilépés.", "Exiting.", ""},
     };
@@ -128,7 +131,8 @@ TfrmKpLeir::TfrmKpLeir(MainSettings& settings, QWidget* parent) : QDialog(parent
     cbKozpont->setInsertPolicy(QComboBox::NoInsert);
     cbKozpont->lineEdit()->setMaxLength(20);
     cbKozpont->setMinimumWidth(220);
-    cbKozpont->lineEdit()->installEventFilter(this);
+    // The combo has the focus, its edit only a copy of the focus events: the combo is watched.
+    cbKozpont->installEventFilter(this);
     lblKozpont->setBuddy(cbKozpont);
     btnModify = new QPushButton(this);
     btnModify->setObjectName("btnModify");
@@ -533,6 +537,8 @@ void TfrmKpLeir::cbKozpontExit()
             btnDelete->setEnabled(true);
         } else if (answer == MsgButton::No && !current_.empty()) {
             store.rename(current_, typed);
+            if (s_.SysTipus == current_)
+                s_.SysTipus = typed;
             {
                 const QSignalBlocker block(cbKozpont);
                 const int at =
@@ -565,10 +571,17 @@ void TfrmKpLeir::btnModifyClick()
 
 void TfrmKpLeir::btnDeleteClick()
 {
+    const std::string name = cbKozpont->currentText().toStdString();
+    std::string users;
+    for (const std::string& site : ExchangeLayoutStore(s_.SharedDataPath).sitesUsing(name))
+        users += (users.empty() ? "" : ", ") + site;
+    if (!users.empty()) {
+        notify(msg("@cInUse") + users, MsgType::Warning, MsgButton::Ok, MsgButton::Ok, msg("@cDelCapt"));
+        return;
+    }
     if (notify(msg("@cDelWarn"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No, msg("@cDelCapt"))
         != MsgButton::Yes)
         return;
-    const std::string name = cbKozpont->currentText().toStdString();
     ExchangeLayoutStore(s_.SharedDataPath).remove(name);
     const QSignalBlocker block(cbKozpont);
     const int at = cbKozpont->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -617,7 +630,8 @@ void TfrmKpLeir::CalcSelection()
 bool TfrmKpLeir::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
-        if (watched == cbKozpont->lineEdit()) {
+        // Opening the combo's own list is no leaving of the name.
+        if (watched == cbKozpont && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             QTimer::singleShot(0, this, [this] { run([this] { cbKozpontExit(); }); });
         } else if (auto* edit = qobject_cast<QLineEdit*>(watched);
                    edit && std::find(numbers_.begin(), numbers_.end(), edit) != numbers_.end()) {

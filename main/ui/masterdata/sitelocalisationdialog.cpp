@@ -29,6 +29,12 @@ const WordTable& honWords()
         {"btnOk", "&Ok", "&Ok", ""},
         {"@cImageHint", "Kattintson a telepítési körzetre", "Click on installation site", ""},
         {"@cHonos", "Honosit:", "Localize:", ""},
+        {"@cNoPackageItem", "(nincs csomag)", "(no package)", ""},
+        {"@cNoPlaceItem", "(nincs helység)", "(no place)", ""},
+        {"@cNoPackage", "Nincs szolgáltatói csomag: előbb a díjtáblákban vegye fel a csomagokat.",
+         "There is no service package: enter the packages in the tariff tables first.", ""},
+        {"@cNoPlace", "A választott körzethez nincs helység felvéve a helységek között.",
+         "No place of the chosen area is among the places.", ""},
     };
     return table;
 }
@@ -100,6 +106,8 @@ TfrmHon::TfrmHon(MainSettings& settings, UserSession& session, QWidget* parent)
             chosen = cbCsomag->count() - 1;
     }
     cbCsomag->setCurrentIndex(cbCsomag->count() ? chosen : -1);
+    cbCsomag->setPlaceholderText(QString::fromStdString(msg("@cNoPackageItem")));
+    cbHely->setPlaceholderText(QString::fromStdString(msg("@cNoPlaceItem")));
 
     connect(imgMap, &AreaMap::areaClicked, this, [this](int code, const QString& caption) {
         try {
@@ -138,7 +146,17 @@ void TfrmHon::areaClick(int code, const std::string& caption)
 
 void TfrmHon::btnOkClick()
 {
-    if (changed_ && areaCode_ != 0 && cbHely->count() > 0 && cbCsomag->count() > 0) {
+    if (changed_ && areaCode_ != 0) {
+        // Nothing is saved without a package and a place: say which is missing, and stay.
+        std::string missing;
+        if (cbCsomag->count() == 0)
+            missing = msg("@cNoPackage");
+        if (cbHely->count() == 0)
+            missing += (missing.empty() ? "" : "\n") + msg("@cNoPlace");
+        if (!missing.empty()) {
+            showWarning(missing, msg("%Form%"));
+            return;
+        }
         session_.Writelog(msg("@cHonos") + areaCaption_);
         SiteLocalisation l;
         l.sysId = s_.SysID;

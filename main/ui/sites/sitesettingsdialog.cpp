@@ -55,6 +55,15 @@ const WordTable& sysNameWords()
         {"lblComSpeed", "Sebesség:", "Speed:", ""},
         {"chkManualis", "Manuális hívás", "Manual dialling", ""},
         {"btnRecDef", "Rekord leírók ...", "Data definition", ""},
+        {"btnTipusRecDef", "Központ-leírás létrehozása ...", "Create an exchange layout ...", ""},
+        {"@cNoTipus",
+         "Még nincs központ-leírás (a központ hívásrekordjának formátuma), ezért a telephely nem menthető. Hozzon "
+         "létre egyet, aztán válassza ki itt.",
+         "There is no exchange layout yet (the format of the exchange's call records), so the site cannot be saved. "
+         "Create one, then choose it here.",
+         ""},
+        {"@cChooseTipus", "Válassza ki a központ típusát: enélkül a telephely nem menthető.",
+         "Choose the exchange type: the site cannot be saved without one.", ""},
         {"gbExt", "Mellékek", "Extensions", ""},
         {"gbCo", "Fővonalak", "Trunk lines", ""},
         {"gbPin", "PIN kódok", "PIN codes", ""},
@@ -82,7 +91,7 @@ const WordTable& sysNameWords()
         {"@cPayMod", "Készpénz\nÁtutalás\nCsekk", "Cash\nTransfer\nCheck", ""},
         {"@cCoMod", "Mért\nBecsült", "Received\nCalculated", ""},
         {"@cError", "Hiba !", "Error !", ""},
-        {"@cFileExists", "Ilyen név már létezik : ", "Name not unique in this context:", ""},
+        {"@cFileExists", "Ilyen név már létezik : ", "Name not unique in this context: ", ""},
         {"@cEmptySys", "Üres rendszernév !", "Empty site name !", ""},
         {"@cTeleDatOpenError", " file megnyitási hiba !", ". Error opening file !", ""},
         {"@cCopyError", "Hiba a gyüjtőgép elérésekor !\nA  módosított  rendszerleírót\nnem tudtam átmásolni !",
@@ -190,8 +199,8 @@ TSysName::TSysName(MainSettings& settings, QWidget* parent) : QDialog(parent), s
     connect(chkPinfigyel, &QCheckBox::toggled, this, [this] { updateSwitches(); });
     connect(chkAccFigyel, &QCheckBox::toggled, this, [this] { updateSwitches(); });
     connect(chkImpMod, &QCheckBox::toggled, this, [this] { updateSwitches(); });
-    connect(cmbTipus, &QComboBox::currentIndexChanged, this,
-            [this] { btnOK->setEnabled(cmbTipus->currentIndex() >= 0); });
+    connect(btnTipusRecDef, &QPushButton::clicked, this, guard([this] { btnRecDefClick(); }));
+    connect(cmbTipus, &QComboBox::currentIndexChanged, this, [this] { updateTipusHint(); });
     for (QLineEdit* field : numberFields())
         connect(field, &QLineEdit::editingFinished, this, [this, field] { checkNumber(field); });
     connect(btnBrowse, &QPushButton::clicked, this, [this] {
@@ -213,7 +222,7 @@ TSysName::TSysName(MainSettings& settings, QWidget* parent) : QDialog(parent), s
         shownSite_ = current;
         LoadSite(cmbSites->itemText(current).toStdString());
     }
-    btnOK->setEnabled(cmbTipus->currentIndex() >= 0);
+    updateTipusHint();
     resize(620, 470);
 }
 
@@ -231,6 +240,16 @@ QWidget* TSysName::buildGeneral()
     edtV24->setMaximumWidth(100);
     form->addRow(namedLabel(page, "lblSysName"), edtSysName);
     form->addRow(namedLabel(page, "lblTipus"), cmbTipus);
+    // Why "OK" is disabled while no type is chosen, and the way to a first layout.
+    lblTipusHint = namedLabel(page, "lblTipusHint");
+    lblTipusHint->setWordWrap(true);
+    lblTipusHint->setStyleSheet("color: #a00000");
+    btnTipusRecDef = new QPushButton(page);
+    btnTipusRecDef->setObjectName("btnTipusRecDef");
+    auto* hint = new QVBoxLayout;
+    hint->addWidget(lblTipusHint);
+    hint->addWidget(btnTipusRecDef, 0, Qt::AlignLeft);
+    form->addRow(QString(), hint);
     form->addRow(namedLabel(page, "lblNod"), edtNod);
     form->addRow(namedLabel(page, "lblV24"), edtV24);
 
@@ -435,7 +454,21 @@ void TSysName::fillTypes(const std::string& keep)
     cmbTipus->clear();
     for (const std::string& type : exchangeTypes(s_.SharedDataPath, true))
         cmbTipus->addItem(qs(type));
-    cmbTipus->setCurrentIndex(cmbTipus->findText(qs(keep), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    int chosen = cmbTipus->findText(qs(keep), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A site without a type takes the only layout there is.
+    if (chosen < 0 && keep.empty() && cmbTipus->count() == 1)
+        chosen = 0;
+    cmbTipus->setCurrentIndex(chosen);
+    updateTipusHint();
+}
+
+void TSysName::updateTipusHint()
+{
+    const bool chosen = cmbTipus->currentIndex() >= 0;
+    btnOK->setEnabled(chosen);
+    lblTipusHint->setVisible(!chosen);
+    lblTipusHint->setText(qs(msg(cmbTipus->count() == 0 ? "@cNoTipus" : "@cChooseTipus")));
+    btnTipusRecDef->setVisible(cmbTipus->count() == 0);
 }
 
 std::vector<QLineEdit*> TSysName::numberFields() const

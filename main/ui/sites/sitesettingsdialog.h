@@ -67,6 +67,8 @@ public:
     QLabel* lblComSpeed = nullptr;
     QCheckBox* chkManualis = nullptr;
     QPushButton* btnRecDef = nullptr;
+    QLabel* lblTipusHint = nullptr;         // why "OK" waits while no type is chosen
+    QPushButton* btnTipusRecDef = nullptr;  // the layout editor, while there is no layout
     QComboBox* cmbMelFizm = nullptr;
     QLineEdit* edtMelImpd = nullptr;
     QLineEdit* edtExtWatch = nullptr;
@@ -92,6 +94,7 @@ private:
     QWidget* buildCollecting();
     QWidget* buildDefaults();
     void fillTypes(const std::string& keep);
+    void updateTipusHint();
     void fillPayModes();
     // A numeric field that lost the focus: a text that is no number is reported and the field
     // gets the focus back.

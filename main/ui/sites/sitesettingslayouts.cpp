@@ -18,11 +18,14 @@ void TSysName::btnRecDefClick()
     if (!SaveSite())
         return;
     const std::string keep = cmbTipus->currentText().toStdString();
-    // The collection folder: the route and the site's folder name under it.
+    // The collection folder: the route and the site's folder name under it; the site folder holds
+    // the last file imported.
     const std::string route = paths::withTrailingSlash(edtRoute->text().toStdString());
     const auto folder = paths::safeJoin(route, edtDir->text().toStdString());
     const std::string collection = paths::withTrailingSlash(folder ? *folder : route);
-    const MonitorSample sample = monitorSample(collection, msg("@cTeleDatOpenError"));
+    const auto site = paths::safeJoin(s_.SharedDataPath, edtDir->text().toStdString());
+    const MonitorSample sample =
+        monitorSample(collection, site ? paths::withTrailingSlash(*site) : std::string(), msg("@cTeleDatOpenError"));
     if (!sample.error.empty())
         showError(sample.error + "\n( " + collection + "tele.dat )");
     {

@@ -36,8 +36,7 @@ const WordTable& transferWords()
         {"@cMezo", "Mező :", "Field:", ""},
         {"@cErtek", "Érték:", "Value:", ""},
         {"@cPrinterTitle1", "Kalvora nyomtatás", "Kalvora printing", ""},
-        {"@cImpFilter", "Szöveg fájl ( *.txt ; *.csv ) (*.csv *.txt);;Minden fájl ( *.* ) (*)",
-         "Text file ( *.txt ; *.csv ) (*.csv *.txt);;All files ( *.* ) (*)", ""},
+        {"@cImpFilter", "Szöveg fájl (*.csv *.txt);;Minden fájl (*)", "Text file (*.csv *.txt);;All files (*)", ""},
         {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
         {"@cImpRowsDropped",
          " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
@@ -76,21 +75,23 @@ std::optional<std::string> TableTransfer::chooseFile(const std::string& title, b
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool TableTransfer::Importdbf(const std::string& folder, const std::string& table)
+bool TableTransfer::Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate)
 {
-    return ImportdbfCapt(folder, table, "");
+    return ImportdbfCapt(folder, table, "", validate);
 }
 
-bool TableTransfer::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption)
+bool TableTransfer::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
+                                  const ImportCheck& validate)
 {
     const std::string title = msg("@cImpDialCapt") + caption;
     const auto file = chooseFile(title, false, QString::fromStdString(msg("@cImpFilter")));
     if (!file)
         return false;
-    return Importds(folder, table, *file);
+    return Importds(folder, table, *file, validate);
 }
 
-bool TableTransfer::Importds(const std::string& folder, const std::string& table, const std::string& fileName)
+bool TableTransfer::Importds(const std::string& folder, const std::string& table, const std::string& fileName,
+                             const ImportCheck& validate)
 {
     const auto answer = askText(msg("@cImpFileFieldSeparator"), msg("@cFieldSeparator"), ";");
     if (!answer)
@@ -110,6 +111,7 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
         const std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cMezo") + field + "\n" + msg("@cErtek") + value;
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
+    callbacks.validate = validate;
     ImportResult result;
     {
         Database db(folder);
@@ -121,6 +123,9 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
         showError(msg("@cImpFileNotCompat"));
         return false;
     case ImportOutcome::Stopped:
+        return false;
+    case ImportOutcome::Refused:
+        showError(result.refusal);
         return false;
     case ImportOutcome::Done:
         break;

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace klv {
 
+class Database;
 struct ExportData;
 struct MainSettings;
 
@@ -23,12 +24,17 @@ public:
     // The dialogs start in the settings' current site folder and open over dialogParent.
     TableTransfer(const MainSettings& settings, QWidget* dialogParent);
 
+    // Checks the rows a file gives before they are kept: a text refuses the import with that
+    // reason (ImportCallbacks::validate).
+    using ImportCheck = std::function<std::string(Database& db)>;
     // The import of a file the user chooses into table (folder's database); true when it
     // finished without being stopped. The caption follows the dialog's title.
-    bool Importdbf(const std::string& folder, const std::string& table);
-    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption);
+    bool Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate = {});
+    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
+                       const ImportCheck& validate = {});
     // The import of a chosen file: asks for the field separator, then replaces the table's rows.
-    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName);
+    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName,
+                  const ImportCheck& validate = {});
     // The export of the data to a ";"-separated file the user chooses (or to fileName).
     void Exportdbf(const ExportData& data, bool WithCalcFields);
     void ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption);

@@ -68,12 +68,12 @@ const WordTable& userWords()
         {"rbProvider1", "&Költséghelyekhez", "to departments", ""},
         {"chkOneSys", "Egy rendszer", "One system", ""},
         {"btnOk", "&Ok", "&Ok", ""},
-        {"@cLang0", "Magyar", "Magyar", ""},
-        {"@cLang1", "Angol", "Angol", ""},
-        {"@cLang2", "Román", "Román", ""},
+        {"@cLang0", "Magyar", "Hungarian", ""},
+        {"@cLang1", "Angol", "English", ""},
+        {"@cLang2", "Román", "Romanian", ""},
         {"@cError", "Hiba !", "Error !", ""},
         {"@cNumError", "Nem numerikus érték:", "Not a number:", ""},
-        {"@cMaskErr", "A maszk értéke 0..6 közé kell essen ! ", "Mask value must be between 0..6 !", ""},
+        {"@cMaskErr", "A maszk értéke 0..6 közé kell essen ! ", "Mask value must be between 0..6 ! ", ""},
         {"@cLogUser", "Felhasználói adatok módosítása", "User preferencies modified", ""},
     };
     return table;

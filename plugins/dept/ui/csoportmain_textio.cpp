@@ -81,6 +81,9 @@ void TfrmCsoportMain::importOrExport(bool import)
         return;
     case ImportOutcome::Stopped:
         return;
+    case ImportOutcome::Refused:
+        showError(result.refusal);
+        return;
     case ImportOutcome::Done:
         break;
     }

@@ -1,4 +1,4 @@
-#include "main/core/sites/sitefolders.h"
+#include "platform/fs/sitefolders.h"
 
 #include "platform/fs/paths.h"
 

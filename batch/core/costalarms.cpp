@@ -1,0 +1,231 @@
+#include "batch/core/costalarms.h"
+
+#include "batch/core/mailmessage.h"
+#include "batch/core/mailreports.h"
+#include "batch/core/siterows.h"
+#include "common/displaytext.h"
+#include "common/fieldtext.h"
+#include "common/money.h"
+#include "common/monthtablename.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+
+#include <map>
+#include <stdexcept>
+
+namespace klv::batch {
+
+namespace {
+
+constexpr const char* kMonthNames[] = {"január", "február",   "március",    "április", "május",    "június",
+                                       "július", "augusztus", "szeptember", "október", "november", "december"};
+
+std::string titleBlock(const std::string& title, const char* kindColumn, const char* amountColumn)
+{
+    return title + "\r\n" + "Rendszer             " + kindColumn + amountColumn + "\r\n" + std::string(101, '-')
+        + "\r\n";
+}
+
+struct Limits {
+    std::string name;
+    std::string code;
+    double lower = 0;
+    double upper = 0;
+    std::string email;
+    Value key;  // the code as stored, for the statements
+};
+
+bool outside(double amount, const Limits& l) { return amount < l.lower || amount > l.upper; }
+
+// The cost centres (or trunk groups) with both limits of a kind above 0, by name.
+std::vector<Limits> watched(Database& site, bool trunks, bool monthly)
+{
+    const std::string lower = monthly ? "\"H_lim_min\"" : "\"N_lim_min\"";
+    const std::string upper = monthly ? "\"H_lim_max\"" : "\"N_lim_max\"";
+    const std::string sql = trunks ? "SELECT \"name\", \"id\", " + lower + ", " + upper
+            + ", NULL FROM \"cogrp.db\" WHERE " + lower + " > 0 AND " + upper + " > 0 ORDER BY \"name\", rowid"
+                                   : "SELECT \"nev\", \"kod\", " + lower + ", " + upper
+            + ", \"email\" FROM \"csoport.dbf\" WHERE " + lower + " > 0 AND " + upper + " > 0 ORDER BY \"nev\", rowid";
+    std::vector<Limits> out;
+    Statement st = site.prepare(sql);
+    while (st.next())
+        out.push_back({st.field(0).text(), st.field(1).text(), st.field(2).real(), st.field(3).real(),
+                       st.field(4).text(), st.field(1).value()});
+    return out;
+}
+
+}  // namespace
+
+double expectedMonthTotal(double monthToDate, const Date& day)
+{
+    return monthToDate / day.day * daysInMonth(day.year, day.month);
+}
+
+std::string alarmRow(const std::string& site, const std::string& name, double lower, double upper, double amount)
+{
+    return padRight(site, 20) + " " + padRight(name, 30) + " " + padLeft(formatFixed(lower, 2), 16)
+        + padLeft(formatFixed(upper, 2), 18) + padLeft(formatFixed(amount, 2), 13) + "\r\n";
+}
+
+CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log) : shared_(std::move(sharedDataPath)), log_(log)
+{
+}
+
+bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, const DateTime& now,
+                                 const std::function<void(const std::string&)>& siteWorked)
+{
+    const Date today = now.date;
+    if (lastCheck_ == today)
+        return false;
+    lastCheck_ = today;
+    const Date yesterday = today.addDays(-1);
+
+    const bool oneSys = readOperatorRow(shared_).oneSys;
+    std::vector<SiteRow> sites = readSites(shared_);
+    if (oneSys && sites.size() > 1)
+        sites.resize(1);
+
+    const std::string head =
+        options.smtpId + "\r\n" + "Kalvora felügyeleti rendszer jelentés: " + DateTimeToStr(now) + "\r\n\r\n";
+    const std::string day = DateToStr(yesterday);
+    const std::string month = std::to_string(yesterday.year) + "." + kMonthNames[yesterday.month - 1];
+    const std::string dailyDeptTitle =
+        titleBlock("Napi határértékeket meg nem haladó/túllépő költséghelyek listája " + day + " napra.",
+                   "Költséghely                    ", "Alsó értékhatár  Felső értékhatár     Napi összeg");
+    const std::string dailyTrunkTitle =
+        titleBlock("Napi határértékeket meg nem haladó/túllépő vonalcsoportok listája " + day + " napra.",
+                   "Vonalcsoport                   ", "Alsó értékhatár  Felső értékhatár     Napi összeg");
+    const std::string monthlyDeptTitle =
+        titleBlock("Havi határértékeket meg nem haladó/túllépő költséghelyek listája " + month + " hónapra.",
+                   "Költséghely                    ", "Alsó értékhatár  Felső értékhatár  Várható összeg");
+    const std::string monthlyTrunkTitle =
+        titleBlock("Havi határértékeket meg nem haladó/túllépő vonalcsoportok listája " + month + " hónapra.",
+                   "Vonalcsoport                   ", "Alsó értékhatár  Felső értékhatár  Várható összeg");
+
+    std::string errors, dailyDept, dailyTrunk, monthlyDept, monthlyTrunk;
+    // The mail of each cost-centre address in this check, so that its monthly block joins it.
+    std::map<std::string, int64_t> deptMails;
+    auto deptMail = [&](const std::string& email, const std::string& block) {
+        const std::vector<std::string> to = sendableAddresses({email}, log_);
+        if (to.empty())
+            return;
+        if (auto it = deptMails.find(email); it != deptMails.end())
+            for (MailEntry& e : queue.entries())
+                if (e.id == it->second) {
+                    e.body += "\r\n" + block;
+                    return;
+                }
+        MailEntry e;
+        e.recipients = to;
+        e.body = head + block;
+        e.alarm = true;
+        deptMails[email] = queue.add(std::move(e));
+    };
+
+    const std::string ownDay = "\"DDATE\" = :day";
+    const std::string ofCentre = R"(("EXTCLASS" = :kod OR (:kod = '' AND ("EXTCLASS" IS NULL OR "EXTCLASS" = ''))))";
+    const std::string ofGroup =
+        R"((SELECT p."GRP" FROM "PABX4.DBF" AS p WHERE p."PORT" = c."CO" AND p."Valid" >= c."DDATE"
+                                     ORDER BY p."Valid", p.rowid LIMIT 1) = :id)";
+
+    for (const SiteRow& s : sites) {
+        const auto folder = siteFolder(shared_, s.dir, oneSys);
+        if (!folder) {
+            errors += "Súlyos hiba !!! A telephely mappája kívül esik az adatmappán: " + s.dir + "\r\n";
+            continue;
+        }
+        if (siteWorked)
+            siteWorked(*folder);
+        const std::string tableName = "dat/TO" + MonthTableName(yesterday);
+        const TablePath path = resolveTablePath(*folder, tableName);
+        bool exists = paths::fileExists(path.folder + kStoreFileName);
+        if (exists) {
+            Database dat(path.folder);
+            exists = dat.tableExists(path.table);
+        }
+        if (!exists) {
+            errors += "Súlyos hiba !!! A havi adattábla nem létezik:" + *folder + tableName + "\r\n";
+            continue;
+        }
+        try {
+            Database site(*folder);
+            AttachedFolder dat(site, path.folder, "klv_month");
+            const std::string calls = dat.table(path.table) + " AS c";
+
+            for (const Limits& l : watched(site, false, false)) {
+                Statement st =
+                    site.prepare("SELECT TOTAL(\"N_VAL\") FROM " + calls + " WHERE " + ownDay + " AND " + ofCentre);
+                st.bind("day", yesterday);
+                st.bind("kod", l.code);
+                const double sum = st.next() ? st.field(0).real() : 0;
+                if (!outside(sum, l))
+                    continue;
+                const std::string row = alarmRow(s.sysName, l.name, l.lower, l.upper, sum);
+                if (options.alarmFromDept)
+                    dailyDept += row;
+                if (options.alarmToDept && !l.email.empty())
+                    deptMail(l.email, dailyDeptTitle + row);
+            }
+            if (options.alarmToAdmin && options.alarmFromTrunk) {
+                for (const Limits& l : watched(site, true, false)) {
+                    Statement st = site.prepare("SELECT TOTAL(c.\"N_VAL\") FROM " + calls + " WHERE c." + ownDay
+                                                + " AND " + ofGroup);
+                    st.bind("day", yesterday);
+                    st.bind("id", l.key);
+                    const double sum = st.next() ? st.field(0).real() : 0;
+                    if (outside(sum, l))
+                        dailyTrunk += alarmRow(s.sysName, l.name, l.lower, l.upper, sum);
+                }
+            }
+            for (const Limits& l : watched(site, false, true)) {
+                Statement st = site.prepare("SELECT TOTAL(\"N_VAL\") FROM " + calls + " WHERE " + ofCentre);
+                st.bind("kod", l.code);
+                const double expected = expectedMonthTotal(st.next() ? st.field(0).real() : 0, yesterday);
+                if (!outside(expected, l))
+                    continue;
+                const std::string row = alarmRow(s.sysName, l.name, l.lower, l.upper, expected);
+                if (options.alarmFromDept)
+                    monthlyDept += row;
+                if (options.alarmToDept && !l.email.empty())
+                    deptMail(l.email, monthlyDeptTitle + row);
+            }
+            if (options.alarmFromTrunk) {
+                for (const Limits& l : watched(site, true, true)) {
+                    Statement st = site.prepare("SELECT TOTAL(c.\"N_VAL\") FROM " + calls + " WHERE " + ofGroup);
+                    st.bind("id", l.key);
+                    const double expected = expectedMonthTotal(st.next() ? st.field(0).real() : 0, yesterday);
+                    if (outside(expected, l))
+                        monthlyTrunk += alarmRow(s.sysName, l.name, l.lower, l.upper, expected);
+                }
+            }
+        } catch (const std::exception& e) {
+            errors += std::string("Súlyos hiba !!! ") + e.what() + "\r\n";
+        }
+    }
+
+    if (!errors.empty())
+        log_.BatLog("Riasztás: " + oneLine(errors));
+    const bool reported =
+        !errors.empty() || !dailyDept.empty() || !dailyTrunk.empty() || !monthlyDept.empty() || !monthlyTrunk.empty();
+    if (options.alarmToAdmin && (options.alarmFromDept || options.alarmFromTrunk) && reported) {
+        std::string body = head;
+        if (!errors.empty())
+            body += errors + "\r\n";
+        for (const auto& [title, rows] :
+             {std::pair{&dailyDeptTitle, &dailyDept}, std::pair{&dailyTrunkTitle, &dailyTrunk},
+              std::pair{&monthlyDeptTitle, &monthlyDept}, std::pair{&monthlyTrunkTitle, &monthlyTrunk}})
+            if (!rows->empty())
+                body += *title + *rows + "\r\n";
+        const std::vector<std::string> to = sendableAddresses(options.adminAddresses, log_);
+        if (!to.empty()) {
+            MailEntry e;
+            e.recipients = to;
+            e.body = body;
+            e.alarm = true;
+            queue.add(std::move(e));
+        }
+    }
+    return true;
+}
+
+}  // namespace klv::batch

@@ -1,0 +1,43 @@
+#pragma once
+// The cost alarms (CheckCostAlarms): once a day, yesterday's charges and the charges of
+// yesterday's month so far of every cost centre and trunk group of every site compared with
+// their daily and monthly limits; what stays below its lower limit or goes above its upper one is
+// reported to the administrator addresses and, when asked, to each cost centre's own address.
+//
+// The monthly test compares the expected month total (the month's sum so far spread over the
+// whole month), the amount the report shows: early in a month the sum so far is always low.
+
+#include "batch/core/batchoptions.h"
+#include "batch/core/batlog.h"
+#include "batch/core/mailqueue.h"
+
+#include <functional>
+#include <string>
+
+namespace klv::batch {
+
+// The expected month total: sum / day of the month * days of the month.
+double expectedMonthTotal(double monthToDate, const Date& day);
+
+// One report row: site (20), name (30), lower limit, upper limit and amount.
+std::string alarmRow(const std::string& site, const std::string& name, double lower, double upper, double amount);
+
+class CostAlarms {
+public:
+    CostAlarms(std::string sharedDataPath, const BatchLog& log);
+
+    // Runs once a day (the day is kept before any site is read, so a failing check is not
+    // repeated); false when it ran today already. Queues its mails with an empty subject (they
+    // go out under the alarm subject). siteWorked receives each site folder it reads.
+    bool CheckCostAlarms(MailQueue& queue, const BatchOptions& options, const DateTime& now,
+                         const std::function<void(const std::string&)>& siteWorked = {});
+
+    const Date& lastCheck() const { return lastCheck_; }
+
+private:
+    std::string shared_;
+    const BatchLog& log_;
+    Date lastCheck_;
+};
+
+}  // namespace klv::batch

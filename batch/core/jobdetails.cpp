@@ -1,0 +1,314 @@
+#include "batch/core/jobdetails.h"
+
+#include "batch/core/jobcollection.h"
+#include "common/clock.h"
+#include "dbstru/layouts.h"
+#include "platform/dbase/dbasefile.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+namespace klv::batch {
+
+namespace {
+
+// CREATE TABLE schema."table" with the columns of a layout, replacing one of that name.
+template <class Columns>
+void createTable(Database& db, const std::string& schema, const std::string& table, const Columns& columns)
+{
+    const std::string qualified = quoteIdent(schema) + "." + quoteIdent(table);
+    db.exec("DROP TABLE IF EXISTS " + qualified);
+    std::string sql = layouts::createTableSql(table, columns);
+    sql.replace(0, std::string("CREATE TABLE ").size(), "CREATE TABLE " + quoteIdent(schema) + ".");
+    db.exec(sql);
+}
+
+std::string twoDigits(int v)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+// The site's list folder, "LST" in any case; a new one is made as "LST".
+std::string listFolderOf(const std::string& siteFolder)
+{
+    if (auto found = paths::findCaseInsensitive(siteFolder, "LST"))
+        return paths::withTrailingSlash(*found);
+    const std::string folder = paths::joinPath(siteFolder, "LST/");
+    if (const FsResult made = paths::ensureFolder(folder); !made)
+        throw FileError(made.error);
+    return folder;
+}
+
+// The condition on a unit's calls: its code, or no code at all for the empty unit.
+std::string unitCondition(const std::string& column, const std::string& unit)
+{
+    return unit.empty() ? "(" + column + " IS NULL OR " + column + " = '')" : column + " = :egyseg";
+}
+
+struct UnitSums {
+    double total = 0;
+    int64_t count = 0;
+    double seconds = 0;
+    double below = 0;
+    double belowSeconds = 0;
+};
+
+// The unit's calls into table (of the main schema), its calls below the detail limit folded into
+// the two summary rows.
+UnitSums fillUnitTable(Database& site, const BatchJob& job, const std::string& table, const std::string& unit)
+{
+    const std::string column = quoteIdent(unitColumn(job.type));
+    const std::string t = quoteIdent(table);
+    Params unitParam;
+    if (!unit.empty())
+        unitParam.emplace_back("egyseg", unit);
+    site.execute("INSERT INTO " + t + R"( SELECT * FROM "BATGYUJT.DBF" WHERE )" + unitCondition(column, unit)
+                     + R"( ORDER BY "DDATE", "START", rowid)",
+                 unitParam);
+
+    UnitSums s;
+    {
+        Statement st =
+            site.prepare(R"(SELECT TOTAL("N_VAL"), COUNT(*), TOTAL("DUR") FROM )" + t + R"( WHERE "N_VAL" > 0)");
+        if (st.next()) {
+            s.total = st.field(0).real();
+            s.count = st.field(1).integer();
+            s.seconds = st.field(2).real();
+        }
+    }
+    {
+        Statement st = site.prepare(R"(SELECT TOTAL("N_VAL"), TOTAL("DUR") FROM )" + t
+                                    + R"( WHERE "N_VAL" > 0 AND "N_VAL" < :limit)");
+        st.bind("limit", job.rLimit);
+        if (st.next()) {
+            s.below = st.field(0).real();
+            s.belowSeconds = st.field(1).real();
+        }
+    }
+    site.execute("DELETE FROM " + t + R"( WHERE "N_VAL" < :limit)", {{"limit", job.rLimit}});
+    const std::string summary = "INSERT INTO " + t
+        + R"( ("EXT", "START", "DUR", "RING", "AREA", "N_VAL") VALUES (:ext, -1, :dur, -1, :area, :nval))";
+    site.execute(summary, {{"ext", unit}, {"dur", s.belowSeconds}, {"area", kBelowLimitArea}, {"nval", s.below}});
+    site.execute(summary, {{"ext", unit}, {"dur", s.seconds}, {"area", kAllChargedArea}, {"nval", s.total}});
+    site.exec("UPDATE " + t + R"( SET "OO" = "OFFICIAL")");
+    return s;
+}
+
+const char* listTypeLetter(int type)
+{
+    switch (static_cast<JobUnitKind>(type)) {
+    case JobUnitKind::Extension:
+        return "E";
+    case JobUnitKind::TrunkPort:
+        return "C";
+    case JobUnitKind::PinCode:
+        return "P";
+    case JobUnitKind::AccountCode:
+        return "A";
+    default:
+        return "D";
+    }
+}
+
+void writeListInfo(Database& site, const std::string& schema, const std::string& infoTable, const BatchJob& job,
+                   const std::string& unit, const UnitSums& sums, double fee)
+{
+    createTable(site, schema, infoTable, layouts::kListInfo);
+    site.execute("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(infoTable)
+                     + R"( ("LT", "UNIT", "KI", "VI", "NKI", "NVI", "RE", "NE", "ELOF", "RS", "Nemzetk", "Belfold",
+                            "Mobil", "Helyi", "Hiv", "Mag", "Ism", "Pin", "Tema", "PROF_ID")
+                          VALUES (:lt, :unit, :ki, :vi, :nki, :nvi, :re, :ne, :elof, :rs, :nemzetk, :belfold,
+                                  :mobil, :helyi, :hiv, :mag, 1, :pin, :tema, 0))",
+                 {{"lt", listTypeLetter(job.type)},
+                  {"unit", unit},
+                  {"ki", job.dts},
+                  {"vi", job.dte},
+                  {"nki", job.nstart},
+                  {"nvi", job.nend},
+                  {"re", job.rLimit},
+                  {"ne", sums.total},
+                  {"elof", fee},
+                  {"rs", sums.count},
+                  {"nemzetk", job.inter},
+                  {"belfold", job.nation},
+                  {"mobil", job.mobil},
+                  {"helyi", job.local},
+                  {"hiv", job.official},
+                  {"mag", job.privat},
+                  {"pin", job.pinkod},
+                  {"tema", job.account}});
+}
+
+}  // namespace
+
+void SafeFileName(std::string& name)
+{
+    for (char& c : name) {
+        if (c == ' ')
+            c = '_';
+        else if (std::string_view("\"*+,./:;<=>?\\").find(c) != std::string_view::npos)
+            c = '#';
+    }
+}
+
+std::string detailListName(int type, const std::string& unit, const DateTime& now)
+{
+    static const char* const kPrefixes[] = {"E_", "K_", "F_", "P_", "K_", "T_"};
+    const char* prefix = type >= 0 && type <= 5 ? kPrefixes[type] : "K_";
+    std::string name = prefix + unit + "_" + std::to_string(now.date.year) + "-" + twoDigits(now.date.month) + "-"
+        + twoDigits(now.date.day) + "_" + twoDigits(now.time.hour()) + twoDigits(now.time.minute())
+        + twoDigits(now.time.second());
+    SafeFileName(name);
+    return name;
+}
+
+std::string joinedListName(int jobId, const Date& today)
+{
+    return "KlvLst_" + std::to_string(today.year) + twoDigits(today.month) + twoDigits(today.day) + "_ID"
+        + std::to_string(jobId) + ".dbf";
+}
+
+std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile)
+{
+    const std::string lst = listFolderOf(siteFolder);
+    // GFILE is typed in the job editor: it names a file of the list folder and nothing else.
+    std::string base = gfile;
+    for (char& c : base)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    std::string path;
+    for (int n = 0; n <= 999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", n);
+        path = lst + base + " (" + number + ").gnl";
+        if (!paths::fileExists(path))
+            break;
+    }
+    Database site(siteFolder);
+    site.dropIndexes(kJobCumulativeTable);
+    exportTableToDbase(site, kJobCumulativeTable, path);
+    site.dropTable(kJobCumulativeTable);
+    return path;
+}
+
+JobDetails::JobDetails(std::string sharedDataPath, const BatchLog& log, Exporter exporter,
+                       std::function<void()> keepAlive)
+    : shared_(std::move(sharedDataPath)), log_(log), exporter_(std::move(exporter)), keepAlive_(std::move(keepAlive))
+{
+}
+
+std::vector<std::string> JobDetails::selectUnits(Database& site, const BatchJob& job)
+{
+    std::vector<std::string> units;
+    if (job.listKind() == JobListKind::DetailOnly) {
+        Database shared(shared_);
+        return readJobUnits(shared, job.id);
+    }
+    const auto kind = job.unitKind();
+    const bool tree = kind == JobUnitKind::CostCentre || kind == JobUnitKind::CostCentrePin;
+    Statement st =
+        site.prepare(R"(SELECT "egyseg" FROM "BatGongy.DBF" WHERE "ossz" >= :limit AND "Exp" = :exp ORDER BY rowid)");
+    st.bind("limit", job.grLimit);
+    st.bind("exp", tree ? "0" : "1");
+    while (st.next())
+        units.push_back(st.field(0).text());
+    return units;
+}
+
+double JobDetails::unitFee(Database& site, const BatchJob& job, const std::string& unit)
+{
+    const char* sql = nullptr;
+    if (job.unitKind() == JobUnitKind::Extension && site.tableExists("mellek.dbf"))
+        sql = R"(SELECT "ELOF" FROM "mellek.dbf" WHERE "MELLEK" = :u ORDER BY rowid LIMIT 1)";
+    else if (job.unitKind() == JobUnitKind::TrunkPort && site.tableExists("pabx4.dbf"))
+        sql = R"(SELECT "ELOFIZ" FROM "pabx4.dbf" WHERE "PORT" = :u ORDER BY rowid LIMIT 1)";
+    if (!sql)
+        return 0;
+    Statement st = site.prepare(sql);
+    st.bind("u", unit);
+    return st.next() ? st.field(0).real() : 0;
+}
+
+DetailResult JobDetails::Reszletezes(const BatchJob& job)
+{
+    DetailResult result;
+    log_.BatLog("Reszletezes: QryGongy(SELECT EGYSEG FROM \"BATGONGY.DBF\" WHERE OSSZ >= :limit) ");
+    const bool exporting = job.exportType > 0;
+    const std::string lst = listFolderOf(job.siteFolder);
+    Database site(job.siteFolder);
+    const std::vector<std::string> units = selectUnits(site, job);
+
+    std::string joined;
+    if (exporting) {
+        joined = joinedListName(job.id, Clock::today());
+        createTable(site, "main", joined, layouts::kCallListRecord);
+        result.producedFiles.push_back(": ./LST/" + joined.substr(0, joined.size() - 4));
+    }
+    // Statements reach the list folder's store through this connection, so that a detail list and
+    // its information table are moved there in one transaction.
+    std::optional<AttachedFolder> lstStore;
+    if (!exporting)
+        lstStore.emplace(site, lst, "lst");
+
+    double lastTotal = 0;
+    const std::string column = unitColumn(job.type);
+    for (const std::string& unit : units) {
+        log_.BatLog("Reszletezes: QryGyujt(SELECT * FROM \"BATGYUJT.DBF\" WHERE " + column + " = :egyseg ");
+        const double fee = unitFee(site, job, unit);
+        std::string table = kExportWorkTable;
+        std::string name;
+        if (!exporting) {
+            name = detailListName(job.type, unit, Clock::now());
+            table = name + ".dbf";
+            if (const FsResult written = writeFileAtomic(lst + name + ".txt", unit + "\r\n"); !written)
+                throw FileError(written.error);
+            result.producedFiles.push_back(unit + ": ./LST/" + table);
+        }
+        Transaction t(site);
+        createTable(site, "main", table, layouts::kCallListRecord);
+        const UnitSums sums = fillUnitTable(site, job, table, unit);
+        lastTotal = sums.total;
+        log_.BatLog("Reszletezes:" + std::to_string(sums.count) + " rekord mentve");
+        if (exporting) {
+            site.exec("INSERT INTO " + quoteIdent(joined) + " SELECT * FROM " + quoteIdent(table) + " ORDER BY rowid");
+        } else {
+            log_.BatLog("Reszletezes: CreateInfo");
+            writeListInfo(site, "lst", name + ".db", job, unit, sums, fee);
+            createTable(site, "lst", table, layouts::kCallListRecord);
+            site.exec("INSERT INTO " + lstStore->table(table) + " SELECT * FROM " + quoteIdent(table)
+                      + " ORDER BY rowid");
+            site.dropTable(table);
+        }
+        t.commit();
+        if (keepAlive_)
+            keepAlive_();
+    }
+    lstStore.reset();
+
+    if (job.listKind() != JobListKind::DetailOnly) {
+        std::string file;
+        if (exporting) {
+            file = exporter_(job, "batgongy.dbf", lastTotal);
+            if (!file.empty())
+                result.exportedFiles.push_back(file);
+        } else {
+            file = SaveCumulation(job.siteFolder, job.gfile);
+        }
+        log_.BatLog("Összesítés Kész: " + file);
+    }
+    if (exporting) {
+        const std::string file = exporter_(job, joined, lastTotal);
+        if (!file.empty())
+            result.exportedFiles.push_back(file);
+    }
+    log_.BatLog("Részletezés kész.");
+    return result;
+}
+
+}  // namespace klv::batch

@@ -1,0 +1,46 @@
+#pragma once
+// When a scheduled job is due and how a finished periodic job moves on to its next period.
+//
+// Once and daily jobs are due once their START has passed; a weekly job on its weekday. A
+// monthly job lists one period (DTS .. DTE) and is due from its day (REGULAR + 1, the month's
+// last day where the month is shorter) of the month after the period's end, so it runs once per
+// period and a month missed while the program was not running is caught up: after the run the
+// roll-forward moves the period on, and a period whose day has passed is due again at once.
+
+#include "batch/core/batchjob.h"
+#include "batch/core/minutecycle.h"
+
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::batch {
+
+// The same day and time of day in the next month; a day the month lacks steps down until the
+// date exists. With monthEnd the day starts from 31, giving the next month's last day.
+DateTime NextMonthDate(const DateTime& when, bool monthEnd = false);
+
+// The moment from which a monthly job's current period is due.
+DateTime monthlyDueMoment(const BatchJob& job);
+
+// A closed job that is not done and whose schedule has come (the due selection).
+bool isDue(const BatchJob& job, const JobClock& clock);
+
+// A done periodic job whose START has passed and, for monthly and weekly jobs, whose run day
+// is not today (the roll-forward selection). Once jobs never roll.
+bool rollsForward(const BatchJob& job, const JobClock& clock);
+
+// The job's next period: DTS, DTE and START one month, 7 days or 1 day on, STATUS false.
+void rollForward(BatchJob& job);
+
+// Moves every job of the roll-forward selection on, in table order; onEach runs before each
+// job's update (the tray hint). A job that the editor changed since it was read is left alone.
+// Returns the IDs of the jobs moved. Throws DbError.
+std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach = {});
+
+// The due jobs in table order, with their units. Throws DbError.
+std::vector<BatchJob> dueJobs(Database& shared, const JobClock& clock);
+
+}  // namespace klv::batch

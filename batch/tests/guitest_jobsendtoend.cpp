@@ -1,0 +1,176 @@
+// klvbatch as a real process with a mail server on 127.0.0.1: a data folder with one site, a
+// month of priced calls and one due job that exports its lists as a workbook and mails them.
+// "klvbatch /closeafter" delivers one mail whose workbook holds the expected rows and totals, with
+// and without signing in; a server that refuses the recipient leaves the job open, and the next
+// run sends it.
+#include "batch/core/passscramble.h"
+#include "batch/tests/batchtestkit.h"
+#include "platform/ini/inifile.h"
+#include "testsupport/python.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class JobsEndToEnd : public ::testing::Test {
+protected:
+    batchtest::JobKit kit;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    JobsEndToEnd()
+    {
+        fs::copy_file(KLV_BIN_DIR "/klvbatch", kit.bin + "klvbatch");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", QString::fromStdString(kit.temp.sub("tmp")));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(kit.temp.sub("config")));
+        const std::string runtime = kit.temp.sub("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+
+        kit.exec(kit.site, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Valid) VALUES ('201', 'Portás', '3000-01-01'))");
+        // A month of priced calls: 201 and 202 every day of March, one call of 203.
+        for (int day = 1; day <= 31; ++day)
+            for (const char* ext : {"201", "202"}) {
+                batchtest::CallSpec c;
+                c.ext = ext;
+                c.date = {2024, 3, day};
+                c.start = 9 * 3600 + day * 60;
+                c.nval = ext == std::string("201") ? 10.5 : 2;
+                kit.addCall(c);
+            }
+        batchtest::CallSpec other;
+        other.ext = "203";
+        kit.addCall(other);
+
+        batchtest::JobSpec job;
+        job.units = {"201", "202"};
+        job.exportType = 1;
+        job.rLimit = 5;
+        job.description = "Márciusi lista";
+        job.mails = {"lista@example.com"};
+        kit.addJob(job);
+    }
+
+    void options(const batchtest::SmtpTestServer& server, const std::string& user = {},
+                 const std::string& password = {})
+    {
+        klv::IniFile ini(kit.bin + "klvbatch.ini");
+        ini.writeString("SMTP", "Host", "127.0.0.1");
+        ini.writeString("SMTP", "Port", std::to_string(server.port()));
+        ini.writeString("SMTP", "From", "kalvobat@example.com");
+        ini.writeInteger("SMTP", "AuthType", user.empty() ? 4 : 5);
+        ini.writeString("SMTP", "User", user);
+        ini.writeString("SMTP", "Pass", klv::batch::ScramblePassword(password));
+    }
+
+    // One run of "klvbatch /closeafter" to its end.
+    void runBatch()
+    {
+        QProcess batch;
+        batch.setProcessEnvironment(env);
+        batch.setWorkingDirectory(QString::fromStdString(kit.temp.path()));
+        batch.start(QString::fromStdString(kit.bin + "klvbatch"), {"/closeafter"});
+        ASSERT_TRUE(batch.waitForStarted(30000)) << "klvbatch did not start";
+        // The first cycle comes with the next minute at the latest.
+        if (!batch.waitForFinished(180000)) {
+            batch.kill();
+            batch.waitForFinished(10000);
+            FAIL() << "klvbatch /closeafter did not end; its log:\n" << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+        }
+        EXPECT_EQ(batch.exitCode(), 0);
+    }
+
+    std::string joinedName() const
+    {
+        return "KlvLst_" + QDate::currentDate().toString("yyyyMMdd").toStdString() + "_ID1";
+    }
+
+    std::string status() { return kit.one(kit.shared, R"(SELECT STATUS FROM "BATMAIN.DB" WHERE ID = 1)"); }
+
+    // The mail's workbook through email and xlrd: its name, the rows of its sheet (unit, price).
+    std::string workbookOf(const batchtest::SmtpTestServer& server, int n)
+    {
+        const std::string eml = kit.temp.path() + "mail.eml";
+        batchtest::writeFile(eml, server.mail(n));
+        const auto r = klv::testing::runPython(
+            "import sys, email, email.policy, xlrd\n"
+            "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+            "print(m['Subject'])\n"
+            "for p in m.iter_attachments():\n"
+            "    s = xlrd.open_workbook(file_contents=p.get_payload(decode=True)).sheet_by_index(0)\n"
+            "    print(p.get_filename(), s.nrows)\n"
+            "    for r in range(1, s.nrows):\n"
+            "        v = s.row_values(r)\n"
+            "        if r == 1 or not v[1]: print(v[0], v[10], round(v[12], 2))\n",
+            {eml});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    }
+};
+
+TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
+{
+    batchtest::SmtpTestServer server;
+    options(server);
+    runBatch();
+    ASSERT_EQ(server.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["lista@example.com"])"), std::string::npos);
+    // 31 calls of 201 kept, those of 202 all below the detail limit: folded into its summary rows.
+    EXPECT_EQ(workbookOf(server, 1),
+              "Kalvora report: Márciusi lista\n" + joinedName()
+                  + ".xls 36\n[201] Portás Budapest 10.5\n"
+                    "[201] Portás Értékhatár alatt 0.0\n[201] Portás Mind összesen 325.5\n"
+                    "202 Értékhatár alatt 62.0\n202 Mind összesen 62.0\n");
+    EXPECT_EQ(status(), "1");
+    EXPECT_EQ(kit.one(kit.shared, R"(SELECT FILE_NEV FROM "BATFILE.DB" WHERE ID = 1)"), ": ./LST/" + joinedName());
+    // The mailed copy was temporary; the joined list stays in the site's tables.
+    EXPECT_FALSE(fs::exists(kit.site + "LST/" + joinedName() + ".xls"));
+    EXPECT_NE(batchtest::readFile(kit.bin + "KalvoBat.dbg").find("RequestDone Rq=Mail Error=0"), std::string::npos);
+}
+
+TEST_F(JobsEndToEnd, SignsInWithTheStoredPassword)
+{
+    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::signIn("kalvo", "Jelszó-42"));
+    options(server, "kalvo", "Jelszó-42");
+    runBatch();
+    ASSERT_EQ(server.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_NE(server.mailInfo(1).find(R"("login": "kalvo")"), std::string::npos);
+    EXPECT_EQ(status(), "1");
+}
+
+TEST_F(JobsEndToEnd, ARefusedRecipientLeavesTheJobForTheNextRun)
+{
+    {
+        batchtest::SmtpTestServer refusing(batchtest::SmtpTestServer::Options::refusing("lista"));
+        options(refusing);
+        runBatch();
+        EXPECT_EQ(refusing.mailCount(), 0);
+    }
+    EXPECT_EQ(status(), "0");
+    EXPECT_TRUE(fs::exists(kit.site + "LST/" + joinedName() + ".xls")) << "the only copy of the list";
+    const std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_NE(log.find("RequestDone Rq=Mail Error=550"), std::string::npos) << log;
+
+    batchtest::SmtpTestServer server;
+    options(server);
+    runBatch();
+    EXPECT_EQ(server.mailCount(), 1);
+    EXPECT_EQ(status(), "1");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,308 @@
+// The mail queue and the SMTP dialogue against a real mail server on 127.0.0.1 (aiosmtpd): mails
+// sent one after the other with their attachments, refused recipients, sign-in over STARTTLS,
+// the watchdog of a server that never answers, and headers that user texts cannot break.
+#include "batch/core/mailmessage.h"
+#include "batch/core/mailreports.h"
+#include "batch/core/mailsession.h"
+#include "batch/tests/batchtestkit.h"
+#include "platform/store/database.h"
+#include "testsupport/python.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace klv::batch;
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 30000;
+
+TEST(MailMessage, HeaderValuesStayOnTheirLine)
+{
+    MailHeaders h;
+    h.from = "kalvobat@example.com";
+    h.to = {"a@example.com", "b@example.com\r\nBcc: c@example.com"};
+    h.subject = "Havi lista\r\nBcc: spy@example.com";
+    const std::string m = buildMessage(h, "Szöveg\nmásodik sor\r\n.pont", {}, {{2024, 3, 5}, {}});
+    EXPECT_EQ(m.find("\r\nBcc:"), std::string::npos) << m;
+    EXPECT_NE(m.find("\r\nSubject: Havi lista  Bcc: spy@example.com\r\n"), std::string::npos) << m;
+    EXPECT_NE(m.find("\r\nTo: a@example.com, b@example.com  Bcc: c@example.com\r\n"), std::string::npos);
+    EXPECT_NE(m.find("Sz=C3=B6veg\r\nm=C3=A1sodik sor\r\n.pont"), std::string::npos) << m;
+    EXPECT_EQ(encodeHeaderText("Kalvora report: Műszak"), "=?UTF-8?B?S2Fsdm9yYSByZXBvcnQ6IE3FsXN6YWs=?=");
+}
+
+TEST(MailMessage, Addresses)
+{
+    for (const char* good : {"a@b.hu", "kovacs.janos+lista@ceg.example.com"})
+        EXPECT_TRUE(isMailAddress(good)) << good;
+    for (const char* bad :
+         {"", "ab.hu", "@b.hu", "a@", "a b@c.hu", "a@b.hu\r\nRCPT TO:<x@y>", "<a@b.hu>", "a@b.hu,c@d.hu"})
+        EXPECT_FALSE(isMailAddress(bad)) << bad;
+}
+
+TEST(MailMessage, QuotedPrintableAndDotStuffing)
+{
+    const std::string longLine(100, 'x');
+    const std::string qp = quotedPrintable(longLine + " \r\nvége ");
+    EXPECT_EQ(qp, std::string(75, 'x') + "=\r\n" + std::string(25, 'x') + "=20\r\nv=C3=A9ge=20");
+    EXPECT_EQ(dotStuffed("a\r\n.b\r\n..c"), "a\r\n..b\r\n...c\r\n.\r\n");
+}
+
+// A session with a recording view and a log in a fresh program folder.
+class SessionTest : public ::testing::Test {
+protected:
+    batchtest::BatchKit kit;
+    BatchLog log{kit.bin};
+    BatchOptions options;
+    batchtest::RecordingView view;
+    MailQueue queue;
+    MailSession session{queue, options, log, view};
+    std::vector<int> jobsSent;
+
+    SessionTest()
+    {
+        options.smtpHost = "127.0.0.1";
+        options.smtpFrom = "kalvobat@example.com";
+        options.smtpReturn = "admin@example.com";
+        options.alarmSubject = "Riasztás";
+        session.mailSent = [this](const MailEntry& e) { jobsSent.push_back(e.jobId); };
+    }
+
+    void use(const batchtest::SmtpTestServer& server)
+    {
+        options.smtpPort = std::to_string(server.port());
+        session.SetupSmtp();
+    }
+
+    // Runs a session to its end.
+    void send()
+    {
+        session.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs))
+            << "the mail session did not end";
+    }
+
+    int64_t queueMail(std::vector<std::string> to, std::string subject, std::vector<std::string> files = {},
+                      int jobId = -1)
+    {
+        MailEntry e;
+        e.recipients = std::move(to);
+        e.subject = std::move(subject);
+        e.body = "Kalvora automatikus telefon listák.";
+        e.attachments = std::move(files);
+        e.jobId = jobId;
+        return queue.add(std::move(e));
+    }
+
+    std::string attachment(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = kit.temp.sub("lst") + name;
+        batchtest::writeFile(path, bytes);
+        return path;
+    }
+
+    size_t countLog(const std::string& text)
+    {
+        const auto lines = kit.logTexts();
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
+    }
+};
+
+// The parts of a received mail: subject, recipients header and each attachment's name and bytes.
+std::string parse(const std::string& eml)
+{
+    const auto r = klv::testing::runPython(
+        "import sys, email, email.policy\n"
+        "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+        "print(m['Subject']); print(m['To']); print(m['Reply-To'])\n"
+        "for p in m.iter_attachments(): print(p.get_filename(), p.get_content() if p.get_content_maintype() == 'text' "
+        "else p.get_payload(decode=True))\n"
+        "print(m.get_body(('plain',)).get_content().strip())\n",
+        {eml});
+    return r.output;
+}
+
+TEST_F(SessionTest, SendsEveryQueuedMailAndDeletesTheAttachmentsOfThoseSent)
+{
+    batchtest::SmtpTestServer server;
+    use(server);
+    const std::string xls = attachment("KlvLst_20240402_ID3.xls", "munkafüzet");
+    queueMail({"a@example.com", "b@example.com"}, "Kalvora report: Március", {xls}, 3);
+    queueMail({"c@example.com"}, "");  // an alarm mail: the alarm subject
+    send();
+
+    ASSERT_EQ(server.mailCount(), 2);
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["a@example.com", "b@example.com"])"), std::string::npos);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(jobsSent, (std::vector<int>{3, -1}));
+    EXPECT_FALSE(fs::exists(xls)) << "an attachment of a sent mail is temporary";
+    EXPECT_EQ(countLog("RequestDone Rq=Mail Error=0"), 2u);
+    EXPECT_EQ(countLog("-  Levél feladása. A címzett: a@example.com, b@example.com"), 1u);
+    EXPECT_EQ(countLog("RequestDone Rq=Quit Error=0"), 1u);
+    EXPECT_EQ(view.calls.back(), "result: SMTP Closed");
+}
+
+TEST_F(SessionTest, TheReceivedMailCarriesItsSubjectHeadersAndAttachment)
+{
+    batchtest::SmtpTestServer server;
+    use(server);
+    queueMail({"a@example.com"}, "Kalvora report: Műszak\r\nBcc: x@example.com",
+              {attachment("Klv_Sum_GBat1.csv", "\"Egység\";\"Név\";\r\n")});
+    queueMail({"c@example.com"}, "");
+    send();
+    ASSERT_EQ(server.mailCount(), 2);
+    fs::path eml = fs::path(kit.temp.path()) / "m1.eml";
+    batchtest::writeFile(eml.string(), server.mail(1));
+    EXPECT_EQ(parse(eml.string()),
+              "Kalvora report: Műszak  Bcc: x@example.com\na@example.com\nadmin@example.com\n"
+              "Klv_Sum_GBat1.csv \"Egység\";\"Név\";\r\n\nKalvora automatikus telefon listák.\n");
+    batchtest::writeFile(eml.string(), server.mail(2));
+    const std::string alarmSubject = "Riasztás\n";
+    EXPECT_EQ(parse(eml.string()).substr(0, alarmSubject.size()), alarmSubject);
+}
+
+TEST_F(SessionTest, ARefusedRecipientKeepsTheMailQueuedAndTheOthersStillGo)
+{
+    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::refusing("rossz"));
+    use(server);
+    const std::string kept = attachment("KlvLst_20240402_ID4.xls", "egyetlen példány");
+    const int64_t refused = queueMail({"rossz@example.com"}, "Kalvora report: A", {kept}, 4);
+    queueMail({"jo@example.com", "rossz2@example.com"}, "Kalvora report: B", {}, 5);
+    queueMail({"c@example.com\r\nRCPT TO:<x@example.com>"}, "Kalvora report: C", {}, 6);
+    send();
+
+    ASSERT_EQ(server.mailCount(), 1);
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["jo@example.com"])"), std::string::npos);
+    // The refused mails wait for the next session; their only copy of the list stays.
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.entries().front().id, refused);
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(jobsSent, (std::vector<int>{5}));
+    EXPECT_EQ(countLog("RequestDone Rq=Mail Error=550"), 2u);
+    EXPECT_EQ(
+        countLog("-  A címzett elutasítva: rossz2@example.com (550 5.1.1 <rossz2@example.com>: mailbox unavailable)"),
+        1u);
+    EXPECT_EQ(countLog("RequestDone Rq=Mail Error=553"), 2u);
+
+    // The next session tries them again.
+    send();
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_EQ(server.mailCount(), 1);
+}
+
+batchtest::SmtpTestServer::Options tlsOptions(const std::string& cert, const std::string& key)
+{
+    auto o = batchtest::SmtpTestServer::Options::signIn("kalvo", "Titok-123");
+    o.cert = cert;
+    o.key = key;
+    return o;
+}
+
+TEST_F(SessionTest, SignsInOverStartTls)
+{
+    std::string cert, key;
+    ASSERT_TRUE(batchtest::makeTestCertificate(kit.temp.sub("tls"), cert, key));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(cert)));
+    QSslConfiguration::setDefaultConfiguration(tls);
+
+    batchtest::SmtpTestServer server(tlsOptions(cert, key));
+    use(server);
+    for (auto [auth, name] :
+         {std::pair{SmtpAuth::Plain, "plain"}, {SmtpAuth::Login, "login"}, {SmtpAuth::AutoSelect, "auto"}}) {
+        options.smtpAuth = auth;
+        options.smtpUser = "kalvo";
+        options.smtpPassword = "Titok-123";
+        session.SetupSmtp();
+        queueMail({"a@example.com"}, name);
+        send();
+    }
+    ASSERT_EQ(server.mailCount(), 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NE(server.mailInfo(n).find(R"("login": "kalvo", "tls": true)"), std::string::npos) << server.mailInfo(n);
+
+    // A wrong password ends the session; the mail stays.
+    options.smtpPassword = "rossz";
+    session.SetupSmtp();
+    queueMail({"a@example.com"}, "rossz");
+    send();
+    EXPECT_EQ(server.mailCount(), 3);
+    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(countLog("RequestDone Rq=Auth Error=535"), 2u);
+    EXPECT_EQ(batchtest::readFile(log.path()).find("Titok-123"), std::string::npos);
+}
+
+TEST_F(SessionTest, AServerThatNeverAnswersIsAbandonedByTheWatchdog)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    options.smtpPort = std::to_string(silent.serverPort());
+    session.SetupSmtp();
+    queueMail({"a@example.com"}, "csend");
+    session.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.connected(); }, kWaitMs));
+    for (int tick = 0; tick < kWatchdogShort; ++tick)
+        session.watchdogTick();
+    EXPECT_TRUE(session.connected()) << "two minutes are not over yet";
+    session.watchdogTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs));
+    EXPECT_EQ(countLog("-  Smtp hiba: SMTP kiszolgáló nem válaszol."), 1u);
+    EXPECT_EQ(queue.size(), 1u);
+}
+
+TEST_F(SessionTest, ARefusedConnectionEndsTheSessionWithItsCode)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    options.smtpPort = std::to_string(closed.serverPort());
+    closed.close();
+    session.SetupSmtp();
+    queueMail({"a@example.com"}, "x");
+    send();
+    EXPECT_EQ(countLog("RequestDone Rq=Connect Error=10061"), 2u);
+    EXPECT_EQ(queue.size(), 1u);
+}
+
+TEST_F(SessionTest, TheLogMailReportsEachRowOnce)
+{
+    klv::Database shared(kit.shared);
+    const auto row = [&](const char* dt, const char* usr, const char* evt) {
+        shared.execute(R"(INSERT INTO "log.db" (DT, USR, EVT) VALUES (:dt, :usr, :evt))",
+                       {{"dt", dt}, {"usr", usr}, {"evt", evt}});
+    };
+    row("2024-03-04 23:00:00", "klvbatch", "tegnapi");
+    row("2024-03-05 08:00:00", "klvbatch", "Import: 12 hívás");
+    row("2024-03-05 08:00:01", "klvmain", "más programé");
+    LogMail mail(kit.shared, "klvbatch");
+    const klv::DateTime now{{2024, 3, 5}, klv::Time::fromHms(8, 1, 0)};
+    mail.MailLogReport(queue, {"admin@example.com", "rossz cím"}, "Kalvobat felügyelet.", "Kalvobat", now, log);
+    row("2024-03-05 09:00:00", "klvbatch", "Import: 3 hívás");
+    mail.MailLogReport(queue, {"admin@example.com"}, "Kalvobat felügyelet.", "Kalvobat", now, log);
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.entries()[0].recipients, (std::vector<std::string>{"admin@example.com"}));
+    EXPECT_EQ(queue.entries()[0].body,
+              "Kalvobat\r\nKalvora felügyeleti rendszer jelentés: 2024.03.05 08:01:00\r\n\r\n"
+              "Dátum                         Esemény\r\n2024.03.05 08:00:00           Import: 12 hívás\r\n");
+    EXPECT_EQ(queue.entries()[1].body.substr(queue.entries()[1].body.find("Esemény")),
+              "Esemény\r\n2024.03.05 09:00:00           Import: 3 hívás\r\n");
+    EXPECT_EQ(countLog("-  Hibás e-mail cím kihagyva: rossz cím"), 1u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

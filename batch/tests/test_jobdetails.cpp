@@ -1,0 +1,216 @@
+// The detail lists of a job: the units chosen, the calls below the detail limit folded into the
+// summary rows, the saved lists of the LST folder with their information tables and units
+// files, the ".gnl" copies of the cumulative list, and the joined list exported for the mail.
+#include "batch/core/jobcollection.h"
+#include "batch/core/jobdetails.h"
+#include "batch/core/joblistexport.h"
+#include "batch/tests/batchtestkit.h"
+#include "common/clock.h"
+#include "common/money.h"
+#include "dbstru/klvdbstru.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+#include "testsupport/python.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using klv::Date;
+using klv::DateTime;
+using klv::Time;
+using namespace klv::batch;
+namespace fs = std::filesystem;
+
+class DetailsTest : public ::testing::Test {
+protected:
+    batchtest::JobKit kit;
+    BatchLog log{kit.bin};
+    JobCollection collection{kit.shared, log};
+    JobDetails details{kit.shared, log, [this](const BatchJob& j, const std::string& table, double net) {
+                           return ExportList(j, kit.shared, table, net, 27);
+                       }};
+
+    DetailsTest() { klv::Clock::setNow(DateTime{{2024, 4, 2}, Time::fromHms(10, 15, 30)}); }
+    ~DetailsTest() override { klv::Clock::setNow(std::nullopt); }
+
+    BatchJob collected(const batchtest::JobSpec& spec)
+    {
+        kit.addJob(spec);
+        klv::Database shared(kit.shared);
+        BatchJob j;
+        EXPECT_TRUE(readJob(shared, spec.id, j));
+        collection.CollectCalls(j);
+        return j;
+    }
+
+    void call(const std::string& ext, double nval, int dur = 60, int start = 36000)
+    {
+        batchtest::CallSpec c;
+        c.ext = ext;
+        c.nval = nval;
+        c.dur = dur;
+        c.start = start;
+        kit.addCall(c);
+    }
+
+    // Rows of a table as "EXT|START|DUR|AREA|N_VAL|OO".
+    static std::vector<std::string> rows(const std::string& folder, const std::string& table)
+    {
+        std::vector<std::string> out;
+        klv::Database db(folder);
+        klv::Statement st =
+            db.prepare("SELECT EXT, START, DUR, AREA, N_VAL, OO FROM " + klv::quoteIdent(table) + " ORDER BY rowid");
+        while (st.next())
+            out.push_back(st.field(0).text() + "|" + st.field(1).text() + "|" + st.field(2).text() + "|"
+                          + st.field(3).text() + "|" + klv::formatFixed(st.field(4).real(), 2) + "|"
+                          + st.field(5).text());
+        return out;
+    }
+};
+
+TEST(DetailNames, CleanedForTheListFolder)
+{
+    const DateTime at{{2024, 3, 5}, Time::fromHms(10, 15, 30)};
+    EXPECT_EQ(detailListName(0, "12 3", at), "E_12_3_2024-03-05_101530");
+    EXPECT_EQ(detailListName(0, "1/2", at), "E_1#2_2024-03-05_101530");
+    EXPECT_EQ(detailListName(2, "..\\x:y", at), "F_###x#y_2024-03-05_101530");
+    EXPECT_EQ(detailListName(4, "K1", at), "K_K1_2024-03-05_101530");
+    EXPECT_EQ(joinedListName(7, {2024, 3, 5}), "KlvLst_20240305_ID7.dbf");
+}
+
+TEST_F(DetailsTest, TheDetailLimitFoldsCallsIntoTheSummaryRows)
+{
+    call("201", 50, 30, 36000);
+    call("201", 150, 90, 36100);
+    call("201", 0, 5, 36200);
+    call("202", 20);
+    batchtest::JobSpec s;
+    s.units = {"201", "203"};
+    s.rLimit = 100;
+    kit.exec(kit.site,
+             R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Elof, Valid) VALUES ('201', 'Portás', 1500, '3000-01-01'))");
+    const DetailResult r = details.Reszletezes(collected(s));
+
+    const std::string lst = kit.site + "LST/";
+    const std::string name = "E_201_2024-04-02_101530";
+    EXPECT_EQ(r.producedFiles,
+              (std::vector<std::string>{"201: ./LST/" + name + ".dbf", "203: ./LST/E_203_2024-04-02_101530.dbf"}));
+    EXPECT_TRUE(r.exportedFiles.empty());
+    EXPECT_EQ(rows(lst, name + ".dbf"),
+              (std::vector<std::string>{"201|36100|90|Budapest|150.00|I", "201|-1|30|Értékhatár alatt|50.00|",
+                                        "201|-1|120|Mind összesen|200.00|"}));
+    // A unit without calls still has its list of the two summary rows.
+    EXPECT_EQ(rows(lst, "E_203_2024-04-02_101530.dbf"),
+              (std::vector<std::string>{"203|-1|0|Értékhatár alatt|0.00|", "203|-1|0|Mind összesen|0.00|"}));
+    EXPECT_EQ(batchtest::readFile(lst + name + ".txt"), "201\r\n");
+    EXPECT_EQ(kit.one(lst,
+                      "SELECT LT || '|' || UNIT || '|' || RS || '|' || NE || '|' || ELOF || '|' || RE || '|' || KI || "
+                      "'|' || VI FROM \""
+                          + name + ".db\""),
+              "E|201|2|200|1500|100|2024-03-01 00:00:00|2024-03-31 23:59:59");
+    // The work tables stay in the site folder; the lists left it.
+    klv::Database site(kit.site);
+    EXPECT_FALSE(site.tableExists(name + ".dbf"));
+    EXPECT_TRUE(site.tableExists("BATGYUJT.DBF"));
+}
+
+TEST_F(DetailsTest, WithoutADetailLimitNothingIsFolded)
+{
+    call("201", 50);
+    call("201", 0);
+    batchtest::JobSpec s;
+    s.units = {"201"};
+    details.Reszletezes(collected(s));
+    EXPECT_EQ(rows(kit.site + "LST/", "E_201_2024-04-02_101530.dbf"),
+              (std::vector<std::string>{"201|36000|60|Budapest|50.00|I", "201|36000|60|Budapest|0.00|I",
+                                        "201|-1|0|Értékhatár alatt|0.00|", "201|-1|60|Mind összesen|50.00|"}));
+}
+
+TEST_F(DetailsTest, UnitsComeFromTheCumulativeListAtItsLimit)
+{
+    for (auto [ext, nval] : {std::pair{"201", 1200.0}, {"202", 900.0}, {"K1", 5.0}})
+        call(ext, nval);
+    batchtest::JobSpec s;
+    s.ltype = 0;
+    s.grLimit = 1000;
+    s.units = {"201", "202"};
+    const BatchJob j = collected(s);
+    // A cumulative list of the job: two unit rows and a structure row above the limit.
+    CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+    kit.exec(kit.site, R"(INSERT INTO "BatGongy.DBF" (egyseg, Exp, ossz) VALUES ('201', '1', 1200), ('202', '1', 900),
+                          ('K1', '0', 2100), ('201', '1', 1000), ('++++++++', '2', 2100))");
+    const DetailResult r = details.Reszletezes(j);
+    // 201 stands in two rows (two versions): two lists of the same name.
+    EXPECT_EQ(
+        r.producedFiles,
+        (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.dbf", "201: ./LST/E_201_2024-04-02_101530.dbf"}));
+    EXPECT_TRUE(fs::exists(kit.site + "LST/GBat1 (000).gnl"));
+    EXPECT_FALSE(klv::Database(kit.site).tableExists("BatGongy.DBF"));
+}
+
+TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)
+{
+    fs::create_directories(kit.site + "LST");
+    for (int n = 0; n < 4; ++n)
+        batchtest::writeFile(kit.site + "LST/GBat7 (00" + std::to_string(n) + ").gnl", "old");
+    CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+    kit.exec(kit.site,
+             R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', 12.5, 3))");
+    const std::string path = SaveCumulation(kit.site, "GBat7");
+    EXPECT_EQ(path, kit.site + "LST/GBat7 (004).gnl");
+    const auto read = klv::testing::runPython(
+        "import sys, dbfread\n"
+        "for r in dbfread.DBF(sys.argv[1], encoding='utf-8'): print(r['EGYSEG'], r['NEV'], r['OSSZ'], r['DB'])",
+        {path});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "201 Portás 12.5 3\n");
+
+    // A name of the job never leads out of the list folder.
+    CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+    EXPECT_EQ(SaveCumulation(kit.site, "../../x"), kit.site + "LST/.._.._x (000).gnl");
+}
+
+TEST_F(DetailsTest, AnExportingJobJoinsItsListsIntoOneWorkbook)
+{
+    call("201", 120, 60, 36000);
+    call("202", 30, 45, 37000);
+    call("202", 5, 10, 38000);
+    batchtest::JobSpec s;
+    s.units = {"201", "202"};
+    s.exportType = 1;
+    s.rLimit = 10;
+    const DetailResult r = details.Reszletezes(collected(s));
+    const std::string joined = "KlvLst_20240402_ID1.dbf";
+    EXPECT_EQ(r.producedFiles, (std::vector<std::string>{": ./LST/KlvLst_20240402_ID1"}));
+    ASSERT_EQ(r.exportedFiles, (std::vector<std::string>{kit.site + "LST/KlvLst_20240402_ID1.xls"}));
+    EXPECT_EQ(rows(kit.site, joined).size(), 6u);
+
+    const auto read =
+        klv::testing::runPython("import sys, xlrd\n"
+                                "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "print(s.nrows, s.row_values(0)[:3])\n"
+                                "for r in range(1, s.nrows): print(s.cell_value(r, 0), s.cell_value(r, 12))\n",
+                                {r.exportedFiles[0]});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output,
+              "7 ['Extension', 'Date', 'Time']\n"
+              "201 120.0\n201 0.0\n201 120.0\n"
+              "202 30.0\n202 5.0\n202 35.0\n");
+}
+
+TEST_F(DetailsTest, AnExportThatCannotBeWrittenFailsTheStep)
+{
+    call("201", 120);
+    batchtest::JobSpec s;
+    s.units = {"201"};
+    s.exportType = 1;
+    const BatchJob j = collected(s);
+    // A file where the list folder should be.
+    batchtest::writeFile(kit.site + "LST", "");
+    EXPECT_THROW(details.Reszletezes(j), std::exception);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The monthly text listing of the previous month's calls: the month's tables merged, a block per
+// extension with charged calls, totals by direction, the grand totals.
+#include "batch/core/monthlytextlists.h"
+#include "batch/tests/batchtestkit.h"
+#include "dbstru/klvdbstru.h"
+#include "dbstru/layouts.h"
+#include "platform/store/database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using klv::Date;
+using namespace klv::batch;
+
+TEST(MonthlyTextLists, Durations)
+{
+    EXPECT_EQ(SecondsToHHMMSS(3725), "01:02:05");
+    EXPECT_EQ(SecondsToHHMMSS(0), "00:00:00");
+    EXPECT_EQ(SecondsToHHMMSS(123 * 3600 + 4 * 60 + 5), "123:04:05");
+}
+
+class TextListTest : public ::testing::Test {
+protected:
+    batchtest::BatchKit kit;
+    BatchLog log{kit.bin};
+    batchtest::RecordingView view;
+    MonthlyTextLists lists{kit.shared, log, view};
+
+    TextListTest() { std::filesystem::create_directories(kit.shared + "DAT"); }
+
+    void call(const std::string& table, const std::string& ext, Date d, int start, int dur, const std::string& called,
+              const std::string& area, double nval, const std::string& dk, const std::string& trf = "")
+    {
+        CHKDB_MUNKA(kit.shared.c_str(), ("DAT/" + table).c_str(), false);
+        kit.exec(kit.shared + "DAT/",
+                 "INSERT INTO " + klv::quoteIdent(table)
+                     + " (EXT, DDATE, START, DUR, CALLED, AREA, N_VAL, DK, TRF) VALUES (:e, :d, :s, :dur, :c, :a, :n, "
+                       ":dk, :t)",
+                 {{"e", ext},
+                  {"d", d},
+                  {"s", start},
+                  {"dur", dur},
+                  {"c", called},
+                  {"a", area},
+                  {"n", nval},
+                  {"dk", dk},
+                  {"t", trf}});
+    }
+};
+
+TEST_F(TextListTest, OnlyTheMonthsOutgoingTablesAreMerged)
+{
+    for (const char* t : {"TO231200.dbf", "TO231201.dbf", "TO2312AB.dbf", "TI231200.dbf", "TO240100.dbf"})
+        CHKDB_MUNKA(kit.shared.c_str(), (std::string("DAT/") + t).c_str(), false);
+    EXPECT_EQ(FindMonthTables(kit.shared, Date{2023, 12, 1}),
+              (std::vector<std::string>{"TO231200.dbf", "TO231201.dbf"}));
+    EXPECT_TRUE(FindMonthTables(kit.shared, Date{2023, 11, 1}).empty());
+}
+
+TEST_F(TextListTest, TheListingOfDecemberWrittenOnTheFifthOfJanuary)
+{
+    CHKDB_MELLEK(kit.shared.c_str());
+    kit.exec(kit.shared, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Valid) VALUES ('201', 'Portás', '3000-01-01'))");
+    call("TO231200.dbf", "201", {2023, 12, 4}, 8 * 3600 + 5 * 60 + 30, 3725, "0612345678", "Budapest", 12.5, "H1");
+    call("TO231200.dbf", "201", {2023, 12, 5}, 36000, 65, "0301234567", "Vác", 100, "B2", "205");
+    call("TO231200.dbf", "201", {2023, 12, 6}, 36000, 10, "0612000000", "Budapest", 0, "H1");
+    call("TO231200.dbf", "202", {2023, 12, 6}, 36000, 10, "0612000000", "Budapest", 0, "H1");
+    // The same call in a second table of the month counts once.
+    call("TO231201.dbf", "201", {2023, 12, 4}, 8 * 3600 + 5 * 60 + 30, 3725, "0612345678", "Budapest", 12.5, "H1");
+    call("TO231201.dbf", "9", {2023, 12, 31}, 82800, 400000, "00441234", "London", 1000, "N1");
+
+    const std::string prefix = kit.temp.sub("lists") + "honap_";
+    const std::string path = lists.run(prefix, Date{2023, 12, 1}, Date{2024, 1, 5});
+    EXPECT_EQ(path, prefix + "2024-01-05.txt");
+
+    const std::string rule1 = "|||||T|||||T||||||T||||||T||||||||||||||||T||||||||||||||||T||||||||T|||||||||||\r\n";
+    const std::string rule2 = "|||||+|||||+||||||+||||||+||||||||||||||||+||||||||||||||||+||||||||+|||||||||||\r\n";
+    const std::string titles = "Dátum- Idö -Mellék-Átadás-Hívott          -Megnevezés      -Hossz   -    Költség\r\n";
+    const std::string dashes = std::string(80, '-') + "\r\n";
+    const std::string expected = "Mellék:   201 Név:Portás\r\n" + rule1 + titles + rule2
+        + "12.04-08:05-   201-      -0612345678      -Budapest        -01:02:05-      12.50\r\n"
+          "12.05-10:00-   201-   205-0301234567      -Vác             -00:01:05-     100.00\r\n"
+        + rule2
+        + "Helyi:                                          1          -01:02:05-      12.50\r\n"
+          "Mobil:                                          0          -00:00:00-       0.00\r\n"
+          "Belföld:                                        1          -00:01:05-     100.00\r\n"
+          "Külföld:                                        0          -00:00:00-       0.00\r\n"
+        + dashes + "Összesen:                                       2          -01:03:10-     112.50\r\n\r\n\r\n\r\n"
+        + "Mellék:     9 Név:9\r\n" + rule1 + titles + rule2
+        + "12.31-23:00-     9-      -00441234        -London          -111:06:40-    1000.00\r\n" + rule2
+        + "Helyi:                                          0          -00:00:00-       0.00\r\n"
+          "Mobil:                                          0          -00:00:00-       0.00\r\n"
+          "Belföld:                                        0          -00:00:00-       0.00\r\n"
+          "Külföld:                                        1          -111:06:40-    1000.00\r\n"
+        + dashes + "Összesen:                                       1          -111:06:40-    1000.00\r\n\r\n\r\n\r\n"
+        + "Mindösszesen:\r\n"
+          "Helyi:                                          1          -01:02:05-      12.50\r\n"
+          "Mobil:                                          0          -00:00:00-       0.00\r\n"
+          "Belföld:                                        1          -00:01:05-     100.00\r\n"
+          "Külföld:                                        1          -111:06:40-    1000.00\r\n"
+        + dashes + "Összesen:                                       3          -112:09:50-    1112.50\r\n\r\n\r\n\r\n";
+    EXPECT_EQ(batchtest::readFile(path), expected);
+    EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "status: Státusz: Listázás"), view.calls.end());
+}
+
+TEST_F(TextListTest, AMonthWithoutTablesWritesNothing)
+{
+    EXPECT_EQ(lists.run(kit.temp.sub("lists") + "honap_", Date{2023, 12, 1}, Date{2024, 1, 5}), "");
+    EXPECT_TRUE(std::filesystem::is_empty(kit.temp.path() + "lists"));
+}
+
+}  // namespace

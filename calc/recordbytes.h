@@ -1,0 +1,100 @@
+#pragma once
+// The compact byte form in which an import and a pricing run keep their calls in memory: whole
+// numbers as variable-length integers, texts with their length in front, reals as their eight
+// bytes. A form is read back only by the program that wrote it, in the same order.
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace klv::calc {
+
+class RecordBytesWriter {
+public:
+    explicit RecordBytesWriter(std::string& out) : out_(out) {}
+
+    void unsignedNumber(uint64_t v)
+    {
+        while (v >= 0x80) {
+            out_ += static_cast<char>((v & 0x7f) | 0x80);
+            v >>= 7;
+        }
+        out_ += static_cast<char>(v);
+    }
+    // Small negative numbers stay short too.
+    void number(int64_t v) { unsignedNumber((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
+    void text(std::string_view s)
+    {
+        unsignedNumber(s.size());
+        out_.append(s.data(), s.size());
+    }
+    void real(double d)
+    {
+        char b[sizeof d];
+        std::memcpy(b, &d, sizeof d);
+        out_.append(b, sizeof b);
+    }
+    void byte(uint8_t b) { out_ += static_cast<char>(b); }
+
+private:
+    std::string& out_;
+};
+
+class RecordBytesReader {
+public:
+    explicit RecordBytesReader(std::string_view in) : in_(in) {}
+
+    uint64_t unsignedNumber()
+    {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t b = byte();
+            v |= static_cast<uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        damaged();
+    }
+    int64_t number()
+    {
+        const uint64_t u = unsignedNumber();
+        return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+    }
+    std::string_view text()
+    {
+        const uint64_t n = unsignedNumber();
+        need(n);
+        const std::string_view s = in_.substr(pos_, n);
+        pos_ += n;
+        return s;
+    }
+    double real()
+    {
+        double d;
+        need(sizeof d);
+        std::memcpy(&d, in_.data() + pos_, sizeof d);
+        pos_ += sizeof d;
+        return d;
+    }
+    uint8_t byte()
+    {
+        need(1);
+        return static_cast<uint8_t>(in_[pos_++]);
+    }
+    size_t position() const { return pos_; }
+
+private:
+    void need(uint64_t n) const
+    {
+        if (n > in_.size() - pos_)
+            damaged();
+    }
+    [[noreturn]] static void damaged() { throw std::runtime_error("Damaged call record in memory"); }
+
+    std::string_view in_;
+    size_t pos_ = 0;
+};
+
+}  // namespace klv::calc

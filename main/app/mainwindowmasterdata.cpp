@@ -1,0 +1,39 @@
+// TMainForm: the commands that open the tariff model and master-data editors.
+#include "main/app/mainwindow.h"
+
+#include "main/ui/masterdata/accountcodewindow.h"
+#include "main/ui/masterdata/areawindow.h"
+#include "main/ui/masterdata/banddiscountwindow.h"
+#include "main/ui/masterdata/citywindow.h"
+#include "main/ui/masterdata/customerregisterwindow.h"
+#include "main/ui/masterdata/holidaywindow.h"
+#include "main/ui/masterdata/packagecodewindow.h"
+#include "main/ui/masterdata/providerwindow.h"
+#include "main/ui/masterdata/tariffwindow.h"
+#include "main/ui/masterdata/trunkgroupwindow.h"
+
+namespace klv {
+
+namespace {
+
+template <class Window, class... Services>
+void openModal(QWidget* parent, Services&... services)
+{
+    Window window(services..., parent);
+    window.exec();
+}
+
+}  // namespace
+
+void TMainForm::mnuDijClick() { openModal<TfrmDijak>(this, settings_); }
+void TMainForm::mnuSzolgClick() { openModal<TfrmSzolgN>(this, settings_); }
+void TMainForm::mnuInterCityClick() { openModal<TVarosDlg>(this, settings_); }
+void TMainForm::mnuTavKodClick() { openModal<TfrmKodok>(this, settings_); }
+void TMainForm::mnuPrimerClick() { openModal<TfrmKorzetek>(this, settings_); }
+void TMainForm::mnuCoGroupClick() { openModal<TfrmCoGroup>(this, settings_, tableTransfer_); }
+void TMainForm::mnuAccountClick() { openModal<TAccParamSet>(this, settings_, *session_, tableTransfer_); }
+void TMainForm::mnuHolidayClick() { openModal<TUnnepForm>(this, settings_); }
+void TMainForm::mnuNumbersClick() { openModal<TUgyfelParamSet>(this, settings_, tableTransfer_); }
+void TMainForm::mnuDisCountClick() { openModal<TFrmDiscnt>(this, settings_); }
+
+}  // namespace klv

@@ -1,0 +1,130 @@
+#pragma once
+// List generation: the detailed call lists of chosen units (trunk ports, extensions, cost
+// centres, account codes, PIN codes) from the collected outgoing calls. For each unit it selects
+// the unit's calls under the profile's filters, merges the unit's mobile-bill calls where asked,
+// drops calls below the minimum durations and merges small calls into a summary row by the
+// detail limit; each list then ends with its summary rows and goes to its output: a saved list
+// in the site's LST folder, a file of one of the writers, or the list viewer.
+//
+// Headless: the report window, the batch jobs and the web server all make lists through it.
+
+#include "common/datetime.h"
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listinfo.h"
+#include "main/core/lists/reportunits.h"
+#include "main/core/tables/tablechecks.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::lists {
+
+class AttachedListStore;
+
+inline constexpr const char* kReportTable = "gyujt2.dbf";
+inline constexpr const char* kReportInfo = "gyujt2.db";
+inline constexpr const char* kReportUnits = "gyujt2.txt";
+
+// Output kinds of a list that goes to a file.
+enum class ListFileKind { SavedList = 0, DBase = 1, Text = 2, Excel = 3, Html = 4, PeriodSummary = 5 };
+
+struct ListRequest {
+    std::string siteFolder;
+    UnitKind kind = UnitKind::Extension;
+    std::vector<ReportUnit> units;  // the chosen units, in list order
+    bool withSubGroups = false;     // cost centres: each with its descendants
+
+    // Call kinds, minimum durations, types, contents, mobile-bill calls, order (order1) and the
+    // output choices (allo: to a file; allForm 1: one file per unit; allTip: ListFileKind).
+    FilterProfile filters;
+    double valueLimit = 0;
+    int detailMode = 0;      // 0 value limit, 1 maximum merged value
+    std::vector<int> nodes;  // site nodes whose calls are listed; empty: every node
+    ColumnView view = ColumnView::natural();
+
+    // The period and daily window of the collected calls, written into each list's information.
+    DateTime periodStart, periodEnd;
+    Time windowStart, windowEnd;
+    int profileId = 0;
+
+    bool pinMask = false;   // PIN codes are not shown
+    bool cilRemap = false;  // extension lists take the PIN calls that begin with the extension
+
+    // The texts of the summary rows in the list's language.
+    std::string belowLimitText = "Értékhatár alatt";
+    std::string grandTotalText = "Mind összesen";
+};
+
+// One finished list, rows and summary rows included, handed to an output.
+struct GeneratedList {
+    Database& db;                        // the connection that holds the rows
+    std::string table;                   // qualified table of the rows ("temp"."klv_listwork" or "gyujt2.dbf")
+    ListInfo info;                       // its information row
+    std::vector<std::string> unitLines;  // the units file, one line per unit
+    std::string baseName;                // file name without extension, made safe
+    ListFileKind fileKind = ListFileKind::SavedList;
+    const ListRequest& request;
+};
+
+// Where the lists go beside the saved lists. A window shows them; the writers write them.
+class ListOutput {
+public:
+    virtual ~ListOutput() = default;
+    // A list to look at; the call returns when the user is done with it.
+    virtual void showList(const GeneratedList& list) = 0;
+    // A list for one of the file writers (kinds 1 to 5), to be written as list.baseName.
+    virtual void writeListFile(const GeneratedList& list) = 0;
+    virtual void progress(int /*percent*/) {}
+    // Asked after each unit; true ends the run there.
+    virtual bool cancelled() { return false; }
+};
+
+struct GenerationResult {
+    int listsMade = 0;
+    std::vector<std::string> savedLists;  // base names of the saved lists written
+    bool cancelled = false;
+};
+
+class ListGenerator {
+public:
+    ListGenerator(TableChecks& checks, ListRequest request, ListOutput* output = nullptr);
+    ~ListGenerator();
+
+    // The whole run. Throws DbError or FileError; lists finished before the error stay.
+    GenerationResult run();
+
+    // The subscription fee of units: the current versions' fees of extensions or trunk ports.
+    double unitSubscription(const std::vector<ReportUnit>& units);
+
+private:
+    struct Totals;
+    // The calls of one unit added to the work table; a whole list of its own gets its detail
+    // limit at once.
+    void makeUnitList(const ReportUnit& unit, int64_t firstRow, bool wholeList);
+    void selectUnitCalls(const ReportUnit& unit);
+    void addMobileBillCalls(const ReportUnit& unit, bool freshServices);
+    void dropShortCalls(int64_t firstRow);
+    void applyDetailLimit(int64_t firstRow);
+    int64_t appendSummaryRows();
+    ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
+    std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
+    void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
+    // The finished list into gyujt2.dbf of the site folder, with gyujt2.db and gyujt2.txt.
+    void copyToReportTable(GeneratedList& list);
+    void ensureUnitIndex();
+    int64_t lastRowId();
+
+    TableChecks& checks_;
+    ListRequest req_;
+    ListOutput* output_;
+    std::unique_ptr<Database> site_;
+    std::unique_ptr<Totals> totals_;
+    std::string work_;  // the table the current list is made in
+};
+
+}  // namespace klv::lists

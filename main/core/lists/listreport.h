@@ -1,0 +1,72 @@
+#pragma once
+// The graphic report of a call list: a title block on the first page (operator, list, type,
+// units, the totals with VAT and rounding, the subscription block of extension and trunk lists,
+// period, daily window and detail limit), a caption line on every page, one line per row in the
+// shown columns (widths shared out over the printable width), and the page number with the
+// list's name at the foot of every page.
+
+#include "main/core/lists/listinfo.h"
+
+#include <QFont>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QPagedPaintDevice;
+
+namespace klv::lists {
+
+struct ReportTotals {
+    double net = 0;
+    double vat = 0;
+    double rounding = 0;
+    double gross = 0;
+    bool feeBlock = false;  // extension and trunk lists
+    double fee = 0;
+    double feeVat = 0;
+    double feeGross = 0;
+};
+// Net and fee to three decimals, VAT to the cent, the gross to whole forints, each tie to even.
+ReportTotals reportTotals(const ListInfo& info, int vatPercent);
+
+struct ListReport {
+    std::string title;  // the print job's name: the list table's file name
+    std::string operatorName;
+    std::string listText;  // site name + ":" + the list's name
+    std::string typeName;
+    ListInfo info;
+    int vatPercent = 0;
+    std::vector<std::string> units;  // lines of the units file
+
+    // The list fields in the grid's order, the shown ones marked.
+    std::vector<std::string> fields;
+    std::vector<bool> visible;
+    std::function<std::string(const std::string& field)> caption;
+    std::function<bool(const std::string& field)> rightAligned;
+    int64_t rows = 0;
+    std::function<std::string(int64_t row, const std::string& field)> text;
+
+    QFont font;                // the detail lines; the captions take it bold
+    int leftMarginMm = 20;     // RMargin
+    int correctPercent = 360;  // RCorrect: report units per millimetre, in per cent
+    int language = 0;
+};
+
+// The left edge and width of each of the fields, in report units (1/3.6 mm at the default
+// correction): widths shared out over the page less the margin and the gaps, a gap of 2 before
+// every field, a hidden field taking only its gap.
+struct ReportColumn {
+    int left = 0;
+    int width = 0;
+};
+std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, const std::vector<bool>& visible,
+                                        double pageWidthMm, int leftMarginMm, int correctPercent);
+
+// Paints the report on the device's pages (a printer or a PDF writer); false when painting could
+// not start.
+bool paintListReport(QPagedPaintDevice& device, const ListReport& report);
+
+}  // namespace klv::lists

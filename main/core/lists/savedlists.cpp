@@ -1,0 +1,251 @@
+#include "main/core/lists/savedlists.h"
+
+#include "dbstru/layouts.h"
+#include "main/core/lists/listtables.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/store/database.h"
+#include "platform/text/ascii.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace klv::lists {
+
+namespace {
+
+constexpr const char* kLstAlias = "klv_lst";
+constexpr size_t kMaxFileName = 255;
+
+std::string withoutListExtension(const std::string& name)
+{
+    for (std::string_view ext : {".dbf", ".db", ".txt"})
+        if (endsWithNoCase(name, ext))
+            return name.substr(0, name.size() - ext.size());
+    return name;
+}
+
+bool samePlace(const std::string& a, const std::string& b)
+{
+    std::error_code e1, e2;
+    const auto ca = std::filesystem::weakly_canonical(a, e1);
+    const auto cb = std::filesystem::weakly_canonical(b, e2);
+    return !e1 && !e2 && ca == cb;
+}
+
+// Replaces the list table `name`.dbf of the attached store by the rows of srcTable.
+void copyListRows(Database& db, AttachedListStore& store, const std::string& srcTable, const std::string& name)
+{
+    store.createListTable(name);
+    const std::string columns = layouts::columnList(layouts::kCallListRecord);
+    db.exec("INSERT INTO " + store.table(name + ".dbf") + " (" + columns + ") SELECT " + columns + " FROM " + srcTable
+            + " ORDER BY rowid");
+}
+
+bool hasListFields(Database& db, const std::string& table)
+{
+    for (const char* field : {"EXT", "DDATE", "EXTCLASS", "N_VAL", "K_DIJ"})
+        if (!db.hasColumn(table, field))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string listFolder(const std::string& siteFolder)
+{
+    if (const auto found = paths::findCaseInsensitive(siteFolder, "LST"); found && paths::folderExists(*found))
+        return paths::withTrailingSlash(*found);
+    const std::string folder = paths::joinPath(siteFolder, "LST/");
+    if (const FsResult made = paths::ensureFolder(folder); !made)
+        throw FileError(made.error);
+    return folder;
+}
+
+std::optional<std::string> savedListName(const std::string& lstFolder, const std::string& chosen)
+{
+    const std::string path = paths::toSlashes(chosen);
+    std::string base = path;
+    if (const size_t slash = path.rfind('/'); slash != std::string::npos) {
+        // A path from a file dialog: it must name the LST folder itself.
+        if (!samePlace(path.substr(0, slash + 1), lstFolder))
+            return std::nullopt;
+        base = path.substr(slash + 1);
+    }
+    base = withoutListExtension(base);
+    if (base.empty() || base == "." || base == ".." || base.size() + 4 > kMaxFileName)
+        return std::nullopt;
+    for (char c : base)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\')
+            return std::nullopt;
+    // The store's own tables and files are no lists.
+    if (startsWithNoCase(base, "sqlite_") || isStoreFile(base))
+        return std::nullopt;
+    return base;
+}
+
+bool isStoreFile(const std::string& fileName) { return startsWithNoCase(fileName, kStoreFileName); }
+
+void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    if (const FsResult written = writeFileAtomic(path, text, FilePermissions::Keep, sync); !written)
+        throw FileError(written.error);
+}
+
+AttachedListStore::AttachedListStore(Database& db, std::string lstFolder) : db_(db), folder_(std::move(lstFolder))
+{
+    db_.attach(folder_, kLstAlias);
+}
+
+AttachedListStore::~AttachedListStore()
+{
+    try {
+        db_.detach(kLstAlias);
+    } catch (const DbError& e) {
+        // Only a statement still running keeps the store attached; the connection closes it.
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+std::string AttachedListStore::table(const std::string& name) const
+{
+    return quoteIdent(kLstAlias) + "." + quoteIdent(name);
+}
+
+void AttachedListStore::createListTable(const std::string& name)
+{
+    db_.exec("DROP TABLE IF EXISTS " + table(name + ".dbf"));
+    createTableIn(db_, kLstAlias, name + ".dbf", layouts::kCallListRecord);
+}
+
+void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
+{
+    writeListInfo(db_, name + ".db", info, kLstAlias);
+}
+
+void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
+              const ListInfo& info, const std::vector<std::string>& unitLines)
+{
+    {
+        AttachedListStore store(db, lstFolder);
+        Transaction tx(db);
+        copyListRows(db, store, srcTable, name);
+        store.writeInfo(name, info);
+        tx.commit();
+    }
+    writeUnitLines(paths::joinPath(lstFolder, name + ".txt"), unitLines);
+}
+
+void saveReportListAs(const std::string& siteFolder, const std::string& name)
+{
+    const std::string lst = listFolder(siteFolder);
+    Database db(siteFolder);
+    {
+        AttachedListStore store(db, lst);
+        Transaction tx(db);
+        copyListRows(db, store, "main.\"gyujt2.dbf\"", name);
+        const std::string info = store.table(name + ".db");
+        db.exec("DROP TABLE IF EXISTS " + info);
+        createTableIn(db, kLstAlias, name + ".db", layouts::kListInfo);
+        const std::string columns = layouts::columnList(layouts::kListInfo);
+        if (db.tableExists("gyujt2.db"))
+            db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main.\"gyujt2.db\"");
+        tx.commit();
+    }
+    const FileRead units = readFileBytes(paths::joinPath(siteFolder, "gyujt2.txt"));
+    if (!units.result)
+        throw FileError(units.result.error);
+    if (units.exists)
+        if (const FsResult written = writeFileAtomic(paths::joinPath(lst, name + ".txt"), units.bytes); !written)
+            throw FileError(written.error);
+}
+
+std::vector<SavedListEntry> savedLists(const std::string& lstFolder)
+{
+    std::vector<SavedListEntry> out;
+    Database db(lstFolder);
+    for (const std::string& infoTable : db.listTables("*.db")) {
+        const std::string name = infoTable.substr(0, infoTable.size() - 3);
+        try {
+            if (!db.tableExists(name + ".dbf") || !hasListFields(db, name + ".dbf"))
+                continue;
+            if (auto info = readListInfo(db, infoTable))
+                out.push_back({name, std::move(*info)});
+        } catch (const DbError&) {
+            continue;  // a list that cannot be read is left out of the browser
+        }
+    }
+    return out;
+}
+
+void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete)
+{
+    if (!mayDelete)
+        throw DeletionRefused("No right to delete lists");
+    Database db(lstFolder);
+    db.dropTable(name + ".dbf");
+    db.dropTable(name + ".db");
+    if (const auto units = paths::findCaseInsensitive(lstFolder, name + ".txt"))
+        paths::removeFile(*units);
+}
+
+std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool allFiles)
+{
+    std::vector<std::string> out;
+    Database db(lstFolder);
+    if (!allFiles) {
+        for (const std::string& infoTable : db.listTables("*.db")) {
+            const std::string name = infoTable.substr(0, infoTable.size() - 3);
+            if (db.tableExists(name + ".dbf") && paths::findCaseInsensitive(lstFolder, name + ".txt"))
+                out.push_back(infoTable);
+        }
+    } else {
+        out = db.listTables("*");
+        for (std::string& file : paths::listFiles(lstFolder, "*"))
+            if (!isStoreFile(file))
+                out.push_back(std::move(file));
+    }
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
+    return out;
+}
+
+std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, const std::vector<std::string>& entries,
+                                                 bool allFiles, bool mayDelete)
+{
+    if (!mayDelete)
+        throw DeletionRefused("No right to delete lists");
+    std::vector<std::string> deleted;
+    Database db(lstFolder);
+    const auto removeOne = [&](const std::string& entry) {
+        if (isStoreFile(entry))
+            return false;
+        if (db.tableExists(entry)) {
+            try {
+                db.dropTable(entry);
+                return true;
+            } catch (const DbError&) {
+                return false;  // a table in use stays; the window goes on with the next entry
+            }
+        }
+        const auto path = paths::safeJoin(lstFolder, entry);
+        return path && entry.find('/') == std::string::npos && paths::removeFile(*path).ok();
+    };
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (!removeOne(*it))
+            continue;
+        deleted.push_back(*it);
+        if (!allFiles) {
+            const std::string name = withoutListExtension(*it);
+            removeOne(name + ".dbf");
+            if (const auto units = paths::findCaseInsensitive(lstFolder, name + ".txt"))
+                paths::removeFile(*units);
+        }
+    }
+    return deleted;
+}
+
+}  // namespace klv::lists

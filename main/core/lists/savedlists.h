@@ -1,0 +1,101 @@
+#pragma once
+// TSavedList: the saved call lists of a site's LST folder. A saved list is three things of one
+// base name: its list table "<name>.dbf" and information table "<name>.db" in the folder's
+// table store, and an optional units file "<name>.txt" beside them. This is where lists are
+// written, found, copied and deleted; the browser, the deletion window, the viewer's "Save as",
+// list generation and the batch jobs all go through it.
+//
+// Names that come from users are accepted only as names inside the LST folder.
+
+#include "main/core/lists/listinfo.h"
+#include "platform/fs/filecontent.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::lists {
+
+// The site's LST folder (found without regard to case), made when missing; ends in "/".
+std::string listFolder(const std::string& siteFolder);
+
+// The base name of a saved list from a name a user typed ("april") or a path a file dialog gave
+// ("/data/site/LST/april.dbf"): an extension ".dbf", ".db" or ".txt" is cut. nullopt when the
+// name leaves the LST folder, names another folder, is empty, "." or "..", holds a control
+// character or a path separator, or is one of the table store's own names.
+std::optional<std::string> savedListName(const std::string& lstFolder, const std::string& chosen);
+
+// Writes the units file: each line ended by CR LF. Throws FileError.
+void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync = FileSync::Durable);
+
+// The LST folder's store attached to a connection for as long as this lives, so that lists are
+// written into it by statements of that connection.
+class AttachedListStore {
+public:
+    AttachedListStore(Database& db, std::string lstFolder);
+    ~AttachedListStore();
+    AttachedListStore(const AttachedListStore&) = delete;
+    AttachedListStore& operator=(const AttachedListStore&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    // The qualified name of a table of the store.
+    std::string table(const std::string& name) const;
+    // The list table "<name>.dbf" made anew, empty.
+    void createListTable(const std::string& name);
+    // The information table "<name>.db" made anew with its row.
+    void writeInfo(const std::string& name, const ListInfo& info);
+
+private:
+    Database& db_;
+    std::string folder_;
+};
+
+// Saves the rows of table srcTable of db (a qualified name, such as "temp"."work") as the saved
+// list `name`, replacing one of that name, with its information row and units file. The two
+// tables are written in one transaction. Throws DbError or FileError.
+void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
+              const ListInfo& info, const std::vector<std::string>& unitLines);
+
+// The report work list of the site folder (gyujt2.dbf, gyujt2.db, gyujt2.txt) saved under a name.
+void saveReportListAs(const std::string& siteFolder, const std::string& name);
+
+struct SavedListEntry {
+    std::string name;  // base name
+    ListInfo info;
+};
+
+// The saved lists of the folder, in table-name order: every information table "*.db" whose list
+// table "<name>.dbf" has the list fields EXT, DDATE, EXTCLASS, N_VAL and K_DIJ and whose
+// information row can be read. Others are left out.
+std::vector<SavedListEntry> savedLists(const std::string& lstFolder);
+
+// The folder's own store files (kalvora.sqlite and its journal) are never entries.
+bool isStoreFile(const std::string& fileName);
+
+// A deletion without the right to delete lists.
+class DeletionRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Deletes the saved list `name`: its list table first (when that fails nothing else goes), then
+// its information table and units file. Throws DeletionRefused without the right, DbError.
+void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete);
+
+// The deletion window's entries: in the saved-lists mode the information tables "<name>.db"
+// whose list table and units file both exist; in the all-files mode every table of the folder's
+// store and every file of the folder. Sorted by name.
+std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool allFiles);
+
+// Deletes entries of listFolderEntries: a table or a file; in the saved-lists mode also the list
+// table and units file of the same base name. What cannot be deleted is skipped; returns the
+// entries deleted. Throws DeletionRefused without the right.
+std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, const std::vector<std::string>& entries,
+                                                 bool allFiles, bool mayDelete);
+
+}  // namespace klv::lists

@@ -1,0 +1,36 @@
+#pragma once
+// Account codes of a site (account.dbf, site folder): codes callers key in before a call so that
+// its cost is booked to a topic, each with a name and a price multiplier. The table has no key:
+// a row is named by its code and name together.
+
+#include <optional>
+#include <string>
+
+namespace klv {
+
+struct AccountCode {
+    std::string name;
+    std::string code;
+    double multiplier = 0;  // ImpDij
+};
+
+class AccountCodes {
+public:
+    explicit AccountCodes(std::string siteFolder) : folder_(std::move(siteFolder)) {}
+
+    // True when a row has exactly this code. Throws DbError.
+    bool codeExists(const std::string& code) const;
+    void add(const AccountCode& row);
+    // Every row of the old name and code gets the new values; returns the rows changed.
+    int modify(const std::string& oldName, const std::string& oldCode, const AccountCode& row);
+    // Deletes the rows of the code and name (an empty one matches an empty field).
+    int remove(const std::string& name, const std::string& code);
+
+private:
+    std::string folder_;
+};
+
+// The multiplier a typed text gives ("." or "," as the point); nullopt when it is no number.
+std::optional<double> typedNumber(const std::string& text);
+
+}  // namespace klv

@@ -1,0 +1,36 @@
+#pragma once
+// The band discount rules of a site (discnt.dbf, site folder): one named row per rule, each
+// for one service package (szolg.db Sz_azon of the shared folder). The rule itself is
+// common/banddiscount.h.
+
+#include "common/banddiscount.h"
+
+#include <string>
+#include <vector>
+
+namespace klv {
+
+struct BandDiscountRow {
+    std::string name;
+    int package = 0;  // Kod
+    BandDiscountRule rule;
+};
+
+class BandDiscounts {
+public:
+    explicit BandDiscounts(std::string siteFolder) : folder_(std::move(siteFolder)) {}
+
+    // Every rule, in table order. Throws DbError.
+    std::vector<BandDiscountRow> all() const;
+    // Refused "@cNoPackage" without a package.
+    void add(const BandDiscountRow& row);
+    // Every row of the old name gets the new values; returns the rows changed.
+    int modify(const std::string& oldName, const BandDiscountRow& row);
+    // Deletes every row of the name.
+    int remove(const std::string& name);
+
+private:
+    std::string folder_;
+};
+
+}  // namespace klv

@@ -1,0 +1,85 @@
+#include "main/core/masterdata/codefile.h"
+
+#include "main/core/masterdata/places.h"
+#include "platform/store/database.h"
+#include "platform/text/codepage.h"
+
+#include <charconv>
+
+namespace klv {
+
+std::string exportCodeFile(const std::string& sharedDataPath)
+{
+    Database db(sharedDataPath);
+    Statement st = db.prepare(R"(SELECT k."KOD", h."Hely", k."Hely_ID" FROM "kodok.db" k
+                                 LEFT JOIN "helynev.db" h ON h."Hely_ID" = k."Hely_ID" ORDER BY k."KOD")");
+    std::string out = "KOD;HELY;HELY_ID\r\n";
+    while (st.next())
+        out += st.field(0).text() + ";" + st.field(1).text() + ";" + st.field(2).text() + "\r\n";
+    return out;
+}
+
+int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
+{
+    const std::string text = toUtf8Text(fileText);
+    int imported = 0;
+    try {
+        Database db(sharedDataPath);
+        Transaction tx(db);
+        db.execute(R"(DELETE FROM "kodok.db")");
+        Statement insert = db.prepare(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))");
+        Statement placeById = db.prepare(R"(SELECT COUNT(*) FROM "helynev.db" WHERE "Hely_ID" = :id)");
+        size_t pos = 0;
+        bool header = true;
+        while (pos < text.size()) {
+            size_t eol = text.find_first_of("\r\n", pos);
+            if (eol == std::string::npos)
+                eol = text.size();
+            const std::string line = text.substr(pos, eol - pos);
+            pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
+            if (header) {
+                header = false;
+                continue;
+            }
+            const size_t first = line.find(';');
+            if (first == std::string::npos)
+                continue;
+            const std::string code = line.substr(0, first);
+            const std::string rest = line.substr(first + 1);
+            const size_t second = rest.find(';');
+            int place = 0;
+            if (second == std::string::npos) {
+                place = findOrCreatePlace(db, rest);
+            } else {
+                const std::string name = rest.substr(0, second);
+                const std::string idText = rest.substr(second + 1);
+                if (idText.empty())
+                    continue;
+                const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), place);
+                if (ec != std::errc() || end != idText.data() + idText.size())
+                    throw CodeFileError("'" + idText + "' is no place id");
+                placeById.bind("id", place);
+                placeById.next();
+                const bool known = placeById.field(0).integer() > 0;
+                placeById.reset();
+                if (known)
+                    db.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)",
+                               {{"nev", name}, {"id", place}});
+                else
+                    db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))",
+                               {{"id", place}, {"nev", name}});
+            }
+            insert.bind("kod", code).bind("hely", place);
+            insert.run();
+            ++imported;
+        }
+        tx.commit();
+    } catch (const CodeFileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CodeFileError(e.what());
+    }
+    return imported;
+}
+
+}  // namespace klv

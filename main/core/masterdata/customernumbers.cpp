@@ -1,0 +1,212 @@
+#include "main/core/masterdata/customernumbers.h"
+
+#include "common/textlines.h"
+#include "main/core/masterdata/nextid.h"
+#include "platform/store/database.h"
+
+namespace klv {
+
+namespace {
+
+void forEachNumber(const std::string& folder, const std::string& sql, const std::vector<std::string>& numbers,
+                   const Value& value)
+{
+    Database db(folder);
+    Transaction tx(db);
+    Statement st = db.prepare(sql);
+    for (const std::string& n : numbers) {
+        st.bind("v", value).bind("telszam", n);
+        st.run();
+    }
+    tx.commit();
+}
+
+}  // namespace
+
+std::string registerQuery(const RegisterView& view, Params& params)
+{
+    std::string sql = R"(SELECT u."TELSZAM", u."NEV", u."CIM", u."CSOP", t."NEV" AS "CSOPNEV", u."TIP"
+        FROM "UGYFEL.DBF" u LEFT JOIN "TSZCS.DBF" t ON t."KOD" = u."CSOP")";
+    std::string where;
+    const auto add = [&where](const std::string& condition) { where += (where.empty() ? "" : " AND ") + condition; };
+    params.clear();
+    if (view.type) {
+        add(R"(u."TIP" = :tip)");
+        params.emplace_back("tip", *view.type);
+    }
+    if (view.category) {
+        add(R"(u."CSOP" = :csop)");
+        params.emplace_back("csop", *view.category);
+    }
+    if (view.name) {
+        if (view.name->find_first_not_of(' ') == std::string::npos) {
+            add(R"(u."NEV" IS NULL)");
+        } else {
+            // The typed text, not a pattern: "%" and "_" stand for themselves.
+            add(R"(u."NEV" LIKE :nev ESCAPE '\')");
+            params.emplace_back("nev", escapeLike(*view.name));
+        }
+    }
+    if (!where.empty())
+        sql += " WHERE " + where;
+    std::string order;
+    switch (view.order) {
+    case RegisterOrder::Name:
+        order = view.byCategory ? R"("CSOPNEV", u."NEV")" : R"(u."NEV")";
+        break;
+    case RegisterOrder::Number:
+        order = view.byCategory ? R"("CSOPNEV", u."TELSZAM")" : R"(u."TELSZAM")";
+        break;
+    case RegisterOrder::None:
+        order = view.byCategory ? R"("CSOPNEV")" : "";
+        break;
+    }
+    if (!order.empty())
+        sql += " ORDER BY " + order;
+    return sql;
+}
+
+bool CustomerRegister::exists(const std::string& number) const
+{
+    Database db(folder_);
+    Statement st = db.prepare(R"(SELECT COUNT(*) FROM "UGYFEL.DBF" WHERE "TELSZAM" = :telszam)");
+    st.bind("telszam", number);
+    return st.next() && st.field(0).integer() > 0;
+}
+
+bool CustomerRegister::add(const CustomerNumber& row)
+{
+    Database db(folder_);
+    Transaction tx(db);
+    Statement st = db.prepare(R"(SELECT COUNT(*) FROM "UGYFEL.DBF" WHERE "TELSZAM" = :telszam)");
+    st.bind("telszam", row.number);
+    if (st.next() && st.field(0).integer() > 0)
+        return false;
+    db.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CIM", "CSOP", "TIP")
+                  VALUES (:telszam, :nev, :cim, :csop, :tip))",
+               {{"telszam", row.number},
+                {"nev", row.name},
+                {"cim", row.address},
+                {"csop", row.category},
+                {"tip", row.official}});
+    tx.commit();
+    return true;
+}
+
+int CustomerRegister::update(const std::string& numberBefore, const CustomerNumber& row)
+{
+    Database db(folder_);
+    return static_cast<int>(db.execute(R"(UPDATE "UGYFEL.DBF" SET "TELSZAM" = :telszam, "NEV" = :nev, "CIM" = :cim,
+                                          "CSOP" = :csop, "TIP" = :tip WHERE "TELSZAM" = :before)",
+                                       {{"telszam", row.number},
+                                        {"nev", row.name},
+                                        {"cim", row.address},
+                                        {"csop", row.category},
+                                        {"tip", row.official},
+                                        {"before", numberBefore}}));
+}
+
+int CustomerRegister::remove(const std::string& number, const std::string& name)
+{
+    Database db(folder_);
+    return static_cast<int>(
+        db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE COALESCE("TELSZAM", '') = COALESCE(:telszam, '')
+                                          AND COALESCE("NEV", '') = COALESCE(:nev, ''))",
+                   {{"telszam", number}, {"nev", name}}));
+}
+
+void CustomerRegister::setCategory(const std::vector<std::string>& numbers, int category)
+{
+    forEachNumber(folder_, R"(UPDATE "UGYFEL.DBF" SET "CSOP" = :v WHERE "TELSZAM" = :telszam)", numbers, category);
+}
+
+void CustomerRegister::setType(const std::vector<std::string>& numbers, bool official)
+{
+    forEachNumber(folder_, R"(UPDATE "UGYFEL.DBF" SET "TIP" = :v WHERE "TELSZAM" = :telszam)", numbers, official);
+}
+
+std::optional<std::string> CustomerRegister::writeLookupNames(const std::string& numbersText,
+                                                              const std::string& namesText)
+{
+    const std::vector<std::string> numbers = splitTextLines(numbersText);
+    const std::vector<std::string> names = splitTextLines(namesText);
+    if (numbers.size() != names.size() || numbers.empty())
+        return std::nullopt;
+    std::optional<std::string> last;
+    Database db(folder_);
+    Transaction tx(db);
+    Statement st = db.prepare(R"(UPDATE "UGYFEL.DBF" SET "NEV" = :nev WHERE "TELSZAM" = :telszam)");
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        // An empty name: the directory knew nobody, and the stored name stays.
+        if (numbers[i].empty() || names[i].find_first_not_of(' ') == std::string::npos)
+            continue;
+        st.bind("nev", names[i]).bind("telszam", numbers[i]);
+        st.run();
+        last = numbers[i];
+    }
+    tx.commit();
+    return last;
+}
+
+std::vector<std::string> CustomerRegister::addImportIndexes()
+{
+    Database db(folder_);
+    std::vector<std::string> refused;
+    try {
+        db.createIndex("UGYFEL.DBF", "Telsz", {"TELSZAM"}, true);
+    } catch (const DbError& e) {
+        refused.push_back("Telsz: " + std::string(e.what()));
+        // The unique index replaced the table check's plain one of that name; put that back, so
+        // that look-ups by number stay fast.
+        db.createIndex("UGYFEL.DBF", "telsz", {"TELSZAM"});
+        return refused;
+    }
+    try {
+        db.createIndex("UGYFEL.DBF", "Nev", {"NEV"});
+    } catch (const DbError& e) {
+        refused.push_back("Nev: " + std::string(e.what()));
+    }
+    return refused;
+}
+
+std::vector<NumberCategory> NumberCategories::all() const
+{
+    Database db(folder_);
+    Statement st = db.prepare(R"(SELECT "KOD", "NEV", "MEGJ" FROM "TSZCS.DBF" ORDER BY rowid)");
+    std::vector<NumberCategory> out;
+    while (st.next())
+        out.push_back({static_cast<int>(st.field(0).integer()), st.field(1).text(), st.field(2).text()});
+    return out;
+}
+
+int NumberCategories::codeOf(const std::string& name) const
+{
+    Database db(folder_);
+    Statement st = db.prepare(R"(SELECT "KOD" FROM "TSZCS.DBF" WHERE "NEV" = :nev ORDER BY rowid LIMIT 1)");
+    st.bind("nev", name);
+    return st.next() ? static_cast<int>(st.field(0).integer()) : 0;
+}
+
+int NumberCategories::add(const std::string& name, const std::string& note)
+{
+    Database db(folder_);
+    const int code = nextId(db, "TSZCS.DBF", "KOD");
+    db.execute(R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES (:nev, :kod, :megj))",
+               {{"nev", name}, {"kod", code}, {"megj", note}});
+    return code;
+}
+
+void NumberCategories::modify(int code, const std::string& name, const std::string& note)
+{
+    Database db(folder_);
+    db.execute(R"(UPDATE "TSZCS.DBF" SET "NEV" = :nev, "MEGJ" = :megj WHERE "KOD" = :kod)",
+               {{"nev", name}, {"megj", note}, {"kod", code}});
+}
+
+void NumberCategories::remove(int code)
+{
+    Database db(folder_);
+    db.execute(R"(DELETE FROM "TSZCS.DBF" WHERE "KOD" = :kod)", {{"kod", code}});
+}
+
+}  // namespace klv

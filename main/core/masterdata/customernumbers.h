@@ -1,0 +1,86 @@
+#pragma once
+// The customer-number register of a site (UGYFEL.DBF, site folder): outside numbers whose calls
+// are official (TIP true) or private, each with a name, an address and a category (TSZCS.DBF
+// Kod). The listing-period collection marks calls by it.
+
+#include "platform/store/value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace klv {
+
+struct CustomerNumber {
+    std::string number;  // Telszam
+    std::string name;
+    std::string address;   // Cim
+    int category = 0;      // Csop
+    bool official = true;  // Tip
+};
+
+enum class RegisterOrder { None, Name, Number };
+
+// What the register window lists: the filter of its "Szűrés" menu and its order buttons.
+struct RegisterView {
+    std::optional<bool> type;         // TIP = type
+    std::optional<int> category;      // CSOP = category
+    std::optional<std::string> name;  // NEV as typed (no wildcards); blank: rows without a name
+    RegisterOrder order = RegisterOrder::Number;
+    bool byCategory = false;
+};
+
+// The list statement of the register (TELSZAM, NEV, CIM, CSOP, CSOPNEV, TIP) and its values.
+std::string registerQuery(const RegisterView& view, Params& params);
+
+class CustomerRegister {
+public:
+    explicit CustomerRegister(std::string siteFolder) : folder_(std::move(siteFolder)) {}
+
+    // True when a row has exactly this number. Throws DbError.
+    bool exists(const std::string& number) const;
+    // Adds the number; false (nothing written) when it is there already.
+    bool add(const CustomerNumber& row);
+    // Every row of the number before editing takes the fields; returns the rows changed.
+    int update(const std::string& numberBefore, const CustomerNumber& row);
+    // Deletes the rows of the number and name (an empty one matches an empty field).
+    int remove(const std::string& number, const std::string& name);
+    // Category or type of every row of the numbers, in one transaction.
+    void setCategory(const std::vector<std::string>& numbers, int category);
+    void setType(const std::vector<std::string>& numbers, bool official);
+    // The names of a directory look-up, line by line against the numbers sent: only when both
+    // have as many lines, and only for lines whose number and name are not empty. Returns the
+    // last number written to.
+    std::optional<std::string> writeLookupNames(const std::string& numbersText, const std::string& namesText);
+    // The indexes a text import leaves out: "Telsz" on the number, then "Nev" on the name; an
+    // index the rows don't allow (two rows of one number) is left out and named in the result.
+    std::vector<std::string> addImportIndexes();
+
+private:
+    std::string folder_;
+};
+
+struct NumberCategory {
+    int code = 0;  // Kod
+    std::string name;
+    std::string note;  // MEGJ
+};
+
+class NumberCategories {
+public:
+    explicit NumberCategories(std::string siteFolder) : folder_(std::move(siteFolder)) {}
+
+    // Every category in table order. Throws DbError.
+    std::vector<NumberCategory> all() const;
+    // The code of the first category of that name, 0 when there is none.
+    int codeOf(const std::string& name) const;
+    // A new category (largest code + 1, 1 in an empty table); returns its code.
+    int add(const std::string& name, const std::string& note);
+    void modify(int code, const std::string& name, const std::string& note);
+    void remove(int code);
+
+private:
+    std::string folder_;
+};
+
+}  // namespace klv

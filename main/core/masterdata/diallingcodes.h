@@ -1,0 +1,41 @@
+#pragma once
+// Dialling codes (kodok.db, shared data folder): each code names the place pricing shows for
+// numbers that begin with it. A code that does not begin with "0" is local, one that begins
+// with "0" but not "00" domestic long distance, one that begins with "00" international.
+
+#include <string>
+#include <vector>
+
+namespace klv {
+
+enum class CodeKind { All = 0, Local = 1, National = 2, International = 3 };
+enum class CodeOrder { Code = 0, Name = 1 };
+
+struct CodeLine {
+    std::string code;
+    std::string place;  // empty when the code's place is missing
+};
+
+// The SQL condition on a code column that keeps the codes of a kind ("1" for All).
+std::string codeKindCondition(CodeKind kind, const std::string& column);
+
+class DiallingCodes {
+public:
+    explicit DiallingCodes(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
+
+    // The codes of a kind with their place names, by code or by name. Throws DbError.
+    std::vector<CodeLine> lines(CodeKind kind, CodeOrder order) const;
+    // Every place name, by name.
+    std::vector<std::string> placeNames() const;
+    // A new code with the place of that name (created when there is none). A code that exists
+    // already fails with the store's message.
+    void add(const std::string& code, const std::string& placeName);
+    // Gives a code the place of that name (created when there is none).
+    void setPlace(const std::string& code, const std::string& placeName);
+    void remove(const std::string& code);
+
+private:
+    std::string folder_;
+};
+
+}  // namespace klv

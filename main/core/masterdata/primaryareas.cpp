@@ -1,0 +1,73 @@
+#include "main/core/masterdata/primaryareas.h"
+
+#include "dbstru/layouts.h"
+#include "main/core/masterdata/refused.h"
+#include "platform/store/database.h"
+
+namespace klv {
+
+namespace {
+
+constexpr const char* kPrimerTable = "Primer.db";
+
+void ensurePrimerTable(Database& db)
+{
+    if (!db.tableExists(kPrimerTable))
+        db.exec(layouts::createTableSql(kPrimerTable, layouts::kPrimer));
+}
+
+}  // namespace
+
+std::vector<PrimaryAreaRow> PrimaryAreas::all() const
+{
+    Database db(folder_);
+    if (!db.tableExists(kPrimerTable))
+        return {};
+    Statement st = db.prepare(R"(SELECT "Prk", "Hely_id", "Szolg_id" FROM "Primer.db" ORDER BY "Prk", rowid)");
+    std::vector<PrimaryAreaRow> out;
+    while (st.next())
+        out.push_back(
+            {st.field(0).text(), static_cast<int>(st.field(1).integer()), static_cast<int>(st.field(2).integer())});
+    return out;
+}
+
+std::vector<std::string> PrimaryAreas::codes() const
+{
+    Database db(folder_);
+    if (!db.tableExists(kPrimerTable))
+        return {};
+    Statement st = db.prepare(R"(SELECT DISTINCT "Prk" FROM "Primer.db" WHERE "Prk" IS NOT NULL ORDER BY "Prk")");
+    std::vector<std::string> out;
+    while (st.next())
+        out.push_back(st.field(0).text());
+    return out;
+}
+
+void PrimaryAreas::add(const PrimaryAreaRow& row)
+{
+    Database db(folder_);
+    ensurePrimerTable(db);
+    Transaction tx(db);
+    Statement same = db.prepare(R"(SELECT COUNT(*) FROM "Primer.db" WHERE "Prk" = :prk)");
+    same.bind("prk", row.code);
+    if (same.next() && same.field(0).integer() > 0)
+        throw Refused("@cAreaExists");
+    db.execute(R"(INSERT INTO "Primer.db" ("Prk", "Hely_id", "Szolg_id") VALUES (:prk, :hely, :szolg))",
+               {{"prk", row.code}, {"hely", row.place}, {"szolg", row.provider}});
+    tx.commit();
+}
+
+void PrimaryAreas::modify(const PrimaryAreaRow& row)
+{
+    Database db(folder_);
+    db.execute(R"(UPDATE "Primer.db" SET "Hely_id" = :hely, "Szolg_id" = :szolg WHERE "Prk" = :prk)",
+               {{"hely", row.place}, {"szolg", row.provider}, {"prk", row.code}});
+}
+
+void PrimaryAreas::remove(const std::string& code)
+{
+    Database db(folder_);
+    db.execute(R"(DELETE FROM "Primer.db" WHERE "Prk" = :prk)", {{"prk", code}});
+}
+
+}  // namespace klv

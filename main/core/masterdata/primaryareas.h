@@ -1,0 +1,35 @@
+#pragma once
+// Primary areas (Primer.db, shared data folder): an area code with its place and the provider
+// that serves it. The table has no key; the editor keeps the codes unique.
+
+#include <string>
+#include <vector>
+
+namespace klv {
+
+struct PrimaryAreaRow {
+    std::string code;  // Prk
+    int place = 0;     // Hely_id
+    int provider = 0;  // Szolg_id
+};
+
+class PrimaryAreas {
+public:
+    explicit PrimaryAreas(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
+
+    // Every row, by code; none while the table is missing. Throws DbError.
+    std::vector<PrimaryAreaRow> all() const;
+    // Every distinct code, in order (the prefixes a trunk group can take).
+    std::vector<std::string> codes() const;
+    // A new area; refused "@cAreaExists" for a code already listed. Creates the table when it
+    // is missing.
+    void add(const PrimaryAreaRow& row);
+    // Place and provider of every row of the code.
+    void modify(const PrimaryAreaRow& row);
+    void remove(const std::string& code);
+
+private:
+    std::string folder_;
+};
+
+}  // namespace klv

@@ -1,0 +1,25 @@
+#pragma once
+// An edit of the master data that the data does not allow (a duplicate, a reference still in
+// use, an impossible value). Nothing has been written when it is thrown; the window shows the
+// text of `key` from its word table, followed by `detail`.
+
+#include <stdexcept>
+#include <string>
+
+namespace klv {
+
+class Refused : public std::runtime_error {
+public:
+    explicit Refused(std::string key, std::string detail = {})
+        : std::runtime_error(key + detail), key_(std::move(key)), detail_(std::move(detail))
+    {
+    }
+    const std::string& key() const { return key_; }
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string key_;
+    std::string detail_;
+};
+
+}  // namespace klv

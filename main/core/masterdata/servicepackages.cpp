@@ -1,0 +1,187 @@
+#include "main/core/masterdata/servicepackages.h"
+
+#include "main/core/masterdata/nextid.h"
+#include "main/core/masterdata/refused.h"
+#include "platform/store/database.h"
+
+namespace klv {
+
+namespace {
+
+int64_t count(Database& db, const std::string& sql, const Params& params)
+{
+    Statement st = db.prepare(sql);
+    st.bindAll(params);
+    return st.next() ? st.field(0).integer() : 0;
+}
+
+}  // namespace
+
+std::vector<Provider> ServicePackages::providers() const
+{
+    Database db(folder_);
+    Statement st = db.prepare(R"(SELECT "Szolg_id", "Nev" FROM "szolgn.db" ORDER BY "Nev", "Szolg_id")");
+    std::vector<Provider> out;
+    while (st.next())
+        out.push_back({static_cast<int>(st.field(0).integer()), st.field(1).text()});
+    return out;
+}
+
+bool ServicePackages::providerHasPackages(int provider) const
+{
+    Database db(folder_);
+    return count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Szolg_id" = :id)", {{"id", provider}}) > 0;
+}
+
+int ServicePackages::addProvider(const std::string& name)
+{
+    Database db(folder_);
+    const int id = nextId(db, "szolgn.db", "Szolg_id");
+    db.execute(R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
+    return id;
+}
+
+void ServicePackages::renameProvider(int provider, const std::string& name)
+{
+    Database db(folder_);
+    db.execute(R"(UPDATE "szolgn.db" SET "Nev" = :nev WHERE "Szolg_id" = :id)", {{"nev", name}, {"id", provider}});
+}
+
+void ServicePackages::deleteProvider(int provider)
+{
+    if (providerHasPackages(provider))
+        throw Refused("@cProviderInUse");
+    Database db(folder_);
+    db.execute(R"(DELETE FROM "szolgn.db" WHERE "Szolg_id" = :id)", {{"id", provider}});
+}
+
+std::vector<ServicePackage> ServicePackages::packages() const
+{
+    Database db(folder_);
+    Statement st = db.prepare(R"(SELECT "SZ_AZON", "SZ_NEV", "SZ_KOD" FROM "szolg.db" ORDER BY "SZ_NEV", "SZ_AZON")");
+    std::vector<ServicePackage> out;
+    while (st.next())
+        out.push_back({static_cast<int>(st.field(0).integer()), st.field(1).text(), st.field(2).text()});
+    return out;
+}
+
+bool ServicePackages::packageNameExists(const std::string& name) const
+{
+    Database db(folder_);
+    return count(db, R"(SELECT COUNT(*) FROM "szolg.db" WHERE "SZ_NEV" = :nev)", {{"nev", name}}) > 0;
+}
+
+int ServicePackages::nextPackageId() const
+{
+    Database db(folder_);
+    return nextId(db, "szolg.db", "SZ_AZON");
+}
+
+void ServicePackages::insertPackage(int id, const std::string& name, const std::string& dialIn,
+                                    std::optional<int> provider)
+{
+    if (!provider)
+        throw Refused("@cNoProvider");
+    Database db(folder_);
+    Transaction tx(db);
+    if (count(db, R"(SELECT COUNT(*) FROM "szolg.db" WHERE "SZ_NEV" = :nev)", {{"nev", name}}) > 0)
+        throw Refused("@cPackageExists");
+    db.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV", "SZ_KOD") VALUES (:id, :nev, :kod))",
+               {{"id", id}, {"nev", name}, {"kod", dialIn}});
+    db.execute(R"(INSERT INTO "szolgx.db" ("Szolg_id", "Csom_id") VALUES (:szolg, :id))",
+               {{"szolg", *provider}, {"id", id}});
+    tx.commit();
+}
+
+void ServicePackages::modifyPackage(int id, const std::string& name, const std::string& dialIn,
+                                    std::optional<int> provider)
+{
+    if (!provider)
+        throw Refused("@cNoProvider");
+    Database db(folder_);
+    Transaction tx(db);
+    db.execute(R"(UPDATE "szolg.db" SET "SZ_NEV" = :nev, "SZ_KOD" = :kod WHERE "SZ_AZON" = :id)",
+               {{"nev", name}, {"kod", dialIn}, {"id", id}});
+    if (count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Csom_id" = :id)", {{"id", id}}) > 0)
+        db.execute(R"(UPDATE "szolgx.db" SET "Szolg_id" = :szolg WHERE "Csom_id" = :id)",
+                   {{"szolg", *provider}, {"id", id}});
+    else
+        db.execute(R"(INSERT INTO "szolgx.db" ("Szolg_id", "Csom_id") VALUES (:szolg, :id))",
+                   {{"szolg", *provider}, {"id", id}});
+    tx.commit();
+}
+
+void ServicePackages::deletePackage(int id)
+{
+    Database db(folder_);
+    Transaction tx(db);
+    // Place choices of other packages that price with this package's tariffs would be left
+    // pointing at nothing.
+    Statement users = db.prepare(R"(SELECT DISTINCT COALESCE(s."SZ_NEV", c."SP_ID") FROM "csomag.db" c
+                                    LEFT JOIN "szolg.db" s ON s."SZ_AZON" = c."SP_ID"
+                                    WHERE c."Sp_mod" = :id AND c."SP_ID" <> :id ORDER BY 1)");
+    users.bind("id", id);
+    std::string names;
+    while (users.next())
+        names += (names.empty() ? "" : ", ") + users.field(0).text();
+    if (!names.empty())
+        throw Refused("@cPackageInUse", names);
+    db.execute(R"(DELETE FROM "csomag.db" WHERE "SP_ID" = :id)", {{"id", id}});
+    db.execute(R"(DELETE FROM "tblDij.db" WHERE "Szolg_ID" = :id)", {{"id", id}});
+    db.execute(R"(DELETE FROM "szolgx.db" WHERE "Csom_id" = :id)", {{"id", id}});
+    db.execute(R"(DELETE FROM "szolg.db" WHERE "SZ_AZON" = :id)", {{"id", id}});
+    tx.commit();
+}
+
+std::optional<int> ServicePackages::providerOf(int package) const
+{
+    Database db(folder_);
+    Statement st = db.prepare(R"(SELECT "Szolg_id" FROM "szolgx.db" WHERE "Csom_id" = :id ORDER BY rowid LIMIT 1)");
+    st.bind("id", package);
+    if (!st.next() || st.field(0).isNull())
+        return std::nullopt;
+    return static_cast<int>(st.field(0).integer());
+}
+
+int ServicePackages::providerPackageCount(int provider) const
+{
+    Database db(folder_);
+    return static_cast<int>(
+        count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Szolg_id" = :id)", {{"id", provider}}));
+}
+
+std::vector<PlaceItem> ServicePackages::areasOf(int package) const
+{
+    Database db(folder_);
+    if (!db.tableExists("Primer.db"))
+        return {};
+    Statement st = db.prepare(R"(SELECT h."Hely_ID", h."Hely" FROM "helynev.db" h
+                                 JOIN "Primer.db" p ON p."Hely_id" = h."Hely_ID"
+                                 JOIN "szolgx.db" x ON x."Szolg_id" = p."Szolg_id"
+                                 WHERE x."Csom_id" = :id ORDER BY h."Hely", h."Hely_ID")");
+    st.bind("id", package);
+    std::vector<PlaceItem> out;
+    while (st.next())
+        out.push_back({static_cast<int>(st.field(0).integer()), st.field(1).text()});
+    return out;
+}
+
+bool ServicePackages::canDeletePackage(int package) const
+{
+    if (areasOf(package).empty())
+        return true;
+    const std::optional<int> provider = providerOf(package);
+    return provider && providerPackageCount(*provider) > 1;
+}
+
+void ServicePackages::moveArea(int place, int package)
+{
+    const std::optional<int> provider = providerOf(package);
+    if (!provider)
+        return;
+    Database db(folder_);
+    db.execute(R"(UPDATE "Primer.db" SET "Szolg_id" = :szolg WHERE "Hely_id" = :hely)",
+               {{"szolg", *provider}, {"hely", place}});
+}
+
+}  // namespace klv

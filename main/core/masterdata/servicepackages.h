@@ -1,0 +1,71 @@
+#pragma once
+// Service providers (szolgn.db), their packages (szolg.db, linked through szolgx.db) and the
+// primary areas each provider serves (primer.db), in the shared data folder. Pricing names a
+// package by its id; its tariffs and place choices hang on that id.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace klv {
+
+struct Provider {
+    int id = 0;
+    std::string name;
+};
+
+struct ServicePackage {
+    int id = 0;
+    std::string name;    // SZ_NEV
+    std::string dialIn;  // SZ_KOD
+};
+
+struct PlaceItem {
+    int id = 0;
+    std::string name;
+};
+
+class ServicePackages {
+public:
+    explicit ServicePackages(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
+
+    // Providers by name. Throws DbError.
+    std::vector<Provider> providers() const;
+    // True while a package is linked to the provider.
+    bool providerHasPackages(int provider) const;
+    // A new provider (MAX + 1); returns its id.
+    int addProvider(const std::string& name);
+    void renameProvider(int provider, const std::string& name);
+    // Refused "@cProviderInUse" while the provider has packages.
+    void deleteProvider(int provider);
+
+    // Packages by name.
+    std::vector<ServicePackage> packages() const;
+    bool packageNameExists(const std::string& name) const;
+    // The id a new package gets (MAX + 1).
+    int nextPackageId() const;
+    // The package row and its provider link, in one transaction. Refused "@cNoProvider" without
+    // a provider, "@cPackageExists" for a name already taken.
+    void insertPackage(int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
+    // Name, dial-in number and provider of a package.
+    void modifyPackage(int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
+    // The package with its place choices, its tariffs of every version and its provider link,
+    // in one transaction. Refused "@cPackageInUse" (detail: the borrowing packages' names)
+    // while place choices of other packages use its tariffs.
+    void deletePackage(int id);
+
+    // The provider of a package (the first link), nullopt when it has none.
+    std::optional<int> providerOf(int package) const;
+    int providerPackageCount(int provider) const;
+    // The places of the primary areas served by the package's provider.
+    std::vector<PlaceItem> areasOf(int package) const;
+    // Delete is offered for a package whose provider serves no area or has other packages.
+    bool canDeletePackage(int package) const;
+    // Gives every primary area of the place to the provider of the package.
+    void moveArea(int place, int package);
+
+private:
+    std::string folder_;
+};
+
+}  // namespace klv

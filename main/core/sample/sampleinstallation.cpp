@@ -1,0 +1,241 @@
+#include "main/core/sample/sampleinstallation.h"
+
+#include "main/core/settings/mainsettings.h"
+#include "main/core/sites/sitestore.h"
+#include "main/core/sites/sitetables.h"
+#include "main/core/users/operatordata.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
+#include "platform/store/database.h"
+#include "platform/tableio/tableimport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace klv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStoreFile = "kalvora.sqlite";
+constexpr const char* kSitesTable = "sys.dbf";
+constexpr const char* kCollectionRoot = "collection";
+constexpr char kSeparator = ';';
+
+// The raw call record of the sample's exchange layout: "C" in column 1, the date as yymmdd in
+// columns 7 to 12.
+constexpr size_t kDateAt = 6;
+constexpr size_t kDateLength = 6;
+
+std::string readSampleFile(const std::string& path)
+{
+    const FileRead f = readFileBytes(path);
+    if (!f.exists)
+        throw FileError("The sample file is missing: " + path);
+    if (!f.result)
+        throw FileError(path + ": " + f.result.error);
+    return f.bytes;
+}
+
+// The table files of one sample subfolder in name order: table name -> file.
+std::vector<std::pair<std::string, std::string>> tableFiles(const std::string& folder)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.size() > 4 && name.ends_with(".csv"))
+            files.emplace_back(name.substr(0, name.size() - 4), e.path().string());
+    }
+    if (ec)
+        throw FileError("The sample folder cannot be read: " + folder + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Replaces the table's rows by the file's. The import keeps the rows it replaced as a backup
+// table; a new installation has nothing to keep, so it goes.
+void importTable(const std::string& folder, const std::string& table, const std::string& file)
+{
+    Database db(folder);
+    std::string refused;
+    ImportCallbacks callbacks;
+    callbacks.valueRefused = [&refused](const std::string& field, const std::string& value) {
+        refused = field + " = \"" + value + "\"";
+        return false;
+    };
+    const ImportResult r = importDelimitedText(db, table, readSampleFile(file), kSeparator, callbacks);
+    if (r.outcome == ImportOutcome::NotCompatible)
+        throw DbError(file + ": a field of its header is no field of " + table);
+    if (r.outcome != ImportOutcome::Done)
+        throw DbError(file + ": a value that " + table + " refuses: " + refused);
+    if (r.dropped > 0)
+        throw DbError(file + ": " + std::to_string(r.dropped) + " rows refused: " + r.dropError);
+    db.dropTable(backupTableName(table));
+}
+
+void takeSite(MainSettings& s, const SysRecord& r)
+{
+    s.CurSysName = r.SysName;
+    s.SysID = r.Sys_ID;
+    s.SysTipus = r.TIPUS;
+    s.SysOnline = r.ONLINE;
+    s.SysDefKorz = r.DefKorz;
+    s.SysPrk = r.PRK;
+    s.SysDefSzolg = r.DefSzolg;
+    s.SiteDataPath = paths::joinPath(s.SharedDataPath, r.Dir) + "/";
+}
+
+// What a failed installation must take away again: only what it made.
+class Undo {
+public:
+    explicit Undo(std::string dataFolder) : folder_(std::move(dataFolder)) {}
+    void made(const std::string& path) { made_.push_back(path); }
+    void commit() { done_ = true; }
+    ~Undo()
+    {
+        if (done_)
+            return;
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(paths::joinPath(folder_, std::string(kStoreFile) + suffix), ec);
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+            fs::remove_all(*it, ec);
+    }
+
+private:
+    std::string folder_;
+    std::vector<std::string> made_;
+    bool done_ = false;
+};
+
+void makeFolder(const std::string& folder, Undo& undo)
+{
+    const bool existed = paths::folderExists(folder);
+    if (const FsResult made = paths::ensureFolder(folder); !made)
+        throw FileError(folder + ": " + made.error);
+    if (!existed)
+        undo.made(folder);
+}
+
+// The batch program imports nothing until it is told when: a new installation imports daily.
+void setDailyImport(const std::string& exeDir)
+{
+    IniFile options(paths::joinPath(exeDir, "klvbatch.ini"), FilePermissions::OwnerOnly);
+    if (options.readString("PROCESSING", "Repetition").empty()) {
+        options.writeInteger("PROCESSING", "Repetition", 1);
+        options.writeString("PROCESSING", "Time", "00:00:00");
+    }
+}
+
+}  // namespace
+
+bool holdsTables(const std::string& folder)
+{
+    std::error_code ec;
+    if (fs::exists(paths::joinPath(folder, kStoreFile), ec))
+        return true;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        if (e.is_directory(ec) && fs::exists(e.path() / kStoreFile, ec))
+            return true;
+    return false;
+}
+
+std::string redatedCalls(const std::string& raw, const Date& lastDay, int* calls)
+{
+    struct Line {
+        size_t at;
+        Date date;
+    };
+    std::vector<Line> records;
+    std::optional<Date> latest;
+    for (size_t at = 0; at < raw.size();) {
+        const size_t end = std::min(raw.find('\n', at), raw.size());
+        const std::string_view line(raw.data() + at, end - at);
+        if (line.size() >= kDateAt + kDateLength && line.front() == 'C') {
+            const std::string_view d = line.substr(kDateAt, kDateLength);
+            if (std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                const auto number = [&d](size_t i) { return (d[i] - '0') * 10 + (d[i + 1] - '0'); };
+                const Date date{2000 + number(0), number(2), number(4)};
+                if (date.isValid()) {
+                    records.push_back({at + kDateAt, date});
+                    latest = std::max(latest.value_or(date), date);
+                }
+            }
+        }
+        at = end + 1;
+    }
+    std::string out = raw;
+    if (latest) {
+        const int64_t shift = lastDay.dayNumber() - latest->dayNumber();
+        for (const Line& r : records) {
+            const Date d = r.date.addDays(shift);
+            char text[16];
+            std::snprintf(text, sizeof text, "%02d%02d%02d", d.year % 100, d.month, d.day);
+            out.replace(r.at, kDateLength, text);
+        }
+    }
+    if (calls)
+        *calls = static_cast<int>(records.size());
+    return out;
+}
+
+SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::string& sampleFolder, const Date& today)
+{
+    SampleOutcome outcome;
+    const std::string C = s.SharedDataPath;
+    if (holdsTables(C))
+        return outcome;
+
+    Undo undo(C);
+    makeFolder(C, undo);
+    const std::string sharedFiles = paths::joinPath(sampleFolder, "shared");
+    const std::string siteFiles = paths::joinPath(sampleFolder, "site");
+
+    // The site record first: the site's tables are made for it.
+    for (const char* check : {"CHKDB_SYSDBF", "CHKDB_LOGDB", "CHKDB_KOZP"})
+        checks.run(TableCheckCall{check, C, {}, {}, {}});
+    importTable(C, kSitesTable, paths::joinPath(sharedFiles, std::string(kSitesTable) + ".csv"));
+    SiteStore sites(C);
+    const std::optional<SysRecord> site = sites.first();
+    if (!site)
+        throw DbError("The sample names no site: " + sharedFiles);
+    const std::string route = paths::joinPath(C, kCollectionRoot) + "/";
+    Database(C).execute("UPDATE \"sys.dbf\" SET ROUTE = :route", {{"route", route}});
+    takeSite(s, *site);
+
+    makeFolder(s.SiteDataPath, undo);
+    // The operator, in the shared folder and the site's, so that the table checks ask nobody.
+    for (const std::string& folder : {C, s.SiteDataPath}) {
+        Database db(folder);
+        createOperatorTable(db, site->SysName);
+    }
+    checkSiteTables(checks, s, true, SiteTableTexts{});
+    for (const auto& [table, file] : tableFiles(sharedFiles))
+        if (table != kSitesTable)
+            importTable(C, table, file);
+    for (const auto& [table, file] : tableFiles(siteFiles))
+        importTable(s.SiteDataPath, table, file);
+
+    makeFolder(route, undo);
+    outcome.collectionFolder = paths::joinPath(route, site->Dir) + "/";
+    makeFolder(outcome.collectionFolder, undo);
+    const std::string raw =
+        redatedCalls(readSampleFile(paths::joinPath(sampleFolder, kSampleRawFile)), today.addDays(-1), &outcome.calls);
+    if (const FsResult written = writeFileAtomic(paths::joinPath(outcome.collectionFolder, kSampleRawFile), raw);
+        !written)
+        throw FileError(outcome.collectionFolder + kSampleRawFile + ": " + written.error);
+
+    setDailyImport(s.ExeDir);
+    undo.commit();
+    outcome.installed = true;
+    outcome.siteName = site->SysName;
+    return outcome;
+}
+
+}  // namespace klv

@@ -1,0 +1,335 @@
+// A saved list leaving the program: exported through the export library loaded by name, printed
+// as a graphic report (to PDF, read back with pdftotext), and printed in character mode to a
+// file destination (against a golden page) or shown in the text preview; the print window's
+// list filter, margin, page setup and the printer without raw printing.
+#include "main/core/lists/exporttable.h"
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listcolumns.h"
+#include "main/core/lists/listgeneration.h"
+#include "main/tests/listwindowtesting.h"
+#include "main/tests/printtesting.h"
+#include "main/ui/lists/charpreviewwindow.h"
+#include "main/ui/lists/listexportcommand.h"
+#include "main/ui/lists/listfileoutput.h"
+#include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/printwindow.h"
+
+#include "platform/fs/filecontent.h"
+#include "platform/ini/inifile.h"
+#include "platform/print/rawprintjob.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/python.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <fstream>
+
+namespace {
+
+using klv::Date;
+using klv::DateTime;
+using klv::TfrmPrintRep;
+using klv::TReporter2;
+using liststest::Call;
+using liststest::waitFor;
+
+klv::lists::ListInfo info(const char* lt, double ne, double elof = 0)
+{
+    klv::lists::ListInfo i;
+    i.lt = lt;
+    i.unit = "[100] Anna";
+    i.ki = DateTime{Date{2024, 3, 1}, {}};
+    i.vi = DateTime{Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
+    i.ne = ne;
+    i.elof = elof;
+    i.rs = 2;
+    return i;
+}
+
+std::string fileText(const std::string& path) { return klv::readFileBytes(path).bytes; }
+
+class ListOutput : public liststest::ListWindowTest {
+protected:
+    const Date day{2024, 3, 5};
+    klv::testing::FixedClock clock{DateTime{Date{2024, 4, 2}, klv::Time::fromHms(8, 30, 0)}};
+
+    ListOutput()
+    {
+        {
+            klv::Database db(site);
+            db.exec("INSERT INTO \"MELLEK.DBF\" (MELLEK, NEV, VALID) VALUES ('100', 'Őrző Anna', '3000-01-01')");
+        }
+        savedList(
+            "anna",
+            {Call("100", day, liststest::hms(9, 5, 30)).withDur(125).withCalled("0612345678").withValue(12.5),
+             Call("100", Date{2024, 3, 6}, liststest::hms(14, 0)).withDur(90000).withCalled("1234").withValue(987.5),
+             Call("100", Date{}, -1).withDur(60).withValue(0.25),
+             Call("100", Date{}, -2).withDur(90185).withValue(1000.25)},
+            info("E", 1000, 200));
+    }
+    void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
+    {
+        TReporter2 viewer(settings, session, nullptr, reporterCount, true);
+        viewer.ListPath = lst + name + ".dbf";
+        QTimer::singleShot(0, &viewer, [&] {
+            whileShown(viewer);
+            viewer.close();
+        });
+        ASSERT_TRUE(viewer.hotelshow());
+    }
+
+    // The print window on a saved list, with the checks run while it is shown.
+    void showPrint(const std::string& name, const std::function<void(TfrmPrintRep&)>& whileShown)
+    {
+        TfrmPrintRep window(settings, nullptr, true);
+        window.ListFolder = lst;
+        window.ListName = name + ".dbf";
+        QTimer::singleShot(0, &window, [&] {
+            whileShown(window);
+            window.close();
+        });
+        window.exec();
+    }
+};
+
+TEST_F(ListOutput, ExportGoesThroughTheLibraryAndLeavesNoTemporaryTable)
+{
+    showList("anna", [&](TReporter2& v) {
+        EXPECT_TRUE(v.action("mnuExport")->isEnabled() == false) << "no export before the program offers one";
+        klv::ListExportCommand command(settings);
+        command.library = std::string(KLV_BIN_DIR) + "/libklvexport.so";
+        std::string target = tmp.path() + "anna.csv";
+        int index = 2;
+        std::string proposed;
+        command.chooseFile = [&](TReporter2&, const std::string& p) {
+            proposed = p;
+            return std::optional<klv::ExportChoice>(klv::ExportChoice{index, target});
+        };
+        command.run(v);
+        EXPECT_EQ(proposed, "anna");
+        // The net total counts the calls and the below-limit line, not the grand total.
+        EXPECT_EQ(klv::testing::runPython(R"(
+import csv, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f, delimiter=';'))
+print(rows[0][:4])
+print(rows[1][:4])
+print([r for r in rows if r and r[0].startswith('Nettó')])
+)",
+                                          {target})
+                      .output,
+                  "['Mellék', 'Dátum', 'Start', 'Tartam']\n"
+                  "['[100] Őrző Anna', '2024.03.05', '9:05:30', '0:02:05']\n"
+                  "[['Nettó: ', '1000.25', '']]\n");
+        klv::Database siteDb(site);
+        EXPECT_FALSE(siteDb.tableExists(klv::lists::kExportTable));
+
+        // The HTML export takes the header text.
+        index = 4;
+        target = tmp.path() + "anna.html";
+        command.run(v);
+        EXPECT_NE(fileText(target).find("Részletezett egység: [100] Anna"), std::string::npos);
+        EXPECT_NE(fileText(target).find("Listázás ideje: 2024.04.02 08:30:00"), std::string::npos);
+
+        // Without the library: its message and no dialog.
+        command.library = tmp.path() + "nowhere/libklvexport.so";
+        bool asked = false;
+        command.chooseFile = [&](TReporter2&, const std::string&) {
+            asked = true;
+            return std::optional<klv::ExportChoice>();
+        };
+        command.run(v);
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(notifier.texts().back(), "klvexport.dll missing");
+    });
+}
+
+TEST_F(ListOutput, ListsTooLongForTheSpreadsheetFormatsAskFirst)
+{
+    std::vector<Call> calls(65536, Call("100", day, 1).withValue(1));
+    savedList("long", calls, info("E", 65536));
+    showList("long", [&](TReporter2& v) {
+        klv::ListExportCommand command(settings);
+        command.library = std::string(KLV_BIN_DIR) + "/libklvexport.so";
+        const std::string target = tmp.path() + "long.xls";
+        command.chooseFile = [&](TReporter2&, const std::string&) {
+            return std::optional<klv::ExportChoice>(klv::ExportChoice{1, target});
+        };
+        notifier.queueButton(klv::MsgButton::No);
+        command.run(v);
+        ASSERT_FALSE(notifier.messages().empty());
+        EXPECT_EQ(notifier.messages().back().caption, "Figyelem !");
+        EXPECT_EQ(notifier.texts().back(),
+                  "Rekordok száma több mint amennyi egy Excel táblában elfér !\nMégis kéri? (65536/65535)");
+        EXPECT_FALSE(std::filesystem::exists(target));
+    });
+}
+
+TEST_F(ListOutput, GraphicReportPrintsToPdfWithTotalsAndRows)
+{
+    const std::string pdf = tmp.path() + "anna.pdf";
+    {
+        // The list's profile shows six columns.
+        klv::Database sharedDb(shared);
+        const int profile = klv::lists::createDefaultProfile(sharedDb, "hat oszlop");
+        klv::lists::ColumnView view = klv::lists::ColumnView::natural();
+        for (int k = 0; k < klv::lists::kListColumnCount; ++k)
+            view.visible[static_cast<size_t>(k)] = k <= 4 || k == 12;
+        klv::lists::writeColumnView(sharedDb, profile, view);
+        klv::Database lstDb(lst);
+        lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
+    }
+    int dialogs = 0;
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        EXPECT_EQ(w.currentTable(), "anna.dbf");
+        EXPECT_EQ(w.shownFields(), (std::vector<std::string>{"EXT", "DDATE", "START", "DUR", "CALLED", "N_VAL"}));
+        w.printDialog = [&](QPrinter& p) {
+            ++dialogs;
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        w.action("btnPrint")->trigger();
+    });
+    EXPECT_EQ(dialogs, 1);
+    const std::vector<std::string> lines = printtest::pdfLines(pdf);
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "\n";
+    // NE 1000, subscription 200, VAT 27 per cent.
+    for (const char* expected : {"Lista állomány:", "Site one:anna", "Mellék", "Nettó érték:", "1000.00 Ft",
+                                 "270.00 Ft", "0.00 Ft", "1270.00 Ft", "200.00 Ft", "54.00 Ft", "254.00 Ft",
+                                 "[100] Anna", "Oldal: 1", "0612345678", "1 000.25", "987.50", "25:00:00"})
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+}
+
+TEST_F(ListOutput, CharacterPrintGoesToTheFileDestinationAsTheGoldenPage)
+{
+    const std::string prn = tmp.path() + "lpt1.prn";
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        w.action("mnuCharPrint")->trigger();
+        w.printDialog = [&](QPrinter& p) {
+            p.setOutputFileName(QString::fromStdString(prn));
+            p.setPageOrientation(QPageLayout::Portrait);
+            return true;
+        };
+        w.action("mnuPrint")->trigger();
+        EXPECT_EQ(w.lineWidth(), 78);  // A4 portrait, 210 mm
+    });
+    const std::string bytes = fileText(prn);
+    std::ifstream golden(std::string(KLV_SOURCE_DIR) + "/main/tests/golden/charprint_anna.prn", std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(golden)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, expected);
+
+    // The mode is kept for the next time.
+    klv::IniFile ini(bin + "Kalvora.ini");
+    EXPECT_FALSE(ini.readBool("REPORT", "PrintGraph", true));
+}
+
+TEST_F(ListOutput, CharacterPreviewShowsTheLinesAndPrintsThemInOem)
+{
+    const std::string prn = tmp.path() + "preview.prn";
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        w.setCharMode(true);
+        w.printer().setOutputFileName(QString::fromStdString(prn));
+        bool shown = false;
+        w.showCharPreview = [&](klv::TfrmCharPrev& preview) {
+            shown = true;
+            const std::string text = preview.text();
+            EXPECT_NE(text.find("  |Mellék|"), std::string::npos);
+            EXPECT_NE(text.find("  Oldal:1 Nyomtatás ideje: 2024.04.02"), std::string::npos);
+            EXPECT_GT(preview.height(), preview.width()) << "portrait: 1.4 times as high as wide";
+            preview.btnPrint->click();
+        };
+        w.action("mnuPrew")->trigger();
+        EXPECT_TRUE(shown);
+    });
+    EXPECT_NE(fileText(prn).find("  |Mell\x82k|"), std::string::npos) << "the preview prints in OEM 852";
+}
+
+TEST_F(ListOutput, PrinterWithoutRawPrintingIsNamed)
+{
+    class DocumentsOnly : public klv::RawPrintJob {
+    public:
+        std::string printerName() const override { return "Irodai lézer"; }
+        bool supportsRaw() const override { return false; }
+        bool begin(const std::string&) override { return false; }
+        bool write(std::string_view) override { return false; }
+        bool end() override { return false; }
+    };
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        w.setCharMode(true);
+        w.printDialog = [](QPrinter&) { return true; };
+        w.rawJob = [](const QPrinter&) { return std::make_unique<DocumentsOnly>(); };
+        w.action("mnuPrint")->trigger();
+    });
+    ASSERT_FALSE(notifier.messages().empty());
+    EXPECT_EQ(notifier.texts().back(), "Ez a nyomtató (Irodai lézer) nem támogatja a közvetlen karakteres nyomtatást.");
+    EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Error);
+}
+
+TEST_F(ListOutput, ValueFilterMarginAndOrientationAreKept)
+{
+    savedList("cheap", {Call("100", day, 1).withValue(5)}, info("D", 5));
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        EXPECT_EQ(w.lvLists->topLevelItemCount(), 2);
+        w.cbValue->setChecked(true);
+        QTest::keyClicks(w.edValue, "00");  // "1" becomes "100"
+        EXPECT_EQ(w.lvLists->topLevelItemCount(), 2) << "the list waits for the typing to stop";
+        EXPECT_TRUE(waitFor([&] { return w.lvLists->topLevelItemCount() == 1; }));
+
+        notifier.queueText("12a");
+        notifier.queueText(" 15 ");
+        w.marginClick();
+        EXPECT_EQ(notifier.texts().back(), "12a nem egész szám !!!");
+
+        w.pageSetupDialog = [](QPrinter& p) {
+            p.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        };
+        w.pageSetup();
+        EXPECT_EQ(w.lineWidth(), 135);
+    });
+    klv::IniFile ini(bin + "Kalvora.ini");
+    EXPECT_EQ(ini.readInteger("REPORT", "RMargin"), 15);
+    EXPECT_EQ(ini.readString("REPORT", "RPaperOrient"), "L");
+    EXPECT_EQ(ini.readInteger("REPORT", "FilterLimit"), 100);
+}
+
+TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)
+{
+    CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);
+    klv::Database db(site);
+    db.exec(
+        "INSERT INTO \"gyujt2.dbf\" (EXT, DDATE, START, DUR, N_VAL) VALUES ('100', '2024-03-05', 32730, 125, 12.5)");
+    klv::lists::ListRequest request;
+    for (int k = 0; k < klv::lists::kListColumnCount; ++k) {
+        const std::string field = klv::lists::kListColumns[static_cast<size_t>(k)];
+        request.view.visible[static_cast<size_t>(k)] = field == "EXT" || field == "DUR" || field == "N_VAL";
+    }
+    const klv::lists::GeneratedList list{.db = db,
+                                         .table = "gyujt2.dbf",
+                                         .info = {},
+                                         .unitLines = {},
+                                         .baseName = "E_100",
+                                         .fileKind = klv::lists::ListFileKind::Text,
+                                         .request = request};
+    const std::string path = klv::writeListFileKind(list, settings, nullptr, {});
+    EXPECT_EQ(path, lst + "E_100.txt");
+    EXPECT_EQ(fileText(path),
+              "Mellék|Tartam  |               Nettó|\r\n"
+              "=====================================\r\n"
+              "[100] Őrző Anna| 0:02:05|               12.50|\r\n"
+              "\r\n");
+}
+
+}  // namespace
+
+LISTS_GUI_MAIN()

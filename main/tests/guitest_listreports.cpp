@@ -1,0 +1,260 @@
+// The listing period window, the detailed-list window and the list commands of the main window.
+#include "main/core/lists/filterprofiles.h"
+#include "main/tests/listwindowtesting.h"
+#include "main/tests/shelltesting.h"
+#include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/periodwindow.h"
+#include "main/ui/lists/reportwindow.h"
+
+#include "platform/ini/inifile.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+using klv::Date;
+using liststest::Call;
+using liststest::hms;
+using liststest::waitFor;
+using liststest::whenModal;
+
+class PeriodWindow : public liststest::ListWindowTest {
+protected:
+    void choose(klv::TKerdez& w, Date start, int startHour, Date end, int endHour)
+    {
+        w.kezdoev->setValue(start.year);
+        w.kezdoho->setCurrentIndex(start.month - 1);
+        w.Kezdonap->setSelectedDate(QDate(start.year, start.month, start.day));
+        w.kezdoora->setCurrentIndex(startHour);
+        w.KezdoPerc->setCurrentIndex(0);
+        w.vegev->setValue(end.year);
+        w.vegho->setCurrentIndex(end.month - 1);
+        w.vegnap->setSelectedDate(QDate(end.year, end.month, end.day));
+        w.vegora->setCurrentIndex(endHour);
+        w.vegperc->setCurrentIndex(endHour == 23 ? 59 : 0);
+        w.nkora->setCurrentIndex(0);
+        w.nkperc->setCurrentIndex(0);
+        w.nbora->setCurrentIndex(23);
+        w.nbperc->setCurrentIndex(59);
+    }
+};
+
+TEST_F(PeriodWindow, CollectsThePeriodAndCloses)
+{
+    addCall(Call("100", {2024, 3, 5}, hms(9, 0)).withValue(4));
+    addCall(Call("100", {2024, 4, 5}, hms(9, 0)).withValue(4));
+    klv::IniFile(bin + "Kalvora.ini").writeBool("LISTIME", "bDiscount", true);
+    klv::TKerdez w(settings, session, checks);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+    EXPECT_FALSE(w.cbDisc->isEnabled()) << "no band discount is defined";
+    EXPECT_FALSE(w.cbDisc->isChecked());
+    choose(w, {2024, 3, 1}, 0, {2024, 3, 31}, 23);
+    EXPECT_TRUE(w.btnQuery->isEnabled());
+    w.btnQuery->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"gyujto.dbf\""), "1");
+    EXPECT_EQ(one(site, "SELECT VI FROM \"gyujto.db\""), "2024-03-31 23:59:00");
+    EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Idötartam kigyüjtés'");
+    EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readString("LISTIME", "bOut"), "1");
+}
+
+TEST_F(PeriodWindow, AnEndBeforeTheStartCannotBeCollected)
+{
+    klv::TKerdez w(settings, session, checks);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+    choose(w, {2024, 3, 5}, 10, {2024, 3, 5}, 9);
+    EXPECT_FALSE(w.btnQuery->isEnabled());
+    w.cbProfil->setEditText("  ");
+    choose(w, {2024, 3, 5}, 9, {2024, 3, 5}, 10);
+    EXPECT_FALSE(w.btnQuery->isEnabled()) << "no profile name";
+    w.cbProfil->setEditText("New");
+    EXPECT_TRUE(w.btnQuery->isEnabled());
+    w.reject();
+}
+
+TEST_F(PeriodWindow, ClosingDuringACollectionCancelsItFirst)
+{
+    for (int m = 1; m <= 6; ++m)
+        addCall(Call("100", {2024, m, 5}, hms(9, 0)));
+    klv::TKerdez w(settings, session, checks);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+    choose(w, {2024, 1, 1}, 0, {2024, 6, 30}, 23);
+    notifier.queueButton(klv::MsgButton::Ok);
+    // The close request arrives while the collection processes its messages.
+    QTimer::singleShot(0, &w, [&] {
+        EXPECT_TRUE(w.busy());
+        w.reject();
+        EXPECT_TRUE(w.isVisible()) << "the window stays while its collection runs";
+    });
+    w.btnQuery->click();
+    EXPECT_EQ(notifier.messages().back().text, "Valóban megszakítja a kigyűjtést ?'");
+    EXPECT_FALSE(w.busy());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_LT(std::stoi(one(site, "SELECT COUNT(*) FROM \"gyujto.dbf\"")), 6) << "the copy stopped early";
+}
+
+class ReportWindow : public liststest::ListWindowTest {
+protected:
+    ReportWindow()
+    {
+        klv::Database db(site);
+        for (const char* ext : {"100", "200", "300"})
+            db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid, Nod) VALUES (:m, :n, '3000-01-01', -1)",
+                       {{"m", ext}, {"n", std::string("Name ") + ext}});
+        db.execute("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START, DUR, N_VAL, DK, OFFICIAL, OO) VALUES "
+                   "('200', '2024-03-05', 100, 60, 2.5, 'H1', 'I', 'I'), "
+                   "('300', '2024-03-06', 200, 60, 3.5, 'H1', 'I', 'I'), "
+                   "('100', '2024-03-06', 300, 60, 9, 'H1', 'I', 'I')");
+    }
+
+    void fill(klv::TReportForm& w, klv::lists::UnitKind kind)
+    {
+        w.setKind(kind);
+        w.FreeUnitObjects();
+        klv::Database db(site);
+        for (const auto& u : klv::lists::siteUnits(db, kind))
+            w.AddUnitNod(u.code, u.name, u.node);
+    }
+};
+
+TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    // Two units moved by the right-arrow key go in reverse order to the end.
+    w.SrcList->item(1)->setSelected(true);
+    w.SrcList->item(2)->setSelected(true);
+    QTest::keyClick(w.SrcList, Qt::Key_Right);
+    ASSERT_EQ(w.chosenUnits().size(), 2u);
+    EXPECT_EQ(w.chosenUnits()[0].code, "300");
+    EXPECT_EQ(w.chosenUnits()[1].code, "200");
+    EXPECT_EQ(w.sourceUnits().size(), 1u);
+
+    // The installation's profile saves its lists to files; this one shows them.
+    w.cbProfil->setEditText("Mine");
+    w.chkAutoSave->click();
+    ASSERT_FALSE(w.chkAutoSave->isChecked());
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    std::vector<std::string> shown;
+    w.onViewerShown = [&](klv::TReporter2& viewer) {
+        for (int r = 0; r < viewer.model()->rowCount(); ++r)
+            shown.push_back(viewer.model()->rows()->text(r, "EXT") + "|" + viewer.model()->rows()->text(r, "START"));
+        viewer.close();
+    };
+    w.OkBtnClick();
+    EXPECT_EQ(shown, (std::vector<std::string>{"300|200", "200|100", "|-1", "|-2"}));
+    EXPECT_TRUE(w.isVisible()) << "the window stays for the next list";
+    EXPECT_TRUE(w.OkBtn->isEnabled());
+    klv::Database sh(shared);
+    const auto p = klv::lists::findProfile(sh, "Mine");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->id, 1);
+    EXPECT_TRUE(klv::lists::readColumnView(sh, 1));
+    EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Mellék listázás");
+    w.reject();
+}
+
+TEST_F(ReportWindow, AValueLimitThatIsNoNumberStopsTheRun)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    w.IncAllBtnClick();
+    w.findChild<QLineEdit*>("edErth")->setText("sok");
+    w.OkBtnClick();
+    EXPECT_EQ(notifier.texts().back(), "Hibás értékhatár !");
+    EXPECT_TRUE(w.OkBtn->isEnabled());
+    w.reject();
+}
+
+TEST_F(ReportWindow, MaskedPinCodesInTheUnitLists)
+{
+    settings.PinMask = true;
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    w.setKind(klv::lists::UnitKind::Pin);
+    w.AddUnitNod("123456", "Kis Béla", -1);
+    EXPECT_EQ(w.unitListText({"123456", "Kis Béla"}), "[******] Kis Béla");
+    w.cbDispNev->setChecked(false);
+    EXPECT_EQ(w.unitListText({"123456", "Kis Béla"}), "[******]");
+}
+
+class MainWindowLists : public shelltest::ShellTest {
+protected:
+    // A set-up installation (its first site made, the first-start windows answered), then the
+    // main window anew with every right.
+    MainWindowLists()
+    {
+        notifier.queueText("Helyi");
+        notifier.queueText("Teszt Kft.");
+        {
+            shelltest::ModalScript modals;
+            createWindows();
+            mainForm->session().AccessLevel = klv::kFullAccess;
+            showAndActivate();
+            closeWindows();
+        }
+        notifier.clear();
+        createWindows();
+        mainForm->session().AccessLevel = klv::kFullAccess;
+        showAndActivate();
+    }
+};
+
+TEST_F(MainWindowLists, TheCommandsOpenTheirWindows)
+{
+    klv::TMainForm& main = *mainForm;
+    for (const char* name : {"mnuCalendar", "mnuExtRep", "mnuBrowse", "mnuLstDel", "btnOutGo"})
+        EXPECT_TRUE(main.action(name)->isEnabled()) << name;
+
+    std::string seen;
+    whenModal("Kerdez", [&](QWidget* w) {
+        seen = "Kerdez";
+        EXPECT_FALSE(main.action("btnCalendar")->isEnabled()) << "no second period window";
+        w->close();
+    });
+    main.action("mnuCalendar")->trigger();
+    EXPECT_EQ(seen, "Kerdez");
+    EXPECT_TRUE(main.action("btnCalendar")->isEnabled());
+
+    whenModal("ReportForm", [&](QWidget* w) {
+        seen = "ReportForm:" + std::to_string(w->findChild<QListWidget*>("SrcList")->count());
+        w->close();
+    });
+    main.action("mnuCoRep")->trigger();
+    EXPECT_EQ(seen.rfind("ReportForm:", 0), 0u);
+
+    whenModal("TalloDel", [&](QWidget* w) {
+        seen = "TalloDel";
+        w->close();
+    });
+    main.action("mnuLstDel")->trigger();
+    EXPECT_EQ(seen, "TalloDel");
+
+    // The browse command's viewer asks for a list at once; cancelled, it closes itself.
+    whenModal("frmBrowser", [&](QWidget* w) {
+        seen = "frmBrowser";
+        static_cast<QDialog*>(w)->reject();
+    });
+    main.action("mnuBrowse")->trigger();
+    ASSERT_TRUE(waitFor([&] { return seen == "frmBrowser" && main.ReporterCount == 0; }))
+        << "the viewer went with the browser";
+}
+
+}  // namespace
+
+LISTS_GUI_MAIN()

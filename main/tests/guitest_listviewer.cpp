@@ -1,0 +1,418 @@
+// The list viewer and the windows around it: marks and the register, the filter dialog, the most
+// expensive calls, column views, Save as, the saved-list browser, list deletion, the field
+// chooser and the profile manager.
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/recordfilter.h"
+#include "main/tests/listwindowtesting.h"
+#include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/listbrowser.h"
+#include "main/ui/lists/listdeletionwindow.h"
+#include "main/ui/lists/listfilterdialog.h"
+#include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/profilemanager.h"
+
+#include "platform/fs/paths.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+using klv::Date;
+using klv::DateTime;
+using klv::TReporter2;
+using liststest::Call;
+using liststest::waitFor;
+
+klv::lists::ListInfo info(const char* lt, double ne, int rs, int profile = 0)
+{
+    klv::lists::ListInfo i;
+    i.lt = lt;
+    i.unit = "[100] Anna";
+    i.ki = DateTime{Date{2024, 3, 1}, {}};
+    i.vi = DateTime{Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
+    i.ne = ne;
+    i.rs = rs;
+    i.profId = profile;
+    return i;
+}
+
+class Viewer : public liststest::ListWindowTest {
+protected:
+    const Date day{2024, 3, 5};
+
+    // Opens the saved list in a viewer and runs the checks while it is shown.
+    void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
+    {
+        TReporter2 viewer(settings, session, nullptr, reporterCount, true);
+        viewer.ListPath = lst + name + ".dbf";
+        bool ran = false;
+        QTimer::singleShot(0, &viewer, [&] {
+            whileShown(viewer);
+            ran = true;
+            viewer.close();
+        });
+        ASSERT_TRUE(viewer.hotelshow());
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(Viewer, MarksAndTheRegister)
+{
+    addTrunk("T1", 4, "1");
+    addTrunk("T2", 5, "");
+    addCustomer("062233", true);
+    savedList("marks",
+              {Call("100", day, 1).withCalled("2345").withCo("T1").withOfficial("H"),
+               Call("100", day, 2).withCalled("0612345").withCo("T2").withOfficial("M"),
+               Call("100", day, 3).withCalled("062233").withCo("T2").withOfficial("H"),
+               Call("100", day, 4).withCalled("9").withCo("T2").withOfficial("X")},
+              info("E", 0, 4));
+    {
+        klv::Database db(lst);
+        db.exec("UPDATE \"marks.dbf\" SET OO = 'M' WHERE START = 1");
+        db.exec("UPDATE \"marks.dbf\" SET OO = 'I' WHERE START = 2");
+    }
+    showList("marks", [&](TReporter2& v) {
+        EXPECT_EQ(v.windowTitle().toStdString(), "Tallozás: marks @ Site one");
+        EXPECT_EQ(v.statusPanel(0)->text().toStdString(), "#: 4");
+        klv::ListTableModel& m = *v.model();
+        const int official = m.fieldColumn("OFFICIAL");
+        EXPECT_TRUE(m.marked(0));
+        EXPECT_TRUE(m.marked(1));
+        EXPECT_FALSE(m.marked(2));
+        EXPECT_TRUE(m.data(m.index(0, official), Qt::BackgroundRole).isValid()) << "a mark not yet registered is red";
+        EXPECT_TRUE(m.data(m.index(0, m.fieldColumn("EXT")), Qt::BackgroundRole).isValid());
+        EXPECT_FALSE(m.data(m.index(2, official), Qt::BackgroundRole).isValid());
+
+        // F9 on the first three: registered official with the trunk's area code, registered
+        // private without a prefix, and a mark already held goes out of the register.
+        v.NVSGrid->selectionModel()->clearSelection();
+        for (int row : {0, 1, 2})
+            v.NVSGrid->selectionModel()->select(m.index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(v.NVSGrid, Qt::Key_F9);
+        EXPECT_EQ(one(site, "SELECT TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345'"), "1");
+        EXPECT_EQ(one(site, "SELECT TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '0612345'"), "0");
+        EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"UGYFEL.DBF\" WHERE TELSZAM = '062233'"), "0");
+        EXPECT_EQ(one(lst, "SELECT group_concat(OO, ',') FROM \"marks.dbf\""), "H,M,I,X");
+        EXPECT_FALSE(m.marked(0));
+        EXPECT_FALSE(m.marked(1));
+
+        // The popup's "&Ismeretlen" marks the selection; a double click cycles, "X" stays.
+        v.action("mnuIsm")->trigger();
+        EXPECT_EQ(one(lst, "SELECT group_concat(OFFICIAL, ',') FROM \"marks.dbf\""), "I,I,I,X");
+        v.cycleMark(0);
+        v.cycleMark(3);
+        EXPECT_EQ(one(lst, "SELECT group_concat(OFFICIAL, ',') FROM \"marks.dbf\""), "H,I,I,X");
+    });
+    EXPECT_EQ(reporterCount, 0);
+}
+
+TEST_F(Viewer, FilterAndMostExpensiveCalls)
+{
+    std::vector<Call> calls;
+    for (int p = 1; p <= 100; ++p)
+        calls.push_back(Call("100", day, p).withValue(p).withDur(p).withCalled(p == 7 ? "O'Brien" : "1"));
+    savedList("prices", calls, info("E", 5050, 100));
+    showList("prices", [&](TReporter2& v) {
+        reporterCount = 1;  // the only viewer
+        v.mnuTopClick();
+        ASSERT_EQ(v.model()->rowCount(), 59) << "from the 59th largest price up";
+        EXPECT_EQ(v.model()->rows()->text(0, "N_VAL"), "100") << "dearest first";
+        EXPECT_EQ(v.model()->rows()->text(58, "N_VAL"), "42");
+        EXPECT_TRUE(v.action("mnuList")->isEnabled());
+        v.mnuListClick();
+        EXPECT_EQ(v.model()->rowCount(), 100);
+
+        // The dialog's conditions: a quote stays one value, seconds as numbers.
+        klv::TSetRepFilt& f = *v.filterDialog();
+        f.findChild<QLineEdit*>("CallEdit")->setText("O'Brien");
+        f.findChild<QLineEdit*>("DurEdit")->setText("00:01:30");
+        f.findChild<QComboBox*>("DurEditOp")->setCurrentIndex(2);
+        f.findChild<QComboBox*>("TypComboOp")->setCurrentIndex(1);
+        f.findChild<QComboBox*>("TypCombo")->setCurrentIndex(3);
+        EXPECT_EQ(f.findChild<QComboBox*>("DKEditOp")->itemText(2).toStdString(), ">");
+        f.buildFilter();
+        EXPECT_EQ(f.FilterText(), "DUR<90 AND CALLED='O''Brien' AND OFFICIAL<>'M'");
+        v.applyFilter(f);
+        EXPECT_EQ(v.model()->rowCount(), 1);
+        EXPECT_EQ(v.statusPanel(2)->text().toStdString(), "Filt: 1");
+        EXPECT_TRUE(v.action("mnuFilter")->isChecked());
+
+        f.btnResetClick();
+        f.buildFilter();
+        EXPECT_EQ(f.FilterText(), "") << "with no value entered every row shows";
+        v.applyFilter(f);
+        EXPECT_EQ(v.model()->rowCount(), 100);
+        EXPECT_TRUE(v.statusPanel(2)->text().isEmpty());
+    });
+}
+
+TEST_F(Viewer, AFilterCountsCallsAndSumsThemWithoutTheGrandTotal)
+{
+    savedList("sums",
+              {Call("1", day, 1).withValue(10), Call("1", day, 2).withValue(20), Call("1", day, 3).withValue(30),
+               Call("2", day, 4).withValue(40), Call("", Date{}, -2).withValue(100)},
+              info("E", 100, 4));
+    showList("sums", [&](TReporter2& v) {
+        v.applyFilter([&] {
+            klv::TSetRepFilt& f = *v.filterDialog();
+            f.findChild<QLineEdit*>("ValEdit")->setText("35");
+            f.findChild<QComboBox*>("ValEditOp")->setCurrentIndex(2);  // <
+            f.buildFilter();
+            return std::ref(f);
+        }());
+        EXPECT_EQ(v.model()->rowCount(), 3);
+        EXPECT_EQ(v.statusPanel(2)->text().toStdString(), "Filt: 3");
+        EXPECT_EQ(v.statusPanel(3)->text().toStdString(), "60.00 Ft ( 76.20 Ft )");
+    });
+}
+
+TEST_F(Viewer, AProfileViewIsKeptWithTheSavedList)
+{
+    klv::Database sh(shared);
+    sh.exec("UPDATE \"filter.db\" SET Prof_ID = 2");
+    sh.exec("UPDATE \"view.db\" SET PROF_ID = 2");
+    const int three = klv::lists::createDefaultProfile(sh, "Three");
+    ASSERT_EQ(three, 3);
+    klv::lists::ColumnView view = klv::lists::ColumnView::natural();
+    view.visible[1] = false;  // no date
+    std::swap(view.position[0], view.position[4]);
+    klv::lists::writeColumnView(sh, three, view);
+    savedList("kept", {Call("1", day, 1).withCalled("555")}, info("E", 0, 1, 2));
+    showList("kept", [&](TReporter2& v) {
+        EXPECT_EQ(v.cbProfil->currentText().toStdString(), "Default");
+        v.cbProfil->setCurrentIndex(v.cbProfil->findText("Three"));
+        v.cbProfilChange(v.cbProfil->currentIndex());
+        const std::vector<std::string> shown = v.visibleFields();
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown[0], "CALLED");
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "DDATE"), 0);
+    });
+    EXPECT_EQ(one(lst, "SELECT PROF_ID FROM \"kept.db\""), "3") << "the list remembers the profile";
+}
+
+TEST_F(Viewer, ADamagedListBringsTheMessageAndThePreviousListBack)
+{
+    savedList("good", {Call("1", day, 1)}, info("E", 0, 1));
+    klv::Database(lst).exec("CREATE TABLE \"broken.dbf\" (x INTEGER)");
+    showList("good", [&](TReporter2& v) {
+        v.chooseList = [&](const std::string&, const std::string&) {
+            return std::optional(std::pair{lst + "broken.dbf", lst + "broken.db"});
+        };
+        v.mnuOpenClick();
+        EXPECT_EQ(notifier.texts().back(), "Sérült állomány !");
+        EXPECT_EQ(v.listTable(), "good.dbf");
+        EXPECT_TRUE(v.listOpen());
+    });
+}
+
+TEST_F(Viewer, SaveAsStaysInsideTheListFolder)
+{
+    CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);
+    klv::Database(site).exec("INSERT INTO \"gyujt2.dbf\" (EXT, START) VALUES ('7', 1)");
+    savedList("shown", {Call("1", day, 1)}, info("E", 0, 1));
+    showList("shown", [&](TReporter2& v) {
+        for (const std::string& bad : {std::string("../mellek"), site + "mellek.dbf", std::string("sqlite_master")}) {
+            v.saveAs(bad);
+            EXPECT_EQ(notifier.texts().back().find("A lista neve nem megfelelő"), 0u) << bad;
+        }
+        v.saveAs(lst + "april.dbf");
+        EXPECT_TRUE(v.listOpen());
+    });
+    EXPECT_EQ(one(lst, "SELECT EXT FROM \"april.dbf\""), "7");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'mellek%' AND sql LIKE '%EXT%'"), "0");
+}
+
+TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
+{
+    savedList("A", {Call("1", day, 1)}, info("E", 12.5, 1));
+    savedList("H", {Call("1", day, 1)}, info("H", 2000, 1), "");
+    savedList("B", {Call("1", day, 1)}, info("E", 1, 1));
+    klv::Database(lst).exec("ALTER TABLE \"B.dbf\" DROP COLUMN K_DIJ");
+    {
+        klv::Database db(lst);
+        klv::lists::writeListInfo(db, "C.db", info("E", 1, 1));
+    }
+    klv::TfrmBrowser browser(site, 0, session, false);
+    browser.show();
+    ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() > 0; }));
+    std::vector<std::string> names;
+    for (int i = 0; i < browser.lvLists->topLevelItemCount(); ++i)
+        names.push_back(browser.lvLists->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "H"}));
+    EXPECT_EQ(browser.lvLists->topLevelItem(0)->text(3).toStdString(), "12.50 Ft");
+    browser.fillList(7);
+    ASSERT_EQ(browser.lvLists->topLevelItemCount(), 1);
+    EXPECT_EQ(browser.lvLists->topLevelItem(0)->text(0).toStdString(), "H");
+
+    browser.fillList(0);
+    browser.headerClick(3);
+    EXPECT_EQ(browser.lvLists->headerItem()->text(3).toStdString(), "Végösszeg (a-z)");
+    EXPECT_EQ(browser.lvLists->topLevelItem(0)->text(0).toStdString(), "A");
+    browser.headerClick(3);
+    EXPECT_EQ(browser.lvLists->headerItem()->text(3).toStdString(), "Végösszeg (z-a)");
+    EXPECT_EQ(browser.lvLists->topLevelItem(0)->text(0).toStdString(), "H");
+
+    // A list without its units file shows the nine information lines and the error lines.
+    browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
+    ASSERT_EQ(browser.lbProp->count(), 12);
+    EXPECT_EQ(browser.lbProp->item(0)->text().toStdString(), "Riport tipusa: Hotelszoba listája");
+    EXPECT_EQ(browser.lbProp->item(9)->text().toStdString(), "Error opening file:");
+    EXPECT_TRUE(browser.OKBtn->isEnabled());
+    EXPECT_EQ(browser.ListPath, lst + "H.dbf");
+
+    // Without the right to delete, nothing goes.
+    browser.sbDelClick();
+    EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"H.dbf\""), "1");
+    browser.close();
+}
+
+TEST_F(Viewer, TheBrowserDeletesAListAfterTheQuestion)
+{
+    savedList("A", {Call("1", day, 1)}, info("E", 1, 1));
+    klv::TfrmBrowser browser(site, 0, session, true);
+    browser.show();
+    ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() == 1; }));
+    browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
+    notifier.queueButton(klv::MsgButton::No);
+    browser.sbDelClick();
+    EXPECT_EQ(notifier.messages().back().text, "1 lista törlése. Biztosan törli?");
+    EXPECT_TRUE(klv::Database(lst).tableExists("A.dbf"));
+    notifier.queueButton(klv::MsgButton::Yes);
+    browser.sbDelClick();
+    klv::Database db(lst);
+    EXPECT_FALSE(db.tableExists("A.dbf"));
+    EXPECT_FALSE(db.tableExists("A.db"));
+    EXPECT_FALSE(klv::paths::fileExists(lst + "A.txt"));
+    EXPECT_EQ(browser.lvLists->topLevelItemCount(), 0);
+    EXPECT_FALSE(browser.sbDel->isEnabled());
+}
+
+TEST_F(Viewer, TheDeletionWindow)
+{
+    savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
+    savedList("NoUnits", {Call("1", day, 1)}, info("E", 3, 1), "");
+    klv::TTalloDel window(site, shared, 0, session, true);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() > 0; }));
+    ASSERT_EQ(window.lbFiles->count(), 1) << "a list without its units file is no saved list";
+    EXPECT_EQ(window.lbFiles->item(0)->text().toStdString(), "X.db");
+    window.lbFiles->setCurrentRow(0);
+    window.lbFilesClick();
+    EXPECT_EQ(window.edTotal->text().toStdString(), "3.00 Ft");
+    EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Lst. állomány törlés");
+
+    window.rbAll->setChecked(true);
+    QStringList all;
+    for (int i = 0; i < window.lbFiles->count(); ++i)
+        all << window.lbFiles->item(i)->text();
+    EXPECT_TRUE(all.contains("NoUnits.dbf"));
+    EXPECT_FALSE(all.contains("kalvora.sqlite")) << "the folder's own store is never offered";
+
+    window.rbLists->setChecked(true);
+    window.lbFiles->item(0)->setSelected(true);
+    notifier.queueButton(klv::MsgButton::Yes);
+    window.btnDeleteClick();
+    EXPECT_EQ(notifier.messages().back().text, "1 állomány törlése. Biztosan törli?");
+    klv::Database db(lst);
+    EXPECT_FALSE(db.tableExists("X.db"));
+    EXPECT_FALSE(db.tableExists("X.dbf"));
+    EXPECT_FALSE(klv::paths::fileExists(lst + "X.txt"));
+    EXPECT_TRUE(db.tableExists("NoUnits.dbf"));
+    window.close();
+}
+
+TEST_F(Viewer, TheDeletionWindowRefusesWithoutTheRight)
+{
+    savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
+    klv::TTalloDel window(site, shared, 0, session, false);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() == 1; }));
+    window.lbFiles->item(0)->setSelected(true);
+    window.btnDeleteClick();
+    EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
+    EXPECT_TRUE(klv::Database(lst).tableExists("X.dbf"));
+    window.close();
+}
+
+TEST(FieldChooser, OrderVisibilityAndKeys)
+{
+    klv::TfrmSetField chooser(0);
+    chooser.FillList("Mellék", "EXT", true);
+    chooser.FillList("Dátum", "DDATE", false);
+    chooser.FillList("Start", "START", true);
+    std::string field = "unchanged";
+    EXPECT_FALSE(chooser.GetChkList(-1, field));
+    EXPECT_FALSE(chooser.GetChkList(3, field));
+    EXPECT_EQ(field, "unchanged");
+    auto* list = chooser.findChild<QListWidget*>("lbFields");
+    list->setCurrentRow(2);
+    chooser.moveUp();
+    chooser.moveUp();
+    std::vector<std::string> order;
+    for (int i = 0; i < 3; ++i) {
+        chooser.GetChkList(i, field);
+        order.push_back(field);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"START", "EXT", "DDATE"}));
+    EXPECT_FALSE(chooser.findChild<QPushButton*>("btnUp")->isEnabled()) << "at the top";
+
+    list->setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_FALSE(chooser.GetChkList(2, field)) << "Shift+Space does not toggle";
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(chooser.GetChkList(2, field));
+    chooser.showAll(false);
+    EXPECT_FALSE(chooser.GetChkList(0, field));
+}
+
+TEST_F(Viewer, TheProfileManager)
+{
+    klv::Database sh(shared);
+    sh.exec("UPDATE \"filter.db\" SET Prof_ID = 7");
+    sh.exec("UPDATE \"view.db\" SET PROF_ID = 7");
+    klv::TfrmProfile manager(shared, 0);
+    ASSERT_EQ(manager.lbProfiles->count(), 1);
+    manager.edName->setText("Default");
+    manager.edNameChange();
+    EXPECT_TRUE(manager.btnColumns->isEnabled());
+    EXPECT_FALSE(manager.btnNewDefault->isEnabled());
+    manager.edName->setText("Monthly");
+    manager.edNameChange();
+    EXPECT_FALSE(manager.btnColumns->isEnabled());
+    EXPECT_TRUE(manager.btnNewDefault->isEnabled());
+    EXPECT_TRUE(manager.btnNewClone->isEnabled());
+    manager.btnNewDefaultClick();
+    ASSERT_EQ(manager.lbProfiles->count(), 2);
+    const auto made = klv::lists::findProfile(sh, "Monthly");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->id, 8);
+    const auto view = klv::lists::readColumnView(sh, 8);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->position[16], 16);
+    EXPECT_TRUE(view->visible[16]);
+
+    manager.lbProfiles->setCurrentRow(1);
+    manager.lbProfilesClick();
+    EXPECT_TRUE(manager.btnDelete->isEnabled());
+    manager.btnDeleteClick();
+    EXPECT_EQ(manager.lbProfiles->count(), 1);
+    EXPECT_FALSE(klv::lists::findProfile(sh, "Monthly"));
+}
+
+}  // namespace
+
+LISTS_GUI_MAIN()

@@ -1,0 +1,147 @@
+// The run command's sample set-up as a newcomer meets it, with the real programs under the
+// offscreen platform: "klvmain --install-sample" lays the sample into an empty data folder,
+// "klvbatch /closeafter" imports and prices its calls into the site's monthly tables; a second
+// set-up leaves the installed folder exactly as it was, and a failed one leaves nothing behind.
+#include "main/core/sample/sampleinstallation.h"
+#include "platform/fs/filecontent.h"
+#include "platform/ini/inifile.h"
+#include "platform/store/database.h"
+#include "testsupport/tempfolder.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = KLV_SOURCE_DIR "/sample";
+
+class SampleSetup : public ::testing::Test {
+protected:
+    klv::testing::TempFolder temp;
+    std::string bin = temp.sub("bin");
+    std::string data = temp.sub("data");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    SampleSetup()
+    {
+        klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2DB", data);
+        for (const char* program : {"klvmain", "klvbatch"})
+            fs::copy_file(std::string(KLV_BIN_DIR) + "/" + program, bin + program);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
+        const std::string runtime = temp.sub("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    }
+
+    // Runs a program of bin/ to its end; its exit code, or -1 when it crashed or hung.
+    int run(const std::string& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(temp.path()));
+        p.start(QString::fromStdString(bin + program), arguments);
+        const bool ended = p.waitForFinished(180'000);
+        output = p.readAllStandardError().toStdString();
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(-1);
+            ADD_FAILURE() << program << " did not end within three minutes";
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    int installSample(const std::string& sample = kSample)
+    {
+        return run("klvmain", {"--install-sample", QString::fromStdString(sample)});
+    }
+
+    // Every file under the data folder with its bytes.
+    std::map<std::string, std::string> dataFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(data))
+            if (e.is_regular_file())
+                files[e.path().string()] = klv::readFileBytes(e.path().string()).bytes;
+        return files;
+    }
+
+    std::string output;
+};
+
+TEST_F(SampleSetup, LaysDownTheSampleWhoseCallsTheBatchProgramPricesAndLeavesItAloneThen)
+{
+    ASSERT_EQ(installSample(), 0) << output;
+    EXPECT_NE(output.find("Minta telephely"), std::string::npos) << output;
+    const std::string collected = data + "collection/minta/tele.dat";
+    ASSERT_TRUE(fs::exists(collected));
+    EXPECT_EQ(klv::IniFile(bin + "klvbatch.ini").readInteger("PROCESSING", "Repetition"), 1);
+
+    ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output;
+    EXPECT_FALSE(fs::exists(collected)) << "the raw file was not taken over";
+
+    // The calls of the raw file, priced, in the site's monthly tables: the outgoing ones cost.
+    klv::Database dat(data + "minta/DAT/");
+    int64_t calls = 0, priced = 0;
+    for (const std::string& table : dat.listTables("T*")) {
+        klv::Statement st =
+            dat.prepare("SELECT COUNT(*), COUNT(CASE WHEN N_VAL > 0 THEN 1 END) FROM " + klv::quoteIdent(table));
+        ASSERT_TRUE(st.next());
+        calls += st.field(0).integer();
+        priced += st.field(1).integer();
+    }
+    EXPECT_EQ(calls, 320);
+    EXPECT_GT(priced, 200);
+
+    // Set up again: the folder holds tables, so not a byte of it changes.
+    const std::map<std::string, std::string> before = dataFiles();
+    EXPECT_EQ(installSample(), 2) << output;
+    EXPECT_TRUE(before == dataFiles());
+}
+
+TEST_F(SampleSetup, AFailedSetUpLeavesNoTablesBehindSoThatTheNextOneCanRun)
+{
+    const std::string broken = temp.sub("broken");
+    fs::copy(kSample, broken, fs::copy_options::recursive);
+    fs::remove(broken + klv::kSampleRawFile);
+
+    EXPECT_EQ(installSample(broken), 1);
+    EXPECT_NE(output.find(klv::kSampleRawFile), std::string::npos) << output;
+    EXPECT_FALSE(klv::holdsTables(data));
+    EXPECT_FALSE(fs::exists(data + "collection"));
+
+    EXPECT_EQ(installSample(), 0) << output;
+}
+
+TEST(SampleCalls, MoveByWholeDaysSoThatTheLastCallFallsOnTheGivenDay)
+{
+    // Across a month and a year end; lines that are no call record stay as they are.
+    const std::string raw = "C100  261130 081734 000022 0696430033       1  \r\n"
+                            "header 261231\r\n"
+                            "C101  261201 090000 000100 2123456          2  \r\n";
+    int calls = 0;
+    const std::string moved = klv::redatedCalls(raw, klv::Date{2027, 1, 1}, &calls);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(moved,
+              "C100  261231 081734 000022 0696430033       1  \r\n"
+              "header 261231\r\n"
+              "C101  270101 090000 000100 2123456          2  \r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

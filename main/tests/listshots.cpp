@@ -1,0 +1,171 @@
+// Screenshots of the call-list windows for a person to look at (not a test): a month of calls
+// collected in the listing period window, an extension list made in the detailed-list window and
+// shown in the viewer, the viewer's filter dialog, and the saved-list browser. The PNG files go
+// into the folder named by KLV_SHOTS (default: the current folder).
+#include "main/tests/listwindowtesting.h"
+#include "main/ui/lists/listbrowser.h"
+#include "main/ui/lists/listfilterdialog.h"
+#include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/periodwindow.h"
+#include "main/ui/lists/reportwindow.h"
+
+#include "main/core/lists/reportunits.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+using klv::Date;
+using liststest::Call;
+using liststest::hms;
+
+std::string shotFolder()
+{
+    const char* env = std::getenv("KLV_SHOTS");
+    std::string folder = env && *env ? env : ".";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void shoot(QWidget& w, const char* name)
+{
+    QTest::qWait(100);
+    const std::string path = shotFolder() + name;
+    if (!w.grab().save(QString::fromStdString(path)))
+        ADD_FAILURE() << "cannot write " << path;
+    std::printf("%s\n", path.c_str());
+}
+
+class ListShots : public liststest::ListWindowTest {
+protected:
+    ListShots()
+    {
+        addTrunk("T01", 1, "1", 1, 0, "4561100");
+        addTrunk("T02", 2, "", 1, 0, "4561200");
+        klv::Database db(site);
+        const char* names[] = {"Kovács Anna", "Nagy Péter", "Szabó Éva", "Tóth Gábor", "Kiss Júlia", "Horváth Ádám"};
+        for (int i = 0; i < 6; ++i)
+            db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid, Nod) VALUES (:m, :n, '3000-01-01', -1)",
+                       {{"m", std::to_string(201 + i)}, {"n", names[i]}});
+        std::mt19937 rng(11);
+        const char* dks[] = {"H1", "B2", "M30", "N1"};
+        const char* marks[] = {"I", "H", "M"};
+        for (int n = 0; n < 240; ++n) {
+            const int ext = 201 + static_cast<int>(rng() % 6);
+            const int dk = static_cast<int>(rng() % 4);
+            const int dur = 15 + static_cast<int>(rng() % 900);
+            std::string called = dk == 3 ? "0049301234" : dk == 2 ? "06301234567" : "2345678";
+            called[called.size() - 1] = static_cast<char>('0' + rng() % 10);
+            addCall(Call(std::to_string(ext), Date{2024, 3, 1 + static_cast<int>(rng() % 31)},
+                         hms(7, 0) + static_cast<int>(rng() % (10 * 3600)))
+                        .withDur(dur)
+                        .withCalled(called)
+                        .withCo(rng() % 2 ? "T01" : "T02")
+                        .withDk(dks[dk])
+                        .withValue((dk + 1) * dur / 60.0 * 12.5)
+                        .withOfficial(marks[rng() % 3]));
+        }
+    }
+};
+
+TEST_F(ListShots, PeriodReportViewerAndBrowser)
+{
+    {
+        klv::TKerdez w(settings, session, checks);
+        w.show();
+        ASSERT_TRUE(liststest::waitFor([&] { return w.cbProfil->count() > 0; }));
+        w.kezdoev->setValue(2024);
+        w.kezdoho->setCurrentIndex(2);
+        w.Kezdonap->setSelectedDate(QDate(2024, 3, 1));
+        w.vegev->setValue(2024);
+        w.vegho->setCurrentIndex(2);
+        w.vegnap->setSelectedDate(QDate(2024, 3, 31));
+        w.vegora->setCurrentIndex(23);
+        w.vegperc->setCurrentIndex(59);
+        w.nbora->setCurrentIndex(23);
+        w.nbperc->setCurrentIndex(59);
+        shoot(w, "period.png");
+        w.btnQuery->click();
+    }
+
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    w.setKind(klv::lists::UnitKind::Extension);
+    w.FreeUnitObjects();
+    {
+        klv::Database db(site);
+        for (const auto& u : klv::lists::siteUnits(db, klv::lists::UnitKind::Extension))
+            w.AddUnitNod(u.code, u.name, u.node);
+    }
+    w.resize(900, 640);
+    w.show();
+    ASSERT_TRUE(liststest::waitFor([&] { return w.SrcList->count() == 6; }));
+    w.SrcList->item(1)->setSelected(true);
+    w.IncludeBtnClick();
+    w.cbProfil->setEditText("Havi");
+    w.chkAutoSave->click();
+    w.findChild<QLineEdit*>("edErth")->setText("20");
+    shoot(w, "report-units.png");
+    w.PageControl1->setCurrentIndex(1);
+    shoot(w, "report-filters.png");
+    w.PageControl1->setCurrentIndex(3);
+    shoot(w, "report-format.png");
+    w.PageControl1->setCurrentIndex(0);
+    bool shown = false;
+    w.onViewerShown = [&](klv::TReporter2& viewer) {
+        if (shown) {
+            viewer.close();
+            return;
+        }
+        viewer.resize(1200, 700);
+        viewer.NVSGrid->selectRow(2);
+        shoot(viewer, "viewer.png");
+        viewer.action("mnuInfo")->setChecked(true);
+        shoot(viewer, "viewer-info.png");
+        viewer.filterDialog()->show();
+        shoot(*viewer.filterDialog(), "viewer-filter.png");
+        viewer.filterDialog()->hide();
+        shown = true;
+        viewer.close();
+    };
+    w.OkBtnClick();
+    EXPECT_TRUE(shown);
+
+    // A saved list in the browser, with its properties.
+    if (!w.chkAutoSave->isChecked())
+        w.chkAutoSave->click();
+    w.fileForm->button(0)->click();
+    w.IncAllBtnClick();
+    w.OkBtnClick();
+    klv::TfrmBrowser browser(site, 0, session, true);
+    browser.resize(900, 400);
+    browser.show();
+    ASSERT_TRUE(liststest::waitFor([&] { return browser.lvLists->topLevelItemCount() > 0; }));
+    browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
+    browser.listClick();
+    browser.sbProp->click();
+    shoot(browser, "browser.png");
+    browser.reject();
+    w.reject();
+}
+
+}  // namespace
+
+LISTS_GUI_MAIN()

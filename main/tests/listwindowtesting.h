@@ -1,0 +1,113 @@
+#pragma once
+// Window tests of the call lists: a site with its tables (ListSite), the settings and session the
+// windows receive, saved lists written straight into the LST folder, and waits with deadlines.
+
+#include "main/core/lists/listinfo.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/core/users/usersession.h"
+#include "main/tests/liststesting.h"
+
+#include "platform/notify/scriptednotifier.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace liststest {
+
+// Waits on the event loop until the condition holds; false when 10 seconds pass first.
+inline bool waitFor(const std::function<bool()>& condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// Runs work on the event loop as soon as the modal dialog of that object name is up.
+inline void whenModal(const char* name, std::function<void(QWidget*)> work)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, work, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == name && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            work(modal);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the dialog " << name << " never came up";
+            if (modal)
+                modal->close();
+        }
+    });
+    timer->start();
+}
+
+class ListWindowTest : public ListSite {
+protected:
+    klv::ScriptedNotifier notifier;
+    std::string bin = tmp.sub("bin");
+    klv::MainSettings settings;
+    klv::UserSession session{shared};
+    int reporterCount = 0;
+
+    ListWindowTest()
+    {
+        settings.ExeDir = bin;
+        settings.SharedDataPath = shared;
+        settings.SiteDataPath = site;
+        settings.CurSysName = "Site one";
+        settings.VatPercent = 27;
+        CHKDB_LOGDB(shared.c_str());
+        CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
+        CHKDB_INFO(site.c_str(), "gyujto.db");
+    }
+
+    // A saved list in the LST folder: its calls, information row and units file.
+    void savedList(const std::string& name, const std::vector<Call>& calls, const klv::lists::ListInfo& info,
+                   const std::string& units = "[100] Anna\r\n")
+    {
+        CHKDB_GYUJTOK(lst.c_str(), (name + ".dbf").c_str(), true);
+        klv::Database db(lst);
+        for (const Call& c : calls)
+            db.execute("INSERT INTO " + klv::quoteIdent(name + ".dbf")
+                           + " (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, OO, PIN) VALUES (:ext, :d, "
+                             ":start, :dur, :called, :co, :val, :dk, :off, :off, :pin)",
+                       {{"ext", c.ext},
+                        {"d", c.date.isValid() ? klv::Value(c.date) : klv::Value()},
+                        {"start", c.start},
+                        {"dur", c.dur},
+                        {"called", c.called},
+                        {"co", c.co},
+                        {"val", c.value},
+                        {"dk", c.dk},
+                        {"off", c.official},
+                        {"pin", c.pin}});
+        klv::lists::writeListInfo(db, name + ".db", info);
+        if (!units.empty()) {
+            std::FILE* f = std::fopen((lst + name + ".txt").c_str(), "wb");
+            std::fwrite(units.data(), 1, units.size(), f);
+            std::fclose(f);
+        }
+    }
+};
+
+}  // namespace liststest
+
+#define LISTS_GUI_MAIN()                                                                                               \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        ::testing::InitGoogleTest(&argc, argv);                                                                        \
+        return RUN_ALL_TESTS();                                                                                        \
+    }

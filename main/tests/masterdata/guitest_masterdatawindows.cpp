@@ -1,0 +1,288 @@
+// The smaller master-data windows on their main paths, as their users work them: providers and
+// packages with the clone of a new one, dialling codes with the code file, places, cities,
+// primary areas, a package's codes, charge groups and zone names, the holiday calendar, account
+// codes and band discounts; and the main menu commands that open them.
+#include "main/tests/masterdata/masterdatawindowtest.h"
+
+#include "main/ui/masterdata/accountcodewindow.h"
+#include "main/ui/masterdata/areawindow.h"
+#include "main/ui/masterdata/banddiscountwindow.h"
+#include "main/ui/masterdata/chargegroupwindow.h"
+#include "main/ui/masterdata/citywindow.h"
+#include "main/ui/masterdata/codewindow.h"
+#include "main/ui/masterdata/holidaywindow.h"
+#include "main/ui/masterdata/packageclonedialog.h"
+#include "main/ui/masterdata/packagecodewindow.h"
+#include "main/ui/masterdata/packagewindow.h"
+#include "main/ui/masterdata/placewindow.h"
+#include "main/ui/masterdata/providerwindow.h"
+#include "main/ui/masterdata/zonenamewindow.h"
+#include "platform/fs/filecontent.h"
+#include "platform/grid/storetablemodel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+using MasterDataWindows = mdtest::MasterDataWindowTest;
+
+TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
+{
+    klv::TfrmSzolgN providers(settings(), mainForm.get());
+    EXPECT_EQ(providers.lbSzolg->count(), 0);
+    type(providers.edName, "Első szolgáltató");
+    ASSERT_TRUE(providers.btnNew->isEnabled()) << "the first provider is added by its name";
+    providers.btnNew->click();
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "szolgn.db")"), ElementsAre("1|Első szolgáltató"));
+
+    klv::Database(data).exec(R"(INSERT INTO "szolg.db" VALUES (1, 'Alap', NULL); INSERT INTO "szolgx.db" VALUES (1, 1);
+        INSERT INTO "csomag.db" VALUES (10, 1, 10, '1', 1);
+        INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "DESR") VALUES (1, 1, '3000-01-01', 'Helyi'))");
+    klv::TfrmSzolg packages(settings(), mainForm.get());
+    packages.cbSzolg->setCurrentIndex(0);
+    type(packages.edName, "Új csomag");
+    ASSERT_TRUE(packages.btnAdd->isEnabled());
+    shelltest::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* clone = static_cast<klv::TfrmClonCsom*>(d);
+        EXPECT_EQ(clone->cbClon->itemText(0), "Nincs klónozás");
+        clone->cbClon->setCurrentIndex(clone->cbClon->findText("Alap"));
+        clone->btnOk->click();
+    });
+    packages.btnAddClick();
+    EXPECT_THAT(rows(data, R"(SELECT "SZ_AZON", "SZ_NEV" FROM "szolg.db" ORDER BY 1)"),
+                ElementsAre("1|Alap", "2|Új csomag"));
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "csomag.db" WHERE "SP_ID" = 2)"), ElementsAre("10|2|10|1|2"));
+    EXPECT_THAT(rows(data, R"(SELECT "DESR" FROM "tblDij.db" WHERE "Szolg_ID" = 2)"), ElementsAre("Helyi"));
+    EXPECT_TRUE(providers.lbSzolg->count() == 1);
+
+    // A package whose tariffs another package borrows stays, and says why.
+    packages.lbCsomag->setCurrentItem(packages.lbCsomag->findItems("Alap", Qt::MatchExactly).front());
+    klv::Database(data).execute(R"(UPDATE "csomag.db" SET "Sp_mod" = 1 WHERE "SP_ID" = 2)");
+    notifier.queueButton(klv::MsgButton::Yes);
+    packages.btnDel->click();
+    ASSERT_EQ(notifier.texts().size(), 2u);
+    EXPECT_THAT(notifier.texts()[1], ::testing::EndsWith("Új csomag"));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "szolg.db")"), ElementsAre("2"));
+}
+
+TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)
+{
+    klv::TfrmKodMan codes(settings(), mainForm.get());
+    codes.show();
+    type(codes.edPrefix, "0696");
+    codes.cbName->setEditText("Győr");
+    ASSERT_TRUE(codes.btnNew->isEnabled());
+    codes.btnNew->click();
+    type(codes.edPrefix, "0036");
+    codes.cbName->setEditText("Ausztria");
+    codes.btnNew->click();
+    ASSERT_EQ(codes.lbPrefix->topLevelItemCount(), 2);
+    codes.cbFilter->setCurrentIndex(3);
+    emit codes.cbFilter->activated(3);
+    ASSERT_EQ(codes.lbPrefix->topLevelItemCount(), 1);
+    EXPECT_EQ(codes.lbPrefix->topLevelItem(0)->text(1), "Ausztria");
+
+    const std::string file = tmp.path() + "kodok.csv";
+    codes.ChooseFile = [&](bool) { return std::optional<std::string>(file); };
+    codes.mnuExportClick();
+    EXPECT_EQ(klv::readFileBytes(file).bytes, "KOD;HELY;HELY_ID\r\n0036;Ausztria;2\r\n0696;Győr;1\r\n");
+    ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;HELY;HELY_ID\r\n0696;Győr;1\r\n0696;Győr;1\r\n"));
+    codes.mnuImportClick();
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    EXPECT_THAT(notifier.texts()[0], ::testing::StartsWith("Error while importing. Message:"));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "kodok.db")"), ElementsAre("2")) << "the codes as they were";
+
+    klv::TfrmHelynev places(settings(), mainForm.get());
+    places.lbHelynev->setCurrentItem(places.lbHelynev->findItems("Győr", Qt::MatchExactly).front());
+    places.btnDel->click();
+    ASSERT_EQ(notifier.texts().size(), 2u);
+    EXPECT_EQ(notifier.texts()[1], "A helységnév használatban van. Nem törölhető !");
+    type(places.edName, "Pápa");
+    places.btnNew->click();
+    EXPECT_THAT(rows(data, R"(SELECT "Hely_ID" FROM "helynev.db" WHERE "Hely" = 'Pápa')"), ElementsAre("3"));
+    places.btnDel->click();
+    EXPECT_TRUE(rows(data, R"(SELECT * FROM "helynev.db" WHERE "Hely" = 'Pápa')").empty());
+}
+
+TEST_F(MasterDataWindows, CitiesInsertedInTheGridAndOrderedByName)
+{
+    klv::TVarosDlg cities(settings(), mainForm.get());
+    cities.show();
+    QApplication::processEvents();
+    for (const auto& [code, city] : {std::pair{"0049", "Berlin"}, std::pair{"0043", "Wien"}}) {
+        cities.insertRow();
+        klv::StoreTableModel* m = cities.model();
+        m->setData(m->index(m->rowCount() - 1, 0), code, Qt::EditRole);
+        m->setData(m->index(m->rowCount() - 1, 1), city, Qt::EditRole);
+        ASSERT_TRUE(cities.post());
+    }
+    cities.insertRow();
+    cities.model()->setData(cities.model()->index(2, 0), "0049", Qt::EditRole);
+    EXPECT_FALSE(cities.post()) << "the key refuses a code twice";
+    cities.model()->cancel();
+    klv::Database(data).dropIndex("kodnvar.db", "Varos");
+    cities.mnuNev->trigger();
+    EXPECT_TRUE(cities.mnuNev->isChecked());
+    EXPECT_EQ(cities.model()->displayText(0, 1), "Berlin");
+    EXPECT_TRUE(klv::Database(data).indexExists("kodnvar.db", "Varos")) << "a lost index is made again";
+    cities.mnuKod->trigger();
+    EXPECT_EQ(cities.model()->displayText(0, 1), "Wien");
+}
+
+TEST_F(MasterDataWindows, AreasAndThePackageCodes)
+{
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Szolgáltató');
+        INSERT INTO "szolg.db" VALUES (1, 'Alap', NULL); INSERT INTO "szolgx.db" VALUES (1, 1);
+        INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa');
+        INSERT INTO "kodok.db" VALUES ('0696', 1), ('0689', 2);
+        INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "DESR") VALUES (1, 1, '3000-01-01', 'Távolsági'))");
+    klv::TfrmKorzetek areas(settings(), mainForm.get());
+    type(areas.edKod, "96");
+    areas.cbHely->setCurrentIndex(areas.cbHely->findText("Győr"));
+    areas.cbSzolg->setCurrentIndex(0);
+    areas.btnNew->click();
+    type(areas.edKod, "96");
+    EXPECT_FALSE(areas.btnNew->isEnabled()) << "a code typed twice is not added twice";
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "Primer.db")"), ElementsAre("96|1|1"));
+
+    settings().SysDefSzolg = 1;
+    klv::TfrmKodok codes(settings(), mainForm.get());
+    EXPECT_EQ(codes.lbKodok->topLevelItemCount(), 0);
+    codes.cbNev1->setEditText("Győr");
+    codes.cbPrKod->setEditText("Alap -> Távolsági");
+    ASSERT_TRUE(codes.btnNew->isEnabled());
+    codes.btnNew->click();
+    ASSERT_EQ(codes.lbKodok->topLevelItemCount(), 1);
+    EXPECT_EQ(codes.lbKodok->topLevelItem(0)->text(3), "Távolsági");
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "csomag.db")"), ElementsAre("1|1|1|1|1"));
+    codes.lbKodok->setCurrentItem(codes.lbKodok->topLevelItem(0));
+    emit codes.lbKodok->itemClicked(codes.lbKodok->topLevelItem(0), 0);
+    EXPECT_FALSE(codes.btnEdit->isEnabled()) << "its tariff is listed";
+    codes.btnDel->click();
+    EXPECT_TRUE(rows(data, R"(SELECT * FROM "csomag.db")").empty());
+}
+
+TEST_F(MasterDataWindows, ChargeGroupsAndZoneNames)
+{
+    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    groups.show();
+    ASSERT_EQ(groups.lbDijCsop->count(), 1);
+    type(groups.edName, "-------");
+    EXPECT_FALSE(groups.btnAdd->isEnabled()) << "a listed name";
+    type(groups.edName, "Mobil");
+    groups.edSAP->setText("M1");
+    groups.btnAdd->click();
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "DIJCSOP.DB" ORDER BY "ID")"), ElementsAre("0|-------|", "1|Mobil|M1"));
+
+    klv::TfrmTZones zones(settings(), mainForm.get());
+    zones.show();
+    ASSERT_EQ(zones.lbTZones->count(), 10);
+    zones.lbTZones->setCurrentRow(2);
+    EXPECT_EQ(zones.edID->text(), "2");
+    type(zones.edName, "Csúcs");
+    zones.btnMod->click();
+    EXPECT_THAT(rows(data, R"(SELECT "Nev" FROM "tblZName.DB" WHERE "ID" = '2')"), ElementsAre("Csúcs"));
+}
+
+TEST_F(MasterDataWindows, HolidaysBrowsedWithoutWritingAndToggledByDoubleClick)
+{
+    klv::Clock::setNow(klv::DateTime{klv::Date{2024, 5, 10}, {}});
+    klv::TUnnepForm w(settings(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.YearEdit->value(), 2024);
+    EXPECT_EQ(w.StringGrid1->item(1, 5)->background().color(), QColor(Qt::red)) << "1 May";
+    EXPECT_EQ(w.StringGrid1->item(30, 2)->background().color(), QColor(Qt::black)) << "30 February";
+    w.YearEdit->setValue(2025);
+    w.YearEdit->setValue(2026);
+    EXPECT_FALSE(klv::Database(data).tableExists("tblHld.db")) << "browsing writes nothing";
+
+    w.StringGrid1DblClick(2, 1);  // 2 January 2026, a Friday
+    EXPECT_EQ(w.StringGrid1->item(2, 1)->background().color(), QColor(Qt::red));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110")) << "the default set and the day";
+    w.StringGrid1DblClick(29, 2);  // no 29 February in 2026
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110"));
+}
+
+TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)
+{
+    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    type(w.ed_nev, "Projekt");
+    type(w.ed_kod, "11");
+    type(w.ed_dij, "1,5");
+    ASSERT_TRUE(w.btnNew->isEnabled());
+    w.btnNew->click();
+    type(w.ed_kod, "11");
+    EXPECT_FALSE(w.btnNew->isEnabled()) << "an existing code";
+    type(w.ed_dij, "2");
+    ASSERT_TRUE(w.btnMod->isEnabled());
+    w.btnMod->click();
+    EXPECT_THAT(rows(site(), R"(SELECT * FROM "account.dbf")"), ElementsAre("11|Projekt|2"));
+    type(w.ed_dij, "sok");
+    w.btnMod->click();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Nem szám: sok"));
+    EXPECT_TRUE(w.find("NEV", "proj"));
+    w.close();
+    EXPECT_EQ(one(data, R"(SELECT "EVT" FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Témakód módosítás");
+}
+
+TEST_F(MasterDataWindows, BandDiscountsByNameAndPackage)
+{
+    klv::Database(data).execute(R"(INSERT INTO "szolg.db" VALUES (3, 'Üzleti', NULL))");
+    klv::TFrmDiscnt w(settings(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    type(w.edName, "Sáv");
+    w.edSTART->setText("1000");
+    w.edSRNG->setText("100");
+    w.edNEXT->setText("0");
+    w.edNRNG->setText("0");
+    w.btnAdd->click();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Válasszon csomagot !"));
+    w.cbCsom->setCurrentIndex(0);
+    w.btnAdd->click();
+    EXPECT_THAT(rows(site(), R"(SELECT * FROM "discnt.dbf")"), ElementsAre("Sáv|3|1000|100|0|0"));
+    EXPECT_EQ(w.model()->displayText(0, 1), "Üzleti");
+    type(w.edSTART, "2000");
+    ASSERT_TRUE(w.btnMod->isEnabled());
+    notifier.queueButton(klv::MsgButton::Yes);
+    w.close();
+    EXPECT_THAT(rows(site(), R"(SELECT "StartRng" FROM "discnt.dbf")"), ElementsAre("2000")) << "saved on closing";
+}
+
+TEST_F(MasterDataWindows, TheMenuCommandsOpenTheirWindows)
+{
+    const std::pair<const char*, const char*> commands[] = {
+        {"mnuDij", "frmDijak"},        {"mnuSzolg", "frmSzolgN"},    {"mnuInterCity", "VarosDlg"},
+        {"mnuTavKod", "frmKodok"},     {"mnuPrimer", "frmKorzetek"}, {"mnuCoGroup", "frmCoGroup"},
+        {"mnuAccount", "AccParamSet"}, {"mnuHoliday", "UnnepForm"},  {"mnuNumbers", "UgyfelParamSet"},
+        {"mnuDisCount", "FrmDiscnt"},
+    };
+    for (const auto& [command, window] : commands) {
+        QAction* a = mainForm->action(command);
+        ASSERT_TRUE(a && a->isEnabled()) << command;
+        shelltest::ModalScript modals;
+        a->trigger();
+        EXPECT_THAT(modals.seen(), ElementsAre(window)) << command;
+    }
+    EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

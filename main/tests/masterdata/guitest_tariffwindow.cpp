@@ -1,0 +1,179 @@
+// The tariff table editor as its user works it: a new tariff named and priced in the per-minute
+// display, a zone set by a key over the hour grid, a version closed at a date, and the values the
+// editor refuses with a message. With KLV_SCREENSHOT_DIR set, the window is saved there.
+#include "main/tests/masterdata/masterdatawindowtest.h"
+
+#include <gmock/gmock.h>
+
+#include "main/ui/masterdata/tariffwindow.h"
+#include "main/ui/masterdata/zonegrid.h"
+#include "platform/gui/numedit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cstdlib>
+
+namespace {
+
+using klv::TfrmDijak;
+
+class TariffWindow : public mdtest::MasterDataWindowTest {
+protected:
+    TariffWindow()
+    {
+        klv::Database shared(data);
+        shared.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alap'), (2, 'Üzleti'))");
+        shared.execute(R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev") VALUES (4, 'Mobil'))");
+        settings().SysDefSzolg = 2;
+        settings().VatPercent = 27;
+    }
+
+    // Types a text into an edit and leaves it, as the user does.
+    static void typeAndLeave(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->setText(text);
+        edit->setModified(true);
+        emit edit->editingFinished();
+        QApplication::processEvents();
+    }
+
+    // The fields of the package's newest tariff row, joined by "|".
+    std::string tariff(const std::string& columns)
+    {
+        const auto r =
+            rows(data, "SELECT " + columns + R"( FROM "tblDij.db" WHERE "Szolg_ID" = 2 ORDER BY "VALID" DESC)");
+        return r.empty() ? std::string() : r.front();
+    }
+};
+
+TEST_F(TariffWindow, ANewTariffNamedPricedAndZoned)
+{
+    TfrmDijak w(settings(), mainForm.get());
+    w.show();
+    EXPECT_EQ(w.cbSzolg->currentText(), "Üzleti") << "the site's default package";
+    EXPECT_EQ(w.lbTablak->count(), 0);
+    w.btnNew->click();
+    ASSERT_EQ(w.lbTablak->count(), 1);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    typeAndLeave(w.edNev, "Távolsági");
+    typeAndLeave(w.edID, "B2");
+    typeAndLeave(w.edHossz, "30");
+    w.cbDijCsop->setCurrentIndex(w.cbDijCsop->findText("Mobil"));
+    emit w.cbDijCsop->activated(w.cbDijCsop->currentIndex());
+    EXPECT_EQ(tariff(R"("DESR", "ID", "Egyseghossz", "DIJCSOP")"), "Távolsági|B2|30|4");
+    EXPECT_EQ(w.lbTablak->item(0)->text(), "Távolsági");
+
+    // 12 a minute net is 6 a unit of 30 seconds; the gross display shows it with the VAT.
+    typeAndLeave(w.eDij[1], "12,0");
+    typeAndLeave(w.eAlap[1], "10");
+    EXPECT_EQ(tariff(R"("I1", "A1")"), "6|10");
+    w.rbDisplay[2]->click();
+    EXPECT_EQ(w.eDij[1]->text(), "15.2400");
+    EXPECT_EQ(w.eAlap[1]->text(), "12.7000");
+    w.rbDisplay[0]->click();
+    EXPECT_EQ(w.eDij[1]->text(), "6.0000");
+
+    // "3" over the workday cell of hour 8.
+    const QPoint cell = w.grdZona->cellRect(1, 9).center();
+    QMouseEvent move(QEvent::MouseMove, cell, w.grdZona->mapToGlobal(cell), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.grdZona, &move);
+    QTest::keyClick(w.grdZona, Qt::Key_3);
+    EXPECT_EQ(tariff(R"(substr("ZONAK", 9, 1))"), "3");
+
+    // The first-period zone item "1" is zone digit 0.
+    w.chkElsoImp->click();
+    w.cbElsoDij->setCurrentIndex(1);
+    emit w.cbElsoDij->activated(1);
+    EXPECT_EQ(tariff(R"("ELSO_IMP", "ELSO_DIJ")"), "1|0");
+    EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+}
+
+TEST_F(TariffWindow, RefusedValuesWriteNothingAndSayWhy)
+{
+    TfrmDijak w(settings(), mainForm.get());
+    w.show();
+    w.btnNew->click();
+    typeAndLeave(w.edNev, "Helyi");
+    typeAndLeave(w.edHossz, "0");
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    EXPECT_EQ(notifier.texts()[0], "Az egységhossz legalább 1 másodperc !");
+    EXPECT_EQ(notifier.messages()[0].caption, "Hibás számérték");
+    EXPECT_EQ(tariff(R"("Egyseghossz")"), "1");
+
+    typeAndLeave(w.edHossz, "60");
+    notifier.clear();
+    typeAndLeave(w.eAlap[2], "tíz");
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    EXPECT_EQ(notifier.messages()[0].caption, "Nem numerikus érték!");
+    EXPECT_EQ(tariff(R"("A2")"), "0");
+}
+
+TEST_F(TariffWindow, ClosingTheCurrentVersion)
+{
+    TfrmDijak w(settings(), mainForm.get());
+    w.show();
+    w.btnNew->click();
+    typeAndLeave(w.edNev, "Helyi");
+    EXPECT_FALSE(w.cbValid->isEnabled());
+    EXPECT_TRUE(w.btnDel->isEnabled()) << "the only version can be deleted";
+
+    notifier.queueText("2024.06.30");
+    w.btnValid->click();
+    EXPECT_EQ(w.cbValid->count(), 2);
+    EXPECT_EQ(w.cbValid->itemText(1), "2024.06.30");
+    EXPECT_FALSE(w.btnDel->isEnabled()) << "a tariff with a closed version stays";
+
+    // A date already used, then one before it, then cancel.
+    notifier.queueText("2024.06.30");
+    notifier.queueText("2024.05.31");
+    notifier.queueText(std::nullopt);
+    w.btnValid->click();
+    ASSERT_EQ(notifier.texts().size(), 2u);
+    EXPECT_EQ(notifier.texts()[0], "Hiba!\nIlyen dátum végződéssel már létezik díjtábla!");
+    EXPECT_THAT(notifier.texts()[1], ::testing::StartsWith("Hiba!\nEgy korábbi időszak"));
+    EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "tblDij.db")"), "2");
+
+    w.cbValid->setCurrentIndex(1);
+    emit w.cbValid->activated(1);
+    EXPECT_FALSE(w.btnValid->isEnabled());
+    EXPECT_TRUE(w.btnDel->isEnabled());
+    notifier.queueButton(klv::MsgButton::Yes);
+    w.btnDel->click();
+    EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "tblDij.db")"), "1");
+    EXPECT_EQ(w.cbValid->count(), 1);
+}
+
+TEST_F(TariffWindow, Screenshot)
+{
+    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    TfrmDijak w(settings(), mainForm.get());
+    w.show();
+    w.btnNew->click();
+    typeAndLeave(w.edNev, "Távolsági");
+    typeAndLeave(w.edHossz, "60");
+    for (int h = 9; h <= 17; ++h)
+        w.setZone(1, h, '2');
+    w.setZone(2, 1, '5');
+    typeAndLeave(w.eDij[1], "12");
+    typeAndLeave(w.eDij[2], "18");
+    typeAndLeave(w.eAlap[2], "10");
+    for (int page = 0; page < 3; ++page) {
+        w.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        w.grab().save(QString("%1/tariff%2.png").arg(QString::fromUtf8(dir)).arg(page));
+    }
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

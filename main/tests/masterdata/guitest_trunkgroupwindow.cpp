@@ -1,0 +1,174 @@
+// The trunk-group window as its user works it: the tree with port counts, a new group through
+// its dialog, groups and ports moved by drop, a group refused below itself, delete only of an
+// empty leaf, the port search, and a group file with a loop refused on import. With
+// KLV_SCREENSHOT_DIR set, the window is saved there.
+#include "main/tests/masterdata/masterdatawindowtest.h"
+
+#include "main/core/masterdata/refused.h"
+#include "main/ui/masterdata/trunkgroupdialog.h"
+#include "main/ui/masterdata/trunkgroupwindow.h"
+#include "platform/fs/filecontent.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+namespace {
+
+using klv::TfrmCoGroup;
+
+class TrunkGroupWindow : public mdtest::MasterDataWindowTest {
+protected:
+    TrunkGroupWindow()
+    {
+        klv::Database shared(data);
+        shared.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alap'), (2, 'Üzleti'))");
+        klv::Database site(settings().SiteDataPath);
+        site.execute(R"(INSERT INTO "cogrp.db" ("id", "parent", "name", "id_szolg") VALUES (1, 0, 'Kimenő', 1),
+                        (2, 1, 'Mobil', 1))");
+        site.execute(R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "Imp", "TMin", "TMax", "levon", "Elofiz", "GRP",
+                        "Valid") VALUES ('010001', '1234', 1, 0, 3600, 5, 100, 1, '2024-01-31'),
+                        ('010001', '1234', 1, 0, 3600, 5, 150, 1, '3000-01-01'),
+                        ('010002', '5_678', 0, 10, 600, 0, 0, 1, '3000-01-01'),
+                        ('010003', '9999', 0, 0, 600, 0, 0, NULL, '3000-01-01'))");
+    }
+
+    std::vector<std::string> nodeTexts(TfrmCoGroup& w)
+    {
+        std::vector<std::string> out;
+        QTreeWidgetItemIterator it(w.TreeView1);
+        for (; *it; ++it)
+            out.push_back((*it)->text(0).toStdString());
+        return out;
+    }
+};
+
+TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
+{
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    const std::string site = settings().CurSysName;
+    EXPECT_THAT(nodeTexts(w), ::testing::ElementsAre(site + " (1)", "Kimenő (3)", "Mobil (0)"))
+        << "a port with an older version counts twice until its group is listed";
+    ASSERT_EQ(w.selectedGroup(), 0);
+    w.TreeView1->setCurrentItem(w.groupItem(1));
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (2)");
+    w.setView(3);
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "010001");
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2), "Mért");
+    EXPECT_EQ(w.ListView1->topLevelItem(1)->text(3), "0:00:10");
+    w.setView(2);
+    EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "[010001] 1234");
+
+    // A group never goes below its own descendant; a drop on an item makes a child.
+    EXPECT_THROW(w.dropGroup(1, w.groupItem(2), TfrmCoGroup::DropPlace::OnItem), klv::Refused);
+    EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT "parent" FROM "cogrp.db" WHERE "id" = 1)"), "0");
+    w.dropGroup(2, nullptr, TfrmCoGroup::DropPlace::Empty);
+    EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT "parent" FROM "cogrp.db" WHERE "id" = 2)"), "-1");
+
+    // Ports dropped on a group take every version with them.
+    w.TreeView1->setCurrentItem(w.groupItem(1));
+    w.dropPorts({"010001"}, w.groupItem(2));
+    EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT COUNT(*) FROM "pabx4.dbf" WHERE "GRP" = 2)"), "2");
+    EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (1)");
+
+    // Only an empty leaf can go.
+    w.enterSide(TfrmCoGroup::Side::Tree);
+    w.TreeView1->setCurrentItem(w.groupItem(1));
+    EXPECT_FALSE(w.deleteEnabled());
+    w.TreeView1->setCurrentItem(w.groupItem(0));
+    EXPECT_FALSE(w.deleteEnabled()) << "group 0 has a child and a port";
+
+    // The search finds the text as typed: "_" is no wildcard.
+    w.ed_find->setText("5_6");
+    w.btnFindClick();
+    EXPECT_EQ(w.selectedGroup(), 1);
+    ASSERT_EQ(w.selectedPorts().size(), 1u);
+    EXPECT_EQ(w.selectedPorts()[0], "010002");
+    w.ed_find->setText("nincs");
+    w.btnFindClick();
+    EXPECT_THAT(notifier.texts(), ::testing::ElementsAre("Nincs ilyen egység: nincs"));
+}
+
+TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
+{
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    w.TreeView1->setCurrentItem(w.groupItem(2));
+    w.enterSide(TfrmCoGroup::Side::Tree);
+    shelltest::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* dialog = static_cast<klv::TfrmCoGrpName*>(d);
+        EXPECT_EQ(dialog->ed_id->text(), "3");
+        EXPECT_EQ(dialog->cbParent->currentText(), "Mobil");
+        dialog->ed_name->setText("Új");
+        // Below itself: Ok goes off; back to the top, it comes on again.
+        dialog->cbParent->setCurrentIndex(dialog->cbParent->findText("---"));
+        dialog->cbSzolg->setCurrentIndex(dialog->cbSzolg->findText("Üzleti"));
+        dialog->btnOk->click();
+    });
+    w.mnuNewClick();
+    EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT "parent" || '/' || "id_szolg" FROM "cogrp.db" WHERE "id" = 3)"),
+              "-1/2");
+    EXPECT_EQ(w.selectedGroup(), 3);
+    EXPECT_EQ(settings().SysDefSzolg, 2);
+    EXPECT_EQ(one(data, R"(SELECT "DefSzolg" FROM "SYS.DBF" WHERE "Sys_ID" = )" + std::to_string(settings().SysID)),
+              "2");
+
+    klv::TfrmCoGrpName existing(settings(), false, 1, std::nullopt, &w);
+    existing.cbParent->setCurrentIndex(existing.cbParent->findText("Mobil"));
+    EXPECT_FALSE(existing.btnOk->isEnabled()) << "its own descendant as parent";
+    existing.cbParent->setCurrentIndex(existing.cbParent->findText("---"));
+    EXPECT_TRUE(existing.btnOk->isEnabled());
+}
+
+TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
+{
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    const std::string file = tmp.path() + "cogrp.txt";
+    ASSERT_TRUE(klv::writeFileAtomic(file, "id;parent;name\r\n0;-1;Gyökér\r\n1;2;A\r\n2;1;B\r\n"));
+    mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
+    notifier.queueText(";");
+    w.enterSide(TfrmCoGroup::Side::Tree);
+    w.mnuImportClick();
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    EXPECT_EQ(notifier.texts()[0], "Egy csoport nem kerülhet a saját ága alá: 1, 2");
+    EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT COUNT(*) FROM "cogrp.db")"), "3") << "the table as it was";
+
+    ASSERT_TRUE(klv::writeFileAtomic(file, "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;1;B\r\n"));
+    notifier.queueText(";");
+    w.mnuImportClick();
+    EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT group_concat("name") FROM "cogrp.db")"), "Gyökér,A,B");
+    EXPECT_EQ(w.TreeView1->topLevelItem(0)->child(0)->child(0)->data(0, Qt::UserRole).toInt(), 2);
+}
+
+TEST_F(TrunkGroupWindow, Screenshot)
+{
+    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    w.resize(760, 400);
+    w.show();
+    QApplication::processEvents();
+    w.TreeView1->expandAll();
+    w.TreeView1->setCurrentItem(w.groupItem(1));
+    w.setView(3);
+    QApplication::processEvents();
+    w.grab().save(QString::fromUtf8(dir) + "/trunkgroups.png");
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

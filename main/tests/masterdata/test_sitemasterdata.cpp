@@ -1,0 +1,288 @@
+// The master data of a site as its editors keep it: the trunk-group tree and its ports, account
+// codes, band discounts, the customer-number register with its categories; and the holiday
+// calendar and exchange layouts of the shared folder.
+#include "main/tests/masterdata/masterdatafixture.h"
+
+#include "main/core/masterdata/accountcodes.h"
+#include "main/core/masterdata/banddiscounts.h"
+#include "main/core/masterdata/customernumbers.h"
+#include "main/core/masterdata/exchangelayoutstore.h"
+#include "main/core/masterdata/holidaycalendar.h"
+#include "main/core/masterdata/refused.h"
+#include "main/core/masterdata/trunkgroups.h"
+#include "main/core/masterdata/trunkports.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using klv::Refused;
+using klv::TrunkGroup;
+using mdtest::refusal;
+using ::testing::ElementsAre;
+
+std::vector<TrunkGroup> chain(std::initializer_list<std::pair<int, int>> idParent)
+{
+    std::vector<TrunkGroup> out;
+    for (const auto& [id, parent] : idParent) {
+        TrunkGroup g;
+        g.id = id;
+        g.parent = parent;
+        out.push_back(g);
+    }
+    return out;
+}
+
+class SiteMasterData : public mdtest::MasterDataTest {};
+
+TEST_F(SiteMasterData, GroupTreeWalksEndEvenOnLoopsInTheData)
+{
+    // 0 top; 1, 2 below it; 3 below 1; 4 and 5 parents of each other; 6 its own parent.
+    const auto groups = chain({{0, -1}, {1, 0}, {2, 0}, {3, 1}, {4, 5}, {5, 4}, {6, 6}});
+    EXPECT_TRUE(klv::wouldMakeCycle(groups, 1, 3)) << "under its own descendant";
+    EXPECT_TRUE(klv::wouldMakeCycle(groups, 1, 1));
+    EXPECT_FALSE(klv::wouldMakeCycle(groups, 3, 2));
+    EXPECT_TRUE(klv::wouldMakeCycle(groups, 2, 4)) << "a walk into a loop ends";
+    EXPECT_THAT(klv::groupsOnCycles(groups), ElementsAre(4, 5, 6));
+
+    const std::vector<klv::TrunkGroupNode> tree = klv::groupTree(groups);
+    ASSERT_EQ(tree.size(), 1u);
+    ASSERT_EQ(tree[0].children.size(), 2u);
+    EXPECT_EQ(tree[0].children[0].children[0].group.id, 3);
+    EXPECT_TRUE(klv::groupTree(chain({{7, -1}, {8, 7}, {7, 8}})).size() == 1u) << "a group met twice is not descended";
+}
+
+TEST_F(SiteMasterData, GroupsAreSavedWithoutLoopsAndDeletedOnlyWhenEmpty)
+{
+    klv::TrunkGroups groups(site);
+    EXPECT_FALSE(groups.ensureRoot("Telephely", 1, "061"));
+    TrunkGroup a;
+    a.id = groups.nextId();
+    a.parent = 0;
+    a.name = "Kimenő";
+    a.package = 2;
+    a.tieLine = true;
+    a.dayMax = 5000;
+    a.prefix = "0696";
+    groups.save(a, true);
+    TrunkGroup b = a;
+    b.id = groups.nextId();
+    b.parent = a.id;
+    b.name = "Alcsoport";
+    groups.save(b, true);
+    EXPECT_EQ(one(site, R"(SELECT * FROM "cogrp.db" WHERE "id" = 2)"), "2|1|Alcsoport|2|1|0|0|5000|0|0|0696");
+
+    a.parent = b.id;
+    EXPECT_EQ(refusal([&] { groups.save(a, false); }), "@cCycle");
+    EXPECT_EQ(refusal([&] { groups.setParent(1, 2); }), "@cCycle");
+    groups.setParent(2, -1);
+    EXPECT_EQ(groups.byId(2)->parent, -1);
+
+    exec(site, R"(INSERT INTO "pabx4.dbf" ("Port", "GRP", "Valid") VALUES ('p1', 2, '3000-01-01'))");
+    EXPECT_EQ(refusal([&] { groups.remove(2); }), "@cGroupInUse") << "a group with ports";
+    EXPECT_EQ(refusal([&] { groups.remove(0); }), "@cGroupInUse") << "a group with child groups";
+    groups.remove(1);
+    EXPECT_FALSE(groups.byId(1));
+
+    exec(site, R"(DELETE FROM "cogrp.db" WHERE "parent" = -1)");
+    EXPECT_TRUE(groups.ensureRoot("Telephely", 3, "0622"));
+    EXPECT_EQ(one(site, R"(SELECT "name", "id_szolg", "prk" FROM "cogrp.db" WHERE "id" = 0)"), "Telephely|3|0622");
+}
+
+TEST_F(SiteMasterData, PortsMoveAndGoWithEveryVersionAndAreFoundLiterally)
+{
+    exec(site, R"(INSERT INTO "pabx4.dbf" ("Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz", "GRP", "Valid")
+                  VALUES ('010002', '12345', 0, 0, 0, 600, 0, NULL, '3000-01-01'),
+                         ('010001', '1_234', 1, 5, 2, 3600, 100, 1, '2024-01-31'),
+                         ('010001', '1_234', 1, 5, 2, 3600, 150, 1, '3000-01-01'),
+                         ('010003', '5555', 0, 0, 0, 600, 0, -1, '3000-01-01'))");
+    klv::TrunkGroups groups(site);
+    EXPECT_EQ(groups.portCounts(), (std::map<int, int>{{0, 2}, {1, 2}})) << "every version counts";
+    klv::TrunkPorts ports(site);
+    ASSERT_EQ(ports.current(1).size(), 1u);
+    EXPECT_EQ(ports.current(1)[0].subscription, 150);
+    EXPECT_EQ(ports.current(0).size(), 2u) << "ports without a group are the default group's";
+
+    ASSERT_TRUE(ports.find("_"));
+    EXPECT_EQ(ports.find("_")->port, "010001") << "the typed '_' is no wildcard";
+    EXPECT_EQ(ports.find("_")->group, 1);
+    EXPECT_FALSE(ports.find("%"));
+    EXPECT_EQ(ports.find("555")->group, 0);
+
+    ports.move({"010001"}, 7);
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "pabx4.dbf" WHERE "GRP" = 7)"), "2");
+    ports.remove({"010001", "010002"});
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "pabx4.dbf")"), "1");
+}
+
+TEST_F(SiteMasterData, ImportedGroupLoopsAreFound)
+{
+    exec(site, R"(INSERT INTO "cogrp.db" ("id", "parent") VALUES (1, 2), (2, 1))");
+    klv::Database db(site);
+    try {
+        klv::refuseGroupCycles(db);
+        FAIL() << "a loop in the tree is refused";
+    } catch (const Refused& r) {
+        EXPECT_EQ(r.key(), "@cCycle");
+        EXPECT_EQ(r.detail(), "1, 2");
+    }
+}
+
+TEST_F(SiteMasterData, AccountCodesByCodeAndNameEmptyOnesIncluded)
+{
+    klv::AccountCodes accounts(site);
+    accounts.add({"Projekt", "11", 1.5});
+    accounts.add({"Másik", "11", 1});
+    accounts.add({"", "22", 1});
+    EXPECT_TRUE(accounts.codeExists("11"));
+    EXPECT_FALSE(accounts.codeExists("1"));
+    EXPECT_EQ(accounts.modify("Projekt", "11", {"Projekt A", "12", 2}), 1);
+    EXPECT_EQ(accounts.remove("", "22"), 1) << "an empty name matches the empty field";
+    EXPECT_THAT(rows(site, R"(SELECT "NEV", "KOD", "IMPDIJ" FROM "account.dbf" ORDER BY "KOD")"),
+                ElementsAre("Másik|11|1", "Projekt A|12|2"));
+    EXPECT_EQ(klv::typedNumber("1,25"), 1.25);
+    EXPECT_EQ(klv::typedNumber("x"), std::nullopt);
+}
+
+TEST_F(SiteMasterData, BandDiscountsByName)
+{
+    klv::BandDiscounts discounts(site);
+    EXPECT_EQ(refusal([&] { discounts.add({"Nincs", 0, {}}); }), "@cNoPackage");
+    discounts.add({"Sáv", 2, {1000, 100, 500, 50}});
+    discounts.add({"Sáv", 3, {1, 1, 1, 1}});
+    EXPECT_EQ(discounts.modify("Sáv", {"Új sáv", 2, {2000, 10, 0, 0}}), 2) << "two rules of one name change together";
+    ASSERT_EQ(discounts.all().size(), 2u);
+    EXPECT_EQ(discounts.all()[1].rule.startRange, 2000);
+    EXPECT_EQ(discounts.remove("Új sáv"), 2);
+}
+
+TEST_F(SiteMasterData, HolidaysShownWithoutWritingAndWrittenBeforeTheFirstChange)
+{
+    klv::HolidayCalendar calendar(shared);
+    klv::HolidayYear y = calendar.year(2024);
+    EXPECT_FALSE(y.stored);
+    EXPECT_EQ(y.days.size(), 111u);
+    klv::Database db(shared);
+    EXPECT_FALSE(db.tableExists("tblHld.db")) << "browsing writes nothing";
+
+    calendar.toggle({2024, 3, 15});  // a default holiday becomes a workday
+    calendar.toggle({2024, 11, 1});
+    y = calendar.year(2024);
+    EXPECT_TRUE(y.stored);
+    EXPECT_EQ(y.days.size(), 111u);
+    EXPECT_FALSE(y.days.count({2024, 3, 15}));
+    EXPECT_TRUE(y.days.count({2024, 11, 1}));
+    EXPECT_EQ(one(shared, R"(SELECT COUNT(*) FROM "tblHld.db")"), "111");
+    EXPECT_FALSE(calendar.year(2025).stored);
+
+    exec(shared, R"(INSERT INTO "tblHld.db" VALUES ('2026-05-01'), ('2026-05-01'))");
+    calendar.toggle({2026, 5, 1});
+    EXPECT_EQ(one(shared, R"(SELECT COUNT(*) FROM "tblHld.db" WHERE "Hld" = '2026-05-01')"), "0")
+        << "a date stored twice goes at once";
+    calendar.toggle({2023, 2, 29});  // no such day
+    EXPECT_FALSE(calendar.year(2023).stored);
+}
+
+TEST_F(SiteMasterData, RegisterListFiltersTheTypedTextLiterally)
+{
+    exec(site, R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES ('Partner', 1, 'Szállítók'))");
+    klv::CustomerRegister reg(site);
+    EXPECT_TRUE(reg.add({"0612345", "Kovács", "Pest", 1, true}));
+    EXPECT_TRUE(reg.add({"0696111", "Kov%", "", 0, false}));
+    EXPECT_TRUE(reg.add({"0696222", "", "", 0, true}));
+    EXPECT_FALSE(reg.add({"0612345", "Más", "", 0, true})) << "a number that is there already";
+
+    const auto list = [&](const klv::RegisterView& view) {
+        klv::Params p;
+        const std::string sql = klv::registerQuery(view, p);
+        klv::Database db(site);
+        klv::Statement st = db.prepare(sql);
+        st.bindAll(p);
+        std::vector<std::string> out;
+        while (st.next())
+            out.push_back(st.field("TELSZAM").text() + ":" + st.field("CSOPNEV").text());
+        return out;
+    };
+    const auto byName = [](const char* name) {
+        klv::RegisterView v;
+        v.name = name;
+        return v;
+    };
+    klv::RegisterView privates, partners, nameOrder;
+    privates.type = false;
+    partners.category = 1;
+    nameOrder.order = klv::RegisterOrder::Name;
+    EXPECT_THAT(list({}), ElementsAre("0612345:Partner", "0696111:", "0696222:"));
+    EXPECT_THAT(list(byName("Kov%")), ElementsAre("0696111:")) << "% is a letter of the name, no wildcard";
+    EXPECT_THAT(list(byName("kovács")), ElementsAre("0612345:Partner")) << "letter case aside";
+    EXPECT_THAT(list(byName("  ")), ElementsAre("0696222:"));
+    EXPECT_THAT(list(privates), ElementsAre("0696111:"));
+    EXPECT_THAT(list(partners), ElementsAre("0612345:Partner"));
+    EXPECT_THAT(list(nameOrder), ElementsAre("0696222:", "0696111:", "0612345:Partner"));
+}
+
+TEST_F(SiteMasterData, RegisterEditsByNumber)
+{
+    exec(site, R"(INSERT INTO "UGYFEL.DBF" VALUES ('061', 'A', 'régi', 0, 1), ('061', 'B', 'régi', 0, 1),
+                  ('062', NULL, NULL, 0, 1), ('062', 'C', NULL, 0, 1))");
+    klv::CustomerRegister reg(site);
+    EXPECT_EQ(reg.update("061", {"061", "A", "új", 2, false}), 2) << "every row of the number";
+    EXPECT_EQ(reg.remove("062", ""), 1) << "an empty name deletes only the row without a name";
+    reg.setType({"062"}, false);
+    reg.setCategory({"061", "062"}, 5);
+    EXPECT_THAT(rows(site, R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")"),
+                ElementsAre("061|A|új|5|0", "061|A|új|5|0", "062|C|-|5|0"));
+}
+
+TEST_F(SiteMasterData, LookupNamesOnlyForMatchingLineCounts)
+{
+    exec(site, R"(INSERT INTO "UGYFEL.DBF" VALUES ('1', 'Egy', NULL, 0, 1), ('2', 'Kettő', NULL, 0, 1),
+                  ('3', 'Három', NULL, 0, 1))");
+    klv::CustomerRegister reg(site);
+    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n"), std::nullopt);
+    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", ""), std::nullopt);
+    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n\r\nHarmadik\r\n"), "3");
+    EXPECT_THAT(rows(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" ORDER BY "TELSZAM")"),
+                ElementsAre("Első", "Kettő", "Harmadik"));
+}
+
+TEST_F(SiteMasterData, CategoriesAndTheIndexesOfAnImport)
+{
+    klv::NumberCategories cats(site);
+    EXPECT_EQ(cats.add("Partner", ""), 1);
+    EXPECT_EQ(cats.add("Szállító", "megj"), 2);
+    cats.modify(1, "Partnerek", "fontos");
+    EXPECT_EQ(cats.codeOf("Partnerek"), 1);
+    cats.remove(2);
+    EXPECT_EQ(cats.all().size(), 1u);
+
+    klv::CustomerRegister reg(site);
+    exec(site, R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM") VALUES ('5'), ('5'))");
+    const std::vector<std::string> refused = reg.addImportIndexes();
+    ASSERT_EQ(refused.size(), 1u) << "two rows of one number allow no unique index";
+    klv::Database db(site);
+    EXPECT_TRUE(db.indexExists("UGYFEL.DBF", "telsz")) << "the plain index stays";
+    EXPECT_FALSE(db.indexExists("UGYFEL.DBF", "Nev"));
+
+    exec(site, R"(DELETE FROM "UGYFEL.DBF" WHERE rowid = (SELECT MAX(rowid) FROM "UGYFEL.DBF"))");
+    EXPECT_TRUE(reg.addImportIndexes().empty());
+    EXPECT_TRUE(db.indexExists("UGYFEL.DBF", "Nev"));
+    EXPECT_THROW(exec(site, R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM") VALUES ('5'))"), klv::DbError);
+}
+
+TEST_F(SiteMasterData, ExchangeLayoutsInUseFollowRenamesAndStay)
+{
+    klv::ExchangeLayoutStore layouts(shared);
+    layouts.insert("Régi", klv::emptyLayoutValues());
+    exec(shared, R"(INSERT INTO "SYS.DBF" ("SysName", "TIPUS", "Sys_ID") VALUES ('Központ', 'Régi', 0))");
+    layouts.rename("Régi", "Új");
+    EXPECT_EQ(one(shared, R"(SELECT "TIPUS" FROM "SYS.DBF")"), "Új");
+    EXPECT_THAT(layouts.sitesUsing("Új"), ElementsAre("Központ"));
+    EXPECT_THROW(layouts.remove("Új"), klv::LayoutInUse);
+    EXPECT_EQ(layouts.names().size(), 1u);
+    exec(shared, R"(UPDATE "SYS.DBF" SET "TIPUS" = 'Más')");
+    layouts.remove("Új");
+    EXPECT_TRUE(layouts.names().empty());
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// The listing period collection: period and window edges, order, directions, profiles, band
+// discounts, the official and private marks from the register, and a cancelled collection.
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listinfo.h"
+#include "main/core/lists/periodcollection.h"
+#include "main/tests/liststesting.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using klv::Date;
+using klv::DateTime;
+using klv::Time;
+using klv::lists::CollectionRequest;
+using klv::lists::PeriodCollector;
+using liststest::Call;
+using liststest::hms;
+
+class Collection : public liststest::ListSite {
+protected:
+    CollectionRequest request(DateTime start, DateTime end, int windowStart = 0, int windowEnd = hms(23, 59))
+    {
+        CollectionRequest r;
+        r.siteFolder = site;
+        r.sharedFolder = shared;
+        r.profileName = "Default";
+        r.start = start;
+        r.end = end;
+        r.windowStart = windowStart;
+        r.windowEnd = windowEnd;
+        return r;
+    }
+
+    klv::lists::CollectionResult collect(const CollectionRequest& r)
+    {
+        PeriodCollector c(checks, r);
+        return c.run();
+    }
+
+    // "date start" of the collected rows in table order.
+    std::vector<std::string> rows(const char* table = "gyujto.dbf")
+    {
+        std::vector<std::string> out;
+        klv::Database db(site);
+        klv::Statement q = db.prepare("SELECT DDATE, START FROM " + klv::quoteIdent(table) + " ORDER BY rowid");
+        while (q.next())
+            out.push_back(q.field(0).text() + " " + q.field(1).text());
+        return out;
+    }
+};
+
+DateTime at(int y, int mo, int d, int h, int mi) { return DateTime{Date{y, mo, d}, Time::fromHms(h, mi, 0)}; }
+
+TEST_F(Collection, PeriodEdgesAcrossThreeMonthTablesInDateOrder)
+{
+    struct Case {
+        Date date;
+        int start;
+        bool copied;
+    };
+    const std::vector<Case> cases{
+        {{2023, 1, 31}, hms(9, 59, 59), false},  // before the start minute
+        {{2023, 1, 31}, hms(10, 0, 0), true},   {{2023, 2, 15}, hms(3, 0, 0), true},
+        {{2023, 3, 1}, hms(9, 0, 0), true},     {{2023, 3, 1}, hms(9, 0, 59), true},  // the end minute is covered whole
+        {{2023, 3, 1}, hms(9, 1, 0), false},    {{2023, 3, 2}, hms(0, 0, 0), false},
+    };
+    // Written in reverse, so that the order of the copy is the collection's own.
+    for (auto it = cases.rbegin(); it != cases.rend(); ++it)
+        addCall(Call("100", it->date, it->start));
+    const auto result = collect(request(at(2023, 1, 31, 10, 0), at(2023, 3, 1, 9, 0)));
+    EXPECT_EQ(result.outgoingRows, 4);
+    EXPECT_EQ(
+        rows(),
+        (std::vector<std::string>{"2023-01-31 36000", "2023-02-15 10800", "2023-03-01 32400", "2023-03-01 32459"}));
+}
+
+TEST_F(Collection, DailyWindowAndTheLastMinuteOfTheDay)
+{
+    struct Case {
+        int windowStart, windowEnd, start;
+        bool copied;
+    };
+    const std::vector<Case> cases{
+        {hms(8, 0), hms(16, 0), hms(16, 0, 0), true},  {hms(8, 0), hms(16, 0), hms(16, 0, 59), true},
+        {hms(8, 0), hms(16, 0), hms(16, 1, 0), false}, {hms(8, 0), hms(16, 0), hms(7, 59, 59), false},
+        {0, hms(23, 59), hms(23, 59, 30), true},  // an end of 23:59 keeps the last minute's calls
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        klv::Database(dat).dropTable("TO230500.dbf");
+        addCall(Call("1", {2023, 5, 10}, c.start));
+        collect(request(at(2023, 5, 9, 0, 0), at(2023, 5, 11, 23, 59), c.windowStart, c.windowEnd));
+        EXPECT_EQ(rows().size(), c.copied ? 1u : 0u);
+    }
+}
+
+TEST_F(Collection, SameDayWithEndBeforeStartCopiesNothing)
+{
+    addCall(Call("1", {2023, 5, 10}, hms(9, 30)));
+    collect(request(at(2023, 5, 10, 10, 0), at(2023, 5, 10, 9, 0)));
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Collection, IncomingOnlyKeepsTheOutgoingCallsAndTheirDiscount)
+{
+    addTrunk("0101", 5, "", 7);
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"DISCNT.DBF\" (Name, Kod, StartRng, StartDisc, NextRng, NextDisc) VALUES ('d', 7, "
+                   "0, 10, 0, 0)");
+    }
+    addCall(Call("1", {2023, 5, 10}, hms(9, 0)).withCalled("06201234").withCo("0101").withValue(100));
+    addCall(Call("1", {2023, 5, 10}, hms(9, 0)).withCalled("3333"), true);
+    CollectionRequest out = request(at(2023, 5, 1, 0, 0), at(2023, 5, 31, 23, 59));
+    out.discounts = true;
+    collect(out);
+    EXPECT_EQ(one(site, "SELECT N_VAL FROM \"gyujto.dbf\""), "90");
+
+    CollectionRequest in = request(at(2023, 6, 1, 0, 0), at(2023, 6, 30, 23, 59));
+    in.outgoing = false;
+    in.incoming = true;
+    in.discounts = true;
+    const auto result = collect(in);
+    EXPECT_EQ(one(site, "SELECT N_VAL FROM \"gyujto.dbf\""), "90") << "the discount is not applied twice";
+    EXPECT_DOUBLE_EQ(result.netTotal, 90);
+    klv::Database db(site);
+    const auto info = klv::lists::readListInfo(db, "gyujto.db");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->ki.date, (Date{2023, 6, 1}));
+    EXPECT_DOUBLE_EQ(info->ne, 90);
+    EXPECT_EQ(info->rs, 1) << "the row count stays that of the outgoing collection";
+    EXPECT_TRUE(rows("gyujti.dbf").empty()) << "the June incoming table has no call";
+}
+
+TEST_F(Collection, InformationRowsAndProfiles)
+{
+    addCall(Call("1", {2023, 5, 10}, hms(9, 0)).withValue(12.5));
+    addCall(Call("2", {2023, 5, 11}, hms(9, 0)).withValue(2.5));
+    addCall(Call("2", {2023, 5, 11}, hms(9, 0)), true);
+    CollectionRequest r = request(at(2023, 5, 1, 8, 0), at(2023, 5, 31, 17, 30), hms(7, 0), hms(18, 0));
+    r.incoming = true;
+    r.profileName = "Monthly";
+    const auto result = collect(r);
+    EXPECT_EQ(result.profileId, 1) << "one above the highest id, the Default profile's 0";
+    EXPECT_EQ(result.outgoingRows, 2);
+    EXPECT_EQ(result.incomingRows, 1);
+
+    klv::Database db(site);
+    const auto out = klv::lists::readListInfo(db, "gyujto.db");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->ki, at(2023, 5, 1, 8, 0));
+    EXPECT_EQ(out->vi, at(2023, 5, 31, 17, 30));
+    EXPECT_EQ(out->nki, Time::fromHms(7, 0, 0));
+    EXPECT_EQ(out->nvi, Time::fromHms(18, 0, 0));
+    EXPECT_EQ(out->rs, 2);
+    EXPECT_DOUBLE_EQ(out->ne, 15);
+    EXPECT_EQ(out->profId, 1);
+    const auto in = klv::lists::readListInfo(db, "gyujti.db");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->rs, 1);
+    EXPECT_DOUBLE_EQ(in->ne, 0);
+
+    klv::Database sh(shared);
+    const auto p = klv::lists::findProfile(sh, "Monthly");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->nKezd, hms(7, 0));
+    EXPECT_EQ(p->nBef, hms(18, 0));
+    EXPECT_TRUE(p->kimeno);
+    EXPECT_TRUE(p->bejovo);
+    EXPECT_TRUE(p->hiv && p->mag && p->ism && p->pin && p->tema && p->allo);
+    const auto view = klv::lists::readColumnView(sh, 1);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->position[16], 16);
+    EXPECT_TRUE(view->visible[3]);
+}
+
+TEST_F(Collection, ANewProfileOnAnEmptyFilterTableGetsOne)
+{
+    klv::Database(shared).exec("DELETE FROM \"filter.db\"");
+    addCall(Call("1", {2023, 5, 10}, hms(9, 0)));
+    CollectionRequest r = request(at(2023, 5, 1, 0, 0), at(2023, 5, 31, 23, 59));
+    r.profileName = "First";
+    EXPECT_EQ(collect(r).profileId, 1);
+}
+
+TEST_F(Collection, BandDiscounts)
+{
+    struct Case {
+        double turnover, startRng, startDisc, nextRng, nextDisc, discount;
+    };
+    const std::vector<Case> cases{
+        {15500, 10000, 500, 2000, 100, 700},  // 500 + 2 whole steps of 2000
+        {10000, 10000, 500, 2000, 100, 0},    // up to the start: nothing
+        {10001, 10000, 500, 0, 100, 500},     // no further steps
+        {0, 0, 500, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(klv::lists::bandDiscount(c.turnover, c.startRng, c.startDisc, c.nextRng, c.nextDisc),
+                         c.discount)
+            << c.turnover;
+
+    // Turnover counts the calls of the package's trunks except those to "00" and "17" numbers;
+    // every call of those trunks is discounted.
+    addTrunk("A1", 3, "", 4);
+    addTrunk("B1", 6, "", 9);
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"DISCNT.DBF\" (Name, Kod, StartRng, StartDisc, NextRng, NextDisc) VALUES "
+                   "('four', 4, 10000, 500, 2000, 100), ('nine', 9, 0, 50, 0, 0), (NULL, 4, 0, 9999, 0, 0)");
+    }
+    const Date d{2023, 7, 3};
+    addCall(Call("1", d, 1).withCalled("0612345").withCo("A1").withValue(15000));
+    addCall(Call("1", d, 2).withCalled("1234").withCo("A1").withValue(500));
+    addCall(Call("1", d, 3).withCalled("0036123").withCo("A1").withValue(1000));
+    addCall(Call("1", d, 4).withCalled("17000").withCo("A1").withValue(100));
+    addCall(Call("1", d, 5).withCalled("0036").withCo("C9").withValue(40));  // no package
+    CollectionRequest r = request(at(2023, 7, 1, 0, 0), at(2023, 7, 31, 23, 59));
+    r.discounts = true;
+    collect(r);
+    const double factor = (15500.0 - 700) / 15500;
+    klv::Database db(site);
+    klv::Statement q = db.prepare("SELECT N_VAL FROM \"gyujto.dbf\" ORDER BY START");
+    for (double original : {15000.0, 500.0, 1000.0, 100.0}) {
+        ASSERT_TRUE(q.next());
+        EXPECT_NEAR(q.field(0).real(), original * factor, 1e-9);
+    }
+    ASSERT_TRUE(q.next());
+    EXPECT_DOUBLE_EQ(q.field(0).real(), 40) << "a trunk of no package keeps its price";
+}
+
+TEST_F(Collection, MarksFromTheRegister)
+{
+    addTrunk("T1", 2, "1");  // a trunk group with the area prefix "1"
+    addTrunk("T2", 3, "");
+    addCustomer("0630", true);  // a shorter leading part of the numbers below
+    addCustomer("0630999", false);
+    addCustomer("1234", false);  // prefix + local number
+    const Date d{2023, 8, 1};
+    struct Case {
+        std::string called, co, exchangeMark, expected;
+    };
+    const std::vector<Case> cases{
+        {"063011111", "T2", "M", "H"},                           // marked from "0630"
+        {"0630999", "T2", "I", "M"},                             // the longer part wins for its own number
+        {"063099912", "T2", "I", "M"}, {"234", "T1", "I", "M"},  // looked up as "1" + "234"
+        {"234", "T2", "H", "M"},                                 // the same number starts with the matched part
+        {"777", "T2", "H", "I"},                                 // no register row: unknown
+    };
+    int start = 0;
+    for (const Case& c : cases)
+        addCall(Call("1", d, ++start).withCalled(c.called).withCo(c.co).withOfficial(c.exchangeMark));
+    CollectionRequest r = request(at(2023, 8, 1, 0, 0), at(2023, 8, 1, 23, 59));
+    r.typeSearch = true;
+    collect(r);
+    klv::Database db(site);
+    klv::Statement q = db.prepare("SELECT CALLED, OFFICIAL, OO FROM \"gyujto.dbf\" ORDER BY START");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.field(1).text(), c.expected) << c.called << " on " << c.co;
+        EXPECT_EQ(q.field(2).text(), c.expected);
+    }
+
+    // Without the type search the marks of the exchange stay, OO a copy of them.
+    r.typeSearch = false;
+    collect(r);
+    EXPECT_EQ(one(site, "SELECT group_concat(OFFICIAL || OO, ',') FROM \"gyujto.dbf\""), "MM,II,II,II,HH,HH");
+}
+
+TEST_F(Collection, PrivateNumbersOverrideInModeTwo)
+{
+    addTrunk("T1", 2, "");
+    addCustomer("0620", false);
+    addCustomer("0630", true);
+    const Date d{2023, 8, 1};
+    addCall(Call("1", d, 1).withCalled("06201").withCo("T1").withOfficial("H"));
+    addCall(Call("1", d, 2).withCalled("06202").withCo("T1").withOfficial("I"));
+    addCall(Call("1", d, 3).withCalled("06301").withCo("T1").withOfficial("H"));
+    CollectionRequest r = request(at(2023, 8, 1, 0, 0), at(2023, 8, 1, 23, 59));
+    r.typeSearch = true;
+    r.callTypeMode = 2;
+    collect(r);
+    EXPECT_EQ(one(site, "SELECT group_concat(OFFICIAL, ',') FROM \"gyujto.dbf\""), "M,M,H")
+        << "official calls to a private number turn private; an official number keeps its mark";
+}
+
+// Cancels once the outgoing counter has reached a number of calls.
+class CancelAfter : public klv::lists::CollectionProgress {
+public:
+    explicit CancelAfter(int64_t calls) : calls_(calls) {}
+    void counted(int64_t outgoing, int64_t) override { seen_ = outgoing; }
+    bool cancelled() override { return seen_ >= calls_; }
+
+private:
+    int64_t calls_;
+    int64_t seen_ = 0;
+};
+
+TEST_F(Collection, ACancelledCollectionKeepsTheMonthsCopiedSorted)
+{
+    addCall(Call("1", {2023, 1, 20}, 5));
+    addCall(Call("1", {2023, 1, 10}, 9));
+    addCall(Call("1", {2023, 2, 10}, 9));
+    CancelAfter progress(2);  // after January
+    PeriodCollector c(checks, request(at(2023, 1, 1, 0, 0), at(2023, 3, 31, 23, 59)), &progress);
+    const auto result = c.run();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2023-01-10 9", "2023-01-20 5"}));
+    EXPECT_EQ(result.outgoingRows, 2);
+    klv::Database db(site);
+    EXPECT_EQ(klv::lists::readListInfo(db, "gyujto.db")->vi.date, (Date{2023, 3, 31}))
+        << "the information row carries the period chosen";
+}
+
+}  // namespace

@@ -1,0 +1,474 @@
+// List generation: the unit conditions and filters, minimum durations, the two detail limits,
+// summary rows, subscription fees, mobile-bill calls, the saved-list files and a cancelled run.
+#include "main/core/lists/listgeneration.h"
+#include "main/core/lists/periodcollection.h"
+#include "main/core/lists/savedlists.h"
+#include "main/tests/liststesting.h"
+
+#include "common/clock.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+
+#include <vector>
+
+namespace {
+
+using klv::Date;
+using klv::DateTime;
+using klv::Time;
+using klv::lists::ListGenerator;
+using klv::lists::ListRequest;
+using klv::lists::ReportUnit;
+using klv::lists::UnitKind;
+using liststest::Call;
+using liststest::hms;
+
+// Records what a run hands to its outputs and stops it when asked to.
+class RecordingOutput : public klv::lists::ListOutput {
+public:
+    struct Shown {
+        std::vector<std::string> rows;
+        klv::lists::ListInfo info;
+        std::vector<std::string> units;
+    };
+    std::vector<Shown> shown;
+    std::vector<std::string> files;
+    int cancelAfter = -1;  // units started before the cancel
+    std::string site;
+
+    void showList(const klv::lists::GeneratedList& list) override
+    {
+        Shown s{{}, list.info, list.unitLines};
+        klv::Statement q = list.db.prepare("SELECT EXT, START, N_VAL, DUR, AREA, OFFICIAL FROM \"gyujt2.dbf\" ORDER "
+                                           "BY rowid");
+        while (q.next())
+            s.rows.push_back(q.field(0).text() + "|" + q.field(1).text() + "|" + q.field(2).text() + "|"
+                             + q.field(3).text() + "|" + q.field(4).text() + "|" + q.field(5).text());
+        shown.push_back(std::move(s));
+    }
+    void writeListFile(const klv::lists::GeneratedList& list) override { files.push_back(list.baseName); }
+    bool cancelled() override { return cancelAfter >= 0 && asked_++ >= cancelAfter; }
+
+private:
+    int asked_ = 0;
+};
+
+class Generation : public liststest::ListSite {
+protected:
+    Date day{2023, 9, 4};
+
+    Generation()
+    {
+        klv::Clock::setNow(DateTime{Date{2023, 9, 30}, Time::fromHms(18, 5, 7)});
+        klv::Database(site).exec(klv::layouts::createTableSql("gyujto.dbf", klv::layouts::kCallListRecord));
+    }
+    ~Generation() override { klv::Clock::setNow(std::nullopt); }
+
+    // A collected outgoing call.
+    void collected(const Call& c)
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, OO, PIN, ACC, "
+                   "EXTCLASS, NOD) VALUES (:ext, :d, :start, :dur, :called, :co, :val, :dk, :off, :off, :pin, :acc, "
+                   ":cls, :nod)",
+                   {{"ext", c.ext},
+                    {"d", c.date},
+                    {"start", c.start},
+                    {"dur", c.dur},
+                    {"called", c.called},
+                    {"co", c.co},
+                    {"val", c.value},
+                    {"dk", c.dk},
+                    {"off", c.official},
+                    {"pin", c.pin},
+                    {"acc", c.acc},
+                    {"cls", c.extclass},
+                    {"nod", c.nod}});
+    }
+
+    ListRequest request(UnitKind kind, std::vector<ReportUnit> units)
+    {
+        ListRequest r;
+        r.siteFolder = site;
+        r.kind = kind;
+        r.units = std::move(units);
+        r.filters.allo = false;
+        r.filters.order1 = 1;
+        r.periodStart = DateTime{Date{2023, 9, 1}, Time{}};
+        r.periodEnd = DateTime{Date{2023, 9, 30}, Time::fromHms(23, 59, 0)};
+        r.windowEnd = Time::fromHms(23, 59, 0);
+        return r;
+    }
+
+    RecordingOutput run(const ListRequest& r)
+    {
+        RecordingOutput out;
+        out.site = site;
+        ListGenerator g(checks, r, &out);
+        g.run();
+        return out;
+    }
+
+    // The EXT|START of the calls of the one list shown (summary rows left out).
+    std::vector<std::string> calls(const RecordingOutput& out)
+    {
+        std::vector<std::string> keys;
+        EXPECT_EQ(out.shown.size(), 1u);
+        if (out.shown.empty())
+            return keys;
+        for (const std::string& row : out.shown[0].rows) {
+            const std::string start =
+                row.substr(row.find('|') + 1, row.find('|', row.find('|') + 1) - row.find('|') - 1);
+            if (start != "-1" && start != "-2")
+                keys.push_back(row.substr(0, row.find('|')) + "|" + start);
+        }
+        return keys;
+    }
+};
+
+TEST_F(Generation, AnExtensionListWithEveryBoxChecked)
+{
+    collected(Call("100", day, 30).withValue(5).withDk("H1"));
+    collected(Call("100", day, 10).withValue(7).withDk("N1").withOfficial("M").withPin("77"));
+    collected(Call("200", day, 20).withValue(9).withDk("H1"));
+    collected(Call("100", day, 40).withValue(1));  // no tariff id
+    const auto out = run(request(UnitKind::Extension, {{"100", "Anna"}}));
+    EXPECT_EQ(calls(out), (std::vector<std::string>{"100|10", "100|30", "100|40"}));
+    ASSERT_EQ(out.shown.size(), 1u);
+    const auto& rows = out.shown[0].rows;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3], "|-1|0|0|Értékhatár alatt|") << "the below-limit row, empty at a limit of 0";
+    EXPECT_EQ(rows[4], "|-2|13|180|Mind összesen|");
+    EXPECT_EQ(out.shown[0].info.lt, "E");
+    EXPECT_EQ(out.shown[0].info.unit, "[100] Anna");
+    EXPECT_EQ(out.shown[0].info.rs, 3);
+    EXPECT_DOUBLE_EQ(out.shown[0].info.ne, 13);
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"gyujt2.dbf\""), "0") << "the work list is emptied after the run";
+}
+
+TEST_F(Generation, FiltersOfTheProfile)
+{
+    collected(Call("1", day, 1).withDk("N1").withOfficial("H"));
+    collected(Call("1", day, 2).withDk("B1").withOfficial("M").withPin("5"));
+    collected(Call("1", day, 3).withDk("M1").withOfficial("I").withAcc("9"));
+    collected(Call("1", day, 4).withDk("H1").withOfficial("I").withNod("02"));
+    collected(Call("1", day, 5).withOfficial("I").withNod("01"));  // no tariff id
+    struct Case {
+        const char* what;
+        std::function<void(ListRequest&)> set;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"everything", [](ListRequest&) {}, {"1|1", "1|2", "1|3", "1|4", "1|5"}},
+        {"no local calls", [](ListRequest& r) { r.filters.helyi = false; }, {"1|1", "1|2", "1|3"}},
+        {"no international calls", [](ListRequest& r) { r.filters.nemzetk = false; }, {"1|2", "1|3", "1|4"}},
+        {"no official calls", [](ListRequest& r) { r.filters.hiv = false; }, {"1|2", "1|3", "1|4", "1|5"}},
+        {"no private or unknown calls",
+         [](ListRequest& r) {
+             r.filters.mag = false;
+             r.filters.ism = false;
+         },
+         {"1|1"}},
+        {"no PIN calls", [](ListRequest& r) { r.filters.pin = false; }, {"1|1", "1|3", "1|4", "1|5"}},
+        {"no account calls", [](ListRequest& r) { r.filters.tema = false; }, {"1|1", "1|2", "1|4", "1|5"}},
+        {"site node 2 and calls without a node", [](ListRequest& r) { r.nodes = {2}; }, {"1|1", "1|2", "1|3", "1|4"}},
+        {"an unknown order keeps the table order",
+         [](ListRequest& r) { r.filters.order1 = 12; },
+         {"1|1", "1|2", "1|3", "1|4", "1|5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRequest r = request(UnitKind::Extension, {{"1", "One"}});
+        c.set(r);
+        EXPECT_EQ(calls(run(r)), c.expected);
+    }
+}
+
+TEST_F(Generation, UnitConditionsByKind)
+{
+    collected(Call("1", day, 1).withCo("T1").withPin("1234").withAcc("A").withExtclass("K1"));
+    collected(Call("2", day, 2).withCo("T2").withPin("12%").withAcc("B").withExtclass("K2"));
+    collected(Call("12", day, 3).withCo("T2").withExtclass("K3"));
+    collected(Call("3", day, 4).withCo("T1").withExtclass("K4"));
+    collected(Call("4", day, 5));  // no cost centre
+    {
+        klv::Database db(site);
+        db.exec("DELETE FROM \"CSOPORT.DBF\"");
+        db.exec("INSERT INTO \"CSOPORT.DBF\" (Kod, Parent) VALUES ('K1', NULL), ('K2', 'K1'), ('K3', 'K1'), "
+                "('K4', 'K3'), ('K5', 'K9')");
+    }
+    struct Case {
+        const char* what;
+        UnitKind kind;
+        std::string code;
+        bool sub, remap;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"trunk", UnitKind::Trunk, "T1", false, false, {"1|1", "3|4"}},
+        {"account", UnitKind::Account, "B", false, false, {"2|2"}},
+        {"PIN", UnitKind::Pin, "1234", false, false, {"1|1"}},
+        {"cost centre", UnitKind::CostCentre, "K1", false, false, {"1|1"}},
+        {"cost centre with its sub-groups", UnitKind::CostCentre, "K1", true, false, {"1|1", "2|2", "12|3", "3|4"}},
+        {"the empty cost centre", UnitKind::CostCentre, "", false, false, {"4|5"}},
+        {"extension", UnitKind::Extension, "1", false, false, {"1|1"}},
+        // The PIN calls of the extension's numbers; "%" in a PIN is no wildcard.
+        {"extension with PIN remapping", UnitKind::Extension, "12", false, true, {"1|1", "2|2", "12|3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRequest r = request(c.kind, {{c.code, "x"}});
+        r.withSubGroups = c.sub;
+        r.cilRemap = c.remap;
+        EXPECT_EQ(calls(run(r)), c.expected);
+    }
+}
+
+TEST_F(Generation, MinimumDurations)
+{
+    collected(Call("1", day, 1).withDur(9).withDk("N1"));
+    collected(Call("1", day, 2).withDur(10).withDk("N1"));
+    collected(Call("1", day, 3).withDur(19).withDk("B1"));
+    collected(Call("1", day, 4).withDur(29).withDk("M1"));
+    collected(Call("1", day, 5).withDur(39).withDk("H1"));
+    collected(Call("1", day, 6).withDur(1));  // no tariff id: kept
+    ListRequest r = request(UnitKind::Extension, {{"1", "x"}});
+    r.filters.nemzIdo = 10;
+    r.filters.belfIdo = 20;
+    r.filters.mobIdo = 30;
+    r.filters.helyIdo = 40;
+    EXPECT_EQ(calls(run(r)), (std::vector<std::string>{"1|2", "1|6"}));
+}
+
+TEST_F(Generation, DetailLimits)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        double limit;
+        std::vector<double> values;
+        bool alike;                     // the calls agree in every field but the price
+        std::vector<std::string> kept;  // START of the calls left
+        double below;
+    };
+    const std::vector<Case> cases{
+        {"value limit", 0, 1, {0.5, 2, 0.25, 1}, false, {"2", "4"}, 0.75},
+        {"maximum merged value", 1, 100, {30, 40, 50}, false, {"3"}, 70},
+        // Two calls alike in every field: only one of them fits under the limit.
+        {"maximum merged value over equal calls", 1, 45, {30, 30}, true, {"1"}, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        klv::Database(site).exec("DELETE FROM \"gyujto.dbf\"");
+        int start = 0;
+        double sum = 0;
+        for (double v : c.values) {
+            collected(Call("1", day, c.alike ? 1 : ++start).withValue(v));
+            sum += v;
+        }
+        ListRequest r = request(UnitKind::Extension, {{"1", "x"}});
+        r.detailMode = c.mode;
+        r.valueLimit = c.limit;
+        const auto out = run(r);
+        std::vector<std::string> kept;
+        for (const std::string& k : calls(out))
+            kept.push_back(k.substr(k.find('|') + 1));
+        EXPECT_EQ(kept, c.kept);
+        const auto& rows = out.shown.at(0).rows;
+        const std::string belowRow = rows[rows.size() - 2];
+        EXPECT_EQ(std::stod(belowRow.substr(belowRow.find('|', 1) + 1)), c.below);
+        EXPECT_DOUBLE_EQ(out.shown[0].info.ne, sum) << "the grand total is the sum of every listed call";
+    }
+}
+
+TEST_F(Generation, OneListOfSeveralUnitsMergesWhatEachUnitMerged)
+{
+    collected(Call("1", day, 1).withValue(0.5));
+    collected(Call("1", day, 2).withValue(3));
+    collected(Call("2", day, 3).withValue(0.25));
+    collected(Call("2", day, 4).withValue(4));
+    ListRequest r = request(UnitKind::Extension, {{"2", "Bea"}, {"1", "Anna"}});
+    r.valueLimit = 1;
+    const auto out = run(r);
+    EXPECT_EQ(calls(out), (std::vector<std::string>{"2|4", "1|2"}));
+    const auto& s = out.shown.at(0);
+    EXPECT_EQ(s.rows[2], "|-1|0.75|120|Értékhatár alatt|");
+    EXPECT_DOUBLE_EQ(s.info.ne, 7.75);
+    EXPECT_EQ(s.info.unit, "[2] Bea") << "the first unit names the list";
+    EXPECT_EQ(s.units, (std::vector<std::string>{"[2] Bea", "[1] Anna"}));
+}
+
+TEST_F(Generation, MobileBillCalls)
+{
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid, MIdoKezd, MIdoBef) VALUES ('100', 'Anna', "
+                   "'3000-01-01', :a, :b)",
+                   {{"a", hms(8, 0)}, {"b", hms(17, 0)}});
+        db.exec("INSERT INTO \"TESZKOZ.DB\" (TULAJDONOS, ESZKOZ, RENDELVE, SZAMLAZANDO) VALUES ('100', '30 123 4567', "
+                "'M', 'I'), ('100', '30 999', 'M', NULL)");
+        const auto at = [](int h, int m) { return DateTime{Date{2023, 9, 5}, Time::fromHms(h, m, 0)}.dayNumber(); };
+        const std::string insert = "INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT, SZ_EGYS, M_EGYS, HIVOTT_SZ, ORSZAG, "
+                                   "IRANY, SZOLGALTAT, NETTO_DIJ, HIVOTT_TIP) VALUES (:dev, :t, :q, :u, :n, :c, :dir, "
+                                   ":srv, :fee, :tip)";
+        db.execute(insert,
+                   {{"dev", "30 123 4567"},
+                    {"t", at(10, 0)},
+                    {"q", "1:30"},
+                    {"u", "p:mp"},
+                    {"n", "0612"},
+                    {"c", ""},
+                    {"dir", "Belföld"},
+                    {"srv", "x"},
+                    {"fee", 10},
+                    {"tip", "H"}});
+        db.execute(insert,
+                   {{"dev", "30 123 4567"},
+                    {"t", at(20, 0)},
+                    {"q", "45"},
+                    {"u", "mp"},
+                    {"n", "0049"},
+                    {"c", "Német"},
+                    {"dir", "Nemzetközi"},
+                    {"srv", "Belföldi hívás a Szegedi körzetbe hívva"},
+                    {"fee", 20},
+                    {"tip", "H"}});
+        db.execute(insert,
+                   {{"dev", "30 123 4567"},
+                    {"t", at(0, 0)},
+                    {"q", "1"},
+                    {"u", "db"},
+                    {"n", ""},
+                    {"c", ""},
+                    {"dir", ""},
+                    {"srv", "Havidíj"},
+                    {"fee", 500},
+                    {"tip", "I"}});
+        db.execute(insert,
+                   {{"dev", "30 999"},
+                    {"t", at(11, 0)},
+                    {"q", "60"},
+                    {"u", "mp"},
+                    {"n", "1"},
+                    {"c", ""},
+                    {"dir", ""},
+                    {"srv", ""},
+                    {"fee", 99},
+                    {"tip", "H"}});  // a device not billed on
+    }
+    collected(Call("100", day, hms(9, 0)).withValue(1).withDk("H1"));
+    ListRequest r = request(UnitKind::Extension, {{"100", "Anna"}});
+    r.filters.tmob = true;
+    const auto out = run(r);
+    ASSERT_EQ(out.shown.size(), 1u);
+    const auto& rows = out.shown[0].rows;
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], "100|32400|1|60||I");
+    EXPECT_EQ(rows[1], "301234567|36000|10|90|Belföld|H");
+    EXPECT_EQ(rows[2], "301234567|72000|20|45|Szegedi körzetbe|M") << "after working hours; the place cut";
+    EXPECT_EQ(rows[4], "|-1|500||Havidíj|") << "a fee item is a service line";
+    EXPECT_EQ(rows[5], "|-2|31|195|Mind összesen|");
+    EXPECT_DOUBLE_EQ(out.shown[0].info.ne, 531);
+}
+
+TEST_F(Generation, SavedListsOneFilePerUnit)
+{
+    collected(Call("1", day, 1).withCo("T1").withValue(2));
+    collected(Call("1", day, 2).withCo("T2").withValue(3));
+    addTrunk("T1", 1, "", 1, 100);
+    addTrunk("T2", 1, "", 1, 250);
+    ListRequest r = request(UnitKind::Trunk, {{"T1", "First line"}, {"T2", "Second"}});
+    r.filters.allo = true;
+    r.filters.allForm = 1;
+    RecordingOutput out;
+    ListGenerator g(checks, r, &out);
+    const auto result = g.run();
+    ASSERT_EQ(result.savedLists,
+              (std::vector<std::string>{"[T1]_First_line_2023-09-30_180507", "[T2]_Second_2023-09-30_180507"}));
+    klv::Database db(lst);
+    const std::string table = result.savedLists[0];
+    const auto info = klv::lists::readListInfo(db, table + ".db");
+    ASSERT_TRUE(info);
+    EXPECT_DOUBLE_EQ(info->elof, 100) << "each list carries its own port's fee";
+    EXPECT_DOUBLE_EQ(klv::lists::readListInfo(db, result.savedLists[1] + ".db")->elof, 250);
+    EXPECT_EQ(info->lt, "C");
+    EXPECT_EQ(one(lst, "SELECT group_concat(START, ',') FROM " + klv::quoteIdent(table + ".dbf")), "1,-1,-2");
+    const auto units = klv::readFileBytes(lst + table + ".txt");
+    EXPECT_EQ(units.bytes, "[T1] First line\r\n");
+    EXPECT_EQ(klv::lists::savedLists(lst).size(), 2u);
+}
+
+TEST_F(Generation, APinListFileNameNeverHoldsTheCode)
+{
+    collected(Call("1", day, 1).withPin("987654").withValue(2));
+    ListRequest r = request(UnitKind::Pin, {{"987654", "Kis Béla"}});
+    r.filters.allo = true;
+    r.pinMask = true;
+    ListGenerator g(checks, r);
+    const auto result = g.run();
+    ASSERT_EQ(result.savedLists.size(), 1u);
+    const std::string name = result.savedLists[0];
+    EXPECT_EQ(name, "[#code#]Kis_Béla_2023-09-30_180507");
+    klv::Database db(lst);
+    EXPECT_EQ(klv::lists::readListInfo(db, name + ".db")->unit, "Kis Béla") << "masked PIN codes: the name alone";
+    EXPECT_EQ(klv::readFileBytes(lst + name + ".txt").bytes.find("987654"), std::string::npos);
+}
+
+TEST_F(Generation, CancelBetweenUnits)
+{
+    for (int i = 1; i <= 5; ++i)
+        collected(Call(std::to_string(i), day, i).withValue(1));
+    std::vector<ReportUnit> units;
+    for (int i = 1; i <= 5; ++i)
+        units.push_back({std::to_string(i), "U" + std::to_string(i)});
+    ListRequest r = request(UnitKind::Extension, units);
+    r.filters.allo = true;
+    r.filters.allForm = 1;
+    RecordingOutput out;
+    out.cancelAfter = 2;  // pressed while the second unit is made
+    ListGenerator g(checks, r, &out);
+    const auto result = g.run();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.savedLists.size(), 2u);
+
+    // One list of all units writes nothing when cancelled.
+    r.filters.allForm = 0;
+    RecordingOutput again;
+    again.cancelAfter = 2;
+    klv::Clock::advanceSeconds(1);
+    ListGenerator g2(checks, r, &again);
+    EXPECT_TRUE(g2.run().cancelled);
+    EXPECT_EQ(klv::lists::savedLists(lst).size(), 2u);
+}
+
+TEST(SavedListNames, OnlyNamesInsideTheListFolder)
+{
+    klv::testing::TempFolder tmp;
+    const std::string lst = tmp.sub("site/LST");
+    tmp.sub("site/other");
+    struct Case {
+        std::string chosen;
+        std::optional<std::string> name;
+    };
+    const std::vector<Case> cases{
+        {"april", "april"},
+        {"april.dbf", "april"},
+        {lst + "may.DB", "may"},
+        {lst + "june report.txt", "june report"},
+        {tmp.path() + "site/other/x.dbf", std::nullopt},
+        {lst + "../mellek.dbf", std::nullopt},
+        {"../mellek", std::nullopt},
+        {"a\\b", std::nullopt},
+        {"..", std::nullopt},
+        {"", std::nullopt},
+        {".dbf", std::nullopt},
+        {"sqlite_master", std::nullopt},
+        {"kalvora.sqlite", std::nullopt},
+        {"tab\there", std::nullopt},
+        {std::string(300, 'x'), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(klv::lists::savedListName(lst, c.chosen), c.name) << c.chosen;
+}
+
+}  // namespace

@@ -1,0 +1,748 @@
+#include "main/ui/cumulative/cumulativelistwindow.h"
+
+#include "common/clock.h"
+#include "common/displaytext.h"
+#include "main/core/cumulative/billinghandover.h"
+#include "main/core/cumulative/cumulativeexport.h"
+#include "main/core/cumulative/cumulativelist.h"
+#include "main/core/cumulative/cumulativeprintpage.h"
+#include "main/core/cumulative/desktoprequest.h"
+#include "main/core/cumulative/gnlfile.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/cumulative/cumulativefilterdialog.h"
+#include "main/ui/cumulative/cumulativesetupdialog.h"
+#include "main/ui/cumulative/cumulativetablemodels.h"
+#include "main/ui/cumulative/cumulativewords.h"
+#include "main/ui/cumulative/monthpickerdialog.h"
+#include "platform/fs/fsresult.h"
+#include "platform/notify/notifier.h"
+#include "platform/plugin/pluginlibrary.h"
+#include "platform/store/database.h"
+#include "platform/store/dberror.h"
+#include "platform/words/wordtable.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace klv {
+
+using namespace cumulative;
+
+namespace {
+
+// Runs a command and shows what went wrong in a message.
+template <class F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+std::string replaceMark(std::string text, const std::string& value)
+{
+    const size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, value);
+}
+
+}  // namespace
+
+TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
+{
+    setObjectName("frmGongy");
+    setAttribute(Qt::WA_DeleteOnClose);
+    site_ = std::make_unique<Database>(settings_.SiteDataPath);
+    shared_ = std::make_unique<Database>(settings_.SharedDataPath);
+    gongy_ = GongySettings::read(siteFile("GONGY.INI"));
+    if (auto k = listKindFromNumber(gongy_.listKind); k && *k != ListKind::Opened)
+        kind_ = *k;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    NaviPanel = new QWidget(central);
+    NaviPanel->setObjectName("NaviPanel");
+    auto* navi = new QHBoxLayout(NaviPanel);
+    navi->setContentsMargins(0, 0, 0, 0);
+    auto* lbl = new QLabel(NaviPanel);
+    lbl->setObjectName("lblProfil");
+    cbProfil = new QComboBox(NaviPanel);
+    cbProfil->setObjectName("cbProfil");
+    cbProfil->setMinimumWidth(200);
+    lbl->setBuddy(cbProfil);
+    navi->addWidget(lbl);
+    navi->addWidget(cbProfil);
+    navi->addStretch();
+    layout->addWidget(NaviPanel);
+
+    panels_ = new QStackedWidget(central);
+    PanelGN = new QWidget(panels_);
+    PanelGN->setObjectName("PanelGN");
+    auto* gn = new QVBoxLayout(PanelGN);
+    gn->setContentsMargins(0, 0, 0, 0);
+    DBGrid1 = new QTableView(PanelGN);
+    DBGrid1->setObjectName("DBGrid1");
+    listModel_ = new CumulativeListModel(this);
+    DBGrid1->setModel(listModel_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    gn->addWidget(DBGrid1);
+    panels_->addWidget(PanelGN);
+
+    PanelKK = new QWidget(panels_);
+    PanelKK->setObjectName("PanelKK");
+    auto* kk = new QVBoxLayout(PanelKK);
+    kk->setContentsMargins(0, 0, 0, 0);
+    DBGrid2 = new QTableView(PanelKK);
+    DBGrid2->setObjectName("DBGrid2");
+    costModel_ = new CostLimitModel(this);
+    costModel_->store = [this](const CostLimitRow& r) {
+        guarded([&] { CostLimitTable(*site_).setNameAndBudget(r.key, r.name, r.yearlyBudget); });
+    };
+    DBGrid2->setModel(costModel_);
+    DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
+    kk->addWidget(DBGrid2);
+    panels_->addWidget(PanelKK);
+    layout->addWidget(panels_, 1);
+    setCentralWidget(central);
+
+    sbar = new QLabel(this);
+    sbar->setObjectName("sbar");
+    statusBar()->addWidget(sbar, 1);
+
+    buildMenu();
+    gongyWords().apply(this);
+    fillProfiles();
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { mnuStepInClick(); });
+    connect(cbProfil, &QComboBox::currentIndexChanged, this, [this] { cbProfilChange(); });
+    cbProfilChange();
+    resize(1100, 650);
+    redisplay();
+}
+
+TfrmGongy::~TfrmGongy() = default;
+
+std::string TfrmGongy::siteFile(const char* name) const { return settings_.SiteDataPath + name; }
+
+std::string TfrmGongy::word(const char* key) const { return gongyWords().textOrKey(key); }
+
+QString TfrmGongy::qword(const char* key) const { return QString::fromStdString(word(key)); }
+
+void TfrmGongy::buildMenu()
+{
+    auto add = [this](QMenu* menu, const char* name, std::function<void()> run, const char* keys = nullptr) {
+        QAction* a = menu->addAction(QString::fromUtf8(name));
+        a->setObjectName(name);
+        if (keys)
+            a->setShortcut(QKeySequence(QString::fromUtf8(keys)));
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+            if (!busy_)
+                guarded(run);
+        });
+        actions_[name] = a;
+        return a;
+    };
+    auto submenu = [this](QMenu* parent, const char* name) {
+        QMenu* m = parent ? parent->addMenu(QString::fromUtf8(name)) : menuBar()->addMenu(QString::fromUtf8(name));
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    menuBar()->setObjectName("gongyMenu");
+    QMenu* file = submenu(nullptr, "mnuFile");
+    add(
+        file, "mnuSave", [this] { mnuSaveClick(); }, "Ctrl+S");
+    add(
+        file, "mnuOpen", [this] { mnuOpenClick(); }, "Ctrl+O");
+    add(file, "mnuExc", [this] { mnuExcClick(); });
+    QMenu* billing = submenu(file, "mnuSzamla");
+    add(billing, "mnuSAP", [this] { mnuSAPClick(); });
+    add(billing, "mnuInvoxa", [this] {
+        // The online invoicing plug-in is not part of the system: without it nothing happens.
+        PluginLibrary billink("Billink");
+        (void)billink;
+    });
+    file->addSeparator();
+    // Charts open the statistics window, which this program does not have yet: nothing opens.
+    QMenu* g2 = submenu(file, "mnuGr2D");
+    for (const char* n : {"mnuVal1", "mnuDur1", "mnuDar1"})
+        add(g2, n, [] {});
+    QMenu* g3 = submenu(file, "mnuGR3D");
+    for (const char* n : {"mnuVal2", "mnuDur2", "mnuDar2"})
+        add(g3, n, [] {});
+    file->addSeparator();
+    QAction* separate = add(file, "mnuSepar", [] {});
+    separate->setCheckable(true);
+    add(file, "mnuPreview", [this] { mnuPreviewClick(); });
+    add(
+        file, "mnuPrint", [this] { mnuPrintClick(); }, "Ctrl+P");
+    file->addSeparator();
+    add(
+        file, "mnuExit", [this] { close(); }, "Ctrl+X");
+
+    QMenu* lists = submenu(nullptr, "mnuNew");
+    add(lists, "mnuExt", [this] { newList(ListKind::Extensions); });
+    add(lists, "mnuDeptExt", [this] { newList(ListKind::CostCentreExtensions); });
+    add(lists, "mnuPin", [this] { newList(ListKind::Pins); });
+    add(lists, "mnuDeptPin", [this] { newList(ListKind::CostCentrePins); });
+    add(lists, "mnuCOGrp", [this] { newList(ListKind::TrunkGroups); });
+    add(lists, "mnuAcc", [this] { newList(ListKind::Accounts); });
+    lists->addSeparator();
+    add(lists, "mnuKKRT", [this] { mnuKKRTClick(); })->setEnabled(false);
+
+    QMenu* setup = submenu(nullptr, "mnuSetUp");
+    add(setup, "mnuFilter", [this] { mnuFilterClick(); })->setCheckable(true);
+    add(setup, "mnuOptions", [this] { mnuOptionsClick(); });
+    QMenu* order = submenu(setup, "mnuOrder");
+    const std::pair<const char*, SortOrder> orders[] = {{"mnuFUnit", SortOrder::Unit},
+                                                        {"mnuFName", SortOrder::Name},
+                                                        {"mnuFCnt", SortOrder::Count},
+                                                        {"mnuFVal", SortOrder::Sum},
+                                                        {"mnuFNone", SortOrder::None}};
+    auto* group = new QActionGroup(this);
+    for (const auto& [name, value] : orders) {
+        QAction* a = add(order, name, [this, value] { mnuFUnitClick(value); });
+        a->setCheckable(true);
+        a->setChecked(gongy_.order == value);
+        group->addAction(a);
+    }
+    add(setup, "mnuIdealCol", [this] { DBGrid1->resizeColumnsToContents(); });
+
+    QMenu* window = submenu(nullptr, "mnuWind");
+    auto* panels = new QActionGroup(this);
+    QAction* sum = add(window, "mnuSum", [this] { mnuSumClick(); });
+    QAction* budget = add(window, "mnuWKKRT", [this] { mnuWKKRTClick(); });
+    for (QAction* a : {sum, budget}) {
+        a->setCheckable(true);
+        panels->addAction(a);
+    }
+    sum->setChecked(true);
+
+    // The grid's popup: the tree navigation.
+    auto popup = [&](QWidget* grid, const char* name, std::function<void()> run) {
+        QAction* a = new QAction(QString::fromUtf8(name), grid);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+            if (!busy_)
+                guarded(run);
+        });
+        grid->addAction(a);
+        actions_[name] = a;
+    };
+    popup(DBGrid1, "mnuExtractAll", [this] { mnuExtractAllClick(); });
+    popup(DBGrid1, "mnuLevelTop", [this] { mnuLevelTopClick(); });
+    popup(DBGrid1, "mnuLevelUp", [this] { mnuLevelUpClick(); });
+    popup(DBGrid1, "mnuStepIn", [this] { mnuStepInClick(); });
+    popup(DBGrid2, "mnukkrtNew", [this] { mnukkrtNewClick(); });
+    popup(DBGrid2, "mnuResetCol", [this] { mnuResetColClick(); });
+    popup(DBGrid2, "mnukkrtReset", [this] { mnukkrtResetClick(); });
+    popup(DBGrid2, "mnukkrtOpen", [this] { mnukkrtOpenClick(); });
+    popup(DBGrid2, "mnukkrtSave", [this] { mnukkrtSaveClick(); });
+}
+
+void TfrmGongy::fillProfiles()
+{
+    const QSignalBlocker block(cbProfil);
+    cbProfil->clear();
+    if (!shared_->tableExists("filter.db"))
+        return;
+    Statement st = shared_->prepare("SELECT \"Profile\", \"Prof_ID\" FROM \"filter.db\" ORDER BY rowid");
+    while (st.next())
+        cbProfil->addItem(QString::fromStdString(st.field(0).text()), QVariant::fromValue(st.field(1).integer()));
+    const int chosen = cbProfil->findText(QString::fromStdString(gongy_.defaultProfile));
+    cbProfil->setCurrentIndex(chosen >= 0 ? chosen : 0);
+}
+
+void TfrmGongy::cbProfilChange()
+{
+    if (cbProfil->currentIndex() < 0)
+        return;
+    const int id = cbProfil->currentData().toInt();
+    // A profile that another window made without its site rows would list nothing.
+    ensureProfileNodes(*shared_, id);
+    if (auto p = readCumulativeProfile(*shared_, id))
+        profile_ = *p;
+}
+
+std::vector<std::string> TfrmGongy::visibleFields() const
+{
+    std::vector<std::string> fields;
+    for (const std::string& f : listFieldNames())
+        if ((f != "MOBIL" && f != "MOB_ND") || profile_.tmob)
+            fields.push_back(f);
+    return fields;
+}
+
+void TfrmGongy::setTitle()
+{
+    if (kind_ == ListKind::Opened) {
+        setWindowTitle(qword("@cGongyCapt1") + " " + QString::fromStdString(listSource_));
+        return;
+    }
+    static const std::map<ListKind, const char*> titles{
+        {ListKind::Extensions, "@cExtLst"},    {ListKind::CostCentreExtensions, "@cCsopELst"},
+        {ListKind::Pins, "@cPinLst"},          {ListKind::CostCentrePins, "@cCsopPLst"},
+        {ListKind::TrunkGroups, "@cCOGRPLst"}, {ListKind::Accounts, "@cAccLst"}};
+    setWindowTitle(gongyWords().qtext("%Form%") + " - " + qword(titles.at(kind_)));
+}
+
+void TfrmGongy::redisplay()
+{
+    std::vector<CumulativeRow> rows;
+    if (listSource_.empty()) {
+        if (site_->tableExists("gongy.dbf"))
+            rows = readCumulativeTable(*site_, "gongy.dbf");
+    } else {
+        rows = readGnlFile(listSource_);
+    }
+    view_.setRows(std::move(rows));
+    view_.setOrder(gongy_.order);
+    reshow();
+    DBGrid1->resizeColumnsToContents();
+
+    std::vector<QString> captions{qword("@cKod"), qword("@cNev")};
+    static const QLocale::Language languages[] = {QLocale::Hungarian, QLocale::English, QLocale::Romanian};
+    const QLocale locale(languages[clampLanguage(currentLanguage())]);
+    for (int m = 1; m <= 12; ++m) {
+        QString name = locale.standaloneMonthName(m);
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        captions.push_back(name);
+    }
+    for (const char* k : {"@cKK_HO", "@cOssz", "@cAtlag", "@cTul"})
+        captions.push_back(qword(k));
+    if (site_->tableExists(kCostLimitTable))
+        costModel_->setRows(CostLimitTable(*site_).rows(), captions);
+    DBGrid2->resizeColumnsToContents();
+    setTitle();
+    sbar->setText(QString::fromStdString(shown_.empty() ? std::string() : shown_.front()->datum));
+}
+
+void TfrmGongy::newList(ListKind kind)
+{
+    if (!collectedPeriod(*site_)) {
+        showWarning(word("@cNoPeriod"));
+        return;
+    }
+    DesktopChoices c;
+    c.kind = kind;
+    c.siteFolder = settings_.SiteDataPath;
+    c.profile = profile_;
+    c.settings = gongy_;
+    c.valuedCallsOnly = valuedCallsOnly_;
+    c.trunkGroups = trunkGroups_;
+    c.siteName = settings_.CurSysName;
+    c.noCodeName = word("@cNoCode");
+    c.totalName = word("@cEndTotal");
+    const CumulativeRequest request = desktopRequest(*site_, c);
+
+    busy_ = true;
+    cancelRequested_ = false;
+    QProgressDialog progress(qword("@cCollect"), QString(), 0, 1000, this);
+    progress.setObjectName("frmGProgr");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    connect(&progress, &QProgressDialog::canceled, this, [this] { cancelRequested_ = true; });
+    CumulativeCallbacks callbacks;
+    callbacks.progress = [&](const ProgressInfo& p) {
+        if (p.total > 0)
+            progress.setValue(static_cast<int>(p.done * 1000 / p.total));
+        sbar->setText(QString::fromStdString(p.status));
+        QApplication::processEvents();
+    };
+    callbacks.cancelRequested = [this] { return cancelRequested_; };
+    CumulativeResult result;
+    try {
+        result = runCumulativeList(*site_, request, callbacks);
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
+    progress.close();
+    kind_ = kind;
+    gongy_.listKind = static_cast<int>(kind);
+    listSource_.clear();
+    actions_["mnuSave"]->setEnabled(true);
+    actions_["mnuKKRT"]->setEnabled(kind == ListKind::CostCentreExtensions);
+    redisplay();
+    if (!result.treeCycles.empty()) {
+        std::string nodes;
+        for (const auto& cycle : result.treeCycles)
+            for (const std::string& code : cycle)
+                nodes += (nodes.empty() ? "" : ", ") + code;
+        showWarning(replaceMark(word("@cTreeCycle"), nodes));
+    }
+}
+
+std::string TfrmGongy::fileFor(const QString& title, const QString& filter, bool save)
+{
+    if (askFile)
+        return askFile(title, filter, save);
+    const QString folder = QString::fromStdString(settings_.SiteDataPath + "LST");
+    const QString name = save ? QFileDialog::getSaveFileName(this, title, folder, filter)
+                              : QFileDialog::getOpenFileName(this, title, folder, filter);
+    return name.toStdString();
+}
+
+void TfrmGongy::mnuSaveClick()
+{
+    std::string path = fileFor(qword("@cSaveTitle"), qword("@cSvOpFiltGnl"), true);
+    if (path.empty())
+        return;
+    if (std::filesystem::path(path).extension().empty())
+        path += ".gnl";
+    writeGnlFile(shown_, path, settings_.VatPercent);
+}
+
+void TfrmGongy::mnuOpenClick()
+{
+    const std::string path = fileFor(qword("@cOpenTitle"), qword("@cSvOpFiltGnl"), false);
+    if (!path.empty())
+        openList(path);
+}
+
+void TfrmGongy::openList(const std::string& path)
+{
+    readGnlFile(path);  // a file that is not a list is refused before the window changes
+    listSource_ = path;
+    kind_ = ListKind::Opened;
+    actions_["mnuSave"]->setEnabled(false);
+    actions_["mnuKKRT"]->setEnabled(false);
+    redisplay();
+}
+
+void TfrmGongy::mnuExcClick()
+{
+    const bool costLimit = panels_->currentWidget() == PanelKK;
+    const QStringList filters = qword("@cSaveFiltXls").split(";;");
+    QString chosenFilter;
+    std::string path;
+    if (askFile) {
+        path = askFile(qword("@cSaveTitle"), qword("@cSaveFiltXls"), true);
+    } else {
+        path = QFileDialog::getSaveFileName(
+                   this, qword("@cSaveTitle"),
+                   QString::fromStdString(settings_.SiteDataPath + (costLimit ? "kkrt" : "total")),
+                   qword("@cSaveFiltXls"), &chosenFilter)
+                   .toStdString();
+    }
+    if (path.empty())
+        return;
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext.empty()) {
+        static const char* byFilter[] = {".xls", ".csv", ".txt", ".html", ".xml", ".dbf"};
+        const qsizetype index = std::max<qsizetype>(0, filters.indexOf(chosenFilter));
+        ext = byFilter[index];
+        path += ext;
+    }
+    const std::string madeAt = DateTimeToStr(Clock::now());
+    ExportDataSet exported;
+    std::string textTitle, htmlTitle;
+    if (costLimit) {
+        std::vector<std::string> captions;
+        for (int c = 0; c < costModel_->columnCount(); ++c)
+            captions.push_back(costModel_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        exported = costLimitDataSet(costModel_->rows(), captions);
+        textTitle = costLimitTextTitle(madeAt);
+        htmlTitle = costLimitHtmlTitle(madeAt);
+    } else {
+        exported = listModel_->dataSet();
+        const std::string period = shown_.empty() ? std::string() : shown_.front()->datum;
+        textTitle = listTextTitle(madeAt, period);
+        htmlTitle = listHtmlTitle(madeAt, period);
+    }
+    if (ext == ".csv")
+        WriteListCsv(exported, path);
+    else if (ext == ".txt")
+        WriteListTxt(exported, path, textTitle);
+    else if (ext == ".html" || ext == ".htm")
+        WriteListHtml(exported, path, htmlTitle);
+    else if (ext == ".xml")
+        WriteListXml(exported, path);
+    else if (ext == ".dbf") {
+        if (std::filesystem::exists(path)
+            && notify(replaceMark(word("@cOverwrite"), path), MsgType::Confirmation, MsgButton::Ok | MsgButton::Cancel,
+                      MsgButton::Cancel, word("@cAttention"))
+                != MsgButton::Ok)
+            return;
+        const Date today = Clock::now().date;
+        char offered[16];
+        std::snprintf(offered, sizeof offered, "%04d.%02d", today.year, today.month);
+        std::string answer = offered;
+        std::optional<BillingMonth> month;
+        while (!month) {
+            const std::optional<std::string> typed = askText(word("@cBillTitle"), word("@cBillDate"), answer);
+            if (!typed)
+                return;
+            answer = *typed;
+            month = parseBillingMonth(answer);
+        }
+        std::vector<CumulativeRow> rows;
+        for (const CumulativeRow* r : shown_)
+            rows.push_back(*r);
+        WriteBillingDbf(rows, path, *month, settings_.VatPercent);
+    } else
+        WriteListXls(exported, path);
+}
+
+void TfrmGongy::printTo(QPrinter& printer)
+{
+    static const std::map<ListKind, const char*> titles{
+        {ListKind::Extensions, "@cExtLst"},    {ListKind::CostCentreExtensions, "@cCsopELst"},
+        {ListKind::Pins, "@cPinLst"},          {ListKind::CostCentrePins, "@cCsopPLst"},
+        {ListKind::TrunkGroups, "@cCOGRPLst"}, {ListKind::Accounts, "@cAccLst"}};
+    PrintTexts texts;
+    texts.title = qword("qrlTitle");
+    texts.listName = QString::fromStdString(settings_.CurSysName) + ": "
+        + (kind_ == ListKind::Opened ? QString::fromStdString(listSource_) : qword(titles.at(kind_)));
+    texts.printedAt = qword("qrlPrTime") + " " + QString::fromStdString(DateTimeToStr(Clock::now()));
+    texts.period = qword("qrlIdoszak") + " " + QString::fromStdString(shown_.empty() ? "" : shown_.front()->datum);
+    texts.pageWord = qword("qrlPage");
+    PrintOptions options;
+    options.font = DBGrid1->font();
+    options.perCostCentre = actions_["mnuSepar"]->isChecked();
+    std::vector<std::string> centres;
+    for (const CumulativeRow* r : shown_)
+        centres.push_back(r->ktgh);
+    printer.setPageOrientation(gongy_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printCumulativeList(printer, listModel_->dataSet(), centres, texts, options);
+}
+
+void TfrmGongy::mnuPreviewClick()
+{
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName("PrevForm");
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
+    preview.exec();
+}
+
+void TfrmGongy::mnuPrintClick()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName("Nyomtat");
+    if (dialog.exec() == QDialog::Accepted)
+        printTo(printer);
+}
+
+void TfrmGongy::mnuSAPClick()
+{
+    PluginLibrary finlink("Finlink");
+    using ExpSAP = void (*)(const char*, const char*, uint8_t, int32_t);
+    if (finlink.isLoaded()) {
+        if (auto entry = finlink.symbol<ExpSAP>("ExpSAP"); entry && currentRow())
+            entry(settings_.SharedDataPath.c_str(), currentRow()->egyseg.c_str(), 4, settings_.SysID);
+        return;
+    }
+    const std::string written = WriteSapTextFile(*site_, settings_.SapFile, settings_.VatPercent);
+    if (!written.empty())
+        sbar->setText(QString::fromStdString(written));
+}
+
+const CumulativeRow* TfrmGongy::currentRow() const
+{
+    const int row = DBGrid1->currentIndex().row();
+    return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<size_t>(row)] : nullptr;
+}
+
+void TfrmGongy::mnuFUnitClick(SortOrder order)
+{
+    gongy_.order = order;
+    redisplay();
+}
+
+void TfrmGongy::showPanel(bool costLimit)
+{
+    panels_->setCurrentWidget(costLimit ? PanelKK : PanelGN);
+    actions_[costLimit ? "mnuWKKRT" : "mnuSum"]->setChecked(true);
+    actions_["mnuSave"]->setVisible(!costLimit);
+    actions_["mnuOpen"]->setVisible(!costLimit);
+}
+
+void TfrmGongy::mnuSumClick() { showPanel(false); }
+
+void TfrmGongy::mnuWKKRTClick() { showPanel(true); }
+
+void TfrmGongy::reshow()
+{
+    shown_ = view_.shown();
+    std::vector<CumulativeRow> copy;
+    for (const CumulativeRow* r : shown_)
+        copy.push_back(*r);
+    listModel_->setData(listDataSet(copy, visibleFields(), settings_.VatPercent, settings_.PinMask));
+}
+
+void TfrmGongy::mnuExtractAllClick()
+{
+    view_.extractAll();
+    actions_["mnuFilter"]->setChecked(false);
+    reshow();
+}
+
+void TfrmGongy::mnuFilterClick()
+{
+    TSetGongyFilt dialog(this);
+    if (showFilter)
+        showFilter(dialog);
+    else
+        dialog.exec();
+    view_.setFilter(dialog.condition());
+    actions_["mnuFilter"]->setChecked(!view_.filter().empty());
+    reshow();
+}
+
+void TfrmGongy::mnuOptionsClick()
+{
+    TGongySetup dialog(*shared_, *site_, settings_, this);
+    dialog.ProfileName = gongy_.defaultProfile;
+    dialog.setSwitches(gongy_.subscriptionFees, gongy_.feeSource, gongy_.roundNet, valuedCallsOnly_);
+    if (showSetup) {
+        dialog.FormActivate();
+        showSetup(dialog);
+    } else
+        dialog.exec();
+    dialog.FormClose();
+    gongy_.defaultProfile = dialog.ProfileName;
+    gongy_.subscriptionFees = dialog.subscriptionFees();
+    gongy_.feeSource = dialog.feeSource();
+    gongy_.roundNet = dialog.roundNet();
+    valuedCallsOnly_ = dialog.valuedCallsOnly();
+    trunkGroups_ = dialog.includedGroups();
+    fillProfiles();
+    cbProfilChange();
+}
+
+void TfrmGongy::mnuLevelTopClick()
+{
+    view_.levelTop();
+    reshow();
+}
+
+void TfrmGongy::mnuLevelUpClick()
+{
+    if (const CumulativeRow* r = currentRow()) {
+        const CumulativeRow row = *r;
+        view_.levelUp(row);
+        reshow();
+    }
+}
+
+void TfrmGongy::mnuStepInClick()
+{
+    if (const CumulativeRow* r = currentRow()) {
+        const CumulativeRow row = *r;
+        view_.stepIn(row);
+        reshow();
+    }
+}
+
+void TfrmGongy::mnuKKRTClick()
+{
+    if (kind_ != ListKind::CostCentreExtensions && kind_ != ListKind::CostCentrePins)
+        return;
+    const int current = Clock::now().date.month - 1;
+    int month = 0;
+    if (askMonth) {
+        month = askMonth(current);
+    } else {
+        THoSelForm picker(this);
+        month = picker.Execute(current);
+    }
+    if (month == 0)
+        return;
+    CostLimitTable(*site_).recordMonth(view_.rows(), month, word("@cEndTotal"));
+    redisplay();
+    showPanel(true);
+}
+
+void TfrmGongy::mnukkrtNewClick()
+{
+    if (!askYesNo(word("@cNewKKRT"), false))
+        return;
+    CostLimitTable(*site_).clear();
+    redisplay();
+}
+
+void TfrmGongy::mnuResetColClick()
+{
+    const int col = DBGrid2->currentIndex().column();
+    if (col < CostLimitModel::kFirstMonth || col >= CostLimitModel::kBudget)
+        return;
+    const std::string name = costModel_->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+    if (!askYesNo(replaceMark(word("@cResetCol"), name), false))
+        return;
+    CostLimitTable(*site_).resetMonth(col - CostLimitModel::kFirstMonth + 1);
+    redisplay();
+}
+
+void TfrmGongy::mnukkrtResetClick()
+{
+    if (!askYesNo(word("@cResetAll"), false))
+        return;
+    CostLimitTable(*site_).resetAllMonths();
+    redisplay();
+}
+
+void TfrmGongy::mnukkrtOpenClick()
+{
+    const std::string path = fileFor(qword("@cOpenKKRT"), qword("@cSvOpFiltdBF"), false);
+    if (path.empty())
+        return;
+    try {
+        CostLimitTable(*site_).openFrom(path);
+    } catch (const CostLimitFileError& e) {
+        showError(word("@cNotKKRT") + "\n" + e.what());
+        return;
+    }
+    redisplay();
+}
+
+void TfrmGongy::mnukkrtSaveClick()
+{
+    std::string path = fileFor(qword("@cSaveKKRT"), qword("@cSvOpFiltdBF"), true);
+    if (path.empty())
+        return;
+    if (std::filesystem::path(path).extension().empty())
+        path += ".dbf";
+    CostLimitTable(*site_).saveTo(path);
+}
+
+void TfrmGongy::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    gongy_.defaultProfile = cbProfil->currentText().toStdString();
+    guarded([this] { gongy_.write(siteFile("GONGY.INI")); });
+    event->accept();
+}
+
+}  // namespace klv

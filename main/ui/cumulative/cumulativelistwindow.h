@@ -1,0 +1,133 @@
+// TfrmGongy: the cumulative-list window ("Göngyölt listák"). It starts a computation of the
+// chosen kind, shows the result as a tree-aware grid with its sort order and navigation, saves
+// and opens ".gnl" lists, exports the list or the cost-limit table, hands the list to billing
+// and keeps the cost-limit table of the site.
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "main/core/cumulative/costlimittable.h"
+#include "main/core/cumulative/cumulativeprofile.h"
+#include "main/core/cumulative/cumulativeview.h"
+#include "main/core/cumulative/gongysettings.h"
+#endif
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QStackedWidget;
+class QTableView;
+
+namespace klv {
+
+struct MainSettings;
+class Database;
+
+namespace cumulative {
+class CumulativeListModel;
+class CostLimitModel;
+}  // namespace cumulative
+
+class TfrmGongy : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TfrmGongy(const MainSettings& settings, QWidget* parent = nullptr);
+    ~TfrmGongy() override;
+
+    // Computes a new list of the kind and shows it.
+    void newList(cumulative::ListKind kind);
+    void mnuSaveClick();
+    void mnuOpenClick();
+    void mnuExcClick();
+    void mnuSAPClick();
+    void mnuPreviewClick();
+    void mnuPrintClick();
+    // The list as shown onto a printer (a PDF file in tests).
+    void printTo(QPrinter& printer);
+    void mnuKKRTClick();
+    void mnuFUnitClick(cumulative::SortOrder order);
+    void mnuSumClick();
+    void mnuWKKRTClick();
+    void mnuExtractAllClick();
+    void mnuFilterClick();
+    void mnuOptionsClick();
+    void mnuLevelTopClick();
+    void mnuLevelUpClick();
+    void mnuStepInClick();
+    void mnukkrtNewClick();
+    void mnuResetColClick();
+    void mnukkrtResetClick();
+    void mnukkrtOpenClick();
+    void mnukkrtSaveClick();
+    void cbProfilChange();
+
+    // Opens a saved list as the window's list.
+    void openList(const std::string& path);
+    // Re-reads the shown list and the cost-limit table.
+    void redisplay();
+
+    cumulative::ListKind listKind() const { return kind_; }
+    const cumulative::CumulativeView& view() const { return view_; }
+    bool busy() const { return busy_; }
+
+    // Tests answer the file dialogs: the path to use, empty for a cancelled dialog.
+    std::function<std::string(const QString& title, const QString& filter, bool save)> askFile;
+    // Tests fill the filter and settings dialogs instead of a person (they are not shown then).
+    std::function<void(class TSetGongyFilt&)> showFilter;
+    std::function<void(class TGongySetup&)> showSetup;
+    // Tests answer the month picker: 1..12, 0 for Cancel.
+    std::function<int(int preselect)> askMonth;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void fillProfiles();
+    std::string siteFile(const char* name) const;
+    std::string word(const char* key) const;
+    QString qword(const char* key) const;
+    std::vector<std::string> visibleFields() const;
+    std::string fileFor(const QString& title, const QString& filter, bool save);
+    const cumulative::CumulativeRow* currentRow() const;
+    void showPanel(bool costLimit);
+    void reshow();
+    void setTitle();
+
+    const MainSettings& settings_;
+    std::unique_ptr<Database> site_;
+    std::unique_ptr<Database> shared_;
+    cumulative::GongySettings gongy_;
+    cumulative::CumulativeProfile profile_;
+    cumulative::ListKind kind_ = cumulative::ListKind::Extensions;
+    cumulative::CumulativeView view_;
+    std::vector<const cumulative::CumulativeRow*> shown_;
+    std::string listSource_;  // empty: the site's gongy.dbf, else an opened ".gnl"
+    bool busy_ = false;
+    bool cancelRequested_ = false;
+    bool valuedCallsOnly_ = true;
+    std::vector<int> trunkGroups_;
+
+    QWidget* NaviPanel = nullptr;
+    QComboBox* cbProfil = nullptr;
+    QStackedWidget* panels_ = nullptr;
+    QWidget* PanelGN = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QWidget* PanelKK = nullptr;
+    QTableView* DBGrid2 = nullptr;
+    QLabel* sbar = nullptr;
+    cumulative::CumulativeListModel* listModel_ = nullptr;
+    cumulative::CostLimitModel* costModel_ = nullptr;
+    std::map<std::string, QAction*> actions_;
+};
+
+}  // namespace klv

@@ -1,0 +1,422 @@
+#include "main/ui/lists/listbrowser.h"
+
+#include "common/displaytext.h"
+#include "main/core/lists/savedlists.h"
+#include "main/core/users/usersession.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/notify/notifier.h"
+#include "platform/words/wordtable.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace klv {
+
+namespace {
+
+constexpr const char* kTypeLetters = " EDPCAFHG";  // by filter entry 1..8
+constexpr int kNameRole = Qt::UserRole + 1;
+
+// The browser's sort: one direction for every column, flipped at each click; captions as first
+// shown. Both live as long as the program.
+bool gAscending = false;
+QStringList gCaptions;
+
+// A list's row: compared as text, the total right-aligned in 25 characters.
+class ListItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        QString a = text(column), b = other.text(column);
+        if (column == 3) {
+            a = a.rightJustified(25);
+            b = b.rightJustified(25);
+        }
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    }
+};
+
+// The properties lines: the first eight split at their first ":", the value right-aligned.
+class PropertyLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString line = index.data().toString();
+        const int colon = static_cast<int>(line.indexOf(':'));
+        if (index.row() >= 8 || colon < 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        const QRect r = option.rect.adjusted(2, 0, -2, 0);
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, line.left(colon + 1));
+        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, line.mid(colon + 1));
+        painter->restore();
+    }
+};
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+const WordTable& listBrowserWords()
+{
+    static const WordTable table{
+        {"%Form%", "Listák tallózása", "Browse reports", ""},
+        {"sbOpen", "Lista megnyitása", "Open report", ""},
+        {"sbDel", "Lista törlése", "Delete report", ""},
+        {"sbProp", "Tulajdonságok", "Properties", ""},
+        {"lblView", "Nézet", "View", ""},
+        {"lblFilter", "Szűrő:", "Filter:", ""},
+        {"OKBtn", "&Ok", "&Ok", "&Ok"},
+        {"CancelBtn", "&Mégsem", "&Cancel", ""},
+        {"btnGyujto", "&Gyüjtő", "Period", ""},
+        {"@cView0", "Nagy ikonok", "Large icons", ""},
+        {"@cView1", "Kis ikonok", "Small icons", ""},
+        {"@cView2", "Lista", "List", ""},
+        {"@cView3", "Részletek", "Details", ""},
+        {"@cFilter0", "Minden lista", "All reports", ""},
+        {"@cFilter1", "Mellék", "Extension", ""},
+        {"@cFilter2", "Költséghely", "Department", ""},
+        {"@cFilter3", "Pinkód", "PIN", ""},
+        {"@cFilter4", "Fővonal", "CO line", ""},
+        {"@cFilter5", "Témakód", "Account", ""},
+        {"@cFilter6", "Szűrt", "Filtered", ""},
+        {"@cFilter7", "Hotelszoba listája", "Hotel room report", ""},
+        {"@cFilter8", "Globális keresés", "Global search", ""},
+        {"@cRepTypeE", "Mellék", "Extension", ""},
+        {"@cRepTypeD", "Költséghely", "Department", ""},
+        {"@cRepTypeP", "Pinkód", "PIN", ""},
+        {"@cRepTypeC", "Fővonal", "CO line", ""},
+        {"@cRepTypeA", "Témakód", "Account", ""},
+        {"@cRepTypeF", "Szűrt", "Filtered", ""},
+        {"@cRepTypeH", "Hotelszoba listája", "Hotel room report", ""},
+        {"@cRepTypeG", "Globális keresés eredménytábla", "Global search result", ""},
+        {"@cColName", "Név", "Name", ""},
+        {"@cColType", "Tipus", "Type", ""},
+        {"@cColPeriod", "Kezdő - Vég idő", "Start-End", ""},
+        {"@cColTotal", "Végösszeg", "Total", ""},
+        {"@cRepType", "Riport tipusa: ", "Report type: ", ""},
+        {"@cStart", "Riport kezdete: ", "Start time of report: ", ""},
+        {"@cEnd", "Riport vége: ", "End time of report: ", ""},
+        {"@cDStart", "Napi kező idő: ", "Diurnal start time: ", ""},
+        {"@cDEnd", "Napi vég idő: ", "Diurnal end time: ", ""},
+        {"@cDetLim", "Részletezési értékhatár:", "Detail limit:", ""},
+        {"@cTotalVal", "Nettó végösszeg: ", "Total value: ", ""},
+        {"@cRecCnt", "Hívások száma: ", "Number of calls: ", ""},
+        {"@cUnits", "Egységek:", "Units:", ""},
+        {"@cBrowsing", " tallózása", "Browsing of:", ""},
+        {"@cDelAsk", "%1 lista törlése. Biztosan törli?", "%1 report(s) to delete. Delete them?", ""},
+        {"@cNoDelRight", "Nincs joga listát törölni!", "You have no right to delete reports!", ""},
+    };
+    return table;
+}
+
+TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
+                         QWidget* parent)
+    : QDialog(parent),
+      siteFolder_(paths::withTrailingSlash(siteFolder)),
+      language_(languageIndex),
+      session_(session),
+      mayDelete_(mayDelete)
+{
+    setObjectName("frmBrowser");
+    lstFolder_ = lists::listFolder(siteFolder_);
+
+    const auto toolButton = [this](const char* name, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        return b;
+    };
+    sbOpen = toolButton("sbOpen", QStyle::SP_DialogOpenButton);
+    sbDel = toolButton("sbDel", QStyle::SP_TrashIcon);
+    sbProp = toolButton("sbProp", QStyle::SP_FileDialogInfoView);
+    sbProp->setCheckable(true);
+    connect(sbOpen, &QToolButton::clicked, this, &QDialog::accept);
+    connect(sbDel, &QToolButton::clicked, this, [this] {
+        try {
+            sbDelClick();
+        } catch (const std::exception& e) {
+            showError(e.what());
+        }
+    });
+
+    auto* lblView = new QLabel(this);
+    lblView->setObjectName("lblView");
+    cbView = new QComboBox(this);
+    cbView->setObjectName("cbView");
+    auto* lblFilter = new QLabel(this);
+    lblFilter->setObjectName("lblFilter");
+    cbFilter = new QComboBox(this);
+    cbFilter->setObjectName("cbFilter");
+    lblView->setBuddy(cbView);
+    lblFilter->setBuddy(cbFilter);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(sbOpen);
+    bar->addWidget(sbDel);
+    bar->addWidget(sbProp);
+    bar->addSpacing(16);
+    bar->addWidget(lblView);
+    bar->addWidget(cbView);
+    bar->addSpacing(16);
+    bar->addWidget(lblFilter);
+    bar->addWidget(cbFilter);
+    bar->addStretch(1);
+
+    lvLists = new QTreeWidget(this);
+    lvLists->setObjectName("lvLists");
+    lvLists->setColumnCount(4);
+    lvLists->setRootIsDecorated(false);
+    lvLists->setUniformRowHeights(true);
+    lvLists->setIconSize(QSize(16, 16));
+    lvLists->header()->setSectionsClickable(true);
+    lvLists->header()->setSortIndicatorShown(false);
+    lvIcons = new QListWidget(this);
+    lvIcons->setObjectName("lvIcons");
+    views_ = new QStackedWidget(this);
+    views_->addWidget(lvLists);
+    views_->addWidget(lvIcons);
+    lbProp = new QListWidget(this);
+    lbProp->setObjectName("lbProp");
+    lbProp->setItemDelegate(new PropertyLineDelegate(lbProp));
+    lbProp->setVisible(false);
+    auto* split = new QSplitter(this);
+    split->addWidget(views_);
+    split->addWidget(lbProp);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    OKBtn = new QPushButton(this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    auto* cancel = new QPushButton(this);
+    cancel->setObjectName("CancelBtn");
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* gyujto = new QPushButton(this);
+    gyujto->setObjectName("btnGyujto");
+    connect(gyujto, &QPushButton::clicked, this, [this] { btnGyujtoClick(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(gyujto);
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+    resize(820, 480);
+    listBrowserWords().apply(this, language_);
+
+    for (int i = 0; i < 4; ++i)
+        cbView->addItem(q(msg("@cView" + std::to_string(i))));
+    for (int i = 0; i < 9; ++i)
+        cbFilter->addItem(q(msg("@cFilter" + std::to_string(i))));
+    lvLists->setHeaderLabels({q(msg("@cColName")), q(msg("@cColType")), q(msg("@cColPeriod")), q(msg("@cColTotal"))});
+    lvLists->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    cbView->setCurrentIndex(3);
+    enableChoice(false);
+
+    connect(cbView, &QComboBox::currentIndexChanged, this, [this](int i) { setViewStyle(i); });
+    connect(cbFilter, &QComboBox::activated, this, [this](int i) { fillList(i); });
+    connect(lvLists, &QTreeWidget::itemSelectionChanged, this, [this] { listClick(); });
+    connect(lvIcons, &QListWidget::itemSelectionChanged, this, [this] {
+        if (QListWidgetItem* item = lvIcons->currentItem())
+            selectName(item->data(kNameRole).toString().toStdString());
+    });
+    connect(lvLists, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(lvIcons, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(sbProp, &QToolButton::toggled, lbProp, &QWidget::setVisible);
+    connect(lvLists->header(), &QHeaderView::sectionClicked, this, [this](int c) { headerClick(c); });
+}
+
+std::string TfrmBrowser::msg(std::string_view key) const { return listBrowserWords().text(key, language_); }
+
+void TfrmBrowser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    cbFilter->setCurrentIndex(0);
+    fillList(0);
+    if (gCaptions.isEmpty())
+        for (int c = 0; c < 4; ++c)
+            gCaptions << lvLists->headerItem()->text(c);
+}
+
+void TfrmBrowser::fillList(int k)
+{
+    lvLists->clear();
+    lvIcons->clear();
+    for (int c = 0; c < 4; ++c)
+        lvLists->setColumnWidth(c, 50);
+    const QFontMetrics metrics(lvLists->font());
+    // The name column holds the list's icon before its text.
+    const int iconWidth = lvLists->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
+        if (k >= 1 && k <= 8 && e.info.lt != std::string(1, kTypeLetters[k]))
+            continue;
+        auto* item = new ListItem(lvLists);
+        item->setText(0, q(e.name));
+        item->setText(1, q(msg("@cRepType" + e.info.lt)));
+        item->setText(2, q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)));
+        item->setText(3, q(CurrToStr(e.info.ne)));
+        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+        item->setData(0, kNameRole, q(e.name));
+        for (int c = 0; c < 4; ++c) {
+            const int needed = metrics.horizontalAdvance(item->text(c)) + (c == 0 ? 26 + iconWidth : 16);
+            if (lvLists->columnWidth(c) < needed)
+                lvLists->setColumnWidth(c, needed);
+        }
+        auto* icon = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), q(e.name), lvIcons);
+        icon->setData(kNameRole, q(e.name));
+    }
+    enableChoice(false);
+}
+
+std::string TfrmBrowser::selectedName() const
+{
+    const QList<QTreeWidgetItem*> selected = lvLists->selectedItems();
+    return selected.isEmpty() ? std::string() : selected.first()->data(0, kNameRole).toString().toStdString();
+}
+
+void TfrmBrowser::selectName(const std::string& name)
+{
+    for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
+        if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name) {
+            lvLists->setCurrentItem(lvLists->topLevelItem(i));
+            return;
+        }
+}
+
+void TfrmBrowser::enableChoice(bool on)
+{
+    OKBtn->setEnabled(on);
+    sbOpen->setEnabled(on);
+    sbDel->setEnabled(on);
+    sbProp->setEnabled(on);
+}
+
+void TfrmBrowser::listClick()
+{
+    const std::string name = selectedName();
+    if (name.empty()) {
+        enableChoice(false);
+        return;
+    }
+    ListPath = lstFolder_ + name + ".dbf";
+    InfoPath = lstFolder_ + name + ".db";
+
+    lbProp->clear();
+    QStringList lines;
+    const std::string unitsPath = lstFolder_ + name + ".txt";
+    const FileRead units = readFileBytes(unitsPath);
+    if (units.exists && units.result) {
+        for (const QString& line : q(units.bytes).split("\r\n"))
+            lines << line;
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    } else {
+        lines << "Error opening file:" << q("At: " + lstFolder_) << q("File: " + name + ".txt");
+    }
+    for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
+        if (e.name != name)
+            continue;
+        const QStringList info{
+            q(msg("@cRepType") + msg("@cRepType" + e.info.lt)),
+            q(msg("@cStart") + DateTimeToStr(e.info.ki)),
+            q(msg("@cEnd") + DateTimeToStr(e.info.vi)),
+            q(msg("@cDStart") + TimeToStr(e.info.nki)),
+            q(msg("@cDEnd") + TimeToStr(e.info.nvi)),
+            q(msg("@cDetLim") + CurrToStr(e.info.re)),
+            q(msg("@cTotalVal") + CurrToStr(e.info.ne)),
+            q(msg("@cRecCnt") + std::to_string(e.info.rs)),
+            q(msg("@cUnits")),
+        };
+        lines = info + lines;
+    }
+    lbProp->addItems(lines);
+    enableChoice(true);
+}
+
+void TfrmBrowser::sbDelClick()
+{
+    const std::string name = selectedName();
+    if (name.empty())
+        return;
+    if (!mayDelete_) {
+        showError(msg("@cNoDelRight"));
+        return;
+    }
+    if (notify(QString::fromStdString(msg("@cDelAsk")).arg(1).toStdString(), MsgType::Confirmation,
+               MsgButton::Yes | MsgButton::No, MsgButton::No)
+        != MsgButton::Yes)
+        return;
+    lists::deleteSavedList(lstFolder_, name, mayDelete_);
+    delete lvLists->selectedItems().value(0);
+    for (int i = 0; i < lvIcons->count(); ++i)
+        if (lvIcons->item(i)->data(kNameRole).toString().toStdString() == name)
+            delete lvIcons->takeItem(i--);
+    lbProp->clear();
+    enableChoice(false);
+}
+
+void TfrmBrowser::btnGyujtoClick()
+{
+    ListPath = siteFolder_ + "gyujto.dbf";
+    InfoPath = siteFolder_ + "gyujto.db";
+    accept();
+}
+
+void TfrmBrowser::headerClick(int column)
+{
+    gAscending = !gAscending;
+    if (gCaptions.isEmpty())
+        for (int c = 0; c < 4; ++c)
+            gCaptions << lvLists->headerItem()->text(c);
+    for (int c = 0; c < 4; ++c)
+        lvLists->headerItem()->setText(c, gCaptions.value(c));
+    lvLists->headerItem()->setText(column, gCaptions.value(column) + (gAscending ? " (a-z)" : " (z-a)"));
+    lvLists->sortItems(column, gAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TfrmBrowser::setViewStyle(int styleIndex)
+{
+    if (styleIndex == 3) {
+        views_->setCurrentWidget(lvLists);
+        return;
+    }
+    lvIcons->setViewMode(styleIndex == 2 ? QListView::ListMode : QListView::IconMode);
+    lvIcons->setIconSize(styleIndex == 0 ? QSize(32, 32) : QSize(16, 16));
+    views_->setCurrentWidget(lvIcons);
+}
+
+void TfrmBrowser::done(int result)
+{
+    session_.Writelog(msg("@cBrowsing") + ListPath);
+    QDialog::done(result);
+}
+
+}  // namespace klv

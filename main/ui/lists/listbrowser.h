@@ -1,0 +1,74 @@
+// TfrmBrowser: the saved-list browser. It lists the saved lists of the site's LST folder with
+// their type, period and total, shows a list's information and units, deletes lists, and offers
+// the collected-period list; the list viewer opens the list chosen here.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QComboBox;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QPushButton;
+
+namespace klv {
+
+class UserSession;
+class WordTable;
+
+class TfrmBrowser : public QDialog {
+    Q_OBJECT
+
+public:
+    // mayDelete: the user's right to delete lists.
+    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
+                QWidget* parent = nullptr);
+
+    // The chosen list table and its information table (set by the caller to the list it shows).
+    std::string ListPath;
+    std::string InfoPath;
+
+    std::string msg(std::string_view key) const;
+    // Fills the list with filter entry k (0 every list, 1..8 one type).
+    void fillList(int k);
+    // The handlers.
+    void listClick();
+    void sbDelClick();
+    void btnGyujtoClick();
+    void headerClick(int column);
+    void setViewStyle(int style);
+
+    QTreeWidget* lvLists = nullptr;
+    QListWidget* lvIcons = nullptr;
+    QComboBox* cbFilter = nullptr;
+    QComboBox* cbView = nullptr;
+    QListWidget* lbProp = nullptr;
+    QToolButton* sbOpen = nullptr;
+    QToolButton* sbDel = nullptr;
+    QToolButton* sbProp = nullptr;
+    QPushButton* OKBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void enableChoice(bool on);
+    std::string selectedName() const;
+    void selectName(const std::string& name);
+
+    std::string siteFolder_;
+    std::string lstFolder_;
+    int language_;
+    UserSession& session_;
+    bool mayDelete_;
+    QStackedWidget* views_ = nullptr;
+};
+
+const WordTable& listBrowserWords();
+
+}  // namespace klv

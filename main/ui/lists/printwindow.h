@@ -1,0 +1,150 @@
+// TfrmPrintRep: the list printing window. It prints saved lists of the site's LST folder and the
+// list it is opened with, as a graphic report (with its preview) or in character mode (raw
+// lines to the printer, with a text preview); around that it offers the saved lists with a type
+// and value filter, a list's properties, its rows, the column view, the font, the margin, the
+// page setup and deleting lists.
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "main/core/calls/lookups.h"
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listinfo.h"
+#include "main/core/lists/listreport.h"
+#endif
+
+#include <QDialog>
+#include <QFont>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPrinter;
+class QTableView;
+class QTimer;
+class QTreeWidget;
+
+namespace klv {
+
+struct MainSettings;
+class ListTableModel;
+class RawPrintJob;
+class TDM1;
+class TfrmCharPrev;
+class WordTable;
+
+class TfrmPrintRep : public QDialog {
+    Q_OBJECT
+
+public:
+    // mayDelete: the user's right to delete lists.
+    TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule, bool mayDelete, QWidget* parent = nullptr);
+    ~TfrmPrintRep() override;
+
+    // The list to open first (set before showing): its folder and table file name.
+    std::string ListFolder;
+    std::string ListName = "gyujto";
+
+    std::string msg(std::string_view key) const;
+
+    // Commands.
+    void graphicPreview();
+    void graphicPrint();
+    void charPrint(bool preview);
+    void pageSetup();
+    void marginClick();
+    void fieldsClick();
+    void fontClick();
+    void deleteClick();
+    void setCharMode(bool on);
+    void fillList();
+    void listClick();
+    void profileChange(int index);
+
+    // The current list and what it shows.
+    const std::string& currentFolder() const { return curFolder_; }
+    const std::string& currentTable() const { return curTable_; }
+    std::vector<std::string> shownFields() const;
+    std::string fieldText(int64_t row, const std::string& field) const;
+    int lineWidth() const { return lineWidth_; }
+    QPrinter& printer() { return *printer_; }
+    QAction* action(const char* name) const;
+
+    // Dialogs, answered by tests: the print dialog (false: cancelled), the page setup, the
+    // graphic preview (paint renders the report onto the printer given), the character preview
+    // and the raw job of the chosen printer.
+    std::function<bool(QPrinter&)> printDialog;
+    std::function<bool(QPrinter&)> pageSetupDialog;
+    std::function<void(QPrinter&, const std::function<void(QPrinter&)>& paint)> showGraphicPreview;
+    std::function<void(TfrmCharPrev&)> showCharPreview;
+    std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
+
+    QTreeWidget* lvLists = nullptr;
+    QListWidget* lbProp = nullptr;
+    QTableView* DBGrid1 = nullptr;
+    QComboBox* cbView = nullptr;
+    QComboBox* cbFilter = nullptr;
+    QComboBox* cbProfil = nullptr;
+    QCheckBox* cbValue = nullptr;
+    QLineEdit* edValue = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void buildMenu();
+    void readSettings();
+    void writeSettings();
+    void updateLineWidth();
+    void enableListCommands(bool on);
+    bool openList(const std::string& folder, const std::string& table);
+    // A selected list of the list of lists made current and unselected ("": the open list).
+    bool openForPrinting(const std::string& name);
+    void loadView();
+    void saveView();
+    void fillProperties(const std::string& name);
+    std::vector<std::string> selectedNames() const;
+    lists::ListReport report() const;
+    std::vector<std::string> unitLines() const;
+    void run(const std::function<void()>& handler);
+
+    const MainSettings& settings_;
+    const TDM1* dataModule_;
+    bool mayDelete_;
+    std::string lstFolder_;
+    Lookups lookups_;
+    ListTableModel* model_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    std::map<std::string, QAction*> actions_;
+    QTimer* refill_ = nullptr;
+    int countdown_ = 0;
+    bool activated_ = false;
+
+    std::string curFolder_;
+    std::string curTable_;
+    lists::ListInfo info_;
+    lists::ColumnView view_ = lists::ColumnView::natural();
+
+    // REPORT settings.
+    int margin_ = 20;
+    int correct_ = 360;
+    double filterLimit_ = 1;
+    QFont font_;
+    bool landscape_ = false;
+    bool graphic_ = true;
+    int viewStyle_ = 3;
+    bool nameSort_ = false;
+    int lineWidth_ = 78;
+};
+
+const WordTable& printWindowWords();
+
+}  // namespace klv

@@ -1,0 +1,149 @@
+#include "main/ui/masterdata/chargegroupwindow.h"
+
+#include "main/core/masterdata/chargegroups.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/windowparts.h"
+#include "platform/words/wordtable.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace klv {
+
+const WordTable& dijCsopWords()
+{
+    static const WordTable table{
+        {"%Form%", "Díj csoportok", "Price groups", ""},
+        {"lbllbDijCsop", "&Díjcsoportok", "&Price groups", ""},
+        {"lbledID", "Azonosító:", "ID:", ""},
+        {"lbledName", "&Elnevezés:", "&Name:", ""},
+        {"lbledSAP", "SAP kód:", "SAP id:", ""},
+        {"btnAdd", "&Felvesz", "&Add", ""},
+        {"btnMod", "&Módosít", "&Update", ""},
+        {"btnDel", "&Töröl", "&Delete", ""},
+        {"btnOk", "&Ok", "&Ok", ""},
+    };
+    return table;
+}
+
+namespace {
+
+constexpr int kSapRole = Qt::UserRole + 1;
+
+}  // namespace
+
+TfrmDijCsop::TfrmDijCsop(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+{
+    setObjectName("frmDijCsop");
+    setModal(true);
+    lbDijCsop = makeNamed<QListWidget>(this, "lbDijCsop");
+    edID = makeNamed<QLineEdit>(this, "edID");
+    edID->setReadOnly(true);
+    edName = makeNamed<QLineEdit>(this, "edName");
+    edName->setMaxLength(40);
+    edSAP = makeNamed<QLineEdit>(this, "edSAP");
+    edSAP->setMaxLength(4);
+    btnAdd = makeNamed<QPushButton>(this, "btnAdd");
+    btnMod = makeNamed<QPushButton>(this, "btnMod");
+    btnDel = makeNamed<QPushButton>(this, "btnDel");
+    btnOk = makeNamed<QPushButton>(this, "btnOk");
+    for (QPushButton* b : {btnAdd, btnMod, btnDel})
+        b->setEnabled(false);
+
+    auto* form = new QFormLayout;
+    for (QLineEdit* e : {edID, edName, edSAP})
+        form->addRow(labelFor(e), e);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnAdd, btnMod, btnDel, btnOk})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(labelFor(lbDijCsop));
+    layout->addWidget(lbDijCsop, 1);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    dijCsopWords().apply(this, s_.LanguageIndex);
+
+    connect(lbDijCsop, &QListWidget::currentRowChanged, this, [this] { run([this] { lbDijCsopClick(); }); });
+    connect(edName, &QLineEdit::textEdited, this, [this] { edNameChange(); });
+    connect(edSAP, &QLineEdit::textEdited, this, [this] { btnMod->setEnabled(lbDijCsop->currentRow() >= 0); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { run([this] { btnAddClick(); }); });
+    connect(btnMod, &QPushButton::clicked, this, [this] { run([this] { btnModClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmDijCsop::run(const std::function<void()>& handler) { runGuarded(dijCsopWords(), s_.LanguageIndex, handler); }
+
+void TfrmDijCsop::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    run([this] { FormActivate(); });
+}
+
+void TfrmDijCsop::FormActivate()
+{
+    const QSignalBlocker block(lbDijCsop);
+    lbDijCsop->clear();
+    for (const ChargeGroup& g : ChargeGroups(s_.SharedDataPath).all()) {
+        auto* item = new QListWidgetItem(qstr(g.name), lbDijCsop);
+        item->setData(Qt::UserRole, g.id);
+        item->setData(kSapRole, qstr(g.sapCode));
+    }
+}
+
+void TfrmDijCsop::lbDijCsopClick()
+{
+    const QListWidgetItem* item = lbDijCsop->currentItem();
+    if (!item)
+        return;
+    edName->setText(item->text());
+    edID->setText(QString::number(item->data(Qt::UserRole).toInt()));
+    edSAP->setText(item->data(kSapRole).toString());
+    btnDel->setEnabled(true);
+}
+
+void TfrmDijCsop::edNameChange()
+{
+    const bool listed = !lbDijCsop->findItems(edName->text(), Qt::MatchFixedString).isEmpty();
+    btnAdd->setEnabled(!listed);
+    btnMod->setEnabled(!listed && lbDijCsop->currentRow() >= 0);
+}
+
+void TfrmDijCsop::btnAddClick()
+{
+    ChargeGroups groups(s_.SharedDataPath);
+    const int id = groups.add(text(edName->text()), text(edSAP->text()));
+    edID->setText(QString::number(id));
+    auto* item = new QListWidgetItem(edName->text(), lbDijCsop);
+    item->setData(Qt::UserRole, id);
+    item->setData(kSapRole, edSAP->text());
+    btnAdd->setEnabled(false);
+}
+
+void TfrmDijCsop::btnModClick()
+{
+    QListWidgetItem* item = lbDijCsop->currentItem();
+    if (!item)
+        return;
+    ChargeGroups(s_.SharedDataPath).update(edID->text().toInt(), text(edName->text()), text(edSAP->text()));
+    item->setText(edName->text());
+    item->setData(kSapRole, edSAP->text());
+    btnMod->setEnabled(false);
+}
+
+void TfrmDijCsop::btnDelClick()
+{
+    if (lbDijCsop->currentRow() < 0)
+        return;
+    ChargeGroups(s_.SharedDataPath).remove(edID->text().toInt());
+    const QSignalBlocker block(lbDijCsop);
+    delete lbDijCsop->takeItem(lbDijCsop->currentRow());
+    lbDijCsop->setCurrentRow(-1);
+    btnDel->setEnabled(false);
+}
+
+}  // namespace klv

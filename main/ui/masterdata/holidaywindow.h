@@ -1,0 +1,49 @@
+#pragma once
+// TUnnepForm: the holiday calendar of one year as a month-by-day grid; a double click makes a
+// day a holiday or a workday.
+
+#include "main/core/masterdata/holidaycalendar.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace klv {
+
+struct MainSettings;
+class WordTable;
+
+class TUnnepForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TUnnepForm(MainSettings& settings, QWidget* parent = nullptr);
+
+    void FormActivate();
+    // Loads a year (a value outside 1990..2200 is ignored).
+    void YearEditChange(int year);
+    // A double click on the cell of column `month` and row `day`.
+    void StringGrid1DblClick(int day, int month);
+
+    const HolidayYear& shown() const { return year_; }
+    QSpinBox* YearEdit = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void paintYear();
+    void run(const std::function<void()>& handler);
+
+    MainSettings& s_;
+    HolidayYear year_;
+    bool activated_ = false;
+};
+
+const WordTable& unnepWords();
+
+}  // namespace klv

@@ -1,0 +1,47 @@
+#pragma once
+// Tfrmtelcsop: the categories of the customer numbers (TSZCS.DBF): name and note of each,
+// changed, added as new or deleted.
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace klv {
+
+struct MainSettings;
+class WordTable;
+
+class Tfrmtelcsop : public QDialog {
+    Q_OBJECT
+
+public:
+    Tfrmtelcsop(MainSettings& settings, QWidget* parent = nullptr);
+
+    void FormActivate();
+    void lbNevClick();
+    void btn_ModClick();
+    void btn_NewClick();
+    void btn_DelClick();
+
+    QListWidget* lbNev = nullptr;
+    QLineEdit* ed_nev = nullptr;
+    QLineEdit* ed_megj = nullptr;
+    QPushButton* btn_Mod = nullptr;
+    QPushButton* btn_New = nullptr;
+    QPushButton* btn_Del = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void run(const std::function<void()>& handler);
+    MainSettings& s_;
+    int code_ = 0;
+};
+
+const WordTable& telcsopWords();
+
+}  // namespace klv

@@ -1,0 +1,282 @@
+#include "main/ui/masterdata/packagewindow.h"
+
+#include "main/core/masterdata/servicepackages.h"
+#include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/packageclonedialog.h"
+#include "main/ui/masterdata/tariffwindow.h"
+#include "main/ui/masterdata/windowparts.h"
+#include "platform/notify/notifier.h"
+#include "platform/words/wordtable.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace klv {
+
+const WordTable& szolgWords()
+{
+    static const WordTable table{
+        {"%Form%", "Szolgáltatói csomagok", "Service provider packages", ""},
+        {"lblcbSzolg", "Szolgáltató:", "Service provider:", ""},
+        {"lbledName", "Csomagnév:", "Package name:", ""},
+        {"lbledBehiv", "Behívószám:", "Dial in number:", ""},
+        {"lbllbCsomag", "Csomagok", "Packages", ""},
+        {"lbllbKorz", "Körzetek", "Areas", ""},
+        {"btnAdd", "Új &csomag", "&New package", ""},
+        {"btnMod", "&Módosít", "&Modify", ""},
+        {"btnDel", "&Töröl", "&Delete", ""},
+        {"btnPrice", "Díjtáblák", "Price tables", ""},
+        {"btnOk", "&Ok", "&Ok", ""},
+        {"@cDelCapt", "Figyelem !", "Warning!", ""},
+        {"@cDelConf", "A csomaghoz tartozó minden adat elvész ! \nFolytatja?",
+         "All data relating this package, is about to delete !\nContinue?", ""},
+        {"@cNoProvider", "Válasszon szolgáltatót a csomaghoz !", "Choose a provider for the package !", ""},
+        {"@cPackageExists", "Ilyen nevű csomag már van !", "A package of this name exists already !", ""},
+        {"@cPackageInUse", "A csomag díjtábláit más csomagok használják, nem törölhető: ",
+         "Other packages price with this package's tables, it can not be deleted: ", ""},
+    };
+    return table;
+}
+
+namespace {
+
+constexpr int kDialInRole = Qt::UserRole + 1;
+
+}  // namespace
+
+TfrmSzolg::TfrmSzolg(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+{
+    setObjectName("frmSzolg");
+    setModal(true);
+    cbSzolg = makeNamed<QComboBox>(this, "cbSzolg");
+    edName = makeNamed<QLineEdit>(this, "edName");
+    edName->setMaxLength(30);
+    edBehiv = makeNamed<QLineEdit>(this, "edBehiv");
+    edBehiv->setMaxLength(4);
+    lbCsomag = makeNamed<QListWidget>(this, "lbCsomag");
+    lbCsomag->setSortingEnabled(true);
+    lbCsomag->setAcceptDrops(true);
+    lbCsomag->viewport()->setAcceptDrops(true);
+    lbCsomag->viewport()->installEventFilter(this);
+    lbKorz = makeNamed<QListWidget>(this, "lbKorz");
+    lbKorz->setDragEnabled(true);
+    btnAdd = makeNamed<QPushButton>(this, "btnAdd");
+    btnMod = makeNamed<QPushButton>(this, "btnMod");
+    btnDel = makeNamed<QPushButton>(this, "btnDel");
+    btnPrice = makeNamed<QPushButton>(this, "btnPrice");
+    btnOk = makeNamed<QPushButton>(this, "btnOk");
+    for (QPushButton* b : {btnAdd, btnMod, btnDel})
+        b->setEnabled(false);
+
+    auto* form = new QFormLayout;
+    form->addRow(labelFor(cbSzolg), cbSzolg);
+    form->addRow(labelFor(edName), edName);
+    form->addRow(labelFor(edBehiv), edBehiv);
+    auto* lists = new QGridLayout;
+    lists->addWidget(labelFor(lbCsomag), 0, 0);
+    lists->addWidget(labelFor(lbKorz), 0, 1);
+    lists->addWidget(lbCsomag, 1, 0);
+    lists->addWidget(lbKorz, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnAdd, btnMod, btnDel, btnPrice})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    resize(560, 460);
+    szolgWords().apply(this, s_.LanguageIndex);
+
+    CloneDialog = [this](int target) {
+        TfrmClonCsom dialog(s_, target, this);
+        dialog.exec();
+    };
+    connect(lbCsomag, &QListWidget::currentItemChanged, this, [this] { run([this] { lbCsomagClick(); }); });
+    connect(edName, &QLineEdit::textEdited, this, [this] { run([this] { edNameChange(); }); });
+    connect(edBehiv, &QLineEdit::textEdited, this, [this] { run([this] { edNameChange(); }); });
+    connect(cbSzolg, &QComboBox::activated, this, [this] { btnMod->setEnabled(lbCsomag->currentItem() != nullptr); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { run([this] { btnAddClick(); }); });
+    connect(btnMod, &QPushButton::clicked, this, [this] { run([this] { btnModClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
+    connect(btnPrice, &QPushButton::clicked, this, [this] { run([this] { btnPriceClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    run([this] { FormCreate(); });
+}
+
+void TfrmSzolg::run(const std::function<void()>& handler) { runGuarded(szolgWords(), s_.LanguageIndex, handler); }
+
+void TfrmSzolg::FormCreate()
+{
+    for (const Provider& p : ServicePackages(s_.SharedDataPath).providers())
+        cbSzolg->addItem(qstr(p.name), p.id);
+    cbSzolg->setCurrentIndex(-1);
+    fillPackages();
+}
+
+void TfrmSzolg::fillPackages()
+{
+    const QSignalBlocker block(lbCsomag);
+    lbCsomag->clear();
+    for (const ServicePackage& p : ServicePackages(s_.SharedDataPath).packages()) {
+        auto* item = new QListWidgetItem(qstr(p.name), lbCsomag);
+        item->setData(Qt::UserRole, p.id);
+        item->setData(kDialInRole, qstr(p.dialIn));
+    }
+    lbCsomag->setCurrentItem(nullptr);
+}
+
+std::optional<int> TfrmSzolg::chosenProvider() const
+{
+    if (cbSzolg->currentIndex() < 0)
+        return std::nullopt;
+    return cbSzolg->currentData().toInt();
+}
+
+void TfrmSzolg::lbCsomagClick()
+{
+    const QListWidgetItem* item = lbCsomag->currentItem();
+    lbKorz->clear();
+    if (!item)
+        return;
+    edName->setText(item->text());
+    edBehiv->setText(item->data(kDialInRole).toString());
+    ServicePackages store(s_.SharedDataPath);
+    const int package = item->data(Qt::UserRole).toInt();
+    const std::optional<int> provider = store.providerOf(package);
+    int at = -1;
+    for (int i = 0; provider && i < cbSzolg->count(); ++i)
+        if (cbSzolg->itemData(i).toInt() == *provider)
+            at = i;
+    cbSzolg->setCurrentIndex(at);
+    for (const PlaceItem& p : store.areasOf(package)) {
+        auto* area = new QListWidgetItem(qstr(p.name), lbKorz);
+        area->setData(Qt::UserRole, p.id);
+    }
+    edNameChange();
+    // A provider's only package that serves areas stays.
+    btnDel->setEnabled(store.canDeletePackage(package));
+}
+
+void TfrmSzolg::edNameChange()
+{
+    const QList<QListWidgetItem*> same = lbCsomag->findItems(edName->text(), Qt::MatchExactly);
+    if (!lbCsomag->currentItem() && !same.isEmpty()) {
+        lbCsomag->setCurrentItem(same.front());
+        return;
+    }
+    const QListWidgetItem* item = lbCsomag->currentItem();
+    btnAdd->setEnabled(same.isEmpty() && !edName->text().trimmed().isEmpty());
+    btnDel->setEnabled(item != nullptr);
+    btnMod->setEnabled(item && (same.isEmpty() || edBehiv->text() != item->data(kDialInRole).toString()));
+}
+
+void TfrmSzolg::btnAddClick()
+{
+    ServicePackages store(s_.SharedDataPath);
+    const std::string name = text(edName->text());
+    if (store.packageNameExists(name))
+        return;
+    if (!chosenProvider()) {
+        showWarning(szolgWords().text("@cNoProvider", s_.LanguageIndex));
+        return;
+    }
+    const int id = store.nextPackageId();
+    if (CloneDialog)
+        CloneDialog(id);
+    store.insertPackage(id, name, text(edBehiv->text()), chosenProvider());
+    auto* item = new QListWidgetItem(edName->text(), lbCsomag);
+    item->setData(Qt::UserRole, id);
+    item->setData(kDialInRole, edBehiv->text());
+    lbCsomag->setCurrentItem(item);
+}
+
+void TfrmSzolg::btnModClick()
+{
+    QListWidgetItem* item = lbCsomag->currentItem();
+    if (!item)
+        return;
+    ServicePackages(s_.SharedDataPath)
+        .modifyPackage(item->data(Qt::UserRole).toInt(), text(edName->text()), text(edBehiv->text()), chosenProvider());
+    item->setText(edName->text());
+    item->setData(kDialInRole, edBehiv->text());
+    btnMod->setEnabled(false);
+}
+
+void TfrmSzolg::btnDelClick()
+{
+    QListWidgetItem* item = lbCsomag->currentItem();
+    if (!item)
+        return;
+    if (notify(szolgWords().text("@cDelConf", s_.LanguageIndex) + "\r\r" + text(item->text()), MsgType::Confirmation,
+               MsgButton::Yes | MsgButton::No, MsgButton::No, szolgWords().text("@cDelCapt", s_.LanguageIndex))
+        != MsgButton::Yes)
+        return;
+    ServicePackages(s_.SharedDataPath).deletePackage(item->data(Qt::UserRole).toInt());
+    const QSignalBlocker block(lbCsomag);
+    delete lbCsomag->takeItem(lbCsomag->row(item));
+    lbCsomag->setCurrentItem(nullptr);
+    lbKorz->clear();
+}
+
+void TfrmSzolg::btnPriceClick()
+{
+    TfrmDijak window(s_, this);
+    window.exec();
+}
+
+void TfrmSzolg::areaDropped(int place, QListWidgetItem* package)
+{
+    if (!package)
+        return;
+    ServicePackages(s_.SharedDataPath).moveArea(place, package->data(Qt::UserRole).toInt());
+    lbCsomag->setCurrentItem(package);
+    lbCsomagClick();
+}
+
+bool TfrmSzolg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != lbCsomag->viewport())
+        return QDialog::eventFilter(watched, event);
+    // Only an area of the area list, and only over a package, which becomes selected meanwhile.
+    const auto over = [this](QDropEvent* e) { return lbCsomag->itemAt(e->position().toPoint()); };
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDropEvent*>(event);
+        QListWidgetItem* item = e->source() == lbKorz ? over(e) : nullptr;
+        if (item) {
+            const QSignalBlocker block(lbCsomag);
+            lbCsomag->setCurrentItem(item);
+            e->acceptProposedAction();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        QListWidgetItem* item = over(e);
+        const QListWidgetItem* area = lbKorz->currentItem();
+        if (e->source() == lbKorz && item && area) {
+            e->acceptProposedAction();
+            const int place = area->data(Qt::UserRole).toInt();
+            run([this, place, item] { areaDropped(place, item); });
+        }
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+}  // namespace klv

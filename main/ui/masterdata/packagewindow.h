@@ -1,0 +1,62 @@
+#pragma once
+// TfrmSzolg: the service packages with their provider and dial-in number, the primary areas
+// their provider serves (an area dragged onto a package moves to that package's provider), the
+// clone of a new package and the delete of a package with its tariffs and place choices.
+
+#include <QDialog>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace klv {
+
+struct MainSettings;
+class WordTable;
+
+class TfrmSzolg : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmSzolg(MainSettings& settings, QWidget* parent = nullptr);
+
+    void FormCreate();
+    void lbCsomagClick();
+    void edNameChange();
+    void btnAddClick();
+    void btnModClick();
+    void btnDelClick();
+    void btnPriceClick();
+    // An area dropped on a package: the area moves to that package's provider.
+    void areaDropped(int place, QListWidgetItem* package);
+    // The dialog that clones into a new package; tests answer it here.
+    std::function<void(int target)> CloneDialog;
+
+    QComboBox* cbSzolg = nullptr;
+    QLineEdit* edName = nullptr;
+    QLineEdit* edBehiv = nullptr;
+    QListWidget* lbCsomag = nullptr;
+    QListWidget* lbKorz = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnMod = nullptr;
+    QPushButton* btnDel = nullptr;
+    QPushButton* btnPrice = nullptr;
+    QPushButton* btnOk = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillPackages();
+    std::optional<int> chosenProvider() const;
+    void run(const std::function<void()>& handler);
+    MainSettings& s_;
+};
+
+const WordTable& szolgWords();
+
+}  // namespace klv

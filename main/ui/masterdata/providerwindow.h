@@ -1,0 +1,45 @@
+#pragma once
+// TfrmSzolgN: the service providers: add, rename, delete (only one without packages), and the
+// way to their packages.
+
+#include <QDialog>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace klv {
+
+struct MainSettings;
+class WordTable;
+
+class TfrmSzolgN : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmSzolgN(MainSettings& settings, QWidget* parent = nullptr);
+
+    void FormCreate();
+    void lbSzolgClick();
+    void edNameChange();
+    void btnNewClick();
+    void btnModClick();
+    void btnDelClick();
+    void btnCsomClick();
+
+    QListWidget* lbSzolg = nullptr;
+    QLineEdit* edName = nullptr;
+    QPushButton* btnNew = nullptr;
+    QPushButton* btnMod = nullptr;
+    QPushButton* btnDel = nullptr;
+    QPushButton* btnCsom = nullptr;
+    QPushButton* btnOk = nullptr;
+
+private:
+    void run(const std::function<void()>& handler);
+    MainSettings& s_;
+};
+
+const WordTable& szolgNWords();
+
+}  // namespace klv

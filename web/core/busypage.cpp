@@ -1,0 +1,73 @@
+// busy.html: the call-density picture of the session's last query, drawn from its detail
+// result, with the counts as a workbook.
+
+#include "common/displaytext.h"
+#include "platform/fs/paths.h"
+#include "web/core/busypicture.h"
+#include "web/core/pages.h"
+#include "web/core/querysql.h"
+#include "web/core/workbooks.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace klv::web {
+
+PageResult ShowBusyPage(PageContext& ctx)
+{
+    const std::string typed = ctx.query("resolution");
+    const int resolution = wholeNumber(typed).value_or(300);
+    if (!ctx.session)
+        return PageResult::Timeout;
+    if (resolution < 60 || resolution > 86400)
+        throw std::invalid_argument("Érvénytelen felbontás: " + typed);
+    Session& s = *ctx.session;
+    if (s.busy) {
+        PageTags tags;
+        tags.text("STAT", s.query.statusText).text("RT", std::to_string(s.query.reportType));
+        ctx.answerTemplate("qrywait.html", std::move(tags));
+        return PageResult::Answered;
+    }
+    if (!s.query.resultOpen)
+        return PageResult::Home;
+
+    const Date first = s.query.fromDate;
+    const int64_t span = s.query.toDate.dayNumber() - first.dayNumber();
+    std::optional<DensityCounts> counts;
+    if (span <= kDensityDays) {
+        counts.emplace(first, resolution);
+        Database db(s.workFolder());
+        Statement st = db.prepare("SELECT \"DDATE\", \"START\", \"DUR\" FROM " + quoteIdent(detailTableOf(s.id)));
+        while (st.next())
+            if (const auto date = st.field(0).date())
+                counts->add({*date, st.field(1).integer(), st.field(2).integer()});
+    }
+    const std::string tmp = paths::joinPath(s.docDir, "tmp");
+    if (const FsResult made = paths::ensureFolder(tmp); !made)
+        throw std::runtime_error(made.error);
+    const std::string pictureName = "busy" + s.id + ".png";
+    if (!densityPicture(counts ? &*counts : nullptr, first)
+             .save(QString::fromStdString(paths::joinPath(tmp, pictureName)), "PNG"))
+        throw std::runtime_error("A kép nem menthető: " + paths::joinPath(tmp, pictureName));
+
+    const std::string workbookName = "busy" + s.id + ".xls";
+    std::error_code ignored;  // a workbook of an earlier picture that is no longer there
+    if (counts)
+        writeDensityWorkbook(paths::joinPath(tmp, workbookName), *counts, first);
+    else
+        std::filesystem::remove(paths::joinPath(tmp, workbookName), ignored);
+    PageTags tags;
+    tags.text("BMPNAME", "tmp/" + pictureName + "?sessid=" + s.id);
+    const std::string workbookLink = counts ? "tmp/" + workbookName + "?sessid=" + s.id : "";
+    tags.text("XLSNAME", workbookLink);
+    tags.markup("XLSLINK", counts ? "<a href=\"" + workbookLink + "\" id=\"busyxls\">Munkafüzet</a>" : "");
+    tags.text("RT", std::to_string(s.query.reportType));
+    tags.text("FROMTIME", DateToStr(s.query.fromDate));
+    tags.text("TOTIME", DateToStr(s.query.toDate));
+    ctx.answerTemplate("busy.html", std::move(tags), {}, true);
+    return PageResult::Answered;
+}
+
+}  // namespace klv::web

@@ -1,0 +1,77 @@
+#include "web/core/pagecontext.h"
+
+#include "web/core/htmltext.h"
+#include "web/core/weblog.h"
+
+namespace klv::web {
+
+namespace {
+
+void setNoCache(WebResponse& res)
+{
+    res.setHeader("Pragma", "no-cache");
+    res.setHeader("Expires", "-1");
+    res.setHeader("Cache-Control", "no-store");
+}
+
+}  // namespace
+
+PageContext::PageContext(WebCore& webCore, const WebRequest& request, WebResponse& response)
+    : core(webCore), req(request), res(response), config(webCore.config())
+{
+}
+
+Database& PageContext::data()
+{
+    if (!data_)
+        data_.emplace(dataPath());
+    return *data_;
+}
+
+void PageContext::log(std::string_view text) { core.log().log(text); }
+
+void PageContext::answerTemplate(std::string_view name, PageTags tags, const RowBlocks& blocks, bool noCache,
+                                 int status)
+{
+    const auto text = loadTemplate(config.templateDir, name);
+    if (!text) {
+        log("Missing template: " + std::string(name));
+        res.status = 404;
+        res.contentType = "text/plain; charset=utf-8";
+        res.body = "Not Found";
+        return;
+    }
+    if (session) {
+        if (!tags.find("SESSID"))
+            tags.text("SESSID", session->id);
+        if (!tags.find("TOKEN"))
+            tags.text("TOKEN", session->token);
+    }
+    res.status = status;
+    res.contentType = "text/html; charset=utf-8";
+    res.body = fillTemplate(*text, tags, blocks);
+    if (noCache)
+        setNoCache(res);
+}
+
+void PageContext::answerRedirect(std::string_view location)
+{
+    answerTemplate("reloc.html", PageTags(), {}, false, 302);
+    res.setHeader("Location", location);
+}
+
+void PageContext::answerTimeout() { answerTemplate("timeout.html", PageTags(), {}, true); }
+
+void PageContext::answerErrorBox(int status) { answerTemplate("error_box.html", PageTags(), {}, true, status); }
+
+void PageContext::answerError(std::string_view message)
+{
+    log(message);
+    res.status = 200;
+    res.contentType = "text/html; charset=utf-8";
+    res.body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Hiba</title></head><body><p>"
+        + htmlForm("A programban hiba keletkezett a következő okból:") + " <br><b>" + htmlForm(message)
+        + "</b></p></body></html>\n";
+}
+
+}  // namespace klv::web

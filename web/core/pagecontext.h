@@ -1,0 +1,57 @@
+#pragma once
+// What every page builder works with: the request, the answer being built, the session (when
+// the request named a live one) and the table connections of this request.
+
+#include "platform/store/database.h"
+#include "web/core/formfields.h"
+#include "web/core/pagetemplate.h"
+#include "web/core/webcore.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace klv::web {
+
+// What a page builder leaves to its caller.
+enum class PageResult {
+    Answered,  // the answer is built
+    Home,      // answer the home page
+    Timeout,   // answer the time-out page
+    Query,     // answer the query page (the query POST only)
+};
+
+struct PageContext {
+    PageContext(WebCore& core, const WebRequest& request, WebResponse& response);
+
+    WebCore& core;
+    const WebRequest& req;
+    WebResponse& res;
+    const WebConfig config;  // as it stood when the request came
+    std::shared_ptr<Session> session;
+
+    std::string query(std::string_view name) const { return paramValue(req.query, name); }
+    std::string form(std::string_view name) const { return paramValue(req.body, name); }
+    // The shared data folder's tables: the session's data folder, else the server's.
+    Database& data();
+    const std::string& dataPath() const { return session ? session->dataPath : config.dataPath; }
+
+    // Answers a template of the template folder with its tags; with a session SESSID and TOKEN
+    // are filled unless given.
+    void answerTemplate(std::string_view name, PageTags tags, const RowBlocks& blocks = {}, bool noCache = false,
+                        int status = 200);
+    // reloc.html with "302 Moved" to location.
+    void answerRedirect(std::string_view location);
+    void answerTimeout();
+    // error_box.html: a refused login or a form that cannot be taken.
+    void answerErrorBox(int status = 200);
+    // Logs the message and answers the inline error page with it.
+    void answerError(std::string_view message);
+    void log(std::string_view text);
+
+private:
+    std::optional<Database> data_;
+};
+
+}  // namespace klv::web

@@ -1,0 +1,34 @@
+#pragma once
+// The page builders. Each answers through its PageContext or tells its caller what to answer.
+
+#include "web/core/pagecontext.h"
+
+#include <string>
+#include <vector>
+
+namespace klv::web {
+
+// Login and logout (POST /login.html).
+PageResult PostLogin(PageContext& ctx);
+// The home page, the preferences page and their forms (POST /home.html).
+PageResult ShowHomePage(PageContext& ctx);
+PageResult ShowPrefPage(PageContext& ctx);
+PageResult PostHome(PageContext& ctx);
+// The query form (GET /unit.html, and POST /unit.html to rebuild it for another site).
+PageResult ShowUnitPage(PageContext& ctx);
+// The query (POST /query.html), its result pages and the call-density picture.
+PageResult PostQuery(PageContext& ctx);
+PageResult ShowQueryPage(PageContext& ctx);
+PageResult ShowBusyPage(PageContext& ctx);
+// The administration pages.
+PageResult ServeAdminPages(PageContext& ctx);
+PageResult PostAdmin(PageContext& ctx);
+PageResult PostSearch(PageContext& ctx);
+
+// Replaces the user's remembered choices of one unit type by the non-empty lines.
+void SaveUnitSelection(Database& data, int userId, int unitType, const std::vector<std::string>& lines);
+
+// True when the posted form carries the session's token.
+bool formTokenMatches(const PageContext& ctx, const Session& session);
+
+}  // namespace klv::web

@@ -1,0 +1,136 @@
+#include "web/core/pagetemplate.h"
+
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/text/ascii.h"
+#include "web/core/htmltext.h"
+
+namespace klv::web {
+
+namespace {
+
+constexpr std::string_view kBlockOpen = "<#TABLE_ROWS ";
+constexpr std::string_view kBlockClose = "<#/TABLE_ROWS>";
+constexpr std::string_view kBlockCloseAlt = "</#TABLE_ROWS>";
+
+bool isTagChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The end of the block that starts after `from`: the position of its closing mark and the
+// mark's length; npos when it is not closed.
+std::pair<size_t, size_t> blockEnd(std::string_view text, size_t from)
+{
+    const size_t a = text.find(kBlockClose, from);
+    const size_t b = text.find(kBlockCloseAlt, from);
+    if (a == std::string_view::npos && b == std::string_view::npos)
+        return {std::string_view::npos, 0};
+    if (b == std::string_view::npos || (a != std::string_view::npos && a < b))
+        return {a, kBlockClose.size()};
+    return {b, kBlockCloseAlt.size()};
+}
+
+// Replaces the tags of a stretch without blocks.
+void fillTags(std::string& out, std::string_view text, const PageTags* row, const PageTags& page)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find("<#", i);
+        if (open == std::string_view::npos) {
+            out.append(text.substr(i));
+            return;
+        }
+        out.append(text.substr(i, open - i));
+        size_t j = open + 2;
+        while (j < text.size() && isTagChar(text[j]))
+            ++j;
+        if (j == open + 2 || j >= text.size() || text[j] != '>') {
+            out.append("<#");
+            i = open + 2;
+            continue;
+        }
+        const std::string name = asciiUppered(text.substr(open + 2, j - open - 2));
+        const std::string* value = row ? row->find(name) : nullptr;
+        if (!value)
+            value = page.find(name);
+        if (value)
+            out.append(*value);
+        i = j + 1;
+    }
+}
+
+}  // namespace
+
+PageTags& PageTags::text(std::string_view name, std::string_view value) { return markup(name, htmlEscape(value)); }
+
+PageTags& PageTags::markup(std::string_view name, std::string value)
+{
+    const std::string key = asciiUppered(name);
+    for (auto& [k, v] : values_)
+        if (k == key) {
+            v = std::move(value);
+            return *this;
+        }
+    values_.emplace_back(key, std::move(value));
+    return *this;
+}
+
+const std::string* PageTags::find(std::string_view name) const
+{
+    for (const auto& [k, v] : values_)
+        if (equalsNoCase(k, name))
+            return &v;
+    return nullptr;
+}
+
+std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks)
+{
+    std::string out;
+    out.reserve(text.size() + 1024);
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find(kBlockOpen, i);
+        if (open == std::string_view::npos) {
+            fillTags(out, text.substr(i), nullptr, tags);
+            break;
+        }
+        fillTags(out, text.substr(i, open - i), nullptr, tags);
+        const size_t nameEnd = text.find('>', open + kBlockOpen.size());
+        if (nameEnd == std::string_view::npos) {
+            out.append(text.substr(open));
+            break;
+        }
+        const std::string name =
+            asciiUppered(text.substr(open + kBlockOpen.size(), nameEnd - open - kBlockOpen.size()));
+        const auto [close, closeLength] = blockEnd(text, nameEnd + 1);
+        const std::string_view body =
+            text.substr(nameEnd + 1, close == std::string_view::npos ? std::string_view::npos : close - nameEnd - 1);
+        if (const auto it = blocks.find(name); it != blocks.end()) {
+            PageTags row;
+            for (int n = 1;; ++n) {
+                row.clear();
+                if (!it->second(n, row))
+                    break;
+                fillTags(out, body, &row, tags);
+            }
+        }
+        if (close == std::string_view::npos)
+            break;
+        i = close + closeLength;
+    }
+    return out;
+}
+
+std::optional<std::string> loadTemplate(const std::string& templateDir, std::string_view name)
+{
+    const auto path = paths::resolveCaseInsensitive(templateDir, name);
+    if (!path)
+        return std::nullopt;
+    FileRead read = readFileBytes(*path);
+    if (!read.exists || !read.result)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
+}  // namespace klv::web

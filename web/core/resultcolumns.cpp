@@ -1,0 +1,109 @@
+#include "web/core/resultcolumns.h"
+
+#include "common/displaytext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace klv::web {
+
+namespace {
+
+struct ColumnInfo {
+    const char* name;
+    const char* outgoing;
+    const char* incoming;
+};
+
+const ColumnInfo kColumns[kResultColumns] = {
+    {"ExtName", "Mellék", "Mellék"},
+    {"DDATE", "Dátum", "Dátum"},
+    {"START", "Idő", "Idő"},
+    {"DUR", "Tartam", "Tartam"},
+    {"CALLED", "Hívott szám", "Hívó száma"},
+    {"Line", "Vonal", "Vonal"},
+    {"IMP", "Impulzus", "Impulzus"},
+    {"TRF", "Átadás", "Átadás"},
+    {"PinName", "Pin", "Pin"},
+    {"Account", "Státusz", "Státusz"},
+    {"AREA", "Terület", "Terület"},
+    {"Type", "Típus", "Típus"},
+    {"N_VAL", "Érték", "Csengetés"},
+    {"DEPT", "Költséghely", "Költséghely"},
+    {"OUT", "Irány", "Irány"},
+    {"NOD", "NOD", "NOD"},
+    {"DK", "Díjkörzet", "Díjkörzet"},
+};
+
+std::string numberText(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+}  // namespace
+
+const char* columnName(int column) { return kColumns[column].name; }
+
+const char* columnLabel(int column, int reportType)
+{
+    return reportType == 0 ? kColumns[column].outgoing : kColumns[column].incoming;
+}
+
+bool numericColumn(int column) { return column == 6 || column == 12; }
+
+std::vector<int> columnOrder(const std::array<int, kResultColumns>& index)
+{
+    std::vector<int> order;
+    for (int k = 0; k < kResultColumns; ++k)
+        order.push_back(k);
+    const auto position = [&](int k) { return std::clamp(index[static_cast<size_t>(k)], 0, kResultColumns - 1); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return position(a) < position(b); });
+    return order;
+}
+
+std::string timeOfDayText(int64_t seconds)
+{
+    if (seconds < 0)
+        return "**:**:**";
+    seconds %= 86400;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return buf;
+}
+
+std::string SecondsToHMS(int64_t seconds)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%4lld:%02d:%02d", static_cast<long long>(seconds / 3600),
+                  static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+    return buf;
+}
+
+std::string displayText(const Field& field, int column, int reportType)
+{
+    switch (column) {
+    case 1:
+        if (const auto d = field.date())
+            return DateToStr(*d);
+        return field.text();
+    case 2:
+    case 3:
+        return field.isNull() ? "**:**:**" : timeOfDayText(field.integer());
+    case 6:
+        return field.isNull() ? "" : numberText(field.real());
+    case 12:
+        if (reportType != 0)
+            return field.isNull() ? "" : numberText(field.real());
+        if (field.isNull() || !std::isfinite(field.real()))
+            return "-,--" + currencyString();
+        return CurrToStr(field.real());
+    default:
+        return field.text();
+    }
+}
+
+}  // namespace klv::web

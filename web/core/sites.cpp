@@ -1,0 +1,37 @@
+#include "web/core/sites.h"
+
+#include "platform/fs/sitefolders.h"
+#include "platform/store/database.h"
+#include "web/core/formfields.h"
+
+namespace klv::web {
+
+std::vector<SiteRow> readSites(Database& data, SiteOrder order)
+{
+    std::vector<SiteRow> sites;
+    if (!data.tableExists("SYS.DBF"))
+        return sites;
+    Statement st = data.prepare(
+        order == SiteOrder::ByNode
+            ? "SELECT \"Sys_ID\", \"SysName\", \"Dir\", \"Nod\" FROM \"SYS.DBF\" ORDER BY \"Nod\", \"Sys_ID\""
+            : "SELECT \"Sys_ID\", \"SysName\", \"Dir\", \"Nod\" FROM \"SYS.DBF\" ORDER BY \"Sys_ID\"");
+    while (st.next())
+        sites.push_back(
+            {static_cast<int>(st.field(0).integer()), st.field(1).text(), st.field(2).text(), st.field(3).text()});
+    return sites;
+}
+
+int nodeNumber(std::string_view nod) { return wholeNumber(nod).value_or(-1); }
+
+std::string GetSystemDataDir(const std::string& dataPath, Database& data, int site)
+{
+    if (!data.tableExists("SYS.DBF"))
+        return dataPath;
+    Statement st = data.prepare("SELECT \"Dir\" FROM \"SYS.DBF\" WHERE \"Sys_ID\" = :id");
+    st.bind("id", site);
+    if (!st.next())
+        return dataPath;
+    return siteFolderFor(dataPath, st.field(0).text()).value_or(dataPath);
+}
+
+}  // namespace klv::web

@@ -1,0 +1,112 @@
+#include "web/core/unitlists.h"
+
+#include "platform/store/database.h"
+#include "web/core/rights.h"
+#include "web/core/sessions.h"
+
+#include <algorithm>
+
+namespace klv::web {
+
+std::string reportTitle(int reportType)
+{
+    static const char* const titles[] = {"Kimenő hívások", "Bejövő hívások", "Mellékek beállítása",
+                                         "Pinkódok beállítása"};
+    return reportType >= 0 && reportType <= 3 ? titles[reportType] : "";
+}
+
+int permittedSite(Database& data, const Session& session, std::vector<SiteRow>& offered, int wanted)
+{
+    if (!isAdmin(session.rights)) {
+        const std::vector<int> mine = rightSites(data, session.userId);
+        std::erase_if(offered,
+                      [&](const SiteRow& s) { return std::find(mine.begin(), mine.end(), s.sysId) == mine.end(); });
+        if (offered.empty())
+            return -1;
+    }
+    for (const SiteRow& s : offered)
+        if (s.sysId == wanted)
+            return wanted;
+    return offered.empty() ? wanted : offered.front().sysId;
+}
+
+UnitListSource::UnitListSource(Database& data, const Session& session, bool singleSite, int site)
+    : data_(data), session_(session), singleSite_(singleSite), site_(site)
+{
+    Statement st = data_.prepare("SELECT \"Nod\" FROM \"wwwuNods.db\" WHERE \"UserID\" = :u");
+    st.bind("u", session_.userId);
+    while (st.next())
+        nodes_.insert(static_cast<int>(st.field(0).integer(-1)));
+}
+
+std::set<std::string> UnitListSource::codes(const char* sql, int unitType) const
+{
+    std::set<std::string> out;
+    Statement st = data_.prepare(sql);
+    st.bind("u", session_.userId).bind("t", unitType);
+    if (st.parameterIndex("s") > 0)
+        st.bind("s", site_);
+    while (st.next())
+        out.insert(st.field(0).text());
+    return out;
+}
+
+std::vector<OptionItem> UnitListSource::items(int unitType) const
+{
+    const std::set<std::string> allowed =
+        codes(singleSite_
+                  ? "SELECT \"RUnits\" FROM \"wwwRight.db\" WHERE \"UserID\" = :u AND \"RType\" = :t"
+                  : "SELECT \"RUnits\" FROM \"wwwRight.db\" WHERE \"UserID\" = :u AND \"RType\" = :t AND \"RSys\" = :s",
+              unitType);
+    const std::set<std::string> chosen =
+        codes("SELECT \"Unit\" FROM \"wwwuSel.db\" WHERE \"UserID\" = :u AND \"UnitType\" = :t", unitType);
+    std::vector<OptionItem> items;
+    if (allowed.empty())
+        return items;
+
+    std::optional<Database> own;
+    Database& site = session_.sysDataPath == session_.dataPath ? data_ : own.emplace(session_.sysDataPath);
+    const char* sql = nullptr;
+    const char* table = nullptr;
+    switch (unitType) {
+    case kUnitExtension:
+        table = "mellek.dbf";
+        sql = "SELECT m.\"Mellek\", m.\"Nev\", m.\"Nod\" FROM \"mellek.dbf\" m WHERE m.\"Valid\" = (SELECT "
+              "MAX(\"Valid\") FROM \"mellek.dbf\" WHERE \"Mellek\" = m.\"Mellek\") ORDER BY m.\"Nev\", m.\"Mellek\"";
+        break;
+    case kUnitPin:
+        table = "pinkod.dbf";
+        sql = "SELECT p.\"Kod\", p.\"Nev\", p.\"Nod\" FROM \"pinkod.dbf\" p WHERE p.\"Valid\" = (SELECT MAX(\"Valid\") "
+              "FROM \"pinkod.dbf\" WHERE \"Kod\" = p.\"Kod\") ORDER BY p.\"Nev\", p.\"Kod\"";
+        break;
+    case kUnitDepartment:
+        table = "CSOPORT.DBF";
+        sql = "SELECT \"Kod\", \"Nev\", -1 FROM \"CSOPORT.DBF\" ORDER BY \"Nev\", \"Kod\"";
+        break;
+    case kUnitAccount:
+        table = "account.dbf";
+        sql = "SELECT \"Kod\", \"Nev\", -1 FROM \"account.dbf\" ORDER BY \"Nev\", \"Kod\"";
+        break;
+    default:
+        table = "COGRP.DB";
+        sql = "SELECT CAST(\"id\" AS TEXT), \"name\", -1 FROM \"COGRP.DB\" ORDER BY \"name\", \"id\"";
+        break;
+    }
+    if (!site.tableExists(table))
+        return items;
+    std::set<std::string> seen;
+    Statement st = site.prepare(sql);
+    while (st.next()) {
+        std::string code = st.field(0).text();
+        const int nod = static_cast<int>(st.field(2).integer(-1));
+        if (!allowed.count(code) || !seen.insert(code).second)
+            continue;
+        if ((unitType == kUnitExtension || unitType == kUnitPin) && nod != -1 && !nodes_.count(nod))
+            continue;
+        const bool selected = chosen.count(code) > 0;
+        items.push_back({std::move(code), st.field(1).text(), selected});
+    }
+    return items;
+}
+
+}  // namespace klv::web

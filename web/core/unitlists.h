@@ -1,0 +1,46 @@
+#pragma once
+// The units and sites a user is offered on the query form: only those of the user's rights.
+
+#include "web/core/optionlists.h"
+#include "web/core/sites.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::web {
+
+class Session;
+
+// The title of a report type: outgoing and incoming calls, extensions and PIN codes (0..3);
+// empty for any other number.
+std::string reportTitle(int reportType);
+
+// Narrows `offered` (every site) to the sites the user may choose: all for an administrator,
+// else those of the user's unit rights. Gives `wanted` when it is among them, else the first of
+// them; -1 when a user who is not an administrator holds rights in no site.
+int permittedSite(Database& data, const Session& session, std::vector<SiteRow>& offered, int wanted);
+
+// The units of each type that the user holds rights for in a site, with the names of the
+// site's master tables, ordered by name; the units of the user's last query marked.
+class UnitListSource {
+public:
+    UnitListSource(Database& data, const Session& session, bool singleSite, int site);
+    std::vector<OptionItem> items(int unitType) const;
+
+private:
+    std::set<std::string> codes(const char* sql, int unitType) const;
+
+    Database& data_;
+    const Session& session_;
+    bool singleSite_;
+    int site_;
+    std::set<int> nodes_;  // the user's nodes: extensions and PIN codes of other nodes are left out
+};
+
+}  // namespace klv::web

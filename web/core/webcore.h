@@ -1,0 +1,71 @@
+#pragma once
+// The web server's page logic: a request in, an answer out, without sockets. The listener
+// calls handle() from its connection threads, so everything here may run on several threads at
+// once: sessions are shared and locked, every thread opens its own table connections.
+
+#include "web/core/sessions.h"
+#include "web/core/webrequest.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace klv::web {
+
+class QueryRunner;
+class WebLog;
+
+struct WebConfig {
+    std::string dataPath;  // the shared data folder, ending in "/"
+    std::string docDir;    // the document root, ending in "/"
+    std::string templateDir;
+    std::string defaultDoc = "login.html";
+    int timeOut = 5;  // minutes of idleness that end a session
+    bool displayHeader = false;
+    bool singleSite = false;  // user.db OneSys, read by the web table check
+    int workers = 4;          // query worker threads
+    int maxPeriodDays = 366;  // the longest query period, first and last day counted
+};
+
+class WebCore {
+public:
+    WebCore(WebConfig config, WebLog& log);
+    ~WebCore();
+    WebCore(const WebCore&) = delete;
+    WebCore& operator=(const WebCore&) = delete;
+
+    WebResponse handle(const WebRequest& request);
+
+    // Ends the sessions idle too long (the window runs it every second).
+    void sweep();
+
+    // Settings that apply at once: the time-out, the header log, and the data folder of the
+    // sessions logged in from now on.
+    void setTimeOut(int minutes);
+    void setDisplayHeader(bool on);
+    void setDataPath(const std::string& dataPath);
+    WebConfig config() const;
+
+    SessionList& sessions() { return sessions_; }
+    QueryRunner& queries() { return *queries_; }
+    WebLog& log() { return log_; }
+    // GET, HEAD and POST requests since the start.
+    int64_t requestCount() const { return requests_; }
+    int64_t countRequest() { return ++requests_; }
+
+private:
+    WebConfig config_;
+    mutable std::mutex configMutex_;
+    WebLog& log_;
+    SessionList sessions_;
+    std::unique_ptr<QueryRunner> queries_;
+    std::atomic<int64_t> requests_{0};
+};
+
+// The paths a form may be posted to; the body of any other POST is not even read.
+bool isAcceptedPost(std::string_view path);
+
+}  // namespace klv::web

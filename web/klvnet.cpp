@@ -1,0 +1,57 @@
+// klvnet: the web query server. Its window starts the server at its first show; on a machine
+// without a desktop it runs under Qt's offscreen platform, and SIGINT or SIGTERM end it as
+// closing the window does (the settings are kept, the sessions end).
+
+#include "common/displaytext.h"
+#include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
+#include "platform/ini/inifile.h"
+#include "platform/notify/notifier.h"
+#include "web/ui/webservform.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kalvora netServer");
+    klv::installMessageWindows();
+    const std::string programFolder = klv::paths::programFolder();
+    // Without a screen nobody can answer a message box: messages go to the log instead.
+    if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal")
+        klv::setUnattended(true);
+    const std::string currency =
+        klv::IniFile(klv::paths::joinPath(programFolder, "Kalvora.ini")).readString("MAIN", "Currency", "Ft");
+    klv::setCurrencyString(currency.empty() ? std::string() : " " + currency);
+
+    klv::web::TWebServForm window(programFolder);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char byte;
+            [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[0], &byte, 1);
+            window.close();
+        });
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The HTTP listener of the web server on cpp-httplib. It turns each request into a WebRequest
+// for the page logic and sends its WebResponse back, and it keeps every connection within
+// limits: the size of the request line and headers and of the body (counted as the bytes
+// arrive, before anything is buffered), a deadline for a whole request to arrive, read and
+// write time-outs, a number of requests per connection and a number of connections.
+
+#include "web/core/webrequest.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace klv::web {
+
+struct ListenerLimits {
+    size_t maxHeaderBytes = 16 * 1024;  // request line and headers
+    size_t maxBodyBytes = 1024 * 1024;
+    int readTimeoutSec = 5;         // for each read and ...
+    int writeTimeoutSec = 5;        // ... each write of a connection
+    int requestDeadlineSec = 20;    // the whole request (headers and body) must arrive within it
+    int responseDeadlineSec = 120;  // the whole answer must be taken within it
+    int keepAliveTimeoutSec = 5;
+    int keepAliveMaxRequests = 100;
+    // Connections served at once: a kept-alive browser holds its thread between its requests.
+    int threads = 64;
+    int maxConnections = 256;  // served and waiting; beyond it a connection gets "503" at once
+};
+
+// The version of the HTTP library the listener is built on.
+std::string listenerLibraryVersion();
+
+class HttpListener {
+public:
+    using Handler = std::function<WebResponse(const WebRequest&)>;
+
+    explicit HttpListener(Handler handler, ListenerLimits limits = {});
+    ~HttpListener();
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
+
+    // Binds the address and port (0: any free port) and listens on a thread of its own. False
+    // when it cannot; error then holds the reason and errorCode the system's error number
+    // (EADDRINUSE for a port in use).
+    bool start(const std::string& address, int port, std::string& error, int& errorCode);
+    // Stops listening and waits for the open connections to end.
+    void stop();
+    bool running() const;
+    int port() const { return port_; }
+    int openConnections() const;
+    // Called on a connection thread whenever the number of open connections changes.
+    void setOnConnections(std::function<void(int open)> onConnections);
+
+private:
+    class Server;
+    std::unique_ptr<Server> makeServer();
+
+    Handler handler_;
+    ListenerLimits limits_;
+    std::mutex notifyMutex_;
+    std::function<void(int)> onConnections_;
+    std::unique_ptr<Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace klv::web

@@ -1,0 +1,102 @@
+#include "web/server/servercontrol.h"
+
+#include "platform/fs/paths.h"
+#include "web/core/formfields.h"
+#include "web/core/queryrunner.h"
+#include "web/core/weblog.h"
+#include "web/core/webtables.h"
+
+#include <filesystem>
+
+namespace klv::web {
+
+ServerControl::ServerControl(WebLog& log, ListenerLimits limits) : log_(log), limits_(limits) {}
+
+ServerControl::~ServerControl() { stop(); }
+
+bool ServerControl::startUp(const WebSettings& settings)
+{
+    if (!paths::folderExists(settings.DataPath)) {
+        log_.log("A(z) " + settings.DataPath + " adatbázis mappa nem létezik.");
+        return false;
+    }
+    const WebTablesCheck check = CheckWebTables(settings.DataPath);
+    if (!check.ok) {
+        log_.log("Falális hiba! Nem sikerült létrehozni a rendszer táblákat\r\na(z) " + settings.DataPath
+                 + " nevű mappában.");
+        log_.log(check.error);
+        return false;
+    }
+    singleSite_ = check.singleSite;
+    return start(settings);
+}
+
+bool ServerControl::start(const WebSettings& settings)
+{
+    if (listening())
+        return true;
+    lastAddress_ = settings.ServIP;
+    lastPort_ = settings.Port;
+    const auto refuse = [&](const std::string& why) {
+        log_.log("**** Unable to start server ****");
+        log_.log("**** " + why + " ****");
+        return false;
+    };
+    // The document root is open to every browser: it must not reach the tables.
+    if (foldersOverlap(settings.DocDir, settings.DataPath))
+        return refuse("A dokumentum mappa és az adatbázis mappa nem lehet egymásban: " + settings.DocDir + ", "
+                      + settings.DataPath);
+    if (const FsResult made = paths::ensureFolder(paths::joinPath(settings.DocDir, "tmp")); !made)
+        return refuse(made.error);
+    const auto port = wholeNumber(settings.Port);
+    if (!port || *port < 0 || *port > 65535)
+        return refuse("Érvénytelen port: " + settings.Port);
+    // Work folders of sessions of an earlier run are of no use any more.
+    std::error_code ec;
+    std::filesystem::remove_all(paths::joinPath(settings.DataPath, "_wwwtmp"), ec);
+
+    WebConfig config;
+    config.dataPath = settings.DataPath;
+    config.docDir = settings.DocDir;
+    config.templateDir = settings.TemplateDir;
+    config.defaultDoc = settings.DefaultDocLogin;
+    config.timeOut = clampTimeOut(settings.TimeOut);
+    config.displayHeader = settings.DisplayHeader;
+    config.singleSite = singleSite_;
+    core_ = std::make_unique<WebCore>(config, log_);
+    auto listener =
+        std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits_);
+    std::string error;
+    int code = 0;
+    if (!listener->start(settings.ServIP, *port, error, code)) {
+        core_.reset();
+        log_.log("**** Unable to start server ****");
+        if (code == EADDRINUSE)
+            log_.log("**** Port " + settings.Port + " already used by another application ****");
+        else
+            log_.log("**** " + error + " ****");
+        return false;
+    }
+    listener_ = std::move(listener);
+    log_.log("Server is waiting for connections on port " + std::to_string(listener_->port()));
+    return true;
+}
+
+void ServerControl::stop()
+{
+    if (!listener_)
+        return;
+    listener_->stop();
+    listener_.reset();
+    core_->queries().stop();
+    core_.reset();
+    log_.log("Server stopped");
+}
+
+int ServerControl::port() const { return listener_ ? listener_->port() : 0; }
+
+int ServerControl::openConnections() const { return listener_ ? listener_->openConnections() : 0; }
+
+int ServerControl::runningQueries() const { return core_ ? core_->queries().running() : 0; }
+
+}  // namespace klv::web

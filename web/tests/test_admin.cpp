@@ -1,0 +1,140 @@
+// The administration pages over one site's departments, extensions and PIN codes.
+
+#include "web/core/adminpages.h"
+#include "web/core/rights.h"
+#include "web/tests/webfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace klv;
+using namespace klv::web;
+using namespace klv::web::testing;
+
+namespace {
+
+class Admin : public ::testing::Test {
+protected:
+    Admin()
+    {
+        f.addUser("Admin", "admin", "pw", kRightAdmin);
+        f.addDepartment(0, "T1", "Felső");
+        f.addDepartment(0, "S1", "Alsó", "T1");
+        f.addDepartment(0, "S2", "Legalsó", "S1");
+        f.addExtension(0, "100", "Egy", "T1");
+        f.addPin(0, "9999", "Titkos", "T1");
+        f.site(0).execute(
+            "INSERT INTO \"PABX4.DBF\" (\"Port\", \"Csop\", \"Valid\") VALUES ('001', 'T1', '3000-01-01')");
+        id = f.login("admin", "pw");
+    }
+
+    std::string s(const std::string& rest) const { return "sessid=" + id + rest; }
+    std::string text(const char* sql) const
+    {
+        Database db = f.site(0);
+        Statement st = db.prepare(sql);
+        return st.next() ? (st.field(0).isNull() ? "NULL" : st.field(0).text()) : "none";
+    }
+    int64_t count(const char* sql) const
+    {
+        Database db = f.site(0);
+        Statement st = db.prepare(sql);
+        st.next();
+        return st.field(0).integer();
+    }
+
+    WebFixture f;
+    std::string id;
+};
+
+TEST_F(Admin, TreeListsAndForms)
+{
+    const std::string tree = f.get("/admin_left.html", s("&rt=2")).body;
+    EXPECT_NE(tree.find("-Felső"), std::string::npos);
+    EXPECT_LT(tree.find("-Felső"), tree.find("-Alsó"));
+    EXPECT_LT(tree.find("-Alsó"), tree.find("-Legalsó"));
+    const std::string list = f.get("/admin_list.html", s("&rt=2&deptkod=T1")).body;
+    EXPECT_NE(list.find(">100</a>"), std::string::npos);
+    EXPECT_NE(list.find("telephone.png"), std::string::npos);
+    const std::string pins = f.get("/admin_list.html", s("&rt=3&deptkod=T1")).body;
+    EXPECT_NE(pins.find(">9999</a>"), std::string::npos);
+    EXPECT_NE(pins.find("key.png"), std::string::npos);
+    const std::string form = f.get("/admin.html", s("&rt=2&edit=E&unit=100")).body;
+    EXPECT_NE(form.find("value=\"Egy\""), std::string::npos);
+    EXPECT_NE(form.find("value=\"T1\" selected"), std::string::npos);
+    EXPECT_NE(f.get("/admin.html", s("&rt=3&edit=E&unit=100")).body.find("class=\"error\""), std::string::npos)
+        << "an extension form under the PIN list";
+    EXPECT_EQ(f.get("/admin_other.html", s("&rt=2")).status, 404) << "other /admin paths are files";
+}
+
+TEST_F(Admin, SavingAnExtensionKeepsAFactorLeftEmptyAndReadsCommas)
+{
+    const std::string url = s("&rt=2&edit=E&unit=100&deptkod=T1");
+    f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"name", "Egy Új"}, {"dijsz", "2,5"}, {"dept", "S1"}}));
+    EXPECT_EQ(text("SELECT \"ImpDij\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), "2.5");
+    EXPECT_EQ(text("SELECT \"Csoport\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), "S1");
+    f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"name", "Egy"}, {"dijsz", ""}, {"dept", "S1"}}));
+    EXPECT_EQ(text("SELECT \"ImpDij\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), "2.5");
+}
+
+TEST_F(Admin, NewUnitsNeedAFreshCode)
+{
+    const std::string url = s("&rt=2&edit=E&new=1&deptkod=T1");
+    const WebResponse blank = f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"new", "1"}, {"newunit", " "}}));
+    EXPECT_NE(blank.body.find("name=\"newunit\""), std::string::npos) << "the form again";
+    f.post("/admin.html", url,
+           f.form(id, {{"ut", "E"}, {"new", "1"}, {"newunit", "101"}, {"name", "Két"}, {"dept", "T1"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '101' AND \"Valid\" = '3000-01-01' AND "
+                    "\"Fizmod\" = 'K' AND \"ImpDij\" = 1"),
+              1);
+    f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"new", "1"}, {"newunit", "100"}, {"name", "Másik"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), 1)
+        << "an existing extension gets no second current version";
+    f.post("/admin.html", s("&rt=3&edit=P&new=1"), f.form(id, {{"ut", "P"}, {"new", "1"}, {"newunit", "1234"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"pinkod.dbf\" WHERE \"Kod\" = '1234'"), 1);
+    f.post("/admin.html", s("&rt=2&edit=D&new=1"),
+           f.form(id, {{"ut", "D"}, {"new", "1"}, {"newunit", "T1"}, {"name", "Kettő"}}));
+    EXPECT_EQ(text("SELECT \"Nev\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), "Felső")
+        << "a department code that exists is not made again";
+}
+
+TEST_F(Admin, ADepartmentNeverGoesUnderItselfOrItsOwnSubDepartment)
+{
+    for (const char* parent : {"S2", "S1", "T1"}) {
+        f.post("/admin.html", s("&rt=2&edit=D&deptkod=T1"),
+               f.form(id, {{"ut", "D"}, {"name", "Felső"}, {"dept", parent}, {"email", "a@b"}}));
+        EXPECT_EQ(text("SELECT \"Parent\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), "------") << parent;
+    }
+    EXPECT_EQ(text("SELECT \"eMail\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), "a@b")
+        << "the other fields are saved";
+    f.post("/admin.html", s("&rt=2&edit=D&deptkod=S2"), f.form(id, {{"ut", "D"}, {"name", "Legalsó"}, {"dept", "T1"}}));
+    EXPECT_EQ(text("SELECT \"Parent\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'S2'"), "T1");
+    // A loop of parent links already in the table ends the walk.
+    f.site(0).execute("UPDATE \"CSOPORT.DBF\" SET \"Parent\" = 'S1' WHERE \"Kod\" = 'T1'");
+    Database db = f.site(0);
+    EXPECT_FALSE(IsDeptAncestor(db, "X9", "T1"));
+}
+
+TEST_F(Admin, DeletingATopDepartmentMovesItsSubDepartmentsUpAndItsUnitsToTheDefaultGroup)
+{
+    f.post("/admin.html", s("&rt=2&edit=D&deptkod=T1&delete=1"), f.form(id, {}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), 0);
+    EXPECT_EQ(text("SELECT \"Parent\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'S1'"), "------");
+    EXPECT_EQ(text("SELECT \"Csoport\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), "NULL");
+    EXPECT_EQ(text("SELECT \"ID\" FROM \"pinkod.dbf\" WHERE \"Kod\" = '9999'"), "NULL");
+    EXPECT_EQ(text("SELECT \"Csop\" FROM \"PABX4.DBF\" WHERE \"Port\" = '001'"), "NULL");
+    f.post("/admin.html", s("&rt=2&edit=D&deptkod=S1&delete=1"), f.form(id, {}));
+    EXPECT_EQ(text("SELECT \"Parent\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'S2'"), "------");
+    f.post("/admin.html", s("&rt=2&edit=E&unit=100&deptkod=&delete=1"), f.form(id, {}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\""), 0);
+}
+
+TEST_F(Admin, SearchShowsTheListOfTheUnitsDepartment)
+{
+    EXPECT_NE(f.post("/search.html", s("&rt=2"), f.form(id, {{"srchedit", "100"}})).body.find("Felső"),
+              std::string::npos);
+    const std::string unknown = f.post("/search.html", s("&rt=2"), f.form(id, {{"srchedit", "555"}})).body;
+    EXPECT_NE(unknown.find("id=\"units\""), std::string::npos) << "the units without a department";
+    EXPECT_EQ(unknown.find(">100</a>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The pages by route: without a session, with one, after its time-out, and by the user's rights.
+
+#include "common/clock.h"
+#include "web/core/rights.h"
+#include "web/core/sessions.h"
+#include "web/tests/webfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace klv;
+using namespace klv::web;
+using namespace klv::web::testing;
+
+namespace {
+
+constexpr int kAll = kRightDetails | kRightOutgoing | kRightIncoming | kRightExtensions;
+
+class Pages : public ::testing::Test {
+protected:
+    void TearDown() override { Clock::setNow(std::nullopt); }
+    WebFixture f;
+};
+
+TEST_F(Pages, WithoutSessionPagesRedirectAndFilesAreServed)
+{
+    struct Case {
+        const char* path;
+        int status;
+        const char* location;  // for redirects
+        const char* file;      // the file served, by its name
+    };
+    const Case cases[] = {
+        {"/index.html", 302, "/", nullptr},
+        {"/home.html", 302, "/", nullptr},
+        {"/login.html", 302, "/", nullptr},
+        {"/hlp/index.html", 200, nullptr, "index.html"},
+        {"/images/arrowleft.png", 200, nullptr, "arrowleft.png"},
+        {"/", 200, nullptr, "login.html"},
+        {"/nosuch.png", 404, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const WebResponse r = f.get(c.path);
+        EXPECT_EQ(r.status, c.status) << c.path;
+        if (c.location) {
+            EXPECT_EQ(r.header("Location"), c.location) << c.path;
+        }
+        if (c.file) {
+            EXPECT_TRUE(r.file.ends_with(c.file)) << c.path << " gave " << r.file;
+        }
+    }
+}
+
+TEST_F(Pages, LoginOpensIndependentSessionsAndRefusesWrongPasswords)
+{
+    f.addUser("Kiss Anna", "anna", "titok", kAll);
+    EXPECT_EQ(f.login("anna", "rossz"), "");
+    EXPECT_EQ(f.login("senki", "titok"), "");
+    const WebResponse refused = f.post("/login.html", "", urlForm({{"LoginName", "anna"}, {"LoginPass", "x"}}));
+    EXPECT_NE(refused.body.find("id=\"errorbox\""), std::string::npos);
+    EXPECT_EQ(refused.header("Pragma"), "no-cache");
+
+    const std::string a = f.login("anna", "titok");
+    const std::string b = f.login("anna", "titok");
+    ASSERT_EQ(a.size(), 32u);
+    ASSERT_EQ(b.size(), 32u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(f.core->sessions().size(), 2u);
+    EXPECT_EQ(f.get("/HOME.HTML", "sessid=" + a).status, 200);
+    EXPECT_NE(f.get("/home.html", "sessid=" + b).body.find("Kiss Anna"), std::string::npos);
+}
+
+TEST_F(Pages, HomeLinksFollowTheRightBits)
+{
+    struct Case {
+        int rights;
+        bool out, in, admin;
+    };
+    const Case cases[] = {
+        {kRightAdmin, false, false, true},
+        {kRightOutgoing, false, false, false},
+        {kRightDetails | kRightOutgoing, true, false, false},
+        {kRightDetails | kRightIncoming, false, true, false},
+        {kRightDetails | kRightOutgoing | kRightIncoming | kRightAdmin, true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string login = "u" + std::to_string(++n);
+        f.addUser("U", login, "pw", c.rights);
+        const std::string id = f.login(login, "pw");
+        const std::string page = f.get("/home.html", "sessid=" + id).body;
+        EXPECT_EQ(page.find("rt=0") != std::string::npos, c.out) << c.rights;
+        EXPECT_EQ(page.find("rt=1") != std::string::npos, c.in) << c.rights;
+        EXPECT_EQ(page.find("admin.html") != std::string::npos, c.admin) << c.rights;
+    }
+}
+
+TEST_F(Pages, IdleSessionsTimeOutUnlessBusy)
+{
+    f.addUser("A", "a", "pw", kAll);
+    Clock::setNow(DateTime{{2024, 3, 1}, Time::fromHms(10, 0, 0)});
+    const std::string id = f.login("a", "pw");
+    Clock::advanceSeconds(4 * 60 + 59);
+    EXPECT_EQ(f.get("/home.html", "sessid=" + id).status, 200);
+    Clock::advanceSeconds(5 * 60 + 1);
+    const WebResponse late = f.get("/home.html", "sessid=" + id);
+    EXPECT_NE(late.body.find("id=\"timeout\""), std::string::npos);
+    EXPECT_EQ(f.core->sessions().find(id), nullptr);
+
+    const std::string busy = f.login("a", "pw");
+    f.core->sessions().find(busy)->busy = true;
+    Clock::advanceSeconds(10 * 60);
+    f.core->sweep();
+    ASSERT_NE(f.core->sessions().find(busy), nullptr) << "a session with a running query outlives its time-out";
+    f.core->sessions().find(busy)->busy = false;
+    f.core->sweep();
+    EXPECT_EQ(f.core->sessions().find(busy), nullptr);
+}
+
+TEST_F(Pages, LogoutEndsTheSessionOnlyWithItsToken)
+{
+    f.addUser("A", "a", "pw", kAll);
+    const std::string id = f.login("a", "pw");
+    const WebResponse forged = f.post("/login.html", "sessid=" + id, "LogOut=1");
+    EXPECT_EQ(forged.status, 403);
+    ASSERT_NE(f.core->sessions().find(id), nullptr);
+    const WebResponse out = f.post("/login.html", "sessid=" + id, f.form(id, {{"LogOut", "1"}}));
+    EXPECT_EQ(out.status, 302);
+    EXPECT_EQ(out.header("Location"), "../login.html");
+    EXPECT_EQ(f.core->sessions().find(id), nullptr);
+    EXPECT_EQ(f.post("/login.html", "sessid=" + id, "LogOut=1").status, 302)
+        << "an unknown session still goes to login";
+}
+
+TEST_F(Pages, PreferencesShowAndSaveTheColumnsAndRows)
+{
+    const int user = f.addUser("A", "a", "pw", kAll);
+    const std::string id = f.login("a", "pw");
+    struct Case {
+        int maxRows;
+        const char* selected;
+    };
+    for (const Case c : {Case{25, "<option selected >25"}, Case{30, "<option selected >50"},
+                         Case{2147483647, "<option selected >Mind"}, Case{0, "<option selected >10"}}) {
+        f.data().execute("UPDATE \"wwwPref.db\" SET \"MaxRows\" = :m WHERE \"UserID\" = :u",
+                         {{"m", c.maxRows}, {"u", user}});
+        EXPECT_NE(f.get("/pref.html", "sessid=" + id).body.find(c.selected), std::string::npos) << c.maxRows;
+    }
+    // Position 1 comes back as the option's own text, a no-break space and "1".
+    const WebResponse saved = f.post("/home.html", "sessid=" + id,
+                                     f.form(id,
+                                            {{"SavePref", "1"},
+                                             {"f3",
+                                              "\xC2\xA0"
+                                              "1"},
+                                             {"v3", "1"},
+                                             {"f0", "x"},
+                                             {"MaxRows", "Mind"}}));
+    EXPECT_NE(saved.body.find("id=\"menu\""), std::string::npos);
+    Database db = f.data();
+    Statement st = db.prepare("SELECT \"I3\", \"V3\", \"V4\", \"I0\", \"MaxRows\" FROM \"wwwPref.db\" WHERE "
+                              "\"UserID\" = :u");
+    st.bind("u", user);
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.field(0).integer(), 0);
+    EXPECT_TRUE(st.field(1).boolean());
+    EXPECT_FALSE(st.field(2).boolean());
+    EXPECT_EQ(st.field(3).integer(), -1) << "a position without digits is stored as -1";
+    EXPECT_EQ(st.field(4).integer(), 2147483647);
+    EXPECT_EQ(f.core->sessions().find(id)->rowsPerPage, 2147483647);
+}
+
+TEST_F(Pages, UnitListsOfferOnlyTheUsersUnitsWithTheLastChoice)
+{
+    const int user = f.addUser("A", "a", "pw", kAll | kRightAdmin);
+    f.addExtension(0, "100", "Első");
+    f.addExtension(0, "101", "Második");
+    f.addExtension(0, "102", "Harmadik");
+    f.grant(user, kUnitExtension, "100");
+    f.grant(user, kUnitExtension, "101");
+    const std::string id = f.login("a", "pw");
+    std::string page = f.get("/unit.html", "sessid=" + id + "&rt=0").body;
+    EXPECT_NE(page.find("value=\"100\""), std::string::npos);
+    EXPECT_NE(page.find("value=\"101\""), std::string::npos);
+    EXPECT_EQ(page.find("value=\"102\""), std::string::npos) << "an administrator's lists follow its own rights";
+
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31}, {{"ext", "101"}});
+    page = f.get("/unit.html", "sessid=" + id + "&rt=0").body;
+    EXPECT_NE(page.find("value=\"101\" selected"), std::string::npos);
+    EXPECT_EQ(page.find("value=\"100\" selected"), std::string::npos);
+    f.data().execute("DELETE FROM \"wwwRight.db\" WHERE \"RUnits\" = '101'");
+    page = f.get("/unit.html", "sessid=" + id + "&rt=0").body;
+    EXPECT_EQ(page.find("value=\"101\""), std::string::npos);
+    EXPECT_EQ(f.get("/unit.html", "sessid=" + id + "&rt=7").body.find("id=\"menu\"") != std::string::npos, true);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The query pipeline: which calls a query copies, its summary, its ordered detail result, the
+// paging of the result page, and several sessions querying at once through the workers.
+
+#include "web/core/queryrunner.h"
+#include "web/core/querysql.h"
+#include "web/core/rights.h"
+#include "web/core/sessions.h"
+#include "web/tests/webfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+using namespace klv;
+using namespace klv::web;
+using namespace klv::web::testing;
+
+namespace {
+
+constexpr int kQuery = kRightDetails | kRightOutgoing | kRightIncoming;
+
+// The result rows of a page: the row number and the text of each cell.
+std::vector<std::vector<std::string>> resultRows(const std::string& page)
+{
+    std::vector<std::vector<std::string>> rows;
+    static const std::regex row("<tr class=\"st(Even|Odd)\">(.*?)</tr>");
+    static const std::regex cell("<td class=\"[lr]\">(.*?)</td>");
+    const size_t table = page.find("id=\"result\"");
+    if (table == std::string::npos)
+        return rows;
+    const std::string rest = page.substr(table);
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), row); it != std::sregex_iterator(); ++it) {
+        std::vector<std::string> cells;
+        const std::string body = (*it)[2];
+        for (auto c = std::sregex_iterator(body.begin(), body.end(), cell); c != std::sregex_iterator(); ++c)
+            cells.push_back((*c)[1]);
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+class Query : public ::testing::Test {
+protected:
+    Query()
+    {
+        admin = f.addUser("Admin", "admin", "pw", kQuery | kRightAdmin);
+        user = f.addUser("Kiss Anna", "anna", "pw", kQuery | kRightExtensions | kRightDepartments);
+        f.addExtension(0, "100", "Első");
+        f.addExtension(0, "200", "Második");
+        f.addDepartment(0, "D1", "Pénzügy");
+    }
+
+    std::string page(const std::string& id, const std::string& extra = "")
+    {
+        return f.get("/query.html", "sessid=" + id + "&rt=0" + extra).body;
+    }
+
+    WebFixture f;
+    int admin = 0;
+    int user = 0;
+};
+
+TEST_F(Query, ReadsEveryMonthTableOfThePeriodAndSkipsMissingMonths)
+{
+    f.addCall(0, false, {.ext = "100", .date = {2024, 1, 30}, .start = 100, .dur = 10, .called = "1", .value = 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 1, 29}, .start = 100, .dur = 10, .called = "2", .value = 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 2}, .start = 100, .dur = 10, .called = "3", .value = 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 3}, .start = 100, .dur = 10, .called = "4", .value = 1});
+    const std::string id = f.login("admin", "pw");
+    const WebResponse wait = f.query(id, 0, {2024, 1, 30}, {2024, 3, 2});
+    EXPECT_NE(wait.body.find("id=\"status\""), std::string::npos) << "the wait page answers the query";
+    const auto rows = resultRows(page(id));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][5], "1");
+    EXPECT_EQ(rows[1][5], "3");
+
+    const WebResponse none = f.query(id, 0, {2023, 5, 1}, {2023, 5, 31});
+    EXPECT_NE(none.body.find("id=\"qryerror\""), std::string::npos) << "a period without tables does not start";
+    const WebResponse backwards = f.query(id, 0, {2024, 3, 2}, {2024, 1, 30});
+    EXPECT_NE(backwards.body.find("id=\"qryerror\""), std::string::npos);
+    const WebResponse tooLong = f.query(id, 0, {1, 1, 1}, {9999, 12, 31});
+    EXPECT_NE(tooLong.body.find("id=\"qryerror\""), std::string::npos) << "a period is bounded";
+}
+
+TEST_F(Query, UnitsDepartmentsAndTheCalledPrefixSelectTheCalls)
+{
+    const Date d{2024, 3, 5};
+    f.addCall(0, false, {.ext = "100", .date = d, .called = "0612345", .value = 5, .dept = "D1"});
+    f.addCall(0, false, {.ext = "200", .date = d, .called = "0620999", .value = 5});
+    f.addCall(0, false, {.ext = "300", .date = d, .called = "06'%_x", .value = 5, .dept = "D2"});
+    const std::string id = f.login("admin", "pw");
+
+    f.query(id, 0, d, d);
+    EXPECT_EQ(resultRows(page(id)).size(), 3u) << "an administrator without units gets every call";
+    f.query(id, 0, d, d, {{"dep", "D1"}, {"dep", ""}});
+    EXPECT_EQ(resultRows(page(id)).size(), 2u) << "the empty department adds the calls without one";
+    f.query(id, 0, d, d, {{"calln", "0612"}});
+    EXPECT_EQ(resultRows(page(id)).size(), 1u);
+    f.query(id, 0, d, d, {{"calln", "06'%"}});
+    const auto quoted = resultRows(page(id));
+    ASSERT_EQ(quoted.size(), 1u) << "quote and wildcard characters of the prefix are plain characters";
+    EXPECT_EQ(quoted[0][5], "06&#39;%_x");
+    f.query(id, 0, d, d, {{"calln", "%"}});
+    EXPECT_EQ(resultRows(page(id)).size(), 0u);
+}
+
+TEST_F(Query, MinimumValueAndOrder)
+{
+    const Date d{2024, 3, 5};
+    f.addCall(0, false, {.ext = "200", .date = d, .start = 10, .called = "1", .value = 1.2});
+    f.addCall(0, false, {.ext = "100", .date = d, .start = 20, .called = "2", .value = 2.5});
+    f.addCall(0, false, {.ext = "100", .date = d, .start = 5, .called = "3", .value = 1.6});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, d, d, {{"minval", "1,5"}, {"ordr", "1"}});
+    const auto rows = resultRows(page(id));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][5], "3") << "by extension, then date and time";
+    EXPECT_EQ(rows[1][5], "2");
+    const WebResponse bad = f.post("/query.html", "sessid=" + id + "&rt=0",
+                                   f.form(id,
+                                          {{"syear", "2024"},
+                                           {"smonth", "3"},
+                                           {"sday", "5"},
+                                           {"eyear", "2024"},
+                                           {"emonth", "3"},
+                                           {"eday", "5"},
+                                           {"minval", "1,5,0"}}));
+    EXPECT_NE(bad.body.find("id=\"menu\""), std::string::npos) << "a value that is no number sends home";
+}
+
+TEST_F(Query, SummaryAndDetailShowTimesAndMoney)
+{
+    const Date d{2024, 3, 5};
+    f.addCall(0, false,
+              {.ext = "100", .date = d, .start = 3600, .dur = 100000, .called = "1", .value = 10, .dk = "H1"});
+    f.addCall(0, false, {.ext = "100", .date = d, .start = 60, .dur = 30, .called = "2", .value = 2.5, .dk = "M1"});
+    f.addCall(0, false, {.ext = "100", .date = d, .start = 60, .dur = 30, .called = "3", .value = 0, .dk = "N1"});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, d, d, {{"minval", "0"}});
+    const std::string p = page(id);
+    EXPECT_NE(p.find(" &nbsp;27:46:40"), std::string::npos) << "hours of a sum run on";
+    EXPECT_NE(p.find(">03:46:40<"), std::string::npos) << "a call's own duration is a time of day";
+    EXPECT_NE(p.find("12.50 Ft"), std::string::npos) << "the total of the priced calls";
+    EXPECT_NE(p.find("Mobil hívások:"), std::string::npos);
+    EXPECT_EQ(resultRows(p).size(), 3u);
+}
+
+TEST_F(Query, PagesCarryOnTheRowNumbers)
+{
+    for (int i = 0; i < 50; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .start = i, .called = std::to_string(i), .value = 1});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    struct Case {
+        const char* page;
+        const char* shown;
+        size_t rows;
+        const char* firstRow;
+    };
+    for (const Case c :
+         {Case{"0", "1", 25, "1"}, Case{"2", "2", 25, "26"}, Case{"3", "3", 0, ""}, Case{"99", "3", 0, ""}}) {
+        const std::string p = page(id, std::string("&Page=") + c.page);
+        EXPECT_NE(p.find(std::string("<span id=\"page\">") + c.shown + "</span>"), std::string::npos) << c.page;
+        EXPECT_NE(p.find("<span id=\"maxpage\">3</span>"), std::string::npos);
+        const auto rows = resultRows(p);
+        EXPECT_EQ(rows.size(), c.rows) << c.page;
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0][0], c.firstRow);
+        }
+    }
+    EXPECT_NE(page(id, "&Page=1").find("arrownull.png"), std::string::npos) << "no way back from the first page";
+    EXPECT_NE(f.get("/query.html", "sessid=" + id + "&rt=x").body.find("rt=0"), std::string::npos);
+}
+
+TEST_F(Query, IncomingCallsShowRingTimesWithoutValueFilterAndKeepCallsWithoutNumber)
+{
+    const Date d{2024, 3, 5};
+    f.addCall(0, true, {.ext = "100", .date = d, .called = "0612345", .value = 0, .ring = 7});
+    f.addCall(0, true, {.ext = "100", .date = d, .called = "", .value = 0, .ring = 3});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 1, d, d, {{"minval", "5"}});
+    const std::string p = f.get("/query.html", "sessid=" + id + "&rt=1").body;
+    EXPECT_NE(p.find("Csengetés"), std::string::npos);
+    const auto rows = resultRows(p);
+    ASSERT_EQ(rows.size(), 2u) << "a call whose caller is unknown is still a call";
+    EXPECT_EQ(rows[0][13], "7");
+}
+
+TEST_F(Query, ASecondQueryWhilePendingShowsTheFirst)
+{
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    const std::string id = f.login("admin", "pw");
+    auto s = f.core->sessions().find(id);
+    s->query.pending = true;
+    const WebResponse again = f.post("/query.html", "sessid=" + id + "&rt=0", f.form(id, {{"minval", "0"}}));
+    EXPECT_NE(again.body.find("id=\"menu\""), std::string::npos) << "without a result the first query sends home";
+    s->query.pending = false;
+}
+
+TEST_F(Query, ANameIsTakenFromTheVersionValidOnTheCallsDay)
+{
+    f.site(0).execute("DELETE FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'");
+    f.addExtension(0, "100", "Régi", "", -1, {2024, 3, 10});
+    f.addExtension(0, "100", "Új", "", -1, {3000, 1, 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 20}, .called = "2", .value = 1});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    const auto rows = resultRows(page(id));
+    ASSERT_EQ(rows.size(), 2u) << "one row per call, whatever the versions";
+    EXPECT_EQ(rows[0][1], "[100] Régi");
+    EXPECT_EQ(rows[1][1], "[100] Új");
+}
+
+TEST_F(Query, SessionsQueryAtOnceAndEachGetsItsOwnCalls)
+{
+    const Date d{2024, 3, 5};
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) {
+        const std::string ext = std::to_string(500 + i);
+        f.addExtension(0, ext, "M" + ext);
+        for (int n = 0; n <= i; ++n)
+            f.addCall(0, false, {.ext = ext, .date = d, .start = n, .called = "1", .value = 1});
+        const int u = f.addUser("U" + ext, "u" + ext, "pw", kQuery);
+        f.grant(u, kUnitExtension, ext);
+        ids.push_back(f.login("u" + ext, "pw"));
+    }
+    std::vector<std::thread> posts;
+    for (int i = 0; i < 6; ++i)
+        posts.emplace_back([&, i] {
+            f.post("/query.html", "sessid=" + ids[i] + "&rt=0",
+                   f.form(ids[i],
+                          {{"syear", "2024"},
+                           {"smonth", "3"},
+                           {"sday", "1"},
+                           {"eyear", "2024"},
+                           {"emonth", "3"},
+                           {"eday", "31"},
+                           {"minval", "0"},
+                           {"ext", std::to_string(500 + i)}}));
+        });
+    for (std::thread& t : posts)
+        t.join();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(f.waitQuery(ids[i]));
+        const auto rows = resultRows(page(ids[i]));
+        EXPECT_EQ(rows.size(), static_cast<size_t>(i + 1));
+        for (const auto& r : rows)
+            EXPECT_EQ(r[1], "[" + std::to_string(500 + i) + "] M" + std::to_string(500 + i));
+    }
+    EXPECT_EQ(f.core->queries().running(), 0);
+}
+
+TEST_F(Query, CallTableNamesAndMonthsOfAPeriod)
+{
+    EXPECT_EQ(CallTableName(false, {2024, 3, 15}), "TO240300.dbf");
+    EXPECT_EQ(CallTableName(true, {2005, 12, 1}), "TI051200.dbf");
+    f.addCall(0, false, {.ext = "1", .date = {2024, 1, 5}});
+    f.addCall(0, false, {.ext = "1", .date = {2024, 3, 5}});
+    Database dat(f.siteFolder(0) + "DAT/");
+    EXPECT_EQ(monthTablesOf(dat, false, {2024, 1, 30}, {2024, 3, 2}),
+              (std::vector<std::string>{"TO240100.dbf", "TO240300.dbf"}));
+    EXPECT_TRUE(monthTablesOf(dat, false, {2024, 3, 2}, {2024, 1, 30}).empty());
+}
+
+}  // namespace
