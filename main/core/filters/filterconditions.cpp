@@ -117,8 +117,7 @@ Condition buildCondition(const FilterChoice& choice)
     b.addAnyOf("CALLED", choice.called);
     b.addAnyOf("TRF", choice.transfers);
 
-    if (!choice.startDate.empty() && !choice.startTime.empty() && !choice.endDate.empty()
-        && !choice.endTime.empty()) {
+    if (!choice.startDate.empty() && !choice.startTime.empty() && !choice.endDate.empty() && !choice.endTime.empty()) {
         const Date from = requireDate(choice.startDate);
         const Date to = requireDate(choice.endDate);
         const int fromSec = timeEditSeconds(choice.startTime);
@@ -126,8 +125,8 @@ Condition buildCondition(const FilterChoice& choice)
         const std::string fromText = quoted(choice.startDate);
         const std::string toText = quoted(choice.endDate);
         const std::string text = "(((DDATE=" + fromText + " AND START>=" + std::to_string(fromSec) + ") OR DDATE>"
-                                 + fromText + ") AND ((DDATE=" + toText + " AND START<=" + std::to_string(toSec)
-                                 + ") OR DDATE<" + toText + "))";
+            + fromText + ") AND ((DDATE=" + toText + " AND START<=" + std::to_string(toSec) + ") OR DDATE<" + toText
+            + "))";
         const std::string d1 = b.bind(Value(from.toIso()));
         const std::string s1 = b.bind(Value(fromSec));
         const std::string d2 = b.bind(Value(to.toIso()));
@@ -135,8 +134,7 @@ Condition buildCondition(const FilterChoice& choice)
         const std::string date = column("DDATE");
         const std::string start = column("START");
         const std::string sql = "(((" + date + " = " + d1 + " AND " + start + " >= " + s1 + ") OR " + date + " > " + d1
-                                + ") AND ((" + date + " = " + d2 + " AND " + start + " <= " + s2 + ") OR " + date
-                                + " < " + d2 + "))";
+            + ") AND ((" + date + " = " + d2 + " AND " + start + " <= " + s2 + ") OR " + date + " < " + d2 + "))";
         b.add(text, sql);
     }
 
@@ -149,13 +147,14 @@ Condition buildCondition(const FilterChoice& choice)
     }
 
     if (!choice.tariffId.empty())
-        b.add("(DK=" + quoted(choice.tariffId) + ")", "(" + column("DK") + " = " + b.bind(Value(choice.tariffId)) + ")");
+        b.add("(DK=" + quoted(choice.tariffId) + ")",
+              "(" + column("DK") + " = " + b.bind(Value(choice.tariffId)) + ")");
 
     if (choice.valueEnabled) {
         const std::string val = column("N_VAL");
         b.add("(N_VAL>=" + std::to_string(choice.minValue) + " AND N_VAL<=" + std::to_string(choice.maxValue) + ")",
-              "(" + val + " >= " + b.bind(Value(choice.minValue)) + " AND " + val + " <= "
-                  + b.bind(Value(choice.maxValue)) + ")");
+              "(" + val + " >= " + b.bind(Value(choice.minValue)) + " AND " + val
+                  + " <= " + b.bind(Value(choice.maxValue)) + ")");
     }
 
     // A call without a mark is none of the three letters.

@@ -103,7 +103,8 @@ CountGrid countCalls(Database& db, const std::string& table, const FilterSql& fi
     grid.buckets = 86400 / grid.seconds;
 
     // Rows without a date are no calls (summary rows).
-    const std::string dated = filter.where.empty() ? " WHERE DDATE IS NOT NULL" : whereOf(filter) + " AND DDATE IS NOT NULL";
+    const std::string dated =
+        filter.where.empty() ? " WHERE DDATE IS NOT NULL" : whereOf(filter) + " AND DDATE IS NOT NULL";
     Statement q = db.prepare("SELECT DDATE, START, DUR FROM " + quoteIdent(table) + dated + " ORDER BY rowid");
     q.bindAll(filter.params);
     struct Call {

@@ -56,7 +56,7 @@ struct CountGrid {
     int seconds = 60;  // bucket length
     int buckets = 0;   // per day
     Date firstDay;
-    int days = 0;  // days shown, 0 .. 31; 0 for a list without calls
+    int days = 0;             // days shown, 0 .. 31; 0 for a list without calls
     std::vector<int> counts;  // days x buckets, day-major
 
     int at(int day, int bucket) const { return counts[static_cast<size_t>(day * buckets + bucket)]; }

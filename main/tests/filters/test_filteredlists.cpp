@@ -38,12 +38,18 @@ TEST(FilterCondition, TextOfEachPartAndField)
 {
     const std::vector<TextCase> cases = {
         {"nothing chosen", [](FilterChoice&) {}, ""},
-        {"extensions", [](FilterChoice& c) { c.costCentres = false, c.units = {"101", "102"}; },
+        {"extensions",
+         [](FilterChoice& c) {
+             c.costCentres = false, c.units = {"101", "102"};
+         },
          "(EXT='101' OR EXT='102')"},
         {"cost centre", [](FilterChoice& c) { c.units = {"12"}; }, "(EXTCLASS='12')"},
         {"trunk, pin, account", [](FilterChoice& c) { c.trunks = {"7"}, c.pins = {"0042"}, c.accounts = {"A1"}; },
          "(CO='7') AND (PIN='0042') AND (ACC='A1')"},
-        {"called and transfer", [](FilterChoice& c) { c.called = {"0612345"}, c.transfers = {"200", "201"}; },
+        {"called and transfer",
+         [](FilterChoice& c) {
+             c.called = {"0612345"}, c.transfers = {"200", "201"};
+         },
          "(CALLED='0612345') AND (TRF='200' OR TRF='201')"},
         {"start 08:30:00, end 23:59",
          [](FilterChoice& c) {
@@ -171,7 +177,10 @@ TEST_F(FilteredList, StatementKeepsWhatTheConditionMeans)
     EXPECT_EQ(kept(period), (std::set<std::string>{"b", "c"}));
 
     const std::vector<std::pair<std::function<void(FilterChoice&)>, std::set<std::string>>> cases = {
-        {[](FilterChoice& c) { c.costCentres = false, c.units = {"101", "103"}; }, {"a", "b", "0601"}},
+        {[](FilterChoice& c) {
+             c.costCentres = false, c.units = {"101", "103"};
+         },
+         {"a", "b", "0601"}},
         {[](FilterChoice& c) { c.units = {"12"}; }, {"c"}},
         {[](FilterChoice& c) { c.trunks = {"7"}, c.pins = {"0042"}; }, {}},
         {[](FilterChoice& c) { c.pins = {"0042"}; }, {"06'1"}},
