@@ -21,8 +21,8 @@ std::vector<std::string> unitEntries(Database& site, UnitTable table)
     std::vector<std::string> out;
     if (!site.tableExists(s.table))
         return out;
-    Statement q = site.prepare("SELECT " + quoteIdent(s.code) + ", " + quoteIdent(s.name) + " FROM "
-                               + quoteIdent(s.table));
+    Statement q =
+        site.prepare("SELECT " + quoteIdent(s.code) + ", " + quoteIdent(s.name) + " FROM " + quoteIdent(s.table));
     while (q.next())
         out.push_back(q.field(0).text() + " | " + q.field(1).text());
     std::sort(out.begin(), out.end());

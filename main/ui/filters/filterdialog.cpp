@@ -72,7 +72,8 @@ public:
         if (mask_)
             code = QString(std::min<qsizetype>(code.size(), 12), '*');
         painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = opt.rect;
         painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, "[" + code + "] ");
         const int column = opt.fontMetrics.horizontalAdvance("[999999999999]") + 2;
@@ -165,8 +166,8 @@ TFilterform::TFilterform(std::string siteFolder, int language, bool pinMask, QWi
 
     filterDialogWords().apply(this, language_);
     for (int i = 0; i < pageControl_->count(); ++i)
-        pageControl_->setTabText(i, filterDialogWords().qtext(pageControl_->widget(i)->objectName().toStdString(),
-                                                              language_));
+        pageControl_->setTabText(
+            i, filterDialogWords().qtext(pageControl_->widget(i)->objectName().toStdString(), language_));
     pageControl_->setCurrentIndex(0);
     resize(640, 440);
 }

@@ -46,7 +46,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The grid's columns and their caption keys, in the grid's order.
-constexpr const char* kGridFields[] = {"EXT", "DDATE", "START", "DUR",      "CALLED", "CO",  "IMP", "TRF", "PIN",
+constexpr const char* kGridFields[] = {"EXT", "DDATE", "START",    "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
                                        "ACC", "AREA",  "OFFICIAL", "N_VAL", "EXTCLASS", "OUT", "NOD", "DK"};
 
 // The bucket lengths of the resolution items.
@@ -133,6 +133,7 @@ TfrmFiltout::TfrmFiltout(const MainSettings& settings, const TDM1* dataModule, b
     setObjectName(incomingList ? "FiltIn" : "FiltOut");
     setWindowFlag(Qt::Window);
     model_ = new ListTableModel(this);
+    model_->setMarksShown(false);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setModel(model_);
@@ -233,8 +234,8 @@ void TfrmFiltout::buildMenu()
     QMenu* file = menu(nullptr, "mnuFile");
     add(file, "mnuSave", "Ctrl+S", [this] { mnuSaveClick(); });
     add(file, "mnuExp", nullptr, [this] { mnuExpClick(); });
-    for (const auto& [group, kind] : {std::pair{"mnuFreq", lists::CountKind::Frequency},
-                                      std::pair{"mnuBusy", lists::CountKind::Busy}}) {
+    for (const auto& [group, kind] :
+         {std::pair{"mnuFreq", lists::CountKind::Frequency}, std::pair{"mnuBusy", lists::CountKind::Busy}}) {
         QMenu* sub = menu(file, group);
         for (const bool chart : {false, true}) {
             const std::string name = std::string(group) + (chart ? "Chart" : "Table");
@@ -639,8 +640,8 @@ void TfrmFiltout::countChart(lists::CountKind kind, int seconds)
         grid = lists::countCalls(site, ListTable, filter_, kind, seconds);
     }
     chart::TfrmStat window(settings_.SiteDataPath, this);
-    window.chartPanel().setChart(lists::countChartData(
-        grid, msg(kind == lists::CountKind::Frequency ? "@cGGraphTOPTIT" : "@cBGraphTOPTIT")));
+    window.chartPanel().setChart(
+        lists::countChartData(grid, msg(kind == lists::CountKind::Frequency ? "@cGGraphTOPTIT" : "@cBGraphTOPTIT")));
     if (showChart)
         showChart(window);
     else
