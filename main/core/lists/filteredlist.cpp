@@ -1,5 +1,6 @@
 #include "main/core/lists/filteredlist.h"
 
+#include "common/displaytext.h"
 #include "dbstru/layouts.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/filecontent.h"
@@ -87,13 +88,7 @@ std::string CountGrid::bucketLabel(int bucket) const
     return text;
 }
 
-std::string CountGrid::dayLabel(int day) const
-{
-    const Date d = firstDay.addDays(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d", d.year, d.month, d.day);
-    return text;
-}
+std::string CountGrid::dayLabel(int day) const { return DateToStr(firstDay.addDays(day)); }
 
 CountGrid countCalls(Database& db, const std::string& table, const FilterSql& filter, CountKind kind, int seconds)
 {

@@ -39,8 +39,8 @@ class FilterShots : public liststest::ListWindowTest {};
 TEST_F(FilterShots, Windows)
 {
     klv::Database db(site);
-    for (const auto& [ext, name] : {std::pair{"101", "Anna"}, std::pair{"102", "Béla"}, std::pair{"103", "Csaba"},
-                                    std::pair{"104", "Dóra"}})
+    for (const auto& [ext, name] :
+         {std::pair{"101", "Anna"}, std::pair{"102", "Béla"}, std::pair{"103", "Csaba"}, std::pair{"104", "Dóra"}})
         db.execute("INSERT INTO \"MELLEK.DBF\" (MELLEK, NEV) VALUES (:m, :n)", {{"m", ext}, {"n", name}});
     const char* exts[] = {"101", "102", "103", "104"};
     for (int d = 0; d < 5; ++d)

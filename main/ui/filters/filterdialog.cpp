@@ -1,5 +1,6 @@
 #include "main/ui/filters/filterdialog.h"
 
+#include "common/displaytext.h"
 #include "main/core/filters/unitlists.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -22,27 +23,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace klv {
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string dotted(const Date& d)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d", d.year, d.month, d.day);
-    return text;
-}
-
-std::string hms(const Time& t)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-    return text;
-}
 
 std::vector<std::string> texts(const QListWidget* list, bool codes)
 {
@@ -237,72 +222,53 @@ QWidget* TFilterform::buildUnitPage(int index, const char* prefix)
     return page;
 }
 
+QWidget* TFilterform::buildFreePage(const char* page, const char* list, const char* label, const char* edit,
+                                    const char* add, const char* remove, QListWidget*& listOut, QLineEdit*& editOut)
+{
+    auto* w = new QWidget(this);
+    w->setObjectName(page);
+    auto* l = new QListWidget(w);
+    l->setObjectName(list);
+    auto* caption = new QLabel(w);
+    caption->setObjectName(label);
+    auto* e = new QLineEdit(w);
+    e->setObjectName(edit);
+    auto* addButton = new QPushButton(w);
+    addButton->setObjectName(add);
+    auto* removeButton = new QPushButton(w);
+    removeButton->setObjectName(remove);
+    connect(addButton, &QPushButton::clicked, this, [l, e] {
+        if (!e->text().isEmpty())
+            l->addItem(e->text());
+        e->setFocus();
+        e->selectAll();
+    });
+    connect(removeButton, &QPushButton::clicked, this, [l] { qDeleteAll(l->selectedItems()); });
+    auto* side = new QVBoxLayout;
+    for (QWidget* c : std::initializer_list<QWidget*>{caption, e, addButton, removeButton})
+        side->addWidget(c);
+    side->addStretch(1);
+    auto* layout = new QHBoxLayout(w);
+    layout->addWidget(l, 1);
+    layout->addLayout(side, 1);
+    listOut = l;
+    editOut = e;
+    return w;
+}
+
 QWidget* TFilterform::buildCalledPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName("tsCalled");
-    lbCalled_ = new QListWidget(page);
-    lbCalled_->setObjectName("lbCalled");
+    QWidget* page = buildFreePage("tsCalled", "lbCalled", "lblCalled", "edCalled", "btnCalledAdd", "btnCalledDel",
+                                  lbCalled_, edCalled_);
+    // Called numbers are kept sorted and several can go at once; transfers stay in entry order.
     lbCalled_->setSortingEnabled(true);
     lbCalled_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* label = new QLabel(page);
-    label->setObjectName("lblCalled");
-    edCalled_ = new QLineEdit(page);
-    edCalled_->setObjectName("edCalled");
-    auto* add = new QPushButton(page);
-    add->setObjectName("btnCalledAdd");
-    auto* del = new QPushButton(page);
-    del->setObjectName("btnCalledDel");
-    connect(add, &QPushButton::clicked, this, [this] {
-        if (!edCalled_->text().isEmpty())
-            lbCalled_->addItem(edCalled_->text());
-        edCalled_->setFocus();
-        edCalled_->selectAll();
-    });
-    connect(del, &QPushButton::clicked, this, [this] { qDeleteAll(lbCalled_->selectedItems()); });
-    auto* side = new QVBoxLayout;
-    side->addWidget(label);
-    side->addWidget(edCalled_);
-    side->addWidget(add);
-    side->addWidget(del);
-    side->addStretch(1);
-    auto* layout = new QHBoxLayout(page);
-    layout->addWidget(lbCalled_, 1);
-    layout->addLayout(side, 1);
     return page;
 }
 
 QWidget* TFilterform::buildTransferPage()
 {
-    auto* page = new QWidget(this);
-    page->setObjectName("tsTrf");
-    lbTrf_ = new QListWidget(page);
-    lbTrf_->setObjectName("lbTrf");
-    auto* label = new QLabel(page);
-    label->setObjectName("lblTrf");
-    edTrf_ = new QLineEdit(page);
-    edTrf_->setObjectName("edTrf");
-    auto* add = new QPushButton(page);
-    add->setObjectName("btnTrfAdd");
-    auto* del = new QPushButton(page);
-    del->setObjectName("btnTrfDel");
-    connect(add, &QPushButton::clicked, this, [this] {
-        if (!edTrf_->text().isEmpty())
-            lbTrf_->addItem(edTrf_->text());
-        edTrf_->setFocus();
-        edTrf_->selectAll();
-    });
-    connect(del, &QPushButton::clicked, this, [this] { qDeleteAll(lbTrf_->selectedItems()); });
-    auto* side = new QVBoxLayout;
-    side->addWidget(label);
-    side->addWidget(edTrf_);
-    side->addWidget(add);
-    side->addWidget(del);
-    side->addStretch(1);
-    auto* layout = new QHBoxLayout(page);
-    layout->addWidget(lbTrf_, 1);
-    layout->addLayout(side, 1);
-    return page;
+    return buildFreePage("tsTrf", "lbTrf", "lblTrf", "edTrf", "btnTrfAdd", "btnTrfDel", lbTrf_, edTrf_);
 }
 
 QWidget* TFilterform::buildOtherPage()
@@ -510,10 +476,10 @@ bool TFilterform::eventFilter(QObject* watched, QEvent* event)
 
 void TFilterform::setPeriod(const DateTime& from, const DateTime& to)
 {
-    edStartDate_->setText(q(dotted(from.date)));
-    edStartTime_->setText(q(hms(from.time)));
-    edEndDate_->setText(q(dotted(to.date)));
-    edEndTime_->setText(q(hms(to.time)));
+    edStartDate_->setText(q(DateToStr(from.date)));
+    edStartTime_->setText(q(TimeToStr(from.time)));
+    edEndDate_->setText(q(DateToStr(to.date)));
+    edEndTime_->setText(q(TimeToStr(to.time)));
 }
 
 void TFilterform::setValueEnabled(bool on)

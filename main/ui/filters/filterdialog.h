@@ -75,6 +75,9 @@ protected:
 
 private:
     QWidget* buildUnitPage(int index, const char* prefix);
+    // A page of a free list: its entries typed into an edit and added or removed by two buttons.
+    QWidget* buildFreePage(const char* page, const char* list, const char* label, const char* edit, const char* add,
+                           const char* remove, QListWidget*& listOut, QLineEdit*& editOut);
     QWidget* buildCalledPage();
     QWidget* buildTransferPage();
     QWidget* buildOtherPage();
