@@ -1,6 +1,7 @@
 #include "batch/core/batchprogram.h"
 
 #include "batch/core/handover.h"
+#include "batch/core/jobcumulation.h"
 #include "batch/core/joblistexport.h"
 #include "batch/core/siterows.h"
 #include "common/clock.h"
@@ -41,9 +42,10 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
 {
     JobRunner::Steps jobSteps;
     jobSteps.cumulation = [this](const BatchJob& job) {
-        if (!jobCumulation)
-            throw std::runtime_error("A göngyölt lista nem készíthető el.");
-        jobCumulation(job);
+        Gongyoles(job, [this] {
+            if (keepAlive)
+                keepAlive();
+        });
     };
     jobSteps.exporter = [this](const BatchJob& job, const std::string& table, double netTotal) {
         return ExportList(job, settings_.sharedDataPath, table, netTotal, vatPercent_);

@@ -73,8 +73,6 @@ public:
     JobRunner& jobRunner() { return *jobs_; }
     CostAlarms& costAlarms() { return alarms_; }
 
-    // The cumulative list of a job (list kinds 0 and 1).
-    std::function<void(const BatchJob&)> jobCumulation;
     // Runs the program's pending events inside long steps (the window sets it).
     std::function<void()> keepAlive;
 

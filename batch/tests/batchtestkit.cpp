@@ -49,7 +49,7 @@ std::vector<std::string> BatchKit::logTexts() const
 
 JobKit::JobKit()
 {
-    addSite(SiteSpec{});
+    addSite(SiteSetup{});
     site = klv::paths::withTrailingSlash(shared + "site1");
     std::filesystem::create_directories(site);
     for (auto check : {CHKDB_BATMAINDB, CHKDB_BATUNITDB, CHKDB_BATFILEDB, CHKDB_BATMAILDB})

@@ -32,8 +32,6 @@ using klv::testing::one;
 using klv::testing::readFile;
 using klv::testing::SiteSetup;
 using klv::testing::writeFile;
-// The former name of a site row in sys.dbf.
-using SiteSpec = SiteSetup;
 
 class BatchKit : public klv::testing::DataFolder {
 public:

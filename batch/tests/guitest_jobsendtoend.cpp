@@ -2,7 +2,7 @@
 // month of priced calls and one due job that exports its lists as a workbook and mails them.
 // "klvbatch /closeafter" delivers one mail whose workbook holds the expected rows and totals, with
 // and without signing in; a server that refuses the recipient leaves the job open, and the next
-// run sends it.
+// run sends it. A job with a cumulative list mails that list's workbook beside the detail lists.
 #include "batch/core/passscramble.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/ini/inifile.h"
@@ -134,6 +134,33 @@ TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
     // The mailed copy was temporary; the joined list stays in the site's tables.
     EXPECT_FALSE(fs::exists(kit.site + "LST/" + joinedName() + ".xls"));
     EXPECT_NE(batchtest::readFile(kit.bin + "KalvoBat.dbg").find("RequestDone Rq=Mail Error=0"), std::string::npos);
+}
+
+TEST_F(JobsEndToEnd, ACumulativeJobMailsItsCumulativeWorkbook)
+{
+    kit.exec(kit.shared, R"(UPDATE "BATMAIN.DB" SET LTYPE = 0 WHERE ID = 1)");
+    batchtest::SmtpTestServer server;
+    options(server);
+    runBatch();
+    ASSERT_EQ(server.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    const std::string eml = kit.temp.path() + "mail.eml";
+    batchtest::writeFile(eml, server.mail(1));
+    // The cumulative workbook's rows: unit, name, calls and net total (its last two columns).
+    const auto r = klv::testing::runPython(
+        "import sys, email, email.policy, xlrd\n"
+        "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+        "for p in m.iter_attachments():\n"
+        "    if not p.get_filename().startswith('Klv_Sum_'): continue\n"
+        "    s = xlrd.open_workbook(file_contents=p.get_payload(decode=True)).sheet_by_index(0)\n"
+        "    print(p.get_filename())\n"
+        "    for r in range(1, s.nrows):\n"
+        "        v = s.row_values(r)\n"
+        "        print(v[0], v[1], v[-2], round(v[-1], 2))\n",
+        {eml});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Klv_Sum_GBat1.xls\n201 Portás 31.0 325.5\n202  31.0 62.0\n++++++++ Mindösszesen: 62.0 387.5\n");
+    EXPECT_EQ(status(), "1");
 }
 
 TEST_F(JobsEndToEnd, SignsInWithTheStoredPassword)

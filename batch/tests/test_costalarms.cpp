@@ -120,7 +120,7 @@ TEST_F(CostAlarmTest, WithoutTheAdministratorReportOnlyTheCostCentresAreMailed)
 
 TEST_F(CostAlarmTest, ASiteWithoutItsMonthTableIsReportedAndTheOthersStillChecked)
 {
-    batchtest::SiteSpec second;
+    batchtest::SiteSetup second;
     second.sysId = 2;
     second.name = "Telephely";
     second.dir = "site2";

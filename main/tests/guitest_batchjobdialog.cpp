@@ -1,6 +1,6 @@
 // The batch-job editor: a new job's fields, saving open, closed or not at all, a closed job that
 // no longer changes, deleting only after a confirmation, the units and columns of a job, and days
-// a month lacks. A disabled test saves each page as a picture into KLV_SCREENSHOT_DIR.
+// a month lacks. scripts/screenshots.sh saves each page as a picture.
 #include "main/app/dbstrubinding.h"
 #include "main/core/jobs/batchjobstore.h"
 #include "main/core/settings/mainsettings.h"
@@ -232,9 +232,8 @@ TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
     EXPECT_EQ(w.lbMail->count(), 1);
 }
 
-// A picture of each page, not a test: run by hand with --gtest_also_run_disabled_tests and
-// KLV_SCREENSHOT_DIR set.
-TEST_F(JobEditor, DISABLED_Picture)
+// A picture of each page for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(JobEditor, DISABLED_Screenshot)
 {
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)

@@ -1,7 +1,7 @@
 // The exchange record layout editor: choosing, creating, renaming, saving and deleting layouts,
 // numeric edits, the record monitor's column and length, and the editor opened from the site
-// settings with the raw records of the collection folder. With KLV_SCREENSHOT_DIR set, the
-// window is saved there as a picture.
+// settings with the raw records of the collection folder. scripts/screenshots.sh saves the window
+// as a picture.
 #include "shelltesting.h"
 
 #include "main/core/masterdata/exchangelayoutstore.h"
@@ -231,7 +231,8 @@ TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
     EXPECT_NE(notifier.texts().back().find("tele.dat )"), std::string::npos);
 }
 
-TEST_F(LayoutEditor, Screenshot)
+// A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(LayoutEditor, DISABLED_Screenshot)
 {
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)

@@ -1,6 +1,6 @@
 // The site localisation: a legible map whose every area label can be clicked, the places of the
-// clicked area, and what Ok writes into the site record and the top trunk groups. With
-// KLV_SCREENSHOT_DIR set, the window is saved there as a picture.
+// clicked area, and what Ok writes into the site record and the top trunk groups.
+// scripts/screenshots.sh saves the window as a picture.
 #include "shelltesting.h"
 
 #include "main/core/masterdata/localisation.h"
@@ -165,7 +165,8 @@ TEST_F(Localisation, FromTheMenu)
     EXPECT_FALSE(mainForm->Busy);
 }
 
-TEST_F(Localisation, Screenshot)
+// A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(Localisation, DISABLED_Screenshot)
 {
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)

@@ -1,6 +1,6 @@
 // The traffic graph in the main window: drawn from the site's monthly tables (no tariff needed),
-// the number of days, the day under the mouse. With KLV_SCREENSHOT_DIR set, the window is saved
-// there as a picture.
+// the number of days, the day under the mouse. scripts/screenshots.sh saves the window as a
+// picture.
 #include "shelltesting.h"
 
 #include "dbstru/klvdbstru.h"
@@ -106,13 +106,21 @@ TEST_F(Graph, DrawnFromTheMonthlyTables)
     EXPECT_EQ(main.GraphCountdown, 240);
     main.SaveMainSettings();
     EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readInteger("MAIN", "GraphDays", -1), 45);
+}
 
-    if (const char* dir = std::getenv("KLV_SCREENSHOT_DIR")) {
-        main.calcMemo->appendPlainText(
-            "101      2024.04.20 09:12:03  00:02:41  0612345678       Budapest           24.00");
-        QApplication::processEvents();
-        main.grab().save(QString::fromUtf8(dir) + "/trafficgraph.png");
-    }
+// A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(Graph, DISABLED_Screenshot)
+{
+    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    klv::TMainForm& main = *mainForm;
+    main.resize(1100, 420);
+    fill();
+    main.spDays->setValue(45);
+    main.calcMemo->appendPlainText("101      2024.04.20 09:12:03  00:02:41  0612345678       Budapest           24.00");
+    QApplication::processEvents();
+    main.grab().save(QString::fromUtf8(dir) + "/trafficgraph.png");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The tariff table editor as its user works it: a new tariff named and priced in the per-minute
 // display, a zone set by a key over the hour grid, a version closed at a date, and the values the
-// editor refuses with a message. With KLV_SCREENSHOT_DIR set, the window is saved there.
+// editor refuses with a message. scripts/screenshots.sh saves the window as a picture.
 #include "main/tests/masterdata/masterdatawindowtest.h"
 
 #include <gmock/gmock.h>
@@ -151,7 +151,8 @@ TEST_F(TariffWindow, ClosingTheCurrentVersion)
     EXPECT_EQ(w.cbValid->count(), 1);
 }
 
-TEST_F(TariffWindow, Screenshot)
+// A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(TariffWindow, DISABLED_Screenshot)
 {
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)

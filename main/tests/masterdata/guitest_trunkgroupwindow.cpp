@@ -1,7 +1,7 @@
-// The trunk-group window as its user works it: the tree with port counts, a new group through
-// its dialog, groups and ports moved by drop, a group refused below itself, delete only of an
-// empty leaf, the port search, and a group file with a loop refused on import. With
-// KLV_SCREENSHOT_DIR set, the window is saved there.
+// The trunk-group window as its user works it: the tree with port counts, a new group through its
+// dialog, groups and ports moved by drop, a group refused below itself, delete only of an empty
+// leaf, the port search, and a group file with a loop refused on import. scripts/screenshots.sh
+// saves the window as a picture.
 #include "main/tests/masterdata/masterdatawindowtest.h"
 
 #include "main/core/masterdata/refused.h"
@@ -153,7 +153,8 @@ TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
     EXPECT_EQ(w.TreeView1->topLevelItem(0)->child(0)->child(0)->data(0, Qt::UserRole).toInt(), 2);
 }
 
-TEST_F(TrunkGroupWindow, Screenshot)
+// A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(TrunkGroupWindow, DISABLED_Screenshot)
 {
     const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
     if (!dir)

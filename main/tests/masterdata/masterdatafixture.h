@@ -6,7 +6,7 @@
 #include "main/core/masterdata/refused.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "plugins/lookup/core/websettings.h"
 
 #include "platform/fs/filecontent.h"
-#include "platform/testing/tempfolder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,0 @@
-// Former place of the shared test support header; the header lives in testsupport/.
-#pragma once
-
-#include "testsupport/tempfolder.h"
