@@ -16,7 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
+
+#include <cstdlib>
 
 namespace {
 
@@ -217,6 +220,61 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
         window.action("mnuFreqChart900")->trigger();
         EXPECT_EQ(series, 0);
     });
+}
+
+// Pictures of the dialog's pages, a filtered month and the busy chart, for a person to look at
+// (scripts/screenshots.sh runs this under a virtual display).
+void shoot(QWidget& w, const char* name)
+{
+    QTest::qWait(150);
+    const std::string path = std::string(std::getenv("KLV_SCREENSHOT_DIR")) + "/" + name;
+    if (!w.grab().save(QString::fromStdString(path)))
+        ADD_FAILURE() << "cannot write " << path;
+}
+
+TEST_F(Filtered, DISABLED_Screenshot)
+{
+    if (!std::getenv("KLV_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    klv::Database db(site);
+    db.execute("INSERT INTO \"MELLEK.DBF\" (MELLEK, NEV) VALUES ('104', 'Dóra')");
+    CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
+    const char* exts[] = {"101", "102", "103", "104"};
+    for (int d = 0; d < 5; ++d)
+        for (int i = 0; i < 40; ++i)
+            db.execute("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL) VALUES (:e, :d, "
+                       ":s, :u, :c, :v, 'I')",
+                       {{"e", exts[(i + d) % 4]},
+                        {"d", Date{2026, 3, 2}.addDays(d)},
+                        {"s", hms(8 + i / 4, (i * 13) % 60)},
+                        {"u", 30 + (i * 37) % 900},
+                        {"c", "06" + std::to_string(1000000 + i * 7919)},
+                        {"v", 1.5 * (i % 9)}});
+
+    klv::TfrmFiltout window(settings, nullptr, false);
+    window.showChart = [](klv::chart::TfrmStat& stat) {
+        stat.resize(1000, 600);
+        stat.show();
+        shoot(stat, "filter-busychart.png");
+    };
+    QTimer::singleShot(0, &window, [&] {
+        liststest::whenModal("Filterform", [](QWidget* d) {
+            d->findChild<QRadioButton*>("rbExt")->click();
+            auto* dialog = static_cast<klv::TFilterform*>(d);
+            dialog->unitPage(0).available->item(0)->setSelected(true);
+            dialog->unitPage(0).available->item(2)->setSelected(true);
+            dialog->unitPage(0).add->click();
+            shoot(*d, "filter-dialog-units.png");
+            d->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(6);
+            shoot(*d, "filter-dialog-other.png");
+            d->findChild<QPushButton*>("OKBtn")->click();
+        });
+        window.mnuFiltClick();
+        shoot(window, "filter-list.png");
+        window.action("mnuBusyChart900")->trigger();
+        window.close();
+    });
+    window.showModal();
 }
 
 }  // namespace
