@@ -1,34 +1,25 @@
 #include "main/core/lists/countchart.h"
 
-#include <algorithm>
-
 namespace klv::lists {
 
-namespace {
-
-constexpr chart::Rgb kDayColours[] = {0xFF0000, 0x0000FF, 0x008000, 0xFF8000, 0x800080, 0x008080, 0x808000};
-
-// A day of minutes is too many bars for one screen: the chart pages through it.
-constexpr int kPointsPerPage = 96;
-
-}  // namespace
-
-chart::ChartData countChartData(const CountGrid& grid, const std::string& title)
+void fillCountChart(statistics::StatChart& chart, const CountGrid& grid, const std::string& title)
 {
-    chart::ChartData data;
-    data.title = {title, ""};
-    data.axisFormat = chart::AxisFormat::Integer;
-    data.barLayout = chart::BarLayout::SideBySide;
-    data.pointsPerPage = std::min(grid.buckets, kPointsPerPage);
+    chart.openData(kMaxCountDays, grid.buckets);
+    for (int b = 0; b < grid.buckets; ++b)
+        chart.setPointLabel(b, grid.bucketLabel(b));
     for (int d = 0; d < grid.days; ++d) {
-        chart::ChartSeries s;
-        s.title = grid.dayLabel(d);
-        s.colour = kDayColours[static_cast<size_t>(d) % std::size(kDayColours)];
+        chart.setLegend(d, grid.dayLabel(d));
         for (int b = 0; b < grid.buckets; ++b)
-            s.points.push_back({grid.bucketLabel(b), static_cast<double>(grid.at(d, b))});
-        data.series.push_back(std::move(s));
+            chart.setValue(d, b, grid.at(d, b));
     }
-    return data;
+    chart.heading = title;
+    chart.extraTitle.clear();
+    const int largest = grid.largest();
+    if (largest > 0) {
+        chart.axisMax = largest;
+        // Counts are whole calls: a small chart steps by one.
+        chart.axisStep = largest >= 10 ? largest / 10.0 : 1;
+    }
 }
 
 }  // namespace klv::lists

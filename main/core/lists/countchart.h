@@ -1,15 +1,15 @@
 #pragma once
-// The frequency and busy charts of the filtered lists: one series per day shown, one point per
-// time bucket, as the statistics window draws them.
+// The frequency and busy charts of the filtered lists, filled into the statistics window's
+// chart: 31 series (one a day, those of the days shown filled) of one point per time bucket.
 
 #include "main/core/lists/filteredlist.h"
-#include "plugins/chart/core/chartdata.h"
+#include "main/core/statistics/statchart.h"
 
 #include <string>
 
 namespace klv::lists {
 
 // title: the chart's heading ("Gyakorisági grafikon", "Foglaltsági grafikon").
-chart::ChartData countChartData(const CountGrid& grid, const std::string& title);
+void fillCountChart(statistics::StatChart& chart, const CountGrid& grid, const std::string& title);
 
 }  // namespace klv::lists

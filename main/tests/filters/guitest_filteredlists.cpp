@@ -6,8 +6,7 @@
 #include "main/ui/filters/filterdialog.h"
 #include "main/ui/filters/filteredlistwindow.h"
 #include "main/ui/lists/listtablemodel.h"
-#include "plugins/chart/ui/chartpanel.h"
-#include "plugins/chart/ui/statwindow.h"
+#include "main/ui/statistics/statisticswindow.h"
 #include "testsupport/files.h"
 
 #include <QHeaderView>
@@ -138,8 +137,15 @@ TEST_F(Filtered, FilterSaveAndFrequency)
     std::string table = tmp.sub("out") + "freq.csv";
     window.chooseSaveName = [] { return std::optional<std::string>("ext101"); };
     window.chooseTableFile = [&] { return std::optional<std::string>(table); };
+    // The days shown: the filled series of the chart's 31.
     int series = -1;
-    window.showChart = [&](klv::chart::TfrmStat& stat) { series = int(stat.chartPanel().chart().series.size()); };
+    window.showChart = [&](klv::TStatistic& stat) {
+        const klv::statistics::StatChart& chart = stat.chartData();
+        EXPECT_EQ(chart.series.size(), 31u);
+        series = 0;
+        for (const klv::statistics::StatSeries& s : chart.series)
+            series += s.legend.empty() ? 0 : 1;
+    };
     showWindow(window, [&] {
         EXPECT_EQ(window.windowTitle(), "Szűrt listák kimenő hívásokról");
         EXPECT_EQ(window.statusPanel(0)->text(), "Hívások száma:3");
@@ -196,8 +202,15 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
     TfrmFiltout window(settings, nullptr, false);
     std::string table = tmp.sub("out") + "busy.csv";
     window.chooseTableFile = [&] { return std::optional<std::string>(table); };
+    // The days shown: the filled series of the chart's 31.
     int series = -1;
-    window.showChart = [&](klv::chart::TfrmStat& stat) { series = int(stat.chartPanel().chart().series.size()); };
+    window.showChart = [&](klv::TStatistic& stat) {
+        const klv::statistics::StatChart& chart = stat.chartData();
+        EXPECT_EQ(chart.series.size(), 31u);
+        series = 0;
+        for (const klv::statistics::StatSeries& s : chart.series)
+            series += s.legend.empty() ? 0 : 1;
+    };
     showWindow(window, [&] {
         // The window goes while its filter dialog is up; the dialog's Cancel then returns into it.
         whenModal("Filterform", [&](QWidget* d) {
@@ -252,7 +265,7 @@ TEST_F(Filtered, DISABLED_Screenshot)
                         {"v", 1.5 * (i % 9)}});
 
     klv::TfrmFiltout window(settings, nullptr, false);
-    window.showChart = [](klv::chart::TfrmStat& stat) {
+    window.showChart = [](klv::TStatistic& stat) {
         stat.resize(1000, 600);
         stat.show();
         shoot(stat, "filter-busychart.png");

@@ -14,6 +14,7 @@
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/profilemanager.h"
+#include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
@@ -21,8 +22,6 @@
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
-#include "plugins/chart/ui/chartpanel.h"
-#include "plugins/chart/ui/statwindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -639,9 +638,10 @@ void TfrmFiltout::countChart(lists::CountKind kind, int seconds)
         Database site(settings_.SiteDataPath);
         grid = lists::countCalls(site, ListTable, filter_, kind, seconds);
     }
-    chart::TfrmStat window(settings_.SiteDataPath, this);
-    window.chartPanel().setChart(
-        lists::countChartData(grid, msg(kind == lists::CountKind::Frequency ? "@cGGraphTOPTIT" : "@cBGraphTOPTIT")));
+    TStatistic window(settings_, this);
+    lists::fillCountChart(window.chartData(), grid,
+                          msg(kind == lists::CountKind::Frequency ? "@cGGraphTOPTIT" : "@cBGraphTOPTIT"));
+    window.showChart();
     if (showChart)
         showChart(window);
     else

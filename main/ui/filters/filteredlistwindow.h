@@ -26,14 +26,11 @@ class QTableView;
 
 namespace klv {
 
-namespace chart {
-class TfrmStat;
-}
-
 struct MainSettings;
 class ListTableModel;
 class TDM1;
 class TFilterform;
+class TStatistic;
 class WordTable;
 
 class TfrmFiltout : public QMainWindow {
@@ -72,7 +69,7 @@ public:
     std::function<std::optional<std::string>()> chooseSaveName;
     std::function<std::optional<std::string>()> chooseTableFile;
     std::function<std::optional<std::pair<int, std::string>>()> chooseExportFile;
-    std::function<void(chart::TfrmStat&)> showChart;
+    std::function<void(TStatistic&)> showChart;
     // The grid print of the main window.
     std::function<void(QAbstractItemView& grid, const std::string& title)> printGrid;
     // The export library's name or path.

@@ -1,0 +1,129 @@
+#include "main/ui/statistics/statchartview.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace klv {
+
+namespace {
+
+// More points than this are drawn as lines.
+constexpr int kMaxBarPoints = 48;
+// A value axis with more ticks than this gets a coarser step.
+constexpr double kMaxTicks = 40;
+
+QColor colourOf(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
+
+}  // namespace
+
+StatChartView::StatChartView(QWidget* parent) : QChartView(new QChart, parent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->setAlignment(Qt::AlignRight);
+}
+
+void StatChartView::draw(const statistics::StatChart& chartData)
+{
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* a : c->axes())
+        c->removeAxis(a), delete a;
+
+    const double scale = chartData.axisScale > 0 ? chartData.axisScale : 1;
+    const int points = chartData.pointCount();
+    bool anyLegend = false;
+    QAbstractAxis* xAxis = nullptr;
+    if (points <= kMaxBarPoints) {
+        QAbstractBarSeries* bars = chartData.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
+                                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        for (const statistics::StatSeries& s : chartData.series) {
+            auto* set = new QBarSet(QString::fromStdString(s.legend));
+            for (double v : s.values)
+                *set << v / scale;
+            if (s.colour)
+                set->setColor(colourOf(*s.colour));
+            bars->append(set);
+            anyLegend = anyLegend || !s.legend.empty();
+        }
+        c->addSeries(bars);
+        auto* axis = new QBarCategoryAxis;
+        for (int p = 0; p < points; ++p)
+            axis->append(QString::fromStdString(chartData.pointLabels[static_cast<size_t>(p)]));
+        xAxis = axis;
+    } else {
+        for (const statistics::StatSeries& s : chartData.series) {
+            auto* line = new QLineSeries;
+            line->setName(QString::fromStdString(s.legend));
+            for (size_t p = 0; p < s.values.size(); ++p)
+                line->append(double(p), s.values[p] / scale);
+            if (s.colour)
+                line->setColor(colourOf(*s.colour));
+            c->addSeries(line);
+            anyLegend = anyLegend || !s.legend.empty();
+        }
+        auto* axis = new QCategoryAxis;
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (size_t p = 0; p < chartData.axisKeys.size(); ++p)
+            if (!chartData.axisKeys[p].empty())
+                axis->append(QString::fromStdString(chartData.axisKeys[p]), double(p));
+        axis->setRange(0, std::max(points - 1, 1));
+        xAxis = axis;
+    }
+    xAxis->setTitleText(QString::fromStdString(chartData.subTitle));
+    c->addAxis(xAxis, Qt::AlignBottom);
+
+    auto* yAxis = new QValueAxis;
+    yAxis->setTitleText(QString::fromStdString(chartData.axisTitle));
+    yAxis->setLabelFormat("%.0f");
+    const double largest = chartData.largestValue() / scale;
+    const double top = chartData.axisMax > 0 ? chartData.axisMax / scale : (largest > 0 ? largest : 1);
+    yAxis->setRange(0, top);
+    if (chartData.axisStep > 0) {
+        double step = chartData.axisStep / scale;
+        if (top / step > kMaxTicks)
+            step = std::ceil(top / kMaxTicks);
+        yAxis->setTickType(QValueAxis::TicksDynamic);
+        yAxis->setTickAnchor(0);
+        yAxis->setTickInterval(step);
+    }
+    c->addAxis(yAxis, Qt::AlignLeft);
+    for (QAbstractSeries* s : c->series()) {
+        s->attachAxis(xAxis);
+        s->attachAxis(yAxis);
+    }
+
+    // The title is rich text: the extra line goes below the heading.
+    QString title = QString::fromStdString(chartData.heading).toHtmlEscaped();
+    if (!chartData.extraTitle.empty())
+        title += "<br>" + QString::fromStdString(chartData.extraTitle).toHtmlEscaped();
+    c->setTitle(title);
+    c->legend()->setVisible(anyLegend);
+}
+
+bool StatChartView::savePng(const QString& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSize old = this->size();
+    resize(size);
+    render(&painter, QRectF(QPointF(0, 0), size));
+    painter.end();
+    resize(old);
+    return image.save(path, "PNG");
+}
+
+}  // namespace klv
