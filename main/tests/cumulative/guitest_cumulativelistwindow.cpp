@@ -1,6 +1,8 @@
 // The cumulative-list window over a small site: a cost-centre list computed from its menu and
 // shown as a tree, the navigation, a saved list opened again, the cost-limit calculation and
-// its questions before anything is emptied. With KLV_SHOTS set, screenshots go to that folder.
+// its questions before anything is emptied; character-mode printing to a raw file and its
+// preview, the column chooser and font kept over a new window, the invoicing hand-over to its
+// plug-in. With KLV_SHOTS set, screenshots go to that folder.
 
 #include "cumulativetesting.h"
 
@@ -9,7 +11,13 @@
 #include "main/ui/cumulative/cumulativefilterdialog.h"
 #include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/cumulative/cumulativesetupdialog.h"
+#include "main/ui/lists/charpreviewwindow.h"
+#include "main/ui/lists/fieldchooser.h"
+#include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
+#include "platform/print/rawprintjob.h"
+#include "testsupport/files.h"
 #include "testsupport/python.h"
 
 #include <QAction>
@@ -19,13 +27,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <filesystem>
 
 using namespace klv;
 using namespace klv::cumulative;
 using cumulativetest::Call;
+using klv::testing::readFile;
 
 namespace {
 
@@ -36,6 +47,7 @@ protected:
 
     ListWindow()
     {
+        settings.ExeDir = tmp.path();
         settings.SharedDataPath = shared;
         settings.SiteDataPath = site;
         settings.VatPercent = 27;
@@ -59,6 +71,31 @@ protected:
     }
 
     static QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(name); }
+
+    // A raw file's lines, decoded from the OEM code page by Python; fails unless every line
+    // ends in CR LF.
+    static std::vector<std::string> oemLines(const std::string& path)
+    {
+        const auto run = klv::testing::runPython("import sys\n"
+                                                 "data = open(sys.argv[1], 'rb').read()\n"
+                                                 "assert data.endswith(b'\\r\\n'), data[-20:]\n"
+                                                 "for line in data.decode('cp852').split('\\r\\n')[:-1]:\n"
+                                                 "    assert '\\n' not in line\n"
+                                                 "    sys.stdout.buffer.write((line + '\\n').encode())\n",
+                                                 {path});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::vector<std::string> lines;
+        std::string line;
+        for (char c : run.output) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return lines;
+    }
 
     static std::vector<std::string> column(QTableView* grid, int col)
     {
@@ -177,7 +214,7 @@ TEST_F(ListWindow, FilterAndSettingsDialogs)
     action(w, "mnuFilter")->trigger();
     EXPECT_TRUE(action(w, "mnuFilter")->isChecked());
     EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"K_2", "102", "++++++++"}));
-    w->showFilter = [](TSetGongyFilt& f) { f.btnClearClick(); };
+    w->showFilter = [](TSetGongyFilt& f) { f.findChild<QPushButton*>("btnClear")->click(); };
     action(w, "mnuFilter")->trigger();
     EXPECT_FALSE(action(w, "mnuFilter")->isChecked());
     EXPECT_EQ(grid->model()->rowCount(), 8);
@@ -231,6 +268,164 @@ TEST_F(ListWindow, PrintedPerCostCentreToPdf)
     EXPECT_NE(text.find("2024.03.01 - 2024.03.31 23:59:59"), std::string::npos);
     EXPECT_NE(text.find("Mind összesen"), std::string::npos);
     EXPECT_NE(text.find("25:00:00"), std::string::npos);
+    w->close();
+    QApplication::processEvents();
+}
+
+// A printer queue that takes documents only.
+class DocumentsOnlyJob : public RawPrintJob {
+public:
+    std::string printerName() const override { return "Irodai lézer"; }
+    bool supportsRaw() const override { return false; }
+    bool begin(const std::string&) override { return true; }
+    bool write(std::string_view) override { return true; }
+    bool end() override { return true; }
+};
+
+TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
+{
+    IniFile(settings.ExeDir + kIniFileName).writeBool("REPORT", "PrintGraph", false);
+    auto* w = new TfrmGongy(settings);
+    w->show();
+    action(w, "mnuExt")->trigger();
+
+    // The line width follows the page set-up: A4 portrait 78 characters, landscape 135.
+    w->pageSetupDialog = [](QPrinter& p) {
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    action(w, "mnuPageSet")->trigger();
+    EXPECT_EQ(w->lineWidth(), 78);
+    w->pageSetupDialog = [](QPrinter& p) {
+        p.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    action(w, "mnuPageSet")->trigger();
+    EXPECT_EQ(w->lineWidth(), 135);
+
+    const std::string raw = tmp.path() + "raw.prn";
+    w->rawJob = [&](const QPrinter&) { return fileRawPrintJob(raw); };
+    bool asked = false;
+    w->printDialog = [&](QPrinter&) { return !(asked = true); };  // cancelled: nothing printed
+    action(w, "mnuPrint")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(std::filesystem::exists(raw));
+    w->printDialog = [](QPrinter&) { return true; };
+    action(w, "mnuPrint")->trigger();
+    EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+    std::vector<std::string> lines = oemLines(raw);
+    ASSERT_EQ(lines.size(), 11u);  // the header block, three units and the total
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[2], "Összesitett lista. Idöszak: 2024.03.01 - 2024.03.31 23:59:59");
+    EXPECT_EQ(lines[3], "Lista tipusa: Mellék");
+    EXPECT_EQ(lines[4], "+" + std::string(134, '-'));  // the rule cut at the line width
+    EXPECT_EQ(lines[5].rfind("|Egység      |Név                 |Mobil száma|Tartam    | Helyi| Helyi díj|", 0), 0u)
+        << lines[5];
+    EXPECT_EQ(lines[7].rfind("|101         |Anna                |          |1:11:40   |     1|    100.00|", 0), 0u)
+        << lines[7];
+    EXPECT_EQ(lines[10].rfind("|++++++++    |Mind összesen       |          |26:12:25  |     2|    107.50|", 0), 0u)
+        << lines[10];
+
+    // The preview shows the same lines after two blanks; its print sends what it shows.
+    std::string shown;
+    w->showCharPreview = [&](TfrmCharPrev& preview) {
+        shown = preview.text();
+        shot(&preview, "cumulative-charpreview.png");
+        QTest::mouseClick(preview.findChild<QPushButton*>("btnPrint"), Qt::LeftButton);
+    };
+    std::filesystem::remove(raw);
+    action(w, "mnuPreview")->trigger();
+    EXPECT_EQ(shown.substr(0, shown.find('\n', shown.find("Idöszak"))),
+              "  \n  \n  Összesitett lista. Idöszak: 2024.03.01 - 2024.03.31 23:59:59");
+    const std::vector<std::string> previewed = oemLines(raw);
+    ASSERT_EQ(previewed.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(previewed[i], "  " + lines[i]);
+
+    // A queue without raw printing: the error box, nothing printed, by both commands.
+    std::filesystem::remove(raw);
+    w->rawJob = [](const QPrinter&) { return std::make_unique<DocumentsOnlyJob>(); };
+    action(w, "mnuPrint")->trigger();
+    action(w, "mnuPreview")->trigger();
+    ASSERT_EQ(notifier.texts().size(), 2u);
+    EXPECT_EQ(notifier.texts()[0], "Nyomtató hiba! Irodai lézer Közvetlen karakteres nyomtatás nem támogatott.");
+    EXPECT_FALSE(std::filesystem::exists(raw));
+    w->close();
+    QApplication::processEvents();
+    // The orientation set up is kept for the next window.
+    EXPECT_NE(readFile(site + "GONGY.INI").find("GPaperOrient=L"), std::string::npos);
+}
+
+TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
+{
+    auto* w = new TfrmGongy(settings);
+    w->show();
+    action(w, "mnuExt")->trigger();
+    auto* grid = w->findChild<QTableView*>("DBGrid1");
+    ASSERT_GE(columnOf(grid, "Név"), 0);
+    // "Név" hidden and "Darab" moved to the front by the chooser's own commands.
+    w->showColumns = [](TfrmSetField& chooser) {
+        auto* list = chooser.findChild<QListWidget*>("lbFields");
+        list->setCurrentRow(list->row(list->findItems("Név", Qt::MatchExactly).front()));
+        chooser.toggleCurrent();
+        list->setCurrentRow(list->row(list->findItems("Darab", Qt::MatchExactly).front()));
+        while (list->currentRow() > 0)
+            chooser.moveUp();
+        return true;
+    };
+    action(w, "mnuColumns")->trigger();
+    EXPECT_EQ(columnOf(grid, "Név"), -1);
+    EXPECT_EQ(columnOf(grid, "Darab"), 0);
+    w->showColumns = [](TfrmSetField& chooser) {
+        chooser.showAll(true);
+        return false;  // cancelled: nothing changes
+    };
+    action(w, "mnuColumns")->trigger();
+    EXPECT_EQ(columnOf(grid, "Név"), -1);
+
+    w->askFont = [](const QFont& preset) {
+        EXPECT_EQ(preset.family().toStdString(), "MS Sans Serif");
+        QFont f = preset;
+        f.setFamily("DejaVu Sans Mono");
+        f.setPointSize(14);
+        return std::optional<QFont>(f);
+    };
+    action(w, "mnuFont")->trigger();
+    EXPECT_EQ(grid->font().pointSize(), 14);
+    grid->setColumnWidth(0, 91);
+    w->close();
+    QApplication::processEvents();
+
+    auto* again = new TfrmGongy(settings);
+    auto* grid2 = again->findChild<QTableView*>("DBGrid1");
+    EXPECT_EQ(columnOf(grid2, "Név"), -1);
+    EXPECT_EQ(columnOf(grid2, "Darab"), 0);
+    EXPECT_EQ(grid2->columnWidth(0), 91);
+    EXPECT_EQ(grid2->font().family().toStdString(), "DejaVu Sans Mono");
+    EXPECT_EQ(grid2->font().pointSize(), 14);
+    again->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ListWindow, OnlineInvoicingHandsEveryCostCentreToItsPlugIn)
+{
+    auto* w = new TfrmGongy(settings);
+    w->show();
+    action(w, "mnuDeptExt")->trigger();
+    // Without the plug-in nothing happens.
+    action(w, "mnuInvoxa")->trigger();
+    EXPECT_TRUE(notifier.texts().empty());
+    EXPECT_FALSE(std::filesystem::exists(shared + "standin-calls.txt"));
+
+    klv::paths::setProgramFolder(tmp.path());
+    std::filesystem::copy_file(KLV_TEST_BIN_DIR "/standins/libBillink.so", tmp.path() + "libBillink.so");
+    action(w, "mnuInvoxa")->trigger();
+    klv::paths::setProgramFolder(std::nullopt);
+    // Every structure row with a code in display order, with the collected period as day numbers.
+    EXPECT_EQ(readFile(shared + "standin-calls.txt"),
+              "ExpSzla K_1 4 0 45352.00000 45382.99999\nExpSzla K_11 4 0 45352.00000 45382.99999\n"
+              "ExpSzla K_2 4 0 45352.00000 45382.99999\n");
     w->close();
     QApplication::processEvents();
 }

@@ -3,20 +3,26 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "main/core/cumulative/billinghandover.h"
+#include "main/core/cumulative/charactermodelist.h"
 #include "main/core/cumulative/cumulativeexport.h"
 #include "main/core/cumulative/cumulativelist.h"
 #include "main/core/cumulative/cumulativeprintpage.h"
 #include "main/core/cumulative/desktoprequest.h"
 #include "main/core/cumulative/gnlfile.h"
+#include "main/core/lists/charlistprint.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/cumulative/cumulativefilterdialog.h"
 #include "main/ui/cumulative/cumulativesetupdialog.h"
 #include "main/ui/cumulative/cumulativetablemodels.h"
 #include "main/ui/cumulative/cumulativewords.h"
 #include "main/ui/cumulative/monthpickerdialog.h"
+#include "main/ui/lists/charpreviewwindow.h"
+#include "main/ui/lists/fieldchooser.h"
 #include "platform/fs/fsresult.h"
+#include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
+#include "platform/print/rawprintjob.h"
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
@@ -24,14 +30,17 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -48,6 +57,8 @@ namespace klv {
 using namespace cumulative;
 
 namespace {
+
+constexpr const char* kReportSection = "REPORT";
 
 // Runs a command and shows what went wrong in a message.
 template <class F>
@@ -75,6 +86,15 @@ TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindo
     site_ = std::make_unique<Database>(settings_.SiteDataPath);
     shared_ = std::make_unique<Database>(settings_.SharedDataPath);
     gongy_ = GongySettings::read(siteFile("GONGY.INI"));
+    viewFields_ = readGongyView(siteFile("gongy.set"));
+    guarded([this] {
+        IniFile ini(settings_.ExeDir + kIniFileName);
+        printGraph_ = ini.readBool(kReportSection, "PrintGraph", true);
+        gCorrect_ = ini.readInteger(kReportSection, "GCorrect", 360);
+    });
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPageOrientation(gongy_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    measureLineWidth();
     if (auto k = listKindFromNumber(gongy_.listKind); k && *k != ListKind::Opened)
         kind_ = *k;
 
@@ -105,6 +125,7 @@ TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindo
     DBGrid1->setObjectName("DBGrid1");
     listModel_ = new CumulativeListModel(this);
     DBGrid1->setModel(listModel_);
+    DBGrid1->setFont(QFont(QString::fromStdString(gongy_.fontName), gongy_.fontSize));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -141,6 +162,12 @@ TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindo
     cbProfilChange();
     resize(1100, 650);
     redisplay();
+}
+
+void TfrmGongy::measureLineWidth()
+{
+    // The printable width in millimetres, as the page set-up leaves it.
+    lineWidth_ = characterLineWidth(printer_->pageLayout().fullRect(QPageLayout::Millimeter).width());
 }
 
 TfrmGongy::~TfrmGongy() = default;
@@ -180,11 +207,7 @@ void TfrmGongy::buildMenu()
     add(file, "mnuExc", [this] { mnuExcClick(); });
     QMenu* billing = submenu(file, "mnuSzamla");
     add(billing, "mnuSAP", [this] { mnuSAPClick(); });
-    add(billing, "mnuInvoxa", [this] {
-        // The online invoicing plug-in is not part of the system: without it nothing happens.
-        PluginLibrary billink("Billink");
-        (void)billink;
-    });
+    add(billing, "mnuInvoxa", [this] { mnuInvoxaClick(); });
     file->addSeparator();
     // Charts open the statistics window, which this program does not have yet: nothing opens.
     QMenu* g2 = submenu(file, "mnuGr2D");
@@ -196,6 +219,7 @@ void TfrmGongy::buildMenu()
     file->addSeparator();
     QAction* separate = add(file, "mnuSepar", [] {});
     separate->setCheckable(true);
+    add(file, "mnuPageSet", [this] { mnuPageSetClick(); });
     add(file, "mnuPreview", [this] { mnuPreviewClick(); });
     add(
         file, "mnuPrint", [this] { mnuPrintClick(); }, "Ctrl+P");
@@ -229,7 +253,12 @@ void TfrmGongy::buildMenu()
         a->setChecked(gongy_.order == value);
         group->addAction(a);
     }
-    add(setup, "mnuIdealCol", [this] { DBGrid1->resizeColumnsToContents(); });
+    add(setup, "mnuColumns", [this] { mnuColumnsClick(); });
+    add(setup, "mnuIdealCol", [this] {
+        DBGrid1->resizeColumnsToContents();
+        saveView();
+    });
+    add(setup, "mnuFont", [this] { mnuFontClick(); });
 
     QMenu* window = submenu(nullptr, "mnuWind");
     auto* panels = new QActionGroup(this);
@@ -290,10 +319,29 @@ void TfrmGongy::cbProfilChange()
 std::vector<std::string> TfrmGongy::visibleFields() const
 {
     std::vector<std::string> fields;
-    for (const std::string& f : listFieldNames())
-        if ((f != "MOBIL" && f != "MOB_ND") || profile_.tmob)
-            fields.push_back(f);
+    for (const ViewField& f : viewFields_)
+        if (f.visible && isListColumn(f.name) && ((f.name != "MOBIL" && f.name != "MOB_ND") || profile_.tmob))
+            fields.push_back(f.name);
     return fields;
+}
+
+void TfrmGongy::applyColumnWidths()
+{
+    const std::vector<std::string> shown = visibleFields();
+    for (size_t c = 0; c < shown.size(); ++c)
+        for (const ViewField& f : viewFields_)
+            if (f.name == shown[c])
+                DBGrid1->setColumnWidth(static_cast<int>(c), f.width);
+}
+
+void TfrmGongy::saveView()
+{
+    const std::vector<std::string> shown = visibleFields();
+    for (size_t c = 0; c < shown.size(); ++c)
+        for (ViewField& f : viewFields_)
+            if (f.name == shown[c])
+                f.width = DBGrid1->columnWidth(static_cast<int>(c));
+    writeGongyView(siteFile("gongy.set"), viewFields_);
 }
 
 void TfrmGongy::setTitle()
@@ -321,7 +369,6 @@ void TfrmGongy::redisplay()
     view_.setRows(std::move(rows));
     view_.setOrder(gongy_.order);
     reshow();
-    DBGrid1->resizeColumnsToContents();
 
     std::vector<QString> captions{qword("@cKod"), qword("@cNev")};
     static const QLocale::Language languages[] = {QLocale::Hungarian, QLocale::English, QLocale::Romanian};
@@ -389,6 +436,7 @@ void TfrmGongy::newList(ListKind kind)
     actions_["mnuSave"]->setEnabled(true);
     actions_["mnuKKRT"]->setEnabled(kind == ListKind::CostCentreExtensions);
     redisplay();
+    DBGrid1->resizeColumnsToContents();
     if (!result.treeCycles.empty()) {
         std::string nodes;
         for (const auto& cycle : result.treeCycles)
@@ -536,8 +584,11 @@ void TfrmGongy::printTo(QPrinter& printer)
 
 void TfrmGongy::mnuPreviewClick()
 {
-    QPrinter printer;
-    QPrintPreviewDialog preview(&printer, this);
+    if (!printGraph_) {
+        mnPreviewClickChar();
+        return;
+    }
+    QPrintPreviewDialog preview(printer_.get(), this);
     preview.setObjectName("PrevForm");
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
     preview.exec();
@@ -545,11 +596,152 @@ void TfrmGongy::mnuPreviewClick()
 
 void TfrmGongy::mnuPrintClick()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setObjectName("Nyomtat");
-    if (dialog.exec() == QDialog::Accepted)
-        printTo(printer);
+    if (!printGraph_) {
+        mnPrintClickChar();
+        return;
+    }
+    const bool go = printDialog ? printDialog(*printer_) : [this] {
+        QPrintDialog dialog(printer_.get(), this);
+        dialog.setObjectName("Nyomtat");
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (go)
+        printTo(*printer_);
+}
+
+void TfrmGongy::mnuPageSetClick()
+{
+    printer_->setPageOrientation(gongy_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (pageSetupDialog)
+        pageSetupDialog(*printer_);
+    else
+        QPageSetupDialog(printer_.get(), this).exec();
+    measureLineWidth();
+    gongy_.landscape = printer_->pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+std::unique_ptr<RawPrintJob> TfrmGongy::rawJobForPrinter()
+{
+    if (rawJob)
+        return rawJob(*printer_);
+    if (!printer_->outputFileName().isEmpty())
+        return fileRawPrintJob(printer_->outputFileName().toStdString());
+    return cupsRawPrintJob(printer_->printerName().toStdString());
+}
+
+std::vector<std::string> TfrmGongy::characterLines() const
+{
+    const std::string period = shown_.empty() ? std::string() : shown_.front()->datum;
+    return characterModeLines(listModel_->dataSet(), period, characterListType(static_cast<int>(kind_)), lineWidth_);
+}
+
+void TfrmGongy::mnPrintClickChar()
+{
+    const bool go =
+        printDialog ? printDialog(*printer_) : QPrintDialog(printer_.get(), this).exec() == QDialog::Accepted;
+    if (!go)
+        return;
+    measureLineWidth();
+    const std::unique_ptr<RawPrintJob> job = rawJobForPrinter();
+    if (!job->supportsRaw()) {
+        showError(word("@cPrnError") + " " + job->printerName() + " " + word("@cCharPrnNotSupported"));
+        return;
+    }
+    // Every line in the printer's OEM code page, with CR LF.
+    lists::CharPrinterBytes bytes(true);
+    for (const std::string& line : characterLines())
+        bytes.line(line, true);
+    if (!job->begin(windowTitle().toStdString()) || !job->write(bytes.take()) || !job->end())
+        showError(word("@cPrnError") + "\n" + job->errorText());
+}
+
+void TfrmGongy::mnPreviewClickChar()
+{
+    const std::unique_ptr<RawPrintJob> job = rawJobForPrinter();
+    if (!job->supportsRaw()) {
+        showError(word("@cPrnError") + " " + job->printerName() + " " + word("@cCharPrnNotSupported"));
+        return;
+    }
+    lists::CharPreviewText preview;
+    for (const std::string& line : characterLines())
+        preview.line(line, true);
+    TfrmCharPrev window(settings_.LanguageIndex, this);
+    window.prepare(printer_->pageLayout().orientation() == QPageLayout::Landscape, lineWidth_);
+    window.setText(preview.text());
+    window.printText = [this, &job](const std::string& text) {
+        if (!job->begin(windowTitle().toStdString()) || !job->write(lists::previewTextToPrinter(text)) || !job->end())
+            showError(word("@cPrnError") + "\n" + job->errorText());
+    };
+    if (showCharPreview)
+        showCharPreview(window);
+    else
+        window.exec();
+}
+
+void TfrmGongy::mnuColumnsClick()
+{
+    TfrmSetField chooser(settings_.LanguageIndex, this);
+    // The name switches belong to the call lists.
+    for (QCheckBox* box : {chooser.chkExtn, chooser.chkPinn, chooser.chkPinSz})
+        box->hide();
+    for (const ViewField& f : viewFields_)
+        if (isListColumn(f.name))
+            chooser.FillList(listFieldCaption(f.name), f.name, f.visible);
+    const bool ok = showColumns ? showColumns(chooser) : chooser.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    std::vector<std::pair<std::string, bool>> chosen;
+    for (int i = 0; i < chooser.count(); ++i) {
+        std::string name;
+        const bool checked = chooser.GetChkList(i, name);
+        chosen.emplace_back(name, checked);
+    }
+    reorderGongyView(viewFields_, chosen);
+    reshow();
+    saveView();
+}
+
+void TfrmGongy::mnuFontClick()
+{
+    QFont current = DBGrid1->font();
+    current.setFamily(QString::fromStdString(gongy_.fontName));
+    if (gongy_.fontSize > 0)
+        current.setPointSize(gongy_.fontSize);
+    std::optional<QFont> chosen;
+    if (askFont) {
+        chosen = askFont(current);
+    } else {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, current, this);
+        if (ok)
+            chosen = f;
+    }
+    if (!chosen)
+        return;
+    DBGrid1->setFont(*chosen);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(*chosen).height() + 4);
+    gongy_.fontName = chosen->family().toStdString();
+    gongy_.fontSize = chosen->pointSize();
+}
+
+void TfrmGongy::mnuInvoxaClick()
+{
+    // The online invoicing plug-in is outside the system: without it nothing happens.
+    PluginLibrary billink("Billink");
+    using ExpSzla = void (*)(const char*, const char*, uint8_t, int32_t, double, double);
+    const auto entry = billink.symbol<ExpSzla>("ExpSzla");
+    if (!entry)
+        return;
+    double from = 0, to = 0;
+    if (const auto period = collectedPeriod(*site_)) {
+        from = period->first.dayNumber();
+        to = period->second.dayNumber();
+    }
+    for (const CumulativeRow* r : shown_)
+        if (r->isStructure() && !r->ktgh.empty())
+            entry(settings_.SharedDataPath.c_str(), r->ktgh.c_str(), 4, settings_.SysID, from, to);
+    if (listModel_->rowCount() > 0)
+        DBGrid1->setCurrentIndex(listModel_->index(0, 0));
 }
 
 void TfrmGongy::mnuSAPClick()
@@ -597,6 +789,7 @@ void TfrmGongy::reshow()
     for (const CumulativeRow* r : shown_)
         copy.push_back(*r);
     listModel_->setData(listDataSet(copy, visibleFields(), settings_.VatPercent, settings_.PinMask));
+    applyColumnWidths();
 }
 
 void TfrmGongy::mnuExtractAllClick()
@@ -742,6 +935,8 @@ void TfrmGongy::closeEvent(QCloseEvent* event)
     }
     gongy_.defaultProfile = cbProfil->currentText().toStdString();
     guarded([this] { gongy_.write(siteFile("GONGY.INI")); });
+    guarded([this] { saveView(); });
+    guarded([this] { IniFile(settings_.ExeDir + kIniFileName).writeInteger(kReportSection, "GCorrect", gCorrect_); });
     event->accept();
 }
 

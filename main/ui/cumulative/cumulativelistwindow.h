@@ -9,6 +9,7 @@
 #include "main/core/cumulative/cumulativeprofile.h"
 #include "main/core/cumulative/cumulativeview.h"
 #include "main/core/cumulative/gongysettings.h"
+#include "main/core/cumulative/gongyview.h"
 #endif
 
 #include <QMainWindow>
@@ -16,11 +17,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
 class QComboBox;
+class QFont;
 class QLabel;
 class QPrinter;
 class QStackedWidget;
@@ -30,6 +33,9 @@ namespace klv {
 
 struct MainSettings;
 class Database;
+class RawPrintJob;
+class TfrmCharPrev;
+class TfrmSetField;
 
 namespace cumulative {
 class CumulativeListModel;
@@ -49,10 +55,17 @@ public:
     void mnuOpenClick();
     void mnuExcClick();
     void mnuSAPClick();
+    void mnuInvoxaClick();
+    // Preview and print in the mode of [REPORT] PrintGraph: the graphic page or character mode.
     void mnuPreviewClick();
     void mnuPrintClick();
+    void mnuPageSetClick();
+    void mnPreviewClickChar();
+    void mnPrintClickChar();
     // The list as shown onto a printer (a PDF file in tests).
     void printTo(QPrinter& printer);
+    void mnuColumnsClick();
+    void mnuFontClick();
     void mnuKKRTClick();
     void mnuFUnitClick(cumulative::SortOrder order);
     void mnuSumClick();
@@ -78,6 +91,9 @@ public:
     cumulative::ListKind listKind() const { return kind_; }
     const cumulative::CumulativeView& view() const { return view_; }
     bool busy() const { return busy_; }
+    // Characters per line of character-mode printing.
+    int lineWidth() const { return lineWidth_; }
+    QPrinter& printer() { return *printer_; }
 
     // Tests answer the file dialogs: the path to use, empty for a cancelled dialog.
     std::function<std::string(const QString& title, const QString& filter, bool save)> askFile;
@@ -86,6 +102,15 @@ public:
     std::function<void(class TGongySetup&)> showSetup;
     // Tests answer the month picker: 1..12, 0 for Cancel.
     std::function<int(int preselect)> askMonth;
+    // Tests answer the printer's dialogs (false: cancelled), the character preview, the column
+    // chooser (false: cancelled) and the font dialog (nullopt: cancelled), and name the raw job
+    // of the chosen printer.
+    std::function<bool(QPrinter&)> printDialog;
+    std::function<bool(QPrinter&)> pageSetupDialog;
+    std::function<void(TfrmCharPrev&)> showCharPreview;
+    std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
+    std::function<bool(TfrmSetField&)> showColumns;
+    std::function<std::optional<QFont>(const QFont&)> askFont;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +127,11 @@ private:
     void showPanel(bool costLimit);
     void reshow();
     void setTitle();
+    void measureLineWidth();
+    std::unique_ptr<RawPrintJob> rawJobForPrinter();
+    std::vector<std::string> characterLines() const;
+    void applyColumnWidths();
+    void saveView();
 
     const MainSettings& settings_;
     std::unique_ptr<Database> site_;
@@ -116,6 +146,11 @@ private:
     bool cancelRequested_ = false;
     bool valuedCallsOnly_ = true;
     std::vector<int> trunkGroups_;
+    std::unique_ptr<QPrinter> printer_;
+    int lineWidth_ = 78;
+    bool printGraph_ = true;  // [REPORT] PrintGraph: the graphic page, else character mode
+    int gCorrect_ = 360;      // [REPORT] GCorrect
+    std::vector<cumulative::ViewField> viewFields_;
 
     QWidget* NaviPanel = nullptr;
     QComboBox* cbProfil = nullptr;
