@@ -31,12 +31,13 @@ struct Site {
 
     Site()
     {
+        for (const char* prefix : {"TO", "TI"})
+            CHKDB_MUNKA(dat.c_str(), (prefix + MonthTableName(Date{2024, 3, 1})).c_str(), false);
         Database db(dat);
         Transaction t(db);
         std::mt19937 rng(23);
         for (const char* prefix : {"TO", "TI"}) {
             const std::string table = prefix + MonthTableName(Date{2024, 3, 1});
-            CHKDB_MUNKA(dat.c_str(), table.c_str(), false);
             Statement ins = db.prepare("INSERT INTO " + quoteIdent(table)
                                        + " (EXT, DDATE, START, DUR, CALLED, CO) VALUES ('101', ?1, ?2, ?3, ?4, ?5)");
             // Seven calls in ten go out.

@@ -59,7 +59,7 @@ bool fillAnswerRatioChart(StatChart& chart, const AnswerStatistics& stats, int l
     for (size_t i = 0; i < stats.units.size(); ++i) {
         chart.setValue(0, static_cast<int>(i), stats.units[i].answered);
         chart.setValue(1, static_cast<int>(i), stats.units[i].unanswered);
-        chart.stacked = chart.stacked || stats.units[i].unanswered > 0;
+        chart.valueLabels = chart.valueLabels || stats.units[i].unanswered > 0;
     }
     labelUnits(chart, stats);
     chart.heading = w.text("@cAnswer", lang);

@@ -17,7 +17,7 @@ void StatChart::openData(int seriesCount, int points)
     axisMax = 0;
     axisStep = 0;
     axisScale = 1;
-    stacked = false;
+    valueLabels = false;
 }
 
 void StatChart::setValue(int s, int point, double value)

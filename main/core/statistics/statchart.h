@@ -27,8 +27,8 @@ struct StatChart {
     std::string extraTitle;  // a further title line ("Max: ...")
     double axisMax = 0;      // 0: the chart's own range
     double axisStep = 0;
-    double axisScale = 1;  // the value axis labels show value / scale (seconds as minutes)
-    bool stacked = false;  // the style switch of the answer chart
+    double axisScale = 1;      // the value axis labels show value / scale (seconds as minutes)
+    bool valueLabels = false;  // the style switch of the answer chart: values over the bars
 
     // Chart-host operations: clears the chart to `series` series of `points` zero values.
     void openData(int seriesCount, int points);

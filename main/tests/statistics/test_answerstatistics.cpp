@@ -54,7 +54,7 @@ TEST_F(Answers, CountsAndAveragesPerExtension)
     EXPECT_EQ(ratio.series[1].values, (std::vector<double>{0, 1, 1, 0}));
     EXPECT_EQ(ratio.pointLabels, (std::vector<std::string>{"103", "101", "102", "104"}));
     EXPECT_EQ(ratio.axisMax, 2);
-    EXPECT_TRUE(ratio.stacked);
+    EXPECT_TRUE(ratio.valueLabels);
 
     StatChart talk;
     fillAverageTalkChart(talk, s, 1);

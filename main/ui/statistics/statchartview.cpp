@@ -7,7 +7,6 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 
 #include <QImage>
@@ -36,18 +35,21 @@ StatChartView::StatChartView(QWidget* parent) : QChartView(new QChart, parent)
 
 void StatChartView::draw(const statistics::StatChart& chartData)
 {
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* a : c->axes())
-        c->removeAxis(a), delete a;
+    // A new chart each time: the axes of an earlier chart leave nothing behind.
+    QChart* old = chart();
+    auto* c = new QChart;
+    c->legend()->setAlignment(Qt::AlignRight);
+    setChart(c);
+    delete old;
 
     const double scale = chartData.axisScale > 0 ? chartData.axisScale : 1;
     const int points = chartData.pointCount();
     bool anyLegend = false;
     QAbstractAxis* xAxis = nullptr;
     if (points <= kMaxBarPoints) {
-        QAbstractBarSeries* bars = chartData.stacked ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries)
-                                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        auto* bars = new QBarSeries;
+        bars->setLabelsVisible(chartData.valueLabels);
+        bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
         for (const statistics::StatSeries& s : chartData.series) {
             auto* set = new QBarSet(QString::fromStdString(s.legend));
             for (double v : s.values)
@@ -94,6 +96,8 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         double step = chartData.axisStep / scale;
         if (top / step > kMaxTicks)
             step = std::ceil(top / kMaxTicks);
+        // A step beyond the range would leave the axis with its zero alone.
+        step = std::min(step, top);
         yAxis->setTickType(QValueAxis::TicksDynamic);
         yAxis->setTickAnchor(0);
         yAxis->setTickInterval(step);
