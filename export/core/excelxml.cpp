@@ -3,6 +3,7 @@
 #include "common/clock.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace klv::exporter {
 
@@ -39,6 +40,43 @@ std::string excelXmlWorkbookStart()
          "  <ProtectWindows>False</ProtectWindows>\r\n"
          " </ExcelWorkbook>\r\n";
     return x;
+}
+
+std::string excelXmlStyles(const char* durationFormat)
+{
+    const std::string boldFont = "<Font x:CharSet=\"238\" x:Family=\"Swiss\" ss:Bold=\"1\"/>";
+    std::string x = " <Styles>\r\n"
+                    "  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
+                    "   <Alignment ss:Vertical=\"Bottom\"/>\r\n"
+                    "   <Font x:CharSet=\"238\"/>\r\n"
+                    "  </Style>\r\n"
+                    "  <Style ss:ID=\"Header\">\r\n"
+                    "   <Borders>\r\n"
+                    "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\r\n"
+                    "   </Borders>\r\n   "
+        + boldFont + "\r\n  </Style>\r\n";
+    const std::pair<const char*, const char*> families[] = {
+        {"sNum", "# ##0"}, {"sDur", durationFormat}, {"sStr", "@"}, {"sCurr", "# ##0.00\\ &quot;Ft&quot;"}};
+    for (const auto& [family, format] : families) {
+        const std::string number = std::string("<NumberFormat ss:Format=\"") + format + "\"/>";
+        x += std::string("  <Style ss:ID=\"") + family + "Norm\">" + number + "</Style>\r\n";
+        x += std::string("  <Style ss:ID=\"") + family + "Bold\">" + boldFont + number + "</Style>\r\n";
+        x += std::string("  <Style ss:ID=\"") + family + "Green\">" + boldFont
+            + "<Interior ss:Color=\"#00ff00\" ss:Pattern=\"Solid\"/>" + number + "</Style>\r\n";
+    }
+    return x + " </Styles>\r\n";
+}
+
+std::string excelXmlCell(const std::string& style, const char* type, const std::string& data)
+{
+    return "    <Cell ss:StyleID=\"" + style + "\"><Data ss:Type=\"" + type + "\">" + data + "</Data></Cell>\r\n";
+}
+
+std::string excelXmlSheetStart(size_t columns, size_t rows, const char* firstColumnStyle)
+{
+    return " <Worksheet ss:Name=\"Munka1\">\r\n  <Table ss:ExpandedColumnCount=\"" + std::to_string(columns)
+        + "\" ss:ExpandedRowCount=\"" + std::to_string(rows) + "\" x:FullColumns=\"1\" x:FullRows=\"1\">\r\n"
+        + "   <Column ss:StyleID=\"" + firstColumnStyle + "\" ss:AutoFitWidth=\"1\"/>\r\n";
 }
 
 std::string excelXmlWorkbookEnd()

@@ -142,6 +142,12 @@ public:
     void mnuHolidayClick();
     void mnuNumbersClick();
     void mnuDisCountClick();
+    // The mobile bills: the two imports, the device register and the mobile lists
+    // (mainwindowmobile.cpp).
+    void mnuTMobilClick();
+    void mnuPGSMClick();
+    void mnuMobEszkClick();
+    void mnuMobLstClick();
     // At activation: the customer-number file of [MAIN] UgyfImp, while it exists, is offered for
     // import into the current site's register.
     void offerCalledDirectoryImport();

@@ -253,6 +253,10 @@ void TMainForm::connectCommands()
     on("mnuHoliday", &TMainForm::mnuHolidayClick);
     on("mnuNumbers", &TMainForm::mnuNumbersClick);
     on("mnuDisCount", &TMainForm::mnuDisCountClick);
+    on("mnuTMobil", &TMainForm::mnuTMobilClick);
+    on("mnuPGSM", &TMainForm::mnuPGSMClick);
+    on("mnuMobEszk", &TMainForm::mnuMobEszkClick);
+    on("mnuMobLst", &TMainForm::mnuMobLstClick);
     connect(KpCombo, &QComboBox::activated, this,
             [this](int index) { guarded([this, index] { KpComboChange(index); }); });
     connect(chkTrack, &QCheckBox::clicked, this, [this] { chkTrackClick(); });

@@ -26,37 +26,6 @@ const char* rowSuffix(const ExportRecord& r)
     return "Norm";
 }
 
-std::string xmlStyles()
-{
-    const std::string boldFont = "<Font x:CharSet=\"238\" x:Family=\"Swiss\" ss:Bold=\"1\"/>";
-    std::string x = " <Styles>\r\n"
-                    "  <Style ss:ID=\"Default\" ss:Name=\"Normal\">\r\n"
-                    "   <Alignment ss:Vertical=\"Bottom\"/>\r\n"
-                    "   <Font x:CharSet=\"238\"/>\r\n"
-                    "  </Style>\r\n"
-                    "  <Style ss:ID=\"Header\">\r\n"
-                    "   <Borders>\r\n"
-                    "    <Border ss:Position=\"Bottom\" ss:LineStyle=\"Continuous\" ss:Weight=\"1\"/>\r\n"
-                    "   </Borders>\r\n   "
-        + boldFont + "\r\n  </Style>\r\n";
-    // Durations in hours beyond 24: a cumulative duration is often longer than a day.
-    const std::pair<const char*, const char*> families[] = {
-        {"sNum", "# ##0"}, {"sDur", "[h]:mm:ss"}, {"sStr", "@"}, {"sCurr", "# ##0.00\\ &quot;Ft&quot;"}};
-    for (const auto& [family, format] : families) {
-        const std::string number = std::string("<NumberFormat ss:Format=\"") + format + "\"/>";
-        x += std::string("  <Style ss:ID=\"") + family + "Norm\">" + number + "</Style>\r\n";
-        x += std::string("  <Style ss:ID=\"") + family + "Bold\">" + boldFont + number + "</Style>\r\n";
-        x += std::string("  <Style ss:ID=\"") + family + "Green\">" + boldFont
-            + "<Interior ss:Color=\"#00ff00\" ss:Pattern=\"Solid\"/>" + number + "</Style>\r\n";
-    }
-    return x + " </Styles>\r\n";
-}
-
-std::string cell(const std::string& style, const char* type, const std::string& data)
-{
-    return "    <Cell ss:StyleID=\"" + style + "\"><Data ss:Type=\"" + type + "\">" + data + "</Data></Cell>\r\n";
-}
-
 // A duration as the spreadsheet's date-time: day 0 is 1899-12-31, so a duration of a day or
 // more carries its days in the date (day 1 is 1900-01-01) and stays a valid date-time.
 std::string durationValue(double seconds)
@@ -81,13 +50,12 @@ std::string durationValue(double seconds)
 
 void WriteListXml(const ExportDataSet& data, const std::string& path)
 {
-    std::string out = exporter::excelXmlWorkbookStart() + xmlStyles();
-    out += " <Worksheet ss:Name=\"Munka1\">\r\n  <Table ss:ExpandedColumnCount=\"" + std::to_string(data.fields.size())
-        + "\" ss:ExpandedRowCount=\"" + std::to_string(data.records.size() + 1)
-        + "\" x:FullColumns=\"1\" x:FullRows=\"1\">\r\n   <Column ss:StyleID=\"sCurrNorm\" ss:AutoFitWidth=\"1\"/>\r\n";
+    // Durations in hours beyond 24: a cumulative duration is often longer than a day.
+    std::string out = exporter::excelXmlWorkbookStart() + exporter::excelXmlStyles("[h]:mm:ss");
+    out += exporter::excelXmlSheetStart(data.fields.size(), data.records.size() + 1, "sCurrNorm");
     out += "   <Row>\r\n";
     for (const ExportField& f : data.fields)
-        out += cell("Header", "String", escapeMarkup(f.caption));
+        out += exporter::excelXmlCell("Header", "String", escapeMarkup(f.caption));
     out += "   </Row>\r\n";
     for (const ExportRecord& r : data.records) {
         const std::string suffix = rowSuffix(r);
@@ -98,18 +66,18 @@ void WriteListXml(const ExportDataSet& data, const std::string& path)
             case ExportKind::Text: {
                 const std::string indent =
                     f.name == "NEV" && r.strl > 0 ? std::string(static_cast<size_t>(r.strl), ' ') : std::string();
-                out += cell("sStr" + suffix, "String", escapeMarkup(indent + r.texts[i]));
+                out += exporter::excelXmlCell("sStr" + suffix, "String", escapeMarkup(indent + r.texts[i]));
                 break;
             }
             case ExportKind::Duration:
-                out += cell("sDur" + suffix, "DateTime", durationValue(r.numbers[i]));
+                out += exporter::excelXmlCell("sDur" + suffix, "DateTime", durationValue(r.numbers[i]));
                 break;
             case ExportKind::Count:
             case ExportKind::NetTotal:
-                out += cell("sNum" + suffix, "Number", exporter::plainNumberText(r.numbers[i]));
+                out += exporter::excelXmlCell("sNum" + suffix, "Number", exporter::plainNumberText(r.numbers[i]));
                 break;
             case ExportKind::Money:
-                out += cell("sCurr" + suffix, "Number", FloatToStr4(r.numbers[i]));
+                out += exporter::excelXmlCell("sCurr" + suffix, "Number", FloatToStr4(r.numbers[i]));
                 break;
             }
         }

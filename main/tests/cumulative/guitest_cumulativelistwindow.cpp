@@ -1,8 +1,8 @@
 // The cumulative-list window over a small site: a cost-centre list computed from its menu and
 // shown as a tree, the navigation, a saved list opened again, the cost-limit calculation and
 // its questions before anything is emptied; character-mode printing to a raw file and its
-// preview, the column chooser and font kept over a new window, the invoicing hand-over to its
-// plug-in. With KLV_SHOTS set, screenshots go to that folder.
+// preview, the column chooser and font kept over a new window, the charts in the statistics
+// window, the invoicing hand-over to its plug-in. With KLV_SHOTS set, screenshots go to that folder.
 
 #include "cumulativetesting.h"
 
@@ -13,6 +13,7 @@
 #include "main/ui/cumulative/cumulativesetupdialog.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
@@ -405,6 +406,48 @@ TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
     EXPECT_EQ(grid2->font().family().toStdString(), "DejaVu Sans Mono");
     EXPECT_EQ(grid2->font().pointSize(), 14);
     again->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
+{
+    auto* w = new TfrmGongy(settings);
+    w->show();
+    action(w, "mnuExt")->trigger();
+    auto* grid = w->findChild<QTableView*>("DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(0, 0));  // 101 Anna
+    statistics::StatChart chart;
+    w->showStatistic = [&](TStatistic& s) {
+        chart = s.chartData();
+        shot(&s, "cumulative-chart.png");
+    };
+    auto values = [&](size_t series) {
+        std::string out;
+        for (double v : chart.series.at(series).values)
+            out += QString::number(v).toStdString() + " ";
+        return chart.series.at(series).legend + ": " + out;
+    };
+
+    action(w, "mnuVal1")->trigger();
+    EXPECT_EQ(chart.heading, "Egység: Anna");
+    EXPECT_EQ(chart.subTitle, "Hivásirányok értékeloszlása");
+    EXPECT_EQ(chart.pointLabels,
+              (std::vector<std::string>{"Helyi hívás", "Távolsági hívás", "Mobil hívás", "Nemzetközi hívás",
+                                        "Mobil eszköz"}));
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_EQ(values(0), "Anna: 100 0 50 0 0 ");
+
+    // Every shown row, the total too; durations in seconds, without the devices' balance.
+    action(w, "mnuDur2")->trigger();
+    EXPECT_EQ(chart.heading, "");
+    EXPECT_EQ(chart.subTitle, "Hivásirányok tartameloszlása");
+    ASSERT_EQ(chart.series.size(), 4u);
+    EXPECT_EQ(values(0), "Anna: 600 0 3700 0 ");
+    EXPECT_EQ(values(1), "Béla: 0 0 0 90000 ");
+    EXPECT_EQ(values(3), "Mind összesen: 645 0 3700 90000 ");
+    action(w, "mnuDar2")->trigger();
+    EXPECT_EQ(values(3), "Mind összesen: 2 0 1 1 ");
+    w->close();
     QApplication::processEvents();
 }
 

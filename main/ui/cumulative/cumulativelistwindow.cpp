@@ -18,6 +18,7 @@
 #include "main/ui/cumulative/monthpickerdialog.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
@@ -209,13 +210,14 @@ void TfrmGongy::buildMenu()
     add(billing, "mnuSAP", [this] { mnuSAPClick(); });
     add(billing, "mnuInvoxa", [this] { mnuInvoxaClick(); });
     file->addSeparator();
-    // Charts open the statistics window, which this program does not have yet: nothing opens.
     QMenu* g2 = submenu(file, "mnuGr2D");
-    for (const char* n : {"mnuVal1", "mnuDur1", "mnuDar1"})
-        add(g2, n, [] {});
+    add(g2, "mnuVal1", [this] { chartClick(false, ChartValue::Charge); });
+    add(g2, "mnuDur1", [this] { chartClick(false, ChartValue::Duration); });
+    add(g2, "mnuDar1", [this] { chartClick(false, ChartValue::Count); });
     QMenu* g3 = submenu(file, "mnuGR3D");
-    for (const char* n : {"mnuVal2", "mnuDur2", "mnuDar2"})
-        add(g3, n, [] {});
+    add(g3, "mnuVal2", [this] { chartClick(true, ChartValue::Charge); });
+    add(g3, "mnuDur2", [this] { chartClick(true, ChartValue::Duration); });
+    add(g3, "mnuDar2", [this] { chartClick(true, ChartValue::Count); });
     file->addSeparator();
     QAction* separate = add(file, "mnuSepar", [] {});
     separate->setCheckable(true);
@@ -722,6 +724,55 @@ void TfrmGongy::mnuFontClick()
     DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(*chosen).height() + 4);
     gongy_.fontName = chosen->family().toStdString();
     gongy_.fontSize = chosen->pointSize();
+}
+
+void TfrmGongy::chartClick(bool everyRow, ChartValue value)
+{
+    std::vector<const CumulativeRow*> rows;
+    if (everyRow)
+        rows = shown_;
+    else if (const CumulativeRow* r = currentRow())
+        rows.push_back(r);
+    if (rows.empty())
+        return;
+    // Directions in the chart's order; the mobile devices' balance only with the charges.
+    std::vector<std::pair<Direction, const char*>> directions{{kLocal, "@cChartLegLoc"},
+                                                              {kDomestic, "@cChartLegNat"},
+                                                              {kMobile, "@cChartLegMob"},
+                                                              {kInternational, "@cChartLegInt"}};
+    const bool devices = value == ChartValue::Charge;
+    const int points = static_cast<int>(directions.size()) + (devices ? 1 : 0);
+
+    TStatistic window(settings_, this);
+    statistics::StatChart& chart = window.chartData();
+    chart.openData(static_cast<int>(rows.size()), points);
+    for (size_t d = 0; d < directions.size(); ++d)
+        chart.setPointLabel(static_cast<int>(d), word(directions[d].second));
+    if (devices)
+        chart.setPointLabel(points - 1, "Mobil eszköz");
+    for (size_t s = 0; s < rows.size(); ++s) {
+        const CumulativeRow& r = *rows[s];
+        chart.setLegend(static_cast<int>(s), r.nev);
+        for (size_t d = 0; d < directions.size(); ++d) {
+            const DirectionSums& sums = r.dir[directions[d].first];
+            const double v = value == ChartValue::Charge ? sums.charge
+                : value == ChartValue::Duration          ? static_cast<double>(sums.seconds)
+                                                         : static_cast<double>(sums.count);
+            chart.setValue(static_cast<int>(s), static_cast<int>(d), v);
+        }
+        if (devices)
+            chart.setValue(static_cast<int>(s), points - 1, r.mobNd);
+    }
+    if (!everyRow)
+        chart.heading = word("@cChartTopTit1") + " " + rows.front()->nev;
+    chart.subTitle = word(value == ChartValue::Duration ? "@cChartBotTit2" : "@cChartBotTit1");
+    window.showChart();
+    if (showStatistic)
+        showStatistic(window);
+    else
+        window.exec();
+    if (everyRow && listModel_->rowCount() > 0)
+        DBGrid1->setCurrentIndex(listModel_->index(0, 0));
 }
 
 void TfrmGongy::mnuInvoxaClick()

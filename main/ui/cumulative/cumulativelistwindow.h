@@ -36,6 +36,7 @@ class Database;
 class RawPrintJob;
 class TfrmCharPrev;
 class TfrmSetField;
+class TStatistic;
 
 namespace cumulative {
 class CumulativeListModel;
@@ -66,6 +67,10 @@ public:
     void printTo(QPrinter& printer);
     void mnuColumnsClick();
     void mnuFontClick();
+    // Charts in the statistics window: the current row's directions (2D) or every shown row's
+    // (3D), by charge, duration or count.
+    enum class ChartValue { Charge, Duration, Count };
+    void chartClick(bool everyRow, ChartValue value);
     void mnuKKRTClick();
     void mnuFUnitClick(cumulative::SortOrder order);
     void mnuSumClick();
@@ -111,6 +116,8 @@ public:
     std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
     std::function<bool(TfrmSetField&)> showColumns;
     std::function<std::optional<QFont>(const QFont&)> askFont;
+    // Tests look at the filled statistics window instead of it being shown.
+    std::function<void(TStatistic&)> showStatistic;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,72 @@
+#include "main/core/mobile/mobilebilltable.h"
+
+namespace klv::mobile {
+
+namespace {
+
+// Half a second as a day fraction: bill items are whole seconds apart.
+constexpr double kSameMoment = 0.5 / 86400.0;
+
+}  // namespace
+
+double MobileBillTable::latestTime()
+{
+    Statement q = db_.prepare("SELECT MAX(IDOPONT) AS T FROM \"TMOBIL.DBF\"");
+    return q.next() ? q["T"].real(0) : 0;
+}
+
+bool MobileBillTable::MobileCallExists(const MobileBillRow& row, DuplicateKey key)
+{
+    // The key is compared in the form the store keeps it: cut to the column's width, trailing
+    // blanks cut and an empty text as NULL (which IS matches).
+    const char* sql = key == DuplicateKey::CallType
+        ? "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
+          "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
+          "AND HIVASTIPUS IS NULLIF(RTRIM(SUBSTR(:k, 1, 10)), '') LIMIT 1"
+        : "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
+          "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
+          "AND SZOLGALTAT IS NULLIF(RTRIM(SUBSTR(:k, 1, 50)), '') LIMIT 1";
+    Statement q = db_.prepare(sql);
+    q.bind("d", row.ESZKOZ)
+        .bind("t", row.IDOPONT)
+        .bind("eps", kSameMoment)
+        .bind("k", key == DuplicateKey::CallType ? row.HIVASTIPUS : row.SZOLGALTAT);
+    const bool found = q.next();
+    q.reset();
+    return found;
+}
+
+void MobileBillTable::insert(const MobileBillRow& row)
+{
+    db_.execute("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, HIVASTIPUS, IDOPONT, SZ_EGYS, M_EGYS, HIVOTT_SZ, ORSZAG, HALOZAT, "
+                "IRANY, DIJOV, IDOSZAK, SZOLGALTAT, NETTO_DIJ, HIVOTT_TIP) VALUES (:d, :ht, :t, :sz, :me, :hsz, :o, "
+                ":hal, :ir, :dz, :isz, :sv, :n, :tip)",
+                {{"d", row.ESZKOZ},
+                 {"ht", row.HIVASTIPUS},
+                 {"t", row.IDOPONT},
+                 {"sz", row.SZ_EGYS},
+                 {"me", row.M_EGYS},
+                 {"hsz", row.HIVOTT_SZ},
+                 {"o", row.ORSZAG},
+                 {"hal", row.HALOZAT},
+                 {"ir", row.IRANY},
+                 {"dz", row.DIJOV},
+                 {"isz", row.IDOSZAK},
+                 {"sv", row.SZOLGALTAT},
+                 {"n", row.NETTO_DIJ},
+                 {"tip", row.HIVOTT_TIP}});
+}
+
+void MobileBillTable::registerDevice(const std::string& device)
+{
+    Statement q =
+        db_.prepare("SELECT 1 FROM \"TESZKOZ.DB\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') LIMIT 1");
+    q.bind("d", device);
+    const bool known = q.next();
+    q.reset();
+    if (!known)
+        db_.execute("INSERT INTO \"TESZKOZ.DB\" (TULAJDONOS, ESZKOZ, SZAMLAZANDO) VALUES (NULL, :d, 'I')",
+                    {{"d", device}});
+}
+
+}  // namespace klv::mobile

@@ -1,0 +1,53 @@
+#pragma once
+// TMOBIL.DBF, the mobile bill items of a site, and TESZKOZ.DB, its device register, as the bill
+// imports write them: the latest stored item, the duplicate test, new items and new devices.
+
+#include "platform/store/database.h"
+
+#include <string>
+
+namespace klv::mobile {
+
+inline constexpr const char* kBillTable = "TMOBIL.DBF";
+inline constexpr const char* kDeviceTable = "TESZKOZ.DB";
+
+// One TMOBIL.DBF row.
+struct MobileBillRow {
+    std::string ESZKOZ;
+    std::string HIVASTIPUS;
+    double IDOPONT = 0;  // day number
+    std::string SZ_EGYS;
+    std::string M_EGYS;
+    std::string HIVOTT_SZ;
+    std::string ORSZAG;
+    std::string HALOZAT;
+    std::string IRANY;
+    std::string DIJOV;
+    std::string IDOSZAK;
+    std::string SZOLGALTAT;
+    double NETTO_DIJ = 0;
+    std::string HIVOTT_TIP;
+};
+
+// Which field besides the device and the time tells two items of one moment apart: the first
+// operator's call type, the second operator's service.
+enum class DuplicateKey { CallType, Service };
+
+class MobileBillTable {
+public:
+    explicit MobileBillTable(Database& site) : db_(site) {}
+
+    // The maximum IDOPONT; 0 for an empty table.
+    double latestTime();
+    // Whether the table holds an item of the device at that moment (to the second) with the same
+    // key field, compared as the table stores the values.
+    bool MobileCallExists(const MobileBillRow& row, DuplicateKey key);
+    void insert(const MobileBillRow& row);
+    // Registers a device the register lacks: no owner, no owner kind, billable.
+    void registerDevice(const std::string& device);
+
+private:
+    Database& db_;
+};
+
+}  // namespace klv::mobile

@@ -1,0 +1,193 @@
+#include "main/core/mobile/pannonimport.h"
+
+#include "common/datetime.h"
+#include "common/trimtext.h"
+#include "main/core/mobile/billfields.h"
+#include "main/core/mobile/billlines.h"
+#include "platform/fs/fsresult.h"
+#include "platform/ini/inifile.h"
+#include "platform/text/codepage.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace klv::mobile {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 32) : a[i];
+        const char y = (b[i] >= 'a' && b[i] <= 'z') ? static_cast<char>(b[i] - 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The name of the first entry whose value holds the code; the code itself when none does.
+std::string nameByValue(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& code)
+{
+    if (code.empty())
+        return code;
+    for (const auto& [name, value] : entries)
+        if (value.find(code) != std::string::npos)
+            return name;
+    return code;
+}
+
+// The value of the entry named by the code; the code itself when there is none or it is empty.
+std::string valueByName(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& code)
+{
+    for (const auto& [name, value] : entries)
+        if (equalsNoCase(name, code))
+            return value.empty() ? code : value;
+    return code;
+}
+
+// "yyyy.mm.dd", the date label of the import window.
+std::string dateText(double day)
+{
+    if (day <= 0)
+        return {};
+    const Date d = DateTime::fromDayNumber(day).date;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d", d.year, d.month, d.day);
+    return text;
+}
+
+void writeLine(std::ofstream& out, const std::string& line, const std::string& path)
+{
+    out << line << "\r\n";
+    if (!out)
+        throw FileError("Az állomány nem írható: " + path);
+}
+
+// Removes the work files when the import ends, however it ends.
+struct WorkFiles {
+    std::string ini, data;
+    ~WorkFiles()
+    {
+        std::error_code ec;
+        std::filesystem::remove(ini, ec);
+        std::filesystem::remove(data, ec);
+    }
+};
+
+}  // namespace
+
+void SplitPannonFile(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    const std::string iniPath = folder + kPannonIniFile, dataPath = folder + kPannonDataFile;
+    std::ofstream ini(iniPath, std::ios::binary | std::ios::trunc);
+    if (!ini)
+        throw FileError("Az állomány nem hozható létre: " + iniPath);
+    std::ofstream data(dataPath, std::ios::binary | std::ios::trunc);
+    if (!data)
+        throw FileError("Az állomány nem hozható létre: " + dataPath);
+    BillLineReader reader(path);
+    enum { Before, Header, Data } part = Before;
+    std::string line;
+    while (reader.next(line)) {
+        const std::string& raw = reader.rawLine();
+        if (part == Before) {
+            if (raw == "VINI##")
+                part = Header;
+        } else if (part == Header) {
+            if (raw == "VEND##")
+                part = Data;
+            else
+                writeLine(ini, raw, iniPath);
+        } else {
+            writeLine(data, raw, dataPath);
+        }
+    }
+    ini.close();
+    data.close();
+    if (!ini || !data)
+        throw FileError("Az állomány nem írható: " + folder);
+}
+
+PannonCodes::PannonCodes(const std::string& iniPath)
+{
+    IniFile ini(iniPath);
+    auto section = [&](const char* name) {
+        Entries entries;
+        for (auto& [key, value] : ini.readSectionValues(name))
+            entries.emplace_back(toUtf8Text(key), toUtf8Text(value));
+        return entries;
+    };
+    products_ = section("PRODUCTS");
+    countries_ = section("COUNTRYS");
+    periods_ = section("PERIOD");
+    units_ = section("UOM");
+    // Period names are written with "_" for their spaces and without apostrophes in the items.
+    for (auto& entry : periods_) {
+        std::string normal;
+        for (char c : entry.first)
+            if (c == ' ')
+                normal.push_back('_');
+            else if (c != '\'')
+                normal.push_back(c);
+        entry.first = normal;
+    }
+}
+
+std::string PannonCodes::PannonProductName(const std::string& code) const { return nameByValue(products_, Trim(code)); }
+
+std::string PannonCodes::PannonCountryName(const std::string& code) const { return nameByValue(countries_, code); }
+
+std::string PannonCodes::PannonPeriodName(const std::string& code) const { return valueByName(periods_, code); }
+
+std::string PannonCodes::PannonUnitName(const std::string& code) const { return valueByName(units_, code); }
+
+BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
+                                  BillImportEvents& events)
+{
+    events.fileName(fileNameOnly(path));
+    BillFiler filer(site, sharedFolder, DuplicateKey::Service, events);
+    const std::string folder = folderOf(path);
+    WorkFiles work{folder + kPannonIniFile, folder + kPannonDataFile};
+    SplitPannonFile(path);
+    const PannonCodes codes(work.ini);
+    BillLineReader reader(work.data);
+    std::string line;
+    while (reader.next(line)) {
+        const double time = ParsePannonTime(CommaField(line, pannon::kDate) + CommaField(line, pannon::kTime));
+        if (time > 0) {
+            MobileBillRow row;
+            row.ESZKOZ = CommaField(line, pannon::kDevice);
+            row.IDOPONT = time;
+            row.SZOLGALTAT = codes.PannonProductName(CommaField(line, pannon::kProduct));
+            row.M_EGYS = codes.PannonUnitName(CommaField(line, pannon::kUnit));
+            row.SZ_EGYS = CommaField(line, pannon::kQuantity);
+            if (row.M_EGYS == "mp") {
+                row.SZ_EGYS = SecondsToMinSec(row.SZ_EGYS);
+                row.M_EGYS = "p:mp";
+            }
+            row.HIVOTT_SZ = CommaField(line, pannon::kCalled);
+            row.ORSZAG = codes.PannonCountryName(CommaField(line, pannon::kCountry));
+            row.IDOSZAK = codes.PannonPeriodName(CommaField(line, pannon::kPeriod));
+            row.NETTO_DIJ = CommaFieldNumber(line, pannon::kNet);
+            filer.file(std::move(row));
+        } else {
+            filer.skip();
+        }
+        if (!filer.afterLine(dateText(time), reader.percent()))
+            break;
+    }
+    return filer.result();
+}
+
+}  // namespace klv::mobile

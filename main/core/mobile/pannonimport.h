@@ -1,0 +1,47 @@
+#pragma once
+// The second operator's bill: an INI-style block of code tables between the lines "VINI##" and
+// "VEND##", then one comma-separated line per item whose codes the tables translate.
+
+#include "main/core/mobile/billimport.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace klv::mobile {
+
+inline constexpr const char* kPannonIniFile = "_pgsm.ini";
+inline constexpr const char* kPannonDataFile = "_pgsm.txt";
+
+// Writes the header block and the data lines of a bill to its work files "_pgsm.ini" and
+// "_pgsm.txt" in the bill's folder, replacing earlier ones. Throws FileError.
+void SplitPannonFile(const std::string& path);
+
+// The four code tables of a bill's header block.
+class PannonCodes {
+public:
+    // Reads the sections PRODUCTS, COUNTRYS, PERIOD and UOM of the header block's INI text.
+    explicit PannonCodes(const std::string& iniPath);
+
+    std::string PannonProductName(const std::string& code) const;
+    std::string PannonCountryName(const std::string& code) const;
+    std::string PannonPeriodName(const std::string& code) const;
+    std::string PannonUnitName(const std::string& code) const;
+
+private:
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    Entries products_, countries_, periods_, units_;
+};
+
+// The second operator's fields (from 0).
+namespace pannon {
+inline constexpr int kDevice = 0, kDate = 1, kTime = 2, kQuantity = 3, kCalled = 4, kNet = 5, kCountry = 6,
+                     kProduct = 8, kPeriod = 9, kUnit = 10;
+}
+
+// Imports one bill file into TMOBIL.DBF of the site folder. The work files are removed when the
+// import ends, also after an error. Throws FileError or DbError; items filed before an error stay.
+BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
+                                  BillImportEvents& events);
+
+}  // namespace klv::mobile

@@ -1,0 +1,76 @@
+#include "main/core/mobile/tmobilimport.h"
+
+#include "common/datetime.h"
+#include "main/core/mobile/billfields.h"
+#include "main/core/mobile/billlines.h"
+
+#include <cstdio>
+
+namespace klv::mobile {
+
+namespace {
+
+// "yyyy.mm.dd hh", the date label of the import window.
+std::string dateHourText(double day)
+{
+    if (day <= 0)
+        return {};
+    const DateTime t = DateTime::fromDayNumber(day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d.%02d.%02d %02d", t.date.year, t.date.month, t.date.day, t.time.hour());
+    return text;
+}
+
+}  // namespace
+
+bool tmobilBillSpansNewYear(const std::string& path)
+{
+    BillLineReader reader(path);
+    bool december = false, january = false;
+    std::string line;
+    while (reader.next(line)) {
+        const int month = tmobilMonth(TabField(line, tmobil::kTime));
+        december = december || month == 12;
+        january = january || month == 1;
+    }
+    return december && january;
+}
+
+BillImportResult ImportTMobilBill(const std::string& path, const std::string& yearText, Database& site,
+                                  const std::string& sharedFolder, BillImportEvents& events)
+{
+    events.fileName(fileNameOnly(path));
+    BillFiler filer(site, sharedFolder, DuplicateKey::CallType, events);
+    const int year = billYear(yearText);
+    const BillYears years(year, year > 0 && tmobilBillSpansNewYear(path));
+    BillLineReader reader(path);
+    std::string line;
+    while (reader.next(line)) {
+        const std::string timeText = TabField(line, tmobil::kTime);
+        const double time = year > 0 ? ParseTMobilTime(years.yearOf(tmobilMonth(timeText)), timeText) : 0;
+        if (time > 0) {
+            MobileBillRow row;
+            row.ESZKOZ = TabField(line, tmobil::kDevice);
+            row.HIVASTIPUS = TabField(line, tmobil::kCallType);
+            row.IDOPONT = time;
+            row.SZ_EGYS = TabField(line, tmobil::kQuantity);
+            row.M_EGYS = TabField(line, tmobil::kUnit);
+            row.HIVOTT_SZ = TabField(line, tmobil::kCalled);
+            row.ORSZAG = TabField(line, tmobil::kCountry);
+            row.HALOZAT = TabField(line, tmobil::kNetwork);
+            row.IRANY = TabField(line, tmobil::kDirection);
+            row.DIJOV = TabField(line, tmobil::kZone);
+            row.IDOSZAK = TabField(line, tmobil::kPeriod);
+            row.SZOLGALTAT = TabField(line, tmobil::kService);
+            row.NETTO_DIJ = TabFieldNumber(line, tmobil::kNet);
+            filer.file(std::move(row));
+        } else {
+            filer.skip();
+        }
+        if (!filer.afterLine(dateHourText(time), reader.percent()))
+            break;
+    }
+    return filer.result();
+}
+
+}  // namespace klv::mobile

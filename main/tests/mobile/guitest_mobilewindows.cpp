@@ -1,0 +1,230 @@
+// The mobile windows as their users work them: both bill imports with their file and year
+// questions and an error, the device register's edits, and the mobile list with its totals,
+// export, print and deletion of the shown device's period.
+
+#include "main/tests/mobile/mobilewindowtesting.h"
+
+#include "main/ui/mobile/deviceregisterwindow.h"
+#include "main/ui/mobile/mobilelistwindow.h"
+#include "main/ui/mobile/pannonimportwindow.h"
+#include "main/ui/mobile/tmobilimportwindow.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/python.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPdfWriter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+
+#include <filesystem>
+
+using namespace klv;
+using mobiletest::at;
+
+namespace {
+
+class MobileWindows : public mobiletest::MobileWindowTest {};
+
+std::string tmLine(const std::string& device, const std::string& time, const std::string& net)
+{
+    std::vector<std::string> c(23);
+    c[2] = device;
+    c[4] = "Hang";
+    c[5] = time;
+    c[8] = "1:00";
+    c[9] = "p:mp";
+    c[11] = "06301234567";
+    c[21] = "Hívás";
+    c[22] = net;
+    std::string line;
+    for (size_t i = 0; i < c.size(); ++i)
+        line += (i ? "\t" : "") + c[i];
+    return line + "\r\n";
+}
+
+}  // namespace
+
+TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
+{
+    klv::testing::FixedClock clock(at(2026, 12, 14, 10, 0));
+    const std::string path = writeBill(
+        "bill.txt", tmLine("30 111 1111", "11. 02. 10:00:00", "12,5") + tmLine("30 111 1111", "11. 03. 10:00:00", "1"));
+    TfrmTMobilImp window(settings);
+    QString startFolder;
+    window.chooseFile = [&](const QString& folder) {
+        startFolder = folder;
+        return QString::fromStdString(path);
+    };
+    notifier.queueText("2025");
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_EQ(startFolder.toStdString(), tmp.path());  // the program folder without its "bin"
+    ASSERT_EQ(notifier.prompts().size(), 1u);
+    EXPECT_EQ(notifier.prompts()[0].caption, "Évszám");
+    EXPECT_EQ(notifier.prompts()[0].defaultValue, "2026");
+    EXPECT_EQ(window.result().inserted, 2);
+    EXPECT_EQ(window.lblFile->text(), "bill.txt");
+    EXPECT_EQ(window.lblDevice->text(), "30 111 1111");
+    EXPECT_EQ(window.lblDate->text(), "2025.11.03 10");
+    EXPECT_EQ(window.ProgressBar->value(), 100);
+    ASSERT_EQ(filed().size(), 2u);
+    EXPECT_EQ(filed()[0].time, at(2025, 11, 2, 10, 0));
+
+    // No file chosen: nothing happens.
+    TfrmTMobilImp none(settings);
+    none.chooseFile = [](const QString&) { return QString(); };
+    EXPECT_EQ(none.exec(), QDialog::Rejected);
+    EXPECT_TRUE(notifier.pendingTexts() == 0);
+}
+
+TEST_F(MobileWindows, TheSecondOperatorsBillShowsAnErrorAndLeavesNoWorkFiles)
+{
+    const std::string path = writeBill("p.txt",
+                                       "VINI##\r\n[UOM]\r\nS=mp\r\nVEND##\r\n"
+                                       "301,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
+    TfrmPGSMImp window(settings);
+    window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_TRUE(notifier.prompts().empty());  // no year asked
+    ASSERT_EQ(filed().size(), 1u);
+    EXPECT_EQ(filed()[0].quantity, "0:02");
+
+    Database(site).exec("DROP TABLE \"TESZKOZ.DB\"");
+    writeBill("p.txt", "VINI##\r\nVEND##\r\n302,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
+    TfrmPGSMImp failing(settings);
+    failing.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
+    EXPECT_EQ(failing.exec(), QDialog::Accepted);
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    EXPECT_NE(notifier.texts()[0].find("TESZKOZ.DB"), std::string::npos) << notifier.texts()[0];
+    EXPECT_FALSE(std::filesystem::exists(bills + "_pgsm.ini"));
+    EXPECT_FALSE(std::filesystem::exists(bills + "_pgsm.txt"));
+}
+
+TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)
+{
+    extension("100", "Kiss Anna");
+    pin("9001", "Projekt");
+    device("30 111 1111", "100");
+    device("30 222 2222", "9999", true);  // a PIN code deleted since
+    item("30 333 3333", at(2026, 5, 2, 10, 0), "1", 1);
+
+    TfrmMobEszkoz window(settings);
+    ASSERT_EQ(window.lbEszkoz->count(), 2);
+    EXPECT_FALSE(window.btnNew->isEnabled());
+    EXPECT_FALSE(window.btnModif->isEnabled());
+
+    window.lbEszkoz->setCurrentRow(1);
+    window.lbEszkozClick();
+    EXPECT_TRUE(window.rbPin->isChecked());
+    EXPECT_EQ(window.cbTulaj->currentIndex(), 0);  // the owner is gone: "--- Nincs ---"
+    EXPECT_EQ(window.edHivoszam->text(), "30 222 2222");
+    EXPECT_TRUE(window.btnDelete->isEnabled());
+
+    // Switching the owner kind clears the owner; the change stores an empty owner.
+    window.rbExtension->click();
+    EXPECT_EQ(window.cbTulaj->currentIndex(), -1);
+    window.chkSzamlaz->setChecked(false);
+    window.btnModif->click();
+    EXPECT_EQ(devices()[1], (std::vector<std::string>{"30 222 2222", "", "M", ""}));
+
+    // A new number: "Új" is available only while the number is not in the list.
+    window.edHivoszam->setText(" 30 111 1111 ");
+    EXPECT_FALSE(window.btnNew->isEnabled());
+    window.edHivoszam->setText("30 444 4444");
+    ASSERT_TRUE(window.btnNew->isEnabled());
+    window.cbTulaj->setCurrentIndex(1);
+    window.chkSzamlaz->setChecked(true);
+    window.btnNew->click();
+    EXPECT_EQ(devices().back(), (std::vector<std::string>{"30 444 4444", "100", "M", "I"}));
+
+    window.lbEszkoz->setCurrentRow(0);
+    window.lbEszkozClick();
+    window.btnDelete->click();
+    EXPECT_EQ(window.lbEszkoz->count(), 2);
+    EXPECT_EQ(devices().size(), 2u);
+
+    window.mnuRefresh->trigger();
+    EXPECT_EQ(window.lbEszkoz->count(), 3);
+    EXPECT_EQ(devices().back(), (std::vector<std::string>{"30 444 4444", "100", "M", "I"}));
+    EXPECT_EQ(devices()[1], (std::vector<std::string>{"30 333 3333", "--- Nincs ---", "M", "I"}));
+}
+
+TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPeriod)
+{
+    extension("100", "Kiss Anna");
+    device("30 111 1111", "100");
+    device("30 222 2222", "");
+    item("30 111 1111", at(2026, 5, 2, 10, 0), "06301234567", 10.5);
+    item("30 111 1111", at(2026, 5, 3, 10, 0), "06301234567", 20, "Adat & net");
+    item("30 222 2222", at(2026, 5, 3, 10, 0), "06301234567", 7);
+    klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
+
+    TfrmMobList window(settings);
+    window.show();
+    ASSERT_EQ(window.cbMobils->count(), 2);
+    EXPECT_EQ(window.cbMobils->itemData(0, Qt::UserRole).toString(), "Kiss Anna");
+    EXPECT_EQ(window.edStart->text(), "2026.05.01 00:00");
+    EXPECT_EQ(window.edEnd->text(), "2026.05.31 23:59");
+    EXPECT_EQ(window.grdMobList->rowCount(), 2);
+    EXPECT_EQ(window.lblCount->text(), "Darabszám: 2");
+    EXPECT_EQ(window.lblSum->text(), "Mindösszesen: 30.50 Ft");
+
+    window.tcMobList->setCurrentIndex(6);
+    EXPECT_EQ(window.grdMobList->rowCount(), 2);
+    EXPECT_EQ(window.cbOrder->count(), 3);
+    window.cbOrder->setCurrentIndex(2);
+    window.rbDescending->setChecked(true);
+    window.cbOrderChange();
+    EXPECT_EQ(window.grdMobList->item(0, 0)->text(), "Adat & net");
+
+    std::string proposed;
+    window.chooseExportFile = [&](const QString& name) {
+        proposed = name.toStdString();
+        return std::pair<QString, int>(QString::fromStdString(bills + "lista.txt"), 2);
+    };
+    window.mnuExport->trigger();
+    EXPECT_EQ(proposed, "30 111 1111 Szolgáltatások_20260501000000_20260531235900");
+    EXPECT_EQ(klv::testing::readFile(bills + "lista.csv"),
+              "Szolgáltatás;Darab;Nettó összeg\r\n\"Adat & net\";1;20\r\n"
+              "\"Hívás\";1;10.5\r\n");
+
+    const std::string pdf = bills + "lista.pdf";
+    window.choosePrinter = [&] { return std::make_unique<QPdfWriter>(QString::fromStdString(pdf)); };
+    window.Nyomtats1->trigger();
+    const auto text = klv::testing::runPython("import subprocess, sys\n"
+                                              "print(subprocess.run(['pdftotext', sys.argv[1], '-'], "
+                                              "capture_output=True, text=True).stdout)\n",
+                                              {pdf});
+    EXPECT_NE(text.output.find("Kalvora mobil riport"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Adat & net"), std::string::npos) << text.output;
+
+    // Deleting while a device is shown: asked first, and only that device's items go.
+    notifier.queueButton(MsgButton::Cancel);
+    window.mnuDelCalls->trigger();
+    EXPECT_EQ(filed().size(), 3u);
+    notifier.queueButton(MsgButton::Ok);
+    window.mnuDelCalls->trigger();
+    ASSERT_EQ(filed().size(), 1u);
+    EXPECT_EQ(filed()[0].device, "30 222 2222");
+    EXPECT_NE(notifier.texts().back().find("30 111 1111"), std::string::npos);
+    EXPECT_EQ(window.lblCount->text(), "Darabszám: 0");
+
+    // A period that does not read.
+    window.edStart->setText("2026.13.01 00:00");
+    window.btnExecute->click();
+    EXPECT_EQ(notifier.texts().back(), "Hibás időpont: 2026.13.01 00:00");
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

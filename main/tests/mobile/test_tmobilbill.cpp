@@ -1,0 +1,238 @@
+// The first operator's bill: its fields, the called-number classification and the import into
+// the site's mobile tables, with a bill imported again and a bill over the turn of the year.
+
+#include "main/tests/mobile/mobiletesting.h"
+
+#include "main/core/mobile/billfields.h"
+#include "main/core/mobile/tmobilimport.h"
+#include "platform/text/codepage.h"
+#include "testsupport/fixedclock.h"
+
+#include <cmath>
+
+using namespace klv;
+using namespace klv::mobile;
+using mobiletest::at;
+
+namespace {
+
+// A bill line of 23 tab-separated columns with the used ones filled.
+std::string tmLine(const std::string& device, const std::string& type, const std::string& time,
+                   const std::string& called, const std::string& net, const std::string& service = "Hívás",
+                   const std::string& qty = "1:05", const std::string& unit = "p:mp")
+{
+    std::vector<std::string> c(23);
+    c[0] = "1";
+    c[2] = device;
+    c[4] = type;
+    c[5] = time;
+    c[8] = qty;
+    c[9] = unit;
+    c[11] = called;
+    c[12] = "Magyarország";
+    c[13] = "T-hálózat";
+    c[14] = "Kimenő";
+    c[15] = "Belföld";
+    c[16] = "Csúcs";
+    c[21] = service;
+    c[22] = net;
+    std::string line;
+    for (size_t i = 0; i < c.size(); ++i)
+        line += (i ? "\t" : "") + c[i];
+    return line + "\r\n";
+}
+
+// Events that count the duplicate questions and answer them.
+struct CountingEvents : BillImportEvents {
+    int questions = 0;
+    bool answerStop = false;
+    std::string lastDevice;
+    bool stopAfterDuplicates() override
+    {
+        ++questions;
+        return answerStop;
+    }
+    void lineRead(const std::string& device, const std::string&) override { lastDevice = device; }
+};
+
+}  // namespace
+
+TEST(BillFields, ColumnsAmountsAndTimes)
+{
+    EXPECT_EQ(TabField("a\tb\tc", 1), "b");
+    EXPECT_EQ(TabField("a\tb\tc", 2), "c");
+    // Columns past the last tab all give the last column.
+    EXPECT_EQ(TabField("a\tb\t12,5", 22), "12,5");
+    EXPECT_EQ(CommaField("x,,z", 1), "");
+
+    struct {
+        const char* text;
+        double value;
+    } amounts[] = {{"1 234,50", 0}, {"1234,50", 1234.5}, {"0:45", 0}, {"", 0},
+                   {"-3.5", -3.5},  {"12a", 0},          {"1.2.3", 0}};
+    for (const auto& a : amounts)
+        EXPECT_DOUBLE_EQ(billAmount(a.text), a.value) << a.text;
+
+    auto same = [](double day, const DateTime& t) { return std::fabs(day - t.dayNumber()) < 1e-9; };
+    EXPECT_TRUE(same(ParseTMobilTime(2026, "03. 15. 08:30:05"), at(2026, 3, 15, 8, 30, 5)));
+    EXPECT_TRUE(same(ParseTMobilTime(2026, "03. 15 08:30:05"), at(2026, 3, 15, 8, 30, 5)));
+    for (const char* bad : {"Dátum", "", "13. 01. 10:00:00", "02. 29. 10:00:00", "03. 15. 25:00:00", "03.15"})
+        EXPECT_EQ(ParseTMobilTime(2026, bad), 0) << bad;
+    EXPECT_GT(ParseTMobilTime(2024, "02. 29. 10:00:00"), 0);
+
+    EXPECT_TRUE(same(ParsePannonTime("20240229235959"), at(2024, 2, 29, 23, 59, 59)));
+    for (const char* bad : {"20240230120000", "2024022912000", "2024022912000x", "", "20241301000000"})
+        EXPECT_EQ(ParsePannonTime(bad), 0) << bad;
+
+    EXPECT_EQ(SecondsToMinSec("125"), "2:05");
+    EXPECT_EQ(SecondsToMinSec("59"), "0:59");
+    EXPECT_EQ(SecondsToMinSec("abc"), "abc");
+
+    klv::testing::FixedClock clock(at(2026, 12, 14, 10, 0));
+    EXPECT_EQ(billYear("2025"), 2025);
+    EXPECT_EQ(billYear("25"), 2025);
+    EXPECT_EQ(billYear("két"), 0);
+}
+
+class TMobilImport : public mobiletest::MobileSite {
+protected:
+    BillImportResult import(const std::string& path, const std::string& year = "2026")
+    {
+        CountingEvents events;
+        return import(path, events, year);
+    }
+    BillImportResult import(const std::string& path, CountingEvents& events, const std::string& year = "2026")
+    {
+        Database db(site);
+        return ImportTMobilBill(path, year, db, shared, events);
+    }
+};
+
+TEST_F(TMobilImport, CalledNumbersAreClassifiedByTheDirectory)
+{
+    addDirectory("06301234567", true);
+    addDirectory("06209876543", false);
+    addDirectory("004989123456", true);
+    struct {
+        const char* called;
+        const char* type;
+    } cases[] = {
+        {"+36 30 123 4567", "H"},  // country code 36 in its domestic form
+        {"06-20-987-6543", "M"},   // already domestic: not "0006..."
+        {"49 89 123456", "H"},     // another country code gets the international prefix
+        {"0049 89 123456", "H"},   // already international
+        {"06 1 111 1111", "I"},    // not in the directory
+        {"", "I"},
+    };
+    std::string bill = "Számla\r\n";
+    int second = 0;
+    for (const auto& c : cases)
+        bill += tmLine("30 111 1111", "Hang", "05. 02. 10:00:" + std::to_string(10 + second++), c.called, "10");
+    EXPECT_EQ(import(writeBill("types.txt", bill)).inserted, 6);
+    const auto items = filed();
+    ASSERT_EQ(items.size(), 6u);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].type, cases[i].type) << cases[i].called;
+}
+
+TEST_F(TMobilImport, FilesItemsSkipsOtherLinesAndRegistersDevicesOnce)
+{
+    Database(site).execute("INSERT INTO \"TESZKOZ.DB\" (TULAJDONOS, ESZKOZ, RENDELVE, SZAMLAZANDO) VALUES "
+                           "('100', '30 222 2222', 'M', NULL)");
+    std::string bill = "Elektronikus számla\r\n"
+                       "Sorszám\tx\tEszköz\tx\tTípus\tDátum\r\n"
+                       "\r\n";
+    bill += tmLine("30 111 1111", "Hang", "05. 02. 10:00:00", "06301234567", "12,50");
+    bill += "1\tx\t30 111 1111\tx\tHang\t05. 32. 10:00:00\tbad date\r\n";
+    bill += tmLine("30 111 1111", "SMS", "05. 02. 11:00:00", "06301234567", "20", "SMS küldés", "1", "db");
+    bill += tmLine("30 222 2222", "Hang", "05. 03. 09:15:30", "06301234567", "1 000,00");
+    // A short line: its missing columns all give its last column, here the date.
+    bill += "1\tx\t30 333 3333\tx\tAdat\t05. 04. 12:00:00\r\n";
+    // Windows-1250 text in a line is decoded.
+    bill += encodeWindows1250(tmLine("30 333 3333", "Adat", "05. 04. 13:00:00", "", "5", "Mobilinternet őrző"));
+    bill += "Összesen\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t1037,5\r\n";
+
+    CountingEvents events;
+    const BillImportResult r = import(writeBill("may.txt", bill), events);
+    EXPECT_EQ(r.inserted, 5);
+    EXPECT_EQ(r.skipped, 5);
+    EXPECT_EQ(events.lastDevice, "30 333 3333");
+
+    const auto items = filed();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].device, "30 111 1111");
+    EXPECT_EQ(items[0].callType, "Hang");
+    EXPECT_EQ(items[0].time, at(2026, 5, 2, 10, 0));
+    EXPECT_EQ(items[0].quantity, "1:05");
+    EXPECT_EQ(items[0].unit, "p:mp");
+    EXPECT_EQ(items[0].country, "Magyarország");
+    EXPECT_EQ(items[0].period, "Csúcs");
+    EXPECT_DOUBLE_EQ(items[0].net, 12.5);
+    EXPECT_EQ(items[1].service, "SMS küldés");
+    EXPECT_DOUBLE_EQ(items[2].net, 0);  // "1 000,00": spaces are no number
+    EXPECT_EQ(items[3].called, "05. 04. 12:00:00");
+    EXPECT_DOUBLE_EQ(items[3].net, 0);
+    EXPECT_EQ(items[4].service, "Mobilinternet őrző");
+
+    // New devices registered once, with no owner and billable; a known device is left alone.
+    const std::vector<std::vector<std::string>> expected = {
+        {"30 111 1111", "", "", "I"}, {"30 222 2222", "100", "M", ""}, {"30 333 3333", "", "", "I"}};
+    EXPECT_EQ(devices(), expected);
+}
+
+TEST_F(TMobilImport, ABillImportedAgainFilesNothingAndWarnsAfterAHundredDuplicates)
+{
+    std::string bill;
+    for (int i = 0; i < 120; ++i) {
+        char time[32];
+        std::snprintf(time, sizeof time, "06. %02d. %02d:%02d:00", 1 + i / 24, i % 24, i % 60);
+        bill += tmLine("30 111 1111", i % 2 ? "SMS" : "Hang", time, "0612345678", "10,5");
+    }
+    const std::string path = writeBill("june.txt", bill);
+    EXPECT_EQ(import(path).inserted, 120);
+
+    CountingEvents again;  // answers No: the run reads on to the end
+    const BillImportResult r = import(path, again);
+    EXPECT_EQ(r.inserted, 0);
+    EXPECT_EQ(r.duplicates, 120);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(again.questions, 1);
+    EXPECT_EQ(filed().size(), 120u);
+
+    CountingEvents stop;
+    stop.answerStop = true;
+    const BillImportResult stopped = import(path, stop);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.duplicates, 100);
+
+    // An item of the bill that differs in its call type is a new item.
+    const BillImportResult more =
+        import(writeBill("extra.txt", tmLine("30 111 1111", "MMS", "06. 01. 00:00:00", "0612345678", "1")));
+    EXPECT_EQ(more.inserted, 1);
+}
+
+TEST_F(TMobilImport, ABillOverTheTurnOfTheYearGivesEachItemItsYear)
+{
+    std::string bill = tmLine("30 111 1111", "Hang", "12. 30. 23:59:00", "06301234567", "1")
+        + tmLine("30 111 1111", "Hang", "01. 02. 08:00:00", "06301234567", "2")
+        + tmLine("30 222 2222", "Hang", "12. 31. 10:00:00", "06301234567", "3");
+    EXPECT_EQ(import(writeBill("turn.txt", bill), "2027").inserted, 3);
+    const auto items = filed();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].time, at(2026, 12, 30, 23, 59));
+    EXPECT_EQ(items[1].time, at(2027, 1, 2, 8, 0));
+    EXPECT_EQ(items[2].time, at(2026, 12, 31, 10, 0));
+
+    // A bill of December alone is read in the year typed.
+    EXPECT_EQ(
+        import(writeBill("dec.txt", tmLine("30 111 1111", "Hang", "12. 01. 10:00:00", "1", "1")), "2027").inserted, 1);
+    EXPECT_EQ(filed()[2].time, at(2027, 12, 1, 10, 0));
+}
+
+TEST_F(TMobilImport, AYearThatIsNoNumberImportsNothingAndAMissingFileIsAnError)
+{
+    const std::string path = writeBill("a.txt", tmLine("30 111 1111", "Hang", "05. 02. 10:00:00", "1", "1"));
+    EXPECT_EQ(import(path, "ezer").inserted, 0);
+    EXPECT_TRUE(filed().empty());
+    EXPECT_THROW(import(bills + "missing.txt"), std::exception);
+}

@@ -1,0 +1,15 @@
+#include "main/ui/mobile/pannonimportwindow.h"
+
+#include "main/core/mobile/pannonimport.h"
+#include "main/core/settings/mainsettings.h"
+
+namespace klv {
+
+TfrmPGSMImp::TfrmPGSMImp(MainSettings& settings, QWidget* parent) : BillImportWindow(settings, "frmPGSMImp", parent) {}
+
+mobile::BillImportResult TfrmPGSMImp::importBill(const std::string& path, Database& site)
+{
+    return mobile::ImportPannonBill(path, site, s_.SharedDataPath, *this);
+}
+
+}  // namespace klv

@@ -1,0 +1,18 @@
+#pragma once
+// TfrmPGSMImp: the import of the second operator's bill.
+
+#include "main/ui/mobile/billimportwindow.h"
+
+namespace klv {
+
+class TfrmPGSMImp : public BillImportWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmPGSMImp(MainSettings& settings, QWidget* parent = nullptr);
+
+protected:
+    mobile::BillImportResult importBill(const std::string& path, Database& site) override;
+};
+
+}  // namespace klv
