@@ -95,7 +95,10 @@ TEST_F(PluginTest, KeptLoadedWhenAskedTo)
         PluginLibrary lib("klvtestplugin");
         ASSERT_TRUE(loadedNow());
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer the library stays mapped after its last close.
     EXPECT_FALSE(loadedNow());
+#endif
 
     AddFn add = nullptr;
     {
