@@ -122,6 +122,9 @@ public:
     void mnuAccRepClick();
     void mnuPINRepClick();
     void mnuBrowseClick();
+    void mnuFiltRepClick();
+    void mnuIncomClick();
+    void openFilteredList(bool incoming);
     void mnuPrintClick();
     void mnuLstDelClick();
     void mnuGlobalsrchClick();

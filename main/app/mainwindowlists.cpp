@@ -7,6 +7,7 @@
 #include "main/core/calls/datamodule.h"
 #include "main/core/lists/reportunits.h"
 #include "main/core/users/logincheck.h"
+#include "main/ui/filters/filteredlistwindow.h"
 #include "main/ui/lists/listdeletionwindow.h"
 #include "main/ui/lists/listfileoutput.h"
 #include "main/ui/lists/listviewer.h"
@@ -114,6 +115,19 @@ void TMainForm::mnuBrowseClick()
     viewer->ListPath = "gyujto.dbf";
     offerListCommands(*viewer, settings_, dataModule_, commandAllowed("mnuLstDel"));
     viewer->show();
+}
+
+void TMainForm::mnuFiltRepClick() { openFilteredList(false); }
+void TMainForm::mnuIncomClick() { openFilteredList(true); }
+
+void TMainForm::openFilteredList(bool incoming)
+{
+    Writelog(msg(incoming ? "@cFiltInLog" : "@cFiltOutLog"));
+    TfrmFiltout window(settings_, dataModule_, incoming, this);
+    window.printGrid = [this](QAbstractItemView& grid, const std::string& title) {
+        tableTransfer_.Nyomtato(grid, title);
+    };
+    window.showModal();
 }
 
 void TMainForm::mnuPrintClick()

@@ -238,6 +238,9 @@ void TMainForm::connectCommands()
     on("mnuPrint", &TMainForm::mnuPrintClick);
     on("btnPrint", &TMainForm::mnuPrintClick);
     on("btnBrowse", &TMainForm::mnuBrowseClick);
+    on("mnuFiltRep", &TMainForm::mnuFiltRepClick);
+    on("mnuIncom", &TMainForm::mnuIncomClick);
+    on("btnIncom", &TMainForm::mnuIncomClick);
     on("mnuLstDel", &TMainForm::mnuLstDelClick);
     on("btnLstDel", &TMainForm::mnuLstDelClick);
     on("mnuGlobalsrch", &TMainForm::mnuGlobalsrchClick);

@@ -122,7 +122,7 @@ QVariant ListTableModel::data(const QModelIndex& index, int role) const
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
-    if (role == Qt::BackgroundRole) {
+    if (role == Qt::BackgroundRole && marksShown_) {
         const std::string& field = rows_->fields().at(static_cast<size_t>(index.column()));
         if ((equalsNoCase(field, "OFFICIAL") || index.column() == firstColumn_) && marked(index.row()))
             return QBrush(QColor(Qt::red));

@@ -38,6 +38,8 @@ public:
     void setCaptions(std::map<std::string, std::string> captions);
     // The column drawn red beside OFFICIAL where the mark differs from OO (the grid's first).
     void setFirstColumn(int column) { firstColumn_ = column; }
+    // Lists that are not marked against the register (the collected period) draw no marks.
+    void setMarksShown(bool on) { marksShown_ = on; }
 
     // The rows in view again (a filter, an order); the model resets.
     void select(const lists::FilterSql& filter, const std::string& orderBy);
@@ -59,6 +61,7 @@ private:
     FieldTextOptions options_;
     std::map<std::string, std::string> captions_;
     int firstColumn_ = 0;
+    bool marksShown_ = true;
 };
 
 }  // namespace klv

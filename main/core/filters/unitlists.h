@@ -1,0 +1,19 @@
+#pragma once
+// The unit lists of the filter dialog: one entry "code | name" per row of a master table of the
+// site folder (a code with several dated versions is listed once per version), sorted by text.
+
+#include <string>
+#include <vector>
+
+namespace klv {
+class Database;
+}
+
+namespace klv::filters {
+
+enum class UnitTable { Extensions, CostCentres, Trunks, Pins, Accounts };
+
+// The entries of a table; a table the site lacks gives none. Throws DbError when it cannot be read.
+std::vector<std::string> unitEntries(Database& site, UnitTable table);
+
+}  // namespace klv::filters
