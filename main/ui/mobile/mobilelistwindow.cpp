@@ -74,6 +74,9 @@ TfrmMobList::TfrmMobList(MainSettings& settings, QWidget* parent) : QDialog(pare
     cbMobils->setMinimumWidth(260);
     edStart = named(new QLineEdit(pnlTop), "edStart");
     edEnd = named(new QLineEdit(pnlTop), "edEnd");
+    // Wide enough for a whole "yyyy.MM.dd hh:mm" period bound.
+    for (QLineEdit* edit : {edStart, edEnd})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00 00:00")) + 16);
     btnExecute = named(new QPushButton(QStringLiteral("Futtatás"), pnlTop), "btnExecute");
     cbOrder = named(new QComboBox(pnlTop), "cbOrder");
     auto* direction = named(new QGroupBox(QStringLiteral("Irány"), pnlTop), "rgSorrend");
