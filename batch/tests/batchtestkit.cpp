@@ -92,7 +92,7 @@ void JobKit::addCall(const CallSpec& c)
                  {"dk", c.dk}});
 }
 
-void JobKit::addJob(const JobSpec& j)
+void JobKit::addJob(const JobSetup& j)
 {
     klv::Database db(shared);
     std::string columns = "ID, SYSTEM, TYPE, LTYPE, STATUS, START, TIMETYPE, REGULAR, GFILE, DTS, DTE, NSTART, NEND, "

@@ -75,7 +75,7 @@ struct CallSpec {
 };
 
 // A job row of BATMAIN.DB with its units and recipients; every filter on, every column shown.
-struct JobSpec {
+struct JobSetup {
     int id = 1;
     std::string system = "Központ";
     int type = 0;
@@ -105,7 +105,7 @@ public:
     JobKit();
     // Appends a call to the site's monthly table of its month (made when missing).
     void addCall(const CallSpec& call);
-    void addJob(const JobSpec& job);
+    void addJob(const JobSetup& job);
     std::string site;
 };
 

@@ -50,7 +50,7 @@ protected:
         other.ext = "203";
         kit.addCall(other);
 
-        batchtest::JobSpec job;
+        batchtest::JobSetup job;
         job.units = {"201", "202"};
         job.exportType = 1;
         job.rLimit = 5;

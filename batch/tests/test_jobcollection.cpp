@@ -21,12 +21,12 @@ protected:
     BatchLog log{kit.bin};
     JobCollection collection{kit.shared, log};
 
-    BatchJob job(const batchtest::JobSpec& spec)
+    BatchJob job(const batchtest::JobSetup& setup)
     {
-        kit.addJob(spec);
+        kit.addJob(setup);
         klv::Database shared(kit.shared);
         BatchJob j;
-        EXPECT_TRUE(readJob(shared, spec.id, j));
+        EXPECT_TRUE(readJob(shared, setup.id, j));
         return j;
     }
 
@@ -62,7 +62,7 @@ TEST_F(CollectionTest, APeriodWithinOneDay)
     call("201", {2024, 3, 5}, 12, 0);
     call("201", {2024, 3, 5}, 12, 0, 1);
     call("201", {2024, 3, 6}, 9, 0);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201"};
     s.dts = {{2024, 3, 5}, Time::fromHms(8, 0, 0)};
     s.dte = {{2024, 3, 5}, Time::fromHms(12, 0, 0)};
@@ -77,7 +77,7 @@ TEST_F(CollectionTest, APeriodOverTwoMonthsReadsBothTables)
     call("201", {2024, 2, 25}, 3, 0);
     call("201", {2024, 3, 2}, 6, 0);
     call("201", {2024, 3, 2}, 6, 0, 1);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201"};
     s.dts = {{2024, 2, 20}, Time::fromHms(18, 0, 0)};
     s.dte = {{2024, 3, 2}, Time::fromHms(6, 0, 0)};
@@ -93,7 +93,7 @@ TEST_F(CollectionTest, TheDailyWindowHoldsOnEveryDay)
     for (int day : {4, 5})
         for (auto [h, m, sec] : {std::tuple{7, 59, 59}, {8, 0, 0}, {16, 0, 0}, {16, 0, 1}})
             call("201", {2024, 3, day}, h, m, sec);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201"};
     s.nstart = Time::fromHms(8, 0, 0);
     s.nend = Time::fromHms(16, 0, 0);
@@ -140,7 +140,7 @@ TEST_F(CollectionTest, CallKindSwitches)
     };
     int id = 1;
     for (const Case& c : cases) {
-        batchtest::JobSpec s;
+        batchtest::JobSetup s;
         s.id = id++;
         for (const Kind& k : calls)
             s.units.push_back(k.name);
@@ -172,7 +172,7 @@ TEST_F(CollectionTest, AnEmptyUnitStandsForCallsWithoutACostCentreOnlyInCostCent
     c.extclass = "K2";
     c.ext = "203";
     kit.addCall(c);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.type = 1;
     s.units = {"K1", ""};
     EXPECT_EQ(collected(job(s)).size(), 2u);
@@ -212,7 +212,7 @@ TEST_F(CollectionTest, DiscountsScaleTheCallsOfTheRangesPortsAndMarksComeFromThe
     kit.exec(kit.site,
              R"(INSERT INTO "UGYFEL.DBF" (TELSZAM, NEV, TIP) VALUES ('0612345', 'Hivatal', 1), ('061234', 'Otthon', 0),
                                                                               ('0620%', 'Minta', 1), ('0612999', 'Partner', 1))");
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201"};
     const auto rows = collected(job(s));
     // Factor (240 - 20) / 240 on every call of the port; the shorter private prefix wins; "%" is
@@ -226,7 +226,7 @@ TEST_F(CollectionTest, AJobOfNoSiteReadsTheSharedFolderAndASiteFolderOutsideIsRe
 {
     for (auto check : {CHKDB_DISCNT, CHKDB_PABX, CHKDB_UGYFEL})
         check(kit.shared.c_str());
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.system = "Nincs ilyen";
     s.units = {"201"};
     BatchJob j = job(s);

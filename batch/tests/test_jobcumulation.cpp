@@ -25,12 +25,12 @@ protected:
 
     // Collects the job's calls and builds its list; the rows as
     // "egyseg|Nev|Exp|STRL|ktgh|db|ossz|Elof", in table order.
-    std::vector<std::string> cumulate(const batchtest::JobSpec& spec)
+    std::vector<std::string> cumulate(const batchtest::JobSetup& setup)
     {
-        kit.addJob(spec);
+        kit.addJob(setup);
         klv::Database shared(kit.shared);
         BatchJob job;
-        EXPECT_TRUE(readJob(shared, spec.id, job));
+        EXPECT_TRUE(readJob(shared, setup.id, job));
         collection.CollectCalls(job);
         int steps = 0;
         Gongyoles(job, [&steps] { ++steps; });
@@ -83,7 +83,7 @@ TEST_F(JobCumulationTest, EveryExtensionVersionCountsTheCallsOfItsOwnWindow)
     call("201", {2024, 3, 20}, 5.5);
     call("201", {2024, 3, 21}, 0);  // no charge: not counted by a normal list
     call("203", {2024, 3, 21}, 99);
-    batchtest::JobSpec job;
+    batchtest::JobSetup job;
     job.ltype = 0;
     job.units = {"201", "202"};
     // The monthly fee is the unit's, once: on its latest version.
@@ -130,7 +130,7 @@ TEST_F(JobCumulationTest, CallThresholdAndValueLimit)
             call("201", {2024, 3, 5}, v);
             call("202", {2024, 3, 6}, v);
         }
-        batchtest::JobSpec job;
+        batchtest::JobSetup job;
         job.id = ++id;
         job.ltype = c.ltype;
         job.grLimit = c.grLimit;
@@ -182,7 +182,7 @@ TEST_F(JobCumulationTest, TreeKeepsOnlyTheJobsNodes)
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE("TYPE " + std::to_string(c.type));
-        batchtest::JobSpec job;
+        batchtest::JobSetup job;
         job.id = ++id;
         job.type = c.type;
         job.ltype = 0;
@@ -198,7 +198,7 @@ TEST_F(JobCumulationTest, AccountCodesWithCalls)
     c.acc = "A1";
     call("201", {2024, 3, 5}, 8, c);
     call("202", {2024, 3, 6}, 4, c);
-    batchtest::JobSpec job;
+    batchtest::JobSetup job;
     job.type = 5;
     job.ltype = 0;
     job.units = {"A1", "A2"};
@@ -218,7 +218,7 @@ TEST_F(JobCumulationTest, TrunkJobListsTheGroupsOfItsPorts)
         c.co = co;
         call("201", {2024, 3, 5}, 3, c);
     }
-    batchtest::JobSpec job;
+    batchtest::JobSetup job;
     job.type = 2;
     job.ltype = 0;
     job.units = {"0101"};

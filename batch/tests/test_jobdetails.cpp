@@ -36,12 +36,12 @@ protected:
     DetailsTest() { klv::Clock::setNow(DateTime{{2024, 4, 2}, Time::fromHms(10, 15, 30)}); }
     ~DetailsTest() override { klv::Clock::setNow(std::nullopt); }
 
-    BatchJob collected(const batchtest::JobSpec& spec)
+    BatchJob collected(const batchtest::JobSetup& setup)
     {
-        kit.addJob(spec);
+        kit.addJob(setup);
         klv::Database shared(kit.shared);
         BatchJob j;
-        EXPECT_TRUE(readJob(shared, spec.id, j));
+        EXPECT_TRUE(readJob(shared, setup.id, j));
         collection.CollectCalls(j);
         return j;
     }
@@ -87,7 +87,7 @@ TEST_F(DetailsTest, TheDetailLimitFoldsCallsIntoTheSummaryRows)
     call("201", 150, 90, 36100);
     call("201", 0, 5, 36200);
     call("202", 20);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201", "203"};
     s.rLimit = 100;
     kit.exec(kit.site,
@@ -121,7 +121,7 @@ TEST_F(DetailsTest, WithoutADetailLimitNothingIsFolded)
 {
     call("201", 50);
     call("201", 0);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201"};
     details.Reszletezes(collected(s));
     EXPECT_EQ(rows(kit.site + "LST/", "E_201_2024-04-02_101530.dbf"),
@@ -133,7 +133,7 @@ TEST_F(DetailsTest, UnitsComeFromTheCumulativeListAtItsLimit)
 {
     for (auto [ext, nval] : {std::pair{"201", 1200.0}, {"202", 900.0}, {"K1", 5.0}})
         call(ext, nval);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.ltype = 0;
     s.grLimit = 1000;
     s.units = {"201", "202"};
@@ -178,7 +178,7 @@ TEST_F(DetailsTest, AnExportingJobJoinsItsListsIntoOneWorkbook)
     call("201", 120, 60, 36000);
     call("202", 30, 45, 37000);
     call("202", 5, 10, 38000);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201", "202"};
     s.exportType = 1;
     s.rLimit = 10;
@@ -204,7 +204,7 @@ TEST_F(DetailsTest, AnExportingJobJoinsItsListsIntoOneWorkbook)
 TEST_F(DetailsTest, AnExportThatCannotBeWrittenFailsTheStep)
 {
     call("201", 120);
-    batchtest::JobSpec s;
+    batchtest::JobSetup s;
     s.units = {"201"};
     s.exportType = 1;
     const BatchJob j = collected(s);
