@@ -127,12 +127,12 @@ TEST_F(Viewer, FilterAndMostExpensiveCalls)
     savedList("prices", calls, info("E", 5050, 100));
     showList("prices", [&](TReporter2& v) {
         reporterCount = 1;  // the only viewer
-        v.mnuTopClick();
+        v.action("mnuTop")->trigger();
         ASSERT_EQ(v.model()->rowCount(), 59) << "from the 59th largest price up";
         EXPECT_EQ(v.model()->rows()->text(0, "N_VAL"), "100") << "dearest first";
         EXPECT_EQ(v.model()->rows()->text(58, "N_VAL"), "42");
         EXPECT_TRUE(v.action("mnuList")->isEnabled());
-        v.mnuListClick();
+        v.action("mnuList")->trigger();
         EXPECT_EQ(v.model()->rowCount(), 100);
 
         // The dialog's conditions: a quote stays one value, seconds as numbers.
@@ -211,7 +211,7 @@ TEST_F(Viewer, ADamagedListBringsTheMessageAndThePreviousListBack)
         v.chooseList = [&](const std::string&, const std::string&) {
             return std::optional(std::pair{lst + "broken.dbf", lst + "broken.db"});
         };
-        v.mnuOpenClick();
+        v.action("mnuOpen")->trigger();
         EXPECT_EQ(notifier.texts().back(), "Sérült állomány !");
         EXPECT_EQ(v.listTable(), "good.dbf");
         EXPECT_TRUE(v.listOpen());
@@ -274,7 +274,7 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
     EXPECT_EQ(browser.ListPath, lst + "H.dbf");
 
     // Without the right to delete, nothing goes.
-    browser.sbDelClick();
+    browser.sbDel->click();
     EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
     EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"H.dbf\""), "1");
     browser.close();
@@ -288,11 +288,11 @@ TEST_F(Viewer, TheBrowserDeletesAListAfterTheQuestion)
     ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() == 1; }));
     browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
     notifier.queueButton(klv::MsgButton::No);
-    browser.sbDelClick();
+    browser.sbDel->click();
     EXPECT_EQ(notifier.messages().back().text, "1 lista törlése. Biztosan törli?");
     EXPECT_TRUE(klv::Database(lst).tableExists("A.dbf"));
     notifier.queueButton(klv::MsgButton::Yes);
-    browser.sbDelClick();
+    browser.sbDel->click();
     klv::Database db(lst);
     EXPECT_FALSE(db.tableExists("A.dbf"));
     EXPECT_FALSE(db.tableExists("A.db"));
@@ -325,7 +325,7 @@ TEST_F(Viewer, TheDeletionWindow)
     window.rbLists->setChecked(true);
     window.lbFiles->item(0)->setSelected(true);
     notifier.queueButton(klv::MsgButton::Yes);
-    window.btnDeleteClick();
+    window.btnDelete->click();
     EXPECT_EQ(notifier.messages().back().text, "1 állomány törlése. Biztosan törli?");
     klv::Database db(lst);
     EXPECT_FALSE(db.tableExists("X.db"));
@@ -342,7 +342,7 @@ TEST_F(Viewer, TheDeletionWindowRefusesWithoutTheRight)
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() == 1; }));
     window.lbFiles->item(0)->setSelected(true);
-    window.btnDeleteClick();
+    window.btnDelete->click();
     EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
     EXPECT_TRUE(klv::Database(lst).tableExists("X.dbf"));
     window.close();
@@ -395,7 +395,7 @@ TEST_F(Viewer, TheProfileManager)
     EXPECT_FALSE(manager.btnColumns->isEnabled());
     EXPECT_TRUE(manager.btnNewDefault->isEnabled());
     EXPECT_TRUE(manager.btnNewClone->isEnabled());
-    manager.btnNewDefaultClick();
+    manager.btnNewDefault->click();
     ASSERT_EQ(manager.lbProfiles->count(), 2);
     const auto made = klv::lists::findProfile(sh, "Monthly");
     ASSERT_TRUE(made);
@@ -408,7 +408,7 @@ TEST_F(Viewer, TheProfileManager)
     manager.lbProfiles->setCurrentRow(1);
     manager.lbProfilesClick();
     EXPECT_TRUE(manager.btnDelete->isEnabled());
-    manager.btnDeleteClick();
+    manager.btnDelete->click();
     EXPECT_EQ(manager.lbProfiles->count(), 1);
     EXPECT_FALSE(klv::lists::findProfile(sh, "Monthly"));
 }

@@ -160,12 +160,12 @@ TEST_F(Filtered, FilterSaveAndFrequency)
             units.add->click();
             child<QPushButton>(dialog, "OKBtn")->click();
         });
-        window.mnuFiltClick();
+        window.action("mnuFilt")->trigger();
         EXPECT_EQ(window.model()->rowCount(), 2);
         EXPECT_EQ(window.statusPanel(0)->text(), "Hívások száma:2");
         EXPECT_EQ(window.statusPanel(1)->text(), "Időtartam:0:02:05");
 
-        window.mnuSaveClick();
+        window.action("mnuSave")->trigger();
         EXPECT_EQ(klv::testing::readFile(lst + "ext101.txt"), window.filterDialog()->ConditionText());
         EXPECT_EQ(one(lst, "SELECT COUNT(*) || '/' || TOTAL(N_VAL) FROM \"ext101.dbf\""), "2/11.0");
         EXPECT_EQ(one(lst, "SELECT LT || RS FROM \"ext101.db\""), "F2");
@@ -217,7 +217,7 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
             window.close();
             child<QPushButton>(d, "CancelBtn")->click();
         });
-        window.mnuFiltClick();
+        window.action("mnuFilt")->trigger();
         EXPECT_EQ(window.filterDialog()->ConditionText(), "");
 
         // A filter that keeps nothing: the tables and the chart count nothing, without harm.
@@ -226,7 +226,7 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
             child<QPushButton>(d, "btnCalledAdd")->click();
             child<QPushButton>(d, "OKBtn")->click();
         });
-        window.mnuFiltClick();
+        window.action("mnuFilt")->trigger();
         EXPECT_EQ(window.statusPanel(0)->text(), "Hívások száma:0");
         window.action("mnuBusyTable60")->trigger();
         EXPECT_EQ(klv::testing::readFile(table).substr(0, 6), "----\r\n");
@@ -282,7 +282,7 @@ TEST_F(Filtered, DISABLED_Screenshot)
             shoot(*d, "filter-dialog-other.png");
             d->findChild<QPushButton*>("OKBtn")->click();
         });
-        window.mnuFiltClick();
+        window.action("mnuFilt")->trigger();
         shoot(window, "filter-list.png");
         window.action("mnuBusyChart900")->trigger();
         window.close();
