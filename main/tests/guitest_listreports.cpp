@@ -155,7 +155,7 @@ TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
             shown.push_back(viewer.model()->rows()->text(r, "EXT") + "|" + viewer.model()->rows()->text(r, "START"));
         viewer.close();
     };
-    w.OkBtnClick();
+    w.OkBtn->click();
     EXPECT_EQ(shown, (std::vector<std::string>{"300|200", "200|100", "|-1", "|-2"}));
     EXPECT_TRUE(w.isVisible()) << "the window stays for the next list";
     EXPECT_TRUE(w.OkBtn->isEnabled());
@@ -174,9 +174,9 @@ TEST_F(ReportWindow, AValueLimitThatIsNoNumberStopsTheRun)
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
-    w.IncAllBtnClick();
+    w.IncAllBtn->click();
     w.findChild<QLineEdit*>("edErth")->setText("sok");
-    w.OkBtnClick();
+    w.OkBtn->click();
     EXPECT_EQ(notifier.texts().back(), "Hibás értékhatár !");
     EXPECT_TRUE(w.OkBtn->isEnabled());
     w.reject();

@@ -150,7 +150,7 @@ TEST_F(Viewer, FilterAndMostExpensiveCalls)
         EXPECT_EQ(v.statusPanel(2)->text().toStdString(), "Filt: 1");
         EXPECT_TRUE(v.action("mnuFilter")->isChecked());
 
-        f.btnResetClick();
+        f.findChild<QPushButton*>("btnReset")->click();
         f.buildFilter();
         EXPECT_EQ(f.FilterText(), "") << "with no value entered every row shows";
         v.applyFilter(f);
