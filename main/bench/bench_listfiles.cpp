@@ -214,8 +214,8 @@ void runDesktopExport(benchmark::State& state, int filterIndex, const char* endi
         state.SkipWithError(library.errorText().c_str());
         return;
     }
-    const std::string name = std::string("klvexport ") + klv::lists::exportFilters()[filterIndex - 1].entry + " ("
-                             + ending + ")";
+    const std::string name =
+        std::string("klvexport ") + klv::lists::exportFilters()[filterIndex - 1].entry + " (" + ending + ")";
     measure(state, name, [&] {
         klv::lists::ListRows rows(s.site(), kList);
         rows.select();
@@ -276,7 +276,8 @@ int main(int argc, char** argv)
         std::printf("%-34s min %7.3f s  median %7.3f s  rows/s %8.0f (median) %8.0f (best)  peak +%ld MB "
                     "(process %ld MB)  file %.1f MB\n",
                     name.c_str(), minOf(f.seconds), medianOf(f.seconds), kRows / medianOf(f.seconds),
-                    kRows / minOf(f.seconds), f.peakKb / 1024, f.processKb / 1024, ec ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
+                    kRows / minOf(f.seconds), f.peakKb / 1024, f.processKb / 1024,
+                    ec ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
     }
     return 0;
 }
