@@ -206,27 +206,27 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     Database(route).execute(R"(INSERT INTO "letolt.db" (SYSID) VALUES ('Helyi'))");
 
     klv::TSysName w(main.settings(), &main);
-    shelltest::showActive(w);
+    input::showActive(w);
     EXPECT_EQ(w.cmbSites->currentText(), "Helyi");
     EXPECT_EQ(w.cmbTipus->currentText(), "A4200");
     EXPECT_TRUE(w.btnOK->isEnabled());
 
     // The other site: a collection kind outside the known ones shows none; TCP/IP relabels.
-    shelltest::chooseRow(w.cmbSites, 1);
+    input::chooseRow(w.cmbSites, 1);
     EXPECT_EQ(w.edtSysName->text(), "Budapest");
     EXPECT_EQ(w.rgOnline->checkedId(), -1);
     EXPECT_EQ(w.lblTelszam->text(), "IP cím:");
     EXPECT_TRUE(w.cmbComSpeed->isHidden());
-    shelltest::chooseRow(w.cmbSites, 0);
+    input::chooseRow(w.cmbSites, 0);
     EXPECT_EQ(w.edtSysName->text(), "Helyi");
 
     // A name in use is refused and the old one comes back.
-    shelltest::typeAndLeave(w.edtSysName, "Budapest");
+    input::typeAndLeave(w.edtSysName, "Budapest");
     EXPECT_EQ(w.edtSysName->text(), "Helyi");
     EXPECT_EQ(notifier.texts().back(), "Ilyen név már létezik : Budapest");
     // A free name is written at once, also into the download schedule of the collection root.
     w.edtRoute->setText(QString::fromStdString(route));
-    shelltest::typeAndLeave(w.edtSysName, "Központ");
+    input::typeAndLeave(w.edtSysName, "Központ");
     EXPECT_TRUE(store.nameExists("Központ"));
     EXPECT_EQ(one(route, R"(SELECT SYSID FROM "letolt.db")"), "Központ");
 

@@ -7,6 +7,7 @@
 #include "main/app/mainwindow.h"
 #include "main/app/startup.h"
 #include "main/core/calls/datamodule.h"
+#include "main/tests/widgetinput.h"
 #include "main/ui/users/logindialog.h"
 
 #include "common/clock.h"
@@ -18,9 +19,7 @@
 #include "testsupport/tablerows.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -104,51 +103,6 @@ inline void waitUntil(const std::function<bool()>& condition, int deadlineMs = 3
 {
     if (!QTest::qWaitFor(condition, deadlineMs))
         ADD_FAILURE() << "the awaited state did not come within " << deadlineMs << " ms";
-}
-
-// Shows the window and waits until it is the active one, so that the keys a test sends move
-// the focus as a person's keys do.
-inline void showActive(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        ADD_FAILURE() << "the window " << window.objectName().toStdString() << " did not become active";
-}
-
-// Key presses for each character of the text; letters outside ASCII ("ö") come as the text of
-// a key the keyboard has no code for, as an input method sends them.
-inline void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-// Replaces a field's text as a person does (into the field, its text selected, typed over) and
-// leaves it with Tab, so that what runs when the field is left runs. Its window must be active.
-inline void typeAndLeave(QLineEdit* field, const QString& text)
-{
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    typeText(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-    if (field->hasFocus())
-        ADD_FAILURE() << "the focus did not leave " << field->objectName().toStdString();
-}
-
-// Chooses a combo box's row with the arrow keys, as a person does; the box says "activated".
-inline void chooseRow(QComboBox* box, int row)
-{
-    for (int steps = box->count(); steps > 0 && box->currentIndex() != row; --steps)
-        QTest::keyClick(box, box->currentIndex() < row ? Qt::Key_Down : Qt::Key_Up);
-    if (box->currentIndex() != row)
-        ADD_FAILURE() << box->objectName().toStdString() << " did not get to row " << row;
 }
 
 class ShellTest : public ::testing::Test {

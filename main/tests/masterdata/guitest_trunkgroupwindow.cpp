@@ -54,7 +54,7 @@ protected:
 TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
 {
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
-    shelltest::showActive(w);
+    input::showActive(w);
     const std::string site = settings().CurSysName;
     EXPECT_THAT(nodeTexts(w), ::testing::ElementsAre(site + " (1)", "Kimenő (3)", "Mobil (0)"))
         << "a port with an older version counts twice until its group is listed";
@@ -62,11 +62,11 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
     w.TreeView1->setCurrentItem(w.groupItem(1));
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (2)");
-    shelltest::chooseRow(w.cbView, 3);
+    input::chooseRow(w.cbView, 3);
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "010001");
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2), "Mért");
     EXPECT_EQ(w.ListView1->topLevelItem(1)->text(3), "0:00:10");
-    shelltest::chooseRow(w.cbView, 2);
+    input::chooseRow(w.cbView, 2);
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "[010001] 1234");
 
     // A group never goes below its own descendant; a drop on an item makes a child.
@@ -104,7 +104,7 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
 TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
 {
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
-    shelltest::showActive(w);
+    input::showActive(w);
     w.TreeView1->setCurrentItem(w.groupItem(2));
     w.TreeView1->setFocus(Qt::MouseFocusReason);
     shelltest::ModalScript modals;
@@ -137,7 +137,7 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
 TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
 {
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
-    shelltest::showActive(w);
+    input::showActive(w);
     const std::string file = tmp.path() + "cogrp.txt";
     ASSERT_TRUE(klv::writeFileAtomic(file, "id;parent;name\r\n0;-1;Gyökér\r\n1;2;A\r\n2;1;B\r\n"));
     mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
@@ -163,10 +163,10 @@ TEST_F(TrunkGroupWindow, DISABLED_Screenshot)
         GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
     w.resize(760, 400);
-    shelltest::showActive(w);
+    input::showActive(w);
     w.TreeView1->expandAll();
     w.TreeView1->setCurrentItem(w.groupItem(1));
-    shelltest::chooseRow(w.cbView, 3);
+    input::chooseRow(w.cbView, 3);
     QApplication::processEvents();
     w.grab().save(QString::fromUtf8(dir) + "/trunkgroups.png");
 }
