@@ -293,14 +293,14 @@ TEST_F(ListOutput, ValueFilterMarginAndOrientationAreKept)
 
         notifier.queueText("12a");
         notifier.queueText(" 15 ");
-        w.marginClick();
+        w.action("mnuMargin")->trigger();
         EXPECT_EQ(notifier.texts().back(), "12a nem egész szám !!!");
 
         w.pageSetupDialog = [](QPrinter& p) {
             p.setPageOrientation(QPageLayout::Landscape);
             return true;
         };
-        w.pageSetup();
+        w.action("mnuPrintSet")->trigger();
         EXPECT_EQ(w.lineWidth(), 135);
     });
     klv::IniFile ini(bin + "Kalvora.ini");

@@ -7,6 +7,7 @@
 #include "main/app/mainwindow.h"
 #include "main/app/startup.h"
 #include "main/core/calls/datamodule.h"
+#include "main/tests/widgetinput.h"
 #include "main/ui/users/logindialog.h"
 
 #include "common/clock.h"
