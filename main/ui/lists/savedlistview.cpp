@@ -40,8 +40,7 @@ public:
 
 }  // namespace
 
-SavedListView::SavedListView(const QStringList& captions, QWidget* parent)
-    : QStackedWidget(parent), captions_(captions)
+SavedListView::SavedListView(const QStringList& captions, QWidget* parent) : QStackedWidget(parent), captions_(captions)
 {
     details_ = new QTreeWidget(this);
     details_->setObjectName("lvLists");
