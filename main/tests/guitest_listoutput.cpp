@@ -340,13 +340,14 @@ TEST_F(ListOutput, ViewStylesShowTheListsAsIconsOrAList)
         int index;
         bool icons;
         QListView::ViewMode mode;
+        QListView::Flow flow;  // rows, or columns for the list
         int iconSize;
     };
     const std::vector<Style> styles{
-        {Qt::Key_Home, 0, true, QListView::IconMode, 32},
-        {Qt::Key_Down, 1, true, QListView::IconMode, 16},
-        {Qt::Key_Down, 2, true, QListView::ListMode, 16},
-        {Qt::Key_Down, 3, false, QListView::ListMode, 16},
+        {Qt::Key_Home, 0, true, QListView::IconMode, QListView::LeftToRight, 32},
+        {Qt::Key_Down, 1, true, QListView::ListMode, QListView::LeftToRight, 16},
+        {Qt::Key_Down, 2, true, QListView::ListMode, QListView::TopToBottom, 16},
+        {Qt::Key_Down, 3, false, QListView::ListMode, QListView::TopToBottom, 16},
     };
     showPrint("anna", [&](TfrmPrintRep& w) {
         EXPECT_TRUE(w.lvLists->isVisible()) << "details at first";
@@ -358,6 +359,7 @@ TEST_F(ListOutput, ViewStylesShowTheListsAsIconsOrAList)
             EXPECT_EQ(w.lvLists->isVisible(), !s.icons);
             if (s.icons) {
                 EXPECT_EQ(w.lvIcons->viewMode(), s.mode);
+                EXPECT_EQ(w.lvIcons->flow(), s.flow);
                 EXPECT_EQ(w.lvIcons->iconSize().width(), s.iconSize);
                 EXPECT_EQ(iconsOrder(w), (std::vector<std::string>{"anna", "cheap"}));
             }

@@ -3,6 +3,7 @@
 #include "common/displaytext.h"
 #include "main/core/lists/savedlists.h"
 #include "main/core/users/usersession.h"
+#include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
@@ -14,12 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -33,28 +32,6 @@ constexpr const char* kTypeLetters = " EDPCAFHG";  // by filter entry 1..8
 // The browser's sort: one direction for every column, flipped at each click, kept as long as the
 // program.
 bool gAscending = false;
-
-// The properties lines: the first eight split at their first ":", the value right-aligned.
-class PropertyLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QString line = index.data().toString();
-        const int colon = static_cast<int>(line.indexOf(':'));
-        if (index.row() >= 8 || colon < 0) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.highlight());
-        const QRect r = option.rect.adjusted(2, 0, -2, 0);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, line.left(colon + 1));
-        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, line.mid(colon + 1));
-        painter->restore();
-    }
-};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 

@@ -12,6 +12,7 @@
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
@@ -168,6 +169,7 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
     lvIcons = views_->icons();
     lbProp = new QListWidget(this);
     lbProp->setObjectName("lbProp");
+    lbProp->setItemDelegate(new PropertyLineDelegate(lbProp));
     lbProp->setVisible(false);
     model_ = new ListTableModel(this);
     DBGrid1 = new QTableView(this);

@@ -56,6 +56,7 @@ SavedListView::SavedListView(const QStringList& captions, QWidget* parent) : QSt
     icons_->setObjectName("lvIcons");
     icons_->setResizeMode(QListView::Adjust);
     icons_->setMovement(QListView::Static);
+    icons_->setWordWrap(true);
     addWidget(details_);
     addWidget(icons_);
     setCurrentWidget(details_);
@@ -109,11 +110,14 @@ void SavedListView::setViewStyle(int style)
         setCurrentWidget(details_);
         return;
     }
-    icons_->setViewMode(style_ == 2 ? QListView::ListMode : QListView::IconMode);
+    // Large icons with their names below them; small icons with their names beside them, in
+    // rows; the list in columns.
+    icons_->setViewMode(style_ == 0 ? QListView::IconMode : QListView::ListMode);
     icons_->setFlow(style_ == 2 ? QListView::TopToBottom : QListView::LeftToRight);
     icons_->setWrapping(true);
     icons_->setIconSize(style_ == 0 ? QSize(32, 32) : QSize(16, 16));
-    icons_->setGridSize(style_ == 0 ? QSize(110, 64) : QSize());
+    icons_->setGridSize(style_ == 0 ? QSize(130, 80) : QSize());
+    icons_->setSpacing(style_ == 0 ? 0 : 4);
     setCurrentWidget(icons_);
 }
 
