@@ -346,3 +346,33 @@ TEST(TableStore, PreparedStatementsAreReusedAndIndependent)
     ASSERT_TRUE(c.next());
     EXPECT_TRUE(c["Elof"].exists());
 }
+
+TEST(TableStore, BoundTextIsTheStatementsOwnCopy)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+    auto insert = db.prepare("INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES (:m, :n)");
+    for (int i = 0; i < 3; ++i) {
+        std::string ext = std::to_string(i), name(40, static_cast<char>('a' + i));
+        insert.bind("m", ext).bind("n", name);
+        // The caller's strings change before the row is written.
+        ext.assign("changed");
+        name.clear();
+        insert.run();
+    }
+    EXPECT_EQ(
+        count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek = '1' AND Nev = 'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb'"),
+        1);
+
+    // Binding a running cursor is refused, and the cursor goes on with the text it had.
+    auto select = db.prepare("SELECT Mellek FROM \"mellek.dbf\" WHERE Nev > :n ORDER BY Mellek");
+    select.bind("n", std::string("a"));
+    ASSERT_TRUE(select.next());
+    EXPECT_EQ(select.field(0).text(), "0");
+    EXPECT_THROW(select.bind("n", std::string(200, 'z')), DbError);
+    ASSERT_TRUE(select.next());
+    EXPECT_EQ(select.field(0).text(), "1");
+    ASSERT_TRUE(select.next());
+    EXPECT_EQ(select.field(0).text(), "2");
+}
