@@ -376,3 +376,26 @@ TEST(TableStore, BoundTextIsTheStatementsOwnCopy)
     ASSERT_TRUE(select.next());
     EXPECT_EQ(select.field(0).text(), "2");
 }
+
+TEST(TableStore, AnIndexOverAnExpressionGoesWithItsTable)
+{
+    TempFolder dir, other;
+    Database db(dir.path());
+    Database target(other.path());
+    createMellek(db);
+    const std::string key = "((CAST(substr(\"Valid\", 9, 2) AS INTEGER) * 86400 + \"MIdoKezd\"), \"Mellek\")";
+    db.createExpressionIndex("mellek.dbf", "moment", key);
+    EXPECT_THROW(db.createExpressionIndex("mellek.dbf", "bare", "\"Mellek\""), DbError);
+    // Backed up, copied to another folder, and put back as a re-pricing does with a month.
+    db.copyTable("mellek.dbf", "mellek.bak");
+    db.copyTable("mellek.dbf", "mellek.dbf", &target);
+    db.dropTable("mellek.dbf");
+    db.renameTable("mellek.bak", "mellek.dbf");
+    for (Database* d : {&db, &target}) {
+        const auto indexes = d->indexes("mellek.dbf");
+        ASSERT_EQ(indexes.size(), 1u);
+        EXPECT_EQ(indexes[0].name, "moment");
+        EXPECT_EQ(indexes[0].columns, (std::vector<std::string>{"", "Mellek"}));
+        EXPECT_EQ(indexes[0].keySql, key);
+    }
+}
