@@ -66,9 +66,10 @@ TEST(KillDups, OnlyTheNewCallsThatRepeatACallAreRemoved)
                 ElementsAre(ElementsAre("1", "1"), ElementsAre("2", "2"), ElementsAre("3", "2"), ElementsAre("4", "3"),
                             ElementsAre("7", "1"), ElementsAre("8", "1"), ElementsAre("9", "2")));
     // The look-up goes through the index, not through the whole month.
-    const auto plan = month.read("EXPLAIN QUERY PLAN SELECT 1 FROM \"TO240300.dbf\" AS o WHERE "
-                                 + klv::layouts::dupMoment("o") + " IS (CAST(substr('2024-03-01', 9, 2) AS INTEGER) "
-                                 "* 86400 + 5) AND o.EXT IS '1' AND o.rowid < 9");
+    const auto plan =
+        month.read("EXPLAIN QUERY PLAN SELECT 1 FROM \"TO240300.dbf\" AS o WHERE " + klv::layouts::dupMoment("o")
+                   + " IS (CAST(substr('2024-03-01', 9, 2) AS INTEGER) "
+                     "* 86400 + 5) AND o.EXT IS '1' AND o.rowid < 9");
     ASSERT_FALSE(plan.empty());
     EXPECT_THAT(plan[0].back(), HasSubstr("USING INDEX to240300.dbf$dupkey (<expr>=? AND EXT=?"));
 }
@@ -106,8 +107,7 @@ TEST(KillDups, CallsSharingTheIndexKeyAreComparedOnEveryField)
     int64_t row = mark;
     for (const Case& c : cases) {
         ++row;
-        EXPECT_EQ(month.read("SELECT 1 FROM \"TO240300.dbf\" WHERE rowid = " + std::to_string(row)).empty(),
-                  c.repeats)
+        EXPECT_EQ(month.read("SELECT 1 FROM \"TO240300.dbf\" WHERE rowid = " + std::to_string(row)).empty(), c.repeats)
             << c.what;
     }
 }
