@@ -57,6 +57,16 @@ FieldTextSettings TDM1::fieldTextSettings() const
     return s;
 }
 
+FieldTextSettings fieldTextSettings(const MainSettings& settings, const TDM1* dataModule)
+{
+    FieldTextSettings s = dataModule ? dataModule->fieldTextSettings() : FieldTextSettings{};
+    s.NumberMask = settings.NumberMask;
+    s.PrivateMask = settings.PrivateMask;
+    s.PinMask = settings.PinMask;
+    s.SysDefKorz = settings.SysDefKorz;
+    return s;
+}
+
 std::string TDM1::TblGetText(std::string_view fieldName, const std::string& value, const RecordFieldText& record,
                              bool ShowExtName, bool ShowPinName, bool ShowPinCode, bool ShowArea) const
 {

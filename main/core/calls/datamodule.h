@@ -58,4 +58,8 @@ private:
 
 const WordTable& dm1Words();
 
+// The text settings of a window that shows call records: the data module's words (none without
+// a data module) with the masks and area code of the settings given.
+FieldTextSettings fieldTextSettings(const MainSettings& settings, const TDM1* dataModule);
+
 }  // namespace klv

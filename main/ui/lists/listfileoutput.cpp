@@ -43,11 +43,7 @@ std::string writeListFileKind(const lists::GeneratedList& list, const MainSettin
     source.options.ShowExtName = view.extn;
     source.options.ShowPinName = view.pinn;
     source.options.ShowPinCode = view.pins;
-    source.texts = dataModule ? dataModule->fieldTextSettings() : FieldTextSettings{};
-    source.texts.NumberMask = settings.NumberMask;
-    source.texts.PrivateMask = settings.PrivateMask;
-    source.texts.PinMask = settings.PinMask;
-    source.texts.SysDefKorz = settings.SysDefKorz;
+    source.texts = fieldTextSettings(settings, dataModule);
 
     const std::string lst = lists::listFolder(paths::withTrailingSlash(settings.SiteDataPath));
     switch (list.fileKind) {

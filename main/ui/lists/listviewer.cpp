@@ -242,12 +242,7 @@ TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    FieldTextSettings words = dataModule_ ? dataModule_->fieldTextSettings() : FieldTextSettings{};
-    words.NumberMask = settings_.NumberMask;
-    words.PrivateMask = settings_.PrivateMask;
-    words.PinMask = settings_.PinMask;
-    words.SysDefKorz = settings_.SysDefKorz;
-    model_->setTextSources(&lookups_, words);
+    model_->setTextSources(&lookups_, fieldTextSettings(settings_, dataModule_));
     connect(cbProfil, &QComboBox::activated, this, [this](int i) { run([this, i] { cbProfilChange(i); }); });
     resize(1000, 600);
 }

@@ -240,12 +240,7 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
     } catch (const std::exception& e) {
         showError(e.what());
     }
-    FieldTextSettings texts = dataModule_ ? dataModule_->fieldTextSettings() : FieldTextSettings{};
-    texts.NumberMask = settings_.NumberMask;
-    texts.PrivateMask = settings_.PrivateMask;
-    texts.PinMask = settings_.PinMask;
-    texts.SysDefKorz = settings_.SysDefKorz;
-    model_->setTextSources(&lookups_, texts);
+    model_->setTextSources(&lookups_, fieldTextSettings(settings_, dataModule_));
 
     readSettings();
     cbView->setCurrentIndex(viewStyle_);
