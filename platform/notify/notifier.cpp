@@ -125,6 +125,20 @@ void showError(std::string_view text, std::string_view caption)
     notify(text, MsgType::Error, MsgButton::Ok, MsgButton::Ok, caption);
 }
 
+void runShowingErrors(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+}
+
+std::function<void()> showingErrors(std::function<void()> work)
+{
+    return [work = std::move(work)] { runShowingErrors(work); };
+}
+
 bool askYesNo(std::string_view text, bool defaultYes, std::string_view caption)
 {
     return notify(text, MsgType::Confirmation, MsgButton::Yes | MsgButton::No,

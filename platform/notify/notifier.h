@@ -10,6 +10,7 @@
 //
 // Texts are UTF-8.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ MsgButton notify(std::string_view text, MsgType type = MsgType::Information, Msg
 void showMessage(std::string_view text, std::string_view caption = {});
 void showWarning(std::string_view text, std::string_view caption = {});
 void showError(std::string_view text, std::string_view caption = {});
+// Runs work; an exception it throws reaches the user as an error message with its text.
+void runShowingErrors(const std::function<void()>& work);
+// work wrapped so, for a signal's connection.
+std::function<void()> showingErrors(std::function<void()> work);
+
 // A Yes/No question; true for Yes. defaultYes is the answer where nobody can be asked.
 bool askYesNo(std::string_view text, bool defaultYes, std::string_view caption = {});
 

@@ -141,6 +141,25 @@ TEST_F(Notifier, ScriptRecordsAndAnswersInOrderThenByDefault)
     EXPECT_EQ(script.pendingTexts(), 0u);
 }
 
+TEST_F(Notifier, WorkRunShowingErrorsTellsItsFailureAndGoesOn)
+{
+    klv::ScriptedNotifier script;
+    int done = 0;
+    klv::runShowingErrors([&] { ++done; });
+    klv::runShowingErrors([] { throw std::runtime_error("Disk full"); });
+    const std::function<void()> wrapped = klv::showingErrors([&] {
+        ++done;
+        throw std::invalid_argument("Bad date");
+    });
+    wrapped();
+    EXPECT_EQ(done, 2);
+    const auto msgs = script.messages();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].text, "Disk full");
+    EXPECT_EQ(msgs[0].type, MsgType::Error);
+    EXPECT_EQ(msgs[1].text, "Bad date");
+}
+
 TEST_F(Notifier, ScriptsNestAndRecordMessagesOfOtherThreads)
 {
     klv::ScriptedNotifier outer;

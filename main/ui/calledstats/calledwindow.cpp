@@ -267,27 +267,18 @@ Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialo
         exclusion_ = new Tfrm_callcofilt(calledstats::trunkPorts(site), settings_.LanguageIndex, this);
     }
 
-    const auto guarded = [](auto handler) {
-        return [handler] {
-            try {
-                handler();
-            } catch (const std::exception& e) {
-                showError(e.what());
-            }
-        };
-    };
-    connect(hiv, &QAction::triggered, this, guarded([this] { HivClick(); }));
-    connect(mag, &QAction::triggered, this, guarded([this] { MagClick(); }));
-    connect(ism, &QAction::triggered, this, guarded([this] { IsmClick(); }));
-    connect(exportAction, &QAction::triggered, this, guarded([this] { mnuExpClick(); }));
-    connect(printAction, &QAction::triggered, this, guarded([this] { mnuPrintClick(); }));
-    connect(mnuGroup, &QAction::triggered, this, guarded([this] { mnuGroupClick(mnuGroup->isChecked()); }));
+    connect(hiv, &QAction::triggered, this, showingErrors([this] { HivClick(); }));
+    connect(mag, &QAction::triggered, this, showingErrors([this] { MagClick(); }));
+    connect(ism, &QAction::triggered, this, showingErrors([this] { IsmClick(); }));
+    connect(exportAction, &QAction::triggered, this, showingErrors([this] { mnuExpClick(); }));
+    connect(printAction, &QAction::triggered, this, showingErrors([this] { mnuPrintClick(); }));
+    connect(mnuGroup, &QAction::triggered, this, showingErrors([this] { mnuGroupClick(mnuGroup->isChecked()); }));
     connect(closeAction, &QAction::triggered, this, &QDialog::reject);
-    connect(mnuDeptExt, &QAction::triggered, this, guarded([this] { mnuUnitsClick(Units::ByExtension); }));
-    connect(mnuDeptPin, &QAction::triggered, this, guarded([this] { mnuUnitsClick(Units::ByPin); }));
-    connect(coFilt, &QAction::triggered, this, guarded([this] { mnuCoFiltClick(); }));
+    connect(mnuDeptExt, &QAction::triggered, this, showingErrors([this] { mnuUnitsClick(Units::ByExtension); }));
+    connect(mnuDeptPin, &QAction::triggered, this, showingErrors([this] { mnuUnitsClick(Units::ByPin); }));
+    connect(coFilt, &QAction::triggered, this, showingErrors([this] { mnuCoFiltClick(); }));
     for (QRadioButton* r : {rbAsc, rbDesc})
-        connect(r, &QRadioButton::clicked, this, guarded([this] { rgModeClick(); }));
+        connect(r, &QRadioButton::clicked, this, showingErrors([this] { rgModeClick(); }));
     connect(edSearch, &QLineEdit::textChanged, this, [this](const QString& t) { edSearchChange(t); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     resize(900, 560);

@@ -128,14 +128,7 @@ TLogDialog::TLogDialog(const MainSettings& settings, UserSession& session, Table
 
 std::string TLogDialog::msg(std::string_view key) const { return logShowWords().text(key, settings_.LanguageIndex); }
 
-void TLogDialog::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TLogDialog::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TLogDialog::open(const std::string& sql, const Params& params, bool toLast)
 {

@@ -198,14 +198,7 @@ QAction* TfrmFiltout::action(const char* name) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void TfrmFiltout::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TfrmFiltout::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TfrmFiltout::buildMenu()
 {

@@ -142,21 +142,12 @@ THotelForm::THotelForm(const MainSettings& settings, QWidget* parent)
     stays_ = store_.all();
     fillRooms();
 
-    const auto guarded = [](auto handler) {
-        return [handler] {
-            try {
-                handler();
-            } catch (const std::exception& e) {
-                showError(e.what());
-            }
-        };
-    };
-    connect(lbRooms, &QListWidget::itemClicked, this, guarded([this] { lbRoomsClick(); }));
+    connect(lbRooms, &QListWidget::itemClicked, this, showingErrors([this] { lbRoomsClick(); }));
     connect(edRoom, &QLineEdit::textChanged, this, [this] { edRoomChange(); });
-    connect(btnAddRoom, &QPushButton::clicked, this, guarded([this] { btnAddRoomClick(); }));
-    connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
-    connect(btnDelete, &QPushButton::clicked, this, guarded([this] { btnDeleteClick(); }));
-    connect(btnList, &QPushButton::clicked, this, guarded([this] { btnListClick(); }));
+    connect(btnAddRoom, &QPushButton::clicked, this, showingErrors([this] { btnAddRoomClick(); }));
+    connect(btnSave, &QPushButton::clicked, this, showingErrors([this] { btnSaveClick(); }));
+    connect(btnDelete, &QPushButton::clicked, this, showingErrors([this] { btnDeleteClick(); }));
+    connect(btnList, &QPushButton::clicked, this, showingErrors([this] { btnListClick(); }));
     resize(760, 460);
 }
 

@@ -285,14 +285,7 @@ TBatchDlg::TBatchDlg(const MainSettings& settings, TableChecks& checks, QWidget*
 
 std::string TBatchDlg::msg(std::string_view key) const { return batchDlgWords().text(key, settings_.LanguageIndex); }
 
-void TBatchDlg::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TBatchDlg::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 // ---- building ---------------------------------------------------------------------------------
 

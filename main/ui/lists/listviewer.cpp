@@ -257,14 +257,7 @@ QAction* TReporter2::action(const char* name) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void TReporter2::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TReporter2::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TReporter2::buildMenu()
 {

@@ -294,14 +294,7 @@ QAction* TfrmPrintRep::action(const char* name) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void TfrmPrintRep::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TfrmPrintRep::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TfrmPrintRep::buildMenu()
 {

@@ -92,14 +92,7 @@ TfrmProfile::TfrmProfile(std::string sharedFolder, int languageIndex, QWidget* p
 
 std::string TfrmProfile::msg(std::string_view key) const { return profileManagerWords().text(key, language_); }
 
-void TfrmProfile::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TfrmProfile::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TfrmProfile::addProfile(const std::string& name, int id)
 {

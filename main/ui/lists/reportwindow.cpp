@@ -596,14 +596,7 @@ std::string TReportForm::msg(std::string_view key) const
 
 std::string TReportForm::iniPath() const { return settings_.ExeDir + kIniFileName; }
 
-void TReportForm::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TReportForm::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TReportForm::setKind(lists::UnitKind kind)
 {

@@ -174,14 +174,7 @@ TfrmKpLeir::TfrmKpLeir(MainSettings& settings, QWidget* parent) : QDialog(parent
 
 std::string TfrmKpLeir::msg(std::string_view key) const { return kpLeirWords().text(key, s_.LanguageIndex); }
 
-void TfrmKpLeir::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TfrmKpLeir::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 QLineEdit* TfrmKpLeir::numeric(QWidget* parent, const char* name, const char* column)
 {

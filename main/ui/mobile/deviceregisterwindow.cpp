@@ -170,14 +170,7 @@ TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, QWidget* parent) : QDialog(
 
 TfrmMobEszkoz::~TfrmMobEszkoz() = default;
 
-void TfrmMobEszkoz::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TfrmMobEszkoz::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 const mobile::Device& TfrmMobEszkoz::deviceOf(const QListWidgetItem* item) const
 {

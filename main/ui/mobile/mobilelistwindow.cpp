@@ -182,14 +182,7 @@ TfrmMobList::TfrmMobList(MainSettings& settings, QWidget* parent) : QDialog(pare
 
 TfrmMobList::~TfrmMobList() = default;
 
-void TfrmMobList::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TfrmMobList::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TfrmMobList::showEvent(QShowEvent* event)
 {

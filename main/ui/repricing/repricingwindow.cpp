@@ -240,11 +240,7 @@ void TRectime::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!activated_) {
         activated_ = true;
-        try {
-            FormActivate();
-        } catch (const std::exception& e) {
-            showError(e.what());
-        }
+        runShowingErrors([this] { FormActivate(); });
     }
 }
 

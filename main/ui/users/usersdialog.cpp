@@ -167,14 +167,7 @@ TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape
 
 std::string TSetPass::msg(std::string_view key) const { return setPassWords().text(key, s_.LanguageIndex); }
 
-void TSetPass::run(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showError(e.what());
-    }
-}
+void TSetPass::run(const std::function<void()>& handler) { runShowingErrors(handler); }
 
 void TSetPass::fillUsers()
 {
