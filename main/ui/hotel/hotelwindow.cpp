@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "main/core/settings/mainsettings.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/monthnames.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -167,13 +167,7 @@ QWidget* THotelForm::timeGroup(TimeFields& f, const char* groupName, const char*
     f.year = spin("se" + p + "Year", 1900, 3000);
     f.month = new QComboBox(g);
     f.month->setObjectName(q("cb" + p + "Month"));
-    const QLocale locale;
-    for (int m = 1; m <= 12; ++m) {
-        QString name = locale.monthName(m, QLocale::LongFormat);
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        f.month->addItem(name);
-    }
+    f.month->addItems(monthNames());
     f.day = spin("se" + p + "Day", 1, 31);
     f.hour = spin("se" + p + "Hour", 0, 23);
     f.minute = spin("se" + p + "Minute", 0, 59);

@@ -6,6 +6,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/monthnames.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -38,16 +38,7 @@ void fillNumbers(QComboBox* combo, int count)
         combo->addItem(QString("%1").arg(i, 2, 10, QLatin1Char('0')));
 }
 
-void fillMonths(QComboBox* combo)
-{
-    const QLocale locale;
-    for (int m = 1; m <= 12; ++m) {
-        QString name = locale.monthName(m, QLocale::LongFormat);
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        combo->addItem(name);
-    }
-}
+void fillMonths(QComboBox* combo) { combo->addItems(monthNames()); }
 
 }  // namespace
 

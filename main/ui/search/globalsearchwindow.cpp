@@ -7,6 +7,7 @@
 #include "main/core/search/searchperiod.h"
 #include "main/core/settings/mainsettings.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/monthnames.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -189,13 +189,7 @@ QWidget* TGlobalForm::dateGroup(DateFields& f, const char* groupName, const char
     f.year->setRange(1900, 3000);
     f.month = new QComboBox(g);
     f.month->setObjectName(q("cb" + p + "Month"));
-    const QLocale locale;
-    for (int m = 1; m <= 12; ++m) {
-        QString name = locale.monthName(m, QLocale::LongFormat);
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        f.month->addItem(name);
-    }
+    f.month->addItems(monthNames());
     f.day = new QSpinBox(g);
     f.day->setObjectName(q("se" + p + "Day"));
     f.day->setRange(1, 31);

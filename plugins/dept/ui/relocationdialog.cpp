@@ -1,5 +1,6 @@
 #include "plugins/dept/ui/relocationdialog.h"
 
+#include "platform/gui/monthnames.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -146,16 +146,7 @@ void TfrmEgysegAtrak::fillYears(QComboBox* combo, int around)
         combo->addItem(QString::number(y));
 }
 
-void TfrmEgysegAtrak::fillMonths(QComboBox* combo)
-{
-    const QLocale locale;
-    for (int m = 1; m <= 12; ++m) {
-        QString name = locale.monthName(m, QLocale::LongFormat);
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        combo->addItem(name);
-    }
-}
+void TfrmEgysegAtrak::fillMonths(QComboBox* combo) { combo->addItems(monthNames()); }
 
 void TfrmEgysegAtrak::endMonthChanged()
 {
