@@ -11,12 +11,7 @@ class CalledImport : public ShellTest {
 protected:
     CalledImport()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
     }
 };

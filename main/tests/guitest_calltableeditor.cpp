@@ -75,12 +75,7 @@ protected:
 
     DbEditorWindow()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
         dat = mainForm->settings().SiteDataPath + "DAT/";
         CHKDB_MUNKA(dat.c_str(), "TO240300.dbf", false);

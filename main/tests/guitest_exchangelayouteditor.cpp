@@ -35,12 +35,7 @@ class LayoutEditor : public ShellTest {
 protected:
     LayoutEditor()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
         klv::LayoutValues a4200 = klv::emptyLayoutValues();
         a4200["EXTP"] = "1";

@@ -199,15 +199,8 @@ protected:
     // main window anew with every right.
     MainWindowLists()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        {
-            shelltest::ModalScript modals;
-            createWindows();
-            mainForm->session().AccessLevel = klv::kFullAccess;
-            showAndActivate();
-            closeWindows();
-        }
+        startAtFirstSite();
+        closeWindows();
         notifier.clear();
         createWindows();
         mainForm->session().AccessLevel = klv::kFullAccess;

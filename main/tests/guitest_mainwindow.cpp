@@ -35,12 +35,7 @@ protected:
     // A set-up installation: the first site and its tables, then the window is made anew.
     MainWindow()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         closeWindows();
         notifier.clear();
     }

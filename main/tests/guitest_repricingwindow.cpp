@@ -25,12 +25,7 @@ protected:
 
     RectimeWindow()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;  // the first start's site settings window
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
         klv::Clock::setNow(klv::DateTime{{2024, 4, 10}, klv::Time::fromHms(12, 0, 0)});
         dat = mainForm->settings().SiteDataPath + "DAT/";

@@ -23,12 +23,7 @@ class Localisation : public ShellTest {
 protected:
     Localisation()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
         Database shared(data);
         shared.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV", "SZ_KOD") VALUES (1, 'Alap csomag', 'A'),

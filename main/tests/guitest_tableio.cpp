@@ -21,12 +21,7 @@ protected:
 
     MainTableIo()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
         site = mainForm->settings().SiteDataPath;
         Database(site).execute(

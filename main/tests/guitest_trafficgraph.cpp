@@ -23,12 +23,7 @@ protected:
     Graph()
     {
         klv::Clock::setNow(klv::DateTime{{2024, 4, 20}, klv::Time::fromHms(10, 0, 0)});
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
     }
 

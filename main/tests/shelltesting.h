@@ -112,6 +112,18 @@ protected:
         QApplication::processEvents();
     }
 
+    // A first start as a person goes through it: the first site "Helyi" of "Teszt Kft." made, its
+    // settings window closed, the main window shown with every right.
+    void startAtFirstSite()
+    {
+        notifier.queueText("Helyi");
+        notifier.queueText("Teszt Kft.");
+        ModalScript modals;
+        createWindows();
+        mainForm->session().AccessLevel = klv::kFullAccess;
+        showAndActivate();
+    }
+
     static std::string one(const std::string& folder, const std::string& sql) { return klv::testing::one(folder, sql); }
 };
 

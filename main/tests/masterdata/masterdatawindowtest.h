@@ -15,12 +15,7 @@ class MasterDataWindowTest : public shelltest::ShellTest {
 protected:
     MasterDataWindowTest()
     {
-        notifier.queueText("Helyi");
-        notifier.queueText("Teszt Kft.");
-        shelltest::ModalScript modals;
-        createWindows();
-        mainForm->session().AccessLevel = klv::kFullAccess;
-        showAndActivate();
+        startAtFirstSite();
         notifier.clear();
     }
 
