@@ -216,7 +216,19 @@ Statement& Statement::bindText(int position, std::string_view text)
             return *this;
         }
     }
-    check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    if (position < 1 || position > sqlite3_bind_parameter_count(s)) {
+        check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    std::vector<std::string>& kept = p_->boundText;
+    if (kept.size() <= static_cast<size_t>(position))
+        kept.resize(static_cast<size_t>(sqlite3_bind_parameter_count(s)) + 1);
+    // The statement keeps its copy until the position is bound again or the statement goes. The
+    // old binding is let go first: a statement that may not be bound now still reads the old copy.
+    check(s, sqlite3_bind_null(s, position));
+    std::string& copy = kept[static_cast<size_t>(position)];
+    copy.assign(text);
+    check(s, sqlite3_bind_text(s, position, copy.data(), static_cast<int>(copy.size()), SQLITE_STATIC));
     return *this;
 }
 
