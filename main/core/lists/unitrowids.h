@@ -17,12 +17,12 @@ class Database;
 namespace klv::lists {
 
 struct UnitRowQuery {
-    std::string table;              // the quoted table
-    std::string unitColumn;         // the column that names the unit: EXT, CO, EXTCLASS, ACC or PIN
+    std::string table;                // the quoted table
+    std::string unitColumn;           // the column that names the unit: EXT, CO, EXTCLASS, ACC or PIN
     bool emptyCodeTakesNull = false;  // the empty code takes the rows without a unit (cost centres)
-    std::string condition;          // what else a row must meet, over the table's columns
-    Params params;                  // of the condition
-    bool dateOrder = false;         // the list is in DDATE, START order, else in table order
+    std::string condition;            // what else a row must meet, over the table's columns
+    Params params;                    // of the condition
+    bool dateOrder = false;           // the list is in DDATE, START order, else in table order
 };
 
 // The row ids of each code's rows, in the order of codes: a code is matched as a bound parameter
