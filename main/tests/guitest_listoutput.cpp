@@ -1,8 +1,8 @@
 // A saved list leaving the program: exported through the export library loaded by name, printed
 // as a graphic report (to PDF, read back with pdftotext), and printed in character mode to a
 // file destination (against a golden page) or shown in the text preview; the print window's
-// list filter, view styles, sorting, font, margin, page setup and the printer without raw
-// printing.
+// list filter, view styles, sorting, font, column widths, margin, page setup and the printer
+// without raw printing.
 #include "main/core/lists/exporttable.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listcolumns.h"
@@ -472,6 +472,36 @@ TEST_F(ListOutput, ChosenFontGoesToTheGridAndTheReport)
     klv::IniFile ini(bin + "Kalvora.ini");
     EXPECT_EQ(ini.readString("REPORT", "RFontName"), "DejaVu Serif");
     EXPECT_EQ(ini.readInteger("REPORT", "RFontSize"), 11);
+}
+
+TEST_F(ListOutput, GridTakesTheKeptWidthsAndWidensNameColumns)
+{
+    {
+        // The list's profile shows extension names.
+        klv::Database sharedDb(shared);
+        const int profile = klv::lists::createDefaultProfile(sharedDb, "nevek");
+        klv::lists::ColumnView view = klv::lists::ColumnView::natural();
+        view.extn = true;
+        klv::lists::writeColumnView(sharedDb, profile, view);
+        klv::Database lstDb(lst);
+        lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
+        klv::IniFile widths(site + "Repcolw.ini");
+        widths.writeInteger("WIDTH", "DUR", 123);
+        widths.writeInteger("WIDTH", "EXT", 20);
+    }
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        const auto column = [&](const char* caption) {
+            for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c)
+                if (w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                    return c;
+            ADD_FAILURE() << caption;
+            return 0;
+        };
+        EXPECT_EQ(w.DBGrid1->columnWidth(column("Tartam")), 123) << "the width kept for the field";
+        EXPECT_GT(w.DBGrid1->columnWidth(column("Mellék")),
+                  QFontMetrics(w.DBGrid1->font()).horizontalAdvance("[100] Őrző Anna"))
+            << "as wide as the longest name, wider than the width kept";
+    });
 }
 
 TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)
