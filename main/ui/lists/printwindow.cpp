@@ -568,6 +568,9 @@ bool TfrmPrintRep::openList(const std::string& folder, const std::string& table)
         curFolder_ = folder;
         curTable_ = table;
         model_->select({}, "rowid");
+        // Every column as wide as its caption and its first rows' texts, unless a width is kept
+        // for its field.
+        DBGrid1->resizeColumnsToContents();
         readGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
         return true;
     } catch (const std::exception& e) {
