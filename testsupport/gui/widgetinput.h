@@ -3,6 +3,7 @@
 // Events go through the widgets, so the window's wiring runs as it does for the person.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -46,13 +47,25 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
+// Replaces a field's text with keys, as a person does: the old text selected and deleted, the
+// new one typed. The field says "textEdited" at every key; it keeps the focus.
+inline void retype(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    if (field->hasSelectedText())
+        QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
+    if (field->text() != text)
+        ADD_FAILURE() << field->objectName().toStdString() << " shows \"" << field->text().toStdString()
+                      << "\" after typing \"" << text.toStdString() << "\"";
+}
+
 // Replaces a field's text as a person does (into the field, its text selected, typed over) and
 // leaves it with Tab, so that what runs when the field is left runs. Its window must be active.
 inline void typeAndLeave(QLineEdit* field, const QString& text)
 {
     field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    typeText(field, text);
+    retype(field, text);
     QTest::keyClick(field, Qt::Key_Tab);
     if (field->hasFocus())
         ADD_FAILURE() << "the focus did not leave " << field->objectName().toStdString();
@@ -80,6 +93,20 @@ inline void clickRow(QListWidget* list, int row)
     if (list->currentRow() != row)
         ADD_FAILURE() << "the click did not make row " << row << " of " << list->objectName().toStdString()
                       << " current";
+}
+
+// Double-clicks a cell of a view where a person would: on the cell, after the click that
+// makes it current. The view must be shown.
+inline void doubleClickCell(QAbstractItemView* view, const QModelIndex& cell)
+{
+    if (!cell.isValid()) {
+        ADD_FAILURE() << view->objectName().toStdString() << ": no such cell";
+        return;
+    }
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Clicks a tab of a tab bar with the button given: the left one chooses the tab.
