@@ -96,7 +96,6 @@ public:
     void Writelog(std::string_view text);
 
     // Commands.
-    void CalcClick();
     void mnuImpZARKClick();
     void mnuExitClick();
     void mnuSysnewClick();
@@ -190,6 +189,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The re-pricing command: the re-pricing window, then the pricing of the chosen period.
+    void CalcClick();
     void FormCreate();
     void buildMenu();
     void buildToolBar();

@@ -214,7 +214,7 @@ TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
         shown = static_cast<TfrmKpLeir*>(d)->Memo1->toPlainText();
         d->accept();
     });
-    settings.btnRecDefClick();
+    settings.btnRecDef->click();
     EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmKpLeir"});
     EXPECT_TRUE(shown.startsWith(QString::fromStdString(klv::monitorRulers())));
     EXPECT_TRUE(shown.contains("0102 12.03.24 08:17:40")) << shown.toStdString();
@@ -225,7 +225,7 @@ TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
         shown = static_cast<TfrmKpLeir*>(d)->Memo1->toPlainText();
         d->accept();
     });
-    settings.btnRecDefClick();
+    settings.btnRecDef->click();
     EXPECT_EQ(modals.seen().size(), 2u);
     EXPECT_TRUE(shown.endsWith("tele.dat file megnyitási hiba !")) << shown.toStdString();
     EXPECT_NE(notifier.texts().back().find("tele.dat )"), std::string::npos);

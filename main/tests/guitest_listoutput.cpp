@@ -1,7 +1,8 @@
 // A saved list leaving the program: exported through the export library loaded by name, printed
 // as a graphic report (to PDF, read back with pdftotext), and printed in character mode to a
 // file destination (against a golden page) or shown in the text preview; the print window's
-// list filter, margin, page setup and the printer without raw printing.
+// list filter, view styles, sorting, font, margin, page setup and the printer without raw
+// printing.
 #include "main/core/lists/exporttable.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listcolumns.h"
@@ -23,10 +24,15 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -287,20 +293,185 @@ TEST_F(ListOutput, ValueFilterMarginAndOrientationAreKept)
 
         notifier.queueText("12a");
         notifier.queueText(" 15 ");
-        w.marginClick();
+        w.action("mnuMargin")->trigger();
         EXPECT_EQ(notifier.texts().back(), "12a nem egész szám !!!");
 
         w.pageSetupDialog = [](QPrinter& p) {
             p.setPageOrientation(QPageLayout::Landscape);
             return true;
         };
-        w.pageSetup();
+        w.action("mnuPrintSet")->trigger();
         EXPECT_EQ(w.lineWidth(), 135);
     });
     klv::IniFile ini(bin + "Kalvora.ini");
     EXPECT_EQ(ini.readInteger("REPORT", "RMargin"), 15);
     EXPECT_EQ(ini.readString("REPORT", "RPaperOrient"), "L");
     EXPECT_EQ(ini.readInteger("REPORT", "FilterLimit"), 100);
+}
+
+// The names of the lists in the order the details view shows them, and the icons' order.
+std::vector<std::string> detailsOrder(const TfrmPrintRep& w)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < w.lvLists->topLevelItemCount(); ++i)
+        names.push_back(w.lvLists->topLevelItem(i)->text(0).toStdString());
+    return names;
+}
+std::vector<std::string> iconsOrder(const TfrmPrintRep& w)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < w.lvIcons->count(); ++i)
+        names.push_back(w.lvIcons->item(i)->text().toStdString());
+    return names;
+}
+
+void clickHeader(TfrmPrintRep& w, int column)
+{
+    QHeaderView* header = w.lvLists->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+TEST_F(ListOutput, ViewStylesShowTheListsAsIconsOrAList)
+{
+    savedList("cheap", {Call("100", day, 1).withValue(5)}, info("D", 5));
+    struct Style {
+        int key;  // pressed on the view combo
+        int index;
+        bool icons;
+        QListView::ViewMode mode;
+        QListView::Flow flow;  // rows, or columns for the list
+        int iconSize;
+    };
+    const std::vector<Style> styles{
+        {Qt::Key_Home, 0, true, QListView::IconMode, QListView::LeftToRight, 32},
+        {Qt::Key_Down, 1, true, QListView::ListMode, QListView::LeftToRight, 16},
+        {Qt::Key_Down, 2, true, QListView::ListMode, QListView::TopToBottom, 16},
+        {Qt::Key_Down, 3, false, QListView::ListMode, QListView::TopToBottom, 16},
+    };
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        EXPECT_TRUE(w.lvLists->isVisible()) << "details at first";
+        for (const Style& s : styles) {
+            SCOPED_TRACE(s.index);
+            QTest::keyClick(w.cbView, static_cast<Qt::Key>(s.key));
+            EXPECT_EQ(w.cbView->currentIndex(), s.index);
+            EXPECT_EQ(w.lvIcons->isVisible(), s.icons);
+            EXPECT_EQ(w.lvLists->isVisible(), !s.icons);
+            if (s.icons) {
+                EXPECT_EQ(w.lvIcons->viewMode(), s.mode);
+                EXPECT_EQ(w.lvIcons->flow(), s.flow);
+                EXPECT_EQ(w.lvIcons->iconSize().width(), s.iconSize);
+                EXPECT_EQ(iconsOrder(w), (std::vector<std::string>{"anna", "cheap"}));
+            }
+        }
+        // Large icons again; a click on an icon opens that list as a click on its row does.
+        QTest::keyClick(w.cbView, Qt::Key_Home);
+        QListWidgetItem* cheap = w.lvIcons->item(1);
+        QTest::mouseClick(w.lvIcons->viewport(), Qt::LeftButton, {}, w.lvIcons->visualItemRect(cheap).center());
+        EXPECT_EQ(w.currentTable(), "cheap.dbf");
+        EXPECT_TRUE(w.lvLists->topLevelItem(1)->isSelected()) << "both views hold the same selection";
+        EXPECT_TRUE(w.action("btnPrint")->isEnabled());
+    });
+    EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readInteger("REPORT", "iView"), 0);
+    // The next window starts with the style kept.
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        EXPECT_EQ(w.cbView->currentIndex(), 0);
+        EXPECT_TRUE(w.lvIcons->isVisible());
+    });
+}
+
+TEST_F(ListOutput, HeaderClicksSortTheListsOneDirectionForEveryColumn)
+{
+    savedList("[300] Cecil", {Call("100", day, 1).withValue(5)}, info("D", 5));
+    savedList("[100] Zoltan", {Call("100", day, 1).withValue(20)}, info("D", 20));
+    savedList("[200] Anna", {Call("100", day, 1).withValue(1000.5)}, info("D", 1000.5));
+    // Clicks in a row: the column clicked, the order shown and the captions.
+    struct Click {
+        int column;
+        bool nameSort;  // "Sorrend név alapján" checked before the click
+        std::vector<std::string> order;
+        const char* nameCaption;
+        const char* totalCaption;
+    };
+    const std::vector<Click> clicks{
+        // Totals as amounts ("5.00 Ft" before "20.00 Ft"), not as plain text.
+        {3, false, {"[300] Cecil", "[100] Zoltan", "anna", "[200] Anna"}, "Név", "Végösszeg (a-z)"},
+        {3, false, {"[200] Anna", "anna", "[100] Zoltan", "[300] Cecil"}, "Név", "Végösszeg (z-a)"},
+        {0, false, {"[100] Zoltan", "[200] Anna", "[300] Cecil", "anna"}, "Név (a-z)", "Végösszeg"},
+        // By the name after the code: Anna, Cecil, Zoltan, and "anna" without a code.
+        {0, true, {"anna", "[100] Zoltan", "[300] Cecil", "[200] Anna"}, "Név (z-a)", "Végösszeg"},
+    };
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        for (const Click& c : clicks) {
+            SCOPED_TRACE(c.nameCaption + std::string(" ") + c.totalCaption);
+            if (c.nameSort != w.action("mnuNameSort")->isChecked())
+                w.action("mnuNameSort")->trigger();
+            clickHeader(w, c.column);
+            EXPECT_EQ(detailsOrder(w), c.order);
+            EXPECT_EQ(iconsOrder(w), c.order) << "the icons follow";
+            EXPECT_EQ(w.lvLists->headerItem()->text(0).toStdString(), c.nameCaption);
+            EXPECT_EQ(w.lvLists->headerItem()->text(3).toStdString(), c.totalCaption);
+        }
+    });
+    EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readInteger("REPORT", "NameSort"), 1);
+}
+
+TEST_F(ListOutput, ChosenFontGoesToTheGridAndTheReport)
+{
+    const std::string pdf = tmp.path() + "font.pdf";
+    // Answers the font dialog when it comes up: a font, or a cancel.
+    const auto answerFont = [](std::optional<QFont> font) {
+        liststest::whenModal("FontDialog1", [font](QWidget* modal) {
+            auto* dialog = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            if (!font) {
+                dialog->reject();
+                return;
+            }
+            dialog->setCurrentFont(*font);
+            dialog->accept();
+        });
+    };
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        // A family and a style as a person picks them in the dialog's lists: the bold of the
+        // titles has to come from the same style.
+        QFont chosen("DejaVu Serif", 11);
+        chosen.setStyleName("Condensed Italic");
+        answerFont(chosen);
+        w.action("btnFont")->trigger();
+        EXPECT_EQ(w.DBGrid1->font().family(), "DejaVu Serif");
+        EXPECT_EQ(w.DBGrid1->font().pointSize(), 11);
+        EXPECT_FALSE(w.DBGrid1->font().bold());
+        EXPECT_EQ(w.DBGrid1->horizontalHeader()->font().family(), "DejaVu Serif");
+        EXPECT_TRUE(w.DBGrid1->horizontalHeader()->font().bold()) << "the column titles are bold";
+        EXPECT_EQ(QFontInfo(w.DBGrid1->horizontalHeader()->font()).style(), QFont::StyleItalic);
+        EXPECT_TRUE(QFontInfo(w.DBGrid1->horizontalHeader()->font()).bold())
+            << "a bold face is found, not only asked for";
+
+        answerFont(std::nullopt);
+        w.action("mnuFont")->trigger();
+        EXPECT_EQ(w.DBGrid1->font().family(), "DejaVu Serif") << "a cancelled dialog changes nothing";
+
+        w.showGraphicPreview = [&](QPrinter& p, const std::function<void(QPrinter&)>& paint) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            paint(p);
+        };
+        w.action("btnPrew")->trigger();
+    });
+    // The report's rows in the font, its captions in a bold face of the family.
+    const std::vector<std::string> fonts = printtest::pdfFonts(pdf);
+    const auto has = [&](const std::function<bool(const std::string&)>& match) {
+        return std::any_of(fonts.begin(), fonts.end(), match);
+    };
+    EXPECT_TRUE(has([](const std::string& f) { return f == "DejaVuSerifCondensed-Italic"; }))
+        << ::testing::PrintToString(fonts);
+    EXPECT_TRUE(has([](const std::string& f) {
+        return f.rfind("DejaVuSerif", 0) == 0 && f.find("Bold") != std::string::npos;
+    })) << ::testing::PrintToString(fonts);
+    klv::IniFile ini(bin + "Kalvora.ini");
+    EXPECT_EQ(ini.readString("REPORT", "RFontName"), "DejaVu Serif");
+    EXPECT_EQ(ini.readInteger("REPORT", "RFontSize"), 11);
 }
 
 TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)

@@ -149,7 +149,8 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
         ASSERT_TRUE(site.tableExists("munka.dbf"));
     }
 
-    main.CalcClick();  // the window closed without a period: nothing is priced
+    ASSERT_TRUE(enabled(main, "mnuRecalc"));
+    main.action("mnuRecalc")->trigger();  // the window closed without a period: nothing is priced
     EXPECT_TRUE(pricing.calls.empty());
 
     chosen = true;
@@ -175,7 +176,8 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
 
     // A guarded command started while another runs does nothing.
     main.Busy = true;
-    main.CalcClick();
+    ASSERT_TRUE(enabled(main, "mnuRecalc"));
+    main.action("mnuRecalc")->trigger();
     EXPECT_EQ(pricing.calls.size(), 2u);
 }
 

@@ -206,37 +206,42 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     Database(route).execute(R"(INSERT INTO "letolt.db" (SYSID) VALUES ('Helyi'))");
 
     klv::TSysName w(main.settings(), &main);
+    input::showActive(w);
     EXPECT_EQ(w.cmbSites->currentText(), "Helyi");
     EXPECT_EQ(w.cmbTipus->currentText(), "A4200");
     EXPECT_TRUE(w.btnOK->isEnabled());
 
     // The other site: a collection kind outside the known ones shows none; TCP/IP relabels.
-    w.cmbSitesChange(1);
+    input::chooseRow(w.cmbSites, 1);
+    EXPECT_EQ(w.edtSysName->text(), "Budapest");
     EXPECT_EQ(w.rgOnline->checkedId(), -1);
     EXPECT_EQ(w.lblTelszam->text(), "IP cím:");
     EXPECT_TRUE(w.cmbComSpeed->isHidden());
-    w.cmbSitesChange(0);
+    input::chooseRow(w.cmbSites, 0);
+    EXPECT_EQ(w.edtSysName->text(), "Helyi");
 
     // A name in use is refused and the old one comes back.
-    w.edtSysName->setText("Budapest");
-    w.edtSysNameExit();
+    input::typeAndLeave(w.edtSysName, "Budapest");
     EXPECT_EQ(w.edtSysName->text(), "Helyi");
     EXPECT_EQ(notifier.texts().back(), "Ilyen név már létezik : Budapest");
     // A free name is written at once, also into the download schedule of the collection root.
     w.edtRoute->setText(QString::fromStdString(route));
-    w.edtSysName->setText("Központ");
-    w.edtSysNameExit();
+    input::typeAndLeave(w.edtSysName, "Központ");
     EXPECT_TRUE(store.nameExists("Központ"));
     EXPECT_EQ(one(route, R"(SELECT SYSID FROM "letolt.db")"), "Központ");
 
-    // A field that holds no number is reported and nothing is saved.
+    // A field that holds no number is reported and nothing is saved: "OK" leaves the window open.
     w.edtMelImpd->setText("abc");
-    EXPECT_FALSE(w.SaveSite());
+    w.cmbTipus->setCurrentIndex(w.cmbTipus->findText("B100"));
+    w.btnOK->click();
     EXPECT_EQ(notifier.texts().back(), "Hibás numerikus érték : abc");
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(store.byName("Központ"));
+    EXPECT_EQ(store.byName("Központ")->TIPUS, "A4200");
     w.edtMelImpd->setText("2");
     w.edtCoMint->setText("0:01:30");
-    w.cmbTipus->setCurrentIndex(w.cmbTipus->findText("B100"));
-    w.btnOKClick();
+    w.btnOK->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
     const auto r = store.byName("Központ");
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(r->DefMelImpd, 2);

@@ -1,6 +1,7 @@
 // Screenshots of the call-list windows for a person to look at (not a test): a month of calls
 // collected in the listing period window, an extension list made in the detailed-list window and
-// shown in the viewer, the viewer's filter dialog, and the saved-list browser. The PNG files go
+// shown in the viewer, the viewer's filter dialog, the saved-list browser and the print window's
+// list of lists as icons and sorted details. The PNG files go
 // into the folder named by KLV_SHOTS (default: the current folder).
 #include "main/tests/listwindowtesting.h"
 #include "main/ui/lists/listbrowser.h"
@@ -8,15 +9,18 @@
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/periodwindow.h"
+#include "main/ui/lists/printwindow.h"
 #include "main/ui/lists/reportwindow.h"
 
 #include "main/core/lists/reportunits.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -163,6 +167,36 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
     browser.sbProp->click();
     shoot(browser, "browser.png");
     browser.reject();
+
+    // The same lists in the print window, with three more: large and small icons, and the
+    // details by total.
+    const char* more[][2] = {{"[201] Kovács Anna", "E"}, {"[K10] Értékesítés", "D"}, {"[T01] 4561100", "C"}};
+    for (int i = 0; i < 3; ++i) {
+        klv::lists::ListInfo info;
+        info.lt = more[i][1];
+        info.unit = more[i][0];
+        info.ki = klv::DateTime{Date{2024, 3, 1}, {}};
+        info.vi = klv::DateTime{Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
+        info.ne = 1250.5 * (i + 1) * (i + 1);
+        info.rs = 1;
+        savedList(more[i][0], {Call("201", Date{2024, 3, 4}, hms(9, 0)).withValue(info.ne)}, info);
+    }
+    klv::TfrmPrintRep print(settings, nullptr, true);
+    print.resize(1000, 640);
+    print.show();
+    ASSERT_TRUE(liststest::waitFor([&] { return print.lvLists->topLevelItemCount() > 0; }));
+    print.cbView->setCurrentIndex(0);
+    print.lvIcons->item(0)->setSelected(true);
+    print.action("btnProp")->trigger();
+    shoot(print, "print-icons.png");
+    print.cbView->setCurrentIndex(1);
+    shoot(print, "print-smallicons.png");
+    print.cbView->setCurrentIndex(3);
+    QHeaderView* header = print.lvLists->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+    shoot(print, "print-details.png");
+    print.reject();
     w.reject();
 }
 

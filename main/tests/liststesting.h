@@ -46,6 +46,30 @@ struct Call {
 
 inline int hms(int h, int m, int s = 0) { return (h * 60 + m) * 60 + s; }
 
+// Writes a call into a table of the call-record or the call-list layout: every field of the call,
+// no date for a summary row; with markOo the list layout's OO holds the mark as OFFICIAL does.
+inline void insertCall(klv::Database& db, const std::string& table, const Call& c, bool markOo = false)
+{
+    db.execute("INSERT INTO " + klv::quoteIdent(table)
+                   + " (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, PIN, ACC, EXTCLASS, NOD"
+                   + (markOo ? ", OO" : "")
+                   + ") VALUES (:ext, :d, :start, :dur, :called, :co, :val, :dk, :off, :pin, :acc, :cls, :nod"
+                   + (markOo ? ", :off" : "") + ")",
+               {{"ext", c.ext},
+                {"d", c.date.isValid() ? klv::Value(c.date) : klv::Value()},
+                {"start", c.start},
+                {"dur", c.dur},
+                {"called", c.called},
+                {"co", c.co},
+                {"val", c.value},
+                {"dk", c.dk},
+                {"off", c.official},
+                {"pin", c.pin},
+                {"acc", c.acc},
+                {"cls", c.extclass},
+                {"nod", c.nod}});
+}
+
 class ListSite : public ::testing::Test {
 protected:
     klv::testing::TempFolder tmp;
@@ -83,22 +107,7 @@ protected:
         klv::Database db(dat);
         if (!db.tableExists(table))
             CHKDB_MUNKA(dat.c_str(), table.c_str(), false);
-        db.execute("INSERT INTO " + klv::quoteIdent(table)
-                       + " (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, PIN, ACC, EXTCLASS, NOD) VALUES "
-                         "(:ext, :d, :start, :dur, :called, :co, :val, :dk, :off, :pin, :acc, :cls, :nod)",
-                   {{"ext", c.ext},
-                    {"d", c.date},
-                    {"start", c.start},
-                    {"dur", c.dur},
-                    {"called", c.called},
-                    {"co", c.co},
-                    {"val", c.value},
-                    {"dk", c.dk},
-                    {"off", c.official},
-                    {"pin", c.pin},
-                    {"acc", c.acc},
-                    {"cls", c.extclass},
-                    {"nod", c.nod}});
+        insertCall(db, table, c);
     }
 
     // A trunk port (current version) in a trunk group with an area prefix and a service package.

@@ -80,19 +80,7 @@ protected:
         CHKDB_GYUJTOK(lst.c_str(), (name + ".dbf").c_str(), true);
         klv::Database db(lst);
         for (const Call& c : calls)
-            db.execute("INSERT INTO " + klv::quoteIdent(name + ".dbf")
-                           + " (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, OO, PIN) VALUES (:ext, :d, "
-                             ":start, :dur, :called, :co, :val, :dk, :off, :off, :pin)",
-                       {{"ext", c.ext},
-                        {"d", c.date.isValid() ? klv::Value(c.date) : klv::Value()},
-                        {"start", c.start},
-                        {"dur", c.dur},
-                        {"called", c.called},
-                        {"co", c.co},
-                        {"val", c.value},
-                        {"dk", c.dk},
-                        {"off", c.official},
-                        {"pin", c.pin}});
+            insertCall(db, name + ".dbf", c, true);
         klv::lists::writeListInfo(db, name + ".db", info);
         if (!units.empty()) {
             std::FILE* f = std::fopen((lst + name + ".txt").c_str(), "wb");

@@ -56,6 +56,25 @@ inline std::vector<std::string> pdfLines(const std::string& pdf)
     return lines;
 }
 
+// The names of the fonts a PDF embeds, as pdffonts lists them (the subset prefix cut off).
+inline std::vector<std::string> pdfFonts(const std::string& pdf)
+{
+    const std::string command = "pdffonts '" + pdf + "' 2>/dev/null | tail -n +3 | cut -d' ' -f1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::vector<std::string> fonts;
+    char buf[512];
+    while (pipe && fgets(buf, sizeof buf, pipe.get())) {
+        std::string name(buf);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        if (const size_t plus = name.find('+'); plus != std::string::npos)
+            name.erase(0, plus + 1);
+        if (!name.empty())
+            fonts.push_back(name);
+    }
+    return fonts;
+}
+
 // Pages of a PDF as pdfinfo counts them.
 inline int pdfPages(const std::string& pdf)
 {

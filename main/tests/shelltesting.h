@@ -7,6 +7,7 @@
 #include "main/app/mainwindow.h"
 #include "main/app/startup.h"
 #include "main/core/calls/datamodule.h"
+#include "main/tests/widgetinput.h"
 #include "main/ui/users/logindialog.h"
 
 #include "common/clock.h"
@@ -32,46 +33,7 @@
 
 namespace shelltest {
 
-// Answers the modal dialogs that open, in order: each handler gets the next dialog. A dialog
-// that opens when no handler is left is rejected, so that no test waits for a person.
-class ModalScript : public QObject {
-public:
-    ModalScript()
-    {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-        timer_.start();
-    }
-
-    void then(std::function<void(QDialog*)> handler) { handlers_.push_back(std::move(handler)); }
-    // The object names of the dialogs seen, in order.
-    const std::vector<std::string>& seen() const { return seen_; }
-    size_t pending() const { return handlers_.size(); }
-
-private:
-    void poll()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || handled_.count(dialog))
-            return;
-        handled_.insert(dialog);
-        // A later dialog may be made at the same address.
-        QObject::connect(dialog, &QObject::destroyed, this, [this, dialog] { handled_.erase(dialog); });
-        seen_.push_back(dialog->objectName().toStdString());
-        if (handlers_.empty()) {
-            dialog->reject();
-            return;
-        }
-        auto handler = std::move(handlers_.front());
-        handlers_.pop_front();
-        handler(dialog);
-    }
-
-    QTimer timer_;
-    std::deque<std::function<void(QDialog*)>> handlers_;
-    std::set<QDialog*> handled_;
-    std::vector<std::string> seen_;
-};
+using input::ModalScript;
 
 class PricingStandIn : public klv::Pricing {
 public:

@@ -68,22 +68,7 @@ protected:
     void collected(const Call& c)
     {
         klv::Database db(site);
-        db.execute("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, OO, PIN, ACC, "
-                   "EXTCLASS, NOD) VALUES (:ext, :d, :start, :dur, :called, :co, :val, :dk, :off, :off, :pin, :acc, "
-                   ":cls, :nod)",
-                   {{"ext", c.ext},
-                    {"d", c.date},
-                    {"start", c.start},
-                    {"dur", c.dur},
-                    {"called", c.called},
-                    {"co", c.co},
-                    {"val", c.value},
-                    {"dk", c.dk},
-                    {"off", c.official},
-                    {"pin", c.pin},
-                    {"acc", c.acc},
-                    {"cls", c.extclass},
-                    {"nod", c.nod}});
+        liststest::insertCall(db, "gyujto.dbf", c, true);
     }
 
     ListRequest request(UnitKind kind, std::vector<ReportUnit> units)

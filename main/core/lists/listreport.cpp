@@ -47,8 +47,7 @@ public:
         const QRect area = p_.viewport();
         pageWidth_ = area.width();
         pageHeight_ = area.height();
-        bold_ = r.font;
-        bold_.setBold(true);
+        bold_ = boldFont(r.font);
         p_.setFont(r.font);
         lineHeight_ = QFontMetricsF(r.font, &device).height() * 1.25;
         left_ = r.leftMarginMm * dpmm_;
@@ -275,6 +274,14 @@ std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, c
         left += columns[i].width + 2;
     }
     return columns;
+}
+
+QFont boldFont(const QFont& font)
+{
+    QFont bold = font;
+    bold.setStyleName(QString());
+    bold.setBold(true);
+    return bold;
 }
 
 bool paintListReport(QPagedPaintDevice& device, const ListReport& report)

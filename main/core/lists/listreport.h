@@ -65,6 +65,10 @@ struct ReportColumn {
 std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, const std::vector<bool>& visible,
                                         double pageWidthMm, int leftMarginMm, int correctPercent);
 
+// The bold face of a font. A style chosen by name ("Condensed Italic") would keep the font
+// from turning bold, so the bold face is asked for by weight, slant and width instead.
+QFont boldFont(const QFont& font);
+
 // Paints the report on the device's pages (a printer or a PDF writer); false when painting could
 // not start.
 bool paintListReport(QPagedPaintDevice& device, const ListReport& report);

@@ -2,9 +2,13 @@
 // shown as a tree, the navigation, a saved list opened again, the cost-limit calculation and
 // its questions before anything is emptied; character-mode printing to a raw file and its
 // preview, the column chooser and font kept over a new window, the charts in the statistics
-// window, the invoicing hand-over to its plug-in. With KLV_SHOTS set, screenshots go to that folder.
+// window, the invoicing hand-over to its plug-in. The window's own dialogs open modally and are
+// answered there, as a person answers them. scripts/screenshots.sh saves the window and its
+// dialogs as pictures.
 
 #include "cumulativetesting.h"
+
+#include "main/tests/widgetinput.h"
 
 #include "main/core/cumulative/costlimittable.h"
 #include "main/core/settings/mainsettings.h"
@@ -32,6 +36,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace klv;
@@ -72,6 +77,15 @@ protected:
     }
 
     static QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(name); }
+    static QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); }
+
+    // The month picker of the cost-limit calculation answered with March.
+    static void pickMarch(QDialog* picker)
+    {
+        ASSERT_EQ(picker->objectName(), "HoSelForm");
+        input::chooseRow(picker->findChild<QComboBox*>("HonapCB"), 2);
+        button(picker, "btnOK")->click();
+    }
 
     // A raw file's lines, decoded from the OEM code page by Python; fails unless every line
     // ends in CR LF.
@@ -114,12 +128,6 @@ protected:
                 return c;
         return -1;
     }
-
-    static void shot(QWidget* w, const char* name)
-    {
-        if (const char* dir = std::getenv("KLV_SHOTS"))
-            w->grab().save(QString::fromUtf8(dir) + "/" + name);
-    }
 };
 
 TEST_F(ListWindow, CostCentreListAsATreeAndItsNavigation)
@@ -140,7 +148,6 @@ TEST_F(ListWindow, CostCentreListAsATreeAndItsNavigation)
     EXPECT_TRUE(grid->model()->index(1, 1).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(grid->model()->index(2, 1).data(Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(action(w, "mnuKKRT")->isEnabled());
-    shot(w, "cumulative-tree.png");
 
     grid->setCurrentIndex(grid->model()->index(0, 0));  // K_1
     action(w, "mnuStepIn")->trigger();
@@ -172,8 +179,13 @@ TEST_F(ListWindow, CostLimitMonthsAndQuestionsBeforeEmptying)
     auto* w = new TfrmGongy(settings);
     w->show();
     action(w, "mnuDeptExt")->trigger();
-    w->askMonth = [](int) { return 3; };
+    input::ModalScript modals;
+    modals.then([](QDialog* d) { button(d, "btnCancel")->click(); });
+    action(w, "mnuKKRT")->trigger();  // cancelled: nothing recorded, the list stays
+    EXPECT_FALSE(w->findChild<QTableView*>("DBGrid2")->isVisible());
+    modals.then(pickMarch);
     action(w, "mnuKKRT")->trigger();
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"HoSelForm", "HoSelForm"}));
     auto* budget = w->findChild<QTableView*>("DBGrid2");
     ASSERT_TRUE(budget->isVisible());
     const int rows = budget->model()->rowCount();
@@ -182,7 +194,6 @@ TEST_F(ListWindow, CostLimitMonthsAndQuestionsBeforeEmptying)
     // A budget typed into the grid: months above it turn red.
     ASSERT_TRUE(budget->model()->setData(budget->model()->index(3, 14), "100", Qt::EditRole));
     EXPECT_EQ(CostLimitTable(db).rows()[3].yearlyBudget, 100);
-    shot(w, "cumulative-budget.png");
 
     // "Új táblázat" and the month resets ask first; No leaves the table as it was.
     notifier.queueButton(MsgButton::No);
@@ -208,25 +219,38 @@ TEST_F(ListWindow, FilterAndSettingsDialogs)
     w->show();
     action(w, "mnuDeptExt")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
-    w->showFilter = [](TSetGongyFilt& f) {
-        f.values.back()->setText("1000");
-        f.operators.back()->setCurrentText(">");
-    };
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* f = qobject_cast<TSetGongyFilt*>(d);
+        ASSERT_TRUE(f);
+        QTest::keyClicks(f->values.back(), "1000");
+        input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
+        button(f, "btnOk")->click();
+    });
     action(w, "mnuFilter")->trigger();
     EXPECT_TRUE(action(w, "mnuFilter")->isChecked());
     EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"K_2", "102", "++++++++"}));
-    w->showFilter = [](TSetGongyFilt& f) { f.findChild<QPushButton*>("btnClear")->click(); };
+    modals.then([](QDialog* f) {
+        button(f, "btnClear")->click();
+        button(f, "btnOk")->click();
+    });
     action(w, "mnuFilter")->trigger();
     EXPECT_FALSE(action(w, "mnuFilter")->isChecked());
     EXPECT_EQ(grid->model()->rowCount(), 8);
 
     // A new profile named in the settings: its row, its site rows; mobile calls left out.
-    w->showSetup = [](TGongySetup& s) {
-        s.cbProfil->setEditText("Csak vezetékes");
-        s.chkMob->setChecked(false);
-        s.lbSystems->selectAll();
-    };
+    modals.then([](QDialog* d) {
+        auto* s = qobject_cast<TGongySetup*>(d);
+        ASSERT_TRUE(s);
+        s->cbProfil->lineEdit()->selectAll();
+        input::typeText(s->cbProfil->lineEdit(), "Csak vezetékes");
+        ASSERT_TRUE(s->chkMob->isChecked());
+        s->chkMob->click();
+        button(s, "btnSysSelAll")->click();
+        button(s, "btnOk")->click();
+    });
     action(w, "mnuOptions")->trigger();
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"SetGongyFilt", "SetGongyFilt", "GongySetup"}));
     Database sharedDb(shared);
     const auto p = findCumulativeProfile(sharedDb, "Csak vezetékes");
     ASSERT_TRUE(p);
@@ -245,12 +269,16 @@ TEST_F(ListWindow, PrintedPerCostCentreToPdf)
     auto* w = new TfrmGongy(settings);
     w->show();
     action(w, "mnuDeptExt")->trigger();
-    action(w, "mnuSepar")->setChecked(true);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    action(w, "mnuSepar")->trigger();
+    ASSERT_TRUE(action(w, "mnuSepar")->isChecked());
     const std::string pdf = tmp.path() + "list.pdf";
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    w->printTo(printer);
+    // The printer dialog answered with printing into a PDF file.
+    w->printDialog = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    action(w, "mnuPrint")->trigger();
     const auto run = klv::testing::runPython("import subprocess, sys\n"
                                              "print(subprocess.run(['pdftotext', '-layout', sys.argv[1], '-'], "
                                              "capture_output=True, text=True).stdout)\n",
@@ -330,13 +358,16 @@ TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
 
     // The preview shows the same lines after two blanks; its print sends what it shows.
     std::string shown;
-    w->showCharPreview = [&](TfrmCharPrev& preview) {
-        shown = preview.text();
-        shot(&preview, "cumulative-charpreview.png");
-        QTest::mouseClick(preview.findChild<QPushButton*>("btnPrint"), Qt::LeftButton);
-    };
+    input::ModalScript modals;
+    modals.then([&](QDialog* d) {
+        auto* preview = qobject_cast<TfrmCharPrev*>(d);
+        ASSERT_TRUE(preview);
+        shown = preview->text();
+        QTest::mouseClick(button(preview, "btnPrint"), Qt::LeftButton);
+    });
     std::filesystem::remove(raw);
     action(w, "mnuPreview")->trigger();
+    EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmCharPrev"});
     EXPECT_EQ(shown.substr(0, shown.find('\n', shown.find("Idöszak"))),
               "  \n  \n  Összesitett lista. Idöszak: 2024.03.01 - 2024.03.31 23:59:59");
     const std::vector<std::string> previewed = oemLines(raw);
@@ -349,6 +380,7 @@ TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
     w->rawJob = [](const QPrinter&) { return std::make_unique<DocumentsOnlyJob>(); };
     action(w, "mnuPrint")->trigger();
     action(w, "mnuPreview")->trigger();
+    EXPECT_EQ(modals.seen().size(), 1u) << "no preview without raw printing";
     ASSERT_EQ(notifier.texts().size(), 2u);
     EXPECT_EQ(notifier.texts()[0], "Nyomtató hiba! Irodai lézer Közvetlen karakteres nyomtatás nem támogatott.");
     EXPECT_FALSE(std::filesystem::exists(raw));
@@ -365,24 +397,26 @@ TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
     action(w, "mnuExt")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
     ASSERT_GE(columnOf(grid, "Név"), 0);
-    // "Név" hidden and "Darab" moved to the front by the chooser's own commands.
-    w->showColumns = [](TfrmSetField& chooser) {
-        auto* list = chooser.findChild<QListWidget*>("lbFields");
-        list->setCurrentRow(list->row(list->findItems("Név", Qt::MatchExactly).front()));
-        chooser.toggleCurrent();
-        list->setCurrentRow(list->row(list->findItems("Darab", Qt::MatchExactly).front()));
-        while (list->currentRow() > 0)
-            chooser.moveUp();
-        return true;
-    };
+    // "Név" hidden with the space bar and "Darab" moved to the front with the Up button.
+    input::ModalScript modals;
+    modals.then([](QDialog* chooser) {
+        auto* list = chooser->findChild<QListWidget*>("lbFields");
+        input::clickRow(list, list->row(list->findItems("Név", Qt::MatchExactly).front()));
+        QTest::keyClick(list, Qt::Key_Space);
+        input::clickRow(list, list->row(list->findItems("Darab", Qt::MatchExactly).front()));
+        for (int steps = list->count(); steps > 0 && list->currentRow() > 0; --steps)
+            button(chooser, "btnUp")->click();
+        button(chooser, "btnOk")->click();
+    });
     action(w, "mnuColumns")->trigger();
     EXPECT_EQ(columnOf(grid, "Név"), -1);
     EXPECT_EQ(columnOf(grid, "Darab"), 0);
-    w->showColumns = [](TfrmSetField& chooser) {
-        chooser.showAll(true);
-        return false;  // cancelled: nothing changes
-    };
+    modals.then([](QDialog* chooser) {
+        button(chooser, "btnShowAll")->click();
+        button(chooser, "btnCancel")->click();  // cancelled: nothing changes
+    });
     action(w, "mnuColumns")->trigger();
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmSetField", "frmSetField"}));
     EXPECT_EQ(columnOf(grid, "Név"), -1);
 
     w->askFont = [](const QFont& preset) {
@@ -417,9 +451,15 @@ TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
     auto* grid = w->findChild<QTableView*>("DBGrid1");
     grid->setCurrentIndex(grid->model()->index(0, 0));  // 101 Anna
     statistics::StatChart chart;
-    w->showStatistic = [&](TStatistic& s) {
-        chart = s.chartData();
-        shot(&s, "cumulative-chart.png");
+    input::ModalScript modals;
+    // The statistics window opens with the chart; it is read and closed.
+    const auto readChart = [&] {
+        modals.then([&](QDialog* d) {
+            auto* s = qobject_cast<TStatistic*>(d);
+            ASSERT_TRUE(s);
+            chart = s->chartData();
+            s->close();
+        });
     };
     auto values = [&](size_t series) {
         std::string out;
@@ -428,6 +468,7 @@ TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
         return chart.series.at(series).legend + ": " + out;
     };
 
+    readChart();
     action(w, "mnuVal1")->trigger();
     EXPECT_EQ(chart.heading, "Egység: Anna");
     EXPECT_EQ(chart.subTitle, "Hivásirányok értékeloszlása");
@@ -438,6 +479,7 @@ TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
     EXPECT_EQ(values(0), "Anna: 100 0 50 0 0 ");
 
     // Every shown row, the total too; durations in seconds, without the devices' balance.
+    readChart();
     action(w, "mnuDur2")->trigger();
     EXPECT_EQ(chart.heading, "");
     EXPECT_EQ(chart.subTitle, "Hivásirányok tartameloszlása");
@@ -445,8 +487,10 @@ TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
     EXPECT_EQ(values(0), "Anna: 600 0 3700 0 ");
     EXPECT_EQ(values(1), "Béla: 0 0 0 90000 ");
     EXPECT_EQ(values(3), "Mind összesen: 645 0 3700 90000 ");
+    readChart();
     action(w, "mnuDar2")->trigger();
     EXPECT_EQ(values(3), "Mind összesen: 2 0 1 1 ");
+    EXPECT_EQ(modals.seen().size(), 3u);
     w->close();
     QApplication::processEvents();
 }
@@ -469,6 +513,46 @@ TEST_F(ListWindow, OnlineInvoicingHandsEveryCostCentreToItsPlugIn)
     EXPECT_EQ(readFile(shared + "standin-calls.txt"),
               "ExpSzla K_1 4 0 45352.00000 45382.99999\nExpSzla K_11 4 0 45352.00000 45382.99999\n"
               "ExpSzla K_2 4 0 45352.00000 45382.99999\n");
+    w->close();
+    QApplication::processEvents();
+}
+
+// Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(ListWindow, DISABLED_Screenshot)
+{
+    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    const auto shoot = [dir](QWidget& w, const char* name) {
+        QTest::qWait(100);
+        w.grab().save(QString::fromUtf8(dir) + "/" + name);
+    };
+    IniFile(settings.ExeDir + kIniFileName).writeBool("REPORT", "PrintGraph", false);
+    auto* w = new TfrmGongy(settings);
+    w->resize(1100, 600);
+    w->show();
+    action(w, "mnuDeptExt")->trigger();
+    shoot(*w, "cumulative-tree.png");
+    input::ModalScript modals;
+    modals.then(pickMarch);
+    action(w, "mnuKKRT")->trigger();
+    shoot(*w, "cumulative-budget.png");
+
+    action(w, "mnuExt")->trigger();
+    w->rawJob = [&](const QPrinter&) { return fileRawPrintJob(tmp.path() + "raw.prn"); };
+    modals.then([&](QDialog* preview) {
+        shoot(*preview, "cumulative-charpreview.png");
+        preview->reject();
+    });
+    action(w, "mnuPreview")->trigger();
+    auto* grid = w->findChild<QTableView*>("DBGrid1");
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    modals.then([&](QDialog* chart) {
+        shoot(*chart, "cumulative-chart.png");
+        chart->reject();
+    });
+    action(w, "mnuVal1")->trigger();
+    EXPECT_EQ(modals.seen(), (std::vector<std::string>{"HoSelForm", "frmCharPrev", "Statistic"}));
     w->close();
     QApplication::processEvents();
 }

@@ -124,21 +124,7 @@ protected:
         CHKDB_GYUJTOK(site.c_str(), table.c_str(), true);
         Database db(site);
         for (const Call& c : calls)
-            db.execute("INSERT INTO " + quoteIdent(table)
-                           + " (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, DK, OFFICIAL, PIN, ACC, EXTCLASS) "
-                             "VALUES (:ext, :d, :start, :dur, :called, :co, :val, :dk, :off, :pin, :acc, :cls)",
-                       {{"ext", c.ext},
-                        {"d", c.date},
-                        {"start", c.start},
-                        {"dur", c.dur},
-                        {"called", c.called},
-                        {"co", c.co},
-                        {"val", c.value},
-                        {"dk", c.dk},
-                        {"off", c.official},
-                        {"pin", c.pin},
-                        {"acc", c.acc},
-                        {"cls", c.extclass}});
+            liststest::insertCall(db, table, c);
     }
 
     // CALLED of the rows a choice keeps.

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -52,8 +54,7 @@ protected:
 TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
 {
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
-    w.show();
-    QApplication::processEvents();
+    input::showActive(w);
     const std::string site = settings().CurSysName;
     EXPECT_THAT(nodeTexts(w), ::testing::ElementsAre(site + " (1)", "Kimenő (3)", "Mobil (0)"))
         << "a port with an older version counts twice until its group is listed";
@@ -61,11 +62,11 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
     w.TreeView1->setCurrentItem(w.groupItem(1));
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 2);
     EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (2)");
-    w.setView(3);
+    input::chooseRow(w.cbView, 3);
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "010001");
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(2), "Mért");
     EXPECT_EQ(w.ListView1->topLevelItem(1)->text(3), "0:00:10");
-    w.setView(2);
+    input::chooseRow(w.cbView, 2);
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "[010001] 1234");
 
     // A group never goes below its own descendant; a drop on an item makes a child.
@@ -81,30 +82,31 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
     EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (1)");
 
     // Only an empty leaf can go.
-    w.enterSide(TfrmCoGroup::Side::Tree);
+    w.TreeView1->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(w.side(), TfrmCoGroup::Side::Tree);
     w.TreeView1->setCurrentItem(w.groupItem(1));
-    EXPECT_FALSE(w.deleteEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("mnuDel")->isEnabled());
     w.TreeView1->setCurrentItem(w.groupItem(0));
-    EXPECT_FALSE(w.deleteEnabled()) << "group 0 has a child and a port";
+    EXPECT_FALSE(w.findChild<QAction*>("mnuDel")->isEnabled()) << "group 0 has a child and a port";
 
     // The search finds the text as typed: "_" is no wildcard.
     w.ed_find->setText("5_6");
-    w.btnFindClick();
+    w.btnFind->click();
     EXPECT_EQ(w.selectedGroup(), 1);
     ASSERT_EQ(w.selectedPorts().size(), 1u);
     EXPECT_EQ(w.selectedPorts()[0], "010002");
-    w.ed_find->setText("nincs");
-    w.btnFindClick();
+    w.ed_find->clear();
+    QTest::keyClicks(w.ed_find, "nincs");
+    QTest::keyClick(w.ed_find, Qt::Key_Return);
     EXPECT_THAT(notifier.texts(), ::testing::ElementsAre("Nincs ilyen egység: nincs"));
 }
 
 TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
 {
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
-    w.show();
-    QApplication::processEvents();
+    input::showActive(w);
     w.TreeView1->setCurrentItem(w.groupItem(2));
-    w.enterSide(TfrmCoGroup::Side::Tree);
+    w.TreeView1->setFocus(Qt::MouseFocusReason);
     shelltest::ModalScript modals;
     modals.then([](QDialog* d) {
         auto* dialog = static_cast<klv::TfrmCoGrpName*>(d);
@@ -116,7 +118,8 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
         dialog->cbSzolg->setCurrentIndex(dialog->cbSzolg->findText("Üzleti"));
         dialog->btnOk->click();
     });
-    w.mnuNewClick();
+    w.findChild<QAction*>("mnuNew")->trigger();
+    EXPECT_EQ(modals.seen().size(), 1u);
     EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT "parent" || '/' || "id_szolg" FROM "cogrp.db" WHERE "id" = 3)"),
               "-1/2");
     EXPECT_EQ(w.selectedGroup(), 3);
@@ -134,21 +137,20 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
 TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
 {
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
-    w.show();
-    QApplication::processEvents();
+    input::showActive(w);
     const std::string file = tmp.path() + "cogrp.txt";
     ASSERT_TRUE(klv::writeFileAtomic(file, "id;parent;name\r\n0;-1;Gyökér\r\n1;2;A\r\n2;1;B\r\n"));
     mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
     notifier.queueText(";");
-    w.enterSide(TfrmCoGroup::Side::Tree);
-    w.mnuImportClick();
+    w.TreeView1->setFocus(Qt::MouseFocusReason);
+    w.findChild<QAction*>("mnuImport")->trigger();
     ASSERT_EQ(notifier.texts().size(), 1u);
     EXPECT_EQ(notifier.texts()[0], "Egy csoport nem kerülhet a saját ága alá: 1, 2");
     EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT COUNT(*) FROM "cogrp.db")"), "3") << "the table as it was";
 
     ASSERT_TRUE(klv::writeFileAtomic(file, "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;1;B\r\n"));
     notifier.queueText(";");
-    w.mnuImportClick();
+    w.findChild<QAction*>("mnuImport")->trigger();
     EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT group_concat("name") FROM "cogrp.db")"), "Gyökér,A,B");
     EXPECT_EQ(w.TreeView1->topLevelItem(0)->child(0)->child(0)->data(0, Qt::UserRole).toInt(), 2);
 }
@@ -161,11 +163,10 @@ TEST_F(TrunkGroupWindow, DISABLED_Screenshot)
         GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
     w.resize(760, 400);
-    w.show();
-    QApplication::processEvents();
+    input::showActive(w);
     w.TreeView1->expandAll();
     w.TreeView1->setCurrentItem(w.groupItem(1));
-    w.setView(3);
+    input::chooseRow(w.cbView, 3);
     QApplication::processEvents();
     w.grab().save(QString::fromUtf8(dir) + "/trunkgroups.png");
 }

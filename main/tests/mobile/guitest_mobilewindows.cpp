@@ -4,6 +4,8 @@
 
 #include "main/tests/mobile/mobilewindowtesting.h"
 
+#include "main/tests/widgetinput.h"
+
 #include "main/ui/mobile/deviceregisterwindow.h"
 #include "main/ui/mobile/mobilelistwindow.h"
 #include "main/ui/mobile/pannonimportwindow.h"
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -116,12 +119,13 @@ TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)
     item("30 333 3333", at(2026, 5, 2, 10, 0), "1", 1);
 
     TfrmMobEszkoz window(settings);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.lbEszkoz->count(), 2);
     EXPECT_FALSE(window.btnNew->isEnabled());
     EXPECT_FALSE(window.btnModif->isEnabled());
 
-    window.lbEszkoz->setCurrentRow(1);
-    window.lbEszkozClick();
+    input::clickRow(window.lbEszkoz, 1);
     EXPECT_TRUE(window.rbPin->isChecked());
     EXPECT_EQ(window.cbTulaj->currentIndex(), 0);  // the owner is gone: "--- Nincs ---"
     EXPECT_EQ(window.edHivoszam->text(), "30 222 2222");
@@ -144,8 +148,7 @@ TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)
     window.btnNew->click();
     EXPECT_EQ(devices().back(), (std::vector<std::string>{"30 444 4444", "100", "M", "I"}));
 
-    window.lbEszkoz->setCurrentRow(0);
-    window.lbEszkozClick();
+    input::clickRow(window.lbEszkoz, 0);
     window.btnDelete->click();
     EXPECT_EQ(window.lbEszkoz->count(), 2);
     EXPECT_EQ(devices().size(), 2u);
@@ -179,9 +182,10 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     window.tcMobList->setCurrentIndex(6);
     EXPECT_EQ(window.grdMobList->rowCount(), 2);
     EXPECT_EQ(window.cbOrder->count(), 3);
-    window.cbOrder->setCurrentIndex(2);
-    window.rbDescending->setChecked(true);
-    window.cbOrderChange();
+    // Ordered by the net amount (the third choice, picked with the arrow keys), then descending.
+    input::chooseRow(window.cbOrder, 2);
+    EXPECT_EQ(window.grdMobList->item(0, 0)->text(), "Hívás");
+    window.rbDescending->click();
     EXPECT_EQ(window.grdMobList->item(0, 0)->text(), "Adat & net");
 
     std::string proposed;

@@ -3,6 +3,8 @@
 // files go into the folder named by KLV_SHOTS (default: the current folder).
 #include "main/tests/mobile/mobilewindowtesting.h"
 
+#include "main/tests/widgetinput.h"
+
 #include "main/ui/mobile/deviceregisterwindow.h"
 #include "main/ui/mobile/mobilelistwindow.h"
 #include "main/ui/mobile/tmobilimportwindow.h"
@@ -59,8 +61,9 @@ TEST_F(MobileShots, Windows)
     import.grab().save(QString::fromStdString(shotFolder() + "mobile_import.png"));
 
     klv::TfrmMobEszkoz reg(settings);
-    reg.lbEszkoz->setCurrentRow(0);
-    reg.lbEszkozClick();
+    reg.show();
+    QApplication::processEvents();
+    input::clickRow(reg.lbEszkoz, 0);
     save(reg, "mobile_devices.png");
 
     klv::TfrmMobList list(settings);

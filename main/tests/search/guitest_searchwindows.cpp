@@ -4,6 +4,7 @@
 // question, and a stay's room kept until its deletion is confirmed. scripts/screenshots.sh saves
 // the windows as pictures.
 #include "main/tests/listwindowtesting.h"
+#include "main/tests/widgetinput.h"
 
 #include "common/clock.h"
 #include "main/core/lists/savedlists.h"
@@ -218,9 +219,7 @@ TEST_F(SearchWindows, HotelRoomsAndTheirStayList)
     child<QPushButton>(w, "btnDelete")->click();
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"hotel13.db\""), "1");
 
-    auto* rooms = child<QListWidget>(w, "lbRooms");
-    rooms->setCurrentRow(0);
-    w.lbRoomsClick();
+    input::clickRow(child<QListWidget>(w, "lbRooms"), 0);
     child<QPushButton>(w, "btnList")->click();
     EXPECT_TRUE(w.ListMade);
     EXPECT_EQ(w.ListFileName.substr(0, 8), "Room_12_");
@@ -284,8 +283,7 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
 
     klv::THotelForm hotel(settings);
     hotel.show();
-    hotel.findChild<QListWidget*>("lbRooms")->setCurrentRow(1);
-    hotel.lbRoomsClick();
+    input::clickRow(hotel.findChild<QListWidget*>("lbRooms"), 1);
     shoot(hotel, "hotel.png");
     klv::Clock::setNow(std::nullopt);
 }

@@ -674,10 +674,7 @@ void TfrmGongy::mnPreviewClickChar()
         if (!job->begin(windowTitle().toStdString()) || !job->write(lists::previewTextToPrinter(text)) || !job->end())
             showError(word("@cPrnError") + "\n" + job->errorText());
     };
-    if (showCharPreview)
-        showCharPreview(window);
-    else
-        window.exec();
+    window.exec();
 }
 
 void TfrmGongy::mnuColumnsClick()
@@ -689,8 +686,7 @@ void TfrmGongy::mnuColumnsClick()
     for (const ViewField& f : viewFields_)
         if (isListColumn(f.name))
             chooser.FillList(listFieldCaption(f.name), f.name, f.visible);
-    const bool ok = showColumns ? showColumns(chooser) : chooser.exec() == QDialog::Accepted;
-    if (!ok)
+    if (chooser.exec() != QDialog::Accepted)
         return;
     std::vector<std::pair<std::string, bool>> chosen;
     for (int i = 0; i < chooser.count(); ++i) {
@@ -767,10 +763,7 @@ void TfrmGongy::chartClick(bool everyRow, ChartValue value)
         chart.heading = word("@cChartTopTit1") + " " + rows.front()->nev;
     chart.subTitle = word(value == ChartValue::Duration ? "@cChartBotTit2" : "@cChartBotTit1");
     window.showChart();
-    if (showStatistic)
-        showStatistic(window);
-    else
-        window.exec();
+    window.exec();
     if (everyRow && listModel_->rowCount() > 0)
         DBGrid1->setCurrentIndex(listModel_->index(0, 0));
 }
@@ -853,10 +846,7 @@ void TfrmGongy::mnuExtractAllClick()
 void TfrmGongy::mnuFilterClick()
 {
     TSetGongyFilt dialog(this);
-    if (showFilter)
-        showFilter(dialog);
-    else
-        dialog.exec();
+    dialog.exec();
     view_.setFilter(dialog.condition());
     actions_["mnuFilter"]->setChecked(!view_.filter().empty());
     reshow();
@@ -867,11 +857,7 @@ void TfrmGongy::mnuOptionsClick()
     TGongySetup dialog(*shared_, *site_, settings_, this);
     dialog.ProfileName = gongy_.defaultProfile;
     dialog.setSwitches(gongy_.subscriptionFees, gongy_.feeSource, gongy_.roundNet, valuedCallsOnly_);
-    if (showSetup) {
-        dialog.FormActivate();
-        showSetup(dialog);
-    } else
-        dialog.exec();
+    dialog.exec();
     dialog.FormClose();
     gongy_.defaultProfile = dialog.ProfileName;
     gongy_.subscriptionFees = dialog.subscriptionFees();
@@ -912,13 +898,8 @@ void TfrmGongy::mnuKKRTClick()
     if (kind_ != ListKind::CostCentreExtensions && kind_ != ListKind::CostCentrePins)
         return;
     const int current = Clock::now().date.month - 1;
-    int month = 0;
-    if (askMonth) {
-        month = askMonth(current);
-    } else {
-        THoSelForm picker(this);
-        month = picker.Execute(current);
-    }
+    THoSelForm picker(this);
+    const int month = picker.Execute(current);
     if (month == 0)
         return;
     CostLimitTable(*site_).recordMonth(view_.rows(), month, word("@cEndTotal"));

@@ -34,9 +34,6 @@ namespace klv {
 struct MainSettings;
 class Database;
 class RawPrintJob;
-class TfrmCharPrev;
-class TfrmSetField;
-class TStatistic;
 
 namespace cumulative {
 class CumulativeListModel;
@@ -50,6 +47,27 @@ public:
     TfrmGongy(const MainSettings& settings, QWidget* parent = nullptr);
     ~TfrmGongy() override;
 
+    cumulative::ListKind listKind() const { return kind_; }
+    const cumulative::CumulativeView& view() const { return view_; }
+    bool busy() const { return busy_; }
+    // Characters per line of character-mode printing.
+    int lineWidth() const { return lineWidth_; }
+    QPrinter& printer() { return *printer_; }
+
+    // Tests answer the system's file, printer and font dialogs, which cannot be driven offscreen:
+    // the file dialogs with the path to use (empty for a cancelled dialog), the printer's dialogs
+    // with false for cancelled, the font dialog with nullopt for cancelled; and they name the raw
+    // job of the chosen printer. The window's own dialogs are shown modally and answered there.
+    std::function<std::string(const QString& title, const QString& filter, bool save)> askFile;
+    std::function<bool(QPrinter&)> printDialog;
+    std::function<bool(QPrinter&)> pageSetupDialog;
+    std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
+    std::function<std::optional<QFont>(const QFont&)> askFont;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // Computes a new list of the kind and shows it.
     void newList(cumulative::ListKind kind);
     void mnuSaveClick();
@@ -63,7 +81,7 @@ public:
     void mnuPageSetClick();
     void mnPreviewClickChar();
     void mnPrintClickChar();
-    // The list as shown onto a printer (a PDF file in tests).
+    // The list as shown onto a printer.
     void printTo(QPrinter& printer);
     void mnuColumnsClick();
     void mnuFontClick();
@@ -93,36 +111,6 @@ public:
     // Re-reads the shown list and the cost-limit table.
     void redisplay();
 
-    cumulative::ListKind listKind() const { return kind_; }
-    const cumulative::CumulativeView& view() const { return view_; }
-    bool busy() const { return busy_; }
-    // Characters per line of character-mode printing.
-    int lineWidth() const { return lineWidth_; }
-    QPrinter& printer() { return *printer_; }
-
-    // Tests answer the file dialogs: the path to use, empty for a cancelled dialog.
-    std::function<std::string(const QString& title, const QString& filter, bool save)> askFile;
-    // Tests fill the filter and settings dialogs instead of a person (they are not shown then).
-    std::function<void(class TSetGongyFilt&)> showFilter;
-    std::function<void(class TGongySetup&)> showSetup;
-    // Tests answer the month picker: 1..12, 0 for Cancel.
-    std::function<int(int preselect)> askMonth;
-    // Tests answer the printer's dialogs (false: cancelled), the character preview, the column
-    // chooser (false: cancelled) and the font dialog (nullopt: cancelled), and name the raw job
-    // of the chosen printer.
-    std::function<bool(QPrinter&)> printDialog;
-    std::function<bool(QPrinter&)> pageSetupDialog;
-    std::function<void(TfrmCharPrev&)> showCharPreview;
-    std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
-    std::function<bool(TfrmSetField&)> showColumns;
-    std::function<std::optional<QFont>(const QFont&)> askFont;
-    // Tests look at the filled statistics window instead of it being shown.
-    std::function<void(TStatistic&)> showStatistic;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void buildMenu();
     void fillProfiles();
     std::string siteFile(const char* name) const;

@@ -12,6 +12,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/filters/filterdialog.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/listexportcommand.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/profilemanager.h"
 #include "main/ui/statistics/statisticswindow.h"
@@ -28,7 +29,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -439,16 +439,10 @@ void TfrmFiltout::mnuSaveClick()
 {
     const std::string lst = lists::listFolder(settings_.SiteDataPath);
     std::optional<std::string> chosen;
-    if (chooseSaveName) {
+    if (chooseSaveName)
         chosen = chooseSaveName();
-    } else {
-        QFileDialog dialog(this, q(msg("@cSaveTitle")), q(lst), "dBase (*.dbf)");
-        dialog.setObjectName("SaveDialog1");
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("dbf");
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first().toStdString();
-    }
+    else
+        chosen = askSavedListFile(this, q(msg("@cSaveTitle")), lst);
     if (chosen)
         saveAs(*chosen);
 }
@@ -497,59 +491,23 @@ void TfrmFiltout::mnuExpClick()
         return;
     }
     const int language = settings_.LanguageIndex;
-    std::optional<std::pair<int, std::string>> choice;
+    std::optional<ExportChoice> choice;
     if (chooseExportFile) {
-        choice = chooseExportFile();
+        if (const auto chosen = chooseExportFile())
+            choice = ExportChoice{chosen->first, chosen->second};
     } else {
-        QStringList filters;
-        for (const lists::ExportFilter& f : lists::exportFilters())
-            filters << QString::fromUtf8(f.caption[language == 0 ? 0 : 1]) + " (" + f.patterns + ")";
-        QFileDialog dialog(this, lists::exportWords().qtext("@cSaveTitl", language));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("txt");
-        dialog.setNameFilters(filters);
-        dialog.selectFile(q(ListTable.substr(0, ListTable.size() - 4)));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            choice = std::pair{static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1,
-                               dialog.selectedFiles().front().toStdString()};
+        choice = askExportFile(this, ListTable.substr(0, ListTable.size() - 4), language);
     }
     if (!choice)
         return;
-    lists::ListRows& rows = *model_->rows();
-    const int64_t n = rows.count();
-    const WordTable& words = lists::exportWords();
-    if (lists::exportAsksOverRowLimit(choice->first, n)
-        && !askYesNo(words.text("@cXLSWarning", language) + " (" + std::to_string(n) + "/65535)", false,
-                     words.text("@cXLSCaption", language)))
-        return;
-
-    BusyCursor busy;
-    lists::ExportRows exported;
-    exported.fields = visibleFields();
-    exported.pinMask = settings_.PinMask;
-    exported.count = n;
-    exported.value = [&rows](int64_t r, const std::string& field) {
-        const int column = rows.fieldIndex(field);
-        return column < 0 ? Value() : rows.value(r, column);
-    };
-    exported.text = [this](int64_t r, const std::string& field) {
-        return model_->displayText(static_cast<int>(r), model_->fieldColumn(field));
-    };
-    Database site(settings_.SiteDataPath);
-    lists::ExportCall call;
-    const double net = lists::writeExportTable(site, exported);
-    call.netTotal = IncomingList ? 0 : net;
-    call.filterIndex = choice->first;
-    call.siteFolder = settings_.SiteDataPath;
-    call.fileName = choice->second;
-    call.header = msg("@cFiltRep") + "\r\n" + msg("@cDateOfRep") + DateTimeToStr(Clock::now()) + "\r\n";
-    call.vatPercent = settings_.VatPercent;
-    call.pinNames = ShowPinName;
-    call.extNames = ShowExtName;
-    call.pinCodes = ShowPinCode;
-    call.language = language;
-    lists::callExportEntry(klvexport, call);
-    site.dropTable(lists::kExportTable);
+    ExportedList list;
+    list.fields = visibleFields();
+    list.header = msg("@cFiltRep") + "\r\n" + msg("@cDateOfRep") + DateTimeToStr(Clock::now()) + "\r\n";
+    list.netTotal = !IncomingList;
+    list.pinNames = ShowPinName;
+    list.extNames = ShowExtName;
+    list.pinCodes = ShowPinCode;
+    exportListRows(settings_, klvexport, *model_, *choice, list);
 }
 
 void TfrmFiltout::mnuPrintClick()
@@ -605,17 +563,8 @@ void TfrmFiltout::askTableFile(lists::CountKind kind, int seconds)
     std::optional<std::string> path;
     if (chooseTableFile) {
         path = chooseTableFile();
-    } else {
-        QStringList filters;
-        for (const lists::ExportFilter& f : lists::exportFilters())
-            filters << QString::fromUtf8(f.caption[settings_.LanguageIndex == 0 ? 0 : 1]) + " (" + f.patterns + ")";
-        QFileDialog dialog(this, lists::exportWords().qtext("@cSaveTitl", settings_.LanguageIndex));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("csv");
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters.front());
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().front().toStdString();
+    } else if (const auto choice = askExportFile(this, {}, settings_.LanguageIndex, "csv")) {
+        path = choice->fileName;
     }
     if (path)
         countTable(kind, seconds, *path);

@@ -32,6 +32,12 @@ public:
     bool ListMade = false;
     std::string ListFileName;
 
+    const std::vector<hotel::HotelStay>& stays() const { return stays_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     // The handlers.
     void FormActivate();
     void lbRoomsClick();
@@ -42,12 +48,6 @@ public:
     void btnListClick();
     void setNow(bool checkIn);
 
-    const std::vector<hotel::HotelStay>& stays() const { return stays_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     struct TimeFields {
         QSpinBox* year = nullptr;
         QComboBox* month = nullptr;

@@ -3,6 +3,8 @@
 #include "common/displaytext.h"
 #include "main/core/lists/savedlists.h"
 #include "main/core/users/usersession.h"
+#include "main/ui/lists/propertylines.h"
+#include "main/ui/lists/savedlistview.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
@@ -13,12 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -28,50 +28,10 @@ namespace klv {
 namespace {
 
 constexpr const char* kTypeLetters = " EDPCAFHG";  // by filter entry 1..8
-constexpr int kNameRole = Qt::UserRole + 1;
 
-// The browser's sort: one direction for every column, flipped at each click; captions as first
-// shown. Both live as long as the program.
+// The browser's sort: one direction for every column, flipped at each click, kept as long as the
+// program.
 bool gAscending = false;
-QStringList gCaptions;
-
-// A list's row: compared as text, the total right-aligned in 25 characters.
-class ListItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        QString a = text(column), b = other.text(column);
-        if (column == 3) {
-            a = a.rightJustified(25);
-            b = b.rightJustified(25);
-        }
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    }
-};
-
-// The properties lines: the first eight split at their first ":", the value right-aligned.
-class PropertyLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QString line = index.data().toString();
-        const int colon = static_cast<int>(line.indexOf(':'));
-        if (index.row() >= 8 || colon < 0) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.highlight());
-        const QRect r = option.rect.adjusted(2, 0, -2, 0);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, line.left(colon + 1));
-        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, line.mid(colon + 1));
-        painter->restore();
-    }
-};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -185,19 +145,10 @@ TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession&
     bar->addWidget(cbFilter);
     bar->addStretch(1);
 
-    lvLists = new QTreeWidget(this);
-    lvLists->setObjectName("lvLists");
-    lvLists->setColumnCount(4);
-    lvLists->setRootIsDecorated(false);
-    lvLists->setUniformRowHeights(true);
-    lvLists->setIconSize(QSize(16, 16));
-    lvLists->header()->setSectionsClickable(true);
-    lvLists->header()->setSortIndicatorShown(false);
-    lvIcons = new QListWidget(this);
-    lvIcons->setObjectName("lvIcons");
-    views_ = new QStackedWidget(this);
-    views_->addWidget(lvLists);
-    views_->addWidget(lvIcons);
+    views_ = new SavedListView({q(msg("@cColName")), q(msg("@cColType")), q(msg("@cColPeriod")), q(msg("@cColTotal"))},
+                               this);
+    lvLists = views_->details();
+    lvIcons = views_->icons();
     lbProp = new QListWidget(this);
     lbProp->setObjectName("lbProp");
     lbProp->setItemDelegate(new PropertyLineDelegate(lbProp));
@@ -235,22 +186,15 @@ TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession&
         cbView->addItem(q(msg("@cView" + std::to_string(i))));
     for (int i = 0; i < 9; ++i)
         cbFilter->addItem(q(msg("@cFilter" + std::to_string(i))));
-    lvLists->setHeaderLabels({q(msg("@cColName")), q(msg("@cColType")), q(msg("@cColPeriod")), q(msg("@cColTotal"))});
-    lvLists->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     cbView->setCurrentIndex(3);
     enableChoice(false);
 
     connect(cbView, &QComboBox::currentIndexChanged, this, [this](int i) { setViewStyle(i); });
     connect(cbFilter, &QComboBox::activated, this, [this](int i) { fillList(i); });
-    connect(lvLists, &QTreeWidget::itemSelectionChanged, this, [this] { listClick(); });
-    connect(lvIcons, &QListWidget::itemSelectionChanged, this, [this] {
-        if (QListWidgetItem* item = lvIcons->currentItem())
-            selectName(item->data(kNameRole).toString().toStdString());
-    });
-    connect(lvLists, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
-    connect(lvIcons, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(views_, &SavedListView::selectionChanged, this, [this] { listClick(); });
+    connect(views_, &SavedListView::activated, this, [this] { accept(); });
     connect(sbProp, &QToolButton::toggled, lbProp, &QWidget::setVisible);
-    connect(lvLists->header(), &QHeaderView::sectionClicked, this, [this](int c) { headerClick(c); });
+    connect(views_, &SavedListView::headerClicked, this, [this](int c) { headerClick(c); });
 }
 
 std::string TfrmBrowser::msg(std::string_view key) const { return listBrowserWords().text(key, language_); }
@@ -260,15 +204,11 @@ void TfrmBrowser::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     cbFilter->setCurrentIndex(0);
     fillList(0);
-    if (gCaptions.isEmpty())
-        for (int c = 0; c < 4; ++c)
-            gCaptions << lvLists->headerItem()->text(c);
 }
 
 void TfrmBrowser::fillList(int k)
 {
-    lvLists->clear();
-    lvIcons->clear();
+    views_->clear();
     for (int c = 0; c < 4; ++c)
         lvLists->setColumnWidth(c, 50);
     const QFontMetrics metrics(lvLists->font());
@@ -277,38 +217,23 @@ void TfrmBrowser::fillList(int k)
     for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
         if (k >= 1 && k <= 8 && e.info.lt != std::string(1, kTypeLetters[k]))
             continue;
-        auto* item = new ListItem(lvLists);
-        item->setText(0, q(e.name));
-        item->setText(1, q(msg("@cRepType" + e.info.lt)));
-        item->setText(2, q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)));
-        item->setText(3, q(CurrToStr(e.info.ne)));
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
-        item->setData(0, kNameRole, q(e.name));
+        const QStringList texts{q(e.name), q(msg("@cRepType" + e.info.lt)),
+                                q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)),
+                                q(CurrToStr(e.info.ne))};
+        views_->addList(e.name, texts[1], texts[2], texts[3]);
         for (int c = 0; c < 4; ++c) {
-            const int needed = metrics.horizontalAdvance(item->text(c)) + (c == 0 ? 26 + iconWidth : 16);
+            const int needed = metrics.horizontalAdvance(texts[c]) + (c == 0 ? 26 + iconWidth : 16);
             if (lvLists->columnWidth(c) < needed)
                 lvLists->setColumnWidth(c, needed);
         }
-        auto* icon = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), q(e.name), lvIcons);
-        icon->setData(kNameRole, q(e.name));
     }
     enableChoice(false);
 }
 
 std::string TfrmBrowser::selectedName() const
 {
-    const QList<QTreeWidgetItem*> selected = lvLists->selectedItems();
-    return selected.isEmpty() ? std::string() : selected.first()->data(0, kNameRole).toString().toStdString();
-}
-
-void TfrmBrowser::selectName(const std::string& name)
-{
-    for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
-        if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name) {
-            lvLists->setCurrentItem(lvLists->topLevelItem(i));
-            return;
-        }
+    const std::vector<std::string> selected = views_->selectedNames();
+    return selected.empty() ? std::string() : selected.front();
 }
 
 void TfrmBrowser::enableChoice(bool on)
@@ -375,10 +300,13 @@ void TfrmBrowser::sbDelClick()
         != MsgButton::Yes)
         return;
     lists::deleteSavedList(lstFolder_, name, mayDelete_);
-    delete lvLists->selectedItems().value(0);
-    for (int i = 0; i < lvIcons->count(); ++i)
-        if (lvIcons->item(i)->data(kNameRole).toString().toStdString() == name)
-            delete lvIcons->takeItem(i--);
+    {
+        const QSignalBlocker block(views_);
+        delete lvLists->selectedItems().value(0);
+        for (int i = 0; i < lvIcons->count(); ++i)
+            if (lvIcons->item(i)->text().toStdString() == name)
+                delete lvIcons->takeItem(i--);
+    }
     lbProp->clear();
     enableChoice(false);
 }
@@ -393,25 +321,10 @@ void TfrmBrowser::btnGyujtoClick()
 void TfrmBrowser::headerClick(int column)
 {
     gAscending = !gAscending;
-    if (gCaptions.isEmpty())
-        for (int c = 0; c < 4; ++c)
-            gCaptions << lvLists->headerItem()->text(c);
-    for (int c = 0; c < 4; ++c)
-        lvLists->headerItem()->setText(c, gCaptions.value(c));
-    lvLists->headerItem()->setText(column, gCaptions.value(column) + (gAscending ? " (a-z)" : " (z-a)"));
-    lvLists->sortItems(column, gAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    views_->sortBy(column, gAscending);
 }
 
-void TfrmBrowser::setViewStyle(int styleIndex)
-{
-    if (styleIndex == 3) {
-        views_->setCurrentWidget(lvLists);
-        return;
-    }
-    lvIcons->setViewMode(styleIndex == 2 ? QListView::ListMode : QListView::IconMode);
-    lvIcons->setIconSize(styleIndex == 0 ? QSize(32, 32) : QSize(16, 16));
-    views_->setCurrentWidget(lvIcons);
-}
+void TfrmBrowser::setViewStyle(int styleIndex) { views_->setViewStyle(styleIndex); }
 
 void TfrmBrowser::done(int result)
 {

@@ -9,7 +9,6 @@
 
 class QComboBox;
 class QListWidget;
-class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -17,6 +16,7 @@ class QPushButton;
 
 namespace klv {
 
+class SavedListView;
 class UserSession;
 class WordTable;
 
@@ -59,14 +59,13 @@ protected:
 private:
     void enableChoice(bool on);
     std::string selectedName() const;
-    void selectName(const std::string& name);
 
     std::string siteFolder_;
     std::string lstFolder_;
     int language_;
     UserSession& session_;
     bool mayDelete_;
-    QStackedWidget* views_ = nullptr;
+    SavedListView* views_ = nullptr;
 };
 
 const WordTable& listBrowserWords();

@@ -12,31 +12,54 @@
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace klv {
 
-namespace {
-
-std::optional<ExportChoice> saveDialog(TReporter2& viewer, const std::string& proposed, int language)
+bool exportListRows(const MainSettings& settings, const PluginLibrary& library, ListTableModel& model,
+                    const ExportChoice& choice, const ExportedList& list)
 {
+    const int language = settings.LanguageIndex;
     const WordTable& words = lists::exportWords();
-    QStringList filters;
-    for (const lists::ExportFilter& f : lists::exportFilters())
-        filters << QString::fromUtf8(f.caption[language == 0 ? 0 : 1]) + " (" + f.patterns + ")";
-    QFileDialog dialog(&viewer, words.qtext("@cSaveTitl", language));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("txt");
-    dialog.setNameFilters(filters);
-    dialog.selectFile(QString::fromStdString(proposed));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return ExportChoice{static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1,
-                        dialog.selectedFiles().front().toStdString()};
-}
+    lists::ListRows& rows = *model.rows();
+    const int64_t n = rows.count();
+    if (lists::exportAsksOverRowLimit(choice.filterIndex, n)
+        && !askYesNo(words.text("@cXLSWarning", language) + " (" + std::to_string(n) + "/65535)", false,
+                     words.text("@cXLSCaption", language)))
+        return false;
 
-}  // namespace
+    BusyCursor busy;
+    lists::ExportRows data;
+    data.fields = list.fields;
+    data.info = list.info;
+    data.pinMask = settings.PinMask;
+    data.count = n;
+    data.value = [&rows](int64_t r, const std::string& field) {
+        const int column = rows.fieldIndex(field);
+        return column < 0 ? Value() : rows.value(r, column);
+    };
+    data.text = [&model](int64_t r, const std::string& field) {
+        return model.displayText(static_cast<int>(r), model.fieldColumn(field));
+    };
+    Database site(settings.SiteDataPath);
+    lists::ExportCall call;
+    const double net = lists::writeExportTable(site, data);
+    call.netTotal = list.netTotal ? net : 0;
+    call.filterIndex = choice.filterIndex;
+    call.siteFolder = settings.SiteDataPath;
+    call.fileName = choice.fileName;
+    call.header = list.header;
+    call.vatPercent = settings.VatPercent;
+    // Masked PIN codes reach the table only as shown; the library then prints that text.
+    call.pinNames = settings.PinMask ? false : list.pinNames;
+    call.pinCodes = settings.PinMask ? true : list.pinCodes;
+    call.extNames = list.extNames;
+    call.language = language;
+    lists::callExportEntry(library, call);
+    // The copy of the list is no longer needed once the file is written.
+    site.dropTable(lists::kExportTable);
+    return true;
+}
 
 void ListExportCommand::run(TReporter2& viewer)
 {
@@ -49,50 +72,19 @@ void ListExportCommand::run(TReporter2& viewer)
         return;
     }
     const int language = settings_.LanguageIndex;
-    const WordTable& words = lists::exportWords();
-    lists::ListRows& rows = *model->rows();
-    const int64_t n = rows.count();
     const std::string proposed = QFileInfo(QString::fromStdString(viewer.listTable())).completeBaseName().toStdString();
-
-    const auto choice = chooseFile ? chooseFile(viewer, proposed) : saveDialog(viewer, proposed, language);
+    const auto choice = chooseFile ? chooseFile(viewer, proposed) : askExportFile(&viewer, proposed, language);
     if (!choice)
         return;
-    if (lists::exportAsksOverRowLimit(choice->filterIndex, n)
-        && !askYesNo(words.text("@cXLSWarning", language) + " (" + std::to_string(n) + "/65535)", false,
-                     words.text("@cXLSCaption", language)))
-        return;
-
-    BusyCursor busy;
-    const lists::ListInfo& info = viewer.listInfo();
-    lists::ExportRows data;
-    data.fields = viewer.visibleFields();
-    data.info = model->options().ShowArea;
-    data.pinMask = settings_.PinMask;
-    data.count = n;
-    data.value = [&rows](int64_t r, const std::string& field) {
-        const int column = rows.fieldIndex(field);
-        return column < 0 ? Value() : rows.value(r, column);
-    };
-    data.text = [model](int64_t r, const std::string& field) {
-        return model->displayText(static_cast<int>(r), model->fieldColumn(field));
-    };
+    ExportedList list;
+    list.fields = viewer.visibleFields();
+    list.info = model->options().ShowArea;
+    list.header = lists::viewerExportHeader(viewer.listInfo(), Clock::now(), language);
+    list.pinNames = viewer.showPinNames();
+    list.pinCodes = viewer.showPinCodes();
+    list.extNames = viewer.showExtNames();
     try {
-        Database site(settings_.SiteDataPath);
-        lists::ExportCall call;
-        call.netTotal = lists::writeExportTable(site, data);
-        call.filterIndex = choice->filterIndex;
-        call.siteFolder = settings_.SiteDataPath;
-        call.fileName = choice->fileName;
-        call.header = lists::viewerExportHeader(info, Clock::now(), language);
-        call.vatPercent = settings_.VatPercent;
-        // Masked PIN codes reach the table only as shown; the library then prints that text.
-        call.pinNames = settings_.PinMask ? false : viewer.showPinNames();
-        call.pinCodes = settings_.PinMask ? true : viewer.showPinCodes();
-        call.extNames = viewer.showExtNames();
-        call.language = language;
-        lists::callExportEntry(klvexport, call);
-        // The copy of the list is no longer needed once the file is written.
-        site.dropTable(lists::kExportTable);
+        exportListRows(settings_, klvexport, *model, *choice, list);
     } catch (const DbError& e) {
         showError(e.what());
     }

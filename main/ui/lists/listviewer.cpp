@@ -12,6 +12,7 @@
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
+#include "main/ui/lists/listfiledialogs.h"
 #include "main/ui/lists/listfilterdialog.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/profilemanager.h"
@@ -28,7 +29,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -628,17 +628,10 @@ void TReporter2::mnuSaveAsClick()
         saveView();
     std::optional<std::string> chosen;
     const std::string lst = lists::listFolder(settings_.SiteDataPath);
-    if (chooseSaveName) {
+    if (chooseSaveName)
         chosen = chooseSaveName();
-    } else {
-        QFileDialog dialog(this, q(msg("@cSaveAsTitle")), q(lst), "*.dbf");
-        dialog.setObjectName("SaveDialog1");
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("dbf");
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first().toStdString();
-    }
+    else
+        chosen = askSavedListFile(this, q(msg("@cSaveAsTitle")), lst);
     if (chosen)
         saveAs(*chosen);
 }

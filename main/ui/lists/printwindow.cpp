@@ -12,6 +12,8 @@
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/propertylines.h"
+#include "main/ui/lists/savedlistview.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
@@ -53,7 +55,6 @@ namespace klv {
 namespace {
 
 constexpr const char* kSection = "REPORT";
-constexpr int kNameRole = Qt::UserRole + 1;
 // Type letters of the type filter's entries.
 constexpr const char* kFilterLetters[] = {"", "E", "D", "P", "C", "A", "F", "G"};
 
@@ -73,7 +74,7 @@ std::string groupedAmount(double value)
     return (negative ? "-" : "") + whole + plain.substr(point);
 }
 
-// The name by which "Sorrend név alapján" sorts: the part after the first "]".
+// The name by which "Sorrend név alapján" orders the lists: the part after the first "]".
 std::string sortKey(const std::string& name, bool ignoreCode)
 {
     const size_t bracket = name.find(']');
@@ -158,13 +159,17 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
     ListFolder = settings_.SiteDataPath;
     lstFolder_ = lists::listFolder(paths::withTrailingSlash(settings_.SiteDataPath));
 
-    lvLists = new QTreeWidget(this);
-    lvLists->setObjectName("lvLists");
-    lvLists->setColumnCount(4);
-    lvLists->setRootIsDecorated(false);
-    lvLists->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const int lang = settings_.LanguageIndex;
+    views_ = new SavedListView(
+        {q(listBrowserWords().text("@cColName", lang)), q(listBrowserWords().text("@cColType", lang)),
+         q(listBrowserWords().text("@cColPeriod", lang)), q(listBrowserWords().text("@cColTotal", lang))},
+        this);
+    views_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvLists = views_->details();
+    lvIcons = views_->icons();
     lbProp = new QListWidget(this);
     lbProp->setObjectName("lbProp");
+    lbProp->setItemDelegate(new PropertyLineDelegate(lbProp));
     lbProp->setVisible(false);
     model_ = new ListTableModel(this);
     DBGrid1 = new QTableView(this);
@@ -203,7 +208,7 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
     combos->addWidget(edValue);
     combos->addStretch();
     auto* top = new QSplitter(Qt::Horizontal, this);
-    top->addWidget(lvLists);
+    top->addWidget(views_);
     top->addWidget(lbProp);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(top);
@@ -220,10 +225,6 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
         cbView->addItem(q(listBrowserWords().text("@cView" + std::to_string(i), settings_.LanguageIndex)));
     for (int i = 0; i < 8; ++i)
         cbFilter->addItem(words.qtext("@cFilter" + std::to_string(i), settings_.LanguageIndex));
-    lvLists->setHeaderLabels({q(listBrowserWords().text("@cColName", settings_.LanguageIndex)),
-                              q(listBrowserWords().text("@cColType", settings_.LanguageIndex)),
-                              q(listBrowserWords().text("@cColPeriod", settings_.LanguageIndex)),
-                              q(listBrowserWords().text("@cColTotal", settings_.LanguageIndex))});
 
     std::map<std::string, std::string> captions;
     for (const char* f : lists::kListColumns)
@@ -246,6 +247,7 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
 
     readSettings();
     cbView->setCurrentIndex(viewStyle_);
+    views_->setViewStyle(viewStyle_);
     cbValue->setChecked(false);
     edValue->setText(QString::number(static_cast<long long>(filterLimit_)));
     edValue->setEnabled(false);
@@ -270,7 +272,13 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
         if (--countdown_ <= 0)
             run([this] { fillList(); });
     });
-    connect(lvLists, &QTreeWidget::itemSelectionChanged, this, [this] { run([this] { listClick(); }); });
+    connect(cbView, &QComboBox::currentIndexChanged, views_, &SavedListView::setViewStyle);
+    connect(views_, &SavedListView::selectionChanged, this, [this] { run([this] { listClick(); }); });
+    connect(views_, &SavedListView::headerClicked, this, [this](int column) {
+        // The window's own direction, flipped at every click, first to ascending.
+        ascending_ = !ascending_;
+        views_->sortBy(column, ascending_, nameSort_);
+    });
     connect(cbProfil, &QComboBox::activated, this, [this](int i) { run([this, i] { profileChange(i); }); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { run([this] { saveView(); }); });
     resize(1000, 700);
@@ -393,7 +401,14 @@ void TfrmPrintRep::readSettings()
     if (viewStyle_ < 0 || viewStyle_ > 3)
         viewStyle_ = 3;
     nameSort_ = ini.readInteger(kSection, "NameSort", 0) == 1;
+    applyGridFont();
+}
+
+void TfrmPrintRep::applyGridFont()
+{
     DBGrid1->setFont(font_);
+    // The column titles: the same font, bold.
+    DBGrid1->horizontalHeader()->setFont(lists::boldFont(font_));
 }
 
 void TfrmPrintRep::writeSettings()
@@ -438,12 +453,12 @@ void TfrmPrintRep::showEvent(QShowEvent* event)
         if (!endsWithNoCase(table, ".dbf"))
             table += ".dbf";
         const std::string base = table.substr(0, table.size() - 4);
-        for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
-            if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == base) {
-                const QSignalBlocker block(lvLists);
-                lvLists->topLevelItem(i)->setSelected(true);
-                fillProperties(base);
-            }
+        const std::vector<std::string> names = views_->names();
+        if (std::find(names.begin(), names.end(), base) != names.end()) {
+            const QSignalBlocker block(views_);
+            views_->select(base);
+            fillProperties(base);
+        }
         if (openList(paths::withTrailingSlash(ListFolder), table)) {
             const int index = cbProfil->findData(info_.profId);
             if (index >= 0) {
@@ -470,7 +485,7 @@ void TfrmPrintRep::fillList()
 {
     refill_->stop();
     countdown_ = 0;
-    lvLists->clear();
+    views_->clear();
     const int k = std::clamp(cbFilter->currentIndex(), 0, 7);
     std::vector<lists::SavedListEntry> entries = lists::savedLists(lstFolder_);
     std::stable_sort(entries.begin(), entries.end(), [this](const auto& a, const auto& b) {
@@ -481,26 +496,14 @@ void TfrmPrintRep::fillList()
             continue;
         if (cbValue->isChecked() && e.info.ne < filterLimit_)
             continue;
-        auto* item = new QTreeWidgetItem(lvLists);
-        item->setText(0, q(e.name));
-        item->setText(1, q(listBrowserWords().text("@cRepType" + e.info.lt, settings_.LanguageIndex)));
-        item->setText(2, q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)));
-        item->setText(3, q(CurrToStr(e.info.ne)));
-        item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        item->setData(0, kNameRole, q(e.name));
+        views_->addList(e.name, q(listBrowserWords().text("@cRepType" + e.info.lt, settings_.LanguageIndex)),
+                        q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)), q(CurrToStr(e.info.ne)));
     }
     for (int c = 0; c < 4; ++c)
         lvLists->resizeColumnToContents(c);
 }
 
-std::vector<std::string> TfrmPrintRep::selectedNames() const
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
-        if (lvLists->topLevelItem(i)->isSelected())
-            names.push_back(lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString());
-    return names;
-}
+std::vector<std::string> TfrmPrintRep::selectedNames() const { return views_->selectedNames(); }
 
 void TfrmPrintRep::fillProperties(const std::string& name)
 {
@@ -731,10 +734,10 @@ bool TfrmPrintRep::openForPrinting(const std::string& name)
 {
     if (name.empty())
         return true;  // the list already open
-    const QSignalBlocker block(lvLists);
-    for (int i = 0; i < lvLists->topLevelItemCount(); ++i)
-        if (lvLists->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name)
-            lvLists->topLevelItem(i)->setSelected(false);
+    {
+        const QSignalBlocker block(views_);
+        views_->select(name, false);
+    }
     if (!openList(lstFolder_, name + ".dbf"))
         return false;
     loadView();
@@ -916,12 +919,12 @@ void TfrmPrintRep::fieldsClick()
 
 void TfrmPrintRep::fontClick()
 {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font_, this);
-    if (!ok)
+    QFontDialog dialog(font_, this);
+    dialog.setObjectName("FontDialog1");
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    font_ = chosen;
-    DBGrid1->setFont(font_);
+    font_ = dialog.selectedFont();
+    applyGridFont();
 }
 
 void TfrmPrintRep::deleteClick()

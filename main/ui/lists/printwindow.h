@@ -36,6 +36,7 @@ namespace klv {
 struct MainSettings;
 class ListTableModel;
 class RawPrintJob;
+class SavedListView;
 class TDM1;
 class TfrmCharPrev;
 class WordTable;
@@ -87,6 +88,7 @@ public:
     std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
 
     QTreeWidget* lvLists = nullptr;
+    QListWidget* lvIcons = nullptr;
     QListWidget* lbProp = nullptr;
     QTableView* DBGrid1 = nullptr;
     QComboBox* cbView = nullptr;
@@ -102,6 +104,7 @@ protected:
 private:
     void buildMenu();
     void readSettings();
+    void applyGridFont();
     void writeSettings();
     void updateLineWidth();
     void enableListCommands(bool on);
@@ -122,6 +125,7 @@ private:
     std::string lstFolder_;
     Lookups lookups_;
     ListTableModel* model_ = nullptr;
+    SavedListView* views_ = nullptr;  // the saved lists: lvLists in details, lvIcons otherwise
     std::unique_ptr<QPrinter> printer_;
     std::map<std::string, QAction*> actions_;
     QTimer* refill_ = nullptr;
@@ -142,6 +146,7 @@ private:
     bool graphic_ = true;
     int viewStyle_ = 3;
     bool nameSort_ = false;
+    bool ascending_ = false;  // the direction of the last header click
     int lineWidth_ = 78;
 };
 

@@ -38,15 +38,6 @@ public:
 
     // Builds the tree again and selects the group (the first one when it is gone).
     void BuildTree(std::optional<int> select = std::nullopt);
-    void TreeView1Change();
-    void mnuNewClick();
-    void mnuPropClick();
-    void mnuDelClick();
-    void mnuSelAllClick();
-    void btnFindClick();
-    void mnuExportClick();
-    void mnuImportClick();
-    void setView(int view);
     // A group dropped on a group (child), on its indent (sibling before it) or on empty space
     // (a top group).
     enum class DropPlace { OnItem, OnIndent, Empty };
@@ -58,7 +49,6 @@ public:
     std::function<bool(const std::vector<std::string>& keys, bool isNew, bool several)> PortDialog;
 
     Side side() const { return side_; }
-    void enterSide(Side side);
     std::optional<int> selectedGroup() const;
     std::vector<std::string> selectedPorts() const;
     QTreeWidgetItem* groupItem(int id) const;
@@ -80,6 +70,17 @@ protected:
     void done(int result) override;
 
 private:
+    // The side that has the focus, whose items the menu commands act on.
+    void enterSide(Side side);
+    void TreeView1Change();
+    void mnuNewClick();
+    void mnuPropClick();
+    void mnuDelClick();
+    void mnuSelAllClick();
+    void btnFindClick();
+    void mnuExportClick();
+    void mnuImportClick();
+    void setView(int view);
     void buildForm();
     void addNodes(QTreeWidgetItem* parent, const std::vector<TrunkGroupNode>& nodes);
     void refreshNodeTexts();

@@ -30,14 +30,6 @@ public:
     explicit TfrmMobEszkoz(MainSettings& settings, QWidget* parent = nullptr);
     ~TfrmMobEszkoz() override;
 
-    void lbEszkozClick();
-    void rgRelationClick();
-    void edHivoszamChange();
-    void btnNewClick();
-    void btnModifClick();
-    void btnDeleteClick();
-    void mnuRefreshClick();
-
     QListWidget* lbEszkoz = nullptr;
     QComboBox* cbTulaj = nullptr;
     QLineEdit* edHivoszam = nullptr;
@@ -56,6 +48,13 @@ public:
     const std::vector<mobile::Owner>& ownersOf(bool pin) const { return pin ? pins_ : extensions_; }
 
 private:
+    void lbEszkozClick();
+    void rgRelationClick();
+    void edHivoszamChange();
+    void btnNewClick();
+    void btnModifClick();
+    void btnDeleteClick();
+    void mnuRefreshClick();
     void fillOwners(bool pin, int selected);
     QListWidgetItem* addItem(const mobile::Device& device);
     mobile::Device editedDevice(bool forModify) const;

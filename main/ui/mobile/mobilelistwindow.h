@@ -38,15 +38,6 @@ public:
     std::function<std::pair<QString, int>(const QString& proposed)> chooseExportFile;
     std::function<std::unique_ptr<QPagedPaintDevice>()> choosePrinter;
 
-    void cbMobilsChange();
-    void tcMobListChange();
-    void btnExecuteClick();
-    void cbOrderChange();
-    void mnuExportClick();
-    void Nyomtats1Click();
-    void mnuSetPrivClick();
-    void mnuDelCallsClick();
-
     const mobile::MobileListData& shown() const { return list_; }
     const mobile::MobileTotals& totals() const { return totals_; }
     std::string device() const;
@@ -74,6 +65,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void cbMobilsChange();
+    void tcMobListChange();
+    void btnExecuteClick();
+    void cbOrderChange();
+    void mnuExportClick();
+    void Nyomtats1Click();
+    void mnuSetPrivClick();
+    void mnuDelCallsClick();
     bool readPeriod(mobile::MobilePeriod& period, bool focus);
     void computeTotals();
     void loadList(int orderColumn, bool descending);

@@ -29,18 +29,6 @@ public:
     // Opening: the current site (MainSettings::CurSysName) is chosen and loaded.
     TSysName(MainSettings& settings, QWidget* parent = nullptr);
 
-    void LoadSite(const std::string& name);
-    // Writes the shown fields into the remembered site's row; false (after telling the user)
-    // when a field holds no number where one belongs.
-    bool SaveSite();
-    void cmbSitesChange(int index);
-    void edtSysNameExit();
-    void btnOKClick();
-    void cmbComPortChange();
-    void updateSwitches();
-    // "Rekord leírók ...": saves the site, opens the layout editor with the collection folder's
-    // raw records in its monitor, then offers the layouts again.
-    void btnRecDefClick();
     std::string msg(std::string_view key) const;
     const std::string& rememberedName() const { return remembered_; }
 
@@ -90,6 +78,18 @@ public:
     QPushButton* btnOK = nullptr;
 
 private:
+    void LoadSite(const std::string& name);
+    // Writes the shown fields into the remembered site's row; false (after telling the user)
+    // when a field holds no number where one belongs.
+    bool SaveSite();
+    void cmbSitesChange(int index);
+    void edtSysNameExit();
+    void btnOKClick();
+    void cmbComPortChange();
+    void updateSwitches();
+    // "Rekord leírók ...": saves the site, opens the layout editor with the collection folder's
+    // raw records in its monitor, then offers the layouts again.
+    void btnRecDefClick();
     QWidget* buildGeneral();
     QWidget* buildCollecting();
     QWidget* buildDefaults();

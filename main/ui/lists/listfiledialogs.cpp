@@ -1,0 +1,41 @@
+#include "main/ui/lists/listfiledialogs.h"
+
+#include "main/core/lists/exporttable.h"
+#include "platform/words/wordtable.h"
+
+#include <QFileDialog>
+
+namespace klv {
+
+std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder)
+{
+    QFileDialog dialog(parent, title, QString::fromStdString(lstFolder), "dBase (*.dbf)");
+    dialog.setObjectName("SaveDialog1");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("dbf");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<ExportChoice> askExportFile(QWidget* parent, const std::string& proposed, int language,
+                                          const char* defaultSuffix)
+{
+    QStringList filters;
+    for (const lists::ExportFilter& f : lists::exportFilters())
+        filters << QString::fromUtf8(f.caption[language == 0 ? 0 : 1]) + " (" + f.patterns + ")";
+    QFileDialog dialog(parent, lists::exportWords().qtext("@cSaveTitl", language));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.front());
+    if (!proposed.empty())
+        dialog.selectFile(QString::fromStdString(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ExportChoice{static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1,
+                        dialog.selectedFiles().front().toStdString()};
+}
+
+}  // namespace klv

@@ -1,0 +1,27 @@
+// The file dialogs of the list windows: the name of a saved list in the site's LST folder, and
+// the export dialog with the five formats of the export library.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace klv {
+
+struct ExportChoice {
+    int filterIndex = 1;  // 1 xls, 2 csv, 3 txt, 4 html, 5 xml
+    std::string fileName;
+};
+
+// A save dialog for a saved list ("*.dbf") opening in the list folder; nullopt when cancelled.
+std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder);
+
+// The export dialog: the formats in the library's order, the name proposed (when not empty) and
+// the ending added when none is typed; nullopt when cancelled.
+std::optional<ExportChoice> askExportFile(QWidget* parent, const std::string& proposed, int language,
+                                          const char* defaultSuffix = "txt");
+
+}  // namespace klv
