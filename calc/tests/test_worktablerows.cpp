@@ -18,10 +18,9 @@ namespace {
 std::string describe(const klv::calc::WorkRow& r)
 {
     return r.ext + "|" + r.dateText + "|" + (r.date ? r.date->toIso() : "-") + "|" + std::to_string(r.start) + "|"
-        + std::to_string(r.duration) + "|" + r.called + "|" + r.co + "|" + std::to_string(r.pulses) + "|" + r.trf
-        + "|" + r.pin + "|" + r.acc + "|" + r.official + "|" + std::to_string(r.netValue) + "|" + r.extClass + "|"
-        + r.out + "|" + r.nod + "|" + std::to_string(r.data) + std::to_string(r.incoming) + "|"
-        + std::to_string(r.ring);
+        + std::to_string(r.duration) + "|" + r.called + "|" + r.co + "|" + std::to_string(r.pulses) + "|" + r.trf + "|"
+        + r.pin + "|" + r.acc + "|" + r.official + "|" + std::to_string(r.netValue) + "|" + r.extClass + "|" + r.out
+        + "|" + r.nod + "|" + std::to_string(r.data) + std::to_string(r.incoming) + "|" + std::to_string(r.ring);
 }
 
 class WorkTableRowsTest : public ::testing::Test {
