@@ -8,6 +8,9 @@ function(klv_add_test name)
   if(NOT "GTest::gtest_main" IN_LIST T_LIBS AND NOT T_GUI)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE testsupportgui)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -7,8 +7,8 @@
 #include "main/app/mainwindow.h"
 #include "main/app/startup.h"
 #include "main/core/calls/datamodule.h"
-#include "main/tests/widgetinput.h"
 #include "main/ui/users/logindialog.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"

@@ -8,7 +8,7 @@
 
 #include "cumulativetesting.h"
 
-#include "main/tests/widgetinput.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include "main/core/cumulative/costlimittable.h"
 #include "main/core/settings/mainsettings.h"

@@ -4,7 +4,7 @@
 
 #include "main/tests/mobile/mobilewindowtesting.h"
 
-#include "main/tests/widgetinput.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include "main/ui/mobile/deviceregisterwindow.h"
 #include "main/ui/mobile/mobilelistwindow.h"

@@ -3,7 +3,7 @@
 // files go into the folder named by KLV_SHOTS (default: the current folder).
 #include "main/tests/mobile/mobilewindowtesting.h"
 
-#include "main/tests/widgetinput.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include "main/ui/mobile/deviceregisterwindow.h"
 #include "main/ui/mobile/mobilelistwindow.h"

@@ -4,7 +4,7 @@
 // question, and a stay's room kept until its deletion is confirmed. scripts/screenshots.sh saves
 // the windows as pictures.
 #include "main/tests/listwindowtesting.h"
-#include "main/tests/widgetinput.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include "common/clock.h"
 #include "main/core/lists/savedlists.h"

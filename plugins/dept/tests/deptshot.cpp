@@ -15,6 +15,7 @@
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTreeWidget>
 
@@ -75,10 +76,10 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     window.tree()->expandAll();
     window.tree()->setCurrentItem(window.tree()->itemOf("110"));
-    window.setViewStyle(UnitView::Details);
+    window.findChild<QAction*>("mnuDet")->trigger();
     QApplication::processEvents();
     window.grab().save(out + "/structure-details.png");
-    window.setViewStyle(UnitView::LargeIcons);
+    window.findChild<QAction*>("mnuBig")->trigger();
     QApplication::processEvents();
     window.grab().save(out + "/structure-icons.png");
 

@@ -10,6 +10,7 @@
 #include "plugins/dept/ui/relocationdialog.h"
 
 #include "common/clock.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,6 +41,8 @@ protected:
 
     UnitDialogContext context() { return unitDialogContext(settings()); }
 
+    static QTabBar* tabBar(QDialog& d) { return d.findChild<QTabBar*>(); }
+
     static std::vector<std::string> tabs(QDialog& d)
     {
         std::vector<std::string> out;
@@ -56,7 +59,7 @@ TEST_F(Dialogs, AChangeAddsTodaysTabAndIsNotOfferedAgainThatDay)
     klv::Database(site).exec(R"(UPDATE "mellek.dbf" SET "SAP" = '12')");
     TfrmExtParam d(context());
     d.setUnits({"100"}, false, false);
-    d.load();
+    d.show();
     auto* change = d.findChild<QPushButton*>("btnDelOld");
     EXPECT_EQ(change->text().toStdString(), "Változtat");
     ASSERT_TRUE(change->isEnabled());
@@ -69,12 +72,12 @@ TEST_F(Dialogs, AChangeAddsTodaysTabAndIsNotOfferedAgainThatDay)
               "2024-03-15:A:12,3000-01-01:B:12");
 
     // The older tab shows that version and offers to delete it.
-    d.showTab(1);
+    input::clickTab(tabBar(d), 1);
     EXPECT_EQ(group->currentText().toStdString(), "Sales");
     EXPECT_EQ(change->text().toStdString(), "Törlés");
     EXPECT_TRUE(change->isEnabled());
     EXPECT_FALSE(d.findChild<QLineEdit*>("ed_unit")->isEnabled());
-    d.showTab(0);
+    input::clickTab(tabBar(d), 0);
     EXPECT_FALSE(change->isEnabled());
 }
 
@@ -84,10 +87,10 @@ TEST_F(Dialogs, LeavingAnEditedVersionAsksWhetherToSaveIt)
     addExtension("100", "A", "2023-06-30", "Old name");
     TfrmExtParam d(context());
     d.setUnits({"100"}, false, false);
-    d.load();
+    d.show();
     QTest::keyClicks(d.findChild<QLineEdit*>("ed_nev"), " changed");
     notifier.queueButton(klv::MsgButton::Yes);
-    d.showTab(1);
+    input::clickTab(tabBar(d), 1);
     EXPECT_EQ(notifier.messages().back().text, "Mentés?");
     EXPECT_EQ(notifier.messages().back().caption, "Módosítás");
     EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Valid" = '3000-01-01')"), "Old name changed");
@@ -101,17 +104,17 @@ TEST_F(Dialogs, RedatingAVersionToADayAnotherEndsOnOrToNoDateIsRefused)
     addExtension("100", "A", "2022-12-31");
     TfrmExtParam d(context());
     d.setUnits({"100"}, false, false);
-    d.load();
-    d.showTab(2);
+    d.show();
+    input::clickTab(tabBar(d), 2);
     notifier.queueText("2023.06.30");
-    d.redateShownVersion();
+    input::clickTab(tabBar(d), d.shownTab(), Qt::RightButton);
     EXPECT_THAT(notifier.texts().back(), ::testing::StartsWith("Ezen a napon már végződik egy változat"));
     notifier.queueText("2023.13.01");
-    d.redateShownVersion();
+    input::clickTab(tabBar(d), d.shownTab(), Qt::RightButton);
     EXPECT_THAT(notifier.texts().back(), ::testing::StartsWith("Nem érvényes dátum"));
     EXPECT_THAT(tabs(d), ElementsAre("Aktuális", "2023.06.30", "2022.12.31"));
     notifier.queueText("2023.01.31");
-    d.redateShownVersion();
+    input::clickTab(tabBar(d), d.shownTab(), Qt::RightButton);
     EXPECT_EQ(notifier.prompts().back().caption, "Változás dátuma");
     EXPECT_EQ(notifier.prompts().back().defaultValue, "2022.12.31");
     EXPECT_THAT(tabs(d), ElementsAre("Aktuális", "2023.06.30", "2023.01.31"));
@@ -122,7 +125,7 @@ TEST_F(Dialogs, ANewTrunkLineStartsWithTheSiteDefaultsAndNoChange)
 {
     TfrmCoParam d(context());
     d.setUnits({"A"}, true, false);
-    d.load();
+    d.show();
     EXPECT_EQ(d.findChild<QLineEdit*>("ed_mint")->text().toStdString(), "0:00:20");
     EXPECT_EQ(d.findChild<QLineEdit*>("ed_maxt")->text().toStdString(), "1:00:00");
     EXPECT_TRUE(d.findChild<QRadioButton*>("rbMert")->isChecked());
@@ -147,7 +150,7 @@ TEST_F(Dialogs, TheTrunkGroupWindowEditsSeveralLinesGroupsToo)
     ctx.costCentreMode = false;
     TfrmCoParam d(ctx);
     d.setUnits({"01", "02"}, false, true);
-    d.load();
+    d.show();
     auto* groups = d.findChild<QComboBox*>("cbCsop");
     ASSERT_TRUE(groups->isEnabled());
     groups->setCurrentIndex(groups->findText("Mobile lines"));
@@ -188,7 +191,7 @@ TEST_F(Dialogs, AGroupCannotBeFiledBelowItself)
     EXPECT_FALSE(d.parentChanged());
     parent->setCurrentIndex(parent->findText("Office"));
     EXPECT_TRUE(d.parentChanged());
-    d.btnOkClick();
+    d.findChild<QPushButton*>("btnOk")->click();
     EXPECT_EQ(one(site, R"(SELECT "Parent" FROM "csoport.dbf" WHERE "Kod" = 'A')"), "B");
 }
 
@@ -197,7 +200,7 @@ TEST_F(Dialogs, ATopGroupSavedFromTheDialogMovesUnderTheDefaultGroup)
     addGroup("T", "------", "Top");
     TfrmCsopParam d(context(), 1, "T", false);
     EXPECT_EQ(d.findChild<QComboBox*>("cbParent")->currentText().toStdString(), "---");
-    d.btnOkClick();
+    d.findChild<QPushButton*>("btnOk")->click();
     EXPECT_EQ(one(site, R"(SELECT COALESCE("Parent", 'blank') FROM "csoport.dbf" WHERE "Kod" = 'T')"), "blank");
 }
 
@@ -212,13 +215,13 @@ TEST_F(Dialogs, AnEndBeforeTheStartKeepsTheRelocationDialogOpen)
     EXPECT_EQ(endDay->count(), 29);  // February of a leap year
     EXPECT_EQ(endDay->currentText().toStdString(), "20");
     d.findChild<QComboBox*>("cbHoVeg")->setCurrentIndex(0);
-    d.btnatrakClick();
+    d.findChild<QPushButton*>("btnatrak")->click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(notifier.texts().back(), " Végidő ne legyen kisebb mint a kezdő !!!");
     d.findChild<QPushButton*>("btncancel")->click();
     EXPECT_FALSE(d.isVisible());
     d.findChild<QComboBox*>("cbHoVeg")->setCurrentIndex(2);
-    d.btnatrakClick();
+    d.findChild<QPushButton*>("btnatrak")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.end(), (klv::Date{2024, 3, 20}));
     EXPECT_EQ(d.mode(), RelocationMode::CurrentUnit);
@@ -230,16 +233,16 @@ TEST_F(Dialogs, BulkCreationKeepsTheFocusOnABadBound)
     d.show();
     QApplication::setActiveWindow(&d);
     d.findChild<QLineEdit*>("edFrom")->setText("abc");
-    d.btnOKClick();
+    d.findChild<QPushButton*>("btnOK")->click();
     EXPECT_TRUE(d.findChild<QLineEdit*>("edFrom")->hasFocus());
     d.findChild<QLineEdit*>("edFrom")->setText("5");
     d.findChild<QLineEdit*>("edTo")->setText("4");
-    d.btnOKClick();
+    d.findChild<QPushButton*>("btnOK")->click();
     EXPECT_TRUE(d.findChild<QLineEdit*>("edTo")->hasFocus());
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf")"), "0");
     d.findChild<QLineEdit*>("edTo")->setText("9");
     d.findChild<QLineEdit*>("edFormat")->setText("2");
-    d.btnOKClick();
+    d.findChild<QPushButton*>("btnOK")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.made(), 5);
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "25,26,27,28,29");

@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,6 +82,17 @@ protected:
         return out;
     }
 
+    QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+
+    // A click on a column header of the detailed list, where a person clicks it.
+    void clickHeader(int section)
+    {
+        QHeaderView* header = window->list()->detailView()->header();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+
     std::vector<std::string> listed()
     {
         std::vector<std::string> out;
@@ -143,8 +155,8 @@ TEST_F(StructureWindow, TheTreeShowsEveryLevelWithTheCountsOfTheShownKind)
 TEST_F(StructureWindow, AReopenedWindowHasTheKindViewTreeWidthAndOrderOfTheLastClose)
 {
     open();
-    window->setUnitKind(UnitKind::Pins);
-    window->setViewStyle(UnitView::Details);
+    action("mnuPin")->trigger();
+    action("mnuDet")->trigger();
     window->findChild<QSplitter*>("Splitter1")->setSizes({300, 400});
     window->findChild<QAction*>("mnuSortOnID")->trigger();
     window->reject();
@@ -188,11 +200,11 @@ TEST_F(StructureWindow, TheReverseOrderIsOfferedWhileAnOrderIsChosen)
 TEST_F(StructureWindow, AHeaderClickSortsDescendingFirstAndTheDirectionIsShared)
 {
     open();
-    window->setViewStyle(UnitView::Details);
+    action("mnuDet")->trigger();
     selectGroup("A1");
-    window->list()->detailView()->header()->sectionClicked(1);
+    clickHeader(1);
     EXPECT_THAT(listed(), ElementsAre("101", "100"));
-    window->list()->detailView()->header()->sectionClicked(0);
+    clickHeader(0);
     EXPECT_THAT(listed(), ElementsAre("100", "101"));
 }
 
@@ -210,16 +222,16 @@ TEST_F(StructureWindow, ANewUnitIsFiledUnderTheSelectedGroup)
     open();
     selectGroup("A11");
     window->setListFocus(true);
-    window->RunDialog = [](QDialog& d) {
-        auto& ext = dynamic_cast<TfrmExtParam&>(d);
-        ext.load();
-        ext.findChild<QLineEdit*>("ed_unit")->setText("555");
-        QTest::keyClicks(ext.findChild<QLineEdit*>("ed_unit"), "5");
-        ext.findChild<QLineEdit*>("ed_nev")->setText("Új Ember");
-        ext.findChild<QPushButton*>("btnOk")->click();
-        return d.result();
-    };
-    window->mnuNewClick();
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        ASSERT_TRUE(dynamic_cast<TfrmExtParam*>(d));
+        d->findChild<QLineEdit*>("ed_unit")->setText("555");
+        QTest::keyClicks(d->findChild<QLineEdit*>("ed_unit"), "5");
+        d->findChild<QLineEdit*>("ed_nev")->setText("Új Ember");
+        d->findChild<QPushButton*>("btnOk")->click();
+    });
+    action("mnuNew")->trigger();
+    EXPECT_EQ(modals.seen().size(), 1u);
     EXPECT_EQ(
         one(site, R"(SELECT "Csoport" || '/' || "Nev" || '/' || "Valid" FROM "mellek.dbf" WHERE "Mellek" = '5555')"),
         "A11/Új Ember/3000-01-01");
@@ -232,17 +244,17 @@ TEST_F(StructureWindow, SeveralUnitsAreEditedTogetherWithoutTheirNames)
     open();
     selectGroup("A1");
     selectUnits({"100", "101"});
-    window->RunDialog = [](QDialog& d) {
-        auto& ext = dynamic_cast<TfrmExtParam&>(d);
-        ext.load();
-        EXPECT_FALSE(ext.findChild<QLineEdit*>("ed_nev")->isEnabled());
-        EXPECT_TRUE(ext.findChild<QLineEdit*>("ed_nev")->text().isEmpty());
-        auto* group = ext.findChild<QComboBox*>("cbCsop");
-        group->setCurrentIndex(group->findText("Office"));
-        ext.findChild<QPushButton*>("btnOk")->click();
-        return d.result();
-    };
-    window->mnuPropClick();
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        ASSERT_TRUE(dynamic_cast<TfrmExtParam*>(d));
+        EXPECT_FALSE(d->findChild<QLineEdit*>("ed_nev")->isEnabled());
+        EXPECT_TRUE(d->findChild<QLineEdit*>("ed_nev")->text().isEmpty());
+        auto* group = d->findChild<QComboBox*>("cbCsop");
+        input::chooseRow(group, group->findText("Office"));
+        d->findChild<QPushButton*>("btnOk")->click();
+    });
+    action("mnuProp")->trigger();
+    EXPECT_EQ(modals.seen().size(), 1u);
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || ':' || "Csoport" || ':' || "Nev") FROM "mellek.dbf"
                            WHERE "Valid" = '3000-01-01' AND "Mellek" IN ('100', '101'))"),
               "100:B:Kiss Anna,101:B:Nagy Béla");
@@ -257,10 +269,11 @@ TEST_F(StructureWindow, DeletingUnitsAsksFirstAndTakesEveryVersion)
     selectGroup("A1");
     selectUnits({"101"});
     notifier.queueButton(klv::MsgButton::No);
-    window->mnuDelClick();
+    ASSERT_TRUE(action("mnuDel")->isEnabled());
+    action("mnuDel")->trigger();
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Mellek" = '101')"), "2");
     notifier.queueButton(klv::MsgButton::Yes);
-    window->mnuDelClick();
+    action("mnuDel")->trigger();
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Mellek" = '101')"), "0");
     EXPECT_THAT(listed(), ElementsAre("100"));
     EXPECT_EQ(notifier.messages().back().text, "Törli a kijelölt egység(ek)et ?");
@@ -302,11 +315,12 @@ TEST_F(StructureWindow, FindingAUnitSelectsItsGroupAndTheUnit)
 {
     open();
     window->findChild<QLineEdit*>("ed_find")->setText("Cecil");
-    window->btnFindClick();
+    window->findChild<QToolButton*>("btnFind")->click();
     EXPECT_EQ(window->selectedGroup(), "B");
     EXPECT_THAT(window->selectedUnits(), ElementsAre("102"));
-    window->findChild<QLineEdit*>("ed_find")->setText("nobody");
-    window->btnFindClick();
+    window->findChild<QLineEdit*>("ed_find")->clear();
+    QTest::keyClicks(window->findChild<QLineEdit*>("ed_find"), "nobody");
+    QTest::keyClick(window->findChild<QLineEdit*>("ed_find"), Qt::Key_Return);
     EXPECT_EQ(window->selectedGroup(), "");
 }
 
@@ -331,7 +345,7 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     };
     notifier.queueText("TAB");
     window->setListFocus(false);
-    window->mnuImpClick();
+    action("mnuImp")->trigger();
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
 }
@@ -339,11 +353,11 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
 TEST_F(StructureWindow, TheExportOfTheShownKindReadsBackInAnotherProgram)
 {
     open();
-    window->setUnitKind(UnitKind::Pins);
+    window->findChild<QToolButton*>("btnPin")->click();
     window->setListFocus(true);
     const std::string file = tmp.path() + "pins.txt";
     window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
-    window->mnuExpClick();
+    action("mnuExp")->trigger();
     const std::string script = "import csv,sys\n"
                                "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline=''),delimiter=';'))\n"
                                "print(len(rows)-1, rows[0][0], rows[1][2])";
@@ -363,7 +377,7 @@ TEST_F(StructureWindow, ThePrintedListHoldsItsUnits)
         return true;
     };
     window->setListFocus(true);
-    window->mnuPrintClick();
+    action("mnuPrint")->trigger();
     const std::string text = output("pdftotext -layout " + pdf + " -");
     EXPECT_THAT(text, ::testing::HasSubstr("Mellék"));
     EXPECT_THAT(text, ::testing::HasSubstr("Kiss Anna"));
@@ -376,13 +390,15 @@ TEST_F(StructureWindow, RelocationFromTheWindowRewritesTheCollectedCalls)
     db.execute(R"(INSERT INTO "gyujto.dbf" ("EXT", "DDATE", "EXTCLASS") VALUES ('100', '2023-02-01', 'OLD'),
                   ('101', '2023-02-02', 'OLD'), ('102', '2023-02-03', 'OLD'))");
     open();
-    window->RunDialog = [](QDialog& d) {
-        auto& dialog = dynamic_cast<TfrmEgysegAtrak&>(d);
-        EXPECT_EQ(dialog.mode(), RelocationMode::AllUnits);  // nothing selected
-        dialog.btnatrakClick();
-        return d.result();
-    };
-    window->mnuUpdateClick();
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* dialog = dynamic_cast<TfrmEgysegAtrak*>(d);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->mode(), RelocationMode::AllUnits);  // nothing selected
+        dialog->findChild<QPushButton*>("btnatrak")->click();
+    });
+    action("mnuUpdate")->trigger();
+    EXPECT_EQ(modals.seen().size(), 1u);
     EXPECT_EQ(one(site, R"(SELECT group_concat("EXTCLASS") FROM "gyujto.dbf")"), "A1,A1,B");
     EXPECT_TRUE(window->findChild<QSplitter*>("Splitter1")->isEnabled());
 }

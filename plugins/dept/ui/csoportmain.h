@@ -46,33 +46,10 @@ public:
 
     const DeptSettings& settings() const { return s_; }
 
-    // Tests answer the window's own dialogs here instead of a person: a modal dialog is handed
-    // over before it is shown and the result taken; file dialogs give a path or nothing; the
-    // print set-up configures the printer (false cancels).
-    std::function<int(QDialog&)> RunDialog;
+    // Tests answer the system's dialogs here: file dialogs give a path or nothing; the print
+    // set-up configures the printer (false cancels). The window's own dialogs are shown modally.
     std::function<std::optional<std::string>(const std::string& title, bool save)> ChooseFile;
     std::function<bool(QPrinter&, bool selectionOffered, bool& selectionOnly)> PrintSetup;
-
-    // Commands.
-    void mnuImpClick();
-    void mnuExpClick();
-    void mnuUpdateClick();
-    void mnuPrintClick();
-    void mnuNewClick();
-    void mnuPropClick();
-    void mnuSelAllClick();
-    void mnuFillClick();
-    void mnuDelClick();
-    void btnFindClick();
-    void cbFilterChange();
-    void btnUsedClick();
-    void btnExpandClick();
-    void btnCollapsClick();
-    void mnuSortOnIDClick();
-    void mnuSortOnNameClick();
-    void mnuSortReverseClick();
-    void setUnitKind(UnitKind kind);
-    void setViewStyle(UnitView view);
 
     // The tree built anew (rebuild) or its counts refreshed for the shown kind; the first
     // group is selected.
@@ -104,6 +81,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Commands.
+    void mnuImpClick();
+    void mnuExpClick();
+    void mnuUpdateClick();
+    void mnuPrintClick();
+    void mnuNewClick();
+    void mnuPropClick();
+    void mnuSelAllClick();
+    void mnuFillClick();
+    void mnuDelClick();
+    void btnFindClick();
+    void cbFilterChange();
+    void btnUsedClick();
+    void btnExpandClick();
+    void btnCollapsClick();
+    void mnuSortOnIDClick();
+    void mnuSortOnNameClick();
+    void mnuSortReverseClick();
+    void setUnitKind(UnitKind kind);
+    void setViewStyle(UnitView view);
     void buildMenus();
     void buildToolBar();
     void applyWords();
@@ -117,7 +114,6 @@ private:
     void updateStatus();
     void sortList(int column);
     void importOrExport(bool import);
-    int runDialog(QDialog& dialog);
     // The property dialog of the shown kind.
     std::unique_ptr<UnitParamDialog> unitDialog();
     std::string word(std::string_view key) const;

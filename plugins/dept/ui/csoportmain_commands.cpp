@@ -20,8 +20,6 @@ namespace klv::dept {
 
 // ---- commands -------------------------------------------------------------------------------
 
-int TfrmCsoportMain::runDialog(QDialog& dialog) { return RunDialog ? RunDialog(dialog) : dialog.exec(); }
-
 std::unique_ptr<UnitParamDialog> TfrmCsoportMain::unitDialog()
 {
     const UnitDialogContext ctx = unitDialogContext(s_);
@@ -43,12 +41,12 @@ void TfrmCsoportMain::mnuNewClick()
     if (listFocus_) {
         std::unique_ptr<UnitParamDialog> dialog = unitDialog();
         dialog->setUnits(group ? std::vector<std::string>{*group} : std::vector<std::string>{}, true, false);
-        if (runDialog(*dialog) == QDialog::Accepted)
+        if (dialog->exec() == QDialog::Accepted)
             refreshAfterUnitChange();
         return;
     }
     TfrmCsopParam dialog(ctx, s_.site.defSzolg, group.value_or(""), true, this);
-    if (runDialog(dialog) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return;
     try {
         Database site(s_.siteDataPath);
@@ -68,7 +66,7 @@ void TfrmCsoportMain::mnuPropClick()
             return;
         std::unique_ptr<UnitParamDialog> dialog = unitDialog();
         dialog->setUnits(keys, false, keys.size() > 1);
-        if (runDialog(*dialog) == QDialog::Accepted) {
+        if (dialog->exec() == QDialog::Accepted) {
             refreshAfterUnitChange();
             selectUnit(keys.front());
         }
@@ -78,7 +76,7 @@ void TfrmCsoportMain::mnuPropClick()
     if (!group)
         return;
     TfrmCsopParam dialog(ctx, s_.site.defSzolg, *group, false, this);
-    runDialog(dialog);
+    dialog.exec();
     try {
         Database site(s_.siteDataPath);
         tree_ = buildGroupTree(site, s_.unitKind);
@@ -115,7 +113,7 @@ void TfrmCsoportMain::mnuDelClick()
 void TfrmCsoportMain::mnuFillClick()
 {
     TfrmFill dialog(s_.languageIndex, s_.siteId, s_.unitKind, s_.siteDataPath, s_.sharedDataPath, this);
-    if (runDialog(dialog) == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted)
         refreshAfterUnitChange();
 }
 

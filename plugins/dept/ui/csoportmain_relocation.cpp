@@ -45,7 +45,7 @@ void TfrmCsoportMain::mnuUpdateClick()
         : units.size() == 1                   ? RelocationMode::CurrentUnit
                                               : RelocationMode::SelectedUnits;
     TfrmEgysegAtrak dialog(s_.languageIndex, start, end, mode, this);
-    if (runDialog(dialog) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return;
 
     RelocationRequest request;

@@ -30,9 +30,8 @@ public:
     // The code of the group stored by OK.
     std::string storedCode() const;
 
-    void btnOkClick();
-
 private:
+    void btnOkClick();
     void load();
     void codeEdited();
     void sapEdited();

@@ -16,11 +16,11 @@ public:
     TfrmFill(int lang, int siteId, UnitKind kind, std::string siteFolder, std::string sharedFolder,
              QWidget* parent = nullptr);
 
-    void btnOKClick();
     // The number of units the last OK made.
     int made() const { return made_; }
 
 private:
+    void btnOKClick();
     int lang_;
     int siteId_;
     UnitKind kind_;

@@ -22,10 +22,10 @@ public:
     Date end() const { return end_; }
     RelocationMode mode() const;
 
-    void btnatrakClick();
     void done(int result) override;
 
 private:
+    void btnatrakClick();
     void fillYears(QComboBox* combo, int around);
     void fillMonths(QComboBox* combo);
     void endMonthChanged();

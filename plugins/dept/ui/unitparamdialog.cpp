@@ -184,8 +184,6 @@ void UnitParamDialog::loadTab(int index)
     updateButtons();
 }
 
-void UnitParamDialog::showTab(int index) { tabs_->setCurrentIndex(index); }
-
 void UnitParamDialog::tabChanged(int index)
 {
     if (loading_ || index < 0)

@@ -44,19 +44,11 @@ public:
     // keys: for a new unit the code of the group to file it under (if any); otherwise the keys
     // of the units to edit, in list order.
     void setUnits(std::vector<std::string> keys, bool isNew, bool severalUnits);
-    // Reads the versions and fills the fields (done when the dialog is first shown).
-    void load();
 
     // The shown version's tab (0 = "Aktuális").
     int shownTab() const { return shownTab_; }
-    void showTab(int index);
     bool edited() const { return edited_; }
     const std::vector<std::string>& keys() const { return keys_; }
-
-    void btnOkClick();
-    void btnDelOldClick();
-    // Re-dating the shown older version to a date typed by the user.
-    void redateShownVersion();
 
 protected:
     UnitParamDialog(UnitKind kind, UnitDialogContext ctx, const WordTable& words, QWidget* parent);
@@ -88,6 +80,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads the versions and fills the fields (done when the dialog is first shown).
+    void load();
+    void btnOkClick();
+    void btnDelOldClick();
+    // Re-dating the shown older version to a date typed by the user (a right click on the tabs).
+    void redateShownVersion();
     void tabChanged(int index);
     void loadTab(int index);
     void saveShown();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -79,6 +80,16 @@ inline void clickRow(QListWidget* list, int row)
     if (list->currentRow() != row)
         ADD_FAILURE() << "the click did not make row " << row << " of " << list->objectName().toStdString()
                       << " current";
+}
+
+// Clicks a tab of a tab bar with the button given: the left one chooses the tab.
+inline void clickTab(QTabBar* bar, int index, Qt::MouseButton button = Qt::LeftButton)
+{
+    if (index < 0 || index >= bar->count()) {
+        ADD_FAILURE() << bar->objectName().toStdString() << " has no tab " << index;
+        return;
+    }
+    QTest::mouseClick(bar, button, {}, bar->tabRect(index).center());
 }
 
 // Answers the modal dialogs that open, in order: each handler gets the next dialog. A dialog
