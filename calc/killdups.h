@@ -1,9 +1,9 @@
 #pragma once
 // Removal of duplicate calls from a monthly call table. A call equal in extension, date, start,
 // duration, called number and trunk port to a call filed before it is a duplicate; the first one
-// stays. Only the calls filed since a mark are looked at, each through an index on those six
-// fields, so the work follows the calls just filed, not the size of the month, and the table
-// keeps its other rows where they are.
+// stays. Only the calls filed since a mark are looked at, each through the duplicate index of the
+// table (dbstru/dupindex.h), so the work follows the calls just filed, not the size of the month,
+// and the table keeps its other rows where they are.
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,7 @@ class Database;
 
 namespace klv::calc {
 
-// Creates the index of the six fields ("dup") on a table of db when it lacks one.
+// Creates the duplicate index on a table of db when it lacks one.
 void EnsureDupIndex(Database& db, const std::string& table);
 
 // The mark to take before calls are filed into a table: the calls after it are the new ones.

@@ -40,7 +40,8 @@ KLVDBSTRU_API void CHKDB_MUNKA(const char* Path, const char* TableFile, bool Rec
 KLVDBSTRU_API void CHKDB_GYUJTOK(const char* Path, const char* TableFile, bool Recreate);
 KLVDBSTRU_API void CHKDB_INFO(const char* Path, const char* TableFile);
 KLVDBSTRU_API void CHKDB_GONGY(const char* Path, const char* TableFile, bool Recreate);
-/* CALLID of the site's monthly call tables (Path = site folder). True on success. */
+/* CALLID and the duplicate index of the site's monthly call tables (Path = site folder). True on
+ * success. */
 KLVDBSTRU_API bool CHKDB_DATCONV(const char* Path, char* ErrorText, int32_t ErrorTextSize);
 KLVDBSTRU_API void CHKDB_LSTCONV(const char* Path);
 

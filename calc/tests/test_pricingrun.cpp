@@ -4,7 +4,6 @@
 
 #include "calc/tests/calcfixture.h"
 
-#include "calc/killdups.h"
 #include "calc/pricedcalls.h"
 #include "calc/recalcinf.h"
 #include "dbstru/layouts.h"
@@ -405,43 +404,4 @@ TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)
     EXPECT_THAT(
         seen,
         ElementsAre("TO0hely 0.25o0", "TO1hely 1.25i-1", "TO2hely 2.25o-2", "TI3hely 3.25i-3", "TI4hely 4.25o-4"));
-}
-
-TEST(KillDups, OnlyTheNewCallsThatRepeatACallAreRemoved)
-{
-    klv::testing::TempFolder dir;
-    klv::Database db(dir.path());
-    db.exec(klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord));
-    klv::calc::EnsureDupIndex(db, "TO240300.dbf");
-    auto add = [&](const char* values) {
-        db.exec(std::string("INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, CALLED, CO) VALUES ") + values);
-    };
-    // Filed before: a pair that repeats itself (filed with the removal off) stays as it is.
-    add("('1', '2024-03-01', 5, '1', NULL), ('2', '2024-03-01', 5, '1', '7'), ('2', '2024-03-01', 5, '1', '7')");
-    const int64_t mark = klv::calc::DupMark(db, "", "TO240300.dbf");
-    EXPECT_EQ(mark, 3);
-    // New: a repeat of a filed call (an empty trunk port equals an empty one), a call filed
-    // twice in this run, calls differing in one field only.
-    add("('3', '2024-03-01', 5, '1', NULL), ('1', '2024-03-01', 5, '1', NULL), ('3', '2024-03-01', 5, '1', NULL), "
-        "('1', '2024-03-02', 5, '1', NULL), ('1', '2024-03-01', 6, '1', NULL), ('2', '2024-03-01', 5, '1', '8')");
-    auto read = [&](const std::string& sql) { return klv::testing::rows(dir.path(), sql); };
-    auto content = [&] { return read("SELECT rowid, EXT FROM \"TO240300.dbf\" ORDER BY rowid"); };
-
-    // A failure leaves the month as it was.
-    db.exec("CREATE TRIGGER fail BEFORE DELETE ON \"TO240300.dbf\" WHEN OLD.rowid = 6 "
-            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    EXPECT_THROW(klv::calc::KillDups(db, "", "TO240300.dbf", mark), klv::DbError);
-    EXPECT_EQ(content().size(), 9u);
-
-    db.exec("DROP TRIGGER fail");
-    EXPECT_EQ(klv::calc::KillDups(db, "", "TO240300.dbf", mark), 2);
-    EXPECT_THAT(content(),
-                ElementsAre(ElementsAre("1", "1"), ElementsAre("2", "2"), ElementsAre("3", "2"), ElementsAre("4", "3"),
-                            ElementsAre("7", "1"), ElementsAre("8", "1"), ElementsAre("9", "2")));
-    // The look-up goes through the index, not through the whole month.
-    const auto plan = read("EXPLAIN QUERY PLAN SELECT 1 FROM \"TO240300.dbf\" AS o WHERE o.DDATE IS '2024-03-01' "
-                           "AND o.START IS 5 AND o.EXT IS '1' AND o.DUR IS NULL AND o.CALLED IS '1' AND o.CO IS "
-                           "NULL AND o.rowid < 9");
-    ASSERT_FALSE(plan.empty());
-    EXPECT_THAT(plan[0].back(), HasSubstr("USING COVERING INDEX"));
 }

@@ -33,7 +33,7 @@ void rebuildTable(Database& db, const std::string& table, const std::vector<Colu
     db.dropTable(table);
     db.renameTable(fresh, table);
     for (const auto& i : indexes)
-        db.createIndex(table, i.name, i.columns, i.unique);
+        db.createIndex(table, i);
 }
 
 void moveAside(Database& db, const std::string& table, const std::string& backup)

@@ -1,7 +1,8 @@
 // The shared record layouts: call record, list record, list information, cumulative totals; and
-// the CALLID upgrade of the monthly call tables.
+// the CALLID and duplicate-index upgrade of the monthly call tables.
 
 #include "common/clock.h"
+#include "dbstru/dupindex.h"
 #include "dbstru/engine/checkengine.h"
 #include "dbstru/engine/folders.h"
 #include "dbstru/engine/guard.h"
@@ -118,6 +119,7 @@ void datConv(const std::string& path)
         return;  // no monthly tables
     Database db(dat);
     for (const std::string& table : db.listTables("t*.dbf")) {
+        layouts::upgradeDupIndex(db, table);
         if (hasMainColumn(db, table, "CALLID"))
             continue;
         // Numbered in physical order; one table is converted whole or not at all.

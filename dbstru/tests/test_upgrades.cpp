@@ -94,6 +94,27 @@ const std::vector<UpgradeCase>& cases()
          },
          true, [](const std::string& f) { CHKDB_MUNKA(f.c_str(), "TO240300.dbf", false); }},
 
+        {"MonthTableWithTheOldDuplicateIndex", Where::SiteDat, "TO240300.dbf",
+         [](const std::string& site) {
+             char error[200];
+             ASSERT_TRUE(CHKDB_DATCONV(site.c_str(), error, sizeof error)) << error;
+         },
+         [](RawDb& db, const CheckFn&) {
+             db.exec(klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord));
+             db.exec("CREATE INDEX \"to240300.dbf$dup\" ON \"TO240300.dbf\" (\"DDATE\", \"START\", \"EXT\", "
+                     "\"DUR\", \"CALLED\", \"CO\")");
+             db.exec("INSERT INTO \"TO240300.dbf\" (\"EXT\", \"DDATE\", \"START\", \"CALLID\") VALUES ('300', "
+                     "'2024-03-05', 7, 0), ('300', '2024-03-05', 7, 1)");
+             // A month that duplicate removal never saw gets no index.
+             db.exec(klv::layouts::createTableSql("TI240300.dbf", klv::layouts::kCallRecord));
+         },
+         [](RawDb& db) {
+             EXPECT_THAT(db.indexes("TO240300.dbf"), ElementsAre("dupkey(null,ext)"));
+             EXPECT_THAT(db.indexes("TI240300.dbf"), IsEmpty());
+             EXPECT_EQ(db.one("SELECT COUNT(*) FROM \"TO240300.dbf\""), "2");
+         },
+         true, [](const std::string& f) { CHKDB_MUNKA(f.c_str(), "TO240300.dbf", false); }},
+
         {"PppClearTextPasswords", Where::Shared, "ppp.db", call(CHKDB_PPPDSCR),
          [](RawDb& db, const CheckFn&) {
              db.exec("CREATE TABLE \"ppp.db\" (\"Q1\" CHAR(10), \"Q2\" INTEGER, \"Q3\" CHAR(40))");

@@ -307,7 +307,7 @@ void Database::renameTable(std::string_view from, std::string_view to)
         exec("DROP INDEX " + quoteIdent(phys));
     exec("ALTER TABLE " + quoteIdent(from) + " RENAME TO " + quoteIdent(to));
     for (const auto& [info, phys] : idx)
-        createIndex(to, info.name, info.columns, info.unique);
+        createIndex(to, info);
     sp.release();
 }
 
@@ -348,7 +348,7 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
         exec(create);
         exec("INSERT INTO " + quoteIdent(to) + " SELECT * FROM " + quoteIdent(from));
         for (const auto& i : idx)
-            createIndex(to, i.name, i.columns, i.unique);
+            createIndex(to, i);
         sp.release();
         return;
     }
@@ -358,7 +358,7 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
         dst.exec(create);
         dst.exec("INSERT INTO " + quoteIdent(to) + " SELECT * FROM klv_copy_src." + quoteIdent(from));
         for (const auto& i : idx)
-            dst.createIndex(to, i.name, i.columns, i.unique);
+            dst.createIndex(to, i);
         sp.release();
     } catch (...) {
         dst.detach("klv_copy_src");
@@ -448,6 +448,49 @@ void Database::createIndex(std::string_view table, std::string_view name, const 
     exec(sqlText);
 }
 
+void Database::createExpressionIndex(std::string_view table, std::string_view name, std::string_view keySql,
+                                     bool unique)
+{
+    if (keySql.size() < 2 || keySql.front() != '(' || keySql.back() != ')')
+        throw DbError("An index key must stand in parentheses");
+    const std::string phys = physicalIndexName(table, name);
+    exec("DROP INDEX IF EXISTS " + quoteIdent(phys) + "; CREATE " + (unique ? "UNIQUE " : "") + "INDEX "
+         + quoteIdent(phys) + " ON " + quoteIdent(table) + " " + std::string(keySql));
+}
+
+void Database::createIndex(std::string_view table, const IndexInfo& index)
+{
+    if (std::find(index.columns.begin(), index.columns.end(), std::string()) == index.columns.end())
+        createIndex(table, index.name, index.columns, index.unique);
+    else
+        createExpressionIndex(table, index.name, index.keySql, index.unique);
+}
+
+namespace {
+// The key list of a CREATE INDEX text: from the first parenthesis outside quotes to its match.
+std::string indexKeySql(std::string_view createSql)
+{
+    size_t start = std::string_view::npos;
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = 0; i < createSql.size(); ++i) {
+        const char c = createSql[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'' || c == '`' || c == '[') {
+            quote = c == '[' ? ']' : c;
+        } else if (c == '(') {
+            if (depth++ == 0 && start == std::string_view::npos)
+                start = i;
+        } else if (c == ')' && depth > 0 && --depth == 0) {
+            return std::string(createSql.substr(start, i + 1 - start));
+        }
+    }
+    return {};
+}
+}  // namespace
+
 std::vector<std::pair<IndexInfo, std::string>> Database::indexesWithPhysicalNames(std::string_view table)
 {
     std::vector<std::pair<IndexInfo, std::string>> out;
@@ -474,6 +517,10 @@ std::vector<std::pair<IndexInfo, std::string>> Database::indexesWithPhysicalName
         std::sort(ordered.begin(), ordered.end());
         for (auto& [seq, col] : ordered)
             info.columns.push_back(col);
+        Statement sql = prepare("SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = :name");
+        sql.bind("name", phys);
+        if (sql.next())
+            info.keySql = indexKeySql(sql.field(0).text());
         out.emplace_back(std::move(info), phys);
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.name < b.first.name; });

@@ -31,9 +31,10 @@ struct ColumnInfo {
 };
 
 struct IndexInfo {
-    std::string name;  // the name the table's owner gave it ("kod"), unique per table only
-    std::vector<std::string> columns;
+    std::string name;                  // the name the table's owner gave it ("kod"), unique per table only
+    std::vector<std::string> columns;  // "" for a part that is an expression
     bool unique = false;
+    std::string keySql;  // the key list as stored, in its parentheses: "(\"EXT\", \"DDATE\")"
 };
 
 // A table name that may carry a folder in front ("DAT\TO240300.dbf", "DAT/TO240300.dbf").
@@ -88,6 +89,12 @@ public:
     // Indexes belong to their table: two tables may each have an index "kod".
     void createIndex(std::string_view table, std::string_view name, const std::vector<std::string>& columns,
                      bool unique = false);
+    // An index whose key holds expressions. keySql is the key list in its parentheses, written by
+    // the program itself, never taken from data or a user.
+    void createExpressionIndex(std::string_view table, std::string_view name, std::string_view keySql,
+                               bool unique = false);
+    // The same index as `index` (from indexes()) on `table`, also when its key holds expressions.
+    void createIndex(std::string_view table, const IndexInfo& index);
     std::vector<IndexInfo> indexes(std::string_view table);
     bool indexExists(std::string_view table, std::string_view name);
     void dropIndex(std::string_view table, std::string_view name);

@@ -16,6 +16,9 @@ struct PreparedStatement {
     std::vector<int> widthByParam;        // per parameter position: CHAR width of its target column, 0 none
     std::vector<std::string> paramNames;  // per parameter position, without the ':'
     size_t nextParamGuess = 1;            // callers mostly bind in the statement's order
+    // Per parameter position: the bound text. SQLite reads it in place, so a loop that binds
+    // thousands of rows allocates nothing per row.
+    std::vector<std::string> boundText;
     // Field lookup by name, built on first use.
     std::vector<std::string> upperNames;
     int namesForCount = -1;

@@ -216,15 +216,15 @@ Statement& Statement::bindAll(const Params& params)
 
 Statement& Statement::bindText(int position, std::string_view text)
 {
-    return bindCleanText(position, text, SQLITE_TRANSIENT);
+    return bindCleanText(position, text, false);
 }
 
 Statement& Statement::bindTextInPlace(int position, std::string_view text)
 {
-    return bindCleanText(position, text, SQLITE_STATIC);
+    return bindCleanText(position, text, true);
 }
 
-Statement& Statement::bindCleanText(int position, std::string_view text, void (*destructor)(void*))
+Statement& Statement::bindCleanText(int position, std::string_view text, bool inPlace)
 {
     sqlite3_stmt* s = stmt();
     if (p_->writes) {
@@ -236,7 +236,23 @@ Statement& Statement::bindCleanText(int position, std::string_view text, void (*
             return *this;
         }
     }
-    check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), destructor));
+    if (inPlace) {
+        check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
+        return *this;
+    }
+    if (position < 1 || position > sqlite3_bind_parameter_count(s)) {
+        check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    std::vector<std::string>& kept = p_->boundText;
+    if (kept.size() <= static_cast<size_t>(position))
+        kept.resize(static_cast<size_t>(sqlite3_bind_parameter_count(s)) + 1);
+    // The statement keeps its copy until the position is bound again or the statement goes. The
+    // old binding is let go first: a statement that may not be bound now still reads the old copy.
+    check(s, sqlite3_bind_null(s, position));
+    std::string& copy = kept[static_cast<size_t>(position)];
+    copy.assign(text);
+    check(s, sqlite3_bind_text(s, position, copy.data(), static_cast<int>(copy.size()), SQLITE_STATIC));
     return *this;
 }
 

@@ -92,7 +92,7 @@ private:
     sqlite3_stmt* stmt() const;
     void release() noexcept;
     void bindValue(int position, const Value& value);
-    Statement& bindCleanText(int position, std::string_view text, void (*destructor)(void*));
+    Statement& bindCleanText(int position, std::string_view text, bool inPlace);
     int requireIndex(std::string_view name) const;
 
     std::shared_ptr<PreparedStatement> p_;

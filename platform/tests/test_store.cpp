@@ -357,3 +357,56 @@ TEST(TableStore, PreparedStatementsAreReusedAndIndependent)
     ASSERT_TRUE(c.next());
     EXPECT_TRUE(c["Elof"].exists());
 }
+
+TEST(TableStore, BoundTextIsTheStatementsOwnCopy)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+    auto insert = db.prepare("INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES (:m, :n)");
+    for (int i = 0; i < 3; ++i) {
+        std::string ext = std::to_string(i), name(40, static_cast<char>('a' + i));
+        insert.bind("m", ext).bind("n", name);
+        // The caller's strings change before the row is written.
+        ext.assign("changed");
+        name.clear();
+        insert.run();
+    }
+    EXPECT_EQ(
+        count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek = '1' AND Nev = 'bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb'"),
+        1);
+
+    // Binding a running cursor is refused, and the cursor goes on with the text it had.
+    auto select = db.prepare("SELECT Mellek FROM \"mellek.dbf\" WHERE Nev > :n ORDER BY Mellek");
+    select.bind("n", std::string("a"));
+    ASSERT_TRUE(select.next());
+    EXPECT_EQ(select.field(0).text(), "0");
+    EXPECT_THROW(select.bind("n", std::string(200, 'z')), DbError);
+    ASSERT_TRUE(select.next());
+    EXPECT_EQ(select.field(0).text(), "1");
+    ASSERT_TRUE(select.next());
+    EXPECT_EQ(select.field(0).text(), "2");
+}
+
+TEST(TableStore, AnIndexOverAnExpressionGoesWithItsTable)
+{
+    TempFolder dir, other;
+    Database db(dir.path());
+    Database target(other.path());
+    createMellek(db);
+    const std::string key = "((CAST(substr(\"Valid\", 9, 2) AS INTEGER) * 86400 + \"MIdoKezd\"), \"Mellek\")";
+    db.createExpressionIndex("mellek.dbf", "moment", key);
+    EXPECT_THROW(db.createExpressionIndex("mellek.dbf", "bare", "\"Mellek\""), DbError);
+    // Backed up, copied to another folder, and put back as a re-pricing does with a month.
+    db.copyTable("mellek.dbf", "mellek.bak");
+    db.copyTable("mellek.dbf", "mellek.dbf", &target);
+    db.dropTable("mellek.dbf");
+    db.renameTable("mellek.bak", "mellek.dbf");
+    for (Database* d : {&db, &target}) {
+        const auto indexes = d->indexes("mellek.dbf");
+        ASSERT_EQ(indexes.size(), 1u);
+        EXPECT_EQ(indexes[0].name, "moment");
+        EXPECT_EQ(indexes[0].columns, (std::vector<std::string>{"", "Mellek"}));
+        EXPECT_EQ(indexes[0].keySql, key);
+    }
+}
