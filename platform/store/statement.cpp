@@ -214,10 +214,7 @@ Statement& Statement::bindAll(const Params& params)
     return *this;
 }
 
-Statement& Statement::bindText(int position, std::string_view text)
-{
-    return bindCleanText(position, text, false);
-}
+Statement& Statement::bindText(int position, std::string_view text) { return bindCleanText(position, text, false); }
 
 Statement& Statement::bindTextInPlace(int position, std::string_view text)
 {
