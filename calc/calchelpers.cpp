@@ -2,6 +2,7 @@
 
 #include "common/utf8text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -18,6 +19,15 @@ constexpr int64_t kNumberCap = 100000000000000LL;
 
 std::string MakeTrunkPort(std::string_view node, std::string_view port)
 {
+    auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(node) && ascii(port)) {  // one byte per character: the common case, done on bytes
+        std::string key = (std::string(node) + "000000000000").substr(0, 12);
+        const std::string_view p = port.size() > 12 ? port.substr(port.size() - 12) : port;
+        key.replace(key.size() - p.size(), p.size(), p);
+        return key;
+    }
     // Characters, not bytes: node and port come from raw records and may hold any letter.
     std::u32string key = toCodePoints(std::string(node) + "000000000000").substr(0, 12);
     std::u32string p = toCodePoints(port);

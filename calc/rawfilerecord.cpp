@@ -2,9 +2,8 @@
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
+#include "platform/security/sha256.h"
 #include "platform/store/database.h"
-
-#include <QCryptographicHash>
 
 #include <cerrno>
 #include <cstring>
@@ -16,8 +15,6 @@ namespace klv::calc {
 namespace {
 
 constexpr int64_t kKeepDays = 366;
-
-std::string hex(const QByteArray& digest) { return digest.toHex().toStdString(); }
 
 std::string table(std::string_view schema)
 {
@@ -31,25 +28,23 @@ RawFileId identifyRawFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("Cannot open " + path + ": " + std::strerror(errno));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     std::string buffer(1 << 20, '\0');
     int64_t size = 0;
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize n = in.gcount();
-        hash.addData(QByteArrayView(buffer.data(), static_cast<qsizetype>(n)));
+        hash.add(std::string_view(buffer.data(), static_cast<size_t>(n)));
         size += n;
     }
     if (in.bad())
         throw std::runtime_error("Cannot read " + path);
-    return RawFileId{hex(hash.result()), size, path};
+    return RawFileId{hash.hexDigest(), size, path};
 }
 
 RawFileId identifyRawBytes(const std::string& path, std::string_view bytes)
 {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), QCryptographicHash::Sha256);
-    return RawFileId{hex(digest), static_cast<int64_t>(bytes.size()), path};
+    return RawFileId{sha256Hex(bytes), static_cast<int64_t>(bytes.size()), path};
 }
 
 RawFileRecord::RawFileRecord(std::string datFolder) : datFolder_(std::move(datFolder)) {}

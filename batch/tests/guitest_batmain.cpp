@@ -199,7 +199,7 @@ TEST_F(BatchWindowTest, ExitDuringACycleAsksWithoutHoldingTheCycle)
     w->program().options().repetition = klv::batch::ImportMode::Interval;
     bool asked = false;
     duringImport = [&] {
-        w->mnuExitClick();
+        w->mnuExit->trigger();
         // The question is open and the import goes on.
         auto* box = w->findChild<QMessageBox*>("ExitWhileBusy");
         ASSERT_NE(box, nullptr);
@@ -270,7 +270,7 @@ TEST_F(OptionsDialogTest, ChangesAreInForceAtOnceButOnlyOkWritesThem)
     EXPECT_FALSE(fs::exists(file));
 
     d->open();
-    d->btnOkClick();
+    d->btnOk->click();
     EXPECT_FALSE(d->isVisible());
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -285,7 +285,7 @@ TEST_F(OptionsDialogTest, OkRefusesATimeThatIsNoTime)
     d->open();
     d->calcModButtons->button(1)->click();
     d->TimeEdit->setText("25:00");
-    d->btnOkClick();
+    d->btnOk->click();
     auto* box = d->findChild<QMessageBox*>("OptionsError");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Hibás időpont adat");
@@ -302,7 +302,7 @@ TEST_F(OptionsDialogTest, AutoStartWritesAndRemovesTheAutostartEntry)
     const std::string entry = config + "autostart/KalvoBat.desktop";
     d->open();
     d->chkAuto->click();
-    d->btnOkClick();
+    d->btnOk->click();
     ASSERT_TRUE(fs::exists(entry));
     EXPECT_NE(batchtest::readFile(entry).find(kit.bin + "klvbatch"), std::string::npos);
 
@@ -310,7 +310,7 @@ TEST_F(OptionsDialogTest, AutoStartWritesAndRemovesTheAutostartEntry)
     EXPECT_TRUE(again->frmBatchCalc()->chkAuto->isChecked());
     again->frmBatchCalc()->open();
     again->frmBatchCalc()->chkAuto->click();
-    again->frmBatchCalc()->btnOkClick();
+    again->frmBatchCalc()->btnOk->click();
     EXPECT_FALSE(fs::exists(entry));
 }
 

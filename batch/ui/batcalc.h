@@ -30,7 +30,6 @@ public:
     // Puts the options into the controls and runs the enabling rules.
     void loadControls();
 
-    void btnOkClick();
     void btnAddMailClick();
     void btnDelMailClick();
     void btnFileClick();
@@ -77,6 +76,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void btnOkClick();
     void buildSystemPage(QWidget* page);
     void buildAdminPage(QWidget* page);
     void buildAlarmPage(QWidget* page);

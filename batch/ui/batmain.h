@@ -49,7 +49,6 @@ public:
     void mnuMegnyit1Click();  // Open
     void mnuCanCloseClick();  // Closable
     void mnuAutoCalcClick();  // Options...
-    void mnuExitClick();      // Exit (both menus)
     void Timer1Timer();
 
     // Widgets by their old names, for tests.
@@ -74,6 +73,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void mnuExitClick();  // Exit (both menus)
     void buildWidgets();
     void buildMenus();
     void hideToTray();

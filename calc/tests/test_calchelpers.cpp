@@ -13,6 +13,7 @@ TEST(CalcHelpers, TextHelpers)
 {
     EXPECT_EQ(MakeTrunkPort("01", "123"), "010000000123");
     EXPECT_EQ(MakeTrunkPort("01", "1234567890123"), "234567890123");
+    EXPECT_EQ(MakeTrunkPort("0123456789ABCDEF", "7"), "0123456789A7");
     EXPECT_EQ(MakeTrunkPort("ő1", "ű2"), "ő100000000ű2") << "characters, not bytes";
     EXPECT_EQ(PadTwoDigits("7"), "07");
     EXPECT_EQ(PadTwoDigits(" 7"), "07");

@@ -24,6 +24,16 @@ TEST(DayNumber, CalendarDays)
     }
 }
 
+TEST(DateText, IsoText)
+{
+    const std::pair<Date, const char*> cases[] = {
+        {{2024, 3, 5}, "2024-03-05"}, {{1, 1, 1}, "0001-01-01"},      {{9999, 12, 31}, "9999-12-31"},
+        {{0, 0, 0}, "0000-00-00"},    {{10000, 1, 1}, "10000-01-01"}, {{-1, 1, 1}, "-001-01-01"},
+    };
+    for (const auto& [date, text] : cases)
+        EXPECT_EQ(date.toIso(), text);
+}
+
 TEST(DayNumber, TimeBeforeTheEpochCountsForwardFromMidnight)
 {
     // -1.25 is 1899-12-29 06:00, not 18:00.

@@ -204,6 +204,32 @@ void BM_PeriodSummary(benchmark::State& state)
     });
 }
 
+// The shown rows of the list as the viewer reads them for an export.
+klv::lists::ExportRows exportRows(klv::lists::ListRows& rows)
+{
+    klv::lists::ExportRows data;
+    for (const char* f : klv::lists::kListColumns)
+        data.fields.push_back(f);
+    data.count = rows.count();
+    data.value = [&rows](int64_t r, const std::string& field) { return rows.value(r, rows.fieldIndex(field)); };
+    data.text = [&rows](int64_t r, const std::string& field) { return rows.text(r, field); };
+    return data;
+}
+
+// The temporary table alone: the part of every desktop export before the library's entry.
+void BM_ExportTable(benchmark::State& state)
+{
+    ListSite& s = listSite();
+    measure(state, "temporary table _ExpTmp.dbf only", [&] {
+        klv::lists::ListRows rows(s.site(), kList);
+        rows.select();
+        klv::Database site(s.site());
+        klv::lists::writeExportTable(site, exportRows(rows));
+        site.dropTable(klv::lists::kExportTable);
+        return s.site() + "kalvora.sqlite";
+    });
+}
+
 // The desktop export as the list viewer runs it: the shown rows copied into the temporary table,
 // the library's entry called on it, the table dropped.
 void runDesktopExport(benchmark::State& state, int filterIndex, const char* ending)
@@ -219,15 +245,9 @@ void runDesktopExport(benchmark::State& state, int filterIndex, const char* endi
     measure(state, name, [&] {
         klv::lists::ListRows rows(s.site(), kList);
         rows.select();
-        klv::lists::ExportRows data;
-        for (const char* f : klv::lists::kListColumns)
-            data.fields.push_back(f);
-        data.count = rows.count();
-        data.value = [&rows](int64_t r, const std::string& field) { return rows.value(r, rows.fieldIndex(field)); };
-        data.text = [&rows](int64_t r, const std::string& field) { return rows.text(r, field); };
         klv::Database site(s.site());
         klv::lists::ExportCall call;
-        call.netTotal = klv::lists::writeExportTable(site, data);
+        call.netTotal = klv::lists::writeExportTable(site, exportRows(rows));
         call.filterIndex = filterIndex;
         call.siteFolder = s.site();
         call.fileName = s.lst() + "export" + ending;
@@ -252,6 +272,7 @@ BENCHMARK(BM_WriteTextList)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteExcelList)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteHtmlList)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeriodSummary)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTable)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportXLS)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportCSV)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportTXT)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/registry/registry.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,7 +196,8 @@ TEST_F(LogViewer, OpensOnTheNewestAndFilters)
         f->lbValues->item(1)->setSelected(true);  // Napló megnyitása
         f->reject();
     });
-    w.mnuFilterClick();
+    w.findChild<QAction*>("mnuFilter")->trigger();
+    EXPECT_EQ(modals.seen().size(), 1u);
     EXPECT_EQ(m->rowCount(), 1);
 }
 
@@ -214,7 +216,7 @@ TEST_F(LogViewer, ExportPrintAndTheClosingLine)
     klv::Clock::setNow(klv::DateTime{{2024, 4, 1}, klv::Time::fromHms(9, 30, 0)});
     const std::string pdf = tmp.path() + "log.pdf";
     printtest::printToPdf(main().tableTransfer(), pdf);
-    w->mnuPrintClick();
+    w->findChild<QAction*>("mnuPrint")->trigger();
     const auto lines = printtest::pdfLines(pdf);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], "2024.04.01 09:30:00 Log");

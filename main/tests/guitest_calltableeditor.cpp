@@ -175,7 +175,7 @@ TEST_F(DbEditorWindow, DeleteSelectedAndFind)
     klv::StoreTableModel* m = editor->model();
     QTableView* grid = editor->DBGrid1;
     grid->clearSelection();
-    editor->DeleteMenuClick();
+    editor->findChild<QAction*>("DeleteMenu")->trigger();
     EXPECT_TRUE(notifier.messages().empty()) << "nothing selected: nothing asked";
 
     // Find from the first row: the next cell holding the text, field by field.
@@ -191,10 +191,10 @@ TEST_F(DbEditorWindow, DeleteSelectedAndFind)
     grid->selectionModel()->select(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(m->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     notifier.queueButton(klv::MsgButton::Cancel);
-    editor->DeleteMenuClick();
+    editor->findChild<QAction*>("DeleteMenu")->trigger();
     EXPECT_EQ(m->rowCount(), 3);
     notifier.queueButton(klv::MsgButton::Ok);
-    editor->DeleteMenuClick();
+    editor->findChild<QAction*>("DeleteMenu")->trigger();
     EXPECT_EQ(m->rowCount(), 1);
     EXPECT_EQ(stored(R"(SELECT group_concat("EXT") FROM "TO240300.dbf")"), "102");
 }
@@ -209,7 +209,7 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
 
     const std::string pdf = tmp.path() + "all.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), pdf);
-    editor->Nyomtats1Click();
+    editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto lines = printtest::pdfLines(pdf);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Napi adatbázis:" + dat + "TO240300.dbf");
@@ -223,7 +223,7 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
     // A portrait page is narrower than a row: the header is cut like the rows.
     const std::string narrow = tmp.path() + "narrow.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), narrow, false, QPageLayout::Portrait);
-    editor->Nyomtats1Click();
+    editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto cut = printtest::pdfLines(narrow);
     ASSERT_EQ(cut.size(), 5u);
     EXPECT_NE(cut[1].find("Fővonal"), std::string::npos) << cut[1];
@@ -237,7 +237,7 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
     grid->selectionModel()->select(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const std::string selected = tmp.path() + "selected.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), selected, true);
-    editor->Nyomtats1Click();
+    editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto sel = printtest::pdfLines(selected);
     ASSERT_EQ(sel.size(), 4u);
     EXPECT_EQ(sel[2].rfind("103", 0), 0u) << sel[2];

@@ -1,8 +1,8 @@
 // A saved list leaving the program: exported through the export library loaded by name, printed
 // as a graphic report (to PDF, read back with pdftotext), and printed in character mode to a
 // file destination (against a golden page) or shown in the text preview; the print window's
-// list filter, view styles, sorting, font, margin, page setup and the printer without raw
-// printing.
+// list filter, view styles, sorting, font, column widths, margin, page setup and the printer
+// without raw printing.
 #include "main/core/lists/exporttable.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listcolumns.h"
@@ -412,6 +412,30 @@ TEST_F(ListOutput, HeaderClicksSortTheListsOneDirectionForEveryColumn)
             EXPECT_EQ(w.lvLists->headerItem()->text(0).toStdString(), c.nameCaption);
             EXPECT_EQ(w.lvLists->headerItem()->text(3).toStdString(), c.totalCaption);
         }
+        // A refill shows the lists by name again (after the code, as "Sorrend név alapján" is still
+        // checked), and no caption claims the order of the last click.
+        struct Refill {
+            const char* how;
+            std::function<void()> act;
+            std::vector<std::string> order;
+        };
+        const std::vector<Refill> refills{
+            {"value box",
+             [&] { QTest::mouseClick(w.cbValue, Qt::LeftButton); },
+             {"[200] Anna", "[300] Cecil", "[100] Zoltan", "anna"}},
+            {"type filter \"Költséghely\"",
+             [&] { QTest::keyClicks(w.cbFilter, "K"); },
+             {"[200] Anna", "[300] Cecil", "[100] Zoltan"}},
+        };
+        for (const Refill& r : refills) {
+            SCOPED_TRACE(r.how);
+            clickHeader(w, 3);
+            ASSERT_NE(w.lvLists->headerItem()->text(3), "Végösszeg");
+            r.act();
+            EXPECT_EQ(detailsOrder(w), r.order);
+            EXPECT_EQ(w.lvLists->headerItem()->text(0).toStdString(), "Név");
+            EXPECT_EQ(w.lvLists->headerItem()->text(3).toStdString(), "Végösszeg");
+        }
     });
     EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readInteger("REPORT", "NameSort"), 1);
 }
@@ -472,6 +496,63 @@ TEST_F(ListOutput, ChosenFontGoesToTheGridAndTheReport)
     klv::IniFile ini(bin + "Kalvora.ini");
     EXPECT_EQ(ini.readString("REPORT", "RFontName"), "DejaVu Serif");
     EXPECT_EQ(ini.readInteger("REPORT", "RFontSize"), 11);
+}
+
+// The grid's column of the caption given.
+int gridColumn(const TfrmPrintRep& w, const char* caption)
+{
+    for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c)
+        if (w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    ADD_FAILURE() << caption;
+    return 0;
+}
+
+// Each shown column at least as wide as its header needs for the whole caption, but for the
+// captions named.
+void expectCaptionsFit(const TfrmPrintRep& w, const std::vector<std::string>& except)
+{
+    const QHeaderView* header = w.DBGrid1->horizontalHeader();
+    for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c) {
+        const std::string caption = w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        if (!w.DBGrid1->isColumnHidden(c) && std::find(except.begin(), except.end(), caption) == except.end()) {
+            EXPECT_GE(w.DBGrid1->columnWidth(c), header->sectionSizeHint(c)) << caption;
+        }
+    }
+}
+
+TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColumns)
+{
+    {
+        // A larger font than the default, so that captions are wider than the amounts below them.
+        klv::IniFile ini(bin + "Kalvora.ini");
+        ini.writeString("REPORT", "RFontName", "DejaVu Sans");
+        ini.writeInteger("REPORT", "RFontSize", 12);
+    }
+    // No widths kept: no caption is cut ("Nettó érték" is wider than its amounts).
+    showPrint("anna", [&](TfrmPrintRep& w) { expectCaptionsFit(w, {}); });
+    {
+        // The list's profile shows extension names.
+        klv::Database sharedDb(shared);
+        const int profile = klv::lists::createDefaultProfile(sharedDb, "nevek");
+        klv::lists::ColumnView view = klv::lists::ColumnView::natural();
+        view.extn = true;
+        klv::lists::writeColumnView(sharedDb, profile, view);
+        klv::Database lstDb(lst);
+        lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
+        klv::IniFile widths(site + "Repcolw.ini");
+        widths.writeInteger("WIDTH", "DUR", 123);
+        widths.writeInteger("WIDTH", "EXT", 20);
+        widths.writeInteger("WIDTH", "N_VAL", 50);
+    }
+    showPrint("anna", [&](TfrmPrintRep& w) {
+        EXPECT_EQ(w.DBGrid1->columnWidth(gridColumn(w, "Tartam")), 123) << "the width kept for the field";
+        EXPECT_EQ(w.DBGrid1->columnWidth(gridColumn(w, "Nettó érték")), 50) << "a kept width narrower than the caption";
+        EXPECT_GT(w.DBGrid1->columnWidth(gridColumn(w, "Mellék")),
+                  QFontMetrics(w.DBGrid1->font()).horizontalAdvance("[100] Őrző Anna"))
+            << "as wide as the longest name, wider than the width kept";
+        expectCaptionsFit(w, {"Tartam", "Nettó érték"});
+    });
 }
 
 TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)

@@ -83,11 +83,12 @@ TEST(WebServForm, StartsFromItsOptionsFileLogsAndKeepsItsSettings)
     form->showWaitingLines();
     EXPECT_LE(form->DisplayMemo->document()->blockCount(), 201);
 
-    form->StopButtonClick();
+    ASSERT_TRUE(form->StopButton->isEnabled());
+    form->StopButton->click();
     EXPECT_FALSE(form->server().listening());
     EXPECT_TRUE(form->StartButton->isEnabled());
     EXPECT_EQ(form->lbUsers->count(), 0);
-    form->StartButtonClick();
+    form->StartButton->click();
     EXPECT_TRUE(form->server().listening());
     form->settings().TimeOut = 7;
     form->close();
@@ -136,12 +137,12 @@ TEST(PasswordDialog, TwoDifferentEntriesAreRefused)
     TfrmPass dialog;
     dialog.edPass->setText("egy");
     dialog.edConfirm->setText("kettő");
-    dialog.btnOkClick();
+    dialog.btnOk->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     ASSERT_EQ(script.texts().size(), 1u);
     EXPECT_EQ(script.texts()[0], "Hiba ! A két érték eltér egymástól. Ismételje meg a beadást.");
     dialog.edConfirm->setText("egy");
-    dialog.btnOkClick();
+    dialog.btnOk->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 

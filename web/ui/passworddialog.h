@@ -16,13 +16,14 @@ class TfrmPass : public QDialog {
 public:
     explicit TfrmPass(QWidget* parent = nullptr);
     std::string password() const;
-    // "&Ok": closes when both entries agree, else says so and goes back to the first.
-    void btnOkClick();
-
     QLineEdit* edPass = nullptr;
     QLineEdit* edConfirm = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+
+private:
+    // "&Ok": closes when both entries agree, else says so and goes back to the first.
+    void btnOkClick();
 };
 
 }  // namespace klv::web

@@ -32,8 +32,6 @@ public:
     void CloseLogFile();
 
     void FormShow();
-    void StartButtonClick();
-    void StopButtonClick();
     void ClearButtonClick();
     void mnuSystemClick();
     void mnuRightsClick();
@@ -66,6 +64,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void StartButtonClick();
+    void StopButtonClick();
     void buildWidgets();
     void updateButtons();
     void updateLogPanel();

@@ -61,7 +61,8 @@ TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
         clone->cbClon->setCurrentIndex(clone->cbClon->findText("Alap"));
         clone->btnOk->click();
     });
-    packages.btnAddClick();
+    packages.btnAdd->click();
+    EXPECT_EQ(modals.seen().size(), 1u);
     EXPECT_THAT(rows(data, R"(SELECT "SZ_AZON", "SZ_NEV" FROM "szolg.db" ORDER BY 1)"),
                 ElementsAre("1|Alap", "2|Új csomag"));
     EXPECT_THAT(rows(data, R"(SELECT * FROM "csomag.db" WHERE "SP_ID" = 2)"), ElementsAre("10|2|10|1|2"));
@@ -90,17 +91,16 @@ TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)
     codes.cbName->setEditText("Ausztria");
     codes.btnNew->click();
     ASSERT_EQ(codes.lbPrefix->topLevelItemCount(), 2);
-    codes.cbFilter->setCurrentIndex(3);
-    emit codes.cbFilter->activated(3);
+    input::chooseRow(codes.cbFilter, 3);
     ASSERT_EQ(codes.lbPrefix->topLevelItemCount(), 1);
     EXPECT_EQ(codes.lbPrefix->topLevelItem(0)->text(1), "Ausztria");
 
     const std::string file = tmp.path() + "kodok.csv";
     codes.ChooseFile = [&](bool) { return std::optional<std::string>(file); };
-    codes.mnuExportClick();
+    codes.findChild<QAction*>("mnuExport")->trigger();
     EXPECT_EQ(klv::readFileBytes(file).bytes, "KOD;HELY;HELY_ID\r\n0036;Ausztria;2\r\n0696;Győr;1\r\n");
     ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;HELY;HELY_ID\r\n0696;Győr;1\r\n0696;Győr;1\r\n"));
-    codes.mnuImportClick();
+    codes.findChild<QAction*>("mnuImport")->trigger();
     ASSERT_EQ(notifier.texts().size(), 1u);
     EXPECT_THAT(notifier.texts()[0], ::testing::StartsWith("Error while importing. Message:"));
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "kodok.db")"), ElementsAre("2")) << "the codes as they were";

@@ -29,13 +29,10 @@ class TLogDialog : public QDialog {
 public:
     TLogDialog(const MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent = nullptr);
 
-    // "&Szűrés...": the filter dialog, then the rows it keeps.
-    void mnuFilterClick();
     // The rows of a closed filter dialog.
     void applyFilter(const TfrmLogFilt& filter);
     void mnuExportClick();
     void exportTo(const std::string& fileName);
-    void mnuPrintClick();
     std::string msg(std::string_view key) const;
 
     StoreTableModel* model() const { return model_; }
@@ -45,6 +42,9 @@ protected:
     void done(int result) override;
 
 private:
+    // "&Szűrés...": the filter dialog, then the rows it keeps.
+    void mnuFilterClick();
+    void mnuPrintClick();
     void open(const std::string& sql, const Params& params, bool toLast);
     void run(const std::function<void()>& handler);
 

@@ -11,6 +11,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/gridcolumnwidths.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listfiledialogs.h"
 #include "main/ui/lists/listfilterdialog.h"
@@ -47,8 +48,6 @@ namespace klv {
 namespace {
 
 constexpr int kTrackRange = 30000;
-constexpr const char* kWidthSection = "WIDTH";
-constexpr const char* kColumnWidthFile = "Repcolw.ini";
 
 // Captions of the list columns (keys "@c" + field).
 constexpr const char* kCaptionFields[] = {"EXT", "DDATE", "START",    "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
@@ -884,25 +883,15 @@ void TReporter2::scrollCode(int code, int position)
 
 void TReporter2::readColumnWidths()
 {
-    const std::string file = paths::joinPath(settings_.SiteDataPath, kColumnWidthFile);
-    if (!paths::fileExists(file)) {
-        // No widths kept yet: each column as wide as its first rows' texts.
+    // No widths kept yet: each column as wide as its first rows' texts.
+    if (!readGridColumnWidths(*NVSGrid, *model_, settings_.SiteDataPath))
         NVSGrid->resizeColumnsToContents();
-        return;
-    }
-    const IniFile ini(file);
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        const std::string field = model_->rows()->fields()[static_cast<size_t>(c)];
-        NVSGrid->setColumnWidth(c, ini.readInteger(kWidthSection, field, NVSGrid->columnWidth(c)));
-    }
 }
 
 void TReporter2::writeColumnWidths()
 {
     try {
-        IniFile ini(paths::joinPath(settings_.SiteDataPath, kColumnWidthFile));
-        for (int c = 0; c < model_->columnCount(); ++c)
-            ini.writeInteger(kWidthSection, model_->rows()->fields()[static_cast<size_t>(c)], NVSGrid->columnWidth(c));
+        writeGridColumnWidths(*NVSGrid, *model_, settings_.SiteDataPath);
     } catch (const std::exception& e) {
         showError(e.what());
     }

@@ -10,6 +10,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/gridcolumnwidths.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/propertylines.h"
@@ -41,6 +42,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -566,6 +568,10 @@ bool TfrmPrintRep::openList(const std::string& folder, const std::string& table)
         curFolder_ = folder;
         curTable_ = table;
         model_->select({}, "rowid");
+        // Every column as wide as its caption and its first rows' texts, unless a width is kept
+        // for its field.
+        DBGrid1->resizeColumnsToContents();
+        readGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
         return true;
     } catch (const std::exception& e) {
         showError(e.what());
@@ -601,6 +607,32 @@ void TfrmPrintRep::loadView()
         header->moveSection(header->visualIndex(logical), std::min(to++, header->count() - 1));
         DBGrid1->setColumnHidden(logical, !view_.visible[static_cast<size_t>(k)]);
     }
+    widenNameColumns();
+}
+
+void TfrmPrintRep::widenNameColumns()
+{
+    // Extensions, PIN codes and cost centres may show as names: each column is made as wide as
+    // the longest text of its distinct values (a cost centre's name depends on the row's date).
+    const QFontMetrics metrics(DBGrid1->font());
+    const int padding = DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid1) * 2 + 8;
+    lists::ListRows& rows = *model_->rows();
+    for (const char* field : {"EXT", "PIN", "EXTCLASS"}) {
+        const int column = model_->fieldColumn(field);
+        if (column < 0)
+            continue;
+        const std::string group = std::string(field) == "EXTCLASS" ? "EXTCLASS, DDATE IS NULL" : std::string(field);
+        Statement firsts =
+            rows.db().prepare("SELECT MIN(rowid) FROM " + quoteIdent(rows.table()) + " GROUP BY " + group);
+        int width = DBGrid1->columnWidth(column);
+        while (firsts.next()) {
+            const int64_t row = rows.indexOf(firsts.field(0).integer(-1));
+            if (row >= 0)
+                width = std::max(
+                    width, metrics.horizontalAdvance(q(model_->displayText(static_cast<int>(row), column))) + padding);
+        }
+        DBGrid1->setColumnWidth(column, width);
+    }
 }
 
 void TfrmPrintRep::saveView()
@@ -619,12 +651,7 @@ void TfrmPrintRep::saveView()
         return;
     Database shared(settings_.SharedDataPath);
     lists::writeColumnView(shared, cbProfil->currentData().toInt(), view_);
-    IniFile widths(paths::withTrailingSlash(settings_.SiteDataPath) + "Repcolw.ini");
-    for (int k = 0; k < lists::kListColumnCount; ++k) {
-        const int logical = model_->fieldColumn(lists::kListColumns[static_cast<size_t>(k)]);
-        if (logical >= 0)
-            widths.writeInteger("WIDTH", lists::kListColumns[static_cast<size_t>(k)], DBGrid1->columnWidth(logical));
-    }
+    writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
 }
 
 void TfrmPrintRep::profileChange(int index)

@@ -112,6 +112,7 @@ private:
     // A selected list of the list of lists made current and unselected ("": the open list).
     bool openForPrinting(const std::string& name);
     void loadView();
+    void widenNameColumns();
     void saveView();
     void fillProperties(const std::string& name);
     std::vector<std::string> selectedNames() const;

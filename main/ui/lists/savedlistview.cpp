@@ -86,6 +86,8 @@ void SavedListView::clear()
     const QSignalBlocker blockIcons(icons_);
     details_->clear();
     icons_->clear();
+    // The lists that come next are in the caller's order, not in that of the last header click.
+    showCaptions();
 }
 
 void SavedListView::addList(const std::string& name, const QString& type, const QString& period, const QString& total)
@@ -123,8 +125,7 @@ void SavedListView::setViewStyle(int style)
 
 void SavedListView::sortBy(int column, bool ascending, bool ignoreCode)
 {
-    for (int c = 0; c < captions_.size(); ++c)
-        details_->headerItem()->setText(c, captions_.value(c));
+    showCaptions();
     details_->headerItem()->setText(column, captions_.value(column) + (ascending ? " (a-z)" : " (z-a)"));
     details_->setProperty(kIgnoreCode, ignoreCode);
     {
@@ -132,6 +133,12 @@ void SavedListView::sortBy(int column, bool ascending, bool ignoreCode)
         details_->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
     refillIcons();
+}
+
+void SavedListView::showCaptions()
+{
+    for (int c = 0; c < captions_.size(); ++c)
+        details_->headerItem()->setText(c, captions_.value(c));
 }
 
 QStringList SavedListView::captions() const

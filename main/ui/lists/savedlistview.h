@@ -28,6 +28,7 @@ public:
 
     // Single or extended selection, in both views.
     void setSelectionMode(QAbstractItemView::SelectionMode mode);
+    // Empties both views; the captions lose their sort mark.
     void clear();
     void addList(const std::string& name, const QString& type, const QString& period, const QString& total);
     // 0 large icons, 1 small icons, 2 list, 3 details (other values: details).
@@ -53,6 +54,7 @@ private:
     void copySelectionToIcons();
     void copySelectionToDetails();
     void refillIcons();
+    void showCaptions();
 
     QTreeWidget* details_;
     QListWidget* icons_;

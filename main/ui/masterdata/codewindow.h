@@ -33,8 +33,6 @@ public:
     void btnModifyClick();
     void btnDeleteClick();
     void edSearchChange();
-    void mnuExportClick();
-    void mnuImportClick();
     // The file dialogs of the export (save) and import: the file, nullopt when cancelled.
     std::function<std::optional<std::string>(bool save)> ChooseFile;
 
@@ -53,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void mnuExportClick();
+    void mnuImportClick();
     void fillNames();
     void run(const std::function<void()>& handler);
     MainSettings& s_;

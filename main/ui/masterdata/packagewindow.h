@@ -27,7 +27,6 @@ public:
     void FormCreate();
     void lbCsomagClick();
     void edNameChange();
-    void btnAddClick();
     void btnModClick();
     void btnDelClick();
     void btnPriceClick();
@@ -51,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void btnAddClick();
     void fillPackages();
     std::optional<int> chosenProvider() const;
     void run(const std::function<void()>& handler);

@@ -35,9 +35,7 @@ public:
     // Opens a monthly table of the DAT folder; a name that is none is refused.
     void OpenTable(const std::string& table);
     void CloseMenuClick();
-    void Nyomtats1Click();
     void SelectAllMenuClick();
-    void DeleteMenuClick();
     void SearchMenuClick();
     // The find dialog's search: from the row after the current one.
     void FindDialog1Find(const std::string& text);
@@ -62,6 +60,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Nyomtats1Click();
+    void DeleteMenuClick();
     void currentRowChanged(int row, int previous);
     void updateNavigator();
     void go(int row);

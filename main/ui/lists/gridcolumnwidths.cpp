@@ -1,0 +1,39 @@
+#include "main/ui/lists/gridcolumnwidths.h"
+
+#include "main/core/lists/listrows.h"
+#include "main/ui/lists/listtablemodel.h"
+#include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
+
+#include <QTableView>
+
+namespace klv {
+
+namespace {
+
+constexpr const char* kWidthFile = "Repcolw.ini";
+constexpr const char* kWidthSection = "WIDTH";
+
+}  // namespace
+
+bool readGridColumnWidths(QTableView& grid, const ListTableModel& model, const std::string& siteFolder)
+{
+    const std::string file = paths::joinPath(siteFolder, kWidthFile);
+    if (!paths::fileExists(file))
+        return false;
+    const IniFile ini(file);
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const std::string& field = model.rows()->fields()[static_cast<size_t>(c)];
+        grid.setColumnWidth(c, ini.readInteger(kWidthSection, field, grid.columnWidth(c)));
+    }
+    return true;
+}
+
+void writeGridColumnWidths(const QTableView& grid, const ListTableModel& model, const std::string& siteFolder)
+{
+    IniFile ini(paths::joinPath(siteFolder, kWidthFile));
+    for (int c = 0; c < model.columnCount(); ++c)
+        ini.writeInteger(kWidthSection, model.rows()->fields()[static_cast<size_t>(c)], grid.columnWidth(c));
+}
+
+}  // namespace klv
