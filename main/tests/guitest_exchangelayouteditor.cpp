@@ -63,8 +63,43 @@ protected:
     std::unique_ptr<TfrmKpLeir> open()
     {
         auto w = std::make_unique<TfrmKpLeir>(mainForm->settings(), mainForm.get());
-        w->FormActivate();
+        input::showActive(*w);
         return w;
+    }
+
+    // Drags the mouse over length characters of a line of the record monitor from the column
+    // given (0 the first).
+    static void selectWithMouse(TfrmKpLeir& w, int line, int column, int length)
+    {
+        const auto at = [&](int col) {
+            QTextCursor c(w.Memo1->document()->findBlockByNumber(line));
+            c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, col);
+            const QRect r = w.Memo1->cursorRect(c);
+            return QPoint(r.left() + 1, r.center().y());
+        };
+        w.Memo1->ensureCursorVisible();
+        QWidget* view = w.Memo1->viewport();
+        QTest::mousePress(view, Qt::LeftButton, {}, at(column));
+        QTest::mouseMove(view, at(column + length));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at(column + length));
+    }
+
+    // Edits the layout name as a person does: into the name, to its end, rubOut characters
+    // rubbed out (-1: the whole name selected to be typed over), the text typed; then Tab leaves
+    // the combo. Every name typed on the way that is a layout shows it, as it does for the person.
+    static void editName(TfrmKpLeir& w, int rubOut, const QString& typed)
+    {
+        QLineEdit* name = w.cbKozpont->lineEdit();
+        w.cbKozpont->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(name, Qt::Key_End);
+        if (rubOut < 0)
+            name->selectAll();
+        for (int i = 0; i < rubOut; ++i)
+            QTest::keyClick(name, Qt::Key_Backspace);
+        input::typeText(name, typed);
+        QTest::keyClick(name, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.cbKozpont->hasFocus());
     }
 };
 
@@ -99,9 +134,8 @@ TEST_F(LayoutEditor, ANewNameCreatesRenamesOrGoesBack)
     auto w = open();
     w->numberEdit("PINP")->setText("50");
     // Yes: a new layout from the values shown.
-    w->cbKozpont->setEditText("A4200 új");
     notifier.queueButton(klv::MsgButton::Yes);
-    w->cbKozpontExit();
+    editName(*w, 0, " új");
     ASSERT_EQ(notifier.messages().size(), 1u);
     EXPECT_EQ(notifier.messages()[0].caption, "Leíró név változás");
     const auto copy = store().load("A4200 új");
@@ -112,25 +146,22 @@ TEST_F(LayoutEditor, ANewNameCreatesRenamesOrGoesBack)
     EXPECT_EQ(w->currentName(), "A4200 új");
 
     // No: the current layout is renamed.
-    w->cbKozpont->setEditText("A4200 B");
     notifier.queueButton(klv::MsgButton::No);
-    w->cbKozpontExit();
+    editName(*w, 2, "B");
     EXPECT_FALSE(store().load("A4200 új"));
     EXPECT_TRUE(store().load("A4200 B"));
     EXPECT_EQ(w->cbKozpont->findText("A4200 új"), -1);
     EXPECT_GE(w->cbKozpont->findText("A4200 B"), 0);
 
     // Cancel: back to the current name.
-    w->cbKozpont->setEditText("Valami");
     notifier.queueButton(klv::MsgButton::Cancel);
-    w->cbKozpontExit();
+    editName(*w, -1, "Valami");
     EXPECT_EQ(w->cbKozpont->currentText(), "A4200 B");
     EXPECT_EQ(store().names().size(), 3u);
 
     // A known name asks nothing.
     const size_t asked = notifier.messages().size();
-    w->cbKozpont->setEditText("MC6500");
-    w->cbKozpontExit();
+    editName(*w, -1, "MC6500");
     EXPECT_EQ(notifier.messages().size(), asked);
 
     notifier.queueButton(klv::MsgButton::Yes);
@@ -164,11 +195,14 @@ TEST_F(LayoutEditor, NumericEditsAndClosing)
 {
     auto w = open();
     QLineEdit* ext = w->numberEdit("EXTP");
-    ext->clear();
-    EXPECT_FALSE(w->edExit(ext));
+    input::typeAndLeave(ext, "");
+    QApplication::processEvents();
+    ASSERT_FALSE(notifier.texts().empty()) << "an emptied number was taken";
     EXPECT_EQ(notifier.texts().back(), "Hiba ! Nem numerikus érték: \"\"");
-    ext->setText("12");
-    EXPECT_TRUE(w->edExit(ext));
+    const size_t said = notifier.texts().size();
+    input::typeAndLeave(ext, "12");
+    QApplication::processEvents();
+    EXPECT_EQ(notifier.texts().size(), said) << notifier.texts().back();
 
     // Unsaved changes are offered once; No closes without saving.
     w->show();
@@ -183,14 +217,11 @@ TEST_F(LayoutEditor, MonitorShowsColumnAndLength)
 {
     auto w = open();
     w->Memo1->setPlainText("1234567890\nAáBCDEFGHIJ\n");
-    QTextCursor c(w->Memo1->document()->findBlockByNumber(1));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4);
-    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 4);
-    w->Memo1->setTextCursor(c);
-    w->CalcSelection();
+    // Four characters of the second line selected with the mouse.
+    selectWithMouse(*w, 1, 4, 4);
     EXPECT_EQ(w->lblSelS->text(), "5");
     EXPECT_EQ(w->lblSelL->text(), "4");
-    EXPECT_EQ(c.selectedText(), "DEFG");
+    EXPECT_EQ(w->Memo1->textCursor().selectedText(), "DEFG");
 }
 
 TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
@@ -243,12 +274,7 @@ TEST_F(LayoutEditor, DISABLED_Screenshot)
               "0102 12.03.24 08:17:40 00:00:12 0036301234567     002 02\n"
               "0134 12.03.24 08:21:09 00:11:05 0614567890        001 02\n";
     w->Memo1->setPlainText(QString::fromStdString(sample));
-    QTextCursor c(w->Memo1->document()->findBlockByNumber(3));
-    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 32);
-    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 10);
-    w->Memo1->setTextCursor(c);
-    w->CalcSelection();
-    w->show();
+    selectWithMouse(*w, 3, 32, 10);
     QApplication::processEvents();
     w->Memo1->horizontalScrollBar()->setValue(0);
     QApplication::processEvents();

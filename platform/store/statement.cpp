@@ -136,6 +136,7 @@ void Statement::release() noexcept
             sqlite3_reset(p_->stmt);
             sqlite3_clear_bindings(p_->stmt);
         }
+        p_->boundText.clear();  // unbound above: a statement waiting in the cache holds no texts
         p_->inUse = false;
         p_.reset();
     }

@@ -46,13 +46,25 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
+// Replaces a field's text with keys, as a person does: the old text selected and deleted, the
+// new one typed. The field says "textEdited" at every key; it keeps the focus.
+inline void retype(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    if (field->hasSelectedText())
+        QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
+    if (field->text() != text)
+        ADD_FAILURE() << field->objectName().toStdString() << " shows \"" << field->text().toStdString()
+                      << "\" after typing \"" << text.toStdString() << "\"";
+}
+
 // Replaces a field's text as a person does (into the field, its text selected, typed over) and
 // leaves it with Tab, so that what runs when the field is left runs. Its window must be active.
 inline void typeAndLeave(QLineEdit* field, const QString& text)
 {
     field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    typeText(field, text);
+    retype(field, text);
     QTest::keyClick(field, Qt::Key_Tab);
     if (field->hasFocus())
         ADD_FAILURE() << "the focus did not leave " << field->objectName().toStdString();

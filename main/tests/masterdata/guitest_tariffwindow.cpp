@@ -35,13 +35,10 @@ protected:
         settings().VatPercent = 27;
     }
 
-    // Types a text into an edit and leaves it, as the user does.
+    // Types a text into an edit and leaves it, as the user does; what runs on leaving it runs.
     static void typeAndLeave(QLineEdit* edit, const QString& text)
     {
-        edit->setFocus();
-        edit->setText(text);
-        edit->setModified(true);
-        emit edit->editingFinished();
+        input::typeAndLeave(edit, text);
         QApplication::processEvents();
     }
 
@@ -57,7 +54,7 @@ protected:
 TEST_F(TariffWindow, ANewTariffNamedPricedAndZoned)
 {
     TfrmDijak w(settings(), mainForm.get());
-    w.show();
+    input::showActive(w);
     EXPECT_EQ(w.cbSzolg->currentText(), "Üzleti") << "the site's default package";
     EXPECT_EQ(w.lbTablak->count(), 0);
     w.btnNew->click();
@@ -99,7 +96,7 @@ TEST_F(TariffWindow, ANewTariffNamedPricedAndZoned)
 TEST_F(TariffWindow, RefusedValuesWriteNothingAndSayWhy)
 {
     TfrmDijak w(settings(), mainForm.get());
-    w.show();
+    input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Helyi");
     typeAndLeave(w.edHossz, "0");
@@ -119,7 +116,7 @@ TEST_F(TariffWindow, RefusedValuesWriteNothingAndSayWhy)
 TEST_F(TariffWindow, ClosingTheCurrentVersion)
 {
     TfrmDijak w(settings(), mainForm.get());
-    w.show();
+    input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Helyi");
     EXPECT_FALSE(w.cbValid->isEnabled());
@@ -158,7 +155,7 @@ TEST_F(TariffWindow, DISABLED_Screenshot)
     if (!dir)
         GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
     TfrmDijak w(settings(), mainForm.get());
-    w.show();
+    input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Távolsági");
     typeAndLeave(w.edHossz, "60");

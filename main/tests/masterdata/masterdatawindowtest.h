@@ -24,12 +24,9 @@ protected:
         notifier.clear();
     }
 
-    // Types a text into an edit as the user does (the edit's change handlers run).
-    static void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
+    // Types a text into an edit as the user does, over what it held (the edit's change handlers
+    // run at every key).
+    static void type(QLineEdit* edit, const QString& text) { input::retype(edit, text); }
 
     std::vector<std::string> rows(const std::string& dir, const std::string& sql) { return rowsOf(dir, sql); }
     klv::MainSettings& settings() { return mainForm->settings(); }

@@ -30,20 +30,6 @@ class TfrmKpLeir : public QDialog {
 public:
     TfrmKpLeir(MainSettings& settings, QWidget* parent = nullptr);
 
-    void FormActivate();
-    // The combo text changed: the layout of that name is shown, when there is one.
-    void cbKozpontChange();
-    // The combo left: a name that is no layout asks whether to create one or rename the current.
-    void cbKozpontExit();
-    void edChange();
-    // A numeric edit left: a text that is no whole number is reported and the edit gets the focus
-    // back. False when it was reported.
-    bool edExit(QLineEdit* edit);
-    void btnModifyClick();
-    void btnDeleteClick();
-    // Closing: unsaved changes are offered for saving once.
-    void FormClose();
-    void CalcSelection();
     std::string msg(std::string_view key) const;
     const std::string& currentName() const { return current_; }
     // The numeric edit of a column ("EXTP"), for the tests.
@@ -73,6 +59,20 @@ protected:
     void done(int result) override;
 
 private:
+    void FormActivate();
+    // The combo text changed: the layout of that name is shown, when there is one.
+    void cbKozpontChange();
+    // The combo left: a name that is no layout asks whether to create one or rename the current.
+    void cbKozpontExit();
+    void edChange();
+    // A numeric edit left: a text that is no whole number is reported and the edit gets the focus
+    // back. False when it was reported.
+    bool edExit(QLineEdit* edit);
+    void btnModifyClick();
+    void btnDeleteClick();
+    // Closing: unsaved changes are offered for saving once.
+    void FormClose();
+    void CalcSelection();
     struct Control {
         const char* column;
         QWidget* widget;
