@@ -6,6 +6,7 @@
 #include "main/tests/liststesting.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -74,6 +75,46 @@ TEST_F(Collection, PeriodEdgesAcrossThreeMonthTablesInDateOrder)
     EXPECT_EQ(
         rows(),
         (std::vector<std::string>{"2023-01-31 36000", "2023-02-15 10800", "2023-03-01 32400", "2023-03-01 32459"}));
+}
+
+// A month filed out of order is copied in date and start order; calls alike in both keep the
+// order they were filed in, and a start with a fraction of a second sorts by its value too.
+TEST_F(Collection, AMonthOutOfOrderIsCopiedInDateAndStartOrder)
+{
+    const Date first{2023, 1, 5}, second{2023, 1, 6};
+    struct Case {
+        const char* what;
+        std::vector<Call> filed;
+        std::optional<double> fractionalStartOfE;
+        std::vector<std::string> expected;  // EXT of the collected calls in table order
+    };
+    const std::vector<Case> cases{
+        {"whole seconds",
+         {Call("A", second, 100), Call("B", first, 200), Call("C", second, 100), Call("D", first, 50)},
+         std::nullopt,
+         {"D", "B", "A", "C"}},
+        {"a fraction of a second",
+         {Call("A", second, 100), Call("B", first, 200), Call("C", second, 100), Call("D", first, 50),
+          Call("E", first, 0)},
+         120.5,
+         {"D", "E", "B", "A", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        klv::Database(dat).exec("DROP TABLE IF EXISTS \"TO230100.dbf\"");
+        for (const Call& call : c.filed)
+            addCall(call);
+        if (c.fractionalStartOfE)
+            klv::Database(dat).execute("UPDATE \"TO230100.dbf\" SET START = :s WHERE EXT = 'E'",
+                                       {{"s", *c.fractionalStartOfE}});
+        collect(request(at(2023, 1, 1, 0, 0), at(2023, 1, 31, 23, 59)));
+        std::vector<std::string> exts;
+        klv::Database db(site);
+        klv::Statement q = db.prepare("SELECT EXT FROM \"gyujto.dbf\" ORDER BY rowid");
+        while (q.next())
+            exts.push_back(q.field(0).text());
+        EXPECT_EQ(exts, c.expected);
+    }
 }
 
 TEST_F(Collection, DailyWindowAndTheLastMinuteOfTheDay)

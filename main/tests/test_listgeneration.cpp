@@ -383,6 +383,90 @@ TEST_F(Generation, SavedListsOneFilePerUnit)
     EXPECT_EQ(klv::lists::savedLists(lst).size(), 2u);
 }
 
+// Many units' lists come from one pass over the collected calls where the unit kind and the order
+// allow it, else from an indexed search per unit; either way each unit gets the list it gets
+// alone: the same calls, order, merged calls, bill calls and totals.
+TEST_F(Generation, EachOfManyUnitsGetsTheListItGetsAlone)
+{
+    {
+        klv::Database db(site);
+        db.exec("INSERT INTO \"TESZKOZ.DB\" (TULAJDONOS, ESZKOZ, RENDELVE, SZAMLAZANDO) VALUES ('1', '30 1', 'M', "
+                "'I')");
+        const std::string insert = "INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT, SZ_EGYS, M_EGYS, HIVOTT_SZ, "
+                                   "NETTO_DIJ, HIVOTT_TIP) VALUES ('30 1', :t, :q, 'mp', '06', 4, 'I')";
+        for (const auto& [hour, seconds] : {std::pair{10, "45"}, std::pair{11, "10"}})  // the second one is short
+            db.execute(insert,
+                       {{"t", DateTime{Date{2023, 9, 6}, Time::fromHms(hour, 0, 0)}.dayNumber()}, {"q", seconds}});
+    }
+    const Date other{2023, 9, 2};
+    std::vector<Call> table{
+        Call("1", other, 50).withValue(3.5).withDk("H1").withCo("T1").withAcc("A").withPin("11").withExtclass("K1"),
+        Call("2", other, 60).withValue(0.5).withDk("N1").withCo("T2").withAcc("B").withPin("12"),     // merged
+        Call("1", day, 10).withValue(2.25).withDk("M1").withDur(15).withCo("T2").withExtclass("K1"),  // short
+        Call("2", day, 20).withValue(7).withDk("B2").withCo("T1").withAcc("A").withPin("11").withExtclass("K2"),
+        Call("1", day, 30).withValue(1.75).withOfficial("H").withCo("T1").withPin("12"),  // official
+        Call("1", day, 40).withValue(4.5).withDk("N2").withCo("T2").withAcc("B").withExtclass("K2"),
+        Call("3", day, 50).withValue(9.25).withDk("M2").withDur(120).withCo("T1").withAcc("A").withPin("11"),
+        Call("2", Date{2023, 9, 7}, 5).withValue(6).withDk("H1").withCo("T2").withAcc("B").withExtclass("K1"),
+    };
+    struct Case {
+        const char* what;
+        UnitKind kind;
+        std::vector<std::string> codes;
+        int order;
+        bool outOfDateOrder;
+    };
+    const std::vector<Case> cases{
+        {"extensions in date order, one named twice, one without calls",
+         UnitKind::Extension,
+         {"2", "1", "2", "9"},
+         1,
+         false},
+        {"extensions in table order", UnitKind::Extension, {"1", "2", "3"}, 0, false},
+        {"extensions by price", UnitKind::Extension, {"1", "2", "3"}, 2, false},
+        {"extensions, collected calls not in date order", UnitKind::Extension, {"1", "2", "3"}, 1, true},
+        {"trunks", UnitKind::Trunk, {"T1", "T2"}, 1, false},
+        {"cost centres and the empty one", UnitKind::CostCentre, {"K1", "", "K2"}, 1, false},
+        {"accounts", UnitKind::Account, {"A", "B"}, 1, false},
+        {"PIN codes", UnitKind::Pin, {"11", "12"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        klv::Database(site).exec("DELETE FROM \"gyujto.dbf\"");
+        if (c.outOfDateOrder)
+            for (auto it = table.rbegin(); it != table.rend(); ++it)
+                collected(*it);
+        else
+            for (const Call& call : table)
+                collected(call);
+        const auto requestFor = [&](const std::vector<std::string>& codes) {
+            std::vector<ReportUnit> units;
+            for (const std::string& code : codes)
+                units.push_back({code, "U" + code});
+            ListRequest r = request(c.kind, units);
+            r.filters.allForm = 1;
+            r.filters.order1 = c.order;
+            r.filters.hiv = false;
+            r.filters.mobIdo = 20;
+            r.valueLimit = 1;
+            return r;
+        };
+        const auto many = run(requestFor(c.codes));
+        ASSERT_EQ(many.shown.size(), c.codes.size());
+        size_t listed = 0;
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE(c.codes[i]);
+            const auto alone = run(requestFor({c.codes[i]}));
+            ASSERT_EQ(alone.shown.size(), 1u);
+            EXPECT_EQ(many.shown[i].rows, alone.shown[0].rows);
+            EXPECT_EQ(many.shown[i].info.rs, alone.shown[0].info.rs);
+            EXPECT_EQ(many.shown[i].info.ne, alone.shown[0].info.ne);
+            listed += static_cast<size_t>(many.shown[i].info.rs);
+        }
+        EXPECT_GE(listed, c.codes.size()) << "the units have calls to compare";
+    }
+}
+
 TEST_F(Generation, APinListFileNameNeverHoldsTheCode)
 {
     collected(Call("1", day, 1).withPin("987654").withValue(2));

@@ -6,7 +6,9 @@
 #include "main/core/calls/worktime.h"
 #include "main/core/lists/listtables.h"
 #include "main/core/lists/periodcollection.h"
+#include "main/core/lists/rowidarray.h"
 #include "main/core/lists/savedlists.h"
+#include "main/core/lists/unitrowids.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
@@ -107,8 +109,11 @@ GenerationResult ListGenerator::run()
     db.exec("DROP TABLE IF EXISTS " + std::string(kWork));
     createTableIn(db, "temp", "klv_listwork", layouts::kCallListRecord);
     work_ = kWork;
-    if (req_.units.size() > 1)
-        ensureUnitIndex();
+    if (req_.units.size() > 1) {
+        findUnitRows();
+        if (!unitRows_)
+            ensureUnitIndex();
+    }
 
     const bool perUnit = req_.filters.allForm == 1;
     const bool saved = req_.filters.allo && req_.filters.allTip == static_cast<int>(ListFileKind::SavedList);
@@ -119,7 +124,8 @@ GenerationResult ListGenerator::run()
     if (output_)
         output_->progress(0);
     size_t done = 0;
-    for (const ReportUnit& unit : req_.units) {
+    for (size_t position = 0; position < req_.units.size(); ++position) {
+        const ReportUnit& unit = req_.units[position];
         if (output_ && output_->cancelled()) {
             result.cancelled = true;
             break;
@@ -130,7 +136,7 @@ GenerationResult ListGenerator::run()
             Transaction tx(db);
             store->createListTable(name);
             work_ = store->table(name + ".dbf");
-            makeUnitList(unit, 0, true);
+            makeUnitList(position, 0, true);
             const int64_t rows = appendSummaryRows();
             store->writeInfo(name, listInfo(unit, rows, unitSubscription({unit})));
             tx.commit();
@@ -139,12 +145,12 @@ GenerationResult ListGenerator::run()
             result.savedLists.push_back(name);
             ++result.listsMade;
         } else if (perUnit) {
-            makeUnitList(unit, 0, true);
+            makeUnitList(position, 0, true);
             finishList({unit}, store.get(), result);
             db.exec("DELETE FROM " + work_);
             db.exec("DELETE FROM \"gyujt2.dbf\"");
         } else {
-            makeUnitList(unit, lastRowId(), false);
+            makeUnitList(position, lastRowId(), false);
         }
         ++done;
         if (output_)
@@ -155,7 +161,7 @@ GenerationResult ListGenerator::run()
     if (!perUnit && !result.cancelled) {
         // One list of all units: its detail limit is applied once over all their calls, so that
         // the below-limit row and the grand total hold what every unit merged.
-        applyDetailLimit(0);
+        applyDetailLimit();
         finishList(req_.units, store.get(), result);
     }
     db.exec("DELETE FROM " + std::string(kWork));
@@ -163,15 +169,28 @@ GenerationResult ListGenerator::run()
     return result;
 }
 
-void ListGenerator::makeUnitList(const ReportUnit& unit, int64_t firstRow, bool wholeList)
+void ListGenerator::makeUnitList(size_t position, int64_t firstRow, bool wholeList)
 {
-    selectUnitCalls(unit);
-    if (req_.filters.tmob && (req_.kind == UnitKind::Extension || req_.kind == UnitKind::Pin))
-        addMobileBillCalls(unit, wholeList);
-    dropShortCalls(firstRow);
+    const ReportUnit& unit = req_.units[position];
+    const bool bill = req_.filters.tmob && (req_.kind == UnitKind::Extension || req_.kind == UnitKind::Pin);
+    if (unitRows_) {
+        // The short calls of the collected table were left out by the pass; only the bill's
+        // calls are left to look at.
+        selectRows((*unitRows_)[position]);
+        if (bill) {
+            const int64_t collectedEnd = lastRowId();
+            addMobileBillCalls(unit, wholeList);
+            dropShortCalls(std::max(firstRow, collectedEnd));
+        }
+    } else {
+        selectUnitCalls(unit);
+        if (bill)
+            addMobileBillCalls(unit, wholeList);
+        dropShortCalls(firstRow);
+    }
     if (wholeList) {
         totals_->belowSum = totals_->belowDur = 0;
-        applyDetailLimit(0);
+        applyDetailLimit();
     }
 }
 
@@ -272,6 +291,18 @@ void ListGenerator::selectUnitCalls(const ReportUnit& unit)
         params.emplace_back("code", unit.code);
         break;
     }
+    where += " AND " + callFilter(params);
+    const int order = f.order1 >= 0 && f.order1 <= 9 ? f.order1 : 0;
+    const std::string columns = layouts::columnList(layouts::kCallListRecord);
+    site_->execute("INSERT INTO " + work_ + " (" + columns + ") SELECT " + columns + " FROM \"gyujto.dbf\" WHERE "
+                       + where + " ORDER BY " + kOrders[order],
+                   params);
+}
+
+std::string ListGenerator::callFilter(Params& params) const
+{
+    const FilterProfile& f = req_.filters;
+    std::string where = "1";
     if (!f.hiv)
         where += " AND OFFICIAL <> 'H'";
     if (!f.mag)
@@ -299,11 +330,7 @@ void ListGenerator::selectUnitCalls(const ReportUnit& unit)
         }
         where += " AND (NOD IS NULL OR CAST(trim(NOD) AS INTEGER) IN (" + list + "))";
     }
-    const int order = f.order1 >= 0 && f.order1 <= 9 ? f.order1 : 0;
-    const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    site_->execute("INSERT INTO " + work_ + " (" + columns + ") SELECT " + columns + " FROM \"gyujto.dbf\" WHERE "
-                       + where + " ORDER BY " + kOrders[order],
-                   params);
+    return where;
 }
 
 void ListGenerator::addMobileBillCalls(const ReportUnit& unit, bool freshServices)
@@ -369,27 +396,90 @@ void ListGenerator::addMobileBillCalls(const ReportUnit& unit, bool freshService
     }
 }
 
-void ListGenerator::dropShortCalls(int64_t firstRow)
+std::string ListGenerator::shortCallCondition(Params& params) const
 {
     const FilterProfile& f = req_.filters;
-    site_->execute("DELETE FROM " + work_
-                       + " WHERE rowid > :first AND ((DK LIKE 'N%' AND DUR < :n) OR (DK LIKE 'B%' AND DUR < :b) OR "
-                         "(DK LIKE 'M%' AND DUR < :m) OR (DK NOT LIKE 'N%' AND DK NOT LIKE 'B%' AND DK NOT LIKE 'M%' "
-                         "AND DUR < :h))",
-                   {{"first", firstRow}, {"n", f.nemzIdo}, {"b", f.belfIdo}, {"m", f.mobIdo}, {"h", f.helyIdo}});
+    params.emplace_back("n", f.nemzIdo);
+    params.emplace_back("b", f.belfIdo);
+    params.emplace_back("m", f.mobIdo);
+    params.emplace_back("h", f.helyIdo);
+    // The duration comes first: with minimums of 0 no call kind is matched at all.
+    return "((DUR < :n AND DK LIKE 'N%') OR (DUR < :b AND DK LIKE 'B%') OR (DUR < :m AND DK LIKE 'M%') OR "
+           "(DUR < :h AND DK NOT LIKE 'N%' AND DK NOT LIKE 'B%' AND DK NOT LIKE 'M%'))";
 }
 
-void ListGenerator::applyDetailLimit(int64_t firstRow)
+void ListGenerator::dropShortCalls(int64_t firstRow)
+{
+    Params params{{"first", firstRow}};
+    const std::string shortCall = shortCallCondition(params);
+    site_->execute("DELETE FROM " + work_ + " WHERE rowid > :first AND " + shortCall, params);
+}
+
+void ListGenerator::findUnitRows()
+{
+    unitRows_.reset();
+    UnitRowQuery q;
+    q.table = quoteIdent(kOutgoingTable);
+    switch (req_.kind) {
+    case UnitKind::Trunk:
+        q.unitColumn = "CO";
+        break;
+    case UnitKind::Extension:
+        if (req_.cilRemap)
+            return;  // a PIN call may belong to several extensions
+        q.unitColumn = "EXT";
+        break;
+    case UnitKind::CostCentre:
+        if (req_.withSubGroups)
+            return;  // a call belongs to every group above its own
+        q.unitColumn = "EXTCLASS";
+        q.emptyCodeTakesNull = true;
+        break;
+    case UnitKind::Account:
+        q.unitColumn = "ACC";
+        break;
+    case UnitKind::Pin:
+        q.unitColumn = "PIN";
+        break;
+    }
+    // The table's own order serves the order of the table and, when the collection left the
+    // calls in date order, the date order; the other orders need their sort.
+    const int order = req_.filters.order1 >= 0 && req_.filters.order1 <= 9 ? req_.filters.order1 : 0;
+    if (order > 1)
+        return;
+    q.dateOrder = order == 1;
+    // A short call is never listed; a NULL duration or call kind keeps it, as the deletion does.
+    // As a CASE condition it stops at the first comparison that fails.
+    const std::string shortCall = shortCallCondition(q.params);
+    q.condition = callFilter(q.params) + " AND CASE WHEN " + shortCall + " THEN 0 ELSE 1 END";
+    std::vector<std::string> codes;
+    codes.reserve(req_.units.size());
+    for (const ReportUnit& u : req_.units)
+        codes.push_back(u.code);
+    unitRows_ = unitRowIds(*site_, q, codes);
+}
+
+void ListGenerator::selectRows(const std::vector<int64_t>& rowIds)
+{
+    if (rowIds.empty())
+        return;
+    const std::string columns = layouts::columnList(layouts::kCallListRecord);
+    site_->execute("INSERT INTO " + work_ + " (" + columns + ") SELECT " + columns + " FROM "
+                       + quoteIdent(kOutgoingTable)
+                       + " WHERE rowid IN (SELECT value FROM json_each(:ids)) ORDER BY rowid",
+                   {{"ids", rowIdArray(rowIds)}});
+}
+
+void ListGenerator::applyDetailLimit()
 {
     Database& db = *site_;
     Totals& t = *totals_;
     const std::string& work = work_;
+    double restSum = 0, restDur = 0;
     if (req_.detailMode == 1) {
         // The cheapest calls are merged while their sum stays below the limit. Each row is taken
         // out by its own row id: two calls may agree in every field.
-        Statement rows =
-            db.prepare("SELECT rowid, N_VAL, DUR FROM " + work + " WHERE rowid > :first ORDER BY N_VAL, rowid");
-        rows.bind("first", firstRow);
+        Statement rows = db.prepare("SELECT rowid, N_VAL, DUR FROM " + work + " ORDER BY N_VAL, rowid");
         std::vector<int64_t> merged;
         double below = 0, belowDur = 0;
         while (rows.next()) {
@@ -408,21 +498,30 @@ void ListGenerator::applyDetailLimit(int64_t firstRow)
         }
         t.belowSum += below;
         t.belowDur += belowDur;
+        Statement rest = db.prepare("SELECT TOTAL(N_VAL), TOTAL(DUR) FROM " + work);
+        rest.next();
+        restSum = rest.field(0).real();
+        restDur = rest.field(1).real();
     } else {
-        Statement sum =
-            db.prepare("SELECT TOTAL(N_VAL), TOTAL(DUR) FROM " + work + " WHERE rowid > :first AND N_VAL < :limit");
-        sum.bind("first", firstRow).bind("limit", req_.valueLimit);
+        // One pass sums both what is merged and what stays, each in table order.
+        Statement sum = db.prepare("SELECT TOTAL(CASE WHEN N_VAL < :limit THEN N_VAL END), TOTAL(CASE WHEN N_VAL < "
+                                   ":limit THEN DUR END), COUNT(CASE WHEN N_VAL < :limit THEN 1 END), TOTAL(CASE WHEN "
+                                   "N_VAL < :limit THEN NULL ELSE N_VAL END), TOTAL(CASE WHEN N_VAL < :limit THEN "
+                                   "NULL ELSE DUR END) FROM "
+                                   + work);
+        sum.bind("limit", req_.valueLimit);
         sum.next();
         t.belowSum += sum.field(0).real();
         t.belowDur += sum.field(1).real();
+        const int64_t merged = sum.field(2).integer();
+        restSum = sum.field(3).real();
+        restDur = sum.field(4).real();
         sum.reset();
-        db.execute("DELETE FROM " + work + " WHERE rowid > :first AND N_VAL < :limit",
-                   {{"first", firstRow}, {"limit", req_.valueLimit}});
+        if (merged > 0)
+            db.execute("DELETE FROM " + work + " WHERE N_VAL < :limit", {{"limit", req_.valueLimit}});
     }
-    Statement rest = db.prepare("SELECT TOTAL(N_VAL), TOTAL(DUR) FROM " + work);
-    rest.next();
-    t.total = rest.field(0).real() + t.belowSum;
-    t.totalDur = rest.field(1).real() + t.belowDur;
+    t.total = restSum + t.belowSum;
+    t.totalDur = restDur + t.belowDur;
 }
 
 int64_t ListGenerator::appendSummaryRows()

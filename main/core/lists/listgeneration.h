@@ -13,8 +13,11 @@
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/reportunits.h"
 #include "main/core/tables/tablechecks.h"
+#include "platform/store/value.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,11 +108,20 @@ private:
     struct Totals;
     // The calls of one unit added to the work table; a whole list of its own gets its detail
     // limit at once.
-    void makeUnitList(const ReportUnit& unit, int64_t firstRow, bool wholeList);
+    void makeUnitList(size_t position, int64_t firstRow, bool wholeList);
     void selectUnitCalls(const ReportUnit& unit);
+    // The profile's conditions on the collected calls, with their parameters added to params.
+    std::string callFilter(Params& params) const;
+    // True for a call shorter than the minimum duration of its kind.
+    std::string shortCallCondition(Params& params) const;
+    // The row ids of every unit's calls in one pass, where the unit kind and the order allow it.
+    void findUnitRows();
+    // The collected calls of these row ids added to the work table in row id order.
+    void selectRows(const std::vector<int64_t>& rowIds);
     void addMobileBillCalls(const ReportUnit& unit, bool freshServices);
     void dropShortCalls(int64_t firstRow);
-    void applyDetailLimit(int64_t firstRow);
+    // Merges the calls below the limit of the whole work table into the totals.
+    void applyDetailLimit();
     int64_t appendSummaryRows();
     ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
@@ -124,7 +136,8 @@ private:
     ListOutput* output_;
     std::unique_ptr<Database> site_;
     std::unique_ptr<Totals> totals_;
-    std::string work_;  // the table the current list is made in
+    std::optional<std::vector<std::vector<int64_t>>> unitRows_;  // each unit's collected rows, in list order
+    std::string work_;                                           // the table the current list is made in
 };
 
 }  // namespace klv::lists

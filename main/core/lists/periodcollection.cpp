@@ -3,8 +3,10 @@
 #include "common/monthtablename.h"
 #include "dbstru/layouts.h"
 #include "main/core/lists/calledprefix.h"
+#include "main/core/lists/callorder.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listinfo.h"
+#include "main/core/lists/rowidarray.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
@@ -175,6 +177,8 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
         return 0;
     if (!datAttached_) {
         site_->attach(where.folder, kDatAlias);
+        // Calls out of order are read by row id; mapped pages spare a read call for each.
+        site_->exec("PRAGMA " + quoteIdent(kDatAlias) + ".mmap_size = 1073741824");
         datAttached_ = true;
     }
     if (!attachedTableExists(*site_, kDatAlias, where.table))
@@ -198,24 +202,23 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
     // A month's calls are filed as they come, mostly in time order already; then the copy keeps
     // their own order and spares the sort.
     const std::string source = quoteIdent(kDatAlias) + "." + quoteIdent(where.table);
-    bool sorted = true;
-    {
-        Statement keys = site_->prepare("SELECT DDATE, START FROM " + source + " WHERE " + where_);
-        keys.bindAll(params);
-        std::string lastDate;
-        int64_t lastStart = 0;
-        while (sorted && keys.next()) {
-            std::string date = keys.field(0).text();
-            const int64_t start = keys.field(1).integer();
-            sorted = date > lastDate || (date == lastDate && start >= lastStart);
-            lastDate = std::move(date);
-            lastStart = start;
-        }
-    }
-    return site_->execute("INSERT INTO " + quoteIdent(target) + " (" + layouts::columnList(layouts::kCallListRecord)
-                              + ") SELECT " + layouts::callToListColumns() + " FROM " + source + " WHERE " + where_
-                              + (sorted ? " ORDER BY rowid" : " ORDER BY DDATE, START"),
-                          params);
+    const std::optional<std::vector<int64_t>> order = dateStartOrder(
+        *site_, "SELECT rowid, DDATE, START FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
+    const std::string insert = "INSERT INTO " + quoteIdent(target) + " ("
+        + layouts::columnList(layouts::kCallListRecord) + ") SELECT " + layouts::callToListColumns();
+    if (!order)
+        return site_->execute(insert + " FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
+
+    // Calls out of order are read by row id in the order of their keys: a sort of the keys alone
+    // costs a fraction of a sort of the whole calls in SQL.
+    site_->exec("CREATE TEMP TABLE IF NOT EXISTS klv_periodorder (seq INTEGER PRIMARY KEY, src INTEGER)");
+    site_->exec("DELETE FROM temp.klv_periodorder");
+    site_->execute("INSERT INTO temp.klv_periodorder (seq, src) SELECT key, value FROM json_each(:ids)",
+                   {{"ids", rowIdArray(*order)}});
+    const int64_t rows = site_->execute(insert + " FROM temp.klv_periodorder AS o JOIN " + source + " ON " + source
+                                        + ".rowid = o.src ORDER BY o.seq");
+    site_->exec("DELETE FROM temp.klv_periodorder");
+    return rows;
 }
 
 double PeriodCollector::periodNetTotal()
