@@ -76,7 +76,6 @@ public:
     void SaveMainSettings();
     void FormActivate();
     void RefreshKpC();
-    void KpComboChange(int index);
     void UpdateSysInfo();
     void CreateDB();
     void ShowDataRange();
@@ -189,6 +188,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void KpComboChange(int index);
     // The re-pricing command: the re-pricing window, then the pricing of the chosen period.
     void CalcClick();
     void FormCreate();

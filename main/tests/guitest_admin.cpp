@@ -233,7 +233,7 @@ TEST_F(Admin, OperatorSettingsWrittenAtClose)
     Database(data).execute(R"(UPDATE "user.db" SET "Name" = NULL, "Afa" = 27)");
     main().settings().NumberMask = 2;
     klv::TfrmUser w(main().settings(), main().session(), &main());
-    w.FormActivate();
+    w.show();
     EXPECT_EQ(w.edName->text(), "Gépház Zrt.") << "an empty name takes the registered organisation";
     EXPECT_EQ(w.edAfa->text(), "27");
     EXPECT_EQ(w.edMask->text(), "2");

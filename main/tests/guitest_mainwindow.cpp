@@ -284,14 +284,14 @@ TEST_F(MainWindow, RightsWindowShowsTheMenuAndSavesADoubleClick)
     EXPECT_EQ(w.DBGrid1->item(0, 1)->text(), "Feldolgozás");
     EXPECT_EQ(w.windowTitle(), "Menüpontok engedélyezése");
 
-    w.DBGrid1DblClick(0, 0);      // a caption cell does nothing
-    w.DBGrid1DblClick(0, 2 + 4);  // level 5 of the first entry
+    input::doubleClickCell(w.DBGrid1, w.DBGrid1->model()->index(0, 0));      // a caption cell does nothing
+    input::doubleClickCell(w.DBGrid1, w.DBGrid1->model()->index(0, 2 + 4));  // level 5 of the first entry
     Database db(data);
     auto rows = klv::readMenuRows(db);
     ASSERT_EQ(static_cast<int>(rows.size()), entries);
     EXPECT_FALSE(rows[0].levels[4]);
     EXPECT_TRUE(rows[0].levels[3]);
-    w.DBGrid1DblClick(0, 2 + 4);
+    input::doubleClickCell(w.DBGrid1, w.DBGrid1->model()->index(0, 2 + 4));
     EXPECT_TRUE(klv::readMenuRows(db)[0].levels[4]);
 }
 

@@ -83,7 +83,7 @@ TEST_F(RectimeWindow, CalendarFollowsYearAndMonth)
 {
     klv::TMainForm& main = *mainForm;
     TRectime window(main.settings(), main.tableChecks(), &main);
-    window.FormActivate();
+    window.show();  // its first showing fills it
     EXPECT_EQ(window.calStart->selectedDate(), QDate(2024, 4, 10)) << "today without a Recalc.ini";
     EXPECT_EQ(window.cbEndHour->currentText(), "23");
     EXPECT_EQ(window.cbEndMin->currentText(), "59");

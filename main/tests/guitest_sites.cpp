@@ -107,7 +107,7 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
     EXPECT_EQ(events.back(), "Központ módosítása");
 
     // Choosing the first site in the combo makes its folder current again.
-    main.KpComboChange(0);
+    input::chooseRow(main.KpCombo, 0);
     EXPECT_EQ(main.settings().SiteDataPath, data);
     EXPECT_EQ(main.settings().OperatorName, "Teszt Kft.");
 }
@@ -129,7 +129,7 @@ TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
     klv::paths::ensureFolder(data + "bp");
     main.RefreshKpC();
     notifier.queueText("Op");
-    main.KpComboChange(1);
+    input::chooseRow(main.KpCombo, 1);
     ASSERT_EQ(main.settings().SiteDataPath, data + "bp/");
 
     notifier.queueButton(klv::MsgButton::No);

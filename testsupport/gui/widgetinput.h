@@ -3,6 +3,7 @@
 // Events go through the widgets, so the window's wiring runs as it does for the person.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -92,6 +93,20 @@ inline void clickRow(QListWidget* list, int row)
     if (list->currentRow() != row)
         ADD_FAILURE() << "the click did not make row " << row << " of " << list->objectName().toStdString()
                       << " current";
+}
+
+// Double-clicks a cell of a view where a person would: on the cell, after the click that
+// makes it current. The view must be shown.
+inline void doubleClickCell(QAbstractItemView* view, const QModelIndex& cell)
+{
+    if (!cell.isValid()) {
+        ADD_FAILURE() << view->objectName().toStdString() << ": no such cell";
+        return;
+    }
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Clicks a tab of a tab bar with the button given: the left one chooses the tab.

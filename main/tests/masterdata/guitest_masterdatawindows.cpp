@@ -210,10 +210,10 @@ TEST_F(MasterDataWindows, HolidaysBrowsedWithoutWritingAndToggledByDoubleClick)
     w.YearEdit->setValue(2026);
     EXPECT_FALSE(klv::Database(data).tableExists("tblHld.db")) << "browsing writes nothing";
 
-    w.StringGrid1DblClick(2, 1);  // 2 January 2026, a Friday
+    input::doubleClickCell(w.StringGrid1, w.StringGrid1->model()->index(2, 1));  // 2 January 2026, a Friday
     EXPECT_EQ(w.StringGrid1->item(2, 1)->background().color(), QColor(Qt::red));
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110")) << "the default set and the day";
-    w.StringGrid1DblClick(29, 2);  // no 29 February in 2026
+    input::doubleClickCell(w.StringGrid1, w.StringGrid1->model()->index(29, 2));  // no 29 February in 2026
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110"));
 }
 

@@ -25,6 +25,13 @@ using namespace klv::statistics;
 
 namespace {
 
+// The picker opened by its owner, again: it reads its units anew each time it is shown.
+void showAgain(QDialog& picker)
+{
+    picker.hide();
+    picker.show();
+}
+
 template <typename T>
 T* child(QWidget* w, const char* name)
 {
@@ -59,7 +66,7 @@ TEST_F(PickerWindows, TransferMovesItemsAndSelectsWhereTheyWere)
 {
     TfrmStatValaszt picker(site, 0);
     picker.UnitKind = kExtOutgoing;
-    picker.FormActivate();
+    showAgain(picker);
     auto* src = child<QListWidget>(&picker, "SrcList");
     auto* dst = child<QListWidget>(&picker, "DstList");
     // Sorted by number, shown by name.
@@ -98,20 +105,20 @@ TEST_F(PickerWindows, TheChoiceStaysForTheSameKindAndGoesForAnother)
 {
     TfrmStatValaszt picker(site, 0);
     picker.UnitKind = kExtOutgoing;
-    picker.FormActivate();
+    showAgain(picker);
     click(&picker, "btnAddAll");
     ASSERT_EQ(picker.chosenCodes().size(), 4u);
-    picker.FormActivate();  // the extension busy table: the same kind
+    showAgain(picker);  // the extension busy table: the same kind
     EXPECT_EQ(picker.chosenCodes().size(), 4u);
     picker.UnitKind = kExtIncoming;
-    picker.FormActivate();
+    showAgain(picker);
     EXPECT_TRUE(picker.chosenCodes().empty());
     EXPECT_EQ(child<QListWidget>(&picker, "SrcList")->count(), 4);
     // The window's own units count as a kind of their own.
     picker.setChosenCodes(kCallTypes, {"M", "H", "I"});
     EXPECT_EQ(picker.chosenCodes(), (std::vector<std::string>{"M", "H", "I"}));
     picker.UnitKind = kCoIncoming;
-    picker.FormActivate();
+    showAgain(picker);
     EXPECT_TRUE(picker.chosenCodes().empty());
     EXPECT_EQ(texts(child<QListWidget>(&picker, "SrcList")), QStringList{"555-1"});
 }
@@ -128,7 +135,7 @@ TEST_F(PickerWindows, AddAllKeepsTheSortedOrderOfManyUnits)
     }
     TfrmStatValaszt picker(site, 0);
     picker.UnitKind = kExtOutgoing;
-    picker.FormActivate();
+    showAgain(picker);
     click(&picker, "btnAddAll");
     const std::vector<std::string> codes = picker.chosenCodes();
     ASSERT_EQ(codes.size(), 504u);
@@ -170,7 +177,7 @@ TEST_F(PickerWindows, TrunkGroupTreeIsRebuiltOnEveryShow)
     addGroup(31, 0, "Budapest");
     addGroup(311, 31, "Buda");
     TfrmStatValGrp tree(site, 0);
-    tree.FormActivate();
+    showAgain(tree);
     auto* view = child<QTreeWidget>(&tree, "srcView");
     // Budapest and the trunk port's own group "g".
     ASSERT_EQ(view->topLevelItemCount(), 2);
@@ -180,7 +187,7 @@ TEST_F(PickerWindows, TrunkGroupTreeIsRebuiltOnEveryShow)
     view->setCurrentItem(view->topLevelItem(0)->child(0));
     EXPECT_EQ(tree.selectedGroupId(), 311);
     addGroup(32, 0, "Ajka");
-    tree.FormActivate();
+    showAgain(tree);
     EXPECT_EQ(view->topLevelItemCount(), 3);
     EXPECT_EQ(view->topLevelItem(0)->text(0), "Ajka");
 }

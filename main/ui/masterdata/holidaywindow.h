@@ -24,8 +24,6 @@ public:
     void FormActivate();
     // Loads a year (a value outside 1990..2200 is ignored).
     void YearEditChange(int year);
-    // A double click on the cell of column `month` and row `day`.
-    void StringGrid1DblClick(int day, int month);
 
     const HolidayYear& shown() const { return year_; }
     QSpinBox* YearEdit = nullptr;
@@ -36,6 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A double click on the cell of column `month` and row `day`.
+    void StringGrid1DblClick(int day, int month);
     void paintYear();
     void run(const std::function<void()>& handler);
 

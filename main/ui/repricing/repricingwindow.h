@@ -42,7 +42,6 @@ class TRectime : public QDialog {
 public:
     TRectime(MainSettings& settings, TableChecks& checks, QWidget* parent = nullptr);
 
-    void FormActivate();
     void Modiday();  // the start's year or month changed
     void modiveg();  // the end's year or month changed
     void btnGyujtClick();
@@ -72,6 +71,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FormActivate();
     void fillMonths();
     void fillSites();
     void showDate(QSpinBox* year, QComboBox* month, QCalendarWidget* calendar, const Date& date);

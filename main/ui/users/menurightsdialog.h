@@ -25,8 +25,6 @@ public:
     // Activation: menu.db is read, and rebuilt with every right allowed when its rows no
     // longer match the menu's entries.
     void FormActivate();
-    // Switches the right of a level column (2..11) of a row.
-    void DBGrid1DblClick(int row, int column);
 
     QTableWidget* DBGrid1 = nullptr;
     QPushButton* OKBtn = nullptr;
@@ -35,6 +33,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Switches the right of a level column (2..11) of a row.
+    void DBGrid1DblClick(int row, int column);
     void showRow(int row);
 
     MenuShape shape_;

@@ -25,8 +25,6 @@ class TfrmUser : public QDialog {
 public:
     TfrmUser(MainSettings& settings, UserSession& session, QWidget* parent = nullptr);
 
-    // Fills the fields from user.db and the settings.
-    void FormActivate();
     // A VAT or mask field left: a text that is no whole number, or a mask outside 0..6, is
     // reported and the field gets the focus back. False when it was reported.
     bool checkField(QLineEdit* field);
@@ -59,6 +57,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Fills the fields from user.db and the settings.
+    void FormActivate();
     MainSettings& s_;
     UserSession& session_;
     bool activated_ = false;

@@ -68,7 +68,7 @@ protected:
     TfrmCsoportMain& open()
     {
         window = std::make_unique<TfrmCsoportMain>(settings());
-        window->show();
+        input::showActive(*window);
         QApplication::processEvents();
         return *window;
     }
@@ -114,6 +114,18 @@ protected:
         return text;
     }
 
+    // The side the commands act on, chosen as a person does: by going into the list or the tree.
+    void focusList()
+    {
+        window->list()->current()->setFocus(Qt::MouseFocusReason);
+        EXPECT_TRUE(window->listHasFocus());
+    }
+    void focusTree()
+    {
+        window->tree()->setFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(window->listHasFocus());
+    }
+
     void selectGroup(const std::string& code)
     {
         window->tree()->selectCode(code);
@@ -128,7 +140,7 @@ protected:
                 if (window->listModel()->row(i)->key == key)
                     window->list()->selection()->select(window->listModel()->index(i, 0),
                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        window->setListFocus(true);
+        focusList();
     }
 };
 
@@ -221,7 +233,7 @@ TEST_F(StructureWindow, ANewUnitIsFiledUnderTheSelectedGroup)
 {
     open();
     selectGroup("A11");
-    window->setListFocus(true);
+    focusList();
     input::ModalScript modals;
     modals.then([](QDialog* d) {
         ASSERT_TRUE(dynamic_cast<TfrmExtParam*>(d));
@@ -283,7 +295,7 @@ TEST_F(StructureWindow, DeletingAGroupHandsItsUnitsAndSubgroupsToItsParent)
 {
     open();
     selectGroup("A1");
-    window->setListFocus(false);
+    focusTree();
     // A group with units or subgroups is not offered for deletion, yet the Del key deletes it.
     EXPECT_FALSE(window->findChild<QAction*>("mnuDel")->isEnabled());
     notifier.queueButton(klv::MsgButton::Yes);
@@ -344,7 +356,7 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
         return file;
     };
     notifier.queueText("TAB");
-    window->setListFocus(false);
+    focusTree();
     action("mnuImp")->trigger();
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
@@ -354,7 +366,7 @@ TEST_F(StructureWindow, TheExportOfTheShownKindReadsBackInAnotherProgram)
 {
     open();
     window->findChild<QToolButton*>("btnPin")->click();
-    window->setListFocus(true);
+    focusList();
     const std::string file = tmp.path() + "pins.txt";
     window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
     action("mnuExp")->trigger();
@@ -376,7 +388,7 @@ TEST_F(StructureWindow, ThePrintedListHoldsItsUnits)
         selectionOnly = false;
         return true;
     };
-    window->setListFocus(true);
+    focusList();
     action("mnuPrint")->trigger();
     const std::string text = output("pdftotext -layout " + pdf + " -");
     EXPECT_THAT(text, ::testing::HasSubstr("Mellék"));

@@ -64,7 +64,6 @@ public:
 
     // Which side commands act on: the list (true) or the tree.
     bool listHasFocus() const { return listFocus_; }
-    void setListFocus(bool list);
 
     // For the window's tests.
     GroupTreeWidget* tree() const { return tv_; }
@@ -81,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setListFocus(bool list);
     // Commands.
     void mnuImpClick();
     void mnuExpClick();
