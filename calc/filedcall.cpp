@@ -41,28 +41,28 @@ uint32_t decodeFiledCall(std::string_view in, FiledCallView& c)
 void bindFiledCall(Statement& st, const FiledCallView& c)
 {
     int p = 1;
-    st.bindText(p++, c.ext);
-    st.bindText(p++, c.date);
+    st.bindTextInPlace(p++, c.ext);
+    st.bindTextInPlace(p++, c.date);
     st.bindInt(p++, c.start);
     st.bindInt(p++, c.duration);
-    st.bindText(p++, c.called);
-    st.bindText(p++, c.co);
+    st.bindTextInPlace(p++, c.called);
+    st.bindTextInPlace(p++, c.co);
     st.bindInt(p++, c.pulses);
-    st.bindText(p++, c.trf);
-    st.bindText(p++, c.pin);
-    st.bindText(p++, c.acc);
-    st.bindText(p++, c.area);
-    st.bindText(p++, c.official);
+    st.bindTextInPlace(p++, c.trf);
+    st.bindTextInPlace(p++, c.pin);
+    st.bindTextInPlace(p++, c.acc);
+    st.bindTextInPlace(p++, c.area);
+    st.bindTextInPlace(p++, c.official);
     st.bindReal(p++, c.netValue);
-    st.bindText(p++, c.extClass);
-    st.bindText(p++, c.out);
-    st.bindText(p++, c.nod);
-    st.bindText(p++, c.dk);
+    st.bindTextInPlace(p++, c.extClass);
+    st.bindTextInPlace(p++, c.out);
+    st.bindTextInPlace(p++, c.nod);
+    st.bindTextInPlace(p++, c.dk);
     st.bindInt(p++, c.data ? 1 : 0);
     st.bindInt(p++, c.incoming ? 1 : 0);
     st.bindInt(p++, c.ring);
     st.bindInt(p++, c.chargeGroup);
-    st.bindText(p++, c.zone);
+    st.bindTextInPlace(p++, c.zone);
     st.bindReal(p++, c.connectionFee);
     st.bindInt(p++, c.callId);
 }

@@ -40,6 +40,16 @@ std::string Field::text() const
     return p ? std::string(p, static_cast<size_t>(n)) : std::string();
 }
 
+std::string_view Field::textView() const
+{
+    if (index_ < 0)
+        return {};
+    // NULL reads as no text: sqlite3_column_text gives a null pointer for it.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
+    const int n = sqlite3_column_bytes(stmt_, index_);
+    return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
+}
+
 int64_t Field::integer(int64_t fallback) const { return isNull() ? fallback : sqlite3_column_int64(stmt_, index_); }
 
 double Field::real(double fallback) const { return isNull() ? fallback : sqlite3_column_double(stmt_, index_); }
@@ -205,7 +215,14 @@ Statement& Statement::bindAll(const Params& params)
     return *this;
 }
 
-Statement& Statement::bindText(int position, std::string_view text)
+Statement& Statement::bindText(int position, std::string_view text) { return bindCleanText(position, text, false); }
+
+Statement& Statement::bindTextInPlace(int position, std::string_view text)
+{
+    return bindCleanText(position, text, true);
+}
+
+Statement& Statement::bindCleanText(int position, std::string_view text, bool inPlace)
 {
     sqlite3_stmt* s = stmt();
     if (p_->writes) {
@@ -216,6 +233,10 @@ Statement& Statement::bindText(int position, std::string_view text)
             check(s, sqlite3_bind_null(s, position));
             return *this;
         }
+    }
+    if (inPlace) {
+        check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
+        return *this;
     }
     if (position < 1 || position > sqlite3_bind_parameter_count(s)) {
         check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));

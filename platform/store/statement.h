@@ -22,6 +22,8 @@ public:
     bool exists() const { return index_ >= 0; }
     bool isNull() const;
     std::string text() const;  // "" for NULL
+    // The same text without a copy: valid until the statement steps, resets or closes.
+    std::string_view textView() const;
     int64_t integer(int64_t fallback = 0) const;
     double real(double fallback = 0.0) const;
     bool boolean() const;              // NULL is false
@@ -58,6 +60,9 @@ public:
     // Binds by position (1-based), for loops that bind the same statement many times.
     Statement& bind(int position, const Value& value);
     Statement& bindText(int position, std::string_view text);
+    // As bindText, without a copy: the caller keeps the text unchanged until the statement has
+    // run, for loops that bind many rows from memory of their own.
+    Statement& bindTextInPlace(int position, std::string_view text);
     Statement& bindInt(int position, int64_t v);
     Statement& bindReal(int position, double v);
     Statement& bindNull(int position);
@@ -87,6 +92,7 @@ private:
     sqlite3_stmt* stmt() const;
     void release() noexcept;
     void bindValue(int position, const Value& value);
+    Statement& bindCleanText(int position, std::string_view text, bool inPlace);
     int requireIndex(std::string_view name) const;
 
     std::shared_ptr<PreparedStatement> p_;

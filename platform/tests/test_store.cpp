@@ -65,6 +65,17 @@ TEST(TableStore, TextIsCleanedOnEveryWrite)
         ASSERT_TRUE(st2.next());
         EXPECT_EQ(st2["Mellek"].isNull(), c.null);
         EXPECT_EQ(st2["Mellek"].text(), c.read);
+
+        // The same bound in place, from a buffer that the caller uses again after the run.
+        db.exec("DELETE FROM \"mellek.dbf\"");
+        std::string buffer = c.written;
+        auto ins = db.prepare("INSERT INTO \"mellek.dbf\" (Mellek) VALUES (:m)");
+        ins.bindTextInPlace(1, buffer).run();
+        buffer.assign(buffer.size(), 'x');
+        auto st3 = db.prepare("SELECT Mellek FROM \"mellek.dbf\"");
+        ASSERT_TRUE(st3.next());
+        EXPECT_EQ(st3["Mellek"].isNull(), c.null);
+        EXPECT_EQ(st3["Mellek"].textView(), c.read);
     }
 
     // A blank text written through an expression is still stored as NULL.
