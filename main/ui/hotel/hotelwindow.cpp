@@ -143,6 +143,7 @@ THotelForm::THotelForm(const MainSettings& settings, QWidget* parent)
     fillRooms();
 
     connect(lbRooms, &QListWidget::itemClicked, this, showingErrors([this] { lbRoomsClick(); }));
+    lbRooms->installEventFilter(this);
     connect(edRoom, &QLineEdit::textChanged, this, [this] { edRoomChange(); });
     connect(btnAddRoom, &QPushButton::clicked, this, showingErrors([this] { btnAddRoomClick(); }));
     connect(btnSave, &QPushButton::clicked, this, showingErrors([this] { btnSaveClick(); }));
@@ -266,6 +267,18 @@ int THotelForm::roomIndex(const std::string& room) const
         if (stays_[i].room == room)
             return static_cast<int>(i);
     return -1;
+}
+
+bool THotelForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A room reached with the arrow keys is chosen as a clicked one is.
+    if (watched == lbRooms && event->type() == QEvent::KeyPress)
+        keyRow_ = lbRooms->currentRow();
+    if (watched == lbRooms && event->type() == QEvent::KeyRelease && lbRooms->currentRow() != keyRow_) {
+        keyRow_ = lbRooms->currentRow();
+        runShowingErrors([this] { lbRoomsClick(); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void THotelForm::lbRoomsClick()
