@@ -177,8 +177,6 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
         return 0;
     if (!datAttached_) {
         site_->attach(where.folder, kDatAlias);
-        // Calls out of order are read by row id; mapped pages spare a read call for each.
-        site_->exec("PRAGMA " + quoteIdent(kDatAlias) + ".mmap_size = 1073741824");
         datAttached_ = true;
     }
     if (!attachedTableExists(*site_, kDatAlias, where.table))
@@ -210,7 +208,9 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
         return site_->execute(insert + " FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
 
     // Calls out of order are read by row id in the order of their keys: a sort of the keys alone
-    // costs a fraction of a sort of the whole calls in SQL.
+    // costs a fraction of a sort of the whole calls in SQL. Mapped pages spare a read call for
+    // each call read.
+    site_->exec("PRAGMA " + quoteIdent(kDatAlias) + ".mmap_size = 1073741824");
     site_->exec("CREATE TEMP TABLE IF NOT EXISTS klv_periodorder (seq INTEGER PRIMARY KEY, src INTEGER)");
     site_->exec("DELETE FROM temp.klv_periodorder");
     site_->execute("INSERT INTO temp.klv_periodorder (seq, src) SELECT key, value FROM json_each(:ids)",
