@@ -130,6 +130,13 @@ TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)
     EXPECT_EQ(window.cbTulaj->currentIndex(), 0);  // the owner is gone: "--- Nincs ---"
     EXPECT_EQ(window.edHivoszam->text(), "30 222 2222");
     EXPECT_TRUE(window.btnDelete->isEnabled());
+    // The arrow keys choose a device as a click does.
+    QTest::keyClick(window.lbEszkoz, Qt::Key_Up);
+    EXPECT_EQ(window.edHivoszam->text(), "30 111 1111");
+    EXPECT_TRUE(window.rbExtension->isChecked());
+    QTest::keyClick(window.lbEszkoz, Qt::Key_Down);
+    EXPECT_EQ(window.edHivoszam->text(), "30 222 2222");
+    EXPECT_TRUE(window.rbPin->isChecked());
 
     // Switching the owner kind clears the owner; the change stores an empty owner.
     window.rbExtension->click();

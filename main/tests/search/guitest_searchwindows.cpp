@@ -227,6 +227,22 @@ TEST_F(SearchWindows, HotelRoomsAndTheirStayList)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(SearchWindows, TheArrowKeysChooseARoomAsAClickDoes)
+{
+    CHKDB_HOTEL(site.c_str());
+    klv::Database(site).execute("INSERT INTO \"hotel13.db\" (Szoba, Check_In, Check_Out) VALUES "
+                                "('101', '2005-03-08 14:00:00', '2005-03-12 10:00:00'), "
+                                "('102', '2005-03-15 14:00:00', '2005-03-18 10:00:00')");
+    klv::THotelForm w(settings);
+    w.show();
+    auto* rooms = child<QListWidget>(w, "lbRooms");
+    input::clickRow(rooms, 0);
+    EXPECT_EQ(child<QLineEdit>(w, "edRoom")->text(), "101");
+    QTest::keyClick(rooms, Qt::Key_Down);
+    EXPECT_EQ(child<QLineEdit>(w, "edRoom")->text(), "102");
+    EXPECT_EQ(child<QSpinBox>(w, "seInDay")->value(), 15);
+}
+
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(SearchWindows, DISABLED_Screenshot)
 {

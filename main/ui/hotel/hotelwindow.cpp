@@ -152,6 +152,7 @@ THotelForm::THotelForm(const MainSettings& settings, QWidget* parent)
         };
     };
     connect(lbRooms, &QListWidget::itemClicked, this, guarded([this] { lbRoomsClick(); }));
+    lbRooms->installEventFilter(this);
     connect(edRoom, &QLineEdit::textChanged, this, [this] { edRoomChange(); });
     connect(btnAddRoom, &QPushButton::clicked, this, guarded([this] { btnAddRoomClick(); }));
     connect(btnSave, &QPushButton::clicked, this, guarded([this] { btnSaveClick(); }));
@@ -281,6 +282,22 @@ int THotelForm::roomIndex(const std::string& room) const
         if (stays_[i].room == room)
             return static_cast<int>(i);
     return -1;
+}
+
+bool THotelForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A room reached with the arrow keys is chosen as a clicked one is.
+    if (watched == lbRooms && event->type() == QEvent::KeyPress)
+        keyRow_ = lbRooms->currentRow();
+    if (watched == lbRooms && event->type() == QEvent::KeyRelease && lbRooms->currentRow() != keyRow_) {
+        keyRow_ = lbRooms->currentRow();
+        try {
+            lbRoomsClick();
+        } catch (const std::exception& e) {
+            showError(e.what());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void THotelForm::lbRoomsClick()

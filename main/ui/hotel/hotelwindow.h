@@ -36,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The handlers.
@@ -67,6 +68,7 @@ private:
     hotel::HotelStays store_;
     std::vector<hotel::HotelStay> stays_;
     bool settingFields_ = false;
+    int keyRow_ = -1;  // the current row when a key went down on lbRooms
     bool activated_ = false;
 
     QListWidget* lbRooms = nullptr;

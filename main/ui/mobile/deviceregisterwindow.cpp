@@ -141,6 +141,7 @@ TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, QWidget* parent) : QDialog(
     resize(760, 420);
 
     connect(lbEszkoz, &QListWidget::itemClicked, this, [this] { run([this] { lbEszkozClick(); }); });
+    lbEszkoz->installEventFilter(this);
     connect(rbExtension, &QRadioButton::clicked, this, [this] { run([this] { rgRelationClick(); }); });
     connect(rbPin, &QRadioButton::clicked, this, [this] { run([this] { rgRelationClick(); }); });
     connect(edHivoszam, &QLineEdit::textChanged, this, [this] { run([this] { edHivoszamChange(); }); });
@@ -203,6 +204,18 @@ void TfrmMobEszkoz::fillOwners(bool pin, int selected)
         cbTulaj->addItem(qs(o.code));
     cbTulaj->setCurrentIndex(selected);
     filling_ = false;
+}
+
+bool TfrmMobEszkoz::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row reached with the arrow keys is chosen as a clicked one is.
+    if (watched == lbEszkoz && event->type() == QEvent::KeyPress)
+        keyRow_ = lbEszkoz->currentRow();
+    if (watched == lbEszkoz && event->type() == QEvent::KeyRelease && lbEszkoz->currentRow() != keyRow_) {
+        keyRow_ = lbEszkoz->currentRow();
+        run([this] { lbEszkozClick(); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMobEszkoz::lbEszkozClick()

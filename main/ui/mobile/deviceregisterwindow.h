@@ -47,6 +47,9 @@ public:
     const mobile::Device& deviceOf(const QListWidgetItem* item) const;
     const std::vector<mobile::Owner>& ownersOf(bool pin) const { return pin ? pins_ : extensions_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void lbEszkozClick();
     void rgRelationClick();
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<mobile::DeviceRegister> register_;
     std::vector<mobile::Owner> extensions_, pins_;
     std::vector<std::unique_ptr<mobile::Device>> devices_;
+    int keyRow_ = -1;  // the current row when a key went down on lbEszkoz
     bool filling_ = false;
 };
 
