@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace klv {
@@ -114,11 +116,36 @@ double toDouble(const Decimal& d)
     return value;
 }
 
+// Most values lie well away from a tie: scaled to whole units of the last kept place, their
+// fraction is not near one half, and the nearest whole number is what rounding the decimal digits
+// gives. The scaled value is off the decimal one by less than 2^-52 of itself (under 5e-7 below
+// 2^31), so a fraction farther than 1e-6 from one half decides. Near a tie: none.
+std::optional<double> roundAwayFromTie(double value, int decimals)
+{
+    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= static_cast<int>(std::size(kScale)))
+        return std::nullopt;
+    const double scale = kScale[decimals];
+    const double scaled = value * scale;
+    if (!(std::fabs(scaled) < 2147483648.0))
+        return std::nullopt;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-6)
+        return std::nullopt;
+    const double units = fraction > 0.5 ? whole + 1 : whole;
+    // Both divide exactly rounded, as reading the digits back does; no digits left is plus zero.
+    return units == 0 ? 0.0 : units / scale;
+}
+
 double roundWith(double value, int decimals, Tie tie)
 {
     if (!std::isfinite(value))
         return value;
-    return toDouble(rounded(decimalOf(value), std::max(decimals, 0), tie));
+    decimals = std::max(decimals, 0);
+    if (const std::optional<double> quick = roundAwayFromTie(value, decimals))
+        return *quick;
+    return toDouble(rounded(decimalOf(value), decimals, tie));
 }
 
 // digits × factor for a small non-negative factor.

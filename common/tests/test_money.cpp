@@ -88,7 +88,11 @@ TEST(Rounding, AgreesWithPythonDecimal)
         const auto res = std::to_chars(buf, buf + sizeof buf, v);
         values.emplace_back(buf, res.ptr);
     }
-    for (const char* extra : {"2.675", "0.125", "12.25", "12.75", "-12.75", "9.995", "1e-07", "123456789.125"})
+    for (const char* extra : {"2.675", "0.125", "12.25", "12.75", "-12.75", "9.995", "1e-07", "123456789.125",
+                              // Near a tie without being one, and about the size where scaling stops
+                              // being exact enough.
+                              "0.15000000000000002", "0.1500001", "0.1499999", "-0.1500011", "2147483.6475",
+                              "214748.36475", "214748364.75"})
         values.emplace_back(extra);
 
     const std::string script = R"(

@@ -149,10 +149,15 @@ struct Figures {
 };
 Figures gBare, gCollect, gCollectShuffled, gGenerate;
 
-template <class F>
-void measure(benchmark::State& state, Figures& figures, F&& work)
+// setup runs before each timed run, outside the time.
+template <class F, class S = void (*)()>
+void measure(
+    benchmark::State& state, Figures& figures, F&& work, S&& setup = [] {})
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        setup();
+        state.ResumeTiming();
         resetPeak();
         const long before = statusKb("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
@@ -170,16 +175,20 @@ void BM_BareInsertSelect(benchmark::State& state)
     for (const klv::layouts::Column& c : klv::layouts::kCallListRecord)
         source += std::string(source.empty() ? "" : ", ")
             + (std::string(c.name) == "OO" ? "\"OFFICIAL\"" : klv::quoteIdent(c.name));
-    measure(state, gBare, [&](benchmark::State&) {
-        klv::Database site(inst.site());
-        site.dropTable("bare.dbf");
-        site.exec(klv::layouts::createTableSql("bare.dbf", klv::layouts::kCallListRecord));
-        site.attach(inst.dat(), "dat");
-        for (int m = 1; m <= kMonths; ++m)
-            site.exec("INSERT INTO \"bare.dbf\" (" + columns + ") SELECT " + source + " FROM dat."
-                      + klv::quoteIdent("TO" + klv::MonthTableName({2023, m, 1})));
-        site.detach("dat");
-    });
+    // The table of the previous run goes outside the time: the statement only writes its rows, as
+    // the generation writes its lists into an empty folder.
+    measure(
+        state, gBare,
+        [&](benchmark::State&) {
+            klv::Database site(inst.site());
+            site.exec(klv::layouts::createTableSql("bare.dbf", klv::layouts::kCallListRecord));
+            site.attach(inst.dat(), "dat");
+            for (int m = 1; m <= kMonths; ++m)
+                site.exec("INSERT INTO \"bare.dbf\" (" + columns + ") SELECT " + source + " FROM dat."
+                          + klv::quoteIdent("TO" + klv::MonthTableName({2023, m, 1})));
+            site.detach("dat");
+        },
+        [&] { klv::Database(inst.site()).dropTable("bare.dbf"); });
     klv::Database(inst.site()).dropTable("bare.dbf");
 }
 
@@ -234,9 +243,12 @@ void BM_Generation(benchmark::State& state)
         r.valueLimit = 1;
         r.periodStart = klv::DateTime{{2023, 1, 1}, {}};
         r.periodEnd = klv::DateTime{{2023, 12, 31}, klv::Time::fromHms(23, 59, 0)};
-        klv::lists::ListGenerator generator(checks, r);
-        if (generator.run().savedLists.size() != static_cast<size_t>(kExtensions))
-            state.SkipWithError("a list is missing");
+        {
+            // The generator's connection closes inside the time, as the bare statement's does.
+            klv::lists::ListGenerator generator(checks, r);
+            if (generator.run().savedLists.size() != static_cast<size_t>(kExtensions))
+                state.SkipWithError("a list is missing");
+        }
         gGenerate.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         gGenerate.peakKb = std::max(gGenerate.peakKb, statusKb("VmHWM") - before);
     }

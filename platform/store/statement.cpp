@@ -50,9 +50,20 @@ std::string_view Field::textView() const
     return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
-int64_t Field::integer(int64_t fallback) const { return isNull() ? fallback : sqlite3_column_int64(stmt_, index_); }
+// SQLite reads NULL as 0: with that fallback the type need not be asked first.
+int64_t Field::integer(int64_t fallback) const
+{
+    if (fallback == 0 && index_ >= 0)
+        return sqlite3_column_int64(stmt_, index_);
+    return isNull() ? fallback : sqlite3_column_int64(stmt_, index_);
+}
 
-double Field::real(double fallback) const { return isNull() ? fallback : sqlite3_column_double(stmt_, index_); }
+double Field::real(double fallback) const
+{
+    if (fallback == 0.0 && index_ >= 0)
+        return sqlite3_column_double(stmt_, index_);
+    return isNull() ? fallback : sqlite3_column_double(stmt_, index_);
+}
 
 bool Field::boolean() const
 {

@@ -129,6 +129,17 @@ TEST(TableStore, DeclaredTypesAndValueForms)
     EXPECT_EQ(raw["Elof"].text(), "");
     EXPECT_EQ(raw["Elof"].real(-1), -1);
     EXPECT_FALSE(raw["Elof"].date());
+    EXPECT_EQ(raw["Elof"].integer(), 0);
+    EXPECT_EQ(raw["Elof"].textView(), "");
+
+    // NULL reads as the fallback, 0 and no text unless another is given.
+    auto nulls = db.prepare("SELECT NULL");
+    ASSERT_TRUE(nulls.next());
+    EXPECT_EQ(nulls.field(0).integer(), 0);
+    EXPECT_EQ(nulls.field(0).integer(7), 7);
+    EXPECT_EQ(nulls.field(0).real(), 0.0);
+    EXPECT_EQ(nulls.field(0).real(2.5), 2.5);
+    EXPECT_TRUE(nulls.field(0).textView().empty());
 
     // Dates in conditions compare as the stored text does.
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Valid >= '2024-01-01'"), 1);
