@@ -48,14 +48,8 @@ using liststest::waitFor;
 
 klv::lists::ListInfo info(const char* lt, double ne, double elof = 0)
 {
-    klv::lists::ListInfo i;
-    i.lt = lt;
-    i.unit = "[100] Anna";
-    i.ki = DateTime{Date{2024, 3, 1}, {}};
-    i.vi = DateTime{Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
-    i.ne = ne;
+    klv::lists::ListInfo i = liststest::marchListInfo(lt, "[100] Anna", ne, 2);
     i.elof = elof;
-    i.rs = 2;
     return i;
 }
 

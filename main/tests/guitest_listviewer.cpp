@@ -36,13 +36,7 @@ using liststest::waitFor;
 
 klv::lists::ListInfo info(const char* lt, double ne, int rs, int profile = 0)
 {
-    klv::lists::ListInfo i;
-    i.lt = lt;
-    i.unit = "[100] Anna";
-    i.ki = DateTime{Date{2024, 3, 1}, {}};
-    i.vi = DateTime{Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
-    i.ne = ne;
-    i.rs = rs;
+    klv::lists::ListInfo i = liststest::marchListInfo(lt, "[100] Anna", ne, rs);
     i.profId = profile;
     return i;
 }

@@ -172,13 +172,8 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
     // details by total.
     const char* more[][2] = {{"[201] Kovács Anna", "E"}, {"[K10] Értékesítés", "D"}, {"[T01] 4561100", "C"}};
     for (int i = 0; i < 3; ++i) {
-        klv::lists::ListInfo info;
-        info.lt = more[i][1];
-        info.unit = more[i][0];
-        info.ki = klv::DateTime{Date{2024, 3, 1}, {}};
-        info.vi = klv::DateTime{Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
-        info.ne = 1250.5 * (i + 1) * (i + 1);
-        info.rs = 1;
+        const klv::lists::ListInfo info =
+            liststest::marchListInfo(more[i][1], more[i][0], 1250.5 * (i + 1) * (i + 1), 1);
         savedList(more[i][0], {Call("201", Date{2024, 3, 4}, hms(9, 0)).withValue(info.ne)}, info);
     }
     klv::TfrmPrintRep print(settings, nullptr, true);

@@ -30,6 +30,20 @@ inline bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
+// The information row of a saved list of March 2024: its type letter, unit, net total and
+// number of calls.
+inline klv::lists::ListInfo marchListInfo(const char* lt, const std::string& unit, double ne, int rs)
+{
+    klv::lists::ListInfo i;
+    i.lt = lt;
+    i.unit = unit;
+    i.ki = klv::DateTime{klv::Date{2024, 3, 1}, {}};
+    i.vi = klv::DateTime{klv::Date{2024, 3, 31}, klv::Time::fromHms(23, 59, 0)};
+    i.ne = ne;
+    i.rs = rs;
+    return i;
+}
+
 // Runs work on the event loop as soon as the modal dialog of that object name is up.
 inline void whenModal(const char* name, std::function<void(QWidget*)> work)
 {
