@@ -10,6 +10,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
@@ -235,9 +236,7 @@ TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
 // A picture of each page for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(JobEditor, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     TBatchDlg w(settings, checks);
     Database(shared).execute(
         R"(INSERT INTO "BATFILE.DB" (ID, FILE_NEV) VALUES (0, '201: ./LST/E_201_2024-03-01_060000.dbf'))");
@@ -246,8 +245,7 @@ TEST_F(JobEditor, DISABLED_Screenshot)
     w.show();
     for (int page = 0; page < w.BatchNotebook->count(); ++page) {
         w.BatchNotebook->setCurrentIndex(page);
-        QApplication::processEvents();
-        w.grab().save(QString::fromUtf8(dir) + QStringLiteral("/batchdlg-%1.png").arg(page));
+        klv::testing::saveScreenshot(w, QStringLiteral("batchdlg-%1.png").arg(page));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "main/ui/sites/sitesettingsdialog.h"
 
 #include "platform/fs/filecontent.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -260,9 +261,7 @@ TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
 // A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(LayoutEditor, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     auto w = open();
     std::string sample = klv::monitorRulers();
     sample += "0101 12.03.24 08:15:02 00:02:31 0612345678        001 02\n"
@@ -273,7 +272,7 @@ TEST_F(LayoutEditor, DISABLED_Screenshot)
     QApplication::processEvents();
     w->Memo1->horizontalScrollBar()->setValue(0);
     QApplication::processEvents();
-    w->grab().save(QString::fromUtf8(dir) + "/kpleiro.png");
+    klv::testing::saveScreenshot(*w, "kpleiro.png");
 }
 
 }  // namespace

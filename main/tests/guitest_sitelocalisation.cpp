@@ -6,6 +6,7 @@
 #include "main/core/masterdata/localisation.h"
 #include "main/ui/masterdata/areamap.h"
 #include "main/ui/masterdata/sitelocalisationdialog.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -163,14 +164,11 @@ TEST_F(Localisation, FromTheMenu)
 // A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(Localisation, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
     w.show();
     QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
-    QApplication::processEvents();
-    w.grab().save(QString::fromUtf8(dir) + "/hon.png");
+    klv::testing::saveScreenshot(w, "hon.png");
 }
 
 }  // namespace

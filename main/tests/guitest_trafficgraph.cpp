@@ -5,6 +5,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,16 +107,14 @@ TEST_F(Graph, DrawnFromTheMonthlyTables)
 // A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(Graph, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     klv::TMainForm& main = *mainForm;
     main.resize(1100, 420);
     fill();
     main.spDays->setValue(45);
     main.calcMemo->appendPlainText("101      2024.04.20 09:12:03  00:02:41  0612345678       Budapest           24.00");
     QApplication::processEvents();
-    main.grab().save(QString::fromUtf8(dir) + "/trafficgraph.png");
+    klv::testing::saveScreenshot(main, "trafficgraph.png");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "cumulativetesting.h"
 
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include "main/core/cumulative/costlimittable.h"
@@ -520,35 +521,29 @@ TEST_F(ListWindow, OnlineInvoicingHandsEveryCostCentreToItsPlugIn)
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(ListWindow, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
-    const auto shoot = [dir](QWidget& w, const char* name) {
-        QTest::qWait(100);
-        w.grab().save(QString::fromUtf8(dir) + "/" + name);
-    };
+    KLV_SCREENSHOTS_ONLY();
     IniFile(settings.ExeDir + kIniFileName).writeBool("REPORT", "PrintGraph", false);
     auto* w = new TfrmGongy(settings);
     w->resize(1100, 600);
     w->show();
     action(w, "mnuDeptExt")->trigger();
-    shoot(*w, "cumulative-tree.png");
+    klv::testing::saveScreenshot(*w, "cumulative-tree.png");
     input::ModalScript modals;
     modals.then(pickMarch);
     action(w, "mnuKKRT")->trigger();
-    shoot(*w, "cumulative-budget.png");
+    klv::testing::saveScreenshot(*w, "cumulative-budget.png");
 
     action(w, "mnuExt")->trigger();
     w->rawJob = [&](const QPrinter&) { return fileRawPrintJob(tmp.path() + "raw.prn"); };
     modals.then([&](QDialog* preview) {
-        shoot(*preview, "cumulative-charpreview.png");
+        klv::testing::saveScreenshot(*preview, "cumulative-charpreview.png");
         preview->reject();
     });
     action(w, "mnuPreview")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
     grid->setCurrentIndex(grid->model()->index(0, 0));
     modals.then([&](QDialog* chart) {
-        shoot(*chart, "cumulative-chart.png");
+        klv::testing::saveScreenshot(*chart, "cumulative-chart.png");
         chart->reject();
     });
     action(w, "mnuVal1")->trigger();

@@ -8,6 +8,7 @@
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/statistics/statisticswindow.h"
 #include "testsupport/files.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -237,18 +238,9 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
 
 // Pictures of the dialog's pages, a filtered month and the busy chart, for a person to look at
 // (scripts/screenshots.sh runs this under a virtual display).
-void shoot(QWidget& w, const char* name)
-{
-    QTest::qWait(150);
-    const std::string path = std::string(std::getenv("KLV_SCREENSHOT_DIR")) + "/" + name;
-    if (!w.grab().save(QString::fromStdString(path)))
-        ADD_FAILURE() << "cannot write " << path;
-}
-
 TEST_F(Filtered, DISABLED_Screenshot)
 {
-    if (!std::getenv("KLV_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     klv::Database db(site);
     db.execute("INSERT INTO \"MELLEK.DBF\" (MELLEK, NEV) VALUES ('104', 'Dóra')");
     CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
@@ -268,7 +260,7 @@ TEST_F(Filtered, DISABLED_Screenshot)
     window.showChart = [](klv::TStatistic& stat) {
         stat.resize(1000, 600);
         stat.show();
-        shoot(stat, "filter-busychart.png");
+        klv::testing::saveScreenshot(stat, "filter-busychart.png");
     };
     QTimer::singleShot(0, &window, [&] {
         liststest::whenModal("Filterform", [](QWidget* d) {
@@ -277,13 +269,13 @@ TEST_F(Filtered, DISABLED_Screenshot)
             dialog->unitPage(0).available->item(0)->setSelected(true);
             dialog->unitPage(0).available->item(2)->setSelected(true);
             dialog->unitPage(0).add->click();
-            shoot(*d, "filter-dialog-units.png");
+            klv::testing::saveScreenshot(*d, "filter-dialog-units.png");
             d->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(6);
-            shoot(*d, "filter-dialog-other.png");
+            klv::testing::saveScreenshot(*d, "filter-dialog-other.png");
             d->findChild<QPushButton*>("OKBtn")->click();
         });
         window.action("mnuFilt")->trigger();
-        shoot(window, "filter-list.png");
+        klv::testing::saveScreenshot(window, "filter-list.png");
         window.action("mnuBusyChart900")->trigger();
         window.close();
     });

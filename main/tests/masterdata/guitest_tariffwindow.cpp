@@ -8,6 +8,7 @@
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/zonegrid.h"
 #include "platform/gui/numedit.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,9 +152,7 @@ TEST_F(TariffWindow, ClosingTheCurrentVersion)
 // A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(TariffWindow, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     TfrmDijak w(settings(), mainForm.get());
     input::showActive(w);
     w.btnNew->click();
@@ -167,8 +166,7 @@ TEST_F(TariffWindow, DISABLED_Screenshot)
     typeAndLeave(w.eAlap[2], "10");
     for (int page = 0; page < 3; ++page) {
         w.PageControl1->setCurrentIndex(page);
-        QApplication::processEvents();
-        w.grab().save(QString("%1/tariff%2.png").arg(QString::fromUtf8(dir)).arg(page));
+        klv::testing::saveScreenshot(w, QString("tariff%1.png").arg(page));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/trunkgroupwindow.h"
 #include "platform/fs/filecontent.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -158,9 +159,7 @@ TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
 // A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(TrunkGroupWindow, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
     w.resize(760, 400);
     input::showActive(w);
@@ -168,7 +167,7 @@ TEST_F(TrunkGroupWindow, DISABLED_Screenshot)
     w.TreeView1->setCurrentItem(w.groupItem(1));
     input::chooseRow(w.cbView, 3);
     QApplication::processEvents();
-    w.grab().save(QString::fromUtf8(dir) + "/trunkgroups.png");
+    klv::testing::saveScreenshot(w, "trunkgroups.png");
 }
 
 }  // namespace

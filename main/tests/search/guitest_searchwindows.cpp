@@ -4,6 +4,7 @@
 // question, and a stay's room kept until its deletion is confirmed. scripts/screenshots.sh saves
 // the windows as pictures.
 #include "main/tests/listwindowtesting.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include "common/clock.h"
@@ -246,13 +247,7 @@ TEST_F(SearchWindows, TheArrowKeysChooseARoomAsAClickDoes)
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(SearchWindows, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
-    const auto shoot = [dir](QWidget& w, const char* name) {
-        QTest::qWait(100);
-        w.grab().save(QString::fromUtf8(dir) + "/" + name);
-    };
+    KLV_SCREENSHOTS_ONLY();
     klv::Clock::setNow(klv::DateTime{{2005, 3, 10}, klv::Time::fromHms(12, 0, 0)});
     addTrunk("T01", 1, "1", 1, 0, "4561100");
     addTrunk("T02", 2, "", 1, 0, "4561200");
@@ -286,21 +281,21 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
         global.findChild<QPushButton*>("btnAddCalled")->click();
     }
     global.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
-    shoot(global, "globalsearch-numbers.png");
+    klv::testing::saveScreenshot(global, "globalsearch-numbers.png");
     global.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
-    shoot(global, "globalsearch-period.png");
+    klv::testing::saveScreenshot(global, "globalsearch-period.png");
 
     klv::Tfrm_called called(settings);
     called.show();
-    shoot(called, "callednumbers.png");
+    klv::testing::saveScreenshot(called, "callednumbers.png");
     called.exclusionDialog().show();
-    shoot(called.exclusionDialog(), "trunkexclusion.png");
+    klv::testing::saveScreenshot(called.exclusionDialog(), "trunkexclusion.png");
     called.exclusionDialog().hide();
 
     klv::THotelForm hotel(settings);
     hotel.show();
     input::clickRow(hotel.findChild<QListWidget*>("lbRooms"), 1);
-    shoot(hotel, "hotel.png");
+    klv::testing::saveScreenshot(hotel, "hotel.png");
     klv::Clock::setNow(std::nullopt);
 }
 

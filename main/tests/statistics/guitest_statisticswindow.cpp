@@ -14,6 +14,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "testsupport/files.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,15 +212,10 @@ TEST_F(StatWindow, SettingsComeBackFromChartIni)
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(StatWindow, DISABLED_Screenshot)
 {
-    const char* dir = std::getenv("KLV_SCREENSHOT_DIR");
-    if (!dir)
-        GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";
+    KLV_SCREENSHOTS_ONLY();
     auto w = window();
     w->show();
-    const auto save = [&](const char* name) {
-        QApplication::processEvents();
-        w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-    };
+    const auto save = [&](const char* name) { klv::testing::saveScreenshot(*w, QString(name) + ".png"); };
     trigger(w.get(), "MonthDay");
     trigger(w.get(), "ModItem");
     trigger(w.get(), "mnuCOOut");
