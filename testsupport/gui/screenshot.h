@@ -11,10 +11,10 @@
 #include <cstdlib>
 
 // Skips the case unless pictures are asked for.
-#define KLV_SCREENSHOTS_ONLY()                                                      \
-    do {                                                                            \
-        if (!std::getenv("KLV_SCREENSHOT_DIR"))                                     \
-            GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";         \
+#define KLV_SCREENSHOTS_ONLY()                                                                                         \
+    do {                                                                                                               \
+        if (!std::getenv("KLV_SCREENSHOT_DIR"))                                                                        \
+            GTEST_SKIP() << "pictures only when KLV_SCREENSHOT_DIR is set";                                            \
     } while (false)
 
 namespace klv::testing {

@@ -73,6 +73,19 @@ protected:
                         {"o", c.official}});
     }
 
+    // The days a chart of the window shows, counted into days when it opens: the filled series of
+    // the chart's 31.
+    static void countChartDays(TfrmFiltout& window, int& days)
+    {
+        window.showChart = [&days](klv::TStatistic& stat) {
+            const klv::statistics::StatChart& chart = stat.chartData();
+            EXPECT_EQ(chart.series.size(), 31u);
+            days = 0;
+            for (const klv::statistics::StatSeries& s : chart.series)
+                days += s.legend.empty() ? 0 : 1;
+        };
+    }
+
     // Runs the checks while the window is shown, then closes it.
     void showWindow(TfrmFiltout& window, const std::function<void()>& whileShown)
     {
@@ -138,15 +151,8 @@ TEST_F(Filtered, FilterSaveAndFrequency)
     std::string table = tmp.sub("out") + "freq.csv";
     window.chooseSaveName = [] { return std::optional<std::string>("ext101"); };
     window.chooseTableFile = [&] { return std::optional<std::string>(table); };
-    // The days shown: the filled series of the chart's 31.
     int series = -1;
-    window.showChart = [&](klv::TStatistic& stat) {
-        const klv::statistics::StatChart& chart = stat.chartData();
-        EXPECT_EQ(chart.series.size(), 31u);
-        series = 0;
-        for (const klv::statistics::StatSeries& s : chart.series)
-            series += s.legend.empty() ? 0 : 1;
-    };
+    countChartDays(window, series);
     showWindow(window, [&] {
         EXPECT_EQ(window.windowTitle(), "Szűrt listák kimenő hívásokról");
         EXPECT_EQ(window.statusPanel(0)->text(), "Hívások száma:3");
@@ -203,15 +209,8 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
     TfrmFiltout window(settings, nullptr, false);
     std::string table = tmp.sub("out") + "busy.csv";
     window.chooseTableFile = [&] { return std::optional<std::string>(table); };
-    // The days shown: the filled series of the chart's 31.
     int series = -1;
-    window.showChart = [&](klv::TStatistic& stat) {
-        const klv::statistics::StatChart& chart = stat.chartData();
-        EXPECT_EQ(chart.series.size(), 31u);
-        series = 0;
-        for (const klv::statistics::StatSeries& s : chart.series)
-            series += s.legend.empty() ? 0 : 1;
-    };
+    countChartDays(window, series);
     showWindow(window, [&] {
         // The window goes while its filter dialog is up; the dialog's Cancel then returns into it.
         whenModal("Filterform", [&](QWidget* d) {
