@@ -4,9 +4,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KLV_BUILD_DIR:-$root/build}
 # CI (CI=true) fails on any compiler warning; a local build shows them and goes on. KLV_WERROR=ON
-# or OFF decides either way.
+# or OFF decides either way. Release by default (a debug-info build of every test is about 8 GB on
+# disk, this one about 0.5 GB); KLV_BUILD_TYPE=RelWithDebInfo for a build to debug or profile.
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 werror=${KLV_WERROR:-$werror}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KLV_BUILD_TYPE:-RelWithDebInfo} -DKLV_WERROR="$werror" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KLV_BUILD_TYPE:-Release} -DKLV_WERROR="$werror" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
