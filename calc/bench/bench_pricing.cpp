@@ -303,7 +303,6 @@ void BM_LiteralInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-
 // The rows the pricing run filed, read back once from its monthly tables: those of its last
 // iteration when it was measured (first, so that its memory figure is its own), else of a run
 // made for them.
