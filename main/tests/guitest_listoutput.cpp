@@ -20,6 +20,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/print/rawprintjob.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/gui/widgetinput.h"
 #include "testsupport/python.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -287,7 +289,7 @@ TEST_F(ListOutput, ValueFilterMarginAndOrientationAreKept)
 
         notifier.queueText("12a");
         notifier.queueText(" 15 ");
-        w.action("mnuMargin")->trigger();
+        input::chooseMenuItem(w.findChild<QMenuBar*>("MainMenu1"), w.action("mnuMargin"));
         EXPECT_EQ(notifier.texts().back(), "12a nem egész szám !!!");
 
         w.pageSetupDialog = [](QPrinter& p) {

@@ -1,5 +1,6 @@
 // What a person does with the keyboard and the mouse in a window under test: typing, leaving a
-// field, choosing from a combo box, clicking a list's row, answering the modal dialogs that open.
+// field, choosing from a combo box or a menu, clicking a list's row, answering the modal dialogs
+// that open.
 // Events go through the widgets, so the window's wiring runs as it does for the person.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +120,27 @@ inline void clickTab(QTabBar* bar, int index, Qt::MouseButton button = Qt::LeftB
         return;
     }
     QTest::mouseClick(bar, button, {}, bar->tabRect(index).center());
+}
+
+// Chooses a command from a window's menu bar as a person does with the mouse: a click on the
+// menu's title opens it, a click on the command's row chooses it. The window must be shown.
+inline void chooseMenuItem(QMenuBar* bar, QAction* item)
+{
+    QMenu* menu = nullptr;
+    for (QAction* title : bar->actions())
+        if (title->menu() && title->menu()->actions().contains(item))
+            menu = title->menu();
+    if (!menu) {
+        ADD_FAILURE() << "no menu of " << bar->objectName().toStdString() << " holds "
+                      << item->objectName().toStdString();
+        return;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitForWindowExposed(menu)) {
+        ADD_FAILURE() << "the menu " << menu->objectName().toStdString() << " did not open";
+        return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 // Answers the modal dialogs that open, in order: each handler gets the next dialog. A dialog
