@@ -543,11 +543,13 @@ TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColum
     }
     showPrint("anna", [&](TfrmPrintRep& w) {
         EXPECT_EQ(w.DBGrid1->columnWidth(gridColumn(w, "Tartam")), 123) << "the width kept for the field";
-        EXPECT_EQ(w.DBGrid1->columnWidth(gridColumn(w, "Nettó érték")), 50) << "a kept width narrower than the caption";
+        EXPECT_EQ(w.DBGrid1->columnWidth(gridColumn(w, "Nettó érték")),
+                  w.DBGrid1->horizontalHeader()->sectionSizeHint(gridColumn(w, "Nettó érték")))
+            << "a kept width narrower than the caption gives way to the caption";
         EXPECT_GT(w.DBGrid1->columnWidth(gridColumn(w, "Mellék")),
                   QFontMetrics(w.DBGrid1->font()).horizontalAdvance("[100] Őrző Anna"))
             << "as wide as the longest name, wider than the width kept";
-        expectCaptionsFit(w, {"Tartam", "Nettó érték"});
+        expectCaptionsFit(w, {});
     });
 }
 
