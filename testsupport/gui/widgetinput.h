@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,8 +167,16 @@ private:
         if (!dialog || !dialog->isVisible() || handled_.count(dialog))
             return;
         handled_.insert(dialog);
-        // A later dialog may be made at the same address.
-        QObject::connect(dialog, &QObject::destroyed, this, [this, dialog] { handled_.erase(dialog); });
+        // A dialog that its window keeps opens again after it closes, and a later dialog may be
+        // made at the same address: either is a new dialog to answer.
+        const auto forget = [this, dialog] {
+            handled_.erase(dialog);
+            for (const QMetaObject::Connection& c : forgetters_[dialog])
+                QObject::disconnect(c);
+            forgetters_.erase(dialog);
+        };
+        forgetters_[dialog] = {QObject::connect(dialog, &QDialog::finished, this, forget),
+                               QObject::connect(dialog, &QObject::destroyed, this, forget)};
         seen_.push_back(dialog->objectName().toStdString());
         if (handlers_.empty()) {
             dialog->reject();
@@ -181,6 +190,7 @@ private:
     QTimer timer_;
     std::deque<std::function<void(QDialog*)>> handlers_;
     std::set<QDialog*> handled_;
+    std::map<QDialog*, std::vector<QMetaObject::Connection>> forgetters_;
     std::vector<std::string> seen_;
 };
 
