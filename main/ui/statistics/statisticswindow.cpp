@@ -38,7 +38,6 @@ TStatistic::TStatistic(const MainSettings& settings, QWidget* parent)
 {
     setObjectName("Statistic");
     setWindowTitle(QString::fromStdString(text("%Form%")));
-    runDialog = [](QDialog* d) { return d->exec() == QDialog::Accepted; };
     askExportPath = [this] {
         return QFileDialog::getSaveFileName(
             this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
@@ -205,7 +204,7 @@ void TStatistic::showBusyPanel(bool visible)
 void TStatistic::Idbellts1Click()
 {
     StaTime->enableFields(!YearMonth->isChecked(), DayHour->isChecked());
-    runDialog(StaTime);
+    StaTime->exec();
 }
 
 TrafficRequest TStatistic::trafficRequest(int kind) const
@@ -227,7 +226,7 @@ TrafficRequest TStatistic::trafficRequest(int kind) const
 bool TStatistic::pickUnits(int kind)
 {
     frmStatValaszt->UnitKind = kind;
-    return runDialog(frmStatValaszt);
+    return frmStatValaszt->exec() == QDialog::Accepted;
 }
 
 void TStatistic::unitCommand(int kind)
@@ -254,7 +253,7 @@ void TStatistic::mnuCallTypeClick()
 
 void TStatistic::mnuCallRouteClick()
 {
-    runDialog(CallForm);
+    CallForm->exec();
     frmStatValaszt->setChosenCodes(kCallNumbers, CallForm->patterns());
     if (CallForm->Cancelled)
         return;
@@ -308,7 +307,7 @@ void TStatistic::mnuCoTabClick(bool graph)
 {
     frmStatValaszt->UnitKind = kTrunkGroup;
     frmStatValGrp->TreeKind = kTrunkGroup;
-    if (runDialog(frmStatValGrp))
+    if (frmStatValGrp->exec() == QDialog::Accepted)
         CoBusyCalc(graph, kTrunkGroup);
 }
 
@@ -329,7 +328,7 @@ void TStatistic::CoBusyCalc(bool graph, int kind)
     r.dayMode = DayHour->isChecked();
     busyExport_ = graph;
     showBusyPanel(!graph);
-    runDialog(CallForm);
+    CallForm->exec();
     r.patterns = CallForm->patterns();
     try {
         if (kind == kTrunkGroup) {
@@ -422,7 +421,7 @@ void TStatistic::Nyomtat1Click()
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (!runDialog(&dialog))
+    if (dialog.exec() != QDialog::Accepted)
         return;
     QPainter painter(&printer);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());

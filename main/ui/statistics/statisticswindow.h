@@ -39,13 +39,9 @@ public:
     statistics::StatChart& chartData() { return chart_; }
     void showChart();
 
-    // How the window shows its pickers and asks for the export file; tests replace them.
-    std::function<bool(QDialog*)> runDialog;
+    // Asks for the export file; tests replace it.
     std::function<QString()> askExportPath;
 
-    TfrmStatValaszt* unitPicker() const { return frmStatValaszt; }
-    TfrmStatValGrp* groupPicker() const { return frmStatValGrp; }
-    TCallForm* numberDialog() const { return CallForm; }
     TStaTime* dateDialog() const { return StaTime; }
 
     // Menu commands.
