@@ -15,13 +15,28 @@ constexpr const char* kColumns =
 constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr uint8_t kHasDate = 1, kData = 2, kIncoming = 4;
 
+// The date of a DDATE text, and the text as it is filed: "YYYY-MM-DD", also where the table
+// holds a timestamp.
+void readDate(std::string_view text, std::optional<Date>& date, std::string& dateText)
+{
+    date = Date::fromIso(text);
+    if (date && text.size() != 10)
+        dateText = date->toIso();
+    else
+        dateText.assign(text);
+}
+
 void readRow(const Statement& st, WorkRow& r)
 {
     r.ext.assign(st.field(0).textView());
-    r.date = st.field(1).date();
-    r.dateText.assign(st.field(1).textView());
-    if (r.date && r.dateText.size() != 10)
-        r.dateText = r.date->toIso();
+    if (st.field(1).isText()) {
+        readDate(st.field(1).textView(), r.date, r.dateText);
+    } else {
+        r.date = st.field(1).date();
+        r.dateText.assign(st.field(1).textView());
+        if (r.date && r.dateText.size() != 10)
+            r.dateText = r.date->toIso();
+    }
     r.start = st.field(2).integer();
     r.duration = st.field(3).integer();
     r.called.assign(st.field(4).textView());
@@ -117,17 +132,15 @@ bool WorkTableRows::readIntoMemory()
 {
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
-    Statement st =
-        db_.prepare(std::string("SELECT ") + kColumns + ", typeof(DDATE) = 'text' AND typeof(START) = 'integer' FROM "
-                    + quoted_ + " ORDER BY rowid");
+    Statement st = db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY rowid");
     WorkRow r;
     while (st.next()) {
-        if (st.field(18).integer() != 1)
+        if (!st.field(1).isText() || !st.field(2).isInteger())
             return false;
-        readRow(st, r);
         Entry e{};
         if (!dateKey(st.field(1).textView(), e.dateHigh, e.dateLow))
             return false;
+        readRow(st, r);
         e.start = r.start;
         scratch_.clear();
         encodeWorkRow(r, scratch_);

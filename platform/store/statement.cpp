@@ -31,6 +31,10 @@ void check(sqlite3_stmt* stmt, int rc)
 
 bool Field::isNull() const { return index_ < 0 || sqlite3_column_type(stmt_, index_) == SQLITE_NULL; }
 
+bool Field::isText() const { return index_ >= 0 && sqlite3_column_type(stmt_, index_) == SQLITE_TEXT; }
+
+bool Field::isInteger() const { return index_ >= 0 && sqlite3_column_type(stmt_, index_) == SQLITE_INTEGER; }
+
 std::string Field::text() const
 {
     if (isNull())

@@ -21,6 +21,9 @@ class Field {
 public:
     bool exists() const { return index_ >= 0; }
     bool isNull() const;
+    // The type the value is stored with (a field that does not exist is neither).
+    bool isText() const;
+    bool isInteger() const;
     std::string text() const;  // "" for NULL
     // The same text without a copy: valid until the statement steps, resets or closes.
     std::string_view textView() const;
