@@ -38,7 +38,9 @@ FiledCallInserter::FiledCallInserter(Database& db, std::string schema, std::vect
       tables_(std::move(tables)),
       groupRows_(std::max(rowsPerStatement, 1)),
       grouped_(tables_.size()),
-      single_(tables_.size())
+      single_(tables_.size()),
+      groupedReady_(tables_.size()),
+      singleReady_(tables_.size())
 {
     waiting_.reserve(static_cast<size_t>(groupRows_));
 }
@@ -46,8 +48,11 @@ FiledCallInserter::FiledCallInserter(Database& db, std::string schema, std::vect
 Statement& FiledCallInserter::statement(uint32_t target, int rows)
 {
     Statement& st = (rows == 1 ? single_ : grouped_).at(target);
-    if (st.sql().empty())
+    std::vector<bool>::reference ready = (rows == 1 ? singleReady_ : groupedReady_).at(target);
+    if (!ready) {
         st = db_.prepare(insertSql(schema_, tables_.at(target), rows));
+        ready = true;
+    }
     return st;
 }
 

@@ -38,6 +38,7 @@ private:
     std::vector<std::string> tables_;
     int groupRows_;
     std::vector<Statement> grouped_, single_;  // per table, prepared on first use
+    std::vector<bool> groupedReady_, singleReady_;
     std::vector<FiledCallView> waiting_;
     uint32_t waitingTarget_ = 0;
 };

@@ -55,6 +55,27 @@ void readRow(const Statement& st, WorkRow& r)
     r.ring = st.field(17).integer();
 }
 
+// The compact form of the current row of st, as encodeWorkRow writes the row readRow reads,
+// without the row in between. DDATE is a text.
+void encodeTableRow(const Statement& st, std::string& dateText, std::string& out)
+{
+    std::optional<Date> date;
+    readDate(st.field(1).textView(), date, dateText);
+    RecordBytesWriter w(out);
+    w.text(st.field(0).textView());
+    w.text(dateText);
+    for (int i : {4, 5, 7, 8, 9, 10, 12, 13, 14})
+        w.text(st.field(i).textView());
+    w.byte(static_cast<uint8_t>((date ? kHasDate : 0) | (st.field(15).boolean() ? kData : 0)
+                                | (st.field(16).boolean() ? kIncoming : 0)));
+    if (date)
+        for (int v : {date->year, date->month, date->day})
+            w.number(v);
+    for (int i : {2, 3, 6, 17})
+        w.number(st.field(i).integer());
+    w.real(st.field(11).real());
+}
+
 // A text of at most 15 bytes as 16 bytes read as two big-endian numbers: its bytes, zeros,
 // and its length last. They compare as SQLite's BINARY collation compares texts: byte by byte,
 // and of two texts that agree as far as the shorter goes, the shorter first.
@@ -133,17 +154,16 @@ bool WorkTableRows::readIntoMemory()
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
     Statement st = db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY rowid");
-    WorkRow r;
+    std::string dateText;
     while (st.next()) {
         if (!st.field(1).isText() || !st.field(2).isInteger())
             return false;
         Entry e{};
         if (!dateKey(st.field(1).textView(), e.dateHigh, e.dateLow))
             return false;
-        readRow(st, r);
-        e.start = r.start;
+        e.start = st.field(2).integer();
         scratch_.clear();
-        encodeWorkRow(r, scratch_);
+        encodeTableRow(st, dateText, scratch_);
         e.where = chunks_.append(scratch_);
         entries_.push_back(e);
         if (chunks_.held() + entries_.capacity() * sizeof(Entry) > limit_)

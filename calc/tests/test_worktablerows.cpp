@@ -118,6 +118,7 @@ TEST_F(WorkTableRowsTest, MemoryAndSqliteGiveTheSameRowsInTheSameOrder)
         {"a long text date", 300, "'2024-03-04 and some more', 0", size_t{32} << 20, false},
         {"a short text date", 300, "'2024-03', 0", size_t{32} << 20, true},
         {"a date of other letters", 300, "'2024-Ő3-01', 0", size_t{32} << 20, true},
+        {"a date with an hour after it", 300, "'2024-03-04 10', 0", size_t{32} << 20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
