@@ -337,6 +337,12 @@ void Statement::reset() { sqlite3_reset(stmt()); }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt()); }
 
+Field Statement::field(int index) const
+{
+    sqlite3_stmt* s = stmt();
+    return Field(s, index < sqlite3_column_count(s) ? index : -1);
+}
+
 std::string Statement::columnName(int index) const
 {
     const char* n = sqlite3_column_name(stmt(), index);

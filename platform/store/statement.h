@@ -84,7 +84,7 @@ public:
     // -1 when the row has no such field; field names match without regard to ASCII case.
     int fieldIndex(std::string_view name) const;
     Field field(std::string_view name) const { return Field(stmt(), fieldIndex(name)); }
-    Field field(int index) const { return Field(stmt(), index < columnCount() ? index : -1); }
+    Field field(int index) const;
     Field operator[](std::string_view name) const { return field(name); }
 
     std::string sql() const;
