@@ -145,8 +145,26 @@ WorkTableRows::WorkTableRows(Database& db, const std::string& table, size_t memo
 
 int64_t WorkTableRows::count()
 {
+    // Rows sorted in memory are counted there, without another pass over the table.
+    start();
+    if (mode_ == Mode::Memory)
+        return static_cast<int64_t>(entries_.size());
     Statement st = db_.prepare("SELECT COUNT(*) FROM " + quoted_);
     return st.next() ? st.field(0).integer() : 0;
+}
+
+void WorkTableRows::start()
+{
+    if (mode_ != Mode::NotStarted)
+        return;
+    if (readIntoMemory()) {
+        mode_ = Mode::Memory;
+        inMemory_ = true;
+    } else {
+        forgetMemory();
+        mode_ = Mode::Sql;
+        rows_ = db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY DDATE, START, rowid");
+    }
 }
 
 bool WorkTableRows::readIntoMemory()
@@ -193,17 +211,7 @@ void WorkTableRows::forgetMemory()
 
 bool WorkTableRows::next(WorkRow& r)
 {
-    if (mode_ == Mode::NotStarted) {
-        if (readIntoMemory()) {
-            mode_ = Mode::Memory;
-            inMemory_ = true;
-        } else {
-            forgetMemory();
-            mode_ = Mode::Sql;
-            rows_ =
-                db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY DDATE, START, rowid");
-        }
-    }
+    start();
     if (mode_ == Mode::Memory) {
         if (at_ < entries_.size()) {
             decodeWorkRow(chunks_.at(entries_[at_++].where), r);

@@ -62,11 +62,13 @@ protected:
     std::vector<std::string> read(size_t memoryLimit, bool inMemory)
     {
         klv::calc::WorkTableRows rows(db, "munka.dbf", memoryLimit);
+        const int64_t counted = rows.count();
         std::vector<std::string> out;
         klv::calc::WorkRow r;
         while (rows.next(r))
             out.push_back(describe(r));
         EXPECT_EQ(rows.sortedInMemory(), inMemory);
+        EXPECT_EQ(counted, static_cast<int64_t>(out.size()));
         EXPECT_FALSE(rows.next(r)) << "the end stays the end";
         return out;
     }
