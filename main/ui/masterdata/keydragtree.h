@@ -1,7 +1,8 @@
-// A tree whose drag carries the keys of the dragged items (column 0's key role) together with a
-// mark of the tree they came from, so that a drop knows what it got and from where by the data
-// alone: a drag from another window or program carries another mark, or none.
+// A tree whose drag carries the keys of the dragged items (column 0's key role) with a mark of
+// this tree (see draggedkeys.h).
 #pragma once
+
+#include "main/ui/masterdata/draggedkeys.h"
 
 #include <QTreeWidget>
 
@@ -16,7 +17,7 @@ public:
     KeyDragTree(int keyRole, QWidget* parent = nullptr);
 
     // The keys of a drag that started in this tree; nullopt for any other drag.
-    std::optional<QStringList> draggedKeys(const QMimeData* mime) const;
+    std::optional<QStringList> draggedKeys(const QMimeData* mime) const { return keys_.keys(mime); }
 
 protected:
     QStringList mimeTypes() const override;
@@ -24,7 +25,7 @@ protected:
 
 private:
     int keyRole_;
-    QByteArray origin_;
+    DraggedKeys keys_;
 };
 
 }  // namespace klv
