@@ -38,9 +38,9 @@ uint32_t decodeFiledCall(std::string_view in, FiledCallView& c)
     return static_cast<uint32_t>(target);
 }
 
-void bindFiledCall(Statement& st, const FiledCallView& c)
+void bindFiledCall(Statement& st, const FiledCallView& c, int first)
 {
-    int p = 1;
+    int p = first;
     st.bindTextInPlace(p++, c.ext);
     st.bindTextInPlace(p++, c.date);
     st.bindInt(p++, c.start);

@@ -33,8 +33,9 @@ void encodeFiledCall(uint32_t target, const FiledCall& call, std::string& out);
 // on a damaged form.
 uint32_t decodeFiledCall(std::string_view in, FiledCallView& call);
 
-// Binds a call to the 24 parameters of an INSERT into a call-record table, in column order. The
-// texts are bound where they lie: the call's form stays unchanged until the statement has run.
-void bindFiledCall(Statement& st, const FiledCallView& call);
+// Binds a call to 24 parameters of an INSERT into a call-record table, in column order from
+// position first. The texts are bound where they lie: the call's form stays unchanged until the
+// statement has run.
+void bindFiledCall(Statement& st, const FiledCallView& call, int first = 1);
 
 }  // namespace klv::calc

@@ -64,7 +64,8 @@ void PricedCalls::spill()
     chunks_.clear();
 }
 
-void PricedCalls::forEach(const std::function<void(uint32_t, const FiledCallView&)>& fn)
+void PricedCalls::forEach(const std::function<void(uint32_t, const FiledCallView&)>& fn,
+                          const std::function<void()>& letGo)
 {
     FiledCallView call;
     auto each = [&](std::string_view record) { fn(decodeFiledCall(record, call), call); };
@@ -75,6 +76,8 @@ void PricedCalls::forEach(const std::function<void(uint32_t, const FiledCallView
             if (chunk.empty() || chunk.back() != kChunkEnd)
                 throw std::runtime_error("Damaged priced calls in the scratch table");
             walkRecords(std::string_view(chunk).substr(0, chunk.size() - 1), each);
+            if (letGo)
+                letGo();
         }
     }
     chunks_.forEach(each);

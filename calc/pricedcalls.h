@@ -28,8 +28,11 @@ public:
     const std::vector<std::string>& targets() const { return targets_; }
 
     void add(uint32_t target, const FiledCall& call);
-    // Every call in the order added, with the number of its monthly table.
-    void forEach(const std::function<void(uint32_t target, const FiledCallView& call)>& fn);
+    // Every call in the order added, with the number of its monthly table. A call's texts lie in
+    // memory that stays until the end, except those of a call from the scratch table: theirs go
+    // once letGo has been called, after the last call of their chunk.
+    void forEach(const std::function<void(uint32_t target, const FiledCallView& call)>& fn,
+                 const std::function<void()>& letGo = {});
 
     size_t count() const { return count_; }
     size_t spilled() const { return spilled_; }

@@ -6,6 +6,7 @@
 #include "calc/callstate.h"
 #include "calc/crashpoint.h"
 #include "calc/filedcall.h"
+#include "calc/filedcallinserter.h"
 #include "calc/killdups.h"
 #include "calc/kodkereso.h"
 #include "calc/monitorline.h"
@@ -17,7 +18,6 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "common/monthtablename.h"
-#include "dbstru/layouts.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -481,10 +481,6 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         }
     }
 
-    const std::string cols = layouts::columnList(layouts::kCallRecord);
-    std::string params;
-    for (const auto& c : layouts::kCallRecord)
-        params += (params.empty() ? ":" : ", :") + std::string(c.name);
     siteDb_->attach(datFolder_, "dat");
     try {
         // The raw files go away once they are recorded as filed: that commit must be on the
@@ -497,15 +493,10 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
             for (const std::string& table : touched_)
                 marks[table] = DupMark(*siteDb_, "dat", table);
         {
-            std::vector<Statement> inserts;
-            for (const std::string& table : priced_->targets())
-                inserts.push_back(siteDb_->prepare("INSERT INTO dat." + quoteIdent(table) + " (" + cols + ") VALUES ("
-                                                   + params + ")"));
-            priced_->forEach([&](uint32_t target, const FiledCallView& call) {
-                Statement& ins = inserts.at(target);
-                bindFiledCall(ins, call);
-                ins.run();
-            });
+            FiledCallInserter inserter(*siteDb_, "dat", priced_->targets());
+            priced_->forEach([&](uint32_t target, const FiledCallView& call) { inserter.add(target, call); },
+                             [&] { inserter.flush(); });
+            inserter.flush();
         }
         for (const PendingWrite& w : master_.writes())
             runWrite(w);

@@ -1,7 +1,9 @@
 // A pricing run of 100,000 outgoing calls over a tariff model of 10,000 dialling codes,
-// 20 packages and 500 tariffs, beside the bare insert of the same 100,000 rows into a monthly
-// call table with the bare SQLite API. Prints calls per second, the ratio of the two and the
-// peak memory of the process.
+// 20 packages and 500 tariffs, beside the bare insert of the same rows with the bare SQLite API:
+// the rows as the run files them (every column bound, with the values the run wrote, read back
+// from its monthly tables once, outside the time), into tables made as the run makes its monthly
+// tables. The older baseline, ten bound values and the rest as constants in the statement, is
+// measured too. Prints calls per second, the ratios and the peak memory of the process.
 
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"
@@ -12,6 +14,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/store/statement.h"
 #include "testsupport/processmemory.h"
 #include "testsupport/tempfolder.h"
 
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,6 +193,25 @@ public:
         return klv::calc::CalcStart(s, progress, o);
     }
 
+    // The rows of every monthly table of the last run, in the order filed, as stored.
+    std::map<std::string, std::vector<std::vector<klv::Value>>> filedRows()
+    {
+        std::map<std::string, std::vector<std::vector<klv::Value>>> out;
+        klv::Database dat(site_ + "DAT/");
+        const std::string cols = klv::layouts::columnList(klv::layouts::kCallRecord);
+        for (const auto& t : dat.listTables("T*")) {
+            auto& rows = out[t];
+            klv::Statement st = dat.prepare("SELECT " + cols + " FROM " + klv::quoteIdent(t) + " ORDER BY rowid");
+            while (st.next()) {
+                std::vector<klv::Value> row;
+                for (int i = 0; i < st.columnCount(); ++i)
+                    row.push_back(st.field(i).value());
+                rows.push_back(std::move(row));
+            }
+        }
+        return out;
+    }
+
     const std::string& folder() const { return temp_.path(); }
 
 private:
@@ -202,7 +225,7 @@ Installation& installation()
     return inst;
 }
 
-std::vector<double> gPricingSeconds, gInsertSeconds;
+std::vector<double> gPricingSeconds, gInsertSeconds, gFiledInsertSeconds;
 long gRssBeforeKb = 0, gPeakDuringKb = 0;
 
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -238,7 +261,8 @@ const char* kInsert =
     "NULL, "
     "NULL, ?7, 'I', ?8, 'K1', NULL, '01', ?9, 0, 0, 0, 1, '2', 1.5, ?10)";
 
-void BM_BareInsert(benchmark::State& state)
+// The older baseline: ten bound values, the other columns as constants of the statement.
+void BM_LiteralInsert(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -279,8 +303,84 @@ void BM_BareInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-BENCHMARK(BM_BareInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
+// The rows the pricing run filed, read back once from its monthly tables: those of its last
+// iteration when it was measured (first, so that its memory figure is its own), else of a run
+// made for them.
+const std::map<std::string, std::vector<std::vector<klv::Value>>>& filedRows()
+{
+    static const auto rows = [] {
+        Installation& inst = installation();
+        if (gPricingSeconds.empty()) {
+            inst.dropMonths();
+            inst.fillWorkTable();
+            if (!inst.price())
+                std::fprintf(stderr, "the pricing run that gives the filed rows failed\n");
+        }
+        return inst.filedRows();
+    }();
+    return rows;
+}
+
+void bindValue(sqlite3_stmt* st, int position, const klv::Value& v)
+{
+    const auto& s = v.storage();
+    if (const auto* i = std::get_if<int64_t>(&s))
+        sqlite3_bind_int64(st, position, *i);
+    else if (const auto* d = std::get_if<double>(&s))
+        sqlite3_bind_double(st, position, *d);
+    else if (const auto* t = std::get_if<std::string>(&s))
+        sqlite3_bind_text(st, position, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+    else
+        sqlite3_bind_null(st, position);
+}
+
+// The bare insert of the rows as the run files them: every column bound, one row per statement,
+// into tables made by the same table check as the run's monthly tables.
+void BM_BareInsert(benchmark::State& state)
+{
+    const auto& filed = filedRows();
+    const std::string cols = klv::layouts::columnList(klv::layouts::kCallRecord);
+    std::string params;
+    for (size_t i = 1; i <= std::size(klv::layouts::kCallRecord); ++i)
+        params += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    size_t count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        klv::testing::TempFolder dir;
+        for (const auto& [table, rows] : filed)
+            CHKDB_MUNKA(dir.path().c_str(), table.c_str(), true);
+        sqlite3* db = nullptr;
+        sqlite3_open((dir.path() + "kalvora.sqlite").c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const auto& [table, rows] : filed) {
+            sqlite3_stmt* st = nullptr;
+            const std::string sql = "INSERT INTO " + klv::quoteIdent(table) + " (" + cols + ") VALUES (" + params + ")";
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+            for (const auto& row : rows) {
+                for (size_t i = 0; i < row.size(); ++i)
+                    bindValue(st, static_cast<int>(i + 1), row[i]);
+                if (sqlite3_step(st) != SQLITE_DONE)
+                    state.SkipWithError("the bare insert failed");
+                sqlite3_reset(st);
+                ++count;
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        gFiledInsertSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(count));
+}
+
 BENCHMARK(BM_PricingRun)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -289,15 +389,22 @@ int main(int argc, char** argv)
     klv::setUnattended(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (!gPricingSeconds.empty() && !gInsertSeconds.empty()) {
-        // The best of the iterations: the least disturbed by other work on the machine.
-        const double pricing = best(gPricingSeconds), insert = best(gInsertSeconds);
-        std::printf("\npricing run: %.0f calls/s; bare insert: %.0f rows/s; ratio %.2f (best of %zu runs each)\n",
-                    kCalls / pricing, kCalls / insert, pricing / insert, gPricingSeconds.size());
-        std::printf("pricing run min %.3f s median %.3f s; bare insert min %.3f s median %.3f s; ratio of the "
-                    "medians %.2f\n",
-                    pricing, median(gPricingSeconds), insert, median(gInsertSeconds),
-                    median(gPricingSeconds) / median(gInsertSeconds));
+    if (!gPricingSeconds.empty()) {
+        // The least disturbed of the iterations is the best; the median shows the spread.
+        const double pricingMin = best(gPricingSeconds), pricingMedian = median(gPricingSeconds);
+        std::printf("\npricing run: %.0f calls/s; min %.3f s median %.3f s (%zu runs)\n", kCalls / pricingMin,
+                    pricingMin, pricingMedian, gPricingSeconds.size());
+        const std::pair<const char*, const std::vector<double>*> baselines[] = {
+            {"bare insert of the rows as filed (every column bound)", &gFiledInsertSeconds},
+            {"literal-constant insert (10 columns bound)", &gInsertSeconds}};
+        for (const auto& [name, seconds] : baselines) {
+            if (seconds->empty())
+                continue;
+            const double insertMin = best(*seconds), insertMedian = median(*seconds);
+            std::printf("%s: %.0f rows/s; min %.3f s median %.3f s; pricing run / it: %.2f (mins), %.2f (medians)\n",
+                        name, kCalls / insertMin, insertMin, insertMedian, pricingMin / insertMin,
+                        pricingMedian / insertMedian);
+        }
         std::printf("resident memory: %ld kB before the last pricing run, peak %ld kB during it\n", gRssBeforeKb,
                     gPeakDuringKb);
     }

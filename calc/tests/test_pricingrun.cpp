@@ -93,6 +93,39 @@ TEST_F(CalcFixture, LargeRunsWaitOnDiskInTheirOrder)
                 ElementsAre(ElementsAre("066212343"), ElementsAre("066212341")));
 }
 
+// Calls are written in groups of rows per statement: full groups, groups cut short by a change
+// of table, and calls whose texts wait in the scratch table.
+TEST_F(CalcFixture, GroupedRowsKeepTheirOrderAndValues)
+{
+    exec(shared, "UPDATE \"helynev.db\" SET Hely = 'Nagyon hosszú helységnév' WHERE Hely_ID = 100");
+    std::vector<std::string> march, april;
+    for (int i = 0; i < 75; ++i) {
+        Call c;
+        c.start = 36000 - i;  // priced in start order: the last written first
+        c.date = {2024, i % 25 == 7 ? 4 : 3, 5};
+        c.called = "06621" + std::to_string(100000 + i);
+        c.ext = i % 2 ? "100" : "";
+        addWork(c);
+    }
+    for (int i = 74; i >= 0; --i)
+        (i % 25 == 7 ? april : march).push_back("06621" + std::to_string(100000 + i));
+    pricedMemoryLimit = 2000;  // a few calls at a time move to the scratch table
+    ASSERT_TRUE(price()) << ::testing::PrintToString(messages());
+
+    for (const auto& [table, called] : {std::pair{"TO240300.dbf", march}, std::pair{"TO240400.dbf", april}}) {
+        const Rows filed =
+            rows(dat(), std::string("SELECT CALLED, AREA, EXT, PIN, START FROM \"") + table + "\" ORDER BY rowid");
+        ASSERT_EQ(filed.size(), called.size()) << table;
+        for (size_t k = 0; k < filed.size(); ++k) {
+            const int i = std::stoi(called[k].substr(5)) - 100000;
+            EXPECT_THAT(
+                filed[k],
+                ElementsAre(called[k], "Nagyon hosszú he", i % 2 ? "100" : "NULL", "NULL", std::to_string(36000 - i)))
+                << table << " row " << k;
+        }
+    }
+}
+
 TEST_F(CalcFixture, UnknownUnitsAreRegistered)
 {
     Call c;

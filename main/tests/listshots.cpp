@@ -13,6 +13,7 @@
 #include "main/ui/lists/reportwindow.h"
 
 #include "main/core/lists/reportunits.h"
+#include "platform/ini/inifile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -176,6 +177,8 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
             liststest::marchListInfo(more[i][1], more[i][0], 1250.5 * (i + 1) * (i + 1), 1);
         savedList(more[i][0], {Call("201", Date{2024, 3, 4}, hms(9, 0)).withValue(info.ne)}, info);
     }
+    // The viewer kept a value column narrower than its caption; the print window shows the caption whole.
+    klv::IniFile(site + "Repcolw.ini").writeInteger("WIDTH", "N_VAL", 40);
     klv::TfrmPrintRep print(settings, nullptr, true);
     print.resize(1000, 640);
     print.show();

@@ -1,5 +1,6 @@
 // What a person does with the keyboard and the mouse in a window under test: typing, leaving a
-// field, choosing from a combo box, clicking a list's row, answering the modal dialogs that open.
+// field, choosing from a combo box or a menu, clicking a list's row, answering the modal dialogs
+// that open.
 // Events go through the widgets, so the window's wiring runs as it does for the person.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +123,27 @@ inline void clickTab(QTabBar* bar, int index, Qt::MouseButton button = Qt::LeftB
     QTest::mouseClick(bar, button, {}, bar->tabRect(index).center());
 }
 
+// Chooses a command from a window's menu bar as a person does with the mouse: a click on the
+// menu's title opens it, a click on the command's row chooses it. The window must be shown.
+inline void chooseMenuItem(QMenuBar* bar, QAction* item)
+{
+    QMenu* menu = nullptr;
+    for (QAction* title : bar->actions())
+        if (title->menu() && title->menu()->actions().contains(item))
+            menu = title->menu();
+    if (!menu) {
+        ADD_FAILURE() << "no menu of " << bar->objectName().toStdString() << " holds "
+                      << item->objectName().toStdString();
+        return;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitForWindowExposed(menu)) {
+        ADD_FAILURE() << "the menu " << menu->objectName().toStdString() << " did not open";
+        return;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
 // Answers the modal dialogs that open, in order: each handler gets the next dialog. A dialog
 // that opens when no handler is left is rejected, so that no test waits for a person.
 class ModalScript : public QObject {
@@ -142,8 +167,16 @@ private:
         if (!dialog || !dialog->isVisible() || handled_.count(dialog))
             return;
         handled_.insert(dialog);
-        // A later dialog may be made at the same address.
-        QObject::connect(dialog, &QObject::destroyed, this, [this, dialog] { handled_.erase(dialog); });
+        // A dialog that its window keeps opens again after it closes, and a later dialog may be
+        // made at the same address: either is a new dialog to answer.
+        const auto forget = [this, dialog] {
+            handled_.erase(dialog);
+            for (const QMetaObject::Connection& c : forgetters_[dialog])
+                QObject::disconnect(c);
+            forgetters_.erase(dialog);
+        };
+        forgetters_[dialog] = {QObject::connect(dialog, &QDialog::finished, this, forget),
+                               QObject::connect(dialog, &QObject::destroyed, this, forget)};
         seen_.push_back(dialog->objectName().toStdString());
         if (handlers_.empty()) {
             dialog->reject();
@@ -157,6 +190,7 @@ private:
     QTimer timer_;
     std::deque<std::function<void(QDialog*)>> handlers_;
     std::set<QDialog*> handled_;
+    std::map<QDialog*, std::vector<QMetaObject::Connection>> forgetters_;
     std::vector<std::string> seen_;
 };
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -59,8 +60,18 @@ TEST_F(RegisterWindow, NumbersAddedChangedAndSetForTheSelection)
     EXPECT_EQ(w.model()->value(w.DBGrid1->currentIndex().row(), "TELSZAM").toString(), "0696222333");
     type(w.ed_szam, "0696222333");
     EXPECT_FALSE(w.btnPlus->isEnabled()) << "the number is there";
-    w.btnPlusClick();
+    // With the list filtered to another name the number is not shown, so "+" is offered, and
+    // the register itself refuses the number.
+    type(w.ed_nev, "Marad");
+    w.mnuFiltNev->trigger();
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    type(w.ed_szam, "0696222333");
+    ASSERT_TRUE(w.btnPlus->isEnabled());
+    QTest::mouseClick(w.btnPlus, Qt::LeftButton);
     EXPECT_THAT(notifier.texts(), ElementsAre("Már van ilyen szám!!!"));
+    EXPECT_FALSE(w.btnPlus->isEnabled());
+    w.mnuFiltNev->trigger();
+    ASSERT_EQ(w.model()->rowCount(), 3);
 
     type(w.ed_szam, "0622111");
     type(w.ed_nev, "Új ügyfél");

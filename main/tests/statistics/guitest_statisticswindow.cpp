@@ -1,7 +1,8 @@
 // The statistics window as its user works it: a traffic chart from the menu through the unit
-// picker, drawn and saved as a PNG picture, the busy table shown and exported, the answer
-// chart, the messages of an empty choice or period, and the settings kept in Chart.ini.
-// scripts/screenshots.sh saves the window's pictures.
+// picker (the window's own dialogs answered as they open), drawn and saved as a PNG picture, the
+// busy table shown and exported through the save dialog (a file that is there replaced once the
+// user says so), the answer chart, the messages of an empty choice or period, and the settings
+// kept in Chart.ini. scripts/screenshots.sh saves the window's pictures.
 
 #include "statisticstesting.h"
 
@@ -14,12 +15,15 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "testsupport/files.h"
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/gui/widgetinput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -54,8 +58,8 @@ class StatWindow : public statisticstest::StatSite {
 protected:
     ScriptedNotifier notifier;
     MainSettings settings;
-    // What the scripted pickers do when shown: choose every unit, or nothing.
-    bool chooseAll = true;
+    // Answers the dialogs the window opens, in order.
+    input::ModalScript dialogs;
 
     StatWindow()
     {
@@ -78,21 +82,66 @@ protected:
     std::unique_ptr<TStatistic> window()
     {
         auto w = std::make_unique<TStatistic>(settings);
-        w->runDialog = [this, raw = w.get()](QDialog* d) {
-            if (d == raw->unitPicker()) {
-                raw->unitPicker()->FormActivate();
-                if (chooseAll)
-                    QTest::mouseClick(d->findChild<QPushButton*>("btnAddAll"), Qt::LeftButton);
-            } else if (d == raw->groupPicker()) {
-                raw->groupPicker()->FormActivate();
-                auto* tree = d->findChild<QTreeWidget*>("srcView");
-                tree->setCurrentItem(tree->topLevelItem(0));
-            }
-            return true;
-        };
         w->dateDialog()->setDate(2024, 2, 4);  // 2024 March 5th
         return w;
     }
+
+    static void click(QDialog* d, const char* button)
+    {
+        auto* b = d->findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The unit picker: every unit chosen ("Mind >>") or none, then OK.
+    void chooseUnits(bool all = true)
+    {
+        dialogs.then([all](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "frmStatValaszt");
+            if (all)
+                click(d, "btnAddAll");
+            click(d, "btnOk");
+        });
+    }
+
+    // The trunk-group tree: its first group clicked, then OK.
+    void chooseFirstGroup()
+    {
+        dialogs.then([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "frmStatValGrp");
+            auto* tree = d->findChild<QTreeWidget*>("srcView");
+            QTreeWidgetItem* first = tree->topLevelItem(0);
+            ASSERT_NE(first, nullptr);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(first).center());
+            click(d, "btnOk");
+        });
+    }
+
+    // The number patterns: none typed, OK.
+    void noPatterns()
+    {
+        dialogs.then([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "CallForm");
+            click(d, "btnOk");
+        });
+    }
+
+    // The export's save dialog: the file's path typed, Enter; a file that is there is replaced.
+    void saveAs(const std::string& path, bool replace = false)
+    {
+        dialogs.then([path](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "SaveDialog1");
+            input::answerFileDialog(d, path);
+        });
+        if (replace)
+            dialogs.then([](QDialog* d) {
+                auto* question = qobject_cast<QMessageBox*>(d);
+                ASSERT_NE(question, nullptr);
+                QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+            });
+    }
+
+    void expectEveryDialogAnswered() { EXPECT_EQ(dialogs.pending(), 0u); }
 };
 
 TEST_F(StatWindow, TrafficChartFromTheMenuIsDrawnAndSavedAsPng)
@@ -100,7 +149,9 @@ TEST_F(StatWindow, TrafficChartFromTheMenuIsDrawnAndSavedAsPng)
     auto w = window();
     trigger(w.get(), "MonthDay");
     trigger(w.get(), "ModItem");
+    chooseUnits();
     trigger(w.get(), "mnuCOOut");
+    expectEveryDialogAnswered();
     const StatChart& chart = w->chartData();
     ASSERT_EQ(chart.series.size(), 2u);
     EXPECT_EQ(chart.series[0].legend, "CO:T1");
@@ -120,8 +171,9 @@ TEST_F(StatWindow, TrafficChartFromTheMenuIsDrawnAndSavedAsPng)
 
     // The export after a traffic chart: slot, then one column per chosen unit.
     const std::string csv = tmp.path() + "/traffic.csv";
-    w->askExportPath = [&] { return QString::fromStdString(csv); };
+    saveAs(csv);
     trigger(w.get(), "mnuExp");
+    expectEveryDialogAnswered();
     const std::string text = klv::testing::readFile(csv);
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Nap,T1,T2");
 }
@@ -130,7 +182,10 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
 {
     auto w = window();
     trigger(w.get(), "DayHour");
+    chooseUnits();
+    noPatterns();
     trigger(w.get(), "mnuCoBusy");
+    expectEveryDialogAnswered();
     EXPECT_FALSE(w->findChild<QWidget*>("Panel1")->isHidden());
     EXPECT_TRUE(w->findChild<QWidget*>("ChartFX1")->isHidden());
     EXPECT_TRUE(w->findChild<QLabel*>("Label1")->text().startsWith("Fővonalak terheltsége 2024."));
@@ -141,16 +196,22 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
     EXPECT_EQ(w->chartData().series[0].values[hms(9, 5) / 60], 0);
 
     const std::string csv = tmp.path() + "/grid.csv";
-    w->askExportPath = [&] { return QString::fromStdString(csv); };
+    saveAs(csv);
     trigger(w.get(), "mnuExp");
+    expectEveryDialogAnswered();
     const std::string text = klv::testing::readFile(csv);
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Ora,T1,T2");
     EXPECT_NE(text.find("\r\n09:01:00,I, \r\n"), std::string::npos);
 
-    // The graph: the export writes the counts.
+    // The graph: the export writes the counts. The units stay chosen.
+    chooseUnits(false);
+    noPatterns();
     trigger(w.get(), "mnuCoBusyGraph");
+    expectEveryDialogAnswered();
     EXPECT_TRUE(w->findChild<QWidget*>("Panel1")->isHidden());
+    saveAs(csv, true);
     trigger(w.get(), "mnuExp");
+    expectEveryDialogAnswered();
     const std::string counts = klv::testing::readFile(csv);
     EXPECT_EQ(counts.substr(0, counts.find("\r\n")), "Idöpont, Hivások darabszáma");
 }
@@ -160,7 +221,10 @@ TEST_F(StatWindow, TrunkGroupBusyTableHasOneRowPerPort)
     // The ports' group (made with them) is the tree's only top node.
     auto w = window();
     trigger(w.get(), "DayHour");
+    chooseFirstGroup();
+    noPatterns();
     trigger(w.get(), "mnuCoTab");
+    EXPECT_EQ(dialogs.seen(), (std::vector<std::string>{"frmStatValGrp", "CallForm"}));
     EXPECT_FALSE(w->findChild<QWidget*>("Panel1")->isHidden());
     EXPECT_EQ(w->chartData().axisMax, 2);  // two ports, peak one
 }
@@ -168,15 +232,18 @@ TEST_F(StatWindow, TrunkGroupBusyTableHasOneRowPerPort)
 TEST_F(StatWindow, AnswerChartAndTheMessagesOfAnEmptyChoiceOrPeriod)
 {
     auto w = window();
+    chooseUnits();
     trigger(w.get(), "mnuExtAn");
     EXPECT_EQ(w->chartData().heading, "Megválaszolt/Nem válaszolt arány");
     EXPECT_EQ(w->chartData().series[1].values, (std::vector<double>{1, 0}));
 
     trigger(w.get(), "YearMonth");
     w->dateDialog()->setDate(2023, 0, 0);
+    chooseUnits();
     trigger(w.get(), "mnuCOIn");
-    chooseAll = false;
+    chooseUnits(false);
     trigger(w.get(), "mnuExtIn");  // another kind: the choice is gone
+    expectEveryDialogAnswered();
     EXPECT_EQ(notifier.texts(),
               (std::vector<std::string>{"Ebben az időszakban nincs adat.", "Nincs kiválasztott egység !!!"}));
     // The chart of the answers stays.
@@ -218,13 +285,19 @@ TEST_F(StatWindow, DISABLED_Screenshot)
     const auto save = [&](const char* name) { klv::testing::saveScreenshot(*w, QString(name) + ".png"); };
     trigger(w.get(), "MonthDay");
     trigger(w.get(), "ModItem");
+    chooseUnits();
     trigger(w.get(), "mnuCOOut");
     save("statistics-traffic");
     trigger(w.get(), "DayHour");
+    chooseUnits();
+    noPatterns();
     trigger(w.get(), "mnuCoBusy");
     save("statistics-busytable");
+    chooseUnits(false);
+    noPatterns();
     trigger(w.get(), "mnuCoBusyGraph");
     save("statistics-busygraph");
+    chooseUnits();
     trigger(w.get(), "mnuExtAn");
     save("statistics-answers");
 }

@@ -5,7 +5,10 @@
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 
+#include <QHeaderView>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace klv {
 
@@ -27,6 +30,13 @@ bool readGridColumnWidths(QTableView& grid, const ListTableModel& model, const s
         grid.setColumnWidth(c, ini.readInteger(kWidthSection, field, grid.columnWidth(c)));
     }
     return true;
+}
+
+void widenToCaptions(QTableView& grid)
+{
+    const QHeaderView* header = grid.horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        grid.setColumnWidth(c, std::max(grid.columnWidth(c), header->sectionSizeHint(c)));
 }
 
 void writeGridColumnWidths(const QTableView& grid, const ListTableModel& model, const std::string& siteFolder)

@@ -557,9 +557,11 @@ bool TfrmPrintRep::openList(const std::string& folder, const std::string& table)
         curTable_ = table;
         model_->select({}, "rowid");
         // Every column as wide as its caption and its first rows' texts, unless a width is kept
-        // for its field.
+        // for its field; the viewer may have kept one narrower than the caption, which is never
+        // cut here.
         DBGrid1->resizeColumnsToContents();
         readGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
+        widenToCaptions(*DBGrid1);
         return true;
     } catch (const std::exception& e) {
         showError(e.what());

@@ -60,7 +60,6 @@ public:
     void graphicPrint();
     void charPrint(bool preview);
     void pageSetup();
-    void marginClick();
     void fieldsClick();
     void fontClick();
     void deleteClick();
@@ -103,6 +102,8 @@ protected:
 
 private:
     void buildMenu();
+    // "Margó...": asks the left margin in millimetres until a whole number or Cancel comes.
+    void marginClick();
     void readSettings();
     void applyGridFont();
     void writeSettings();

@@ -38,12 +38,6 @@ TStatistic::TStatistic(const MainSettings& settings, QWidget* parent)
 {
     setObjectName("Statistic");
     setWindowTitle(QString::fromStdString(text("%Form%")));
-    runDialog = [](QDialog* d) { return d->exec() == QDialog::Accepted; };
-    askExportPath = [this] {
-        return QFileDialog::getSaveFileName(
-            this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
-    };
-
     ChartFX1 = new StatChartView(this);
     ChartFX1->setObjectName("ChartFX1");
     Panel1 = new QWidget(this);
@@ -205,7 +199,7 @@ void TStatistic::showBusyPanel(bool visible)
 void TStatistic::Idbellts1Click()
 {
     StaTime->enableFields(!YearMonth->isChecked(), DayHour->isChecked());
-    runDialog(StaTime);
+    StaTime->exec();
 }
 
 TrafficRequest TStatistic::trafficRequest(int kind) const
@@ -227,7 +221,7 @@ TrafficRequest TStatistic::trafficRequest(int kind) const
 bool TStatistic::pickUnits(int kind)
 {
     frmStatValaszt->UnitKind = kind;
-    return runDialog(frmStatValaszt);
+    return frmStatValaszt->exec() == QDialog::Accepted;
 }
 
 void TStatistic::unitCommand(int kind)
@@ -254,7 +248,7 @@ void TStatistic::mnuCallTypeClick()
 
 void TStatistic::mnuCallRouteClick()
 {
-    runDialog(CallForm);
+    CallForm->exec();
     frmStatValaszt->setChosenCodes(kCallNumbers, CallForm->patterns());
     if (CallForm->Cancelled)
         return;
@@ -308,7 +302,7 @@ void TStatistic::mnuCoTabClick(bool graph)
 {
     frmStatValaszt->UnitKind = kTrunkGroup;
     frmStatValGrp->TreeKind = kTrunkGroup;
-    if (runDialog(frmStatValGrp))
+    if (frmStatValGrp->exec() == QDialog::Accepted)
         CoBusyCalc(graph, kTrunkGroup);
 }
 
@@ -329,7 +323,7 @@ void TStatistic::CoBusyCalc(bool graph, int kind)
     r.dayMode = DayHour->isChecked();
     busyExport_ = graph;
     showBusyPanel(!graph);
-    runDialog(CallForm);
+    CallForm->exec();
     r.patterns = CallForm->patterns();
     try {
         if (kind == kTrunkGroup) {
@@ -400,9 +394,13 @@ void TStatistic::mnuDurInClick() { answerCommand(2); }
 
 void TStatistic::mnuExpClick()
 {
-    const QString path = askExportPath();
-    if (path.isEmpty())
+    QFileDialog dialog(this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
+    dialog.setObjectName("SaveDialog1");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().first();
     const TimeUnit unit = MonthDay->isChecked() ? TimeUnit::MonthDay
         : DayHour->isChecked()                  ? TimeUnit::DayHour
                                                 : TimeUnit::YearMonth;
@@ -422,7 +420,7 @@ void TStatistic::Nyomtat1Click()
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (!runDialog(&dialog))
+    if (dialog.exec() != QDialog::Accepted)
         return;
     QPainter painter(&printer);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());

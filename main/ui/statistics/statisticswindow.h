@@ -10,7 +10,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,13 +38,6 @@ public:
     statistics::StatChart& chartData() { return chart_; }
     void showChart();
 
-    // How the window shows its pickers and asks for the export file; tests replace them.
-    std::function<bool(QDialog*)> runDialog;
-    std::function<QString()> askExportPath;
-
-    TfrmStatValaszt* unitPicker() const { return frmStatValaszt; }
-    TfrmStatValGrp* groupPicker() const { return frmStatValGrp; }
-    TCallForm* numberDialog() const { return CallForm; }
     TStaTime* dateDialog() const { return StaTime; }
 
     // Menu commands.
