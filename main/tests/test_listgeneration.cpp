@@ -467,6 +467,135 @@ TEST_F(Generation, EachOfManyUnitsGetsTheListItGetsAlone)
     }
 }
 
+// Saved lists of many units are written from one pass over the collected calls, many lists to a
+// commit; each must be the very list its unit gets when it is made alone: every field of every
+// row, the information row and the units file.
+TEST_F(Generation, SavedListsOfManyUnitsAreTheListsEachGetsAlone)
+{
+    const auto savedList = [&](const std::string& name) {
+        std::vector<std::string> rows;
+        klv::Database db(lst);
+        klv::Statement q = db.prepare("SELECT * FROM " + klv::quoteIdent(name + ".dbf") + " ORDER BY rowid");
+        while (q.next()) {
+            std::string row;
+            for (int c = 0; c < q.columnCount(); ++c)
+                row += (q.field(c).isNull() ? std::string("~") : q.field(c).text()) + "|";
+            rows.push_back(row);
+        }
+        const auto info = klv::lists::readListInfo(db, name + ".db");
+        EXPECT_TRUE(info);
+        if (info)
+            rows.push_back(info->lt + "|" + info->unit + "|" + std::to_string(info->rs) + "|" + std::to_string(info->ne)
+                           + "|" + std::to_string(info->elof) + "|" + std::to_string(info->re));
+        rows.push_back(klv::readFileBytes(lst + name + ".txt").bytes);
+        return rows;
+    };
+    const Date other{2023, 9, 2};
+    // Prices whose sums come out differently when added in another order.
+    const std::vector<Call> table{
+        Call("1", other, 50).withValue(0.1).withDk("H1").withExtclass("K1"),
+        Call("2", other, 60).withValue(0.7).withDk("N1"),            // below the limit of 1
+        Call("1", day, 10).withValue(0.2).withDk("M1").withDur(15),  // short
+        Call("2", day, 20).withValue(7.3).withDk("B2").withExtclass("K2").withCo("T1"),
+        Call("1", day, 30).withValue(0.3).withOfficial("H"),  // official
+        Call("1", day, 40).withValue(4.1).withDk("N2").withExtclass("K1"),
+        Call("1", day, 40).withValue(1.7).withDk("H1"),  // at the same moment
+        Call("2", Date{2023, 9, 7}, 5).withValue(0.6).withDk("H1").withExtclass("K2"),
+        Call("1", Date{2023, 9, 8}, 5).withValue(2.3).withDk("H1").withCo("T1"),
+    };
+    addTrunk("T9", 1);
+    struct Case {
+        const char* what;
+        UnitKind kind;
+        std::vector<std::string> codes;
+        int order = 1;
+        int detailMode = 0;
+        bool outOfDateOrder = false;  // a call of unit 1 comes last though it is the earliest
+        bool billed = false;          // unit 1 has a device whose bill is merged
+    };
+    const std::vector<Case> cases{
+        {"extensions in date order, one without calls", UnitKind::Extension, {"2", "1", "9"}},
+        {"extensions in table order", UnitKind::Extension, {"1", "2"}, 0},
+        {"maximum merged value", UnitKind::Extension, {"1", "2"}, 1, 1},
+        {"a unit's calls out of date order", UnitKind::Extension, {"1", "2"}, 1, 0, true},
+        {"the same, in table order", UnitKind::Extension, {"1", "2"}, 0, 0, true},
+        {"cost centres and the empty one", UnitKind::CostCentre, {"K1", "", "K2"}},
+        {"a trunk without calls", UnitKind::Trunk, {"T9", "T1"}},
+        {"a billed extension", UnitKind::Extension, {"1", "2"}, 1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            klv::Database db(site);
+            db.exec("DELETE FROM \"gyujto.dbf\"; DELETE FROM \"TESZKOZ.DB\"; DELETE FROM \"TMOBIL.DBF\"");
+            if (c.billed) {
+                db.exec("INSERT INTO \"TESZKOZ.DB\" (TULAJDONOS, ESZKOZ, RENDELVE, SZAMLAZANDO) VALUES ('1', '30 1', "
+                        "'M', 'I')");
+                db.execute("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT, SZ_EGYS, M_EGYS, HIVOTT_SZ, NETTO_DIJ, "
+                           "HIVOTT_TIP) VALUES ('30 1', :t, '45', 'mp', '06', 4, 'I')",
+                           {{"t", DateTime{Date{2023, 9, 6}, Time::fromHms(10, 0, 0)}.dayNumber()}});
+            }
+        }
+        for (const Call& call : table)
+            collected(call);
+        if (c.outOfDateOrder)
+            collected(Call("1", Date{2023, 9, 1}, 1).withValue(3.9).withDk("H1").withExtclass("K1"));
+        const auto requestFor = [&](const std::vector<std::string>& codes) {
+            std::vector<ReportUnit> units;
+            for (const std::string& code : codes)
+                units.push_back({code, "U" + code});
+            ListRequest r = request(c.kind, units);
+            r.filters.allo = true;
+            r.filters.allForm = 1;
+            r.filters.order1 = c.order;
+            r.filters.hiv = false;
+            r.filters.mobIdo = 20;
+            r.detailMode = c.detailMode;
+            r.valueLimit = c.detailMode == 0 ? 1 : 2.5;
+            return r;
+        };
+        klv::Clock::advanceSeconds(1);
+        const auto many = ListGenerator(checks, requestFor(c.codes)).run();
+        ASSERT_EQ(many.savedLists.size(), c.codes.size());
+        size_t listed = 0;
+        for (size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE(c.codes[i]);
+            klv::Clock::advanceSeconds(1);
+            const auto alone = ListGenerator(checks, requestFor({c.codes[i]})).run();
+            ASSERT_EQ(alone.savedLists.size(), 1u);
+            const auto expected = savedList(alone.savedLists[0]);
+            EXPECT_EQ(savedList(many.savedLists[i]), expected);
+            listed += expected.size() - 4;  // the summary rows, the information row and the units file
+        }
+        EXPECT_GE(listed, c.codes.size()) << "the units have calls to compare";
+    }
+}
+
+// Lists are committed in batches: a cancel in a later batch keeps every list finished before it,
+// whole, and leaves no table of a list it did not finish.
+TEST_F(Generation, CancelAfterManyListsKeepsEveryFinishedList)
+{
+    std::vector<ReportUnit> units;
+    for (int i = 1; i <= 130; ++i) {
+        collected(Call(std::to_string(i), day, i).withValue(2));
+        units.push_back({std::to_string(i), "U" + std::to_string(i)});
+    }
+    ListRequest r = request(UnitKind::Extension, units);
+    r.filters.allo = true;
+    r.filters.allForm = 1;
+    RecordingOutput out;
+    out.cancelAfter = 120;
+    const auto result = ListGenerator(checks, r, &out).run();
+    EXPECT_TRUE(result.cancelled);
+    ASSERT_EQ(result.savedLists.size(), 120u);
+    EXPECT_EQ(klv::lists::savedLists(lst).size(), 120u);
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "240");
+    EXPECT_EQ(one(lst,
+                  "SELECT group_concat(COALESCE(EXT, '') || ':' || START, ',') FROM "
+                      + klv::quoteIdent(result.savedLists[119] + ".dbf")),
+              "120:120,:-1,:-2");
+}
+
 TEST_F(Generation, APinListFileNameNeverHoldsTheCode)
 {
     collected(Call("1", day, 1).withPin("987654").withValue(2));
@@ -499,6 +628,8 @@ TEST_F(Generation, CancelBetweenUnits)
     const auto result = g.run();
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.savedLists.size(), 2u);
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "4")
+        << "no table of a list that was not finished";
 
     // One list of all units writes nothing when cancelled.
     r.filters.allForm = 0;

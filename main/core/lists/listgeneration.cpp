@@ -11,6 +11,7 @@
 #include "main/core/lists/unitrowids.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +23,10 @@ namespace klv::lists {
 namespace {
 
 constexpr const char* kWork = "\"temp\".\"klv_listwork\"";
+
+// Saved lists written per commit when one pass finds every unit's calls: few enough that the
+// write-ahead log stays small, many enough that commits cost little.
+constexpr size_t kListsPerCommit = 100;
 
 // The sort columns of the order choices 0..9.
 constexpr const char* kOrders[] = {
@@ -109,11 +114,6 @@ GenerationResult ListGenerator::run()
     db.exec("DROP TABLE IF EXISTS " + std::string(kWork));
     createTableIn(db, "temp", "klv_listwork", layouts::kCallListRecord);
     work_ = kWork;
-    if (req_.units.size() > 1) {
-        findUnitRows();
-        if (!unitRows_)
-            ensureUnitIndex();
-    }
 
     const bool perUnit = req_.filters.allForm == 1;
     const bool saved = req_.filters.allo && req_.filters.allTip == static_cast<int>(ListFileKind::SavedList);
@@ -123,6 +123,23 @@ GenerationResult ListGenerator::run()
 
     if (output_)
         output_->progress(0);
+    if (!(perUnit && saved && req_.units.size() > 1 && saveListsOfOnePass(*store, result)))
+        makeListsOneByOne(store.get(), result);
+    db.exec("DELETE FROM " + std::string(kWork));
+    db.exec("DELETE FROM \"gyujt2.dbf\"");
+    return result;
+}
+
+void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult& result)
+{
+    Database& db = *site_;
+    const bool perUnit = req_.filters.allForm == 1;
+    const bool saved = store != nullptr;
+    if (req_.units.size() > 1) {
+        findUnitRows();
+        if (!unitRows_)
+            ensureUnitIndex();
+    }
     size_t done = 0;
     for (size_t position = 0; position < req_.units.size(); ++position) {
         const ReportUnit& unit = req_.units[position];
@@ -146,7 +163,7 @@ GenerationResult ListGenerator::run()
             ++result.listsMade;
         } else if (perUnit) {
             makeUnitList(position, 0, true);
-            finishList({unit}, store.get(), result);
+            finishList({unit}, store, result);
             db.exec("DELETE FROM " + work_);
             db.exec("DELETE FROM \"gyujt2.dbf\"");
         } else {
@@ -162,11 +179,110 @@ GenerationResult ListGenerator::run()
         // One list of all units: its detail limit is applied once over all their calls, so that
         // the below-limit row and the grand total hold what every unit merged.
         applyDetailLimit();
-        finishList(req_.units, store.get(), result);
+        finishList(req_.units, store, result);
     }
-    db.exec("DELETE FROM " + std::string(kWork));
-    db.exec("DELETE FROM \"gyujt2.dbf\"");
-    return result;
+}
+
+bool ListGenerator::anyUnitBilled()
+{
+    Database& db = *site_;
+    if (!db.tableExists("TESZKOZ.DB"))
+        return true;  // the bill calls' own path reports what is missing
+    Statement q = db.prepare("SELECT 1 FROM \"TESZKOZ.DB\" WHERE TULAJDONOS = :code AND SZAMLAZANDO = 'I' AND "
+                             "RENDELVE = :assigned LIMIT 1");
+    for (const ReportUnit& unit : req_.units) {
+        q.bind("code", unit.code).bind("assigned", req_.kind == UnitKind::Pin ? "P" : "M");
+        const bool billed = q.next();
+        q.reset();
+        if (billed)
+            return true;
+    }
+    return false;
+}
+
+bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResult& result)
+{
+    // Mobile-bill calls come from the bills of each unit, not from the collected table.
+    if (req_.filters.tmob && (req_.kind == UnitKind::Extension || req_.kind == UnitKind::Pin) && anyUnitBilled())
+        return false;
+    std::optional<UnitRowQuery> query = unitRowQuery();
+    if (!query)
+        return false;
+    const size_t count = req_.units.size();
+    std::vector<std::string> names, codes;
+    for (const ReportUnit& unit : req_.units) {
+        names.push_back(listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp()));
+        codes.push_back(unit.code);
+    }
+    // Units of one list name (PIN holders of one name) replace each other's list one after the
+    // other, as each is made alone.
+    std::vector<std::string> folded;
+    for (const std::string& name : names)
+        folded.push_back(asciiLowered(name));
+    std::ranges::sort(folded);
+    if (std::ranges::adjacent_find(folded) != folded.end())
+        return false;
+
+    if (req_.detailMode == 0)
+        query->mergeBelow = req_.valueLimit;
+    const std::optional<std::vector<UnitRows>> lists = unitRows(*site_, *query, codes);
+    if (!lists)
+        return false;
+
+    // The lists are written in batches, each in one transaction that makes all its tables first:
+    // a change of the schema makes every prepared statement prepare again. A cancel keeps the
+    // lists finished before it and takes back the tables of the others, so that each list is
+    // whole or not there.
+    Database& db = *site_;
+    for (size_t first = 0; first < count && !result.cancelled; first += kListsPerCommit) {
+        const size_t end = std::min(count, first + kListsPerCommit);
+        Transaction tx(db);
+        for (size_t i = first; i < end; ++i)
+            store.createListTables(names[i]);
+        size_t finished = first;
+        for (; finished < end; ++finished) {
+            if (output_ && output_->cancelled()) {
+                result.cancelled = true;
+                for (size_t rest = finished; rest < end; ++rest)
+                    db.exec("DROP TABLE " + store.table(names[rest] + ".dbf") + "; DROP TABLE "
+                            + store.table(names[rest] + ".db"));
+                break;
+            }
+            saveListOfPass(store, finished, names[finished], (*lists)[finished]);
+            if (output_)
+                output_->progress(static_cast<int>((finished + 1) * 100 / count));
+        }
+        tx.commit();
+        for (size_t i = first; i < finished; ++i) {
+            writeUnitLines(store.folder() + names[i] + ".txt", unitLines({req_.units[i]}), FileSync::Deferred);
+            result.savedLists.push_back(names[i]);
+            ++result.listsMade;
+        }
+    }
+    return true;
+}
+
+void ListGenerator::saveListOfPass(AttachedListStore& store, size_t position, const std::string& name,
+                                   const UnitRows& rows)
+{
+    work_ = store.table(name + ".dbf");
+    selectRows(rows.ids);
+    Totals& t = *totals_;
+    std::optional<int64_t> listed;
+    if (req_.detailMode == 0) {
+        t.belowSum = rows.belowSum;
+        t.belowDur = rows.belowDur;
+        t.total = rows.restSum + rows.belowSum;
+        t.totalDur = rows.restDur + rows.belowDur;
+        listed = static_cast<int64_t>(rows.ids.size());
+    } else {
+        t.belowSum = t.belowDur = 0;
+        applyDetailLimit();
+    }
+    const ReportUnit& unit = req_.units[position];
+    const int64_t listRows = appendSummaryRows(listed);
+    store.addInfo(name, listInfo(unit, listRows, unitSubscription({unit})));
+    work_ = kWork;
 }
 
 void ListGenerator::makeUnitList(size_t position, int64_t firstRow, bool wholeList)
@@ -176,7 +292,7 @@ void ListGenerator::makeUnitList(size_t position, int64_t firstRow, bool wholeLi
     if (unitRows_) {
         // The short calls of the collected table were left out by the pass; only the bill's
         // calls are left to look at.
-        selectRows((*unitRows_)[position]);
+        selectRows((*unitRows_)[position].ids);
         if (bill) {
             const int64_t collectedEnd = lastRowId();
             addMobileBillCalls(unit, wholeList);
@@ -415,9 +531,8 @@ void ListGenerator::dropShortCalls(int64_t firstRow)
     site_->execute("DELETE FROM " + work_ + " WHERE rowid > :first AND " + shortCall, params);
 }
 
-void ListGenerator::findUnitRows()
+std::optional<UnitRowQuery> ListGenerator::unitRowQuery() const
 {
-    unitRows_.reset();
     UnitRowQuery q;
     q.table = quoteIdent(kOutgoingTable);
     switch (req_.kind) {
@@ -426,12 +541,12 @@ void ListGenerator::findUnitRows()
         break;
     case UnitKind::Extension:
         if (req_.cilRemap)
-            return;  // a PIN call may belong to several extensions
+            return std::nullopt;  // a PIN call may belong to several extensions
         q.unitColumn = "EXT";
         break;
     case UnitKind::CostCentre:
         if (req_.withSubGroups)
-            return;  // a call belongs to every group above its own
+            return std::nullopt;  // a call belongs to every group above its own
         q.unitColumn = "EXTCLASS";
         q.emptyCodeTakesNull = true;
         break;
@@ -446,27 +561,41 @@ void ListGenerator::findUnitRows()
     // calls in date order, the date order; the other orders need their sort.
     const int order = req_.filters.order1 >= 0 && req_.filters.order1 <= 9 ? req_.filters.order1 : 0;
     if (order > 1)
-        return;
+        return std::nullopt;
     q.dateOrder = order == 1;
     // A short call is never listed; a NULL duration or call kind keeps it, as the deletion does.
     // As a CASE condition it stops at the first comparison that fails.
     const std::string shortCall = shortCallCondition(q.params);
     q.condition = callFilter(q.params) + " AND CASE WHEN " + shortCall + " THEN 0 ELSE 1 END";
+    return q;
+}
+
+void ListGenerator::findUnitRows()
+{
+    unitRows_.reset();
+    const std::optional<UnitRowQuery> q = unitRowQuery();
+    if (!q)
+        return;
     std::vector<std::string> codes;
     codes.reserve(req_.units.size());
     for (const ReportUnit& u : req_.units)
         codes.push_back(u.code);
-    unitRows_ = unitRowIds(*site_, q, codes);
+    unitRows_ = unitRows(*site_, *q, codes);
 }
 
 void ListGenerator::selectRows(const std::vector<int64_t>& rowIds)
 {
     if (rowIds.empty())
         return;
+    // The ids come in list order, and the join keeps it: each id is looked up where it stands,
+    // with no sort of the rows on the way.
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    site_->execute("INSERT INTO " + work_ + " (" + columns + ") SELECT " + columns + " FROM "
-                       + quoteIdent(kOutgoingTable)
-                       + " WHERE rowid IN (SELECT value FROM json_each(:ids)) ORDER BY rowid",
+    std::string source;
+    for (const layouts::Column& c : layouts::kCallListRecord)
+        source += (source.empty() ? "klv_calls." : ", klv_calls.") + quoteIdent(c.name);
+    site_->execute("INSERT INTO " + work_ + " (" + columns + ") SELECT " + source
+                       + " FROM json_each(:ids) AS klv_ids CROSS JOIN " + quoteIdent(kOutgoingTable)
+                       + " AS klv_calls ON klv_calls.rowid = klv_ids.value",
                    {{"ids", rowIdArray(rowIds)}});
 }
 
@@ -524,14 +653,18 @@ void ListGenerator::applyDetailLimit()
     t.totalDur = restDur + t.belowDur;
 }
 
-int64_t ListGenerator::appendSummaryRows()
+int64_t ListGenerator::appendSummaryRows(std::optional<int64_t> knownRows)
 {
     Database& db = *site_;
     const Totals& t = *totals_;
-    Statement count = db.prepare("SELECT COUNT(*) FROM " + work_);
-    count.next();
-    const int64_t rows = count.field(0).integer();
-    count.reset();
+    int64_t rows = 0;
+    if (knownRows) {
+        rows = *knownRows;
+    } else {
+        Statement count = db.prepare("SELECT COUNT(*) FROM " + work_);
+        count.next();
+        rows = count.field(0).integer();
+    }
     const std::string insert = "INSERT INTO " + work_
         + " (START, AREA, N_VAL, DUR) VALUES (:start, :area, "
           ":val, :dur)";

@@ -12,6 +12,7 @@
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/reportunits.h"
+#include "main/core/lists/unitrowids.h"
 #include "main/core/tables/tablechecks.h"
 #include "platform/store/value.h"
 
@@ -122,7 +123,20 @@ private:
     void dropShortCalls(int64_t firstRow);
     // Merges the calls below the limit of the whole work table into the totals.
     void applyDetailLimit();
-    int64_t appendSummaryRows();
+    // The summary rows after the calls; returns the count of calls, counted unless known.
+    int64_t appendSummaryRows(std::optional<int64_t> knownRows = std::nullopt);
+    // Every unit's saved list from one pass over the collected calls that finds each unit's
+    // calls, merges its small calls and sums the rest, where nothing asks for more than the pass
+    // can do; false when it cannot, with nothing written.
+    bool saveListsOfOnePass(AttachedListStore& store, GenerationResult& result);
+    // The lists unit by unit: each unit's calls selected, its list made and finished.
+    void makeListsOneByOne(AttachedListStore* store, GenerationResult& result);
+    // One unit's saved list from the pass: its calls, summary rows and information row.
+    void saveListOfPass(AttachedListStore& store, size_t position, const std::string& name, const UnitRows& rows);
+    // True when a unit has a device whose bill is merged into its lists.
+    bool anyUnitBilled();
+    // The collected calls a unit's list takes, bar the unit itself, as for findUnitRows.
+    std::optional<UnitRowQuery> unitRowQuery() const;
     ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
     void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
@@ -136,8 +150,8 @@ private:
     ListOutput* output_;
     std::unique_ptr<Database> site_;
     std::unique_ptr<Totals> totals_;
-    std::optional<std::vector<std::vector<int64_t>>> unitRows_;  // each unit's collected rows, in list order
-    std::string work_;                                           // the table the current list is made in
+    std::optional<std::vector<UnitRows>> unitRows_;  // each unit's collected rows, in list order
+    std::string work_;                               // the table the current list is made in
 };
 
 }  // namespace klv::lists

@@ -42,6 +42,12 @@ void writeListInfo(Database& db, const std::string& table, const ListInfo& i, co
     const std::string qualified = quoteIdent(schema) + "." + quoteIdent(table);
     db.exec("DROP TABLE IF EXISTS " + qualified);
     createTableIn(db, schema, table, layouts::kListInfo);
+    insertListInfo(db, table, i, schema);
+}
+
+void insertListInfo(Database& db, const std::string& table, const ListInfo& i, const std::string& schema)
+{
+    const std::string qualified = quoteIdent(schema) + "." + quoteIdent(table);
     db.execute("INSERT INTO " + qualified
                    + " (LT, UNIT, KI, VI, NKI, NVI, RE, NE, ELOF, RS, Nemzetk, Belfold, Mobil, Helyi, Hiv, Mag, Ism,"
                      " Pin, Tema, PROF_ID) VALUES (:lt, :unit, :ki, :vi, :nki, :nvi, :re, :ne, :elof, :rs, :nemzetk,"

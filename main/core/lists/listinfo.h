@@ -37,5 +37,7 @@ std::optional<ListInfo> readListInfo(Database& db, const std::string& table);
 // Makes the table anew from the shared layout, holding this one row. schema names an attached
 // database ("main": the connection's own). Throws DbError.
 void writeListInfo(Database& db, const std::string& table, const ListInfo& info, const std::string& schema = "main");
+// Adds the row to an information table already made from the layout.
+void insertListInfo(Database& db, const std::string& table, const ListInfo& info, const std::string& schema = "main");
 
 }  // namespace klv::lists

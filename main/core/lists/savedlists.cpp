@@ -122,6 +122,18 @@ void AttachedListStore::createListTable(const std::string& name)
     createTableIn(db_, kLstAlias, name + ".dbf", layouts::kCallListRecord);
 }
 
+void AttachedListStore::createListTables(const std::string& name)
+{
+    createListTable(name);
+    db_.exec("DROP TABLE IF EXISTS " + table(name + ".db"));
+    createTableIn(db_, kLstAlias, name + ".db", layouts::kListInfo);
+}
+
+void AttachedListStore::addInfo(const std::string& name, const ListInfo& info)
+{
+    insertListInfo(db_, name + ".db", info, kLstAlias);
+}
+
 void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
 {
     writeListInfo(db_, name + ".db", info, kLstAlias);

@@ -49,6 +49,10 @@ public:
     void createListTable(const std::string& name);
     // The information table "<name>.db" made anew with its row.
     void writeInfo(const std::string& name, const ListInfo& info);
+    // The list table and the information table made anew, both empty, for a run that makes its
+    // tables before it fills them; addInfo then gives the information table its row.
+    void createListTables(const std::string& name);
+    void addInfo(const std::string& name, const ListInfo& info);
 
 private:
     Database& db_;

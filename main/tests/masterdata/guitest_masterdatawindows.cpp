@@ -1,9 +1,10 @@
 // The smaller master-data windows on their main paths, as their users work them: providers and
-// packages with the clone of a new one, dialling codes with the code file, places, cities,
-// primary areas, a package's codes, charge groups and zone names, the holiday calendar, account
-// codes and band discounts; and the main menu commands that open them.
+// packages with the clone of a new one and an area dragged onto a package, dialling codes with the
+// code file, places, cities, primary areas, a package's codes, charge groups and zone names, the
+// holiday calendar, account codes and band discounts; and the main menu commands that open them.
 #include "main/tests/masterdata/masterdatawindowtest.h"
 
+#include "dbstru/layouts.h"
 #include "main/ui/masterdata/accountcodewindow.h"
 #include "main/ui/masterdata/areawindow.h"
 #include "main/ui/masterdata/banddiscountwindow.h"
@@ -19,6 +20,7 @@
 #include "main/ui/masterdata/zonenamewindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "testsupport/gui/dragdrop.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,6 +79,58 @@ TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
     ASSERT_EQ(notifier.texts().size(), 2u);
     EXPECT_THAT(notifier.texts()[1], ::testing::EndsWith("Új csomag"));
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "szolg.db")"), ElementsAre("2"));
+}
+
+// An area dragged from the area list onto another package moves to that package's provider; a
+// drop beside the packages or an area of another window's list is not taken.
+TEST_F(MasterDataWindows, AnAreaDraggedOntoAPackage)
+{
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Egyik'), (2, 'Másik');
+        INSERT INTO "szolg.db" VALUES (1, 'Alap', NULL), (2, 'Kedvezményes', NULL);
+        INSERT INTO "szolgx.db" VALUES (1, 1), (2, 2);
+        INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa');)"
+                             + klv::layouts::createTableSql("Primer.db", klv::layouts::kPrimer)
+                             + R"(; INSERT INTO "Primer.db" VALUES ('96', 1, 1), ('89', 2, 1))");
+    const auto areasOf = [this](klv::TfrmSzolg& w, const QString& package) {
+        QListWidgetItem* item = w.lbCsomag->findItems(package, Qt::MatchExactly).value(0);
+        EXPECT_NE(item, nullptr) << package.toStdString();
+        if (item)
+            QTest::mouseClick(w.lbCsomag->viewport(), Qt::LeftButton, {}, w.lbCsomag->visualItemRect(item).center());
+        std::vector<std::string> out;
+        for (int i = 0; i < w.lbKorz->count(); ++i)
+            out.push_back(w.lbKorz->item(i)->text().toStdString());
+        return out;
+    };
+    const auto dragArea = [](klv::TfrmSzolg& w, int row) {
+        QTest::mouseClick(w.lbKorz->viewport(), Qt::LeftButton, {},
+                          w.lbKorz->visualItemRect(w.lbKorz->item(row)).center());
+        return input::dragData(w.lbKorz);
+    };
+    klv::TfrmSzolg w(settings(), mainForm.get());
+    input::showActive(w);
+    ASSERT_THAT(areasOf(w, "Alap"), ElementsAre("Győr", "Pápa"));
+    const QPoint onSecond =
+        w.lbCsomag->visualItemRect(w.lbCsomag->findItems("Kedvezményes", Qt::MatchExactly)[0]).center();
+
+    const auto papa = dragArea(w, 1);
+    const QPoint belowPackages(10, w.lbCsomag->viewport()->height() - 4);
+    EXPECT_FALSE(input::dragAndDrop(w.lbCsomag->viewport(), *papa, belowPackages).moved)
+        << "an area goes onto a package";
+    EXPECT_TRUE(input::dragAndDrop(w.lbCsomag->viewport(), *papa, onSecond).dropped);
+    EXPECT_THAT(rows(data, R"(SELECT "Prk", "Szolg_id" FROM "Primer.db" ORDER BY 1)"), ElementsAre("89|2", "96|1"));
+    EXPECT_EQ(w.lbCsomag->currentItem()->text(), "Kedvezményes");
+    EXPECT_THAT(areasOf(w, "Kedvezményes"), ElementsAre("Pápa"));
+
+    // An area dragged from another window's list is not taken.
+    klv::TfrmSzolg other(settings(), mainForm.get());
+    input::showActive(other);
+    ASSERT_THAT(areasOf(other, "Alap"), ElementsAre("Győr"));
+    const auto foreign = dragArea(other, 0);
+    other.close();
+    input::showActive(w);
+    EXPECT_FALSE(input::dragAndDrop(w.lbCsomag->viewport(), *foreign, onSecond).entered);
+    EXPECT_THAT(rows(data, R"(SELECT "Prk", "Szolg_id" FROM "Primer.db" ORDER BY 1)"), ElementsAre("89|2", "96|1"));
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
 }
 
 TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)

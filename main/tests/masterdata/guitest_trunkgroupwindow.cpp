@@ -1,13 +1,13 @@
 // The trunk-group window as its user works it: the tree with port counts, a new group through its
-// dialog, groups and ports moved by drop, a group refused below itself, delete only of an empty
-// leaf, the port search, and a group file with a loop refused on import. scripts/screenshots.sh
-// saves the window as a picture.
+// dialog, groups and ports dragged and dropped, a group refused below itself, delete only of an
+// empty leaf, the port search, and a group file with a loop refused on import.
+// scripts/screenshots.sh saves the window as a picture.
 #include "main/tests/masterdata/masterdatawindowtest.h"
 
-#include "main/core/masterdata/refused.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/trunkgroupwindow.h"
 #include "platform/fs/filecontent.h"
+#include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
 
 #include <QAction>
@@ -42,6 +42,25 @@ protected:
                         ('010003', '9999', 0, 0, 600, 0, 0, NULL, '3000-01-01'))");
     }
 
+    // Where a drag is let go on a group: on its label.
+    static QPoint groupLabel(TfrmCoGroup& w, int id)
+    {
+        QTreeWidgetItem* item = w.groupItem(id);
+        EXPECT_NE(item, nullptr) << id;
+        if (!item)
+            return {};
+        w.TreeView1->scrollToItem(item);
+        const QRect row = w.TreeView1->visualItemRect(item);
+        return {row.left() + 8, row.center().y()};
+    }
+
+    // A group dragged as a person does: pressed on in the tree, then let go at the point.
+    static input::DropAnswer dragGroup(TfrmCoGroup& w, int id, QPoint to)
+    {
+        QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, groupLabel(w, id));
+        return input::dragAndDrop(w.TreeView1->viewport(), *input::dragData(w.TreeView1), to);
+    }
+
     std::vector<std::string> nodeTexts(TfrmCoGroup& w)
     {
         std::vector<std::string> out;
@@ -70,17 +89,39 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
     input::chooseRow(w.cbView, 2);
     EXPECT_EQ(w.ListView1->topLevelItem(0)->text(0), "[010001] 1234");
 
-    // A group never goes below its own descendant; a drop on an item makes a child.
-    EXPECT_THROW(w.dropGroup(1, w.groupItem(2), TfrmCoGroup::DropPlace::OnItem), klv::Refused);
+    // A group never goes below its own descendant; a drop on a group's label makes a child.
+    EXPECT_TRUE(dragGroup(w, 1, groupLabel(w, 2)).dropped);
+    EXPECT_THAT(notifier.texts(), ::testing::ElementsAre(::testing::StartsWith("Egy csoport nem kerülhet")));
+    notifier.clear();
     EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT "parent" FROM "cogrp.db" WHERE "id" = 1)"), "0");
-    w.dropGroup(2, nullptr, TfrmCoGroup::DropPlace::Empty);
+    EXPECT_FALSE(dragGroup(w, 2, groupLabel(w, 2)).moved) << "not on itself";
+    // Below the last group: a top group.
+    const QPoint belowGroups(10, w.TreeView1->viewport()->height() - 4);
+    EXPECT_TRUE(dragGroup(w, 2, belowGroups).dropped);
     EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT "parent" FROM "cogrp.db" WHERE "id" = 2)"), "-1");
 
     // Ports dropped on a group take every version with them.
-    w.TreeView1->setCurrentItem(w.groupItem(1));
-    w.dropPorts({"010001"}, w.groupItem(2));
+    QTest::mouseClick(w.TreeView1->viewport(), Qt::LeftButton, {}, groupLabel(w, 1));
+    ASSERT_EQ(w.selectedGroup(), 1);
+    QTreeWidgetItem* port = w.ListView1->topLevelItem(0);
+    ASSERT_EQ(port->text(0), "[010001] 1234");
+    QTest::mouseClick(w.ListView1->viewport(), Qt::LeftButton, {}, w.ListView1->visualItemRect(port).center());
+    const auto ports = input::dragData(w.ListView1);
+    EXPECT_FALSE(input::dragAndDrop(w.TreeView1->viewport(), *ports, belowGroups).moved) << "ports go onto a group";
+    EXPECT_TRUE(input::dragAndDrop(w.TreeView1->viewport(), *ports, groupLabel(w, 2)).dropped);
     EXPECT_EQ(one(settings().SiteDataPath, R"(SELECT COUNT(*) FROM "pabx4.dbf" WHERE "GRP" = 2)"), "2");
     EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (1)");
+
+    // Keys dragged from another window's list are not taken.
+    TfrmCoGroup other(settings(), mainForm->tableTransfer(), mainForm.get());
+    input::showActive(other);
+    QTest::mouseClick(other.TreeView1->viewport(), Qt::LeftButton, {}, groupLabel(other, 1));
+    QTest::mouseClick(other.ListView1->viewport(), Qt::LeftButton, {},
+                      other.ListView1->visualItemRect(other.ListView1->topLevelItem(0)).center());
+    const auto foreign = input::dragData(other.ListView1);
+    EXPECT_FALSE(input::dragAndDrop(w.TreeView1->viewport(), *foreign, groupLabel(w, 2)).entered);
+    other.close();
+    input::showActive(w);
 
     // Only an empty leaf can go.
     w.TreeView1->setFocus(Qt::MouseFocusReason);

@@ -1,7 +1,8 @@
 // The statistics window as its user works it: a traffic chart from the menu through the unit
-// picker (the window's own dialogs answered as they open), drawn and saved as a PNG picture, the busy table shown and exported, the answer
-// chart, the messages of an empty choice or period, and the settings kept in Chart.ini.
-// scripts/screenshots.sh saves the window's pictures.
+// picker (the window's own dialogs answered as they open), drawn and saved as a PNG picture, the
+// busy table shown and exported through the save dialog (a file that is there replaced once the
+// user says so), the answer chart, the messages of an empty choice or period, and the settings
+// kept in Chart.ini. scripts/screenshots.sh saves the window's pictures.
 
 #include "statisticstesting.h"
 
@@ -14,6 +15,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "testsupport/files.h"
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -123,6 +126,21 @@ protected:
         });
     }
 
+    // The export's save dialog: the file's path typed, Enter; a file that is there is replaced.
+    void saveAs(const std::string& path, bool replace = false)
+    {
+        dialogs.then([path](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "SaveDialog1");
+            input::answerFileDialog(d, path);
+        });
+        if (replace)
+            dialogs.then([](QDialog* d) {
+                auto* question = qobject_cast<QMessageBox*>(d);
+                ASSERT_NE(question, nullptr);
+                QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+            });
+    }
+
     void expectEveryDialogAnswered() { EXPECT_EQ(dialogs.pending(), 0u); }
 };
 
@@ -153,8 +171,9 @@ TEST_F(StatWindow, TrafficChartFromTheMenuIsDrawnAndSavedAsPng)
 
     // The export after a traffic chart: slot, then one column per chosen unit.
     const std::string csv = tmp.path() + "/traffic.csv";
-    w->askExportPath = [&] { return QString::fromStdString(csv); };
+    saveAs(csv);
     trigger(w.get(), "mnuExp");
+    expectEveryDialogAnswered();
     const std::string text = klv::testing::readFile(csv);
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Nap,T1,T2");
 }
@@ -177,8 +196,9 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
     EXPECT_EQ(w->chartData().series[0].values[hms(9, 5) / 60], 0);
 
     const std::string csv = tmp.path() + "/grid.csv";
-    w->askExportPath = [&] { return QString::fromStdString(csv); };
+    saveAs(csv);
     trigger(w.get(), "mnuExp");
+    expectEveryDialogAnswered();
     const std::string text = klv::testing::readFile(csv);
     EXPECT_EQ(text.substr(0, text.find("\r\n")), "Ora,T1,T2");
     EXPECT_NE(text.find("\r\n09:01:00,I, \r\n"), std::string::npos);
@@ -189,7 +209,9 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
     trigger(w.get(), "mnuCoBusyGraph");
     expectEveryDialogAnswered();
     EXPECT_TRUE(w->findChild<QWidget*>("Panel1")->isHidden());
+    saveAs(csv, true);
     trigger(w.get(), "mnuExp");
+    expectEveryDialogAnswered();
     const std::string counts = klv::testing::readFile(csv);
     EXPECT_EQ(counts.substr(0, counts.find("\r\n")), "Idöpont, Hivások darabszáma");
 }

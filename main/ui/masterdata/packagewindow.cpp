@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,7 +65,7 @@ TfrmSzolg::TfrmSzolg(MainSettings& settings, QWidget* parent) : QDialog(parent),
     lbCsomag->setAcceptDrops(true);
     lbCsomag->viewport()->setAcceptDrops(true);
     lbCsomag->viewport()->installEventFilter(this);
-    lbKorz = makeNamed<QListWidget>(this, "lbKorz");
+    lbKorz = makeNamed<KeyDragList>(this, "lbKorz", Qt::UserRole);
     lbKorz->setDragEnabled(true);
     btnAdd = makeNamed<QPushButton>(this, "btnAdd");
     btnMod = makeNamed<QPushButton>(this, "btnMod");
@@ -247,36 +246,30 @@ bool TfrmSzolg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != lbCsomag->viewport())
         return QDialog::eventFilter(watched, event);
-    // Only an area of the area list, and only over a package, which becomes selected meanwhile.
-    const auto over = [this](QDropEvent* e) { return lbCsomag->itemAt(e->position().toPoint()); };
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* e = static_cast<QDropEvent*>(event);
-        QListWidgetItem* item = e->source() == lbKorz ? over(e) : nullptr;
-        if (item) {
-            const QSignalBlocker block(lbCsomag);
-            lbCsomag->setCurrentItem(item);
-            e->acceptProposedAction();
-        } else {
-            e->ignore();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* e = static_cast<QDropEvent*>(event);
-        QListWidgetItem* item = over(e);
-        const QListWidgetItem* area = lbKorz->currentItem();
-        if (e->source() == lbKorz && item && area) {
-            e->acceptProposedAction();
-            const int place = area->data(Qt::UserRole).toInt();
-            run([this, place, item] { areaDropped(place, item); });
-        }
-        return true;
-    }
-    default:
+    const auto type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QDialog::eventFilter(watched, event);
+    // Only an area of this window's area list, and only over a package, which becomes selected
+    // meanwhile.
+    auto* e = static_cast<QDropEvent*>(event);
+    const auto areas = lbKorz->draggedKeys(e->mimeData());
+    QListWidgetItem* package = lbCsomag->itemAt(e->position().toPoint());
+    if (!areas || areas->size() != 1 || !package) {
+        e->ignore();
+        return true;
     }
+    if (type != QEvent::Drop) {
+        const QSignalBlocker block(lbCsomag);
+        lbCsomag->setCurrentItem(package);
+        e->acceptProposedAction();
+        return true;
+    }
+    // The area list is filled again by the drop; the drag removes nothing from it.
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+    const int place = areas->front().toInt();
+    run([this, place, package] { areaDropped(place, package); });
+    return true;
 }
 
 }  // namespace klv

@@ -3,6 +3,8 @@
 // their provider serves (an area dragged onto a package moves to that package's provider), the
 // clone of a new package and the delete of a package with its tariffs and place choices.
 
+#include "main/ui/masterdata/keydraglist.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -30,8 +32,6 @@ public:
     void btnModClick();
     void btnDelClick();
     void btnPriceClick();
-    // An area dropped on a package: the area moves to that package's provider.
-    void areaDropped(int place, QListWidgetItem* package);
     // The dialog that clones into a new package; tests answer it here.
     std::function<void(int target)> CloneDialog;
 
@@ -39,7 +39,7 @@ public:
     QLineEdit* edName = nullptr;
     QLineEdit* edBehiv = nullptr;
     QListWidget* lbCsomag = nullptr;
-    QListWidget* lbKorz = nullptr;
+    KeyDragList* lbKorz = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnMod = nullptr;
     QPushButton* btnDel = nullptr;
@@ -51,6 +51,8 @@ protected:
 
 private:
     void btnAddClick();
+    // An area dropped on a package: the area moves to that package's provider.
+    void areaDropped(int place, QListWidgetItem* package);
     void fillPackages();
     std::optional<int> chosenProvider() const;
     void run(const std::function<void()>& handler);

@@ -4,6 +4,7 @@
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/trunkports.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/keydragtree.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
@@ -147,7 +148,7 @@ void TfrmCoGroup::buildForm()
     btnExpand = tool("btnExpand", QStyle::SP_ArrowDown);
     btnUsed = tool("btnUsed", QStyle::SP_FileDialogDetailedView);
 
-    TreeView1 = makeNamed<QTreeWidget>(this, "TreeView1");
+    TreeView1 = makeNamed<KeyDragTree>(this, "TreeView1", kIdRole);
     TreeView1->setHeaderHidden(true);
     TreeView1->setDragEnabled(true);
     TreeView1->setAcceptDrops(true);
@@ -155,7 +156,7 @@ void TfrmCoGroup::buildForm()
     TreeView1->setDragDropMode(QAbstractItemView::DragDrop);
     TreeView1->setDefaultDropAction(Qt::MoveAction);
     TreeView1->viewport()->installEventFilter(this);
-    ListView1 = makeNamed<QTreeWidget>(this, "ListView1");
+    ListView1 = makeNamed<KeyDragTree>(this, "ListView1", kIdRole);
     ListView1->setRootIsDecorated(false);
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setDragEnabled(true);
@@ -574,8 +575,10 @@ bool TfrmCoGroup::eventFilter(QObject* watched, QEvent* event)
     auto* e = static_cast<QDropEvent*>(event);
     const QPoint at = e->position().toPoint();
     QTreeWidgetItem* target = TreeView1->itemAt(at);
-    const bool fromTree = e->source() == TreeView1, fromList = e->source() == ListView1;
-    if (!fromTree && !fromList) {
+    // Only groups of this tree and ports of this list are taken.
+    const auto groups = TreeView1->draggedKeys(e->mimeData());
+    const auto ports = groups ? std::nullopt : ListView1->draggedKeys(e->mimeData());
+    if ((!groups || groups->size() != 1) && (!ports || ports->isEmpty())) {
         e->ignore();
         return true;
     }
@@ -583,8 +586,9 @@ bool TfrmCoGroup::eventFilter(QObject* watched, QEvent* event)
     DropPlace place = DropPlace::Empty;
     if (target)
         place = at.x() < TreeView1->visualItemRect(target).x() ? DropPlace::OnIndent : DropPlace::OnItem;
-    const bool accepted = fromTree ? (place != DropPlace::OnItem || target != TreeView1->currentItem())
-                                   : (target && place == DropPlace::OnItem);
+    const int group = groups ? groups->front().toInt() : 0;
+    const bool accepted = groups ? (place != DropPlace::OnItem || target->data(0, kIdRole).toInt() != group)
+                                 : (target && place == DropPlace::OnItem);
     if (!accepted) {
         e->ignore();
         return true;
@@ -595,13 +599,13 @@ bool TfrmCoGroup::eventFilter(QObject* watched, QEvent* event)
     }
     e->setDropAction(Qt::IgnoreAction);
     e->accept();
-    if (fromTree) {
-        const auto group = selectedGroup();
-        if (group)
-            run([=, this] { dropGroup(*group, target, place); });
+    if (groups) {
+        run([=, this] { dropGroup(group, target, place); });
     } else {
-        const std::vector<std::string> ports = selectedPorts();
-        run([=, this] { dropPorts(ports, target); });
+        std::vector<std::string> keys;
+        for (const QString& port : *ports)
+            keys.push_back(text(port));
+        run([=, this] { dropPorts(keys, target); });
     }
     return true;
 }

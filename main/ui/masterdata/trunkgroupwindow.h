@@ -4,6 +4,7 @@
 // drop (a group never below itself), found by port or number, and exported or imported as text.
 
 #include "main/core/masterdata/trunkgroups.h"
+#include "main/ui/masterdata/keydragtree.h"
 
 #include <QDialog>
 
@@ -38,12 +39,6 @@ public:
 
     // Builds the tree again and selects the group (the first one when it is gone).
     void BuildTree(std::optional<int> select = std::nullopt);
-    // A group dropped on a group (child), on its indent (sibling before it) or on empty space
-    // (a top group).
-    enum class DropPlace { OnItem, OnIndent, Empty };
-    void dropGroup(int group, QTreeWidgetItem* target, DropPlace place);
-    void dropPorts(const std::vector<std::string>& ports, QTreeWidgetItem* target);
-
     // The port dialog: the ports to edit (for a new port the proposed group's id, or nothing),
     // whether it is a new port and whether several ports are edited; true after OK.
     std::function<bool(const std::vector<std::string>& keys, bool isNew, bool several)> PortDialog;
@@ -60,8 +55,8 @@ public:
     QToolButton* btnCollaps = nullptr;
     QToolButton* btnExpand = nullptr;
     QToolButton* btnUsed = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
-    QTreeWidget* ListView1 = nullptr;
+    KeyDragTree* TreeView1 = nullptr;
+    KeyDragTree* ListView1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
 protected:
@@ -70,6 +65,11 @@ protected:
     void done(int result) override;
 
 private:
+    // A group dropped on a group (child), on its indent (sibling before it) or on empty space
+    // (a top group).
+    enum class DropPlace { OnItem, OnIndent, Empty };
+    void dropGroup(int group, QTreeWidgetItem* target, DropPlace place);
+    void dropPorts(const std::vector<std::string>& ports, QTreeWidgetItem* target);
     // The side that has the focus, whose items the menu commands act on.
     void enterSide(Side side);
     void TreeView1Change();

@@ -38,11 +38,6 @@ TStatistic::TStatistic(const MainSettings& settings, QWidget* parent)
 {
     setObjectName("Statistic");
     setWindowTitle(QString::fromStdString(text("%Form%")));
-    askExportPath = [this] {
-        return QFileDialog::getSaveFileName(
-            this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
-    };
-
     ChartFX1 = new StatChartView(this);
     ChartFX1->setObjectName("ChartFX1");
     Panel1 = new QWidget(this);
@@ -399,9 +394,13 @@ void TStatistic::mnuDurInClick() { answerCommand(2); }
 
 void TStatistic::mnuExpClick()
 {
-    const QString path = askExportPath();
-    if (path.isEmpty())
+    QFileDialog dialog(this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
+    dialog.setObjectName("SaveDialog1");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().first();
     const TimeUnit unit = MonthDay->isChecked() ? TimeUnit::MonthDay
         : DayHour->isChecked()                  ? TimeUnit::DayHour
                                                 : TimeUnit::YearMonth;

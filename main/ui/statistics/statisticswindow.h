@@ -10,7 +10,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,6 @@ public:
     // labels and titles, then showChart() draws it.
     statistics::StatChart& chartData() { return chart_; }
     void showChart();
-
-    // Asks for the export file; tests replace it.
-    std::function<QString()> askExportPath;
 
     TStaTime* dateDialog() const { return StaTime; }
 

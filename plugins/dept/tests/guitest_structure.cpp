@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QAction>
@@ -130,6 +131,37 @@ protected:
     {
         window->tree()->selectCode(code);
         QApplication::processEvents();
+    }
+
+    // Where a drag is let go over a group's row: on its label, or on its indent before it.
+    QPoint groupPoint(const std::string& code, bool onIndent = false)
+    {
+        GroupTreeWidget* tree = window->tree();
+        QTreeWidgetItem* item = tree->itemOf(code);
+        EXPECT_NE(item, nullptr) << code;
+        if (!item)
+            return {};
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(item);
+        const QRect row = tree->visualItemRect(item);
+        return {onIndent ? row.left() - 4 : row.left() + 8, row.center().y()};
+    }
+
+    // A group dragged as a person does: pressed on in the tree, then let go over another
+    // group's label or indent.
+    input::DropAnswer dragGroup(const std::string& code, const std::string& target, bool onIndent = false)
+    {
+        GroupTreeWidget* tree = window->tree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, groupPoint(code));
+        return input::dragAndDrop(tree->viewport(), *input::dragData(tree), groupPoint(target, onIndent));
+    }
+
+    // The selected units dragged from the list onto a group.
+    input::DropAnswer dragUnits(const std::string& target)
+    {
+        return input::dragAndDrop(window->tree()->viewport(), *input::dragData(window->list()->current()),
+                                  groupPoint(target));
     }
 
     void selectUnits(const std::vector<std::string>& keys)
@@ -309,15 +341,16 @@ TEST_F(StructureWindow, DroppedUnitsMoveInEveryVersionAndGroupsNeverBelowThemsel
     open();
     selectGroup("A1");
     selectUnits({"100", "101"});
-    window->ListView1EndDrag("A11");
+    EXPECT_TRUE(dragUnits("A11").dropped);
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Csoport" = 'A11')"), "3");
     EXPECT_THAT(nodes(),
                 ElementsAre("[] Központ (0)", "[A] Sales (0)", "[A1] North (0)", "[A11] Shop (2)", "[B] Office (1)"));
 
-    window->TVEndDrag("A", "A11", GroupPlacement::LastChild);
+    dragGroup("A", "A11");
     EXPECT_EQ(one(site, R"(SELECT COALESCE("Parent", '') FROM "csoport.dbf" WHERE "Kod" = 'A')"), "");
-    window->TVEndDrag("A1", "B", GroupPlacement::LastChild);
-    window->TVEndDrag("B", "A", GroupPlacement::Before);
+    EXPECT_TRUE(dragGroup("A1", "B").dropped);
+    EXPECT_EQ(one(site, R"(SELECT "Parent" FROM "csoport.dbf" WHERE "Kod" = 'A1')"), "B");
+    EXPECT_TRUE(dragGroup("B", "A", true).dropped);
     EXPECT_THAT(nodes(),
                 ElementsAre("[] Központ (0)", "[A] Sales (0)", "[B] Office (1)", "[A1] North (0)", "[A11] Shop (2)"));
     EXPECT_EQ(window->selectedGroup(), "B");

@@ -58,9 +58,6 @@ public:
     // or it was flagged stale.
     void FillUnitList();
     void TVChange();
-    // Units dropped on a group; a group dropped in the tree.
-    void ListView1EndDrag(const std::string& targetCode);
-    void TVEndDrag(const std::string& code, const std::string& targetCode, GroupPlacement placement);
 
     // Which side commands act on: the list (true) or the tree.
     bool listHasFocus() const { return listFocus_; }
@@ -81,6 +78,9 @@ protected:
 
 private:
     void setListFocus(bool list);
+    // Units dropped on a group; a group dropped in the tree.
+    void ListView1EndDrag(const std::string& targetCode);
+    void TVEndDrag(const std::string& code, const std::string& targetCode, GroupPlacement placement);
     // Commands.
     void mnuImpClick();
     void mnuExpClick();

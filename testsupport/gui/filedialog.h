@@ -1,0 +1,47 @@
+// A file dialog answered as a person answers it, from a modal script's handler: the file's path
+// typed into the dialog's name field, then Enter. The dialog must be the toolkit's own (a window
+// asks for it with DontUseNativeDialog), since a native one has no fields to type into.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace input {
+
+inline void answerFileDialog(QDialog* dialog, const std::string& path)
+{
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    auto* name = files ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (!name) {
+        ADD_FAILURE() << dialog->objectName().toStdString() << " is not a file dialog with a name field";
+        dialog->reject();
+        return;
+    }
+    // The dialog active and its name field in focus, as a person has them: the dialog picks the
+    // names typed so far in its file list (here "/", "/tmp", ...) and lets go of them only while
+    // the field has the focus, and the first picked one is what Enter would open.
+    files->activateWindow();
+    if (!QTest::qWaitFor([files] { return files->isActiveWindow(); }))
+        ADD_FAILURE() << "the file dialog did not become active";
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+    QTest::keyClicks(name, QDir::cleanPath(QString::fromStdString(path)));
+    // The name's completions close as a person's next key would close them.
+    if (QCompleter* completer = name->completer(); completer && completer->popup()->isVisible())
+        completer->popup()->hide();
+    // Enter once the handler is back in the dialog's loop, where a question the dialog asks
+    // (replace an existing file?) opens and can be answered in turn.
+    QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+}
+
+}  // namespace input
