@@ -38,9 +38,9 @@ FiledCallInserter::FiledCallInserter(Database& db, std::string schema, std::vect
       tables_(std::move(tables)),
       groupRows_(std::max(rowsPerStatement, 1)),
       grouped_(tables_.size()),
-      single_(tables_.size())
+      single_(tables_.size()),
+      waiting_(tables_.size())
 {
-    waiting_.reserve(static_cast<size_t>(groupRows_));
 }
 
 Statement& FiledCallInserter::groupStatement(uint32_t target, uint32_t& nullColumns)
@@ -67,33 +67,34 @@ Statement& FiledCallInserter::singleStatement(uint32_t target)
 
 void FiledCallInserter::add(uint32_t target, const FiledCallView& call)
 {
-    if (!waiting_.empty() && target != waitingTarget_)
-        flush();
-    waitingTarget_ = target;
-    waiting_.push_back(call);
-    if (static_cast<int>(waiting_.size()) < groupRows_)
+    std::vector<FiledCallView>& waiting = waiting_.at(target);
+    waiting.push_back(call);
+    if (static_cast<int>(waiting.size()) < groupRows_)
         return;
     uint32_t nullColumns = ~0u;
-    for (const FiledCallView& c : waiting_)
+    for (const FiledCallView& c : waiting)
         nullColumns &= blankTextColumns(c);
     Statement& st = groupStatement(target, nullColumns);
     int position = 1;
-    for (const FiledCallView& c : waiting_)
+    for (const FiledCallView& c : waiting)
         position = bindFiledCall(st, c, position, nullColumns);
-    waiting_.clear();
+    waiting.clear();
     st.run();
 }
 
 void FiledCallInserter::flush()
 {
-    if (waiting_.empty())
-        return;
-    Statement& st = singleStatement(waitingTarget_);
-    for (const FiledCallView& call : waiting_) {
-        bindFiledCall(st, call);
-        st.run();
+    for (uint32_t target = 0; target < waiting_.size(); ++target) {
+        std::vector<FiledCallView>& waiting = waiting_[target];
+        if (waiting.empty())
+            continue;
+        Statement& st = singleStatement(target);
+        for (const FiledCallView& call : waiting) {
+            bindFiledCall(st, call);
+            st.run();
+        }
+        waiting.clear();
     }
-    waiting_.clear();
 }
 
 }  // namespace klv::calc

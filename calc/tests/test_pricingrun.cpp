@@ -4,6 +4,7 @@
 
 #include "calc/tests/calcfixture.h"
 
+#include "calc/filedcallinserter.h"
 #include "calc/pricedcalls.h"
 #include "calc/recalcinf.h"
 #include "dbstru/layouts.h"
@@ -93,36 +94,41 @@ TEST_F(CalcFixture, LargeRunsWaitOnDiskInTheirOrder)
                 ElementsAre(ElementsAre("066212343"), ElementsAre("066212341")));
 }
 
-// Calls are written in groups of rows per statement: full groups, groups cut short by a change
-// of table, and calls whose texts wait in the scratch table. EXT is given in part of the first
-// group only: the second writes it as NULL without binding it; PIN is NULL everywhere.
+// Calls are written in groups of rows per statement, each monthly table's group apart: full
+// groups, April's calls between March's, and (with little memory) calls whose texts wait in the
+// scratch table. EXT is given in part of the first March group only: the second writes it as NULL
+// without binding it; PIN is NULL everywhere.
 TEST_F(CalcFixture, GroupedRowsKeepTheirOrderAndValues)
 {
     exec(shared, "UPDATE \"helynev.db\" SET Hely = 'Nagyon hosszú helységnév' WHERE Hely_ID = 100");
     std::vector<std::string> march, april;
-    for (int i = 0; i < 75; ++i) {
-        Call c;
-        c.start = 36000 - i;  // priced in start order: the last written first
-        c.date = {2024, i % 25 == 7 ? 4 : 3, 5};
-        c.called = "06621" + std::to_string(100000 + i);
-        c.ext = i >= 40 && i % 2 ? "100" : "";
-        addWork(c);
-    }
     for (int i = 74; i >= 0; --i)
         (i % 25 == 7 ? april : march).push_back("06621" + std::to_string(100000 + i));
-    pricedMemoryLimit = 2000;  // a few calls at a time move to the scratch table
-    ASSERT_TRUE(price()) << ::testing::PrintToString(messages());
+    for (const size_t limit : {size_t{32} << 20, size_t{2000}}) {
+        SCOPED_TRACE(limit);
+        for (int i = 0; i < 75; ++i) {
+            Call c;
+            c.start = 36000 - i;  // priced in start order: the last written first
+            c.date = {2024, i % 25 == 7 ? 4 : 3, 5};
+            c.called = "06621" + std::to_string(100000 + i);
+            c.ext = i >= 45 && i % 2 ? "100" : "";
+            addWork(c);
+        }
+        pricedMemoryLimit = limit;
+        ASSERT_TRUE(price()) << ::testing::PrintToString(messages());
 
-    for (const auto& [table, called] : {std::pair{"TO240300.dbf", march}, std::pair{"TO240400.dbf", april}}) {
-        const Rows filed =
-            rows(dat(), std::string("SELECT CALLED, AREA, EXT, PIN, START FROM \"") + table + "\" ORDER BY rowid");
-        ASSERT_EQ(filed.size(), called.size()) << table;
-        for (size_t k = 0; k < filed.size(); ++k) {
-            const int i = std::stoi(called[k].substr(5)) - 100000;
-            EXPECT_THAT(filed[k],
-                        ElementsAre(called[k], "Nagyon hosszú he", i >= 40 && i % 2 ? "100" : "NULL", "NULL",
-                                    std::to_string(36000 - i)))
-                << table << " row " << k;
+        for (const auto& [table, called] : {std::pair{"TO240300.dbf", march}, std::pair{"TO240400.dbf", april}}) {
+            const Rows filed =
+                rows(dat(), std::string("SELECT CALLED, AREA, EXT, PIN, START FROM \"") + table + "\" ORDER BY rowid");
+            ASSERT_EQ(filed.size(), called.size()) << table;
+            for (size_t k = 0; k < filed.size(); ++k) {
+                const int i = std::stoi(called[k].substr(5)) - 100000;
+                EXPECT_THAT(filed[k],
+                            ElementsAre(called[k], "Nagyon hosszú he", i >= 45 && i % 2 ? "100" : "NULL", "NULL",
+                                        std::to_string(36000 - i)))
+                    << table << " row " << k;
+            }
+            exec(dat(), std::string("DROP TABLE \"") + table + "\"");
         }
     }
 }
@@ -438,4 +444,54 @@ TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)
     EXPECT_THAT(
         seen,
         ElementsAre("TO0hely 0.25o0", "TO1hely 1.25i-1", "TO2hely 2.25o-2", "TI3hely 3.25i-3", "TI4hely 4.25o-4"));
+}
+
+// Two rows per statement, calls of two tables mixed, and blanks that vary from group to group:
+// more kinds of groups than a table gets statements for.
+TEST(FiledCallInserter, EachTableGetsItsRowsInOrderWithTheirBlanks)
+{
+    klv::testing::TempFolder dir;
+    const std::string datFolder = dir.sub("DAT");
+    {
+        klv::Database dat(datFolder);
+        for (const char* table : {"TO240300.dbf", "TI240300.dbf"})
+            dat.exec(klv::layouts::createTableSql(table, klv::layouts::kCallRecord));
+    }
+    // Six calls in a row share their blanks, in all eight ways EXT, PIN and ACC can be blank.
+    std::vector<klv::calc::FiledCall> calls(60);
+    Rows expected[2];
+    for (int i = 0; i < 60; ++i) {
+        const int blanks = i / 6;
+        klv::calc::FiledCall& c = calls[static_cast<size_t>(i)];
+        c.ext = blanks & 1 ? "" : "e" + std::to_string(i);
+        c.pin = blanks & 2 ? "   " : "p" + std::to_string(i);
+        c.acc = blanks & 4 ? "" : "a";
+        c.called = "c" + std::to_string(i);
+        c.area = "a place longer than sixteen";
+        c.start = i;
+        c.netValue = i / 4.0;
+        expected[i % 3 == 2].push_back({blanks & 1 ? "NULL" : c.ext, blanks & 2 ? "NULL" : c.pin,
+                                        blanks & 4 ? "NULL" : "a", c.called, "a place longer t", std::to_string(i),
+                                        klv::Value(i / 4.0).toString()});
+    }
+    klv::Database db(dir.path());
+    db.attach(datFolder, "dat");
+    {
+        klv::calc::FiledCallInserter inserter(db, "dat", {"TO240300.dbf", "TI240300.dbf"}, 2);
+        std::vector<std::string> forms(calls.size());
+        std::vector<klv::calc::FiledCallView> views(calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            klv::calc::encodeFiledCall(0, calls[i], forms[i]);
+            klv::calc::decodeFiledCall(forms[i], views[i]);
+            inserter.add(i % 3 == 2 ? 1 : 0, views[i]);
+        }
+        inserter.flush();
+    }
+    db.detach("dat");
+    for (int t = 0; t < 2; ++t)
+        EXPECT_EQ(rows(datFolder,
+                       std::string("SELECT EXT, PIN, ACC, CALLED, AREA, START, N_VAL FROM \"")
+                           + (t ? "TI240300.dbf" : "TO240300.dbf") + "\" ORDER BY rowid"),
+                  expected[t])
+            << t;
 }
