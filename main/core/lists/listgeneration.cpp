@@ -226,8 +226,10 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
     if (req_.detailMode == 0)
         query->mergeBelow = req_.valueLimit;
     const std::optional<std::vector<UnitRows>> lists = unitRows(*site_, *query, codes);
-    if (!lists)
+    if (!lists) {
+        outOfDateOrder_ = true;
         return false;
+    }
 
     // The lists are written in batches, each in one transaction that makes all its tables first:
     // a change of the schema makes every prepared statement prepare again. A cancel keeps the
@@ -574,7 +576,7 @@ void ListGenerator::findUnitRows()
 {
     unitRows_.reset();
     const std::optional<UnitRowQuery> q = unitRowQuery();
-    if (!q)
+    if (!q || outOfDateOrder_)
         return;
     std::vector<std::string> codes;
     codes.reserve(req_.units.size());

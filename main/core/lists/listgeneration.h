@@ -152,6 +152,7 @@ private:
     std::unique_ptr<Totals> totals_;
     std::optional<std::vector<UnitRows>> unitRows_;  // each unit's collected rows, in list order
     std::string work_;                               // the table the current list is made in
+    bool outOfDateOrder_ = false;                    // a pass found some unit's calls out of date order
 };
 
 }  // namespace klv::lists
