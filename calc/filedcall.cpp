@@ -38,33 +38,66 @@ uint32_t decodeFiledCall(std::string_view in, FiledCallView& c)
     return static_cast<uint32_t>(target);
 }
 
-void bindFiledCall(Statement& st, const FiledCallView& c, int first)
+namespace {
+
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+int bindFiledCall(Statement& st, const FiledCallView& c, int first, uint32_t nullColumns)
 {
     int p = first;
-    st.bindTextInPlace(p++, c.ext);
-    st.bindTextInPlace(p++, c.date);
-    st.bindInt(p++, c.start);
-    st.bindInt(p++, c.duration);
-    st.bindTextInPlace(p++, c.called);
-    st.bindTextInPlace(p++, c.co);
-    st.bindInt(p++, c.pulses);
-    st.bindTextInPlace(p++, c.trf);
-    st.bindTextInPlace(p++, c.pin);
-    st.bindTextInPlace(p++, c.acc);
-    st.bindTextInPlace(p++, c.area);
-    st.bindTextInPlace(p++, c.official);
-    st.bindReal(p++, c.netValue);
-    st.bindTextInPlace(p++, c.extClass);
-    st.bindTextInPlace(p++, c.out);
-    st.bindTextInPlace(p++, c.nod);
-    st.bindTextInPlace(p++, c.dk);
-    st.bindInt(p++, c.data ? 1 : 0);
-    st.bindInt(p++, c.incoming ? 1 : 0);
-    st.bindInt(p++, c.ring);
-    st.bindInt(p++, c.chargeGroup);
-    st.bindTextInPlace(p++, c.zone);
-    st.bindReal(p++, c.connectionFee);
-    st.bindInt(p++, c.callId);
+    int k = 0;
+    auto text = [&](std::string_view v) {
+        if (!(nullColumns >> k++ & 1u))
+            st.bindTextInPlace(p++, v);
+    };
+    auto number = [&](int64_t v) {
+        if (!(nullColumns >> k++ & 1u))
+            st.bindInt(p++, v);
+    };
+    auto real = [&](double v) {
+        if (!(nullColumns >> k++ & 1u))
+            st.bindReal(p++, v);
+    };
+    text(c.ext);
+    text(c.date);
+    number(c.start);
+    number(c.duration);
+    text(c.called);
+    text(c.co);
+    number(c.pulses);
+    text(c.trf);
+    text(c.pin);
+    text(c.acc);
+    text(c.area);
+    text(c.official);
+    real(c.netValue);
+    text(c.extClass);
+    text(c.out);
+    text(c.nod);
+    text(c.dk);
+    number(c.data ? 1 : 0);
+    number(c.incoming ? 1 : 0);
+    number(c.ring);
+    number(c.chargeGroup);
+    text(c.zone);
+    real(c.connectionFee);
+    number(c.callId);
+    return p;
+}
+
+uint32_t blankTextColumns(const FiledCallView& c)
+{
+    // In column order: the texts' places among the 24 columns.
+    const std::pair<int, std::string_view> texts[] = {
+        {0, c.ext},   {1, c.date},      {4, c.called},    {5, c.co},   {7, c.trf},  {8, c.pin}, {9, c.acc},
+        {10, c.area}, {11, c.official}, {13, c.extClass}, {14, c.out}, {15, c.nod}, {16, c.dk}, {21, c.zone}};
+    uint32_t mask = 0;
+    for (const auto& [k, v] : texts)
+        if (blank(v))
+            mask |= 1u << k;
+    return mask;
 }
 
 }  // namespace klv::calc

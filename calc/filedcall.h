@@ -33,9 +33,12 @@ void encodeFiledCall(uint32_t target, const FiledCall& call, std::string& out);
 // on a damaged form.
 uint32_t decodeFiledCall(std::string_view in, FiledCallView& call);
 
-// Binds a call to 24 parameters of an INSERT into a call-record table, in column order from
-// position first. The texts are bound where they lie: the call's form stays unchanged until the
-// statement has run.
-void bindFiledCall(Statement& st, const FiledCallView& call, int first = 1);
+// Binds a call to the parameters of an INSERT into a call-record table, in column order from
+// position first, leaving out the columns in nullColumns (bit k: the k-th column), which the
+// statement writes as NULL itself. Returns the position after the last one bound. The texts are
+// bound where they lie: the call's form stays unchanged until the statement has run.
+int bindFiledCall(Statement& st, const FiledCallView& call, int first = 1, uint32_t nullColumns = 0);
+// The text columns of a call that are stored as NULL (bit k: the k-th column): empty or blank.
+uint32_t blankTextColumns(const FiledCallView& call);
 
 }  // namespace klv::calc

@@ -9,20 +9,20 @@ namespace klv::calc {
 
 namespace {
 
-constexpr int kColumns = static_cast<int>(std::size(layouts::kCallRecord));
-
-// INSERT of `rows` rows; the parameters are named after their columns (EXT_0, DDATE_0 ...), so
-// that the store cuts each text to its column's width.
-std::string insertSql(const std::string& schema, const std::string& table, int rows)
+// INSERT of `rows` rows; the columns in nullColumns are NULL in every row, the others are
+// parameters named after their columns (EXT_0, DDATE_0 ...), so that the store cuts each text to
+// its column's width.
+std::string insertSql(const std::string& schema, const std::string& table, int rows, uint32_t nullColumns)
 {
     std::string sql = "INSERT INTO " + schema + "." + quoteIdent(table) + " ("
         + layouts::columnList(layouts::kCallRecord) + ") VALUES ";
     for (int r = 0; r < rows; ++r) {
         sql += r ? ", (" : "(";
-        bool first = true;
+        int k = 0;
         for (const auto& c : layouts::kCallRecord) {
-            sql += (first ? ":" : ", :") + std::string(c.name) + "_" + std::to_string(r);
-            first = false;
+            sql += k ? ", " : "";
+            sql += nullColumns >> k & 1u ? std::string("NULL") : ":" + std::string(c.name) + "_" + std::to_string(r);
+            ++k;
         }
         sql += ")";
     }
@@ -43,12 +43,26 @@ FiledCallInserter::FiledCallInserter(Database& db, std::string schema, std::vect
     waiting_.reserve(static_cast<size_t>(groupRows_));
 }
 
-Statement& FiledCallInserter::statement(uint32_t target, int rows)
+Statement& FiledCallInserter::groupStatement(uint32_t target, uint32_t& nullColumns)
 {
-    Statement& st = (rows == 1 ? single_ : grouped_).at(target);
-    if (st.sql().empty())
-        st = db_.prepare(insertSql(schema_, tables_.at(target), rows));
-    return st;
+    auto& statements = grouped_.at(target);
+    if (statements.size() >= kStatementsPerTable && !statements.contains(nullColumns))
+        nullColumns = 0;  // no statement of its own: every column bound
+    auto it = statements.find(nullColumns);
+    if (it == statements.end())
+        it = statements
+                 .emplace(nullColumns, db_.prepare(insertSql(schema_, tables_.at(target), groupRows_, nullColumns)))
+                 .first;
+    return it->second;
+}
+
+Statement& FiledCallInserter::singleStatement(uint32_t target)
+{
+    auto& statements = single_.at(target);
+    auto it = statements.find(0);
+    if (it == statements.end())
+        it = statements.emplace(0, db_.prepare(insertSql(schema_, tables_.at(target), 1, 0))).first;
+    return it->second;
 }
 
 void FiledCallInserter::add(uint32_t target, const FiledCallView& call)
@@ -59,9 +73,13 @@ void FiledCallInserter::add(uint32_t target, const FiledCallView& call)
     waiting_.push_back(call);
     if (static_cast<int>(waiting_.size()) < groupRows_)
         return;
-    Statement& st = statement(target, groupRows_);
-    for (int r = 0; r < groupRows_; ++r)
-        bindFiledCall(st, waiting_[static_cast<size_t>(r)], r * kColumns + 1);
+    uint32_t nullColumns = ~0u;
+    for (const FiledCallView& c : waiting_)
+        nullColumns &= blankTextColumns(c);
+    Statement& st = groupStatement(target, nullColumns);
+    int position = 1;
+    for (const FiledCallView& c : waiting_)
+        position = bindFiledCall(st, c, position, nullColumns);
     waiting_.clear();
     st.run();
 }
@@ -70,9 +88,9 @@ void FiledCallInserter::flush()
 {
     if (waiting_.empty())
         return;
-    Statement& st = statement(waitingTarget_, 1);
+    Statement& st = singleStatement(waitingTarget_);
     for (const FiledCallView& call : waiting_) {
-        bindFiledCall(st, call, 1);
+        bindFiledCall(st, call);
         st.run();
     }
     waiting_.clear();

@@ -1,12 +1,15 @@
 #pragma once
 // Writes priced calls into the monthly call tables of an attached folder, several rows per
 // INSERT: a full group of rows bound to one statement of that many rows, the rest of a group (a
-// change of table, the end) one row per statement. The rows land in the order given.
+// change of table, the end) one row per statement. A text column that is blank in every row of
+// a group is written as NULL by the statement itself instead of being bound row by row. The
+// rows land in the order given.
 
 #include "calc/filedcall.h"
 #include "platform/store/statement.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,13 +34,17 @@ public:
     void flush();
 
 private:
-    Statement& statement(uint32_t target, int rows);
+    // A group's statement by the columns it writes as NULL; a table gets only a few of them.
+    static constexpr size_t kStatementsPerTable = 8;
+    // nullColumns: the columns the statement writes as NULL; 0 when it is one that binds all.
+    Statement& groupStatement(uint32_t target, uint32_t& nullColumns);
+    Statement& singleStatement(uint32_t target);
 
     Database& db_;
     std::string schema_;
     std::vector<std::string> tables_;
     int groupRows_;
-    std::vector<Statement> grouped_, single_;  // per table, prepared on first use
+    std::vector<std::map<uint32_t, Statement>> grouped_, single_;  // per table, prepared on first use
     std::vector<FiledCallView> waiting_;
     uint32_t waitingTarget_ = 0;
 };

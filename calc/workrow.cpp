@@ -15,13 +15,28 @@ constexpr const char* kColumns =
 constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr uint8_t kHasDate = 1, kData = 2, kIncoming = 4;
 
+// The date of a DDATE text, and the text as it is filed: "YYYY-MM-DD", also where the table
+// holds a timestamp.
+void readDate(std::string_view text, std::optional<Date>& date, std::string& dateText)
+{
+    date = Date::fromIso(text);
+    if (date && text.size() != 10)
+        dateText = date->toIso();
+    else
+        dateText.assign(text);
+}
+
 void readRow(const Statement& st, WorkRow& r)
 {
     r.ext.assign(st.field(0).textView());
-    r.date = st.field(1).date();
-    r.dateText.assign(st.field(1).textView());
-    if (r.date && r.dateText.size() != 10)
-        r.dateText = r.date->toIso();
+    if (st.field(1).isText()) {
+        readDate(st.field(1).textView(), r.date, r.dateText);
+    } else {
+        r.date = st.field(1).date();
+        r.dateText.assign(st.field(1).textView());
+        if (r.date && r.dateText.size() != 10)
+            r.dateText = r.date->toIso();
+    }
     r.start = st.field(2).integer();
     r.duration = st.field(3).integer();
     r.called.assign(st.field(4).textView());
@@ -38,6 +53,27 @@ void readRow(const Statement& st, WorkRow& r)
     r.data = st.field(15).boolean();
     r.incoming = st.field(16).boolean();
     r.ring = st.field(17).integer();
+}
+
+// The compact form of the current row of st, as encodeWorkRow writes the row readRow reads,
+// without the row in between. DDATE is a text.
+void encodeTableRow(const Statement& st, std::string& dateText, std::string& out)
+{
+    std::optional<Date> date;
+    readDate(st.field(1).textView(), date, dateText);
+    RecordBytesWriter w(out);
+    w.text(st.field(0).textView());
+    w.text(dateText);
+    for (int i : {4, 5, 7, 8, 9, 10, 12, 13, 14})
+        w.text(st.field(i).textView());
+    w.byte(static_cast<uint8_t>((date ? kHasDate : 0) | (st.field(15).boolean() ? kData : 0)
+                                | (st.field(16).boolean() ? kIncoming : 0)));
+    if (date)
+        for (int v : {date->year, date->month, date->day})
+            w.number(v);
+    for (int i : {2, 3, 6, 17})
+        w.number(st.field(i).integer());
+    w.real(st.field(11).real());
 }
 
 // A text of at most 15 bytes as 16 bytes read as two big-endian numbers: its bytes, zeros,
@@ -109,28 +145,43 @@ WorkTableRows::WorkTableRows(Database& db, const std::string& table, size_t memo
 
 int64_t WorkTableRows::count()
 {
+    // Rows sorted in memory are counted there, without another pass over the table.
+    start();
+    if (mode_ == Mode::Memory)
+        return static_cast<int64_t>(entries_.size());
     Statement st = db_.prepare("SELECT COUNT(*) FROM " + quoted_);
     return st.next() ? st.field(0).integer() : 0;
+}
+
+void WorkTableRows::start()
+{
+    if (mode_ != Mode::NotStarted)
+        return;
+    if (readIntoMemory()) {
+        mode_ = Mode::Memory;
+        inMemory_ = true;
+    } else {
+        forgetMemory();
+        mode_ = Mode::Sql;
+        rows_ = db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY DDATE, START, rowid");
+    }
 }
 
 bool WorkTableRows::readIntoMemory()
 {
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
-    Statement st =
-        db_.prepare(std::string("SELECT ") + kColumns + ", typeof(DDATE) = 'text' AND typeof(START) = 'integer' FROM "
-                    + quoted_ + " ORDER BY rowid");
-    WorkRow r;
+    Statement st = db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY rowid");
+    std::string dateText;
     while (st.next()) {
-        if (st.field(18).integer() != 1)
+        if (!st.field(1).isText() || !st.field(2).isInteger())
             return false;
-        readRow(st, r);
         Entry e{};
         if (!dateKey(st.field(1).textView(), e.dateHigh, e.dateLow))
             return false;
-        e.start = r.start;
+        e.start = st.field(2).integer();
         scratch_.clear();
-        encodeWorkRow(r, scratch_);
+        encodeTableRow(st, dateText, scratch_);
         e.where = chunks_.append(scratch_);
         entries_.push_back(e);
         if (chunks_.held() + entries_.capacity() * sizeof(Entry) > limit_)
@@ -160,17 +211,7 @@ void WorkTableRows::forgetMemory()
 
 bool WorkTableRows::next(WorkRow& r)
 {
-    if (mode_ == Mode::NotStarted) {
-        if (readIntoMemory()) {
-            mode_ = Mode::Memory;
-            inMemory_ = true;
-        } else {
-            forgetMemory();
-            mode_ = Mode::Sql;
-            rows_ =
-                db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY DDATE, START, rowid");
-        }
-    }
+    start();
     if (mode_ == Mode::Memory) {
         if (at_ < entries_.size()) {
             decodeWorkRow(chunks_.at(entries_[at_++].where), r);

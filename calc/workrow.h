@@ -71,6 +71,8 @@ private:
         int64_t start;
         uint64_t where;
     };
+    // Reads the rows into memory, or else starts SQLite's sorting.
+    void start();
     bool readIntoMemory();
     void forgetMemory();
 

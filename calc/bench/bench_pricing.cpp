@@ -349,8 +349,11 @@ void BM_BareInsert(benchmark::State& state)
         klv::testing::TempFolder dir;
         for (const auto& [table, rows] : filed)
             CHKDB_MUNKA(dir.path().c_str(), table.c_str(), true);
+        // Opened as the table store opens its connections: one per thread, without SQLite's
+        // own locking around every call.
         sqlite3* db = nullptr;
-        sqlite3_open((dir.path() + "kalvora.sqlite").c_str(), &db);
+        sqlite3_open_v2((dir.path() + "kalvora.sqlite").c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();

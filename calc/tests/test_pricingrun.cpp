@@ -94,7 +94,8 @@ TEST_F(CalcFixture, LargeRunsWaitOnDiskInTheirOrder)
 }
 
 // Calls are written in groups of rows per statement: full groups, groups cut short by a change
-// of table, and calls whose texts wait in the scratch table.
+// of table, and calls whose texts wait in the scratch table. EXT is given in part of the first
+// group only: the second writes it as NULL without binding it; PIN is NULL everywhere.
 TEST_F(CalcFixture, GroupedRowsKeepTheirOrderAndValues)
 {
     exec(shared, "UPDATE \"helynev.db\" SET Hely = 'Nagyon hosszú helységnév' WHERE Hely_ID = 100");
@@ -104,7 +105,7 @@ TEST_F(CalcFixture, GroupedRowsKeepTheirOrderAndValues)
         c.start = 36000 - i;  // priced in start order: the last written first
         c.date = {2024, i % 25 == 7 ? 4 : 3, 5};
         c.called = "06621" + std::to_string(100000 + i);
-        c.ext = i % 2 ? "100" : "";
+        c.ext = i >= 40 && i % 2 ? "100" : "";
         addWork(c);
     }
     for (int i = 74; i >= 0; --i)
@@ -118,9 +119,9 @@ TEST_F(CalcFixture, GroupedRowsKeepTheirOrderAndValues)
         ASSERT_EQ(filed.size(), called.size()) << table;
         for (size_t k = 0; k < filed.size(); ++k) {
             const int i = std::stoi(called[k].substr(5)) - 100000;
-            EXPECT_THAT(
-                filed[k],
-                ElementsAre(called[k], "Nagyon hosszú he", i % 2 ? "100" : "NULL", "NULL", std::to_string(36000 - i)))
+            EXPECT_THAT(filed[k],
+                        ElementsAre(called[k], "Nagyon hosszú he", i >= 40 && i % 2 ? "100" : "NULL", "NULL",
+                                    std::to_string(36000 - i)))
                 << table << " row " << k;
         }
     }

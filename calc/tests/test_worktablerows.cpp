@@ -62,11 +62,13 @@ protected:
     std::vector<std::string> read(size_t memoryLimit, bool inMemory)
     {
         klv::calc::WorkTableRows rows(db, "munka.dbf", memoryLimit);
+        const int64_t counted = rows.count();
         std::vector<std::string> out;
         klv::calc::WorkRow r;
         while (rows.next(r))
             out.push_back(describe(r));
         EXPECT_EQ(rows.sortedInMemory(), inMemory);
+        EXPECT_EQ(counted, static_cast<int64_t>(out.size()));
         EXPECT_FALSE(rows.next(r)) << "the end stays the end";
         return out;
     }
@@ -118,6 +120,7 @@ TEST_F(WorkTableRowsTest, MemoryAndSqliteGiveTheSameRowsInTheSameOrder)
         {"a long text date", 300, "'2024-03-04 and some more', 0", size_t{32} << 20, false},
         {"a short text date", 300, "'2024-03', 0", size_t{32} << 20, true},
         {"a date of other letters", 300, "'2024-Ő3-01', 0", size_t{32} << 20, true},
+        {"a date with an hour after it", 300, "'2024-03-04 10', 0", size_t{32} << 20, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,10 @@ void check(sqlite3_stmt* stmt, int rc)
 
 bool Field::isNull() const { return index_ < 0 || sqlite3_column_type(stmt_, index_) == SQLITE_NULL; }
 
+bool Field::isText() const { return index_ >= 0 && sqlite3_column_type(stmt_, index_) == SQLITE_TEXT; }
+
+bool Field::isInteger() const { return index_ >= 0 && sqlite3_column_type(stmt_, index_) == SQLITE_INTEGER; }
+
 std::string Field::text() const
 {
     if (isNull())
@@ -332,6 +336,12 @@ int64_t Statement::run()
 void Statement::reset() { sqlite3_reset(stmt()); }
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt()); }
+
+Field Statement::field(int index) const
+{
+    sqlite3_stmt* s = stmt();
+    return Field(s, index < sqlite3_column_count(s) ? index : -1);
+}
 
 std::string Statement::columnName(int index) const
 {

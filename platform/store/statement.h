@@ -21,6 +21,9 @@ class Field {
 public:
     bool exists() const { return index_ >= 0; }
     bool isNull() const;
+    // The type the value is stored with (a field that does not exist is neither).
+    bool isText() const;
+    bool isInteger() const;
     std::string text() const;  // "" for NULL
     // The same text without a copy: valid until the statement steps, resets or closes.
     std::string_view textView() const;
@@ -81,7 +84,7 @@ public:
     // -1 when the row has no such field; field names match without regard to ASCII case.
     int fieldIndex(std::string_view name) const;
     Field field(std::string_view name) const { return Field(stmt(), fieldIndex(name)); }
-    Field field(int index) const { return Field(stmt(), index < columnCount() ? index : -1); }
+    Field field(int index) const;
     Field operator[](std::string_view name) const { return field(name); }
 
     std::string sql() const;
