@@ -612,6 +612,33 @@ TEST_F(Generation, APinListFileNameNeverHoldsTheCode)
     EXPECT_EQ(klv::readFileBytes(lst + name + ".txt").bytes.find("987654"), std::string::npos);
 }
 
+// Two PIN holders of one name get a list each, whether one pass finds every unit's calls (table
+// order) or each unit is listed alone (value order).
+TEST_F(Generation, UnitsOfOneNameEachKeepTheirList)
+{
+    collected(Call("1", day, 1).withPin("111").withValue(2));
+    collected(Call("1", day, 2).withPin("222").withValue(3));
+    collected(Call("1", day, 3).withPin("222").withValue(4));
+    for (const int order : {0, 2}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        ListRequest r = request(UnitKind::Pin, {{"111", "Kis Béla"}, {"222", "kis béla"}});
+        r.filters.allo = true;
+        r.filters.allForm = 1;
+        r.filters.order1 = order;
+        r.pinMask = true;
+        ListGenerator g(checks, r);
+        const auto result = g.run();
+        ASSERT_EQ(
+            result.savedLists,
+            (std::vector<std::string>{"[#code#]Kis_Béla_2023-09-30_180507", "[#code#]kis_béla_2023-09-30_180507_2"}));
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(
+                one(lst,
+                    "SELECT COUNT(*) FROM " + klv::quoteIdent(result.savedLists[i] + ".dbf") + " WHERE START >= 0"),
+                std::to_string(i + 1));
+    }
+}
+
 TEST_F(Generation, CancelBetweenUnits)
 {
     for (int i = 1; i <= 5; ++i)

@@ -123,8 +123,10 @@ GenerationResult ListGenerator::run()
 
     if (output_)
         output_->progress(0);
-    if (!(perUnit && saved && req_.units.size() > 1 && saveListsOfOnePass(*store, result)))
+    if (!(perUnit && saved && req_.units.size() > 1 && saveListsOfOnePass(*store, result))) {
+        namesGiven_.clear();  // the pass wrote nothing under the names it gave
         makeListsOneByOne(store.get(), result);
+    }
     db.exec("DELETE FROM " + std::string(kWork));
     db.exec("DELETE FROM \"gyujt2.dbf\"");
     return result;
@@ -149,7 +151,7 @@ void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult
         }
         if (perUnit && saved) {
             // A saved list of one unit is made in its own table, whole or not at all.
-            const std::string name = listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp());
+            const std::string name = listName(unit);
             Transaction tx(db);
             store->createListTable(name);
             work_ = store->table(name + ".dbf");
@@ -183,6 +185,17 @@ void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult
     }
 }
 
+std::string ListGenerator::listName(const ReportUnit& unit)
+{
+    // Two units of one name in a run (PIN holders of one name, codes alike once made safe for a
+    // file name) would write one list over the other: the later ones are numbered.
+    const std::string base = listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp());
+    std::string name = base;
+    for (int n = 2; !namesGiven_.insert(asciiLowered(name)).second; ++n)
+        name = base + "_" + std::to_string(n);
+    return name;
+}
+
 bool ListGenerator::anyUnitBilled()
 {
     Database& db = *site_;
@@ -211,23 +224,17 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
     const size_t count = req_.units.size();
     std::vector<std::string> names, codes;
     for (const ReportUnit& unit : req_.units) {
-        names.push_back(listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp()));
+        names.push_back(listName(unit));
         codes.push_back(unit.code);
     }
-    // Units of one list name (PIN holders of one name) replace each other's list one after the
-    // other, as each is made alone.
-    std::vector<std::string> folded;
-    for (const std::string& name : names)
-        folded.push_back(asciiLowered(name));
-    std::ranges::sort(folded);
-    if (std::ranges::adjacent_find(folded) != folded.end())
-        return false;
 
     if (req_.detailMode == 0)
         query->mergeBelow = req_.valueLimit;
     const std::optional<std::vector<UnitRows>> lists = unitRows(*site_, *query, codes);
-    if (!lists)
+    if (!lists) {
+        outOfDateOrder_ = true;
         return false;
+    }
 
     // The lists are written in batches, each in one transaction that makes all its tables first:
     // a change of the schema makes every prepared statement prepare again. A cancel keeps the
@@ -574,7 +581,7 @@ void ListGenerator::findUnitRows()
 {
     unitRows_.reset();
     const std::optional<UnitRowQuery> q = unitRowQuery();
-    if (!q)
+    if (!q || outOfDateOrder_)
         return;
     std::vector<std::string> codes;
     codes.reserve(req_.units.size());
@@ -726,7 +733,7 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedLis
                        .table = work_,
                        .info = listInfo(first, rows, unitSubscription(units)),
                        .unitLines = unitLines(units),
-                       .baseName = listFileName(first, req_.kind, req_.withSubGroups, listTimestamp()),
+                       .baseName = listName(first),
                        .fileKind = static_cast<ListFileKind>(req_.filters.allTip),
                        .request = req_};
     if (!req_.filters.allo) {

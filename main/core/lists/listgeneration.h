@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
     bool anyUnitBilled();
     // The collected calls a unit's list takes, bar the unit itself, as for findUnitRows.
     std::optional<UnitRowQuery> unitRowQuery() const;
+    // The file and table name of a unit's list, not given to another list of this run.
+    std::string listName(const ReportUnit& unit);
     ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
     void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
@@ -152,6 +155,8 @@ private:
     std::unique_ptr<Totals> totals_;
     std::optional<std::vector<UnitRows>> unitRows_;  // each unit's collected rows, in list order
     std::string work_;                               // the table the current list is made in
+    bool outOfDateOrder_ = false;                    // a pass found some unit's calls out of date order
+    std::set<std::string> namesGiven_;               // the list names of this run, folded to lower case
 };
 
 }  // namespace klv::lists
