@@ -48,9 +48,12 @@ std::string_view Field::textView() const
 {
     if (index_ < 0)
         return {};
-    // NULL reads as no text: sqlite3_column_text gives a null pointer for it.
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
-    const int n = sqlite3_column_bytes(stmt_, index_);
+    // The value once, then its text and length: loops that read every field of many rows ask
+    // for the texts of most of them.
+    sqlite3_value* v = sqlite3_column_value(stmt_, index_);
+    // NULL reads as no text: sqlite3_value_text gives a null pointer for it.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
     return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
@@ -71,9 +74,14 @@ double Field::real(double fallback) const
 
 bool Field::boolean() const
 {
-    if (isNull())
+    if (index_ < 0)
         return false;
-    if (sqlite3_column_type(stmt_, index_) == SQLITE_TEXT) {
+    const int type = sqlite3_column_type(stmt_, index_);
+    if (type == SQLITE_NULL)
+        return false;
+    if (type == SQLITE_INTEGER)
+        return sqlite3_column_int64(stmt_, index_) != 0;
+    if (type == SQLITE_TEXT) {
         const std::string t = asciiUppered(text());
         return t == "1" || t == "T" || t == "TRUE" || t == "Y";
     }
