@@ -3,6 +3,8 @@
 #include "dbstru/dupindex.h"
 #include "platform/store/database.h"
 
+#include <algorithm>
+
 namespace klv::calc {
 
 namespace {
@@ -15,6 +17,31 @@ std::string qualified(const std::string& schema, const std::string& table)
     return (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(table);
 }
 
+// The page cache of the schema while calls are filed into a month that holds `calls` already.
+// The new calls land all over the duplicate index (about 16 to 24 bytes a call); when its pages
+// do not fit, the cache spills them into the write-ahead log and reads them back again and again,
+// and filing into a full month costs far more than filing into an empty one. The cache holds the
+// whole index up to a bound, so that memory stays modest for the largest months.
+constexpr int64_t kCacheBytesPerCall = 32;
+constexpr int64_t kMaxCacheKb = 64 * 1024;
+
+int64_t pragmaValue(Database& db, const std::string& pragma)
+{
+    Statement st = db.prepare(pragma);
+    return st.next() ? st.field(0).integer(0) : 0;
+}
+
+void fitCacheToIndex(Database& db, const std::string& schema, int64_t calls)
+{
+    const std::string prefix = "PRAGMA " + (schema.empty() ? std::string() : quoteIdent(schema) + ".");
+    // A negative size is in kilobytes, a positive one in pages.
+    const int64_t size = pragmaValue(db, prefix + "cache_size");
+    const int64_t currentKb = size < 0 ? -size : size * pragmaValue(db, prefix + "page_size") / 1024;
+    const int64_t wantedKb = std::min(kMaxCacheKb, calls * kCacheBytesPerCall / 1024);
+    if (wantedKb > currentKb)
+        db.exec(prefix + "cache_size=-" + std::to_string(wantedKb));
+}
+
 }  // namespace
 
 void EnsureDupIndex(Database& db, const std::string& table) { layouts::ensureDupIndex(db, table); }
@@ -22,7 +49,9 @@ void EnsureDupIndex(Database& db, const std::string& table) { layouts::ensureDup
 int64_t DupMark(Database& db, const std::string& schema, const std::string& table)
 {
     Statement st = db.prepare("SELECT MAX(rowid) FROM " + qualified(schema, table));
-    return st.next() ? st.field(0).integer(0) : 0;
+    const int64_t mark = st.next() ? st.field(0).integer(0) : 0;
+    fitCacheToIndex(db, schema, mark);
+    return mark;
 }
 
 int64_t KillDups(Database& db, const std::string& schema, const std::string& table, int64_t mark)

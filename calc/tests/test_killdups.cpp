@@ -125,3 +125,32 @@ TEST(KillDups, TheIndexOfEarlierVersionsIsReplaced)
     ASSERT_EQ(indexes.size(), 1u);
     EXPECT_EQ(indexes[0].name, klv::layouts::kDupIndex);
 }
+
+// Before calls are filed into a full month, the page cache of the month's database grows to hold
+// its duplicate index, up to a bound; an empty month, and the other databases of the connection,
+// keep theirs.
+TEST(KillDups, TheMarkFitsTheCacheOfTheMonthsDatabaseToItsIndex)
+{
+    struct Case {
+        int64_t lastCall;
+        int64_t cacheKb;
+    };
+    for (const Case c : {Case{0, 2000}, Case{1'000'000, 31'250}, Case{100'000'000, 65'536}}) {
+        klv::testing::TempFolder site, dat;
+        {
+            klv::Database month(dat.path());
+            month.exec(klv::layouts::createTableSql("TO240300.dbf", klv::layouts::kCallRecord));
+            if (c.lastCall > 0)
+                month.execute("INSERT INTO \"TO240300.dbf\" (rowid, EXT) VALUES (:n, '1')", {{"n", c.lastCall}});
+        }
+        klv::Database db(site.path());
+        db.attach(dat.path(), "dat");
+        EXPECT_EQ(klv::calc::DupMark(db, "dat", "TO240300.dbf"), c.lastCall);
+        auto cache = [&](const std::string& schema) {
+            klv::Statement st = db.prepare("PRAGMA " + schema + ".cache_size");
+            return st.next() ? st.field(0).integer(0) : 0;
+        };
+        EXPECT_EQ(cache("dat"), -c.cacheKb) << c.lastCall;
+        EXPECT_EQ(cache("main"), -2000);
+    }
+}
