@@ -26,7 +26,9 @@
 #include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -149,32 +151,18 @@ public:
         klv::writeFileAtomic(collection_ + "tele.wrk", bytes);
     }
 
-    // The month of the file holds kMonthCalls outgoing calls filed by earlier imports (other
-    // numbers than the file's); the calls an earlier round added are gone again.
-    void prepareFullMonth()
+    // The site's store as it is before each round of the duplicate removal: the month of the
+    // file either empty or holding kMonthCalls outgoing calls filed by earlier imports (other
+    // numbers than the file's). Both are made once, in the same steps, and every round starts
+    // from a fresh copy of its own, so that no round inherits what an earlier one left (calls,
+    // free pages, a write-ahead log, pages the kernel has still to write).
+    enum class Month { Empty, Full };
+    void startMonth(Month month)
     {
-        if (fullMonthRows_ == 0) {
-            prepare();
-            setDupRemoval(true);
-            import();  // the import makes the month's tables as it makes them for every month
-            klv::Database dat(site_ + "DAT/");
-            klv::Transaction tx(dat);
-            dat.exec("DELETE FROM \"TO240300.dbf\"");
-            dat.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                     + std::to_string(kMonthCalls)
-                     + ") INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, AREA, OFFICIAL, "
-                       "N_VAL, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) SELECT 100 + i % 300, "
-                       "printf('2024-03-%02d', 1 + i % 31), i % 86400, i % 900, '07' || (1000000 + i), '3', 0, "
-                       "'Hely', 'I', 1.5, '01', 'B1', 0, 0, 0, 1, '1', 0, i FROM n");
-            tx.commit();
-            klv::Statement last = dat.prepare("SELECT MAX(rowid) FROM \"TO240300.dbf\"");
-            fullMonthRows_ = last.next() ? last.field(0).integer() : 0;
-        }
-        klv::Database dat(site_ + "DAT/");
-        dat.execute("DELETE FROM \"TO240300.dbf\" WHERE rowid > :n", {{"n", fullMonthRows_}});
-        for (const auto& t : dat.listTables("TI*"))
-            dat.dropTable(t);
-        dat.dropTable(klv::calc::kRawFileTable);
+        if (!monthsKept_)
+            keepMonths();
+        restoreStore(month == Month::Empty ? emptyMonth_ : fullMonth_);
+        setDupRemoval(true);
         klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
     }
 
@@ -192,9 +180,75 @@ public:
     }
 
 private:
+    std::string dat() const { return site_ + "DAT/"; }
+
+    // The import makes the month's tables as it makes them for every month; what it filed goes
+    // again, and the month is kept empty, then with kMonthCalls calls in it.
+    void keepMonths()
+    {
+        prepare();
+        setDupRemoval(true);
+        import();
+        {
+            klv::Database dat(this->dat());
+            for (const auto& t : dat.listTables("T*"))
+                dat.dropTable(t);
+            dat.dropTable(klv::calc::kRawFileTable);
+        }
+        keepStore(emptyMonth_);
+        klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
+        import();
+        {
+            klv::Database dat(this->dat());
+            klv::Transaction tx(dat);
+            dat.exec("DELETE FROM \"TO240300.dbf\"");
+            dat.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                     + std::to_string(kMonthCalls)
+                     + ") INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, AREA, OFFICIAL, "
+                       "N_VAL, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) SELECT 100 + i % 300, "
+                       "printf('2024-03-%02d', 1 + i % 31), i % 86400, i % 900, '07' || (1000000 + i), '3', 0, "
+                       "'Hely', 'I', 1.5, '01', 'B1', 0, 0, 0, 1, '1', 0, i FROM n");
+            for (const auto& t : dat.listTables("TI*"))
+                dat.dropTable(t);
+            dat.dropTable(klv::calc::kRawFileTable);
+            tx.commit();
+        }
+        keepStore(fullMonth_);
+        monthsKept_ = true;
+    }
+
+    // Copies the store of the site's DAT folder into folder, its log written into it first.
+    void keepStore(const std::string& folder)
+    {
+        {
+            klv::Database dat(this->dat());
+            dat.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        copyDurably(dat() + klv::kStoreFileName, folder + klv::kStoreFileName);
+    }
+
+    void restoreStore(const std::string& folder)
+    {
+        for (const char* end : {"", "-wal", "-shm"})
+            std::filesystem::remove(dat() + klv::kStoreFileName + end);
+        copyDurably(folder + klv::kStoreFileName, dat() + klv::kStoreFileName);
+    }
+
+    // The copy is on the disk before the round starts: the kernel does not write it back while
+    // the import waits for its own writes.
+    static void copyDurably(const std::string& from, const std::string& to)
+    {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        const int fd = ::open(to.c_str(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0)
+            throw std::runtime_error("could not write " + to);
+        ::close(fd);
+    }
+
     klv::testing::TempFolder temp_;
     std::string bin_, shared_, site_, collection_;
-    int64_t fullMonthRows_ = 0;
+    std::string emptyMonth_ = temp_.sub("months/empty"), fullMonth_ = temp_.sub("months/full");
+    bool monthsKept_ = false;
 };
 
 Installation& installation()
@@ -260,31 +314,33 @@ private:
     double cpu_;
 };
 
-void importRounds(benchmark::State& state, const char* name, bool dups, bool fullMonth)
+// One import on the clock, its memory sampled; the caller has paused the timing.
+void timedImport(benchmark::State& state, Installation& inst, const std::string& name)
+{
+    gRssBeforeKb = statusKb("VmRSS");
+    PeakSampler sampler;
+    state.ResumeTiming();
+    const Round round;
+    const int imported = inst.import();
+    round.record(name);
+    state.PauseTiming();
+    gPeakKb = std::max(gPeakKb, sampler.stop());
+    if (imported != kCalls)
+        state.SkipWithError("not every call was imported");
+}
+
+void BM_TextImp(benchmark::State& state)
 {
     Installation& inst = installation();
     for (auto _ : state) {
         state.PauseTiming();
-        if (fullMonth)
-            inst.prepareFullMonth();
-        else
-            inst.prepare();
-        inst.setDupRemoval(dups);
-        gRssBeforeKb = statusKb("VmRSS");
-        PeakSampler sampler;
+        inst.prepare();
+        inst.setDupRemoval(false);
+        timedImport(state, inst, "TextImp");
         state.ResumeTiming();
-        const Round round;
-        const int imported = inst.import();
-        round.record(name);
-        gPeakKb = std::max(gPeakKb, sampler.stop());
-        if (imported != kCalls)
-            state.SkipWithError("not every call was imported");
     }
-    inst.setDupRemoval(false);
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
-
-void BM_TextImp(benchmark::State& state) { importRounds(state, "TextImp", false, false); }
 BENCHMARK(BM_TextImp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The physical limit of the same work: the same tele.wrk read and parsed by the same reader, its
@@ -389,11 +445,26 @@ void BM_LimitProbe(benchmark::State& state)
 }
 BENCHMARK(BM_LimitProbe)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_DupsEmptyMonth(benchmark::State& state) { importRounds(state, "DupsEmptyMonth", true, false); }
-BENCHMARK(BM_DupsEmptyMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_DupsFullMonth(benchmark::State& state) { importRounds(state, "DupsFullMonth", true, true); }
-BENCHMARK(BM_DupsFullMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Duplicate removal on, into an empty month and into a month of 1,000,000 calls, in turns, so
+// that a busy spell of the machine falls on both alike; each import starts from a fresh copy of
+// its month. The time of a round is that of its two imports.
+void BM_DupsMonths(benchmark::State& state)
+{
+    Installation& inst = installation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        inst.startMonth(Installation::Month::Empty);
+        timedImport(state, inst, "DupsEmptyMonth");
+        inst.startMonth(Installation::Month::Full);
+        timedImport(state, inst, "DupsFullMonth");
+        state.ResumeTiming();
+    }
+    // The benchmarks after this one find the month empty and the removal off.
+    inst.startMonth(Installation::Month::Empty);
+    inst.setDupRemoval(false);
+    state.SetItemsProcessed(state.iterations() * 2 * kCalls);
+}
+BENCHMARK(BM_DupsMonths)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // 1,000,000 records end to end: the time against ten times the 100,000 of BM_TextImp, and the
 // peak resident memory during the import.
