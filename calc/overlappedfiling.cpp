@@ -9,10 +9,7 @@ OverlappedFiling::OverlappedFiling(Database& db, std::string schema)
 {
 }
 
-OverlappedFiling::~OverlappedFiling()
-{
-    stop();
-}
+OverlappedFiling::~OverlappedFiling() { stop(); }
 
 void OverlappedFiling::stop() noexcept
 {
