@@ -9,7 +9,10 @@ OverlappedFiling::OverlappedFiling(Database& db, std::string schema)
 {
 }
 
-OverlappedFiling::~OverlappedFiling() { stop(); }
+OverlappedFiling::~OverlappedFiling()
+{
+    stop();
+}
 
 void OverlappedFiling::stop() noexcept
 {

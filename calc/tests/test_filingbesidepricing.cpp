@@ -71,7 +71,8 @@ protected:
             addWork(later);
         }
         exec(site,
-             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kCopies - 1)
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                 + std::to_string(kCopies - 1)
                  + ") INSERT INTO \"munka.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, PIN, ACC, AREA, OFFICIAL, "
                    "N_VAL, EXTCLASS, OUT, NOD, DK, DT, IN_, RING, DIJCSOP, K_DIJ, CALLID) SELECT EXT, DDATE, "
                    "(START + i * 7) % 86400, DUR + i % 600, '0662' || (100000 + i), CO, IMP, PIN, ACC, AREA, OFFICIAL, "
@@ -152,9 +153,8 @@ TEST_F(FilingBesidePricing, FailureOrCancelDuringTheLoopFilesNothing)
         std::filesystem::create_directories(dat());
         klv::calc::chkdbCallTableCreator()(dat(), "TO240300.dbf");
         if (c.refuse)
-            exec(dat(),
-                 "CREATE TRIGGER refuse BEFORE INSERT ON \"TO240300.dbf\" WHEN NEW.CALLED = '0662100010' "
-                 "BEGIN SELECT RAISE(ABORT, 'the disk refused the call'); END");
+            exec(dat(), "CREATE TRIGGER refuse BEFORE INSERT ON \"TO240300.dbf\" WHEN NEW.CALLED = '0662100010' "
+                        "BEGIN SELECT RAISE(ABORT, 'the disk refused the call'); END");
         fillWork(false);
         const int count = workRows();
         Probe progress(dat(), count - 1, c.cancel ? count - 1 : 0);
