@@ -82,14 +82,6 @@ void FiledCallInserter::add(uint32_t target, const FiledCallView& call)
     st.run();
 }
 
-void FiledCallInserter::addTable(std::string table)
-{
-    tables_.push_back(std::move(table));
-    grouped_.emplace_back();
-    single_.emplace_back();
-    waiting_.emplace_back();
-}
-
 void FiledCallInserter::flush()
 {
     for (uint32_t target = 0; target < waiting_.size(); ++target) {

@@ -33,9 +33,6 @@ public:
     void add(uint32_t target, const FiledCallView& call);
     // Writes the calls still waiting.
     void flush();
-    // Adds a monthly table after the ones given, numbered next.
-    void addTable(std::string table);
-    size_t tableCount() const { return tables_.size(); }
 
 private:
     // A group's statement by the columns it writes as NULL; a table gets only a few of them.

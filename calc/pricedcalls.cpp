@@ -33,16 +33,11 @@ void PricedCalls::add(uint32_t target, const FiledCall& call)
 {
     scratch_.clear();
     encodeFiledCall(target, call, scratch_);
-    addRecord(scratch_);
-}
-
-void PricedCalls::addRecord(std::string_view record)
-{
     // A new chunk past the limit: the chunks so far go to the scratch table, and their memory
     // takes the calls that follow.
-    if (!chunks_.fits(record.size()) && chunks_.held() >= limit_)
+    if (!chunks_.fits(scratch_.size()) && chunks_.held() >= limit_)
         spill();
-    chunks_.append(record);
+    chunks_.append(scratch_);
     ++count_;
 }
 

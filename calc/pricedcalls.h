@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace klv {
@@ -29,8 +28,6 @@ public:
     const std::vector<std::string>& targets() const { return targets_; }
 
     void add(uint32_t target, const FiledCall& call);
-    // Adds a call in the form encodeFiledCall gave it.
-    void addRecord(std::string_view record);
     // Every call in the order added, with the number of its monthly table. A call's texts lie in
     // memory that stays until the end, except those of a call from the scratch table: theirs go
     // once letGo has been called, after the last call of their chunk.

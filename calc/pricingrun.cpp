@@ -10,11 +10,8 @@
 #include "calc/killdups.h"
 #include "calc/kodkereso.h"
 #include "calc/monitorline.h"
-#include "calc/overlappedfiling.h"
 #include "calc/pricedcalls.h"
 #include "calc/recalcinf.h"
-#include "calc/recordbytes.h"
-#include "calc/recordchunks.h"
 #include "calc/sitemaster.h"
 #include "calc/tariffdata.h"
 #include "calc/workrow.h"
@@ -25,9 +22,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 
-#include <algorithm>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 
@@ -37,20 +32,6 @@ namespace {
 
 // The Cancel button ends the run like an error, without a message.
 struct Cancelled {};
-
-// Table names compare as SQLite compares them (NOCASE: ASCII letters without case).
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-            return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y));
-        });
-    }
-};
-
-// Priced calls handed to the filing thread at a time.
-constexpr size_t kBatchBytes = size_t{256} << 10;
 
 // Errors after which SQLite may have ended the transaction itself: they fail the run instead
 // of being passed over, so that nothing is written outside the transaction.
@@ -104,14 +85,6 @@ private:
     void procPin(CallState& st, const WorkRow& row, const Date& date);
     void loadHolidays(int year, HolidayDays& days);
     void file(const std::optional<RecalcList>& backups);
-    void makeTables();
-    void beginFiling();
-    void endFiling() noexcept;
-    void stage(uint32_t target, const FiledCall& call);
-    void handOver();
-    void startOverlap();
-    bool newTablesFit() const;
-    void fallBack();
     void runWrite(const PendingWrite& w);
     void afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError);
     void restoreBackups();
@@ -149,21 +122,6 @@ private:
     std::vector<std::string> eventLog_;
     WorkRow currentRow_;
     bool inRow_ = false;
-
-    std::optional<Transaction> tx_;
-    std::map<std::string, int64_t> marks_;
-    bool attached_ = false;
-    // Filing beside the loop, where no event loop runs between rows and the rows are in memory:
-    // the calls wait in batches, and from the first full one on a thread files them inside the
-    // transaction while the loop prices the next ones. A run that meets a monthly table not
-    // there when the transaction began, or outgrows the memory for priced calls, goes back to
-    // waiting for the end: what was filed is rolled back and its calls wait with the others.
-    bool overlapping_ = false;
-    std::unique_ptr<OverlappedFiling> overlap_;
-    std::set<std::string, NoCaseLess> datTables_;  // the tables of the DAT folder when the transaction began
-    size_t tablesHanded_ = 0;
-    size_t bytesHanded_ = 0;
-    std::string batch_, record_;
 };
 
 void PricingRunner::open()
@@ -430,7 +388,7 @@ void PricingRunner::priceRow(const WorkRow& row)
         f.connectionFee = st.connectionFee;
     }
     const double netValue = f.netValue;
-    stage(target, f);
+    priced_->add(target, f);
 
     if (options_.monitor && progress_.monitorOn())
         options_.monitor(buildMonitorLine(
@@ -452,75 +410,6 @@ void PricingRunner::priceRow(const WorkRow& row)
                                       {}});
 }
 
-void PricingRunner::stage(uint32_t target, const FiledCall& call)
-{
-    if (!overlapping_) {
-        priced_->add(target, call);
-        return;
-    }
-    record_.clear();
-    encodeFiledCall(target, call, record_);
-    RecordBytesWriter(batch_).text(record_);
-    if (batch_.size() >= kBatchBytes)
-        handOver();
-}
-
-void PricingRunner::handOver()
-{
-    try {
-        const size_t bytes = batch_.size();
-        if (bytesHanded_ + bytes > options_.pricedMemoryLimit || (overlap_ && !newTablesFit())) {
-            fallBack();
-            return;
-        }
-        if (!overlap_)
-            startOverlap();
-        overlap_->add(std::move(batch_), priced_->targets());
-        batch_.clear();
-        bytesHanded_ += bytes;
-        tablesHanded_ = priced_->targets().size();
-    } catch (...) {
-        inRow_ = false;  // the filing failed, not the row being priced
-        throw;
-    }
-}
-
-void PricingRunner::startOverlap()
-{
-    makeTables();
-    beginFiling();
-    Statement st = siteDb_->prepare("SELECT name FROM dat.sqlite_master WHERE type = 'table'");
-    while (st.next())
-        datTables_.insert(st.field(0).text());
-    st = Statement();
-    overlap_ = std::make_unique<OverlappedFiling>(*siteDb_, "dat");
-}
-
-bool PricingRunner::newTablesFit() const
-{
-    // A new table's duplicate mark is taken on the connection, which the thread owns.
-    const std::vector<std::string>& targets = priced_->targets();
-    if (targets.size() > tablesHanded_ && progress_.killDupOn())
-        return false;
-    for (size_t i = tablesHanded_; i < targets.size(); ++i)
-        if (!datTables_.contains(targets[i]))
-            return false;
-    return true;
-}
-
-void PricingRunner::fallBack()
-{
-    overlapping_ = false;
-    std::vector<std::string> batches;
-    if (overlap_)
-        batches = overlap_->takeBack();
-    endFiling();
-    batches.push_back(std::move(batch_));
-    batch_.clear();
-    for (const std::string& b : batches)
-        walkRecords(b, [this](std::string_view record) { priced_->addRecord(record); });
-}
-
 void PricingRunner::loop()
 {
     std::optional<WorkTableRows> tableRows;
@@ -535,10 +424,6 @@ void PricingRunner::loop()
 
     while (rows->next(currentRow_)) {
         inRow_ = true;
-        // Known once the first row is read. The memory for priced calls holds a few batches.
-        if (counter == 1)
-            overlapping_ =
-                !eventLoopOnThisThread() && rows->inMemory() && options_.pricedMemoryLimit >= 4 * kBatchBytes;
         if (progress_.cancelRequested())
             throw Cancelled{};
         priceRow(currentRow_);
@@ -573,73 +458,41 @@ void PricingRunner::runWrite(const PendingWrite& w)
     }
 }
 
-void PricingRunner::makeTables()
+void PricingRunner::file(const std::optional<RecalcList>& backups)
 {
     const bool killDups = progress_.killDupOn();
     // Monthly tables are created by the table definitions library, before the transaction;
     // so is the index that finds duplicates in them.
     if (const FsResult made = paths::ensureFolder(datFolder_); !made)
         throw DbError(made.error);
-    Database dat(datFolder_);
-    if (!options_.filedFiles.empty())
-        RawFileRecord::ensureTable(dat);
-    for (const std::string& table : touched_) {
-        if (!dat.tableExists(table)) {
-            if (options_.createCallTable)
-                options_.createCallTable(datFolder_, table);
-            if (!dat.tableExists(table))
-                throw DbError("The monthly call table could not be created: " + table);
+    {
+        Database dat(datFolder_);
+        if (!options_.filedFiles.empty())
+            RawFileRecord::ensureTable(dat);
+        for (const std::string& table : touched_) {
+            if (!dat.tableExists(table)) {
+                if (options_.createCallTable)
+                    options_.createCallTable(datFolder_, table);
+                if (!dat.tableExists(table))
+                    throw DbError("The monthly call table could not be created: " + table);
+            }
+            if (killDups)
+                EnsureDupIndex(dat, table);
         }
-        if (killDups)
-            EnsureDupIndex(dat, table);
     }
-}
 
-void PricingRunner::beginFiling()
-{
     siteDb_->attach(datFolder_, "dat");
-    attached_ = true;
-    // The raw files go away once they are recorded as filed: that commit must be on the
-    // disk before, also where the store otherwise lets the last commits wait.
-    if (!options_.filedFiles.empty())
-        siteDb_->exec("PRAGMA dat.synchronous=FULL");
-    tx_.emplace(*siteDb_);
-    if (progress_.killDupOn())
-        for (const std::string& table : touched_)
-            marks_[table] = DupMark(*siteDb_, "dat", table);
-}
-
-void PricingRunner::endFiling() noexcept
-{
-    // The thread stops before the connection is used again; what it wrote is rolled back.
-    overlap_.reset();
-    marks_.clear();
     try {
-        tx_.reset();
-        if (attached_) {
-            attached_ = false;
-            siteDb_->detach("dat");
-        }
-    } catch (const std::exception& e) {
-        log(std::string("(CalcForm) ") + e.what());
-    }
-}
-
-void PricingRunner::file(const std::optional<RecalcList>& backups)
-{
-    try {
-        if (overlapping_) {
-            // A run too small for a batch is filed as it would be without the thread.
-            if (overlap_)
-                handOver();
-            else
-                fallBack();
-        }
-        if (overlap_) {
-            overlap_->finish();
-        } else {
-            makeTables();
-            beginFiling();
+        // The raw files go away once they are recorded as filed: that commit must be on the
+        // disk before, also where the store otherwise lets the last commits wait.
+        if (!options_.filedFiles.empty())
+            siteDb_->exec("PRAGMA dat.synchronous=FULL");
+        Transaction tx(*siteDb_);
+        std::map<std::string, int64_t> marks;
+        if (killDups)
+            for (const std::string& table : touched_)
+                marks[table] = DupMark(*siteDb_, "dat", table);
+        {
             FiledCallInserter inserter(*siteDb_, "dat", priced_->targets());
             priced_->forEach([&](uint32_t target, const FiledCallView& call) { inserter.add(target, call); },
                              [&] { inserter.flush(); });
@@ -664,7 +517,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
             }
         }
 
-        for (const auto& [table, mark] : marks_)
+        for (const auto& [table, mark] : marks)
             KillDups(*siteDb_, "dat", table, mark);
 
         if (backups)
@@ -673,14 +526,17 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         for (const RawFileId& f : options_.filedFiles)
             RawFileRecord::markFiled(*siteDb_, "dat", f);
         crashPoint("filed");
-        tx_->commit();
-        tx_.reset();
+        tx.commit();
         crashPoint("committed");
     } catch (...) {
-        endFiling();
+        try {
+            siteDb_->detach("dat");
+        } catch (const std::exception& e) {
+            log(std::string("(CalcForm) ") + e.what());
+        }
         throw;
     }
-    endFiling();
+    siteDb_->detach("dat");
 }
 
 void PricingRunner::writeEventLog()
@@ -802,7 +658,6 @@ bool PricingRunner::run()
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    endFiling();
     if (!cancelled)
         showError(errorText(failure));
     if (!options_.newData)

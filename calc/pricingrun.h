@@ -8,9 +8,7 @@
 // the units to register, the event-log lines. The filing then writes all of it in one
 // transaction: every call with its registrations, the emptied work table, the removal of the
 // duplicates it filed and the end of a re-pricing, or nothing at all when anything fails or the
-// run is cancelled. Where no event loop runs between rows and the rows are in memory, the
-// transaction opens once the first batch of calls is priced, and a thread files the calls while
-// the loop prices the next ones; the transaction and its end stay the same.
+// run is cancelled.
 
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"

@@ -42,8 +42,6 @@ public:
     virtual int64_t count() = 0;
     // Reads the next row into `row`, whose texts are used again; false after the last.
     virtual bool next(WorkRow& row) = 0;
-    // True when next() reads from memory only, no database.
-    virtual bool inMemory() const { return false; }
 };
 
 // The compact form of a work row, in which a work table's rows wait in memory for their turn.
@@ -63,7 +61,6 @@ public:
     bool next(WorkRow& row) override;
     // True once the rows were sorted in memory.
     bool sortedInMemory() const { return inMemory_; }
-    bool inMemory() const override { return inMemory_; }
 
 private:
     enum class Mode { NotStarted, Memory, Sql, Ended };

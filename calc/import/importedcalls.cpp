@@ -120,7 +120,6 @@ public:
             std::sort(e.begin(), e.end(), before);
     }
     int64_t count() override { return static_cast<int64_t>(calls_.entries_.size()); }
-    bool inMemory() const override { return true; }
     bool next(WorkRow& row) override
     {
         if (at_ >= calls_.entries_.size())
