@@ -20,7 +20,7 @@ void EnsureDupIndex(Database& db, const std::string& table);
 // The mark to take before calls are filed into a table: the calls after it are the new ones.
 // schema: the alias of the attached database that holds the table ("dat"), or "". The page cache
 // of the schema grows, within a bound, to hold the duplicate index of the calls before the mark,
-// so that filing into a full month costs about what filing into an empty one does.
+// so that filing into a full month does not spill the index into the log and read it back.
 int64_t DupMark(Database& db, const std::string& schema, const std::string& table);
 
 // Removes every call after `mark` that repeats a call before it; returns how many went. Runs in
