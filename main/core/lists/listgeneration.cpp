@@ -251,8 +251,7 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
             if (output_ && output_->cancelled()) {
                 result.cancelled = true;
                 for (size_t rest = finished; rest < end; ++rest)
-                    db.exec("DROP TABLE " + store.table(names[rest] + ".dbf") + "; DROP TABLE "
-                            + store.table(names[rest] + ".db"));
+                    store.dropListTables(names[rest]);
                 break;
             }
             saveListOfPass(store, finished, names[finished], (*lists)[finished]);

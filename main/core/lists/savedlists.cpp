@@ -129,6 +129,11 @@ void AttachedListStore::createListTables(const std::string& name)
     createTableIn(db_, kLstAlias, name + ".db", layouts::kListInfo);
 }
 
+void AttachedListStore::dropListTables(const std::string& name)
+{
+    db_.exec("DROP TABLE " + table(name + ".dbf") + "; DROP TABLE " + table(name + ".db"));
+}
+
 void AttachedListStore::addInfo(const std::string& name, const ListInfo& info)
 {
     insertListInfo(db_, name + ".db", info, kLstAlias);

@@ -53,6 +53,8 @@ public:
     // tables before it fills them; addInfo then gives the information table its row.
     void createListTables(const std::string& name);
     void addInfo(const std::string& name, const ListInfo& info);
+    // Takes back what createListTables made.
+    void dropListTables(const std::string& name);
 
 private:
     Database& db_;
