@@ -9,11 +9,11 @@
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -170,15 +170,11 @@ void TLogDialog::applyFilter(const TfrmLogFilt& filter)
 
 void TLogDialog::mnuExportClick()
 {
-    QFileDialog dialog(this, QString::fromStdString(msg("@cSaveTitle")), QString::fromStdString(settings_.SiteDataPath),
-                       QString::fromStdString(msg("@cSaveFilter")));
-    dialog.setObjectName("SaveDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("txt");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    exportTo(dialog.selectedFiles().first().toStdString());
+    const std::optional<std::string> file =
+        askSaveFile(this, QString::fromStdString(msg("@cSaveTitle")), QString::fromStdString(settings_.SiteDataPath),
+                    QString::fromStdString(msg("@cSaveFilter")), "txt");
+    if (file)
+        exportTo(*file);
 }
 
 void TLogDialog::exportTo(const std::string& fileName)

@@ -1,6 +1,7 @@
 #include "main/ui/lists/listfiledialogs.h"
 
 #include "main/core/lists/exporttable.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/words/wordtable.h"
 
 #include <QFileDialog>
@@ -9,14 +10,7 @@ namespace klv {
 
 std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder)
 {
-    QFileDialog dialog(parent, title, QString::fromStdString(lstFolder), "dBase (*.dbf)");
-    dialog.setObjectName("SaveDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("dbf");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return askSaveFile(parent, title, QString::fromStdString(lstFolder), "dBase (*.dbf)", "dbf");
 }
 
 std::optional<ExportChoice> askExportFile(QWidget* parent, const std::string& proposed, int language,

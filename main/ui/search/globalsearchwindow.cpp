@@ -8,13 +8,13 @@
 #include "main/core/settings/mainsettings.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/monthnames.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -267,13 +267,7 @@ void TGlobalForm::btnOkClick()
     if (chooseSaveName) {
         chosen = chooseSaveName();
     } else {
-        QFileDialog dialog(this, QString(), q(lst), "DBF (*.dbf)");
-        dialog.setObjectName("SaveDialog1");
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix("dbf");
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first().toStdString();
+        chosen = askSaveFile(this, QString(), q(lst), "DBF (*.dbf)", "dbf");
     }
     if (!chosen)
         return;

@@ -12,12 +12,12 @@
 #include "main/ui/statistics/trunkgrouppickerdialog.h"
 #include "main/ui/statistics/unitpickerdialog.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
 #include <QActionGroup>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -394,13 +394,11 @@ void TStatistic::mnuDurInClick() { answerCommand(2); }
 
 void TStatistic::mnuExpClick()
 {
-    QFileDialog dialog(this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
-    dialog.setObjectName("SaveDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::optional<std::string> chosen =
+        askSaveFile(this, {}, {}, "Szöveges formátum (*.csv);;Szöveges formátum (*.txt);;Html formátum (*.html)");
+    if (!chosen)
         return;
-    const QString path = dialog.selectedFiles().first();
+    const QString path = QString::fromStdString(*chosen);
     const TimeUnit unit = MonthDay->isChecked() ? TimeUnit::MonthDay
         : DayHour->isChecked()                  ? TimeUnit::DayHour
                                                 : TimeUnit::YearMonth;
