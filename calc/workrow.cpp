@@ -15,15 +15,20 @@ constexpr const char* kColumns =
 constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr uint8_t kHasDate = 1, kData = 2, kIncoming = 4;
 
-// The date of a DDATE text, and the text as it is filed: "YYYY-MM-DD", also where the table
-// holds a timestamp.
-void readDate(std::string_view text, std::optional<Date>& date, std::string& dateText)
+// A DDATE's text as it is filed: "YYYY-MM-DD", also where the table holds a timestamp.
+void fileDateText(const std::optional<Date>& date, std::string_view text, std::string& dateText)
 {
-    date = Date::fromIso(text);
     if (date && text.size() != 10)
         dateText = date->toIso();
     else
         dateText.assign(text);
+}
+
+// The date of a DDATE text, and the text as it is filed.
+void readDate(std::string_view text, std::optional<Date>& date, std::string& dateText)
+{
+    date = Date::fromIso(text);
+    fileDateText(date, text, dateText);
 }
 
 void readRow(const Statement& st, WorkRow& r)
@@ -33,9 +38,7 @@ void readRow(const Statement& st, WorkRow& r)
         readDate(st.field(1).textView(), r.date, r.dateText);
     } else {
         r.date = st.field(1).date();
-        r.dateText.assign(st.field(1).textView());
-        if (r.date && r.dateText.size() != 10)
-            r.dateText = r.date->toIso();
+        fileDateText(r.date, st.field(1).textView(), r.dateText);
     }
     r.start = st.field(2).integer();
     r.duration = st.field(3).integer();
