@@ -120,8 +120,10 @@ private:
     std::string lastNod_, lastNodText_ = "00";
     std::vector<CallTicket> tickets_;
     std::vector<std::string> eventLog_;
-    WorkRow currentRow_;
-    bool inRow_ = false;
+    // The work table's rows while the loop reads them, and the row being priced: an error names
+    // its call.
+    std::optional<WorkTableRows> tableRows_;
+    const WorkRow* currentRow_ = nullptr;
 };
 
 void PricingRunner::open()
@@ -412,21 +414,24 @@ void PricingRunner::priceRow(const WorkRow& row)
 
 void PricingRunner::loop()
 {
-    std::optional<WorkTableRows> tableRows;
     WorkRowSource* rows = options_.rows;
     if (!rows)
-        rows = &tableRows.emplace(*siteDb_, workTable_);
+        rows = &tableRows_.emplace(*siteDb_, workTable_);
     const int64_t rowCount = rows->count();
     progress_.startPricing(rowCount);
     const int64_t startTick = Clock::tickMs();
     int64_t shownSecond = 0;
     int64_t counter = 1;
 
-    while (rows->next(currentRow_)) {
-        inRow_ = true;
+    for (;;) {
+        // A row that failed to be read has no call to name.
+        currentRow_ = nullptr;
+        currentRow_ = rows->next();
+        if (!currentRow_)
+            break;
         if (progress_.cancelRequested())
             throw Cancelled{};
-        priceRow(currentRow_);
+        priceRow(*currentRow_);
         progress_.setPricingPosition(static_cast<int>(counter * 100 / std::max<int64_t>(rowCount, 1)));
         progress_.processEvents();
         const int64_t elapsed = Clock::tickMs() - startTick;
@@ -438,7 +443,8 @@ void PricingRunner::loop()
         }
         ++counter;
     }
-    inRow_ = false;
+    currentRow_ = nullptr;
+    tableRows_.reset();
 }
 
 void PricingRunner::runWrite(const PendingWrite& w)
@@ -628,8 +634,8 @@ void PricingRunner::restoreBackups()
 std::string PricingRunner::errorText(const std::string& message) const
 {
     std::string text = calcWords().text("@cError", lang_);
-    if (inRow_) {
-        const WorkRow& r = currentRow_;
+    if (currentRow_) {
+        const WorkRow& r = *currentRow_;
         text += (r.date ? DateToStr(*r.date) : std::string()) + " " + SecondsToText(r.start) + "\nExt: " + r.ext
             + "\nCall:" + r.called + "\n";
     } else {

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace klv::calc {
 
@@ -58,25 +63,26 @@ void readRow(const Statement& st, WorkRow& r)
     r.ring = st.field(17).integer();
 }
 
-// The compact form of the current row of st, as encodeWorkRow writes the row readRow reads,
-// without the row in between. DDATE is a text.
-void encodeTableRow(const Statement& st, std::string& dateText, std::string& out)
+// The compact form of the current row of a statement whose fields are f (in the order of
+// kColumns), as encodeWorkRow writes the row readRow reads, without the row in between. DDATE is
+// a text.
+void encodeTableRow(const Field* f, std::string& dateText, std::string& out)
 {
     std::optional<Date> date;
-    readDate(st.field(1).textView(), date, dateText);
+    readDate(f[1].textView(), date, dateText);
     RecordBytesWriter w(out);
-    w.text(st.field(0).textView());
+    w.text(f[0].textView());
     w.text(dateText);
     for (int i : {4, 5, 7, 8, 9, 10, 12, 13, 14})
-        w.text(st.field(i).textView());
-    w.byte(static_cast<uint8_t>((date ? kHasDate : 0) | (st.field(15).boolean() ? kData : 0)
-                                | (st.field(16).boolean() ? kIncoming : 0)));
+        w.text(f[i].textView());
+    w.byte(static_cast<uint8_t>((date ? kHasDate : 0) | (f[15].boolean() ? kData : 0)
+                                | (f[16].boolean() ? kIncoming : 0)));
     if (date)
         for (int v : {date->year, date->month, date->day})
             w.number(v);
     for (int i : {2, 3, 6, 17})
-        w.number(st.field(i).integer());
-    w.real(st.field(11).real());
+        w.number(f[i].integer());
+    w.real(f[11].real());
 }
 
 // A text of at most 15 bytes as 16 bytes read as two big-endian numbers: its bytes, zeros,
@@ -96,6 +102,15 @@ bool dateKey(std::string_view text, uint64_t& high, uint64_t& low)
     }
     return true;
 }
+
+
+// Tables of at least this many rows have their forms read ahead.
+constexpr size_t kDecodeAheadRows = 4096;
+// Parts side by side: never more than this many, each of at least partRows rows.
+constexpr unsigned kMaxParts = 4;
+// A form's place: the part in the top byte, its place in the part's chunks below.
+constexpr int kPartShift = 56;
+constexpr uint64_t kInPart = (uint64_t{1} << kPartShift) - 1;
 
 }  // namespace
 
@@ -138,20 +153,25 @@ void decodeWorkRow(std::string_view in, WorkRow& r)
         throw std::runtime_error("Damaged call record in memory");
 }
 
-WorkTableRows::WorkTableRows(Database& db, const std::string& table, size_t memoryLimit)
-    : db_(db),
-      quoted_(quoteIdent(table)),
-      limit_(memoryLimit),
-      chunks_(std::min(kChunkBytes, std::max<size_t>(memoryLimit, 1)))
+struct WorkTableRows::Part {
+    explicit Part(size_t chunkBytes) : chunks(chunkBytes) {}
+    RecordChunks chunks;
+    std::vector<Entry> entries;
+};
+
+WorkTableRows::WorkTableRows(Database& db, const std::string& table, size_t memoryLimit, int64_t partRows)
+    : db_(db), quoted_(quoteIdent(table)), limit_(memoryLimit), partRows_(std::max<int64_t>(partRows, 1))
 {
 }
+
+WorkTableRows::~WorkTableRows() = default;
 
 int64_t WorkTableRows::count()
 {
     // Rows sorted in memory are counted there, without another pass over the table.
     start();
     if (mode_ == Mode::Memory)
-        return static_cast<int64_t>(entries_.size());
+        return static_cast<int64_t>(order_.size());
     Statement st = db_.prepare("SELECT COUNT(*) FROM " + quoted_);
     return st.next() ? st.field(0).integer() : 0;
 }
@@ -163,6 +183,10 @@ void WorkTableRows::start()
     if (readIntoMemory()) {
         mode_ = Mode::Memory;
         inMemory_ = true;
+        // Reading the forms takes a good part of the time a row needs: a larger table has them
+        // read ahead, while the caller works on the rows before.
+        if (order_.size() >= kDecodeAheadRows && std::thread::hardware_concurrency() > 1)
+            decoder_ = std::make_unique<Decoder>(*this);
     } else {
         forgetMemory();
         mode_ = Mode::Sql;
@@ -170,69 +194,269 @@ void WorkTableRows::start()
     }
 }
 
-bool WorkTableRows::readIntoMemory()
+bool WorkTableRows::readPart(Database& db, const std::string& sql, size_t limit, uint64_t partNumber, Part& part)
 {
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
-    Statement st = db_.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_ + " ORDER BY rowid");
-    std::string dateText;
+    Statement st = db.prepare(sql);
+    // The fields once: each reads the current row of the statement.
+    std::vector<Field> f;
+    for (int i = 0; i < 18; ++i)
+        f.push_back(st.field(i));
+    std::string dateText, form;
     while (st.next()) {
-        if (!st.field(1).isText() || !st.field(2).isInteger())
+        if (!f[1].isText() || !f[2].isInteger())
             return false;
         Entry e{};
-        if (!dateKey(st.field(1).textView(), e.dateHigh, e.dateLow))
+        if (!dateKey(f[1].textView(), e.dateHigh, e.dateLow))
             return false;
-        e.start = st.field(2).integer();
-        scratch_.clear();
-        encodeTableRow(st, dateText, scratch_);
-        e.where = chunks_.append(scratch_);
-        entries_.push_back(e);
-        if (chunks_.held() + entries_.capacity() * sizeof(Entry) > limit_)
+        e.start = f[2].integer();
+        form.clear();
+        encodeTableRow(f.data(), dateText, form);
+        const uint64_t where = part.chunks.append(form);
+        if (where > kInPart)
+            return false;
+        e.where = partNumber << kPartShift | where;
+        part.entries.push_back(e);
+        if (part.chunks.held() + part.entries.capacity() * sizeof(Entry) > limit)
             return false;
     }
-    auto before = [](const Entry& a, const Entry& b) {
-        if (a.dateHigh != b.dateHigh)
-            return a.dateHigh < b.dateHigh;
-        if (a.dateLow != b.dateLow)
-            return a.dateLow < b.dateLow;
-        if (a.start != b.start)
-            return a.start < b.start;
-        return a.where < b.where;
-    };
     // Work tables are mostly written in time order already.
-    if (!std::is_sorted(entries_.begin(), entries_.end(), before))
-        std::sort(entries_.begin(), entries_.end(), before);
+    if (!std::is_sorted(part.entries.begin(), part.entries.end(), before))
+        std::sort(part.entries.begin(), part.entries.end(), before);
     return true;
 }
+
+bool WorkTableRows::before(const Entry& a, const Entry& b)
+{
+    if (a.dateHigh != b.dateHigh)
+        return a.dateHigh < b.dateHigh;
+    if (a.dateLow != b.dateLow)
+        return a.dateLow < b.dateLow;
+    if (a.start != b.start)
+        return a.start < b.start;
+    return a.where < b.where;
+}
+
+bool WorkTableRows::readIntoMemory()
+{
+    // The range of rowids, cut into parts of about equal spans. What the caller wrote in an open
+    // transaction is seen by its own connection only: then the table is read as a whole.
+    int64_t low = 0, high = -1;
+    if (!db_.inTransaction()) {
+        Statement range = db_.prepare("SELECT MIN(rowid), MAX(rowid) FROM " + quoted_);
+        if (range.next() && !range.field(0).isNull()) {
+            low = range.field(0).integer();
+            high = range.field(1).integer();
+        }
+    }
+    const uint64_t span = high >= low ? static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1 : 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned parts = static_cast<unsigned>(
+        std::clamp<uint64_t>(span / static_cast<uint64_t>(partRows_), 1, std::min(cores, kMaxParts)));
+
+    const std::string select = std::string("SELECT ") + kColumns + " FROM " + quoted_;
+    std::vector<std::string> sql;
+    if (parts == 1) {
+        sql.push_back(select + " ORDER BY rowid");
+    } else {
+        for (unsigned i = 0; i < parts; ++i) {
+            const auto bound = [&](unsigned k) {
+                return std::to_string(low + static_cast<int64_t>(span / parts * k));
+            };
+            std::string where = " WHERE rowid >= " + (i == 0 ? std::to_string(low) : bound(i));
+            if (i + 1 < parts)
+                where += " AND rowid < " + bound(i + 1);
+            sql.push_back(select + where + " ORDER BY rowid");
+        }
+    }
+    const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / parts, 1));
+    for (unsigned i = 0; i < parts; ++i)
+        parts_.push_back(std::make_unique<Part>(chunkBytes));
+    partsRead_ = static_cast<int>(parts);
+
+    // The first part is read by this connection, the others each by a connection of its own.
+    std::vector<char> read(parts, 0);
+    std::vector<std::exception_ptr> errors(parts);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < parts; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                Database own(db_.folder());
+                read[i] = readPart(own, sql[i], limit_ / parts, i, *parts_[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    try {
+        read[0] = readPart(db_, sql[0], limit_ / parts, 0, *parts_[0]);
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    if (std::find(read.begin(), read.end(), 0) != read.end())
+        return false;
+
+    mergeParts();
+    return true;
+}
+
+void WorkTableRows::mergeParts()
+{
+    // Each part is in order: the next row is the first of the part whose head comes first.
+    size_t total = 0;
+    for (const auto& p : parts_)
+        total += p->entries.size();
+    order_.reserve(total);
+    std::vector<size_t> head(parts_.size(), 0);
+    for (size_t n = 0; n < total; ++n) {
+        const Entry* first = nullptr;
+        size_t from = 0;
+        for (size_t i = 0; i < parts_.size(); ++i) {
+            const std::vector<Entry>& entries = parts_[i]->entries;
+            if (head[i] < entries.size() && (!first || before(entries[head[i]], *first))) {
+                first = &entries[head[i]];
+                from = i;
+            }
+        }
+        order_.push_back(first->where);
+        ++head[from];
+    }
+    for (const auto& p : parts_)
+        p->entries = std::vector<Entry>();
+}
+
+void WorkTableRows::decodeAt(size_t n, WorkRow& row) const
+{
+    const uint64_t where = order_[n];
+    decodeWorkRow(parts_[where >> kPartShift]->chunks.at(where & kInPart), row);
+}
+
+// Batches of rows read from their forms, handed from the thread that reads them to the caller.
+class WorkTableRows::Decoder {
+public:
+    explicit Decoder(const WorkTableRows& rows) : rows_(rows), thread_([this] { run(); }) {}
+
+    ~Decoder()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    const WorkRow* next()
+    {
+        if (at_ == current_.size()) {
+            std::unique_lock lock(mutex_);
+            if (!current_.empty())
+                free_.push_back(std::move(current_));
+            current_.clear();
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !ready_.empty() || done_; });
+            if (ready_.empty()) {
+                if (error_)
+                    std::rethrow_exception(error_);
+                return nullptr;
+            }
+            current_ = std::move(ready_.front());
+            ready_.pop_front();
+            changed_.notify_all();
+            at_ = 0;
+        }
+        return &current_[at_++];
+    }
+
+private:
+    static constexpr size_t kBatchRows = 512;
+    static constexpr size_t kBatchesAhead = 4;
+
+    void run()
+    {
+        try {
+            const size_t total = rows_.order_.size();
+            for (size_t n = 0; n < total;) {
+                std::vector<WorkRow> batch;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return stop_ || ready_.size() < kBatchesAhead; });
+                    if (stop_)
+                        break;
+                    if (!free_.empty()) {
+                        batch = std::move(free_.back());
+                        free_.pop_back();
+                    }
+                }
+                batch.resize(std::min(kBatchRows, total - n));
+                for (WorkRow& row : batch)
+                    rows_.decodeAt(n++, row);
+                {
+                    std::lock_guard lock(mutex_);
+                    ready_.push_back(std::move(batch));
+                }
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    const WorkTableRows& rows_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<WorkRow>> ready_;
+    std::vector<std::vector<WorkRow>> free_;
+    bool stop_ = false, done_ = false;
+    std::exception_ptr error_;
+    std::vector<WorkRow> current_;  // the batch the caller reads
+    size_t at_ = 0;
+    std::thread thread_;  // last: starts once the rest is there
+};
 
 void WorkTableRows::forgetMemory()
 {
-    entries_.clear();
-    entries_.shrink_to_fit();
-    chunks_.release();
+    decoder_.reset();
+    order_.clear();
+    order_.shrink_to_fit();
+    parts_.clear();
 }
 
-bool WorkTableRows::next(WorkRow& r)
+const WorkRow* WorkTableRows::next()
 {
     start();
     if (mode_ == Mode::Memory) {
-        if (at_ < entries_.size()) {
-            decodeWorkRow(chunks_.at(entries_[at_++].where), r);
-            return true;
+        if (decoder_) {
+            if (const WorkRow* row = decoder_->next())
+                return row;
+        } else if (at_ < order_.size()) {
+            decodeAt(at_++, row_);
+            return &row_;
         }
         forgetMemory();
         mode_ = Mode::Ended;
-        return false;
+        return nullptr;
     }
     if (mode_ == Mode::Ended)
-        return false;
+        return nullptr;
     if (!rows_.next()) {
         rows_ = Statement();
         mode_ = Mode::Ended;
-        return false;
+        return nullptr;
     }
-    readRow(rows_, r);
-    return true;
+    readRow(rows_, row_);
+    return &row_;
 }
 
 }  // namespace klv::calc

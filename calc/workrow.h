@@ -7,6 +7,7 @@
 #include "platform/store/statement.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +41,8 @@ class WorkRowSource {
 public:
     virtual ~WorkRowSource() = default;
     virtual int64_t count() = 0;
-    // Reads the next row into `row`, whose texts are used again; false after the last.
-    virtual bool next(WorkRow& row) = 0;
+    // The next row, valid until the next call; null after the last.
+    virtual const WorkRow* next() = 0;
 };
 
 // The compact form of a work row, in which a work table's rows wait in memory for their turn.
@@ -53,14 +54,20 @@ void decodeWorkRow(std::string_view in, WorkRow& row);
 // The rows of a work table of db. A table whose rows fit in memoryLimit bytes is read once in the
 // order written and sorted in memory; a larger one, or one that holds a date that is no text or a
 // start that is no whole number, is sorted by SQLite. Either way the order is SQLite's
-// ORDER BY DDATE, START, rowid.
+// ORDER BY DDATE, START, rowid. A table of at least twice partRows rows, read while db has no
+// transaction open, is read in parts side by side, each by a connection of its own, where the
+// machine has the cores for it.
 class WorkTableRows : public WorkRowSource {
 public:
-    WorkTableRows(Database& db, const std::string& table, size_t memoryLimit = size_t{32} << 20);
+    WorkTableRows(Database& db, const std::string& table, size_t memoryLimit = size_t{32} << 20,
+                  int64_t partRows = 25000);
+    ~WorkTableRows() override;
     int64_t count() override;
-    bool next(WorkRow& row) override;
+    const WorkRow* next() override;
     // True once the rows were sorted in memory.
     bool sortedInMemory() const { return inMemory_; }
+    // How many parts the rows were read in (1 where they were read as a whole).
+    int partsRead() const { return partsRead_; }
 
 private:
     enum class Mode { NotStarted, Memory, Sql, Ended };
@@ -71,21 +78,35 @@ private:
         int64_t start;
         uint64_t where;
     };
+    // The rows of one range of rowids, in their compact forms.
+    struct Part;
     // Reads the rows into memory, or else starts SQLite's sorting.
     void start();
     bool readIntoMemory();
+    // Reads the rows that sql gives into part; false where they are left to SQLite.
+    static bool readPart(Database& db, const std::string& sql, size_t limit, uint64_t partNumber, Part& part);
+    static bool before(const Entry& a, const Entry& b);
+    // The order of the rows from the parts, each in order.
+    void mergeParts();
+    // The row at place n of the order, read from its form.
+    void decodeAt(size_t n, WorkRow& row) const;
+    // Reads the forms ahead of the caller on a thread of its own.
+    class Decoder;
     void forgetMemory();
 
     Database& db_;
     std::string quoted_;
     size_t limit_;
+    int64_t partRows_;
     Statement rows_;
     Mode mode_ = Mode::NotStarted;
     bool inMemory_ = false;
-    RecordChunks chunks_;
-    std::vector<Entry> entries_;
+    int partsRead_ = 0;
+    std::vector<std::unique_ptr<Part>> parts_;
+    std::vector<uint64_t> order_;  // where each row's form lies, in the order the rows are given
     size_t at_ = 0;
-    std::string scratch_;
+    WorkRow row_;  // the row given last, where no decoder holds it
+    std::unique_ptr<Decoder> decoder_;  // goes before the forms it reads
 };
 
 }  // namespace klv::calc

@@ -120,10 +120,11 @@ public:
             std::sort(e.begin(), e.end(), before);
     }
     int64_t count() override { return static_cast<int64_t>(calls_.entries_.size()); }
-    bool next(WorkRow& row) override
+    const WorkRow* next() override
     {
         if (at_ >= calls_.entries_.size())
-            return false;
+            return nullptr;
+        WorkRow& row = row_;
         decode(calls_.chunks_.at(location(calls_.entries_[at_++].where)), d_);
         const bool separated = d_.flags & kSeparated;
         row.ext.assign(d_.t.ext);
@@ -157,13 +158,14 @@ public:
         row.data = d_.flags & kData;
         row.incoming = d_.flags & kIncoming;
         row.ring = d_.ring;
-        return true;
+        return &row;
     }
 
 private:
     ImportedCalls& calls_;
     size_t at_ = 0;
     Decoded d_;
+    WorkRow row_;
 };
 
 ImportedCalls::ImportedCalls(WorkTableWriter& table, size_t memoryLimit)

@@ -71,13 +71,14 @@ protected:
     static std::vector<std::string> read(klv::calc::WorkRowSource& rows)
     {
         std::vector<std::string> out;
-        klv::calc::WorkRow r;
-        while (rows.next(r))
+        while (const klv::calc::WorkRow* row = rows.next()) {
+            const klv::calc::WorkRow& r = *row;
             out.push_back(r.ext + "|" + r.dateText + "|" + (r.date ? r.date->toIso() : "-") + "|"
                           + std::to_string(r.start) + "|" + std::to_string(r.duration) + "|" + r.called + "|" + r.co
                           + "|" + std::to_string(r.pulses) + "|" + r.trf + "|" + r.pin + "|" + r.acc + "|" + r.official
                           + "|" + std::to_string(r.netValue) + "|" + r.extClass + "|" + r.out + "|" + r.nod + "|"
                           + std::to_string(r.data) + std::to_string(r.incoming) + "|" + std::to_string(r.ring));
+        }
         return out;
     }
 

@@ -1,6 +1,7 @@
 // A work table's rows reach the pricing in SQLite's order of date, start and rowid with the
 // values the table holds, whether they were sorted in memory or, past the memory limit or with
-// dates and starts of other kinds, by SQLite.
+// dates and starts of other kinds, by SQLite; and whether they were read as a whole or in parts
+// side by side.
 
 #include "calc/workrow.h"
 #include "dbstru/layouts.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -59,17 +61,18 @@ protected:
         tx.commit();
     }
 
-    std::vector<std::string> read(size_t memoryLimit, bool inMemory)
+    std::vector<std::string> read(size_t memoryLimit, bool inMemory, int64_t partRows = 25000, int* parts = nullptr)
     {
-        klv::calc::WorkTableRows rows(db, "munka.dbf", memoryLimit);
+        klv::calc::WorkTableRows rows(db, "munka.dbf", memoryLimit, partRows);
         const int64_t counted = rows.count();
         std::vector<std::string> out;
-        klv::calc::WorkRow r;
-        while (rows.next(r))
-            out.push_back(describe(r));
+        while (const klv::calc::WorkRow* r = rows.next())
+            out.push_back(describe(*r));
         EXPECT_EQ(rows.sortedInMemory(), inMemory);
         EXPECT_EQ(counted, static_cast<int64_t>(out.size()));
-        EXPECT_FALSE(rows.next(r)) << "the end stays the end";
+        EXPECT_EQ(rows.next(), nullptr) << "the end stays the end";
+        if (parts)
+            *parts = rows.partsRead();
         return out;
     }
 
@@ -138,3 +141,39 @@ TEST_F(WorkTableRowsTest, MemoryAndSqliteGiveTheSameRowsInTheSameOrder)
 }
 
 }  // namespace
+
+TEST_F(WorkTableRowsTest, PartsReadSideBySideGiveTheSameRowsAsAWhole)
+{
+    // Gaps in the rowids and rows of one moment across the parts' borders.
+    fill(6000);
+    db.exec("DELETE FROM \"munka.dbf\" WHERE rowid % 13 = 0 OR rowid BETWEEN 2000 AND 2600");
+    const std::vector<std::string> whole = read(size_t{32} << 20, true);
+    ASSERT_EQ(marks(whole), sqliteOrder());
+
+    const bool cores = std::thread::hardware_concurrency() > 1;
+    int parts = 0;
+    EXPECT_EQ(read(size_t{32} << 20, true, 1000, &parts), whole);
+    EXPECT_EQ(parts > 1, cores);
+    // Parts past the memory limit leave the whole to SQLite.
+    EXPECT_EQ(read(64 * 1024, false, 1000, &parts), whole);
+
+    // What the caller wrote in its open transaction is seen by its own connection only.
+    klv::Transaction tx(db);
+    db.exec("INSERT INTO \"munka.dbf\" (ACC, DDATE, START) VALUES ('new', '2024-02-01', 0)");
+    const std::vector<std::string> inTx = read(size_t{32} << 20, true, 1000, &parts);
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(inTx.size(), whole.size() + 1);
+    EXPECT_EQ(marks(inTx), sqliteOrder());
+}
+
+TEST_F(WorkTableRowsTest, ACallerThatStopsEarlyLeavesNothingRunning)
+{
+    fill(20000);
+    for (int taken : {0, 1, 700, 5000}) {
+        SCOPED_TRACE(taken);
+        klv::calc::WorkTableRows rows(db, "munka.dbf");
+        EXPECT_EQ(rows.count(), 20000);
+        for (int i = 0; i < taken; ++i)
+            ASSERT_NE(rows.next(), nullptr);
+    }
+}

@@ -602,6 +602,8 @@ std::string AttachedFolder::table(std::string_view name) const { return quoteIde
 
 // ---- transactions ---------------------------------------------------------------------------
 
+bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
 Transaction::Transaction(Database& db) : db_(db)
 {
     if (sqlite3_get_autocommit(db_.db_)) {

@@ -58,6 +58,9 @@ public:
 
     // The folder, ending in '/'.
     const std::string& folder() const { return folder_; }
+    // True while a transaction of this connection is open: what it wrote is not yet seen by the
+    // folder's other connections.
+    bool inTransaction() const;
 
     // How long a statement of a connection opened afterwards waits for another connection's
     // lock before it fails with "database is locked" (tests shorten it).
