@@ -127,7 +127,8 @@ std::string PadTwoDigits(std::string_view text)
 std::string DigitsOnly(std::string_view text)
 {
     std::string out;
-    for (char c : Trim(text))
+    out.reserve(text.size());
+    for (char c : text)
         if (c >= '0' && c <= '9')
             out += c;
     return out;

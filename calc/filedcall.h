@@ -12,14 +12,8 @@ class Statement;
 
 namespace klv::calc {
 
-struct FiledCall {
-    std::string ext, date, called, co, trf, pin, acc, area, official, extClass, out, nod, dk, zone;
-    int64_t start = 0, duration = 0, pulses = 0, ring = 0, chargeGroup = 0, callId = 0;
-    bool data = false, incoming = false;
-    double netValue = 0, connectionFee = 0;
-};
-
-// A call read back from its compact form; the texts point into that form.
+// A call as it is filed; the texts point into memory of the caller's (a priced row's, or the
+// compact form it was read back from).
 struct FiledCallView {
     std::string_view ext, date, called, co, trf, pin, acc, area, official, extClass, out, nod, dk, zone;
     int64_t start = 0, duration = 0, pulses = 0, ring = 0, chargeGroup = 0, callId = 0;
@@ -28,7 +22,7 @@ struct FiledCallView {
 };
 
 // Appends the compact form of a call bound for the monthly table numbered `target` to out.
-void encodeFiledCall(uint32_t target, const FiledCall& call, std::string& out);
+void encodeFiledCall(uint32_t target, const FiledCallView& call, std::string& out);
 // Reads a form that encodeFiledCall made; returns its table number. Throws std::runtime_error
 // on a damaged form.
 uint32_t decodeFiledCall(std::string_view in, FiledCallView& call);

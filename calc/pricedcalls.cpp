@@ -29,7 +29,7 @@ uint32_t PricedCalls::target(const std::string& table)
     return static_cast<uint32_t>(targets_.size() - 1);
 }
 
-void PricedCalls::add(uint32_t target, const FiledCall& call)
+void PricedCalls::add(uint32_t target, const FiledCallView& call)
 {
     scratch_.clear();
     encodeFiledCall(target, call, scratch_);

@@ -27,7 +27,7 @@ public:
     uint32_t target(const std::string& table);
     const std::vector<std::string>& targets() const { return targets_; }
 
-    void add(uint32_t target, const FiledCall& call);
+    void add(uint32_t target, const FiledCallView& call);
     // Every call in the order added, with the number of its monthly table. A call's texts lie in
     // memory that stays until the end, except those of a call from the scratch table: theirs go
     // once letGo has been called, after the last call of their chunk.

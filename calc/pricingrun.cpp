@@ -113,7 +113,6 @@ private:
     int64_t siteNode_ = -1;
 
     std::optional<PricedCalls> priced_;
-    FiledCall filed_;
     std::set<std::string> touched_;
     uint32_t lastTarget_ = 0;
     int lastTableKey_ = -1;
@@ -355,8 +354,9 @@ void PricingRunner::priceRow(const WorkRow& row)
     // The row as it will be filed. The work table is read in date order: the month changes
     // rarely, so its table name is worked out once per month and direction.
     const uint32_t target = monthTable(row.incoming, date);
-    FiledCall& f = filed_;
-    f.ext = row.incoming ? Trim(row.ext) : st.extension;
+    // Its texts are those of the row and of the state, where they are, until it is stored.
+    FiledCallView f;
+    f.ext = st.extension;  // of an incoming call: its trimmed EXT
     f.date = row.dateText;
     f.start = row.start;
     f.duration = row.duration;
@@ -377,7 +377,7 @@ void PricingRunner::priceRow(const WorkRow& row)
     if (row.incoming) {
         f.official = "I";
         f.netValue = 0;
-        f.dk.clear();
+        f.dk = {};
         f.chargeGroup = 0;
         f.zone = "0";
         f.connectionFee = 0;

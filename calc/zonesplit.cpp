@@ -23,16 +23,24 @@ void loadYear(int year, HolidayDays& days, const HolidayLoader& load, const Calc
 
 }  // namespace
 
-ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date date, int year, HolidayDays days,
-                     const HolidayLoader& load, const CalcLogWriter& log)
+ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date date, int year,
+                     const HolidayDays& heldDays, const HolidayLoader& load, const CalcLogWriter& log)
 {
+    // The calendar held, or a copy that another year's calendar is loaded into.
+    const HolidayDays* days = &heldDays;
+    HolidayDays otherYear{};
+    auto changeYear = [&](int to) {
+        otherYear = *days;
+        loadYear(to, otherYear, load, log);
+        days = &otherYear;
+    };
     std::array<int64_t, 48> counts{};
     ZoneCounts result{};
     if (unitLen < 1)
         return result;
     int currentYear = year;
     if (currentYear != date.year) {
-        loadYear(date.year, days, load, log);
+        changeYear(date.year);
         currentYear = date.year;
     }
 
@@ -46,7 +54,7 @@ ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date 
             end -= daysOn * 86400;
             date = date.addDays(daysOn);
             if (date.year != currentYear) {
-                loadYear(date.year, days, load, log);
+                changeYear(date.year);
                 currentYear = date.year;
             }
         }
@@ -55,7 +63,7 @@ ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date 
         const int64_t hourEnd = (hour + 1) * 3600;
         const int64_t segmentEnd = std::min(end, hourEnd);
         const int64_t units = (segmentEnd - t + unitLen - 1) / unitLen;
-        counts[static_cast<size_t>(isHoliday(days, date) ? 24 + hour : hour)] += units;
+        counts[static_cast<size_t>(isHoliday(*days, date) ? 24 + hour : hour)] += units;
         t += units * unitLen;
     }
     for (size_t i = 0; i < counts.size(); ++i)

@@ -426,9 +426,12 @@ TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)
     klv::calc::PricedCalls calls(db, 64);  // a chunk of 64 bytes holds one call
     const uint32_t out = calls.target("TO240300.dbf"), in = calls.target("TI240300.dbf");
     EXPECT_EQ(calls.target("TO240300.dbf"), out);
+    std::vector<std::string> exts;
+    for (int i = 0; i < 5; ++i)
+        exts.push_back(std::to_string(i));
     for (int i = 0; i < 5; ++i) {
-        klv::calc::FiledCall c;
-        c.ext = std::to_string(i);
+        klv::calc::FiledCallView c;
+        c.ext = exts[static_cast<size_t>(i)];
         c.area = "hely ";  // a blank at the end of a text survives the scratch table
         c.netValue = i + 0.25;
         c.incoming = i % 2;
@@ -458,20 +461,22 @@ TEST(FiledCallInserter, EachTableGetsItsRowsInOrderWithTheirBlanks)
             dat.exec(klv::layouts::createTableSql(table, klv::layouts::kCallRecord));
     }
     // Six calls in a row share their blanks, in all eight ways EXT, PIN and ACC can be blank.
-    std::vector<klv::calc::FiledCall> calls(60);
+    std::vector<klv::calc::FiledCallView> calls(60);
+    std::vector<std::string> texts;  // the calls' texts
+    texts.reserve(3 * calls.size());
     Rows expected[2];
     for (int i = 0; i < 60; ++i) {
         const int blanks = i / 6;
-        klv::calc::FiledCall& c = calls[static_cast<size_t>(i)];
-        c.ext = blanks & 1 ? "" : "e" + std::to_string(i);
-        c.pin = blanks & 2 ? "   " : "p" + std::to_string(i);
+        klv::calc::FiledCallView& c = calls[static_cast<size_t>(i)];
+        c.ext = texts.emplace_back(blanks & 1 ? "" : "e" + std::to_string(i));
+        c.pin = texts.emplace_back(blanks & 2 ? "   " : "p" + std::to_string(i));
         c.acc = blanks & 4 ? "" : "a";
-        c.called = "c" + std::to_string(i);
+        c.called = texts.emplace_back("c" + std::to_string(i));
         c.area = "a place longer than sixteen";
         c.start = i;
         c.netValue = i / 4.0;
-        expected[i % 3 == 2].push_back({blanks & 1 ? "NULL" : c.ext, blanks & 2 ? "NULL" : c.pin,
-                                        blanks & 4 ? "NULL" : "a", c.called, "a place longer t", std::to_string(i),
+        expected[i % 3 == 2].push_back({blanks & 1 ? "NULL" : std::string(c.ext), blanks & 2 ? "NULL" : std::string(c.pin),
+                                        blanks & 4 ? "NULL" : "a", std::string(c.called), "a place longer t", std::to_string(i),
                                         klv::Value(i / 4.0).toString()});
     }
     klv::Database db(dir.path());
