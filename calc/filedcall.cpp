@@ -10,7 +10,7 @@ void encodeFiledCall(uint32_t target, const FiledCallView& c, std::string& out)
     RecordBytesWriter w(out);
     w.unsignedNumber(target);
     for (const std::string_view* s : {&c.ext, &c.date, &c.called, &c.co, &c.trf, &c.pin, &c.acc, &c.area, &c.official,
-                                 &c.extClass, &c.out, &c.nod, &c.dk, &c.zone})
+                                      &c.extClass, &c.out, &c.nod, &c.dk, &c.zone})
         w.text(*s);
     for (int64_t v : {c.start, c.duration, c.pulses, c.ring, c.chargeGroup, c.callId})
         w.number(v);

@@ -4,10 +4,10 @@
 #include "platform/store/database.h"
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -102,7 +102,6 @@ bool dateKey(std::string_view text, uint64_t& high, uint64_t& low)
     }
     return true;
 }
-
 
 // Tables of at least this many rows have their forms read ahead.
 constexpr size_t kDecodeAheadRows = 4096;
@@ -261,9 +260,7 @@ bool WorkTableRows::readIntoMemory()
         sql.push_back(select + " ORDER BY rowid");
     } else {
         for (unsigned i = 0; i < parts; ++i) {
-            const auto bound = [&](unsigned k) {
-                return std::to_string(low + static_cast<int64_t>(span / parts * k));
-            };
+            const auto bound = [&](unsigned k) { return std::to_string(low + static_cast<int64_t>(span / parts * k)); };
             std::string where = " WHERE rowid >= " + (i == 0 ? std::to_string(low) : bound(i));
             if (i + 1 < parts)
                 where += " AND rowid < " + bound(i + 1);

@@ -105,7 +105,7 @@ private:
     std::vector<std::unique_ptr<Part>> parts_;
     std::vector<uint64_t> order_;  // where each row's form lies, in the order the rows are given
     size_t at_ = 0;
-    WorkRow row_;  // the row given last, where no decoder holds it
+    WorkRow row_;                       // the row given last, where no decoder holds it
     std::unique_ptr<Decoder> decoder_;  // goes before the forms it reads
 };
 

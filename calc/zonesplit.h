@@ -22,7 +22,7 @@ using HolidayLoader = std::function<void(int year, HolidayDays& days)>;
 // through load as the call reaches it; a load error is logged ("(CalcTZons-GetHoliday) Ev: ...")
 // and the split goes on with the calendar held. A start beyond the day rolls over whole days, so
 // every unit lands in one of the 48 positions.
-ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date date, int year,
-                     const HolidayDays& days, const HolidayLoader& load, const CalcLogWriter& log);
+ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date date, int year, const HolidayDays& days,
+                     const HolidayLoader& load, const CalcLogWriter& log);
 
 }  // namespace klv::calc

@@ -475,8 +475,9 @@ TEST(FiledCallInserter, EachTableGetsItsRowsInOrderWithTheirBlanks)
         c.area = "a place longer than sixteen";
         c.start = i;
         c.netValue = i / 4.0;
-        expected[i % 3 == 2].push_back({blanks & 1 ? "NULL" : std::string(c.ext), blanks & 2 ? "NULL" : std::string(c.pin),
-                                        blanks & 4 ? "NULL" : "a", std::string(c.called), "a place longer t", std::to_string(i),
+        expected[i % 3 == 2].push_back({blanks & 1 ? "NULL" : std::string(c.ext),
+                                        blanks & 2 ? "NULL" : std::string(c.pin), blanks & 4 ? "NULL" : "a",
+                                        std::string(c.called), "a place longer t", std::to_string(i),
                                         klv::Value(i / 4.0).toString()});
     }
     klv::Database db(dir.path());
