@@ -198,7 +198,7 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
         if (hasFirstZone)
             price += static_cast<double>(tv->firstPeriodSeconds) * tv->i[static_cast<size_t>(firstZone)];
         for (size_t b = 0; b < 48; ++b)
-            if (isDigit(zones[b]))
+            if (counts[b] != 0 && isDigit(zones[b]))
                 price += counts[b] * tv->i[static_cast<size_t>(zones[b] - '0')];
         if (hasFirstZone) {
             connectionFee = tv->a[static_cast<size_t>(firstZone)];

@@ -43,7 +43,7 @@ void TariffData::load(Database& db)
         while (st.next()) {
             const std::string code = keyText(st.field(0));
             if (!code.empty())  // packages without a dial-in code are never chosen by prefix
-                szolg_.emplace(code, st.field(1).integer());
+                addServicePackage(code, st.field(1).integer());
         }
     }
     {
@@ -107,6 +107,9 @@ void TariffData::addCity(const std::string& code, const std::string& name)
 
 std::optional<int64_t> TariffData::servicePackage(std::string_view code) const
 {
+    // Most numbers start with no service code's first digit.
+    if (code.empty() || !serviceFirst_[static_cast<unsigned char>(code[0])])
+        return std::nullopt;
     auto it = szolg_.find(code);
     return it == szolg_.end() ? std::nullopt : std::optional<int64_t>(it->second);
 }

@@ -63,7 +63,12 @@ public:
     size_t cityCodeLength() const { return cityCodeLength_; }
 
     // For fixtures that build the model in memory.
-    void addServicePackage(const std::string& code, int64_t package) { szolg_.emplace(code, package); }
+    void addServicePackage(const std::string& code, int64_t package)
+    {
+        if (!code.empty())
+            serviceFirst_[static_cast<unsigned char>(code[0])] = true;
+        szolg_.emplace(code, package);
+    }
     void addCode(const std::string& code, int64_t place) { kodok_.emplace(code, place); }
     void addPackagePlace(int64_t place, int64_t package, PackagePlace p)
     {
@@ -86,6 +91,7 @@ private:
     static uint64_t key(int64_t a, int64_t b) { return (static_cast<uint64_t>(a) << 32) ^ static_cast<uint32_t>(b); }
 
     StringMap<int64_t> szolg_;
+    std::array<bool, 256> serviceFirst_{};  // the first bytes of the service codes
     StringMap<int64_t> kodok_;
     std::unordered_map<uint64_t, PackagePlace> csomag_;
     std::unordered_map<int64_t, std::string> helynev_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace klv::calc {
@@ -28,11 +29,11 @@ ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date 
 {
     // The calendar held, or a copy that another year's calendar is loaded into.
     const HolidayDays* days = &heldDays;
-    HolidayDays otherYear{};
+    std::optional<HolidayDays> otherYear;
     auto changeYear = [&](int to) {
         otherYear = *days;
-        loadYear(to, otherYear, load, log);
-        days = &otherYear;
+        loadYear(to, *otherYear, load, log);
+        days = &*otherYear;
     };
     std::array<int64_t, 48> counts{};
     ZoneCounts result{};
