@@ -3,6 +3,8 @@
 #include "calc/recordbytes.h"
 #include "platform/store/statement.h"
 
+#include <iterator>
+
 namespace klv::calc {
 
 void encodeFiledCall(uint32_t target, const FiledCallView& c, std::string& out)
@@ -46,45 +48,44 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 
 int bindFiledCall(Statement& st, const FiledCallView& c, int first, uint32_t nullColumns)
 {
-    int p = first;
-    int k = 0;
-    auto text = [&](std::string_view v) {
-        if (!(nullColumns >> k++ & 1u))
-            st.bindTextInPlace(p++, v);
+    // The call's 24 columns in their order; those in nullColumns are left out.
+    const BindArg all[] = {
+        BindArg::ofText(c.ext),
+        BindArg::ofText(c.date),
+        BindArg::ofInteger(c.start),
+        BindArg::ofInteger(c.duration),
+        BindArg::ofText(c.called),
+        BindArg::ofText(c.co),
+        BindArg::ofInteger(c.pulses),
+        BindArg::ofText(c.trf),
+        BindArg::ofText(c.pin),
+        BindArg::ofText(c.acc),
+        BindArg::ofText(c.area),
+        BindArg::ofText(c.official),
+        BindArg::ofReal(c.netValue),
+        BindArg::ofText(c.extClass),
+        BindArg::ofText(c.out),
+        BindArg::ofText(c.nod),
+        BindArg::ofText(c.dk),
+        BindArg::ofInteger(c.data ? 1 : 0),
+        BindArg::ofInteger(c.incoming ? 1 : 0),
+        BindArg::ofInteger(c.ring),
+        BindArg::ofInteger(c.chargeGroup),
+        BindArg::ofText(c.zone),
+        BindArg::ofReal(c.connectionFee),
+        BindArg::ofInteger(c.callId),
     };
-    auto number = [&](int64_t v) {
-        if (!(nullColumns >> k++ & 1u))
-            st.bindInt(p++, v);
-    };
-    auto real = [&](double v) {
-        if (!(nullColumns >> k++ & 1u))
-            st.bindReal(p++, v);
-    };
-    text(c.ext);
-    text(c.date);
-    number(c.start);
-    number(c.duration);
-    text(c.called);
-    text(c.co);
-    number(c.pulses);
-    text(c.trf);
-    text(c.pin);
-    text(c.acc);
-    text(c.area);
-    text(c.official);
-    real(c.netValue);
-    text(c.extClass);
-    text(c.out);
-    text(c.nod);
-    text(c.dk);
-    number(c.data ? 1 : 0);
-    number(c.incoming ? 1 : 0);
-    number(c.ring);
-    number(c.chargeGroup);
-    text(c.zone);
-    real(c.connectionFee);
-    number(c.callId);
-    return p;
+    if (nullColumns == 0) {
+        st.bindValues(first, all, std::size(all));
+        return first + static_cast<int>(std::size(all));
+    }
+    BindArg bound[std::size(all)];
+    size_t n = 0;
+    for (size_t k = 0; k < std::size(all); ++k)
+        if (!(nullColumns >> k & 1u))
+            bound[n++] = all[k];
+    st.bindValues(first, bound, n);
+    return first + static_cast<int>(n);
 }
 
 uint32_t blankTextColumns(const FiledCallView& c)

@@ -204,6 +204,39 @@ Statement& Statement::bind(std::string_view name, const Value& value)
     return *this;
 }
 
+void Statement::bindValues(int first, const BindArg* args, size_t count)
+{
+    sqlite3_stmt* s = stmt();
+    const std::vector<int>& widths = p_->widthByParam;
+    int position = first;
+    for (const BindArg* a = args; a != args + count; ++a, ++position) {
+        int rc = SQLITE_OK;
+        switch (a->kind) {
+        case BindArg::Kind::Null:
+            rc = sqlite3_bind_null(s, position);
+            break;
+        case BindArg::Kind::Integer:
+            rc = sqlite3_bind_int64(s, position, a->integer);
+            break;
+        case BindArg::Kind::Real:
+            rc = sqlite3_bind_double(s, position, a->real);
+            break;
+        case BindArg::Kind::Text: {
+            std::string_view text = a->text;
+            if (p_->writes) {
+                const int width = position > 0 && position < static_cast<int>(widths.size()) ? widths[position] : 0;
+                text = cleanColumnText(text, width);
+            }
+            rc = p_->writes && text.empty()
+                ? sqlite3_bind_null(s, position)
+                : sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            break;
+        }
+        }
+        check(s, rc);
+    }
+}
+
 Statement& Statement::bindInt(int position, int64_t v)
 {
     sqlite3_stmt* s = stmt();

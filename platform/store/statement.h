@@ -3,6 +3,7 @@
 
 #include "platform/store/value.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,19 @@ private:
     int index_ = -1;
 };
 
+// One value for Statement::bindValues: a text (bound in place), a whole number, a real or NULL.
+struct BindArg {
+    enum class Kind : uint8_t { Null, Text, Integer, Real };
+    Kind kind = Kind::Null;
+    std::string_view text;
+    int64_t integer = 0;
+    double real = 0;
+
+    static BindArg ofText(std::string_view t) { return {Kind::Text, t, 0, 0}; }
+    static BindArg ofInteger(int64_t v) { return {Kind::Integer, {}, v, 0}; }
+    static BindArg ofReal(double v) { return {Kind::Real, {}, 0, v}; }
+};
+
 class Statement {
 public:
     Statement() = default;
@@ -70,6 +84,9 @@ public:
     Statement& bindReal(int position, double v);
     Statement& bindNull(int position);
     Statement& bindAll(const Params& params);
+    // Binds count values to the positions from first on, texts as bindTextInPlace binds them:
+    // for loops that bind many values of many rows.
+    void bindValues(int first, const BindArg* args, size_t count);
     int parameterIndex(std::string_view name) const;  // 0 when the statement has no such parameter
 
     // Steps to the next row; false at the end.
