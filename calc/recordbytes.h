@@ -3,6 +3,7 @@
 // numbers as variable-length integers, texts with their length in front, reals as their eight
 // bytes. A form is read back only by the program that wrote it, in the same order.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -11,35 +12,57 @@
 
 namespace klv::calc {
 
+// Appends one form to out. It writes into room it makes ahead at the end of out, and cuts out to
+// what it wrote when it goes: out holds the form once the writer is gone.
 class RecordBytesWriter {
 public:
-    explicit RecordBytesWriter(std::string& out) : out_(out) {}
+    explicit RecordBytesWriter(std::string& out) : out_(out), used_(out.size()) {}
+    ~RecordBytesWriter() { out_.resize(used_); }
+    RecordBytesWriter(const RecordBytesWriter&) = delete;
+    RecordBytesWriter& operator=(const RecordBytesWriter&) = delete;
 
     void unsignedNumber(uint64_t v)
     {
+        char* p = room(10);
+        size_t n = 0;
         while (v >= 0x80) {
-            out_ += static_cast<char>((v & 0x7f) | 0x80);
+            p[n++] = static_cast<char>((v & 0x7f) | 0x80);
             v >>= 7;
         }
-        out_ += static_cast<char>(v);
+        p[n++] = static_cast<char>(v);
+        used_ += n;
     }
     // Small negative numbers stay short too.
     void number(int64_t v) { unsignedNumber((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
     void text(std::string_view s)
     {
         unsignedNumber(s.size());
-        out_.append(s.data(), s.size());
+        if (!s.empty())
+            std::memcpy(room(s.size()), s.data(), s.size());
+        used_ += s.size();
     }
     void real(double d)
     {
-        char b[sizeof d];
-        std::memcpy(b, &d, sizeof d);
-        out_.append(b, sizeof b);
+        std::memcpy(room(sizeof d), &d, sizeof d);
+        used_ += sizeof d;
     }
-    void byte(uint8_t b) { out_ += static_cast<char>(b); }
+    void byte(uint8_t b)
+    {
+        *room(1) = static_cast<char>(b);
+        ++used_;
+    }
 
 private:
+    // Room for n more bytes after those written.
+    char* room(size_t n)
+    {
+        if (out_.size() - used_ < n)
+            out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+        return out_.data() + used_;
+    }
+
     std::string& out_;
+    size_t used_;
 };
 
 class RecordBytesReader {

@@ -4,10 +4,12 @@
 #include "platform/store/database.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -105,8 +107,10 @@ bool dateKey(std::string_view text, uint64_t& high, uint64_t& low)
 
 // Tables of at least this many rows have their forms read ahead.
 constexpr size_t kDecodeAheadRows = 4096;
-// Parts side by side: never more than this many, each of at least partRows rows.
-constexpr unsigned kMaxParts = 4;
+// Readers side by side: never more than this many, each for at least partRows rows; each reader
+// reads parts of the table until none is left.
+constexpr unsigned kMaxReaders = 4;
+constexpr unsigned kPartsPerReader = 4;
 // A form's place: the part in the top byte, its place in the part's chunks below.
 constexpr int kPartShift = 56;
 constexpr uint64_t kInPart = (uint64_t{1} << kPartShift) - 1;
@@ -193,11 +197,14 @@ void WorkTableRows::start()
     }
 }
 
-bool WorkTableRows::readPart(Database& db, const std::string& sql, size_t limit, uint64_t partNumber, Part& part)
+bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, size_t limit, uint64_t partNumber,
+                             Part& part) const
 {
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
-    Statement st = db.prepare(sql);
+    Statement st = db.prepare(std::string("SELECT ") + kColumns + " FROM " + quoted_
+                              + " WHERE rowid BETWEEN :first AND :last ORDER BY rowid");
+    st.bind("first", first).bind("last", last);
     // The fields once: each reads the current row of the statement.
     std::vector<Field> f;
     for (int i = 0; i < 18; ++i)
@@ -239,8 +246,9 @@ bool WorkTableRows::before(const Entry& a, const Entry& b)
 
 bool WorkTableRows::readIntoMemory()
 {
-    // The range of rowids, cut into parts of about equal spans. What the caller wrote in an open
-    // transaction is seen by its own connection only: then the table is read as a whole.
+    // The range of rowids, cut into parts of about equal spans, more parts than readers, so that
+    // a reader that is done early takes the next. What the caller wrote in an open transaction is
+    // seen by its own connection only: then the table is read as a whole.
     int64_t low = 0, high = -1;
     if (!db_.inTransaction()) {
         Statement range = db_.prepare("SELECT MIN(rowid), MAX(rowid) FROM " + quoted_);
@@ -251,51 +259,52 @@ bool WorkTableRows::readIntoMemory()
     }
     const uint64_t span = high >= low ? static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1 : 0;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned parts = static_cast<unsigned>(
-        std::clamp<uint64_t>(span / static_cast<uint64_t>(partRows_), 1, std::min(cores, kMaxParts)));
-
-    const std::string select = std::string("SELECT ") + kColumns + " FROM " + quoted_;
-    std::vector<std::string> sql;
-    if (parts == 1) {
-        sql.push_back(select + " ORDER BY rowid");
-    } else {
-        for (unsigned i = 0; i < parts; ++i) {
-            const auto bound = [&](unsigned k) { return std::to_string(low + static_cast<int64_t>(span / parts * k)); };
-            std::string where = " WHERE rowid >= " + (i == 0 ? std::to_string(low) : bound(i));
-            if (i + 1 < parts)
-                where += " AND rowid < " + bound(i + 1);
-            sql.push_back(select + where + " ORDER BY rowid");
-        }
+    const unsigned readers = static_cast<unsigned>(
+        std::clamp<uint64_t>(span / static_cast<uint64_t>(partRows_), 1, std::min(cores, kMaxReaders)));
+    const unsigned parts = readers == 1 ? 1 : readers * kPartsPerReader;
+    std::vector<std::pair<int64_t, int64_t>> bounds;  // first and last rowid of each part
+    for (unsigned i = 0; i < parts; ++i) {
+        const auto from = [&](unsigned k) { return low + static_cast<int64_t>(span / parts * k); };
+        bounds.emplace_back(i == 0 ? std::numeric_limits<int64_t>::min() : from(i),
+                            i + 1 == parts ? std::numeric_limits<int64_t>::max() : from(i + 1) - 1);
     }
     const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / parts, 1));
     for (unsigned i = 0; i < parts; ++i)
         parts_.push_back(std::make_unique<Part>(chunkBytes));
     partsRead_ = static_cast<int>(parts);
 
-    // The first part is read by this connection, the others each by a connection of its own.
-    std::vector<char> read(parts, 0);
-    std::vector<std::exception_ptr> errors(parts);
+    // The first reader is this connection, the others each a connection of its own.
+    std::atomic<unsigned> nextPart{0};
+    std::atomic<bool> leftToSqlite{false};
+    std::vector<std::exception_ptr> errors(readers);
+    auto readParts = [&](Database& db) {
+        for (unsigned i; !leftToSqlite && (i = nextPart++) < parts;)
+            if (!readPart(db, bounds[i].first, bounds[i].second, limit_ / parts, i, *parts_[i]))
+                leftToSqlite = true;
+    };
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < parts; ++i)
-        threads.emplace_back([&, i] {
+    for (unsigned r = 1; r < readers; ++r)
+        threads.emplace_back([&, r] {
             try {
                 Database own(db_.folder());
-                read[i] = readPart(own, sql[i], limit_ / parts, i, *parts_[i]);
+                readParts(own);
             } catch (...) {
-                errors[i] = std::current_exception();
+                errors[r] = std::current_exception();
+                leftToSqlite = true;
             }
         });
     try {
-        read[0] = readPart(db_, sql[0], limit_ / parts, 0, *parts_[0]);
+        readParts(db_);
     } catch (...) {
         errors[0] = std::current_exception();
+        leftToSqlite = true;
     }
     for (std::thread& t : threads)
         t.join();
     for (const std::exception_ptr& e : errors)
         if (e)
             std::rethrow_exception(e);
-    if (std::find(read.begin(), read.end(), 0) != read.end())
+    if (leftToSqlite)
         return false;
 
     mergeParts();
@@ -304,24 +313,28 @@ bool WorkTableRows::readIntoMemory()
 
 void WorkTableRows::mergeParts()
 {
-    // Each part is in order: the next row is the first of the part whose head comes first.
+    // Each part is in order: the next row is the head that comes first of the parts' heads.
     size_t total = 0;
     for (const auto& p : parts_)
         total += p->entries.size();
     order_.reserve(total);
     std::vector<size_t> head(parts_.size(), 0);
-    for (size_t n = 0; n < total; ++n) {
-        const Entry* first = nullptr;
-        size_t from = 0;
-        for (size_t i = 0; i < parts_.size(); ++i) {
-            const std::vector<Entry>& entries = parts_[i]->entries;
-            if (head[i] < entries.size() && (!first || before(entries[head[i]], *first))) {
-                first = &entries[head[i]];
-                from = i;
-            }
-        }
-        order_.push_back(first->where);
-        ++head[from];
+    auto headOf = [&](size_t part) -> const Entry& { return parts_[part]->entries[head[part]]; };
+    // A heap of the parts with rows left, the part whose head comes first on top.
+    auto later = [&](size_t a, size_t b) { return before(headOf(b), headOf(a)); };
+    std::vector<size_t> heap;
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (!parts_[i]->entries.empty())
+            heap.push_back(i);
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const size_t part = heap.back();
+        order_.push_back(headOf(part).where);
+        if (++head[part] < parts_[part]->entries.size())
+            std::push_heap(heap.begin(), heap.end(), later);
+        else
+            heap.pop_back();
     }
     for (const auto& p : parts_)
         p->entries = std::vector<Entry>();

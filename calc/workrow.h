@@ -66,7 +66,7 @@ public:
     const WorkRow* next() override;
     // True once the rows were sorted in memory.
     bool sortedInMemory() const { return inMemory_; }
-    // How many parts the rows were read in (1 where they were read as a whole).
+    // How many parts the rows were read in (1 where they were read as a whole by one reader).
     int partsRead() const { return partsRead_; }
 
 private:
@@ -83,8 +83,8 @@ private:
     // Reads the rows into memory, or else starts SQLite's sorting.
     void start();
     bool readIntoMemory();
-    // Reads the rows that sql gives into part; false where they are left to SQLite.
-    static bool readPart(Database& db, const std::string& sql, size_t limit, uint64_t partNumber, Part& part);
+    // Reads the rows from rowid first to last into part; false where they are left to SQLite.
+    bool readPart(Database& db, int64_t first, int64_t last, size_t limit, uint64_t partNumber, Part& part) const;
     static bool before(const Entry& a, const Entry& b);
     // The order of the rows from the parts, each in order.
     void mergeParts();
