@@ -162,12 +162,36 @@ struct WorkTableRows::Part {
     std::vector<Entry> entries;
 };
 
+// The readers that read the parts of a table side by side, each on a connection of its own.
+struct WorkTableRows::Reading {
+    std::vector<std::pair<int64_t, int64_t>> bounds;  // first and last rowid of each part
+    std::atomic<unsigned> nextPart{0};
+    std::atomic<bool> stop{false};  // a part is left to SQLite, a reader failed, or nobody waits
+    std::vector<std::exception_ptr> errors;
+    std::vector<std::thread> threads;
+
+    ~Reading() { join(); }
+    void join()
+    {
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
+    }
+};
+
 WorkTableRows::WorkTableRows(Database& db, const std::string& table, size_t memoryLimit, int64_t partRows)
     : db_(db), quoted_(quoteIdent(table)), limit_(memoryLimit), partRows_(std::max<int64_t>(partRows, 1))
 {
 }
 
-WorkTableRows::~WorkTableRows() = default;
+WorkTableRows::~WorkTableRows()
+{
+    // Readers still at work end with their part; the forms go once they are done.
+    decoder_.reset();
+    if (reading_)
+        reading_->stop = true;
+    reading_.reset();
+}
 
 int64_t WorkTableRows::count()
 {
@@ -244,11 +268,13 @@ bool WorkTableRows::before(const Entry& a, const Entry& b)
     return a.where < b.where;
 }
 
-bool WorkTableRows::readIntoMemory()
+void WorkTableRows::readAhead()
 {
+    if (mode_ != Mode::NotStarted || reading_)
+        return;
     // The range of rowids, cut into parts of about equal spans, more parts than readers, so that
     // a reader that is done early takes the next. What the caller wrote in an open transaction is
-    // seen by its own connection only: then the table is read as a whole.
+    // seen by its own connection only: then the table is read as a whole, by that connection.
     int64_t low = 0, high = -1;
     if (!db_.inTransaction()) {
         Statement range = db_.prepare("SELECT MIN(rowid), MAX(rowid) FROM " + quoted_);
@@ -262,51 +288,53 @@ bool WorkTableRows::readIntoMemory()
     const unsigned readers = static_cast<unsigned>(
         std::clamp<uint64_t>(span / static_cast<uint64_t>(partRows_), 1, std::min(cores, kMaxReaders)));
     const unsigned parts = readers == 1 ? 1 : readers * kPartsPerReader;
-    std::vector<std::pair<int64_t, int64_t>> bounds;  // first and last rowid of each part
+    reading_ = std::make_unique<Reading>();
     for (unsigned i = 0; i < parts; ++i) {
         const auto from = [&](unsigned k) { return low + static_cast<int64_t>(span / parts * k); };
-        bounds.emplace_back(i == 0 ? std::numeric_limits<int64_t>::min() : from(i),
-                            i + 1 == parts ? std::numeric_limits<int64_t>::max() : from(i + 1) - 1);
+        reading_->bounds.emplace_back(i == 0 ? std::numeric_limits<int64_t>::min() : from(i),
+                                      i + 1 == parts ? std::numeric_limits<int64_t>::max() : from(i + 1) - 1);
     }
     const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / parts, 1));
     for (unsigned i = 0; i < parts; ++i)
         parts_.push_back(std::make_unique<Part>(chunkBytes));
     partsRead_ = static_cast<int>(parts);
-
-    // The first reader is this connection, the others each a connection of its own.
-    std::atomic<unsigned> nextPart{0};
-    std::atomic<bool> leftToSqlite{false};
-    std::vector<std::exception_ptr> errors(readers);
-    auto readParts = [&](Database& db) {
-        for (unsigned i; !leftToSqlite && (i = nextPart++) < parts;)
-            if (!readPart(db, bounds[i].first, bounds[i].second, limit_ / parts, i, *parts_[i]))
-                leftToSqlite = true;
-    };
-    std::vector<std::thread> threads;
-    for (unsigned r = 1; r < readers; ++r)
-        threads.emplace_back([&, r] {
+    if (readers == 1)
+        return;  // read by this connection when the rows are asked for
+    reading_->errors.resize(readers);
+    for (unsigned r = 0; r < readers; ++r)
+        reading_->threads.emplace_back([this, r] {
             try {
                 Database own(db_.folder());
                 readParts(own);
             } catch (...) {
-                errors[r] = std::current_exception();
-                leftToSqlite = true;
+                reading_->errors[r] = std::current_exception();
+                reading_->stop = true;
             }
         });
-    try {
+}
+
+void WorkTableRows::readParts(Database& db)
+{
+    Reading& rd = *reading_;
+    const size_t limit = limit_ / rd.bounds.size();
+    for (unsigned i; !rd.stop && (i = rd.nextPart++) < rd.bounds.size();)
+        if (!readPart(db, rd.bounds[i].first, rd.bounds[i].second, limit, i, *parts_[i]))
+            rd.stop = true;
+}
+
+bool WorkTableRows::readIntoMemory()
+{
+    readAhead();
+    if (reading_->threads.empty())
         readParts(db_);
-    } catch (...) {
-        errors[0] = std::current_exception();
-        leftToSqlite = true;
-    }
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& e : errors)
+    reading_->join();
+    // Stopped early: by a part left to SQLite, or by a reader's error, which is the caller's.
+    const std::unique_ptr<Reading> done = std::move(reading_);
+    for (const std::exception_ptr& e : done->errors)
         if (e)
             std::rethrow_exception(e);
-    if (leftToSqlite)
+    if (done->stop)
         return false;
-
     mergeParts();
     return true;
 }

@@ -62,6 +62,9 @@ public:
     WorkTableRows(Database& db, const std::string& table, size_t memoryLimit = size_t{32} << 20,
                   int64_t partRows = 25000);
     ~WorkTableRows() override;
+    // Starts reading a table that is read in parts, on threads of their own, so that the caller
+    // can do other work with db meanwhile; count() and next() wait for them.
+    void readAhead();
     int64_t count() override;
     const WorkRow* next() override;
     // True once the rows were sorted in memory.
@@ -83,6 +86,9 @@ private:
     // Reads the rows into memory, or else starts SQLite's sorting.
     void start();
     bool readIntoMemory();
+    struct Reading;
+    // Reads parts until none is left or the reading stops.
+    void readParts(Database& db);
     // Reads the rows from rowid first to last into part; false where they are left to SQLite.
     bool readPart(Database& db, int64_t first, int64_t last, size_t limit, uint64_t partNumber, Part& part) const;
     static bool before(const Entry& a, const Entry& b);
@@ -103,6 +109,7 @@ private:
     bool inMemory_ = false;
     int partsRead_ = 0;
     std::vector<std::unique_ptr<Part>> parts_;
+    std::unique_ptr<Reading> reading_;  // goes before the parts it fills
     std::vector<uint64_t> order_;  // where each row's form lies, in the order the rows are given
     size_t at_ = 0;
     WorkRow row_;                       // the row given last, where no decoder holds it
