@@ -506,6 +506,9 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         }
         for (const PendingWrite& w : master_.writes())
             runWrite(w);
+        // The work table's pages go to the free list without being overwritten first: its calls
+        // are the ones just filed, and zeroing them would write the whole table once more.
+        siteDb_->exec("PRAGMA main.secure_delete=FAST");
         siteDb_->exec("DELETE FROM " + quoteIdent(workTable_));
 
         // Rows without a key, left by editing, are dropped from the master tables.

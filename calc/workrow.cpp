@@ -1,16 +1,14 @@
 #include "calc/workrow.h"
 
+#include "calc/readahead.h"
 #include "calc/recordbytes.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 namespace klv::calc {
@@ -213,7 +211,12 @@ void WorkTableRows::start()
         // Reading the forms takes a good part of the time a row needs: a larger table has them
         // read ahead, while the caller works on the rows before.
         if (order_.size() >= kDecodeAheadRows && std::thread::hardware_concurrency() > 1)
-            decoder_ = std::make_unique<Decoder>(*this);
+            decoder_ = std::make_unique<ReadAhead<WorkRow>>([this, n = size_t{0}](WorkRow& row) mutable {
+                if (n == order_.size())
+                    return false;
+                decodeAt(n++, row);
+                return true;
+            });
     } else {
         forgetMemory();
         mode_ = Mode::Sql;
@@ -373,95 +376,6 @@ void WorkTableRows::decodeAt(size_t n, WorkRow& row) const
     const uint64_t where = order_[n];
     decodeWorkRow(parts_[where >> kPartShift]->chunks.at(where & kInPart), row);
 }
-
-// Batches of rows read from their forms, handed from the thread that reads them to the caller.
-class WorkTableRows::Decoder {
-public:
-    explicit Decoder(const WorkTableRows& rows) : rows_(rows), thread_([this] { run(); }) {}
-
-    ~Decoder()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-    const WorkRow* next()
-    {
-        if (at_ == current_.size()) {
-            std::unique_lock lock(mutex_);
-            if (!current_.empty())
-                free_.push_back(std::move(current_));
-            current_.clear();
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return !ready_.empty() || done_; });
-            if (ready_.empty()) {
-                if (error_)
-                    std::rethrow_exception(error_);
-                return nullptr;
-            }
-            current_ = std::move(ready_.front());
-            ready_.pop_front();
-            changed_.notify_all();
-            at_ = 0;
-        }
-        return &current_[at_++];
-    }
-
-private:
-    static constexpr size_t kBatchRows = 512;
-    static constexpr size_t kBatchesAhead = 4;
-
-    void run()
-    {
-        try {
-            const size_t total = rows_.order_.size();
-            for (size_t n = 0; n < total;) {
-                std::vector<WorkRow> batch;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return stop_ || ready_.size() < kBatchesAhead; });
-                    if (stop_)
-                        break;
-                    if (!free_.empty()) {
-                        batch = std::move(free_.back());
-                        free_.pop_back();
-                    }
-                }
-                batch.resize(std::min(kBatchRows, total - n));
-                for (WorkRow& row : batch)
-                    rows_.decodeAt(n++, row);
-                {
-                    std::lock_guard lock(mutex_);
-                    ready_.push_back(std::move(batch));
-                }
-                changed_.notify_all();
-            }
-        } catch (...) {
-            std::lock_guard lock(mutex_);
-            error_ = std::current_exception();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    const WorkTableRows& rows_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<WorkRow>> ready_;
-    std::vector<std::vector<WorkRow>> free_;
-    bool stop_ = false, done_ = false;
-    std::exception_ptr error_;
-    std::vector<WorkRow> current_;  // the batch the caller reads
-    size_t at_ = 0;
-    std::thread thread_;  // last: starts once the rest is there
-};
 
 void WorkTableRows::forgetMemory()
 {

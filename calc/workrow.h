@@ -2,6 +2,7 @@
 // One row of a TCallRecord work table as the pricing run reads it, and where the run takes its
 // rows from: a work table, or the calls an import holds in memory in the same order.
 
+#include "calc/readahead.h"
 #include "calc/recordchunks.h"
 #include "common/datetime.h"
 #include "platform/store/statement.h"
@@ -96,8 +97,6 @@ private:
     void mergeParts();
     // The row at place n of the order, read from its form.
     void decodeAt(size_t n, WorkRow& row) const;
-    // Reads the forms ahead of the caller on a thread of its own.
-    class Decoder;
     void forgetMemory();
 
     Database& db_;
@@ -113,7 +112,8 @@ private:
     std::vector<uint64_t> order_;  // where each row's form lies, in the order the rows are given
     size_t at_ = 0;
     WorkRow row_;                       // the row given last, where no decoder holds it
-    std::unique_ptr<Decoder> decoder_;  // goes before the forms it reads
+    // The rows read from their forms ahead of the caller; goes before the forms it reads.
+    std::unique_ptr<ReadAhead<WorkRow>> decoder_;
 };
 
 }  // namespace klv::calc
