@@ -12,57 +12,67 @@
 
 namespace klv::calc {
 
-// Appends one form to out. It writes into room it makes ahead at the end of out, and cuts out to
-// what it wrote when it goes: out holds the form once the writer is gone.
+// Appends one form to out. It gathers the bytes in a buffer of its own and appends them in
+// pieces: out holds the whole form once the writer is gone.
 class RecordBytesWriter {
 public:
-    explicit RecordBytesWriter(std::string& out) : out_(out), used_(out.size()) {}
-    ~RecordBytesWriter() { out_.resize(used_); }
+    explicit RecordBytesWriter(std::string& out) : out_(out) {}
+    ~RecordBytesWriter() { flush(); }
     RecordBytesWriter(const RecordBytesWriter&) = delete;
     RecordBytesWriter& operator=(const RecordBytesWriter&) = delete;
 
     void unsignedNumber(uint64_t v)
     {
-        char* p = room(10);
-        size_t n = 0;
+        if (sizeof buffer_ - used_ < 10)
+            flush();
         while (v >= 0x80) {
-            p[n++] = static_cast<char>((v & 0x7f) | 0x80);
+            buffer_[used_++] = static_cast<char>((v & 0x7f) | 0x80);
             v >>= 7;
         }
-        p[n++] = static_cast<char>(v);
-        used_ += n;
+        buffer_[used_++] = static_cast<char>(v);
     }
     // Small negative numbers stay short too.
     void number(int64_t v) { unsignedNumber((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
     void text(std::string_view s)
     {
         unsignedNumber(s.size());
-        if (!s.empty())
-            std::memcpy(room(s.size()), s.data(), s.size());
-        used_ += s.size();
+        put(s.data(), s.size());
     }
     void real(double d)
     {
-        std::memcpy(room(sizeof d), &d, sizeof d);
-        used_ += sizeof d;
+        char b[sizeof d];
+        std::memcpy(b, &d, sizeof d);
+        put(b, sizeof b);
     }
     void byte(uint8_t b)
     {
-        *room(1) = static_cast<char>(b);
-        ++used_;
+        if (used_ == sizeof buffer_)
+            flush();
+        buffer_[used_++] = static_cast<char>(b);
     }
 
 private:
-    // Room for n more bytes after those written.
-    char* room(size_t n)
+    void put(const char* bytes, size_t n)
     {
-        if (out_.size() - used_ < n)
-            out_.resize(std::max(out_.size() * 2, used_ + n + 256));
-        return out_.data() + used_;
+        if (n > sizeof buffer_ - used_) {
+            flush();
+            if (n > sizeof buffer_) {
+                out_.append(bytes, n);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, bytes, n);
+        used_ += n;
+    }
+    void flush()
+    {
+        out_.append(buffer_, used_);
+        used_ = 0;
     }
 
     std::string& out_;
-    size_t used_;
+    char buffer_[256];
+    size_t used_ = 0;
 };
 
 class RecordBytesReader {

@@ -109,9 +109,9 @@ private:
     int partsRead_ = 0;
     std::vector<std::unique_ptr<Part>> parts_;
     std::unique_ptr<Reading> reading_;  // goes before the parts it fills
-    std::vector<uint64_t> order_;  // where each row's form lies, in the order the rows are given
+    std::vector<uint64_t> order_;       // where each row's form lies, in the order the rows are given
     size_t at_ = 0;
-    WorkRow row_;                       // the row given last, where no decoder holds it
+    WorkRow row_;  // the row given last, where no decoder holds it
     // The rows read from their forms ahead of the caller; goes before the forms it reads.
     std::unique_ptr<ReadAhead<WorkRow>> decoder_;
 };
