@@ -81,6 +81,9 @@ public:
 
     uint64_t unsignedNumber()
     {
+        // Most numbers and lengths are below 128: one byte.
+        if (pos_ < in_.size() && !(static_cast<uint8_t>(in_[pos_]) & 0x80))
+            return static_cast<uint8_t>(in_[pos_++]);
         uint64_t v = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             const uint8_t b = byte();
