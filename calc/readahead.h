@@ -41,6 +41,7 @@ public:
             if (!current_.empty())
                 free_.push_back(std::move(current_));
             current_.clear();
+            at_ = 0;
             changed_.notify_all();
             changed_.wait(lock, [&] { return !ready_.empty() || done_; });
             if (ready_.empty()) {
