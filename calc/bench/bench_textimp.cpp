@@ -4,7 +4,12 @@
 // - the limit probe: the same file read and parsed by the same reader, its rows inserted bare
 //   with one prepared statement in one transaction; TextImp is reported as a multiple of it;
 // - the same import with duplicate removal on, into an empty month and into a month that holds
-//   1,000,000 calls already;
+//   1,000,000 calls already (the worst case: the file's calls fall on every day of the month, so
+//   their entries land all over the month's duplicate index and touch every page of it);
+// - the daily import with duplicate removal on: a file of 100,000 calls of the last three days of
+//   the month (about what three days of daily imports bring), into an empty month and into a month
+//   that holds 1,000,000 calls of the days before them (the file's entries go to the end of the
+//   index);
 // - 1,000,000 records end to end (BM_TextImpMillion, run on its own with --benchmark_filter).
 // Prints min and median of the rounds, the ratios and the peak memory of the process.
 
@@ -52,35 +57,47 @@ using klv::testing::statusKb;
 constexpr int kCalls = 100'000;
 constexpr int kMillion = 1'000'000;
 constexpr int kMonthCalls = 1'000'000;
+// The daily import: the month holds calls of its first kEarlierDays days, the file those of the
+// days after them.
+constexpr int kEarlierDays = 28;
+constexpr int kDaysInMonth = 31;
 
 // Columns of the generated records: kind, extension, date, time, duration, number, port,
-// direction.
-std::string record(std::mt19937& rng)
+// direction. The call falls on one of `days` days from firstDay of March 2024.
+std::string record(std::mt19937& rng, unsigned firstDay, unsigned days)
 {
     auto r = [&rng](unsigned below) { return static_cast<unsigned>(rng() % below); };
     const bool incoming = r(10) == 0;
     const std::string called =
         (r(10) == 0 ? "00" : "06") + std::to_string(100 + r(900)) + std::to_string(100000 + r(900000));
     char line[96];
-    std::snprintf(line, sizeof line, "C%-4u 2403%02u %02u%02u%02u 00%02u%02u %-16s %u %c", 100 + r(300), 1 + r(31),
-                  r(24), r(60), r(60), r(15), r(60), called.c_str(), 1 + r(9), incoming ? 'I' : ' ');
+    std::snprintf(line, sizeof line, "C%-4u 2403%02u %02u%02u%02u 00%02u%02u %-16s %u %c", 100 + r(300),
+                  firstDay + r(days), r(24), r(60), r(60), r(15), r(60), called.c_str(), 1 + r(9),
+                  incoming ? 'I' : ' ');
     return line;
 }
 
-std::string makeTeleWrk(int calls)
+std::string makeTeleWrk(int calls, unsigned firstDay = 1, unsigned days = kDaysInMonth)
 {
     std::mt19937 rng(11);
     std::string all;
     all.reserve(static_cast<size_t>(calls) * 64);
     all += "header of the collector\r\n";
     for (int i = 0; i < calls; ++i)
-        all += record(rng) + "\r\n";
+        all += record(rng, firstDay, days) + "\r\n";
     return all;
 }
 
 const std::string& teleWrk()
 {
     static const std::string bytes = makeTeleWrk(kCalls);
+    return bytes;
+}
+
+// The calls of the days after the earlier days of the month.
+const std::string& dailyTeleWrk()
+{
+    static const std::string bytes = makeTeleWrk(kCalls, kEarlierDays + 1, kDaysInMonth - kEarlierDays);
     return bytes;
 }
 
@@ -153,17 +170,18 @@ public:
 
     // The site's store as it is before each round of the duplicate removal: the month of the
     // file either empty or holding kMonthCalls outgoing calls filed by earlier imports (other
-    // numbers than the file's). Both are made once, in the same steps, and every round starts
-    // from a fresh copy of its own, so that no round inherits what an earlier one left (calls,
-    // free pages, a write-ahead log, pages the kernel has still to write).
-    enum class Month { Empty, Full };
-    void startMonth(Month month)
+    // numbers than the file's), of every day of the month (Full) or of its first kEarlierDays
+    // days (EarlierDays). All are made once, in the same steps, and every round starts from a
+    // fresh copy of its own, so that no round inherits what an earlier one left (calls, free
+    // pages, a write-ahead log, pages the kernel has still to write).
+    enum class Month { Empty, Full, EarlierDays };
+    void startMonth(Month month, const std::string& bytes = teleWrk())
     {
         if (!monthsKept_)
             keepMonths();
-        restoreStore(month == Month::Empty ? emptyMonth_ : fullMonth_);
+        restoreStore(month == Month::Empty ? emptyMonth_ : month == Month::Full ? fullMonth_ : earlierDaysMonth_);
         setDupRemoval(true);
-        klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
+        klv::writeFileAtomic(collection_ + "tele.wrk", bytes);
     }
 
     void setDupRemoval(bool on) { klv::IniFile(bin_ + "Kalvora.ini").writeString("CALC", "ChkDups", on ? "1" : "0"); }
@@ -183,7 +201,8 @@ private:
     std::string dat() const { return site_ + "DAT/"; }
 
     // The import makes the month's tables as it makes them for every month; what it filed goes
-    // again, and the month is kept empty, then with kMonthCalls calls in it.
+    // again, and the month is kept empty, then with kMonthCalls calls in it: of every day, and
+    // of the earlier days.
     void keepMonths()
     {
         prepare();
@@ -196,6 +215,16 @@ private:
             dat.dropTable(klv::calc::kRawFileTable);
         }
         keepStore(emptyMonth_);
+        fillMonth(kDaysInMonth, fullMonth_);
+        restoreStore(emptyMonth_);
+        fillMonth(kEarlierDays, earlierDaysMonth_);
+        monthsKept_ = true;
+    }
+
+    // From the empty month: kMonthCalls calls on the first `days` days of the month, kept in
+    // folder.
+    void fillMonth(int days, const std::string& folder)
+    {
         klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
         import();
         {
@@ -206,15 +235,16 @@ private:
                      + std::to_string(kMonthCalls)
                      + ") INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, AREA, OFFICIAL, "
                        "N_VAL, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) SELECT 100 + i % 300, "
-                       "printf('2024-03-%02d', 1 + i % 31), i % 86400, i % 900, '07' || (1000000 + i), '3', 0, "
+                       "printf('2024-03-%02d', 1 + i % "
+                     + std::to_string(days)
+                     + "), i % 86400, i % 900, '07' || (1000000 + i), '3', 0, "
                        "'Hely', 'I', 1.5, '01', 'B1', 0, 0, 0, 1, '1', 0, i FROM n");
             for (const auto& t : dat.listTables("TI*"))
                 dat.dropTable(t);
             dat.dropTable(klv::calc::kRawFileTable);
             tx.commit();
         }
-        keepStore(fullMonth_);
-        monthsKept_ = true;
+        keepStore(folder);
     }
 
     // Copies the store of the site's DAT folder into folder, its log written into it first.
@@ -247,7 +277,8 @@ private:
 
     klv::testing::TempFolder temp_;
     std::string bin_, shared_, site_, collection_;
-    std::string emptyMonth_ = temp_.sub("months/empty"), fullMonth_ = temp_.sub("months/full");
+    std::string emptyMonth_ = temp_.sub("months/empty"), fullMonth_ = temp_.sub("months/full"),
+                earlierDaysMonth_ = temp_.sub("months/earlier");
     bool monthsKept_ = false;
 };
 
@@ -466,6 +497,26 @@ void BM_DupsMonths(benchmark::State& state)
 }
 BENCHMARK(BM_DupsMonths)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The daily import with duplicate removal on, measured as above: the file of the last days into
+// an empty month and into a month of 1,000,000 calls of the days before them, in turns.
+void BM_DupsDaily(benchmark::State& state)
+{
+    Installation& inst = installation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        inst.startMonth(Installation::Month::Empty, dailyTeleWrk());
+        timedImport(state, inst, "DupsDailyEmptyMonth");
+        inst.startMonth(Installation::Month::EarlierDays, dailyTeleWrk());
+        timedImport(state, inst, "DupsDailyFullMonth");
+        state.ResumeTiming();
+    }
+    // The benchmarks after this one find the month empty and the removal off.
+    inst.startMonth(Installation::Month::Empty);
+    inst.setDupRemoval(false);
+    state.SetItemsProcessed(state.iterations() * 2 * kCalls);
+}
+BENCHMARK(BM_DupsDaily)->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // 1,000,000 records end to end: the time against ten times the 100,000 of BM_TextImp, and the
 // peak resident memory during the import.
 void BM_TextImpMillion(benchmark::State& state)
@@ -561,6 +612,9 @@ int main(int argc, char** argv)
     printRounds("duplicate removal on, empty month", "DupsEmptyMonth");
     printRounds("duplicate removal on, month of 1,000,000 calls", "DupsFullMonth");
     printRatio("month of 1,000,000 / empty month", "DupsFullMonth", "DupsEmptyMonth");
+    printRounds("daily import, duplicate removal on, empty month", "DupsDailyEmptyMonth");
+    printRounds("daily import, month of 1,000,000 earlier calls", "DupsDailyFullMonth");
+    printRatio("daily import: month of 1,000,000 / empty month", "DupsDailyFullMonth", "DupsDailyEmptyMonth");
     printRounds("TextImp, 1,000,000 records", "TextImpMillion");
     printRatio("1,000,000 records / ten times 100,000", "TextImpMillion", "TextImp", 10);
     if (gRssBeforeKb > 0)
