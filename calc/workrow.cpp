@@ -186,9 +186,10 @@ WorkTableRows::~WorkTableRows()
 {
     // Readers still at work end with their part; the forms go once they are done.
     decoder_.reset();
-    if (reading_)
+    if (reading_) {
         reading_->stop = true;
-    reading_.reset();
+        reading_->join();
+    }
 }
 
 int64_t WorkTableRows::count()
@@ -303,22 +304,22 @@ void WorkTableRows::readAhead()
     partsRead_ = static_cast<int>(parts);
     if (readers == 1)
         return;  // read by this connection when the rows are asked for
-    reading_->errors.resize(readers);
+    Reading& rd = *reading_;
+    rd.errors.resize(readers);
     for (unsigned r = 0; r < readers; ++r)
-        reading_->threads.emplace_back([this, r] {
+        rd.threads.emplace_back([this, &rd, r] {
             try {
                 Database own(db_.folder());
-                readParts(own);
+                readParts(own, rd);
             } catch (...) {
-                reading_->errors[r] = std::current_exception();
-                reading_->stop = true;
+                rd.errors[r] = std::current_exception();
+                rd.stop = true;
             }
         });
 }
 
-void WorkTableRows::readParts(Database& db)
+void WorkTableRows::readParts(Database& db, Reading& rd)
 {
-    Reading& rd = *reading_;
     const size_t limit = limit_ / rd.bounds.size();
     for (unsigned i; !rd.stop && (i = rd.nextPart++) < rd.bounds.size();)
         if (!readPart(db, rd.bounds[i].first, rd.bounds[i].second, limit, i, *parts_[i]))
@@ -329,7 +330,7 @@ bool WorkTableRows::readIntoMemory()
 {
     readAhead();
     if (reading_->threads.empty())
-        readParts(db_);
+        readParts(db_, *reading_);
     reading_->join();
     // Stopped early: by a part left to SQLite, or by a reader's error, which is the caller's.
     const std::unique_ptr<Reading> done = std::move(reading_);

@@ -89,7 +89,7 @@ private:
     bool readIntoMemory();
     struct Reading;
     // Reads parts until none is left or the reading stops.
-    void readParts(Database& db);
+    void readParts(Database& db, Reading& reading);
     // Reads the rows from rowid first to last into part; false where they are left to SQLite.
     bool readPart(Database& db, int64_t first, int64_t last, size_t limit, uint64_t partNumber, Part& part) const;
     static bool before(const Entry& a, const Entry& b);

@@ -169,9 +169,13 @@ TEST_F(WorkTableRowsTest, PartsReadSideBySideGiveTheSameRowsAsAWhole)
 TEST_F(WorkTableRowsTest, ACallerThatStopsEarlyLeavesNothingRunning)
 {
     fill(20000);
-    for (int taken : {0, 1, 700, 5000}) {
+    // Gone while its readers read, before the first row, and at rows on.
+    for (int taken : {-1, 0, 1, 700, 5000}) {
         SCOPED_TRACE(taken);
-        klv::calc::WorkTableRows rows(db, "munka.dbf");
+        klv::calc::WorkTableRows rows(db, "munka.dbf", size_t{32} << 20, 1000);
+        rows.readAhead();
+        if (taken < 0)
+            continue;
         EXPECT_EQ(rows.count(), 20000);
         for (int i = 0; i < taken; ++i)
             ASSERT_NE(rows.next(), nullptr);
