@@ -207,7 +207,6 @@ Statement& Statement::bind(std::string_view name, const Value& value)
 void Statement::bindValues(int first, const BindArg* args, size_t count)
 {
     sqlite3_stmt* s = stmt();
-    const std::vector<int>& widths = p_->widthByParam;
     int position = first;
     for (const BindArg* a = args; a != args + count; ++a, ++position) {
         int rc = SQLITE_OK;
@@ -222,11 +221,7 @@ void Statement::bindValues(int first, const BindArg* args, size_t count)
             rc = sqlite3_bind_double(s, position, a->real);
             break;
         case BindArg::Kind::Text: {
-            std::string_view text = a->text;
-            if (p_->writes) {
-                const int width = position > 0 && position < static_cast<int>(widths.size()) ? widths[position] : 0;
-                text = cleanColumnText(text, width);
-            }
+            const std::string_view text = cleanText(position, a->text);
             rc = p_->writes && text.empty()
                 ? sqlite3_bind_null(s, position)
                 : sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
@@ -278,17 +273,21 @@ Statement& Statement::bindTextInPlace(int position, std::string_view text)
     return bindCleanText(position, text, true);
 }
 
+std::string_view Statement::cleanText(int position, std::string_view text) const
+{
+    if (!p_->writes)
+        return text;
+    const std::vector<int>& widths = p_->widthByParam;
+    return cleanColumnText(text, position > 0 && position < static_cast<int>(widths.size()) ? widths[position] : 0);
+}
+
 Statement& Statement::bindCleanText(int position, std::string_view text, bool inPlace)
 {
     sqlite3_stmt* s = stmt();
-    if (p_->writes) {
-        const int width =
-            position > 0 && position < static_cast<int>(p_->widthByParam.size()) ? p_->widthByParam[position] : 0;
-        text = cleanColumnText(text, width);
-        if (text.empty()) {
-            check(s, sqlite3_bind_null(s, position));
-            return *this;
-        }
+    text = cleanText(position, text);
+    if (p_->writes && text.empty()) {
+        check(s, sqlite3_bind_null(s, position));
+        return *this;
     }
     if (inPlace) {
         check(s, sqlite3_bind_text(s, position, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));

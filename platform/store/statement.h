@@ -113,6 +113,8 @@ private:
     void release() noexcept;
     void bindValue(int position, const Value& value);
     Statement& bindCleanText(int position, std::string_view text, bool inPlace);
+    // The text as a writing statement stores it at position: cut to its column; empty means NULL.
+    std::string_view cleanText(int position, std::string_view text) const;
     int requireIndex(std::string_view name) const;
 
     std::shared_ptr<PreparedStatement> p_;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,21 @@ TEST(TableStore, TextIsCleanedOnEveryWrite)
         ASSERT_TRUE(st3.next());
         EXPECT_EQ(st3["Mellek"].isNull(), c.null);
         EXPECT_EQ(st3["Mellek"].textView(), c.read);
+
+        // The same bound in one call with values of the other kinds, as loops over many rows do.
+        db.exec("DELETE FROM \"mellek.dbf\"");
+        auto many = db.prepare("INSERT INTO \"mellek.dbf\" (Mellek, ImpDij, MIdoKezd, Nev) VALUES (:m, :d, :k, :n)");
+        const klv::BindArg args[] = {klv::BindArg::ofText(c.written), klv::BindArg::ofReal(1.5),
+                                     klv::BindArg::ofInteger(42), klv::BindArg{}};
+        many.bindValues(1, args, std::size(args));
+        many.run();
+        auto st4 = db.prepare("SELECT Mellek, ImpDij, MIdoKezd, Nev FROM \"mellek.dbf\"");
+        ASSERT_TRUE(st4.next());
+        EXPECT_EQ(st4["Mellek"].isNull(), c.null);
+        EXPECT_EQ(st4["Mellek"].text(), c.read);
+        EXPECT_EQ(st4["ImpDij"].real(), 1.5);
+        EXPECT_EQ(st4["MIdoKezd"].integer(), 42);
+        EXPECT_TRUE(st4["Nev"].isNull());
     }
 
     // A blank text written through an expression is still stored as NULL.
