@@ -165,6 +165,7 @@ struct WorkTableRows::Reading {
     std::vector<std::pair<int64_t, int64_t>> bounds;  // first and last rowid of each part
     std::atomic<unsigned> nextPart{0};
     std::atomic<bool> stop{false};  // a part is left to SQLite, a reader failed, or nobody waits
+    std::atomic<size_t> held{0};    // bytes the parts hold
     std::vector<std::exception_ptr> errors;
     std::vector<std::thread> threads;
 
@@ -225,8 +226,8 @@ void WorkTableRows::start()
     }
 }
 
-bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, size_t limit, uint64_t partNumber,
-                             Part& part) const
+bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, std::atomic<size_t>& held,
+                             uint64_t partNumber, Part& part) const
 {
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
@@ -238,6 +239,7 @@ bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, size_t l
     for (int i = 0; i < 18; ++i)
         f.push_back(st.field(i));
     std::string dateText, form;
+    size_t told = 0;
     while (st.next()) {
         if (!f[1].isText() || !f[2].isInteger())
             return false;
@@ -252,8 +254,14 @@ bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, size_t l
             return false;
         e.where = partNumber << kPartShift | where;
         part.entries.push_back(e);
-        if (part.chunks.held() + part.entries.capacity() * sizeof(Entry) > limit)
-            return false;
+        // The memory of all parts counts against the limit; a part tells what it grew by.
+        const size_t holds = part.chunks.held() + part.entries.capacity() * sizeof(Entry);
+        if (holds != told) {
+            const size_t grown = holds - told;
+            told = holds;
+            if (held.fetch_add(grown) + grown > limit_)
+                return false;
+        }
     }
     // Work tables are mostly written in time order already.
     if (!std::is_sorted(part.entries.begin(), part.entries.end(), before))
@@ -320,9 +328,8 @@ void WorkTableRows::readAhead()
 
 void WorkTableRows::readParts(Database& db, Reading& rd)
 {
-    const size_t limit = limit_ / rd.bounds.size();
     for (unsigned i; !rd.stop && (i = rd.nextPart++) < rd.bounds.size();)
-        if (!readPart(db, rd.bounds[i].first, rd.bounds[i].second, limit, i, *parts_[i]))
+        if (!readPart(db, rd.bounds[i].first, rd.bounds[i].second, rd.held, i, *parts_[i]))
             rd.stop = true;
 }
 

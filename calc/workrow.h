@@ -7,6 +7,7 @@
 #include "common/datetime.h"
 #include "platform/store/statement.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,8 +91,10 @@ private:
     struct Reading;
     // Reads parts until none is left or the reading stops.
     void readParts(Database& db, Reading& reading);
-    // Reads the rows from rowid first to last into part; false where they are left to SQLite.
-    bool readPart(Database& db, int64_t first, int64_t last, size_t limit, uint64_t partNumber, Part& part) const;
+    // Reads the rows from rowid first to last into part, adding the memory it takes to held;
+    // false where they are left to SQLite.
+    bool readPart(Database& db, int64_t first, int64_t last, std::atomic<size_t>& held, uint64_t partNumber,
+                  Part& part) const;
     static bool before(const Entry& a, const Entry& b);
     // The order of the rows from the parts, each in order.
     void mergeParts();

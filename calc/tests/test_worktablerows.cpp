@@ -157,12 +157,19 @@ TEST_F(WorkTableRowsTest, PartsReadSideBySideGiveTheSameRowsAsAWhole)
     // Parts past the memory limit leave the whole to SQLite.
     EXPECT_EQ(read(64 * 1024, false, 1000, &parts), whole);
 
+    // Rows that nearly all lie in the span of one part are kept as long as all of them fit.
+    db.exec("INSERT INTO \"munka.dbf\" (rowid, ACC, DDATE, START) VALUES (1000000, 'far', '2024-02-01', 0)");
+    const std::vector<std::string> uneven = read(size_t{4} << 20, true, 1000, &parts);
+    EXPECT_EQ(marks(uneven), sqliteOrder());
+    EXPECT_EQ(parts > 1, cores);
+    const std::vector<std::string> withFar = read(size_t{32} << 20, true);
+
     // What the caller wrote in its open transaction is seen by its own connection only.
     klv::Transaction tx(db);
     db.exec("INSERT INTO \"munka.dbf\" (ACC, DDATE, START) VALUES ('new', '2024-02-01', 0)");
     const std::vector<std::string> inTx = read(size_t{32} << 20, true, 1000, &parts);
     EXPECT_EQ(parts, 1);
-    EXPECT_EQ(inTx.size(), whole.size() + 1);
+    EXPECT_EQ(inTx.size(), withFar.size() + 1);
     EXPECT_EQ(marks(inTx), sqliteOrder());
 }
 
