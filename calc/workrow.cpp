@@ -226,8 +226,8 @@ void WorkTableRows::start()
     }
 }
 
-bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, std::atomic<size_t>& held,
-                             uint64_t partNumber, Part& part) const
+bool WorkTableRows::readPart(Database& db, int64_t first, int64_t last, std::atomic<size_t>& held, uint64_t partNumber,
+                             Part& part) const
 {
     // Read in the order written, which is the last key of the order; dates of text and whole
     // starts are compared here as SQLite compares them. Anything else is left to SQLite.
@@ -306,7 +306,8 @@ void WorkTableRows::readAhead()
         reading_->bounds.emplace_back(i == 0 ? std::numeric_limits<int64_t>::min() : from(i),
                                       i + 1 == parts ? std::numeric_limits<int64_t>::max() : from(i + 1) - 1);
     }
-    const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / parts, 1));
+    // Chunks small enough that the parts' last, part-filled chunks take little of the limit.
+    const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / (parts * 4), 1));
     for (unsigned i = 0; i < parts; ++i)
         parts_.push_back(std::make_unique<Part>(chunkBytes));
     partsRead_ = static_cast<int>(parts);
