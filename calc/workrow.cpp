@@ -337,8 +337,8 @@ void WorkTableRows::readParts(Database& db, Reading& rd)
 bool WorkTableRows::readIntoMemory()
 {
     readAhead();
-    if (reading_->threads.empty())
-        readParts(db_, *reading_);
+    // This connection takes the parts no reader has taken yet (all of them where there is none).
+    readParts(db_, *reading_);
     reading_->join();
     // Stopped early: by a part left to SQLite, or by a reader's error, which is the caller's.
     const std::unique_ptr<Reading> done = std::move(reading_);
