@@ -49,7 +49,7 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 int bindFiledCall(Statement& st, const FiledCallView& c, int first, uint32_t nullColumns)
 {
     // The call's 24 columns in their order; those in nullColumns are left out.
-    const BindArg all[] = {
+    BindArg args[] = {
         BindArg::ofText(c.ext),
         BindArg::ofText(c.date),
         BindArg::ofInteger(c.start),
@@ -75,16 +75,14 @@ int bindFiledCall(Statement& st, const FiledCallView& c, int first, uint32_t nul
         BindArg::ofReal(c.connectionFee),
         BindArg::ofInteger(c.callId),
     };
-    if (nullColumns == 0) {
-        st.bindValues(first, all, std::size(all));
-        return first + static_cast<int>(std::size(all));
+    size_t n = std::size(args);
+    if (nullColumns != 0) {
+        n = 0;
+        for (size_t k = 0; k < std::size(args); ++k)
+            if (!(nullColumns >> k & 1u))
+                args[n++] = args[k];
     }
-    BindArg bound[std::size(all)];
-    size_t n = 0;
-    for (size_t k = 0; k < std::size(all); ++k)
-        if (!(nullColumns >> k & 1u))
-            bound[n++] = all[k];
-    st.bindValues(first, bound, n);
+    st.bindValues(first, args, n);
     return first + static_cast<int>(n);
 }
 

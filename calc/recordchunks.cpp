@@ -44,7 +44,8 @@ RecordChunks::Chunk& RecordChunks::chunkFor(size_t bytes)
     // A record longer than a chunk gets a chunk of its own size.
     Chunk c;
     c.capacity = std::max(bytes, chunkBytes_);
-    c.bytes = std::make_unique<char[]>(c.capacity);
+    // Left uninitialised: a chunk is read only as far as it was written.
+    c.bytes = std::make_unique_for_overwrite<char[]>(c.capacity);
     memory_ += c.capacity;
     held_ += c.capacity;
     used_.push_back(std::move(c));
