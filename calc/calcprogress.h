@@ -23,7 +23,8 @@ public:
         (void)elapsed;
     }
     // Lets the host's window (and a Cancel button) work between rows; does nothing where no
-    // Qt application runs on this thread.
+    // Qt application runs on this thread. Loops call it for every row; the events are taken
+    // at most every few milliseconds, which keeps the window as lively and costs the loop little.
     virtual void processEvents();
 
     // The import of raw files before the pricing: captions for the call counts, the counts of
@@ -53,6 +54,7 @@ private:
     bool monitor_;
     bool killDup_;
     bool cancel_ = false;
+    int64_t eventsTakenMs_ = -1;  // when the events were last taken; -1: never
 };
 
 // True when processEvents would run the event loop: a Qt application runs on this thread.

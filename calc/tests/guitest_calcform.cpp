@@ -1,5 +1,6 @@
 // The progress window in a GUI host: its texts, the Cancel button during a run, the check boxes
-// kept in Kalvora.ini, and the call ticket printed to a PDF file.
+// kept in Kalvora.ini, the call ticket printed to a PDF file, and the host's events taken between
+// rows.
 
 #include "calc/tests/calcfixture.h"
 
@@ -18,6 +19,9 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace calctest;
 using namespace klv::calc;
 using ::testing::IsEmpty;
@@ -33,6 +37,23 @@ TCalcForm* visibleForm()
 }
 
 }  // namespace
+
+// Loops ask for the events at every row; they are taken at once the first time and again after a
+// few milliseconds, so that a run keeps its window alive without paying for it at every row.
+TEST(CalcProgressEvents, TakenAtOnceAndAgainAfterAMoment)
+{
+    CalcProgress progress(false, false);
+    int delivered = 0;
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++delivered; }, Qt::QueuedConnection);
+    progress.processEvents();
+    EXPECT_EQ(delivered, 1);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++delivered; }, Qt::QueuedConnection);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    progress.processEvents();
+    EXPECT_EQ(delivered, 2);
+}
 
 TEST(CalcForm, TextsAndSwitches)
 {
