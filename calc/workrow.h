@@ -57,15 +57,16 @@ void decodeWorkRow(std::string_view in, WorkRow& row);
 // order written and sorted in memory; a larger one, or one that holds a date that is no text or a
 // start that is no whole number, is sorted by SQLite. Either way the order is SQLite's
 // ORDER BY DDATE, START, rowid. A table of at least twice partRows rows, read while db has no
-// transaction open, is read in parts side by side, each by a connection of its own, where the
-// machine has the cores for it.
+// transaction open, is read in parts side by side where the machine has the cores for it: by
+// readers on connections of their own, and by db once the rows are asked for.
 class WorkTableRows : public WorkRowSource {
 public:
     WorkTableRows(Database& db, const std::string& table, size_t memoryLimit = size_t{32} << 20,
                   int64_t partRows = 25000);
     ~WorkTableRows() override;
     // Starts reading a table that is read in parts, on threads of their own, so that the caller
-    // can do other work with db meanwhile; count() and next() wait for them.
+    // can do other work with db meanwhile; count() and next() read the parts left and wait for
+    // the readers.
     void readAhead();
     int64_t count() override;
     const WorkRow* next() override;
