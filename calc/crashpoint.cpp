@@ -8,9 +8,12 @@ namespace klv::calc {
 
 void crashPoint(const char* name)
 {
-    static const char* const chosen = std::getenv("KLV_TEST_CRASH_AT");
-    if (chosen && std::strcmp(chosen, name) == 0)
+    static const char* const crashAt = std::getenv("KLV_TEST_CRASH_AT");
+    static const char* const stopAt = std::getenv("KLV_TEST_STOP_AT");
+    if (crashAt && std::strcmp(crashAt, name) == 0)
         std::raise(SIGKILL);
+    if (stopAt && std::strcmp(stopAt, name) == 0)
+        std::raise(SIGSTOP);
 }
 
 }  // namespace klv::calc

@@ -1,8 +1,9 @@
 #pragma once
-// Points of an import at which a crash test stops the process hard, to show what a crash there
-// leaves behind and that the next import mends it. When the environment variable
-// KLV_TEST_CRASH_AT names the point, the process kills itself (SIGKILL) on reaching it; without
-// the variable nothing happens.
+// Points of an import or pricing at which a crash test stops the process hard, to show what a
+// crash there leaves behind and that the next run mends it. When the environment variable
+// KLV_TEST_CRASH_AT names the point, the process kills itself (SIGKILL) on reaching it; when
+// KLV_TEST_STOP_AT names it, the process stops itself (SIGSTOP), holding what it holds there,
+// until the test kills it. Without the variables nothing happens.
 
 namespace klv::calc {
 

@@ -21,6 +21,7 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableimport.h"
 
 #include <map>
 #include <optional>
@@ -32,6 +33,13 @@ namespace {
 
 // The Cancel button ends the run like an error, without a message.
 struct Cancelled {};
+
+// New calls for a month whose re-pricing has not ended (its backup still exists): a restore of
+// that backup would remove them again, so nothing is filed and the raw file waits.
+struct MonthBeingRepriced {
+    std::string table;
+    std::string backup;
+};
 
 // Errors after which SQLite may have ended the transaction itself: they fail the run instead
 // of being passed over, so that nothing is written outside the transaction.
@@ -494,6 +502,17 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         if (!options_.filedFiles.empty())
             siteDb_->exec("PRAGMA dat.synchronous=FULL");
         Transaction tx(*siteDb_);
+        // Checked inside the write transaction: a re-pricing that copies a month's table after
+        // this point copies these calls with it.
+        if (options_.newData)
+            for (const std::string& table : touched_) {
+                const std::string backup = backupTableName(table);
+                Statement st = siteDb_->prepare(
+                    "SELECT 1 FROM dat.sqlite_schema WHERE type = 'table' AND name = :name COLLATE NOCASE");
+                st.bind("name", backup);
+                if (st.next())
+                    throw MonthBeingRepriced{table, backup};
+            }
         std::map<std::string, int64_t> marks;
         if (killDups)
             for (const std::string& table : touched_)
@@ -664,6 +683,17 @@ bool PricingRunner::run()
         return true;
     } catch (const Cancelled&) {
         cancelled = true;
+    } catch (const MonthBeingRepriced& m) {
+        // Not an error of anybody's: the calls are filed once the re-pricing has ended or been
+        // restored.
+        const std::string text = m.table + " is being re-priced (" + m.backup
+            + " exists): the new calls were not filed and wait for the next import";
+        log("(CalcForm) " + text);
+        eventLog_.push_back("CalcForm/" + text);
+        writeEventLog();
+        if (options_.deferred)
+            *options_.deferred = true;
+        return false;
     } catch (const std::exception& e) {
         failure = e.what();
     }

@@ -36,6 +36,8 @@ struct PricingOptions {
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
     // The raw files these calls were read from: recorded as filed by the filing transaction.
     std::vector<RawFileId> filedFiles;
+    // Set when new calls were not filed because a month they belong to is being re-priced.
+    bool* deferred = nullptr;
     // Priced calls beyond this many bytes wait in a scratch table instead of memory.
     size_t pricedMemoryLimit = size_t{16} << 20;
 };

@@ -78,6 +78,8 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     o.createCallTable = request_.createCallTable;
     o.ticketPrinter = request_.ticketPrinter;
     o.filedFiles = files;
+    bool deferred = false;
+    o.deferred = &deferred;
     if (!o.ticketPrinter) {
         defaultPrinter = makeDefaultTicketPrinter();
         o.ticketPrinter = defaultPrinter.get();
@@ -89,8 +91,9 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         return true;
     }
     pricingFailed_ = true;
-    calcLog("(TextImp) [" + settings_.site.sysName + "] " + std::to_string(ctx_.calls())
-            + " calls read were not filed, their pricing failed; " + source + " is read again at the next import");
+    calcLog("(TextImp) [" + settings_.site.sysName + "] " + std::to_string(ctx_.calls()) + " calls read were not filed"
+            + (deferred ? ", a month of theirs is being re-priced" : ", their pricing failed") + "; " + source
+            + " is read again at the next import");
     return false;
 }
 

@@ -65,7 +65,8 @@ std::string rawFile(int calls, std::string* rejected = nullptr)
 // An import in a process of its own (textimpchild), stopped by itself at `crashAt` when given.
 class ImportProcess {
 public:
-    ImportProcess(const std::string& programFolder, const std::string& crashAt, int lockWaitMs = 60000)
+    ImportProcess(const std::string& programFolder, const std::string& crashAt, int lockWaitMs = 60000,
+                  const std::string& stopAt = "", bool reprice = false)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -73,16 +74,19 @@ public:
         out_ = fds[0];
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "KLV_TEST_CRASH_AT=", 18) != 0)
+            if (std::strncmp(*e, "KLV_TEST_CRASH_AT=", 18) != 0 && std::strncmp(*e, "KLV_TEST_STOP_AT=", 17) != 0)
                 env.emplace_back(*e);
         if (!crashAt.empty())
             env.push_back("KLV_TEST_CRASH_AT=" + crashAt);
+        if (!stopAt.empty())
+            env.push_back("KLV_TEST_STOP_AT=" + stopAt);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string path = KLV_TEXTIMP_CHILD, folder = programFolder, site = "1", wait = std::to_string(lockWaitMs);
-        char* argv[] = {path.data(), folder.data(), site.data(), wait.data(), nullptr};
+        std::string mode = "reprice";
+        char* argv[] = {path.data(), folder.data(), site.data(), wait.data(), reprice ? mode.data() : nullptr, nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -102,6 +106,24 @@ public:
     }
     ImportProcess(const ImportProcess&) = delete;
     ImportProcess& operator=(const ImportProcess&) = delete;
+
+    // Waits until the process has stopped itself (KLV_TEST_STOP_AT); false when it ended instead.
+    bool waitStopped()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+            if (done == pid_)
+                return WIFSTOPPED(status);
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the process did not stop within " << kChildDeadline.count() << " s";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    void killHard() { ::kill(pid_, SIGKILL); }
 
     // Waits for the end; the wait status, and what the process printed in output.
     int wait(std::string& output)
@@ -143,6 +165,18 @@ protected:
     }
 
     int textImp() { return TextImp(request); }
+    // What the desktop program's re-pricing does before it prices: March copied to its backup,
+    // listed in Recalc.inf, and its calls moved into the work table.
+    void moveMarchToWorkTable()
+    {
+        klv::Database(dat()).copyTable("TO240300.dbf", "TO240300.bak");
+        writeFile(dat() + "Recalc.inf", dat() + "TO240300.bak\r\n");
+        CHKDB_MUNKA(site.c_str(), "munka.dbf", true);
+        klv::Database db(site);
+        db.attach(dat(), "dat");
+        db.exec("INSERT INTO \"munka.dbf\" SELECT * FROM dat.\"TO240300.dbf\"; DELETE FROM dat.\"TO240300.dbf\"");
+        db.detach("dat");
+    }
     int64_t filed()
     {
         return hasTable(dat(), "TO240300.dbf") ? std::stoll(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\"")) : 0;
@@ -254,6 +288,89 @@ TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
     EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
 
     EXPECT_EQ(textImp(), 3) << "free again";
+}
+
+// A re-pricing of March killed (kill -9) inside its filing while an import of March calls waits
+// for the site: the import files nothing while March's backup exists, the backup is restored as
+// the next start of the desktop program does, and the next import files the calls. No call is
+// lost, none is filed twice.
+TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
+{
+    constexpr int kOld = 300, kNew = 2000;
+    writeFile(collection + "tele.wrk", rawFile(kOld));
+    ASSERT_EQ(textImp(), kOld);
+
+    moveMarchToWorkTable();
+
+    // New calls of March 20th, waiting in the collection folder.
+    std::string raw;
+    for (int i = 0; i < kNew; ++i) {
+        const int second = 9 * 3600 + i;
+        char time[8];
+        std::snprintf(time, sizeof time, "%02d%02d%02d", second / 3600, second / 60 % 60, second % 60);
+        raw += fixedCallLine("101", "0662123456", "20", "", " ", time) + "\r\n";
+    }
+    writeFile(collection + "tele.wrk", raw);
+
+    {
+        ImportProcess repricing(bin, "", 60000, "filed", true);
+        ASSERT_TRUE(repricing.waitStopped()) << "the re-pricing holds the site inside its filing";
+        ImportProcess import(bin, "", 60000);
+        // Long enough for the import to reach the site's lock and wait for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        repricing.killHard();
+        std::string output;
+        const int killed = repricing.wait(output);
+        ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "status " << killed;
+        output.clear();
+        const int status = import.wait(output);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(std::stoi(output), 0) << "nothing is filed into a month whose re-pricing is unfinished";
+    }
+    EXPECT_TRUE(readFile(collection + "tele.wrk") == raw) << "the file waits for the next import";
+    EXPECT_EQ(filed(), 0);
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("TO240300.dbf is being re-priced (TO240300.bak exists)")));
+
+    // The next start of the desktop program restores the backup and empties the work table.
+    klv::Database(dat()).exec("DROP TABLE \"TO240300.dbf\"; ALTER TABLE \"TO240300.bak\" RENAME TO \"TO240300.dbf\"");
+    exec(site, "DELETE FROM \"munka.dbf\"");
+    EXPECT_EQ(filed(), kOld);
+
+    EXPECT_EQ(textImp(), kNew);
+    EXPECT_EQ(filed(), kOld + kNew);
+    EXPECT_EQ(filedDistinct(), kOld + kNew);
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
+}
+
+// A re-pricing that fails inside the program after an import tried to slip in: the restore
+// brings back the month as it was, and the import's calls follow at its next run.
+TEST_F(ExactlyOnce, AnImportBesideAFailingRepricingWaitsForIt)
+{
+    writeFile(collection + "tele.wrk", rawFile(3));
+    ASSERT_EQ(textImp(), 3);
+    moveMarchToWorkTable();
+
+    const std::string raw = fixedCallLine("101", "0662123456", "20", "", " ", "090000") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+
+    // The re-pricing then fails: it restores March from its backup.
+    exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
+    CalcitRequest c;
+    c.sysId = 1;
+    c.workTable = "munka.dbf";
+    c.programFolder = bin;
+    EXPECT_FALSE(Calcit(c));
+    EXPECT_EQ(filed(), 3);
+    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 4);
+    // A month nobody re-prices is filed into as ever.
+    writeFile(collection + "tele.wrk", fixedCallLine("101", "0662123456", "21", "", " ", "090000") + "\r\n");
+    exec(dat(), "CREATE TABLE \"TO240400.bak\" (EXT CHAR(12))");
+    EXPECT_EQ(textImp(), 1);
 }
 
 TEST_F(ExactlyOnce, StrayWorkTablesOfEndedImportersAreDropped)

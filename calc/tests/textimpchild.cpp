@@ -1,22 +1,36 @@
-// A host that imports one site and ends: the crash and race tests start it as a real process of
-// its own. Arguments: program folder, site id, milliseconds to wait for another importer. It
-// prints the number of calls imported.
+// A host that imports one site, or prices its work table munka.dbf as a re-pricing, and ends:
+// the crash and race tests start it as a real process of its own. Arguments: program folder,
+// site id, milliseconds to wait for another importer, and "reprice" for the re-pricing. It
+// prints the number of calls imported, or 1 when the re-pricing succeeded and 0 when not.
 
+#include "calc/calcit.h"
 #include "calc/import/textimp.h"
 #include "platform/notify/notifier.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <program folder> <site id> <lock wait ms>\n", argv[0]);
+    const bool reprice = argc == 5 && std::strcmp(argv[4], "reprice") == 0;
+    if (argc != 4 && !reprice) {
+        std::fprintf(stderr, "usage: %s <program folder> <site id> <lock wait ms> [reprice]\n", argv[0]);
         return 2;
     }
     klv::setUnattended(true);
+    if (reprice) {
+        klv::calc::CalcitRequest request;
+        request.programFolder = argv[1];
+        request.sysId = std::atoi(argv[2]);
+        request.lockWait = std::chrono::milliseconds(std::atoi(argv[3]));
+        request.workTable = "munka.dbf";
+        request.newData = false;
+        std::printf("%d\n", klv::calc::Calcit(request) ? 1 : 0);
+        return 0;
+    }
     klv::calc::TextImpRequest request;
     request.programFolder = argv[1];
     request.sysId = std::atoi(argv[2]);

@@ -57,7 +57,10 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
         EXPECT_EQ(w->edtNod->text(), "01");
         EXPECT_EQ(w->lbSites->count(), 1);
         EXPECT_EQ(w->rgOnline->checkedId(), 0);
-        // A name in use and a folder outside the data folder are refused; the window stays.
+        // A name of blanks, a name in use and a folder outside the data folder are refused; the
+        // window stays.
+        w->edtName->setText("   ");
+        w->btnOk->click();
         w->edtName->setText("Helyi");
         w->btnOk->click();
         w->edtName->setText("Budapest");
@@ -78,9 +81,10 @@ TEST_F(Sites, NewSiteGetsItsFolderTablesAndBecomesCurrent)
 
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"SysNewSet", "frmHon", "SysName"}));
     const auto texts = notifier.texts();
-    ASSERT_GE(texts.size(), 3u);
-    EXPECT_EQ(texts[1], "Már létezik: Helyi");
-    EXPECT_EQ(texts[2], "Hibás mappanév (egyetlen mappa neve adható meg): ../outside");
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[1], "Üres rendszernév !");
+    EXPECT_EQ(texts[2], "Már létezik: Helyi");
+    EXPECT_EQ(texts[3], "Hibás mappanév (egyetlen mappa neve adható meg): ../outside");
     EXPECT_FALSE(klv::paths::folderExists(tmp.path() + "outside"));
 
     const auto sites = SiteStore(data).list();
@@ -215,10 +219,13 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     input::chooseRow(w.cmbSites, 0);
     EXPECT_EQ(w.edtSysName->text(), "Helyi");
 
-    // A name in use is refused and the old one comes back.
+    // A name in use or of blanks is refused and the old one comes back.
     input::typeAndLeave(w.edtSysName, "Budapest");
     EXPECT_EQ(w.edtSysName->text(), "Helyi");
     EXPECT_EQ(notifier.texts().back(), "Ilyen név már létezik : Budapest");
+    input::typeAndLeave(w.edtSysName, "   ");
+    EXPECT_EQ(w.edtSysName->text(), "Helyi");
+    EXPECT_EQ(notifier.texts().back(), "Üres rendszernév !");
     // A free name is written at once, also into the download schedule of the collection root.
     w.edtRoute->setText(QString::fromStdString(route));
     input::typeAndLeave(w.edtSysName, "Központ");
@@ -235,6 +242,13 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     EXPECT_EQ(store.byName("Központ")->TIPUS, "A4200");
     w.edtMelImpd->setText("2");
     w.edtCoMint->setText("0:01:30");
+    // A folder name that leads out of the data folder is refused the same way.
+    w.edtDir->setText("../../../x");
+    w.btnOK->click();
+    EXPECT_EQ(notifier.texts().back(), "Hibás mappanév (egyetlen mappa neve adható meg): ../../../x");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(store.byName("Központ")->Dir, "");
+    w.edtDir->setText("");
     w.btnOK->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     const auto r = store.byName("Központ");

@@ -104,9 +104,9 @@ TEST_F(SitesTest, NewSiteChecksThenFolderAndRecord)
 
     using P = klv::NewSiteProblem;
     const std::pair<std::pair<const char*, const char*>, P> cases[] = {
-        {{"", "x"}, P::EmptyName},   {{"New", ""}, P::EmptyDir},      {{"New", "../x"}, P::BadDir},
-        {{"New", "a/b"}, P::BadDir}, {{"Helyi", "x"}, P::NameExists}, {{"New", "TAKEN"}, P::DirExists},
-        {{"New", "fresh"}, P::None},
+        {{"", "x"}, P::EmptyName},       {{"   ", "x"}, P::EmptyName},     {{"New", "  "}, P::EmptyDir},
+        {{"New", ""}, P::EmptyDir},      {{"New", "../x"}, P::BadDir},     {{"New", "a/b"}, P::BadDir},
+        {{"Helyi", "x"}, P::NameExists}, {{"New", "TAKEN"}, P::DirExists}, {{"New", "fresh"}, P::None},
     };
     for (const auto& [input, problem] : cases)
         EXPECT_EQ(klv::checkNewSite(store, input.first, input.second).problem, problem) << input.second;
@@ -162,6 +162,13 @@ TEST_F(SitesTest, FirstRunRecordAndSettingsRoundTrip)
     EXPECT_DOUBLE_EQ(r->V24, 1.5);
     EXPECT_EQ(klv::PayModeIndex(r->DefPinFizm), 2);
     EXPECT_EQ(klv::PayModeIndex("X"), 0);
+
+    // A folder name that leads out of the shared data folder is never written.
+    for (const char* dir : {"../../../tmp/x", "/tmp", "a/b", ".."}) {
+        changed.Dir = dir;
+        EXPECT_THROW(store.saveSettings("Helyi", changed), klv::FileError) << dir;
+    }
+    EXPECT_EQ(store.byId(0)->Dir, "");
 }
 
 TEST_F(SitesTest, RenameFollowsIntoTheDownloadScheduleAndCopyReachesTheRoute)
@@ -215,10 +222,19 @@ TEST_F(SitesTest, BrokenRepricingBackupsAreRestoredAllTogether)
                    INSERT INTO "TO240300.bak" VALUES ('before');
                    CREATE TABLE "TI240300.bak" (EXT CHAR(12));
                    INSERT INTO "TI240300.bak" VALUES ('in');)");
+        // The calls the broken run had moved out, still waiting to be priced again.
+        klv::Database(site).exec(R"(CREATE TABLE "munka.dbf" (EXT CHAR(12));
+                                    INSERT INTO "munka.dbf" VALUES ('moved');)");
     }
+    const auto workRows = [&] {
+        klv::Database db(site);
+        klv::Statement q = db.prepare(R"(SELECT COUNT(*) FROM "munka.dbf")");
+        return q.next() ? q.field(0).text() : std::string("none");
+    };
     notifier.queueButton(klv::MsgButton::Cancel);
     EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 0);
     EXPECT_EQ(klv::Database(dat).listTables("T*.bak").size(), 2u) << "Cancel keeps the backups";
+    EXPECT_EQ(workRows(), "1");
 
     notifier.queueButton(klv::MsgButton::Ok);
     EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 2);
@@ -228,6 +244,7 @@ TEST_F(SitesTest, BrokenRepricingBackupsAreRestoredAllTogether)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q["EXT"].text(), "before");
     EXPECT_TRUE(db.tableExists("TI240300.dbf"));
+    EXPECT_EQ(workRows(), "0") << "the moved calls are back in their month: pricing them again would file them twice";
     EXPECT_EQ(notifier.texts().size(), 2u);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/fs/sitefolders.h"
 
+#include "common/pathtext.h"
 #include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
 
 namespace klv {
 
@@ -16,6 +18,21 @@ std::string_view trimmedDir(std::string_view dir)
 }
 
 }  // namespace
+
+std::string sharedDataFolderOf(const std::string& programFolder)
+{
+    const std::string folder = paths::withTrailingSlash(programFolder);
+    const auto ini = paths::findCaseInsensitive(folder, "Kalvora.ini");
+    std::string path = CutAtBinFolder(folder);
+    AddTrailingBackslash(path);
+    path += "_data/";
+    if (ini) {
+        const std::string set = IniFile(*ini).readString("MAIN", "Path2db");
+        if (set.find_first_not_of(' ') != std::string::npos)
+            path = set;
+    }
+    return paths::withTrailingSlash(paths::toSlashes(path));
+}
 
 std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir)
 {

@@ -9,6 +9,11 @@
 
 namespace klv {
 
+// The shared data folder of an installation: [MAIN] Path2db of the program folder's Kalvora.ini,
+// by default the install root + "_data/"; "\" read as "/", ending in "/". Every program and
+// plug-in finds the tables by this one rule.
+std::string sharedDataFolderOf(const std::string& programFolder);
+
 // The site folder for a Dir value, ending in "/"; an existing folder of the same name in another
 // case is taken as it is. nullopt when the name would lead out of the shared data folder.
 std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir);

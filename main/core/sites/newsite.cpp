@@ -26,9 +26,10 @@ NewSiteProposal proposeNewSite(int existingSites, std::string_view word)
 NewSiteCheck checkNewSite(const SiteStore& store, const std::string& name, const std::string& dir)
 {
     NewSiteCheck c;
-    if (name.empty())
+    const auto blank = [](const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; };
+    if (blank(name))
         c.problem = NewSiteProblem::EmptyName;
-    else if (dir.empty())
+    else if (blank(dir))
         c.problem = NewSiteProblem::EmptyDir;
     else if (!isPlainFolderName(dir))
         c.problem = NewSiteProblem::BadDir;

@@ -1,6 +1,8 @@
 #include "main/core/sites/sitestore.h"
 
+#include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -58,6 +60,14 @@ std::optional<SysRecord> one(const std::string& folder, const std::string& where
     if (!q.next())
         return std::nullopt;
     return readRecord(q);
+}
+
+// A site's folder name is one folder of the shared data folder (or none: the folder itself), so
+// that no site's tables or collection folder can lie anywhere else.
+void requireSiteDir(const std::string& dir)
+{
+    if (!dir.empty() && !isPlainFolderName(dir))
+        throw FileError("Invalid folder name: " + dir);
 }
 
 Value cityValue(const std::string& city)
@@ -173,10 +183,15 @@ void SiteStore::appendAll(const SysRecord& r)
     insert(folder_, columns);
 }
 
-void SiteStore::appendNew(const SysRecord& r) { insert(folder_, defaultColumns(r)); }
+void SiteStore::appendNew(const SysRecord& r)
+{
+    requireSiteDir(r.Dir);
+    insert(folder_, defaultColumns(r));
+}
 
 void SiteStore::saveSettings(const std::string& name, const SysRecord& r)
 {
+    requireSiteDir(r.Dir);
     Database db(folder_);
     db.execute(R"(UPDATE "SYS.DBF" SET TIPUS = :tipus, Nod = :nod, ROUTE = :route, Dir = :dir, V24 = :v24,
                   Telszam = :telszam, Tel2 = :tel2, ONLINE = :online, Pinfigyel = :pinfigyel,

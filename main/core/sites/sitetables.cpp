@@ -141,6 +141,11 @@ int restoreRepricingBackups(const std::string& S, const std::string& question)
         db.renameTable(backup, table);
     }
     tx.commit();
+    // The moved calls are back in their months: left in the work table, the next pricing of it
+    // would file them a second time.
+    Database site(S);
+    if (site.tableExists("munka.dbf"))
+        site.emptyTable("munka.dbf");
     return static_cast<int>(backups.size());
 }
 

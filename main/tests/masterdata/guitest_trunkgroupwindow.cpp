@@ -6,6 +6,8 @@
 
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/trunkgroupwindow.h"
+
+#include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
@@ -174,6 +176,32 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
     EXPECT_FALSE(existing.btnOk->isEnabled()) << "its own descendant as parent";
     existing.cbParent->setCurrentIndex(existing.cbParent->findText("---"));
     EXPECT_TRUE(existing.btnOk->isEnabled());
+}
+
+TEST_F(TrunkGroupWindow, AStoredPrefixThatTheListLacksIsKeptByOk)
+{
+    CHKDB_PRIMER(data.c_str());
+    klv::Database(data).execute(R"(INSERT INTO "primer.db" ("Prk") VALUES ('1'), ('96'))");
+    klv::Database site(settings().SiteDataPath);
+    // As the site localisation writes it: "06" + the area code, which primer.db does not list.
+    site.execute(R"(UPDATE "cogrp.db" SET "prk" = '061' WHERE "id" = 2)");
+    const auto prefix = [&] { return one(settings().SiteDataPath, R"(SELECT "prk" FROM "cogrp.db" WHERE "id" = 2)"); };
+    {
+        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
+        EXPECT_EQ(dialog.cbPrk->currentText(), "061") << "shown as stored";
+        dialog.btnOk->click();
+    }
+    EXPECT_EQ(prefix(), "061") << "Ok without a change keeps the prefix";
+    {
+        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
+        dialog.cbPrk->setCurrentIndex(dialog.cbPrk->findText("96"));
+        dialog.btnOk->click();
+    }
+    EXPECT_EQ(prefix(), "96") << "another one chosen replaces it";
+    {
+        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
+        EXPECT_EQ(dialog.cbPrk->count(), 2) << "a listed prefix adds nothing to the list";
+    }
 }
 
 TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)

@@ -110,6 +110,11 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
     ed_name->setText(qstr(group_.name));
     cbParent->setCurrentIndex(std::max(cbParent->findData(group_.parent), 0));
     cbSzolg->setCurrentIndex(cbSzolg->findData(group_.package));
+    // A stored prefix that primer.db does not offer ("06" + area code, as the site localisation
+    // writes it) stays offered and chosen: Ok without a change must not wipe it.
+    if (!isNew_ && !group_.prefix.empty()
+        && cbPrk->findText(qstr(group_.prefix), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        cbPrk->insertItem(0, qstr(group_.prefix));
     cbPrk->setCurrentIndex(cbPrk->findText(qstr(group_.prefix), Qt::MatchExactly | Qt::MatchCaseSensitive));
     chkAlv->setChecked(group_.tieLine);
     chkBelso->setChecked(group_.internal);

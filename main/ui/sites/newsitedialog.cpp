@@ -7,6 +7,7 @@
 #include "main/core/users/operatordata.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/text/trim.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>
@@ -168,8 +169,9 @@ void TSysNewSet::fail(QLineEdit* field, const std::string& text)
 
 void TSysNewSet::btnOkClick()
 {
-    const std::string name = edtName->text().toStdString();
-    const std::string dir = edtDir->text().toStdString();
+    // A name or folder of blanks is no name: the site could be neither chosen nor deleted.
+    const std::string name = std::string(trimBlanks(edtName->text().toStdString()));
+    const std::string dir = std::string(trimBlanks(edtDir->text().toStdString()));
     SiteStore store(s_.SharedDataPath);
     switch (checkNewSite(store, name, dir).problem) {
     case NewSiteProblem::EmptyName:

@@ -7,8 +7,10 @@
 #include "main/core/sites/sitestore.h"
 #include "main/ui/sites/newsitedialog.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
+#include "platform/text/trim.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>
@@ -93,6 +95,8 @@ const WordTable& sysNameWords()
         {"@cError", "Hiba !", "Error !", ""},
         {"@cFileExists", "Ilyen név már létezik : ", "Name not unique in this context: ", ""},
         {"@cEmptySys", "Üres rendszernév !", "Empty site name !", ""},
+        {"@cBadDir", "Hibás mappanév (egyetlen mappa neve adható meg): ",
+         "Invalid folder name (give the name of one folder): ", ""},
         {"@cTeleDatOpenError", " file megnyitási hiba !", ". Error opening file !", ""},
         {"@cCopyError", "Hiba a gyüjtőgép elérésekor !\nA  módosított  rendszerleírót\nnem tudtam átmásolni !",
          "Collecting pc unavailable!\nUnable to copy system settings!", ""},
@@ -542,7 +546,7 @@ SysRecord TSysName::shownRecord(bool& valid)
     r.TIPUS = cmbTipus->currentText().toStdString();
     r.Nod = edtNod->text().toStdString();
     r.ROUTE = edtRoute->text().toStdString();
-    r.Dir = edtDir->text().toStdString();
+    r.Dir = std::string(trimBlanks(edtDir->text().toStdString()));
     r.V24 = number(edtV24, r.V24);
     r.Telszam = edtTelszam->text().toStdString();
     r.Tel2 = edtTel2->text().toStdString();
@@ -587,6 +591,13 @@ bool TSysName::SaveSite()
     // A field that holds no number is never written as some other value.
     if (!numbersValid())
         return false;
+    // The site's tables and collection folder lie in a folder of that name: one folder, no path.
+    const std::string dir = std::string(trimBlanks(edtDir->text().toStdString()));
+    if (!dir.empty() && !isPlainFolderName(dir)) {
+        notify(msg("@cBadDir") + dir, MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cError"));
+        focusField(edtDir);
+        return false;
+    }
     bool valid = true;
     const SysRecord r = shownRecord(valid);
     SiteStore(s_.SharedDataPath).saveSettings(remembered_, r);
@@ -600,6 +611,11 @@ void TSysName::checkNumber(QLineEdit* field)
         return;
     notify(msg("@cNumError") + field->text().toStdString(), MsgType::Error, MsgButton::Ok, MsgButton::Ok,
            msg("@cError"));
+    focusField(field);
+}
+
+void TSysName::focusField(QLineEdit* field)
+{
     // The page first, then the field: the field can take the focus only on a shown page.
     QTimer::singleShot(0, this, [this, field] {
         for (int i = 0; i < pcSite->count(); ++i)
@@ -623,7 +639,7 @@ void TSysName::cmbSitesChange(int index)
 
 void TSysName::edtSysNameExit()
 {
-    const std::string name = edtSysName->text().toStdString();
+    const std::string name = std::string(trimBlanks(edtSysName->text().toStdString()));
     if (loading_ || remembered_.empty() || name == remembered_)
         return;
     SiteStore store(s_.SharedDataPath);

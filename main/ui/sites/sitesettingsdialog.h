@@ -99,6 +99,7 @@ private:
     // A numeric field that lost the focus: a text that is no number is reported and the field
     // gets the focus back.
     void checkNumber(QLineEdit* field);
+    void focusField(QLineEdit* field);
     bool numbersValid();
     std::vector<QLineEdit*> numberFields() const;
     SysRecord shownRecord(bool& valid);

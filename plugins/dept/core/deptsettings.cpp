@@ -2,7 +2,10 @@
 
 #include "common/pathtext.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/store/database.h"
+
+#include <stdexcept>
 
 namespace klv::dept {
 
@@ -32,20 +35,6 @@ bool readOneSys(Database& shared)
     return st.next() && st.field(0).boolean();
 }
 
-// The site folder under the shared data folder; a name that would lead out of it is not taken.
-std::string siteFolder(const std::string& shared, std::string dir)
-{
-    dir = trimBlanks(paths::toSlashes(dir));
-    while (!dir.empty() && dir.back() == '/')
-        dir.pop_back();
-    if (dir.empty())
-        return shared;
-    if (auto existing = paths::resolveCaseInsensitive(shared, dir))
-        return paths::isInside(shared, *existing) ? paths::withTrailingSlash(*existing) : shared;
-    auto joined = paths::safeJoin(shared, dir);
-    return joined ? paths::withTrailingSlash(*joined) : shared;
-}
-
 }  // namespace
 
 int nodeNumber(const std::string& nodeText) { return wholeNumber(nodeText).value_or(-1); }
@@ -56,7 +45,7 @@ DeptSettings loadDeptSettings(int siteId, int languageIndex, const std::string& 
     s.siteId = siteId;
     s.languageIndex = languageIndex;
     s.programFolder = paths::withTrailingSlash(programFolder);
-    s.sharedDataPath = CutAtBinFolder(s.programFolder) + "_data/";
+    s.sharedDataPath = sharedDataFolderOf(s.programFolder);
     s.siteDataPath = s.sharedDataPath;
 
     Database shared(s.sharedDataPath);
@@ -68,8 +57,14 @@ DeptSettings loadDeptSettings(int siteId, int languageIndex, const std::string& 
     if (!st.next())
         return s;
     s.site = defaultsOf(st);
-    if (!s.oneSys)
-        s.siteDataPath = siteFolder(s.sharedDataPath, st["Dir"].text());
+    if (!s.oneSys) {
+        const std::string dir = st["Dir"].text();
+        const auto folder = siteFolderFor(s.sharedDataPath, dir);
+        // Another folder's tables are never edited in the site's place.
+        if (!folder)
+            throw std::runtime_error("A központ mappája kívül esik az adatbázis mappáján: " + dir);
+        s.siteDataPath = *folder;
+    }
     return s;
 }
 

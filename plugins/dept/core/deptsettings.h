@@ -32,16 +32,18 @@ struct DeptSettings {
     int languageIndex = 0;
     int siteId = 0;
     std::string programFolder;   // the host program's folder, ending in "/"
-    std::string sharedDataPath;  // install root + "_data/"
+    std::string sharedDataPath;  // [MAIN] Path2db, by default install root + "_data/"
     std::string siteDataPath;    // the site's folder, or the shared data folder
     bool oneSys = false;         // single-site installation: the exchange filter is offered
     SiteDefaults site;
     UnitKind unitKind = UnitKind::Extensions;
 };
 
-// The settings for a site: folders from the program folder (never from [MAIN] Path2db), the
-// single-site switch from user.db, the rest from the site's SYS.DBF row. A missing row leaves
-// the defaults empty (node filter 0). Throws DbError when the shared tables cannot be read.
+// The settings for a site: the shared data folder as every program of the installation finds it
+// (Kalvora.ini [MAIN] Path2db beside the program), the single-site switch from user.db, the rest
+// from the site's SYS.DBF row. A missing row leaves the defaults empty (node filter 0). Throws
+// DbError when the shared tables cannot be read, and an error when the site's folder name leads
+// out of the shared data folder.
 DeptSettings loadDeptSettings(int siteId, int languageIndex, const std::string& programFolder);
 
 // The defaults of the SYS.DBF row of a site name, nullopt when there is none.

@@ -6,6 +6,7 @@
 #include "plugins/dept/core/unitlist.h"
 
 #include "common/clock.h"
+#include "platform/ini/inifile.h"
 
 #include <gmock/gmock.h>
 
@@ -138,6 +139,42 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionAndRowsWithoutKey)
     db.execute(R"(INSERT INTO "mellek.dbf" ("Nev", "Valid") VALUES ('no key', '3000-01-01'))");
     deleteUnits(db, UnitKind::Extensions, {"100"});
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "101");
+}
+
+}  // namespace
+
+namespace {
+
+class DeptSettingsTest : public depttest::DeptFixture {};
+
+// The plug-in edits the tables of the installation it runs in: the data folder Kalvora.ini names,
+// and only a site folder inside it.
+TEST_F(DeptSettingsTest, TheDataFolderOfKalvoraIniAndASiteFolderInsideIt)
+{
+    EXPECT_EQ(settings().sharedDataPath, shared) << "without Kalvora.ini: the install root's _data";
+    EXPECT_EQ(settings().siteDataPath, site);
+
+    // Another data folder, as the desktop program's settings write it.
+    const std::string other = tmp.sub("elsewhere/data");
+    {
+        klv::Database db(other);
+        db.attach(shared, "src");
+        db.exec(R"(CREATE TABLE "sys.dbf" AS SELECT * FROM src."sys.dbf")");
+        db.exec(R"(CREATE TABLE "user.db" AS SELECT * FROM src."user.db")");
+        db.detach("src");
+        db.execute(R"(UPDATE "sys.dbf" SET "SysName" = 'Másik')");
+    }
+    klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2db", other);
+    EXPECT_EQ(settings().sharedDataPath, other);
+    EXPECT_EQ(settings().siteDataPath, other + "SITE1/");
+    EXPECT_EQ(settings().site.sysName, "Másik");
+
+    klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2db", shared);
+    for (const char* dir : {"../../../tmp/elsewhere", "/tmp", "SITE1/../.."}) {
+        SCOPED_TRACE(dir);
+        klv::Database(shared).execute(R"(UPDATE "sys.dbf" SET "Dir" = :dir)", {{"dir", dir}});
+        EXPECT_THROW(settings(), std::runtime_error) << "a folder outside the data folder is never taken";
+    }
 }
 
 }  // namespace
