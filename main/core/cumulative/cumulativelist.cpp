@@ -224,18 +224,20 @@ CumulativeResult computeCumulativeList(Database& site, const CumulativeRequest& 
     if (tree && request.keepNodes)
         keepNodes(*request.keepNodes, work);
 
+    sumRows(work);
     if (request.versionFees)
         applyVersionFees(work);
-    const bool spread = request.subscriptionFees && feesAreSpread(request);
-    if (request.subscriptionFees && !spread)
-        applyUnitFees(site, request, work);
+    // The fees are spread over every unit row by its share of the charges before the value
+    // limit, so a unit whose share is above 0 stays in the list whatever its charge.
+    if (request.subscriptionFees) {
+        if (feesAreSpread(request))
+            spreadFees(site, request, work);
+        else
+            applyUnitFees(site, request, work);
+    }
     if (request.mobileCosts)
         addMobileCosts(site, request, work);
-    finishTotals(request, work);
-    // Spread fees go to the units that stay, after the value limit: a share of the fees never
-    // keeps a unit in the list that the limit leaves out.
-    if (spread)
-        spreadFees(site, request, work);
+    applyValueLimit(request, work);
 
     if (request.maskPins)
         for (WorkRow& w : work.rows)

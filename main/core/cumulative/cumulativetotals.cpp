@@ -9,10 +9,11 @@
 
 namespace klv::cumulative {
 
-void finishTotals(const CumulativeRequest& request, WorkRows& work)
+void sumRows(WorkRows& work)
 {
     for (WorkRow& w : work.rows) {
-        // The table keeps four decimals; so do the sums, so that the limit compares what shows.
+        // The table keeps four decimals; so do the sums, so that the fees and the limit work on
+        // what shows.
         for (DirectionSums& d : w.row.dir)
             d.charge = roundHalfEven(d.charge, 4);
         w.row.magan = roundHalfEven(w.row.magan, 4);
@@ -20,7 +21,11 @@ void finishTotals(const CumulativeRequest& request, WorkRows& work)
         w.row.sumDirections();
         w.row.ossz = roundHalfEven(w.row.ossz, 4);
     }
-    // A unit with a fee of its own stays whatever its charge.
+}
+
+void applyValueLimit(const CumulativeRequest& request, WorkRows& work)
+{
+    // A unit with a fee, its own or a share of the spread fees, stays whatever its charge.
     work.dropIf([&](const WorkRow& w) { return w.row.isUnit() && w.row.ossz < request.valueLimit && w.row.elof == 0; });
 }
 

@@ -64,8 +64,10 @@ void spreadFees(Database& site, const CumulativeRequest& request, WorkRows& work
 bool feesAreSpread(const CumulativeRequest& request);
 void addMobileCosts(Database& site, const CumulativeRequest& request, WorkRows& work);
 
-// Direction totals of every row, then the unit rows below the value limit without a fee left out.
-void finishTotals(const CumulativeRequest& request, WorkRows& work);
+// Direction totals of every row: ossz, db and DUR.
+void sumRows(WorkRows& work);
+// The unit rows below the value limit without a fee left out.
+void applyValueLimit(const CumulativeRequest& request, WorkRows& work);
 // The grand-total row, summed over every row present (the structure rows are still empty).
 CumulativeRow grandTotal(const CumulativeRequest& request, const std::vector<WorkRow>& rows);
 // Each structure row gets the sums of its units and its sub-nodes.

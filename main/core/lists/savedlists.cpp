@@ -29,8 +29,8 @@ std::string withoutListExtension(const std::string& name)
 bool samePlace(const std::string& a, const std::string& b)
 {
     std::error_code e1, e2;
-    const auto ca = std::filesystem::weakly_canonical(a, e1);
-    const auto cb = std::filesystem::weakly_canonical(b, e2);
+    const auto ca = std::filesystem::weakly_canonical(paths::withTrailingSlash(a), e1);
+    const auto cb = std::filesystem::weakly_canonical(paths::withTrailingSlash(b), e2);
     return !e1 && !e2 && ca == cb;
 }
 
@@ -85,6 +85,12 @@ std::optional<std::string> savedListName(const std::string& lstFolder, const std
     return base;
 }
 
+bool isSavedList(Database& db, const std::string& name)
+{
+    return db.tableExists(name + ".dbf") && db.tableExists(name + ".db") && hasListFields(db, name + ".dbf")
+        && readListInfo(db, name + ".db").has_value();
+}
+
 bool isStoreFile(const std::string& fileName) { return startsWithNoCase(fileName, kStoreFileName); }
 
 void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync)
@@ -98,11 +104,20 @@ void writeUnitLines(const std::string& path, const std::vector<std::string>& lin
 
 AttachedListStore::AttachedListStore(Database& db, std::string lstFolder) : db_(db), folder_(std::move(lstFolder))
 {
+    // The connection's own folder is its main database: its file attached a second time would
+    // lock out the first in a write transaction.
+    if (samePlace(db_.folder(), folder_)) {
+        alias_ = "main";
+        return;
+    }
     db_.attach(folder_, kLstAlias);
+    alias_ = kLstAlias;
 }
 
 AttachedListStore::~AttachedListStore()
 {
+    if (alias_ == "main")
+        return;
     try {
         db_.detach(kLstAlias);
     } catch (const DbError& e) {
@@ -113,20 +128,20 @@ AttachedListStore::~AttachedListStore()
 
 std::string AttachedListStore::table(const std::string& name) const
 {
-    return quoteIdent(kLstAlias) + "." + quoteIdent(name);
+    return quoteIdent(alias_) + "." + quoteIdent(name);
 }
 
 void AttachedListStore::createListTable(const std::string& name)
 {
     db_.exec("DROP TABLE IF EXISTS " + table(name + ".dbf"));
-    createTableIn(db_, kLstAlias, name + ".dbf", layouts::kCallListRecord);
+    createTableIn(db_, alias_, name + ".dbf", layouts::kCallListRecord);
 }
 
 void AttachedListStore::createListTables(const std::string& name)
 {
     createListTable(name);
     db_.exec("DROP TABLE IF EXISTS " + table(name + ".db"));
-    createTableIn(db_, kLstAlias, name + ".db", layouts::kListInfo);
+    createTableIn(db_, alias_, name + ".db", layouts::kListInfo);
 }
 
 void AttachedListStore::dropListTables(const std::string& name)
@@ -136,12 +151,12 @@ void AttachedListStore::dropListTables(const std::string& name)
 
 void AttachedListStore::addInfo(const std::string& name, const ListInfo& info)
 {
-    insertListInfo(db_, name + ".db", info, kLstAlias);
+    insertListInfo(db_, name + ".db", info, alias_);
 }
 
 void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
 {
-    writeListInfo(db_, name + ".db", info, kLstAlias);
+    writeListInfo(db_, name + ".db", info, alias_);
 }
 
 void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,

@@ -34,7 +34,8 @@ std::optional<std::string> savedListName(const std::string& lstFolder, const std
 void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync = FileSync::Durable);
 
 // The LST folder's store attached to a connection for as long as this lives, so that lists are
-// written into it by statements of that connection.
+// written into it by statements of that connection (the connection's own folder is not attached
+// again: its tables are written as they are).
 class AttachedListStore {
 public:
     AttachedListStore(Database& db, std::string lstFolder);
@@ -59,6 +60,7 @@ public:
 private:
     Database& db_;
     std::string folder_;
+    std::string alias_;  // "main" when the folder is the connection's own
 };
 
 // Saves the rows of table srcTable of db (a qualified name, such as "temp"."work") as the saved
@@ -79,6 +81,10 @@ struct SavedListEntry {
 // table "<name>.dbf" has the list fields EXT, DDATE, EXTCLASS, N_VAL and K_DIJ and whose
 // information row can be read. Others are left out.
 std::vector<SavedListEntry> savedLists(const std::string& lstFolder);
+
+// Whether db holds the saved list `name`: its list table with the list fields and its
+// information table with a row that reads.
+bool isSavedList(Database& db, const std::string& name);
 
 // The folder's own store files (kalvora.sqlite and its journal) are never entries.
 bool isStoreFile(const std::string& fileName);

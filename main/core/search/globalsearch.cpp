@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 
 namespace klv::search {
@@ -29,6 +30,14 @@ std::string lowered(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+bool samePlace(const std::string& a, const std::string& b)
+{
+    std::error_code e1, e2;
+    const auto ca = std::filesystem::weakly_canonical(paths::withTrailingSlash(a), e1);
+    const auto cb = std::filesystem::weakly_canonical(paths::withTrailingSlash(b), e2);
+    return !e1 && !e2 && ca == cb;
 }
 
 std::vector<std::string> trimmedAll(const std::vector<std::string>& entries)
@@ -265,7 +274,30 @@ std::vector<std::string> searchTermLines(const GlobalSearchTerms& terms, const s
     return lines;
 }
 
-void GlobalSearch::save(const std::string& lstFolder, const std::string& name, const GlobalSearchTerms& terms,
+std::optional<ListTarget> GlobalSearch::listTarget(const std::string& lstFolder, const std::string& chosen) const
+{
+    const std::string path = paths::toSlashes(chosen);
+    const size_t slash = path.rfind('/');
+    ListTarget target;
+    target.folder = slash == std::string::npos ? lstFolder : path.substr(0, slash + 1);
+    const std::optional<std::string> name = lists::savedListName(target.folder, chosen);
+    if (!name)
+        return std::nullopt;
+    target.name = *name;
+    // The result table the list is copied from.
+    if (samePlace(target.folder, shared_) && lowered(target.name) == "global")
+        return std::nullopt;
+    // A folder without tables has nothing to lose; its store is made by the save.
+    if (!paths::fileExists(paths::joinPath(target.folder, kStoreFileName)))
+        return target;
+    Database db(target.folder);
+    if ((db.tableExists(target.name + ".dbf") || db.tableExists(target.name + ".db"))
+        && !lists::isSavedList(db, target.name))
+        return std::nullopt;
+    return target;
+}
+
+void GlobalSearch::save(const std::string& folder, const std::string& name, const GlobalSearchTerms& terms,
                         const GlobalSearchTotals& totals, const std::string& extensionsHeading,
                         const std::string& numbersHeading)
 {
@@ -282,7 +314,7 @@ void GlobalSearch::save(const std::string& lstFolder, const std::string& name, c
     info.rs = totals.calls;
     info.profId = 0;
     Database db(shared_);
-    lists::saveList(db, "main." + quoteIdent(kGlobalTable), lstFolder, name, info,
+    lists::saveList(db, "main." + quoteIdent(kGlobalTable), folder, name, info,
                     searchTermLines(terms, extensionsHeading, numbersHeading));
 }
 

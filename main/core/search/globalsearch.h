@@ -1,7 +1,8 @@
 #pragma once
 // The global search: the outgoing calls to given numbers, optionally from given extensions, in the
 // monthly call tables of every site, gathered into the shared folder's Global.dbf with a total
-// row, and saved as a list of type "G" in the current site's LST folder.
+// row, and saved as a list of type "G" in the folder the user picks; in the site's LST folder it
+// is one of the site's saved lists.
 
 #include "common/datetime.h"
 
@@ -40,6 +41,11 @@ using SearchStep = std::function<bool(const std::string& siteName, const Date& d
 // A site's monthly tables that a period touches: "TO" + MonthTableName of each of its months.
 std::vector<std::string> outgoingMonthTables(const Date& first, const Date& last);
 
+struct ListTarget {
+    std::string folder;  // ends in "/"
+    std::string name;    // base name: the list is name.dbf, name.db and name.txt of the folder
+};
+
 class GlobalSearch {
 public:
     explicit GlobalSearch(std::string sharedDataPath);
@@ -50,9 +56,15 @@ public:
     std::optional<GlobalSearchTotals> run(const GlobalSearchTerms& terms, const std::string& totalText,
                                           const SearchStep& step = {});
 
-    // Saves Global.dbf as the list `name` of lstFolder, with its information row and the file of
+    // Where the file a user chose puts the list: its folder (lstFolder for a bare name) and its
+    // base name. nullopt when the name cannot be a saved list's (lists::savedListName), or when
+    // it would replace a table that is no saved list (a table of the system, a month of calls,
+    // the search's own result table): a saved list replaces only a saved list.
+    std::optional<ListTarget> listTarget(const std::string& lstFolder, const std::string& chosen) const;
+
+    // Saves Global.dbf as the list `name` of folder, with its information row and the file of
     // the search terms (headings given in the user's language). Throws DbError or FileError.
-    void save(const std::string& lstFolder, const std::string& name, const GlobalSearchTerms& terms,
+    void save(const std::string& folder, const std::string& name, const GlobalSearchTerms& terms,
               const GlobalSearchTotals& totals, const std::string& extensionsHeading,
               const std::string& numbersHeading);
 

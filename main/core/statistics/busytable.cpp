@@ -32,7 +32,7 @@ MinuteSpan occupiedMinutes(int64_t startSecond, int64_t durationSeconds)
         return {};
     const int64_t last = kMinutesPerDay - 1;
     const int64_t first = std::min<int64_t>(startSecond / 60, last);
-    return {static_cast<int>(first), static_cast<int>(std::min(first + (durationSeconds - 1) / 60, last))};
+    return {static_cast<int>(first), static_cast<int>(std::min(first + durationSeconds / 60, last))};
 }
 
 std::string minuteTime(int minute)

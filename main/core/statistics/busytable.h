@@ -24,9 +24,9 @@ struct BusyRequest {
     std::vector<std::string> patterns;  // called-number patterns; none: every call
 };
 
-// The minutes a call occupies: its start minute and as many minutes as its duration has begun
-// (59 and 60 seconds one minute, 61 seconds two), cut at the day's last minute. nullopt-like
-// {first > last} for a call without duration.
+// The minutes a call occupies: from its start minute to the start minute plus its whole minutes
+// of duration (59 seconds one minute, 60 seconds two), cut at the day's last minute, so that a
+// call never runs into the next day. {first > last} for a call without duration.
 struct MinuteSpan {
     int first = 0;
     int last = -1;

@@ -8,6 +8,7 @@
 
 #include "cumulativetesting.h"
 
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
@@ -30,8 +31,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
@@ -261,6 +264,90 @@ TEST_F(ListWindow, FilterAndSettingsDialogs)
     action(w, "mnuExt")->trigger();
     EXPECT_EQ(grid->model()->index(0, columnOf(grid, "Tartam")).data().toString().toStdString(),
               "0:10:00");  // 101 without its mobile call
+    w->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ListWindow, ANewListDropsTheRowFilter)
+{
+    auto* w = new TfrmGongy(settings);
+    input::showActive(*w);
+    auto* bar = w->findChild<QMenuBar*>("gongyMenu");
+    auto* grid = w->findChild<QTableView*>("DBGrid1");
+    input::chooseMenuItem(bar, action(w, "mnuExt"));
+    EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"101", "102", "103", "++++++++"}));
+
+    // "Össz díj:" > 1000 typed into the filter dialog: 102 (1200) and the total (1357.50).
+    {
+        input::ModalScript modals;
+        modals.then([](QDialog* d) {
+            auto* f = qobject_cast<TSetGongyFilt*>(d);
+            ASSERT_TRUE(f);
+            input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
+            f->values.back()->setFocus();
+            input::typeText(f->values.back(), "1000");
+            QTest::mouseClick(button(f, "btnOk"), Qt::LeftButton);
+        });
+        input::chooseMenuItem(bar, action(w, "mnuFilter"));
+        EXPECT_EQ(modals.seen(), std::vector<std::string>{"SetGongyFilt"});
+    }
+    EXPECT_TRUE(action(w, "mnuFilter")->isChecked());
+    EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"102", "++++++++"}));
+
+    // A new list shows every row it has, and the filter's item is no longer ticked.
+    input::chooseMenuItem(bar, action(w, "mnuExt"));
+    EXPECT_EQ(column(grid, 0), (std::vector<std::string>{"101", "102", "103", "++++++++"}));
+    EXPECT_FALSE(action(w, "mnuFilter")->isChecked());
+    w->close();
+    QApplication::processEvents();
+}
+
+TEST_F(ListWindow, ExportOffersTheLastFormatAndFolder)
+{
+    auto* w = new TfrmGongy(settings);
+    input::showActive(*w);
+    auto* bar = w->findChild<QMenuBar*>("gongyMenu");
+    input::chooseMenuItem(bar, action(w, "mnuExt"));
+    const std::string out = tmp.sub("exports");
+
+    // Nothing kept yet: the worksheet format in the site folder. The separated text is chosen
+    // and a name typed without an ending.
+    input::ModalScript modals;
+    modals.then([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_TRUE(dialog);
+        const QStringList formats = dialog->nameFilters();
+        ASSERT_EQ(formats.size(), 6);
+        EXPECT_EQ(dialog->selectedNameFilter(), formats[0]);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString() + "/", site);
+        input::chooseRow(d->findChild<QComboBox*>("fileTypeCombo"), 1);
+        input::answerFileDialog(d, out + "marcius");
+    });
+    input::chooseMenuItem(bar, action(w, "mnuExc"));
+    ASSERT_EQ(modals.seen(), std::vector<std::string>{"GongySave"});
+    ASSERT_TRUE(std::filesystem::exists(out + "marcius.csv"));
+    EXPECT_EQ(readFile(out + "marcius.csv").rfind("\"Egység\";", 0), 0u);
+    IniFile ini(settings.ExeDir + kIniFileName);
+    EXPECT_EQ(ini.readInteger("EXPORT", "ExpIndex"), 2);
+    EXPECT_EQ(ini.readString("EXPORT", "ExpPath"), out);
+
+    // The next export offers both: a bare name lands there in that format.
+    modals.then([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->selectedNameFilter(), dialog->nameFilters()[1]);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString() + "/", out);
+        input::answerFileDialog(d, out + "aprilis");
+    });
+    input::chooseMenuItem(bar, action(w, "mnuExc"));
+    EXPECT_EQ(modals.seen().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(out + "aprilis.csv"));
+
+    // Cancelled: nothing written, the kept choice stays.
+    modals.then([](QDialog* d) { d->reject(); });
+    IniFile(settings.ExeDir + kIniFileName).writeInteger("EXPORT", "ExpIndex", 4);
+    input::chooseMenuItem(bar, action(w, "mnuExc"));
+    EXPECT_EQ(IniFile(settings.ExeDir + kIniFileName).readInteger("EXPORT", "ExpIndex"), 4);
     w->close();
     QApplication::processEvents();
 }
@@ -548,6 +635,42 @@ TEST_F(ListWindow, DISABLED_Screenshot)
     });
     action(w, "mnuVal1")->trigger();
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"HoSelForm", "frmCharPrev", "Statistic"}));
+    w->close();
+    QApplication::processEvents();
+}
+
+// The list after a filter was set and a new list computed, and the export's save dialog.
+TEST_F(ListWindow, DISABLED_ScreenshotNewListAfterFilter)
+{
+    KLV_SCREENSHOTS_ONLY();
+    auto* w = new TfrmGongy(settings);
+    w->resize(1100, 600);
+    input::showActive(*w);
+    auto* bar = w->findChild<QMenuBar*>("gongyMenu");
+    input::chooseMenuItem(bar, action(w, "mnuDeptExt"));
+    {
+        input::ModalScript modals;
+        modals.then([](QDialog* d) {
+            auto* f = qobject_cast<TSetGongyFilt*>(d);
+            ASSERT_TRUE(f);
+            input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
+            f->values.back()->setFocus();
+            input::typeText(f->values.back(), "1000");
+            klv::testing::saveScreenshot(*f, "cumulative-filter.png");
+            QTest::mouseClick(button(f, "btnOk"), Qt::LeftButton);
+        });
+        input::chooseMenuItem(bar, action(w, "mnuFilter"));
+    }
+    klv::testing::saveScreenshot(*w, "cumulative-filtered.png");
+    input::chooseMenuItem(bar, action(w, "mnuDeptExt"));
+    klv::testing::saveScreenshot(*w, "cumulative-newlist-after-filter.png");
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        klv::testing::saveScreenshot(*d, "cumulative-export-dialog.png");
+        d->reject();
+    });
+    input::chooseMenuItem(bar, action(w, "mnuExc"));
+    EXPECT_EQ(modals.seen(), std::vector<std::string>{"GongySave"});
     w->close();
     QApplication::processEvents();
 }

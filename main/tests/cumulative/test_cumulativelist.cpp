@@ -324,20 +324,23 @@ TEST_F(CumulativeList, TrunkFeesPerPortAndRolledUpTheTree)
     EXPECT_EQ(result.rows[1].nev, "Külső");
 }
 
-TEST_F(CumulativeList, SpreadFeesGoToTheUnitsTheValueLimitKeeps)
+TEST_F(CumulativeList, SpreadFeesShareEveryUnitBeforeTheValueLimit)
 {
     CumulativeRequest r = request(ListKind::Accounts);
     r.subscriptionFees = true;
     r.feeSource = FeeSource::TrunkPorts;  // 600 + 400 of the current ports
     r.valueLimit = 10;
     const CumulativeResult result = run(r);
-    // A3 (2) is under the limit and gets no share that would keep it.
+    // Charges 238.99 + 300 + 100 + 2 = 640.99; each share of 1000 to 0.1, half up:
+    // 372.845 -> 372.8, 468.026 -> 468.0, 156.009 -> 156.0, 3.120 -> 3.1. A3 (2) is under the
+    // limit but keeps its share, so it stays.
     expectRows(result.rows,
                {
-                   {"1", "", "", 0, 0, 11, 238.99, 374.0},
-                   {"1", "A1", "", 0, 0, 1, 300, 469.5},
-                   {"1", "A2", "", 0, 0, 1, 100, 156.5},
-                   {"2", "++++++++", "", 0, 999999999, 13, 638.99, 1000},
+                   {"1", "", "", 0, 0, 11, 238.99, 372.8},
+                   {"1", "A1", "", 0, 0, 1, 300, 468.0},
+                   {"1", "A2", "", 0, 0, 1, 100, 156.0},
+                   {"1", "A3", "", 0, 0, 1, 2, 3.1},
+                   {"2", "++++++++", "", 0, 999999999, 14, 640.99, 999.9},
                });
 }
 

@@ -1,5 +1,5 @@
 // The windows of the global search, the called-number statistics and the hotel rooms, driven as a
-// user would: the list target kept to the LST folder, stopping a search from its Cancel button,
+// user would: the list saved into any folder but never over a system table, stopping a search from its Cancel button,
 // marking a number and removing it from the register only when confirmed, the export's overwrite
 // question, and a stay's room kept until its deletion is confirmed. scripts/screenshots.sh saves
 // the windows as pictures.
@@ -72,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(SearchWindows, GlobalSearchSavesOnlyIntoTheListFolder)
+TEST_F(SearchWindows, GlobalSearchSavesIntoAnyFolderButNotOverASystemTable)
 {
     addCall(Call("100", {2005, 3, 10}, hms(9, 0)).withCalled("06301234").withValue(12));
     addCall(Call("100", {2005, 3, 11}, hms(9, 0)).withCalled("0612").withValue(3));
@@ -86,8 +86,16 @@ TEST_F(SearchWindows, GlobalSearchSavesOnlyIntoTheListFolder)
     // A system table of the shared folder is no target.
     w.chooseSaveName = [&] { return std::optional<std::string>(shared + "filter.db"); };
     child<QPushButton>(w, "btnOk")->click();
-    EXPECT_NE(notifier.texts().back().find(shared + "filter.db"), std::string::npos);
+    EXPECT_EQ(notifier.texts().back(), "Ezen a néven nem menthető lista: " + shared + "filter.db");
     EXPECT_FALSE(klv::Database(shared).hasColumn("filter.db", "EXT"));
+    EXPECT_TRUE(klv::lists::savedLists(lst).empty());
+
+    // Another folder takes the list; it is not one of the site's saved lists.
+    const std::string other = tmp.sub("exports");
+    w.chooseSaveName = [&] { return std::optional<std::string>(other + "kint.dbf"); };
+    child<QPushButton>(w, "btnOk")->click();
+    ASSERT_EQ(klv::lists::savedLists(other).size(), 1u);
+    EXPECT_EQ(klv::lists::savedLists(other)[0].info.rs, 1);
     EXPECT_TRUE(klv::lists::savedLists(lst).empty());
 
     w.chooseSaveName = [&] { return std::optional<std::string>(lst + "found.dbf"); };

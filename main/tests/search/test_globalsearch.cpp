@@ -1,6 +1,6 @@
 // The global search over the monthly tables of every site: three sites over 26 months, the row
-// condition, the period, the total row, the saved list in the site's LST folder and the period
-// kept in Kalvora.ini.
+// condition, the period, the total row, the saved list in the site's LST folder or any other,
+// and the period kept in Kalvora.ini.
 
 #include "main/core/search/globalsearch.h"
 #include "main/core/search/searchperiod.h"
@@ -237,14 +237,9 @@ TEST_F(GlobalSearchTest, SavedListInTheSiteListFolder)
 
     const std::string site = data.siteFolder("budapest");
     const std::string lst = lists::listFolder(site);
-    // The target is a name inside the site's LST folder only.
-    EXPECT_FALSE(lists::savedListName(lst, data.shared + "filter.db"));
-    EXPECT_FALSE(lists::savedListName(lst, data.shared + "view.db"));
-    EXPECT_FALSE(lists::savedListName(lst, lst + "../mellek.dbf"));
-    EXPECT_FALSE(lists::savedListName(lst, lst + "kalvora.sqlite"));
-    const auto name = lists::savedListName(lst, lst + "found.dbf");
-    ASSERT_TRUE(name);
-    search.save(lst, *name, t, *totals, "Keresett mellékszámok:", "Keresett hívószámok:");
+    const auto target = search.listTarget(lst, lst + "found.dbf");
+    ASSERT_TRUE(target);
+    search.save(target->folder, target->name, t, *totals, "Keresett mellékszámok:", "Keresett hívószámok:");
 
     const std::vector<lists::SavedListEntry> saved = lists::savedLists(lst);
     ASSERT_EQ(saved.size(), 1u);
@@ -268,6 +263,65 @@ TEST_F(GlobalSearchTest, SavedListInTheSiteListFolder)
     EXPECT_EQ(s.str(),
               std::string(40, '-')
                   + "\r\nKeresett mellékszámok:\r\n100\r\n101\r\n\r\nKeresett hívószámok:\r\n0630\r\n");
+}
+
+TEST_F(GlobalSearchTest, AListGoesIntoAnyFolderButNeverOverATableOfTheSystem)
+{
+    addCall("budapest", "100", {2005, 3, 10}, 100, "0630", 5.25, 40);
+    GlobalSearch search(data.shared);
+    const GlobalSearchTerms t{{}, {"0630"}, {{2005, 3, 1}, {}}, {{2005, 3, 31}, Time::fromHms(23, 59, 0)}};
+    const auto totals = search.run(t, "Mind összesen:");
+    ASSERT_TRUE(totals);
+    const std::string site = data.siteFolder("budapest");
+    const std::string lst = lists::listFolder(site);
+    const std::string dat = site + "DAT/";
+    const std::string other = data.temp.sub("exports");
+    CHKDB_FILTER(data.shared.c_str());
+    CHKDB_MELLEK(site.c_str());
+
+    // Saved into a folder without tables: it gets its store, the list and the terms file.
+    const auto elsewhere = search.listTarget(lst, other + "talalat.dbf");
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->folder, other);
+    EXPECT_EQ(elsewhere->name, "talalat");
+    search.save(elsewhere->folder, elsewhere->name, t, *totals, "Keresett mellékszámok:", "Keresett hívószámok:");
+    const std::vector<lists::SavedListEntry> there = lists::savedLists(other);
+    ASSERT_EQ(there.size(), 1u);
+    EXPECT_EQ(there[0].info.lt, "G");
+    EXPECT_EQ(there[0].info.rs, 1);
+    EXPECT_TRUE(std::filesystem::exists(other + "talalat.txt"));
+    EXPECT_TRUE(lists::savedLists(lst).empty());  // not one of the site's lists
+    // The shared folder itself, beside the result table it is copied from.
+    const auto beside = search.listTarget(lst, data.shared + "sajat.dbf");
+    ASSERT_TRUE(beside);
+    search.save(beside->folder, beside->name, t, *totals, "Keresett mellékszámok:", "Keresett hívószámok:");
+    ASSERT_EQ(lists::savedLists(data.shared).size(), 1u);
+    EXPECT_EQ(lists::savedLists(data.shared)[0].name, "sajat");
+
+    const struct {
+        std::string chosen;
+        std::string folder;  // empty: refused
+        std::string name;
+    } cases[] = {
+        {lst + "found.dbf", lst, "found"},
+        {"found", lst, "found"},                    // a bare name: the site's LST folder
+        {other + "talalat.dbf", other, "talalat"},  // a saved list is replaced by a list
+        {data.shared + "filter.db", "", ""},        // the profiles
+        {site + "mellek.dbf", "", ""},              // the extensions
+        {dat + "TO050300.dbf", "", ""},             // a month of calls
+        {data.shared + "Global.dbf", "", ""},       // the search's own result
+        {lst + "kalvora.sqlite", "", ""},           // the store itself
+        {lst + "../mellek.dbf", "", ""},            // the extensions, by the way up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const auto target = search.listTarget(lst, c.chosen);
+        ASSERT_EQ(target.has_value(), !c.folder.empty());
+        if (target) {
+            EXPECT_EQ(target->folder, c.folder);
+            EXPECT_EQ(target->name, c.name);
+        }
+    }
 }
 
 TEST(SearchPeriod, KeptInTheIniFile)

@@ -190,10 +190,11 @@ TEST_F(StatWindow, BusyTableIsShownClickedAndExported)
     EXPECT_TRUE(w->findChild<QWidget*>("ChartFX1")->isHidden());
     EXPECT_TRUE(w->findChild<QLabel*>("Label1")->text().startsWith("Fővonalak terheltsége 2024."));
     EXPECT_TRUE(w->findChild<QLabel*>("Label1")->text().endsWith(".05"));
-    // Day 5 has the outgoing call of 13:00 (T1, 5 and a half minutes) and the incoming one of 9:00.
+    // Day 5 has the outgoing call of 13:00 (T1, 5 and a half minutes) and the incoming one of 9:00
+    // (300 seconds: 9:00 and the five minutes after it).
     EXPECT_EQ(w->chartData().series[0].values[hms(13, 0) / 60], 1);
-    EXPECT_EQ(w->chartData().series[0].values[hms(9, 4) / 60], 1);
-    EXPECT_EQ(w->chartData().series[0].values[hms(9, 5) / 60], 0);
+    EXPECT_EQ(w->chartData().series[0].values[hms(9, 5) / 60], 1);
+    EXPECT_EQ(w->chartData().series[0].values[hms(9, 6) / 60], 0);
 
     const std::string csv = tmp.path() + "/grid.csv";
     saveAs(csv);

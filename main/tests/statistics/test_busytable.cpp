@@ -12,7 +12,7 @@ using statisticstest::hms;
 
 namespace {
 
-TEST(BusyMinutes, ACallOccupiesTheMinutesItHasBegun)
+TEST(BusyMinutes, FromTheStartMinuteToStartPlusDurationDiv60)
 {
     const struct {
         int start;
@@ -20,11 +20,11 @@ TEST(BusyMinutes, ACallOccupiesTheMinutesItHasBegun)
         int first;
         int last;
     } cases[] = {
-        {hms(10, 0, 0), 59, 600, 600},      // under a minute
-        {hms(10, 0, 0), 60, 600, 600},      // exactly a minute: one, not two
-        {hms(10, 0, 0), 61, 600, 601},      // a second more begins the next
-        {hms(10, 0, 30), 120, 600, 601},    // counted from the start minute
-        {hms(23, 58, 0), 300, 1438, 1439},  // cut at the day's end
+        {hms(10, 0, 0), 59, 600, 600},      // 59 div 60 = 0: the start minute only
+        {hms(10, 0, 0), 60, 600, 601},      // 60 div 60 = 1: the start minute and the next
+        {hms(10, 0, 0), 119, 600, 601},     // 119 div 60 = 1
+        {hms(10, 0, 30), 120, 600, 602},    // 120 div 60 = 2, counted from the start minute
+        {hms(23, 58, 0), 300, 1438, 1439},  // 1438 + 5 cut at the day's end
         {hms(23, 59, 59), 1, 1439, 1439},  {0, 1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -65,14 +65,18 @@ TEST_F(Busy, DayTableShowsWhoOccupiedWhichMinute)
     ASSERT_EQ(t.compute(site, request(kCoIncoming, {{"T1", "555-1"}, {"T2", "555-2"}})), BusyTable::Status::Ok);
     ASSERT_EQ(t.rowCount(), 2);
     EXPECT_EQ(t.rowText(0), "T1:555-1");
+    // T1: the outgoing 60 seconds 540-541, the incoming 30 seconds 540; T2: 9:00:30 + 90
+    // seconds 540-541.
     EXPECT_EQ(t.cellText(0, 540), "I T1 > 201");
-    EXPECT_EQ(t.cellState(0, 541), ' ');
+    EXPECT_EQ(t.cellText(0, 541), "O T1 > 0612345");
+    EXPECT_EQ(t.cellState(0, 542), ' ');
     EXPECT_EQ(t.cellText(1, 540), "O T2 > 0699");
     EXPECT_EQ(t.cellText(1, 541), "O T2 > 0699");
     EXPECT_EQ(t.cellText(1, 542), " ");
     EXPECT_EQ(t.firstBusyMinute(), 540);
     EXPECT_EQ(t.counter(540, 1), 3u);
-    EXPECT_EQ(t.counter(541, 1), 1u);
+    EXPECT_EQ(t.counter(541, 1), 2u);
+    EXPECT_EQ(t.counter(542, 1), 0u);
     EXPECT_EQ(t.counter(660, 1), 0u);
     EXPECT_EQ(t.counter(720, 1), 0u);
 
@@ -97,9 +101,13 @@ TEST_F(Busy, MonthCountsEachDayApartAndExtensionsByTheirNumber)
     addCall(Call("102", Date{2024, 4, 30}, hms(8, 0)).withDur(60).withCalled("3"));
     BusyTable t;
     ASSERT_EQ(t.compute(site, request(kExtOutgoing, {{"101", "Anna"}, {"102", "Béla"}}, false)), BusyTable::Status::Ok);
+    // 120 seconds: 480-482; 60 seconds: 480-481.
     EXPECT_EQ(t.counter(480, 1), 1u);
-    EXPECT_EQ(t.counter(481, 1), 1u);
+    EXPECT_EQ(t.counter(482, 1), 1u);
+    EXPECT_EQ(t.counter(483, 1), 0u);
     EXPECT_EQ(t.counter(480, 30), 2u);
+    EXPECT_EQ(t.counter(481, 30), 2u);
+    EXPECT_EQ(t.counter(482, 30), 0u);
     EXPECT_EQ(t.counter(480, 31), 0u);  // April has no 31st
     StatChart chart;
     t.fillChart(chart, 1);
@@ -107,6 +115,41 @@ TEST_F(Busy, MonthCountsEachDayApartAndExtensionsByTheirNumber)
     EXPECT_EQ(chart.series[29].legend, "30");
     EXPECT_EQ(chart.extraTitle, "Max:2db @ Nap:30 Időpont:08:00:00");
     EXPECT_EQ(chart.heading, "Extension load");
+}
+
+TEST_F(Busy, ASixtySecondCallOccupiesTwoMinutesInEveryMode)
+{
+    // 5 April: a 60-second outgoing call at 9:00 and a 60-second incoming one at 9:10:59 on
+    // trunk T1 from extension 101; each occupies its start minute and the next.
+    const Date day{2024, 4, 5};
+    addCall(Call("101", day, hms(9, 0)).withCo("T1").withDur(60).withCalled("0612345"));
+    addCall(Call("101", day, hms(9, 10, 59)).withCo("T1").withDur(60).withCalled("101"), true);
+    const struct {
+        const char* name;
+        int kind;
+        const char* unit;
+        bool dayMode;
+    } modes[] = {
+        {"trunk day", kCoIncoming, "T1", true},       {"trunk month", kCoIncoming, "T1", false},
+        {"group day", kTrunkGroup, "T1", true},       {"group month", kTrunkGroup, "T1", false},
+        {"extension day", kExtOutgoing, "101", true}, {"extension month", kExtOutgoing, "101", false},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        BusyTable t;
+        ASSERT_EQ(t.compute(site, request(m.kind, {{m.unit, ""}}, m.dayMode)), BusyTable::Status::Ok);
+        const int slot = m.dayMode ? 1 : 5;
+        const struct {
+            int minute;
+            char state;
+            uint32_t count;
+        } minutes[] = {{539, ' ', 0}, {540, 'O', 1}, {541, 'O', 1}, {542, ' ', 0},
+                       {550, 'I', 1}, {551, 'I', 1}, {552, ' ', 0}};
+        for (const auto& c : minutes) {
+            EXPECT_EQ(t.cellState(0, c.minute), c.state) << c.minute;
+            EXPECT_EQ(t.counter(c.minute, slot), c.count) << c.minute;
+        }
+    }
 }
 
 TEST_F(Busy, PatternsRestrictTheCalls)

@@ -41,6 +41,7 @@ protected:
     {
         if (!callsAdded_) {
             callsAdded_ = true;
+            // 120 seconds from 00:00: minutes 0 to 2.
             addCall(Call("101", Date{2024, 4, 5}, hms(0, 0)).withCo("T1").withDur(120).withCalled("06<1>"));
             addCall(Call("101", Date{2024, 4, 7}, hms(0, 1)).withCo("T2").withDur(60), true);
         }
@@ -74,7 +75,7 @@ TEST_F(Export, BusyGridAsCsvTextAndHtml)
     const std::string csv = tmp.path() + "/grid.csv";
     exportBusyGrid(csv, t, TimeUnit::DayHour);
     EXPECT_EQ(read(kReadCsv, csv, {"0", "1", "2", "3", "1440"}),
-              "1441\nOra|T1|T2\n00:01:00|O| \n00:02:00|O| \n00:03:00| | \n00:00:00| | \n");
+              "1441\nOra|T1|T2\n00:01:00|O| \n00:02:00|O| \n00:03:00|O| \n00:00:00| | \n");
     const std::string bytes = readFile(csv);
     EXPECT_EQ(bytes.substr(0, 11), "Ora,T1,T2\r\n");
 
@@ -84,7 +85,7 @@ TEST_F(Export, BusyGridAsCsvTextAndHtml)
 
     const std::string html = tmp.path() + "/grid.html";
     exportBusyGrid(html, t, TimeUnit::YearMonth);
-    EXPECT_EQ(read(kReadHtml, html, {"0", "1", "3"}), "1441\nHonap|T1|T2\n00:01:00|O|\u00a0\n00:03:00|\u00a0|\u00a0\n");
+    EXPECT_EQ(read(kReadHtml, html, {"0", "1", "3"}), "1441\nHonap|T1|T2\n00:01:00|O|\u00a0\n00:03:00|O|\u00a0\n");
 }
 
 TEST_F(Export, BusyCountsOfADayAndOfAMonth)
@@ -93,7 +94,7 @@ TEST_F(Export, BusyCountsOfADayAndOfAMonth)
     const std::string csv = tmp.path() + "/day.csv";
     exportBusyCounts(csv, day);
     EXPECT_EQ(read(kReadCsv, csv, {"0", "1", "2", "3"}),
-              "1441\nIdöpont| Hivások darabszáma\n00:00:00|1\n00:01:00|1\n00:02:00|0\n");
+              "1441\nIdöpont| Hivások darabszáma\n00:00:00|1\n00:01:00|1\n00:02:00|1\n");
 
     const BusyTable month = busy(false);
     const std::string mcsv = tmp.path() + "/month.csv";

@@ -8,6 +8,7 @@
 #include "main/core/cumulative/cumulativelist.h"
 #include "main/core/cumulative/cumulativeprintpage.h"
 #include "main/core/cumulative/desktoprequest.h"
+#include "main/core/cumulative/exportchoice.h"
 #include "main/core/cumulative/gnlfile.h"
 #include "main/core/lists/charlistprint.h"
 #include "main/core/settings/mainsettings.h"
@@ -20,6 +21,7 @@
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
+#include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
@@ -52,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <iterator>
 
 namespace klv {
 
@@ -408,6 +411,11 @@ void TfrmGongy::newList(ListKind kind)
     c.totalName = word("@cEndTotal");
     const CumulativeRequest request = desktopRequest(*site_, c);
 
+    // A new list is shown whole: the row filter and the tree navigation of the last one go.
+    view_.extractAll();
+    actions_["mnuFilter"]->setChecked(false);
+    reshow();
+
     busy_ = true;
     cancelRequested_ = false;
     QProgressDialog progress(qword("@cCollect"), QString(), 0, 1000, this);
@@ -488,27 +496,39 @@ void TfrmGongy::openList(const std::string& path)
 void TfrmGongy::mnuExcClick()
 {
     const bool costLimit = panels_->currentWidget() == PanelKK;
-    const QStringList filters = qword("@cSaveFiltXls").split(";;");
-    QString chosenFilter;
-    std::string path;
-    if (askFile) {
-        path = askFile(qword("@cSaveTitle"), qword("@cSaveFiltXls"), true);
-    } else {
-        path = QFileDialog::getSaveFileName(
-                   this, qword("@cSaveTitle"),
-                   QString::fromStdString(settings_.SiteDataPath + (costLimit ? "kkrt" : "total")),
-                   qword("@cSaveFiltXls"), &chosenFilter)
-                   .toStdString();
-    }
-    if (path.empty())
+    static const char* const byFilter[] = {".xls", ".csv", ".txt", ".html", ".xml", ".dbf"};
+    constexpr qsizetype kFormats = std::size(byFilter);
+    const QStringList filters = qword("@cSaveFiltXls").split(";;").mid(0, kFormats);
+    const auto suffixOf = [&filters](const QString& filter) {
+        return QString::fromLatin1(byFilter[std::max<qsizetype>(0, filters.indexOf(filter))] + 1);
+    };
+    // The dialog offers the format and the folder of the last export.
+    IniFile ini(settings_.ExeDir + kIniFileName);
+    const ExportChoice last = readExportChoice(ini);
+    const QString offeredFormat = filters.value(last.index >= 1 && last.index <= filters.size() ? last.index - 1 : 0);
+    QFileDialog dialog(this, qword("@cSaveTitle"));
+    dialog.setObjectName("GongySave");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.setDirectory(QString::fromStdString(
+        !last.folder.empty() && paths::folderExists(last.folder) ? last.folder : settings_.SiteDataPath));
+    dialog.selectNameFilter(offeredFormat);
+    // A name typed without an ending gets the chosen format's.
+    dialog.setDefaultSuffix(suffixOf(offeredFormat));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, &suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.selectFile(costLimit ? "kkrt" : "total");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    std::string path = dialog.selectedFiles().first().toStdString();
+    const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+    writeExportChoice(ini, static_cast<int>(chosen) + 1, path);
     std::string ext = std::filesystem::path(path).extension().string();
     for (char& ch : ext)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext.empty()) {
-        static const char* byFilter[] = {".xls", ".csv", ".txt", ".html", ".xml", ".dbf"};
-        const qsizetype index = std::max<qsizetype>(0, filters.indexOf(chosenFilter));
-        ext = byFilter[index];
+        ext = byFilter[chosen];
         path += ext;
     }
     const std::string madeAt = DateTimeToStr(Clock::now());

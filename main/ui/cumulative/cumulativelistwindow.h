@@ -57,7 +57,8 @@ public:
     // Tests answer the system's file, printer and font dialogs, which cannot be driven offscreen:
     // the file dialogs with the path to use (empty for a cancelled dialog), the printer's dialogs
     // with false for cancelled, the font dialog with nullopt for cancelled; and they name the raw
-    // job of the chosen printer. The window's own dialogs are shown modally and answered there.
+    // job of the chosen printer. The window's own dialogs, and the export's save dialog with its
+    // list of formats, are shown modally and answered there.
     std::function<std::string(const QString& title, const QString& filter, bool save)> askFile;
     std::function<bool(QPrinter&)> printDialog;
     std::function<bool(QPrinter&)> pageSetupDialog;

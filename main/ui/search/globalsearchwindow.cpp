@@ -66,8 +66,7 @@ const WordTable& globalSearchWords()
         {"@cSumTotal", "Mind összesen:", "Sum of all:", ""},
         {"@cExtensions", "Keresett mellékszámok:", "Filtered extensions:", ""},
         {"@cCalls", "Keresett hívószámok:", "Filtered call numbers:", ""},
-        {"@cBadName", "A lista csak a telephely LST mappájába menthető: ",
-         "A list can be saved only in the site's LST folder: ", ""},
+        {"@cBadName", "Ezen a néven nem menthető lista: ", "A list cannot be saved under this name: ", ""},
     };
     return table;
 }
@@ -271,10 +270,11 @@ void TGlobalForm::btnOkClick()
     }
     if (!chosen)
         return;
-    // The list goes into the site's LST folder, under a name of its own: never over a table of
-    // the system.
-    const std::optional<std::string> name = lists::savedListName(lst, *chosen);
-    if (!name) {
+    search::GlobalSearch globalSearch(settings_.SharedDataPath);
+    // Any folder takes the list; in the site's LST folder it is one of the saved lists. It never
+    // replaces a table of the system.
+    const std::optional<search::ListTarget> target = globalSearch.listTarget(lst, *chosen);
+    if (!target) {
         showError(msg("@cBadName") + *chosen);
         return;
     }
@@ -285,7 +285,6 @@ void TGlobalForm::btnOkClick()
     busy_ = true;
     btnOk->setEnabled(false);
     std::optional<search::GlobalSearchTotals> totals;
-    search::GlobalSearch globalSearch(settings_.SharedDataPath);
     try {
         BusyCursor hourglass;
         totals = globalSearch.run(terms, msg("@cSumTotal"), [this](const std::string& site, const Date& day) {
@@ -294,7 +293,7 @@ void TGlobalForm::btnOkClick()
             return stepAllowed();
         });
         if (totals)
-            globalSearch.save(lst, *name, terms, *totals, msg("@cExtensions"), msg("@cCalls"));
+            globalSearch.save(target->folder, target->name, terms, *totals, msg("@cExtensions"), msg("@cCalls"));
     } catch (...) {
         busy_ = false;
         btnOk->setEnabled(true);
