@@ -11,10 +11,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace batchtest {
 
@@ -143,6 +142,11 @@ SmtpTestServer::SmtpTestServer(const Options& options) : folder_(temp_.sub("mail
     QStringList args{QStringLiteral(KLV_SOURCE_DIR "/batch/tests/smtpserver.py"), QString::fromStdString(folder_)};
     if (!options.refuse.empty())
         args << "--refuse" << QString::fromStdString(options.refuse);
+    if (!options.defer.empty())
+        args << "--defer" << QString::fromStdString(options.defer) << "--defer-count"
+             << QString::number(options.deferCount);
+    if (!options.drop.empty())
+        args << "--drop" << QString::fromStdString(options.drop);
     if (!options.user.empty())
         args << "--user" << QString::fromStdString(options.user) << "--password"
              << QString::fromStdString(options.password);
@@ -187,6 +191,17 @@ int SmtpTestServer::mailCount() const
     while (std::filesystem::exists(folder_ + "mail-" + std::to_string(n + 1) + ".json"))
         ++n;
     return n;
+}
+
+std::vector<std::string> SmtpTestServer::recipientAnswers() const
+{
+    std::vector<std::string> lines;
+    if (!std::filesystem::exists(folder_ + "rcpt.log"))
+        return lines;
+    std::istringstream in(readFile(folder_ + "rcpt.log"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 std::string SmtpTestServer::mail(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".eml"); }

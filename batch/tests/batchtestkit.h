@@ -115,8 +115,11 @@ public:
 class SmtpTestServer {
 public:
     struct Options {
-        std::string refuse;  // recipients holding this text are refused (550)
-        std::string user;    // sign-in required with this name and password
+        std::string refuse;   // recipients holding this text are refused for good (550)
+        std::string defer;    // recipients holding this text are refused for now (450) ...
+        int deferCount = -1;  // ... this many times each (-1: every time)
+        std::string drop;     // the connection is closed at recipients holding this text
+        std::string user;     // sign-in required with this name and password
         std::string password;
         std::string cert, key;  // STARTTLS required with this certificate
 
@@ -142,6 +145,8 @@ public:
 
     int port() const { return port_; }
     int mailCount() const;
+    // Each recipient the server was asked for, as "address code", in order.
+    std::vector<std::string> recipientAnswers() const;
     std::string mail(int n) const;      // the message as received
     std::string mailInfo(int n) const;  // its JSON line
 

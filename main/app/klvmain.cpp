@@ -78,7 +78,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     klv::installMessageWindows();
-    klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle));
+    // One copy per installation: another installation's copy may run beside it.
+    klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle),
+                                 QString::fromStdString(klv::paths::programFolder()));
     if (!instance.acquire())
         return 0;
 
