@@ -8,6 +8,10 @@
 
 class QString;
 
+QT_BEGIN_NAMESPACE
+class QBarCategoryAxis;
+QT_END_NAMESPACE
+
 namespace klv {
 
 class StatChartView : public QChartView {
@@ -19,6 +23,14 @@ public:
     void draw(const statistics::StatChart& chartData);
     // The chart as a PNG picture of the given size; false when the file cannot be written.
     bool savePng(const QString& path, const QSize& size);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitBarLabels();
+
+    QBarCategoryAxis* barAxis_ = nullptr;  // the category axis of a bar chart, owned by the chart
 };
 
 }  // namespace klv
