@@ -64,6 +64,9 @@ class ListShots : public liststest::ListWindowTest {
 protected:
     ListShots()
     {
+        CHKDB_TELSZCSOP(site.c_str());  // the register's categories, for F9's window
+        addCustomer("0612345678", true);
+        addCustomer("0630555666", false);
         addTrunk("T01", 1, "1", 1, 0, "4561100");
         addTrunk("T02", 2, "", 1, 0, "4561200");
         klv::Database db(site);
@@ -137,7 +140,11 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
     w.PageControl1->setCurrentIndex(1);
     shoot(w, "report-filters.png");
     w.PageControl1->setCurrentIndex(3);
-    w.columnBoxes[8]->click();  // the PIN column, with the names the switches ask for
+    // The PIN column, with the names the switches ask for.
+    w.columnBoxes[8]->setChecked(true);
+    w.CheckBoxClick();
+    const int pinColumn = static_cast<klv::ListTableModel*>(w.DBGrid1->model())->fieldColumn("PIN");
+    w.DBGrid1->horizontalHeader()->moveSection(w.DBGrid1->horizontalHeader()->visualIndex(pinColumn), 1);
     shoot(w, "report-format.png");
     w.PageControl1->setCurrentIndex(0);
     bool shown = false;
@@ -156,8 +163,9 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
         viewer.filterDialog()->show();
         shoot(*viewer.filterDialog(), "viewer-filter.png");
         viewer.filterDialog()->hide();
-        // F9 writes the marks of the selection and opens the register on the last number.
+        // A changed mark written by F9, which opens the register on the number for its name.
         viewer.NVSGrid->selectRow(0);
+        viewer.action(viewer.model()->rows()->text(0, "OFFICIAL") == "H" ? "mnuMag" : "mnuHiv")->trigger();
         liststest::whenModal("UgyfelParamSet", [](QWidget* reg) {
             reg->resize(900, 560);
             shoot(*reg, "viewer-f9-register.png");

@@ -55,7 +55,8 @@ void StatChartView::draw(const statistics::StatChart& chartData)
 {
     // A new chart each time: the axes of an earlier chart leave nothing behind.
     QChart* old = chart();
-    barAxis_ = nullptr;
+    xAxis_ = nullptr;
+    xLabels_.clear();
     auto* c = new QChart;
     c->legend()->setAlignment(Qt::AlignRight);
     setChart(c);
@@ -84,7 +85,7 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         auto* axis = new QBarCategoryAxis;
         for (int p = 0; p < points; ++p)
             axis->append(QString::fromStdString(chartData.pointLabels[static_cast<size_t>(p)]));
-        barAxis_ = axis;
+        xLabels_ = axis->categories();
         xAxis = axis;
     } else {
         for (const statistics::StatSeries& s : chartData.series) {
@@ -105,10 +106,12 @@ void StatChartView::draw(const statistics::StatChart& chartData)
             if (!chartData.axisKeys[p].empty())
                 axis->append(QString::fromStdString(chartData.axisKeys[p]), double(p));
         axis->setRange(0, std::max(points - 1, 1));
+        xLabels_ = axis->categoriesLabels();
         xAxis = axis;
     }
     xAxis->setTitleText(QString::fromStdString(chartData.subTitle));
     c->addAxis(xAxis, Qt::AlignBottom);
+    xAxis_ = xAxis;
 
     auto* yAxis = new QValueAxis;
     yAxis->setTitleText(QString::fromStdString(chartData.axisTitle));
@@ -140,26 +143,26 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         title += "<br>" + QString::fromStdString(chartData.extraTitle).toHtmlEscaped();
     c->setTitle(title);
     c->legend()->setVisible(anyLegend);
-    fitBarLabels();
+    fitAxisLabels();
 }
 
 void StatChartView::resizeEvent(QResizeEvent* event)
 {
     QChartView::resizeEvent(event);
-    fitBarLabels();
+    fitAxisLabels();
 }
 
-void StatChartView::fitBarLabels()
+void StatChartView::fitAxisLabels()
 {
-    if (!barAxis_ || barAxis_->count() == 0)
+    if (!xAxis_ || xLabels_.isEmpty())
         return;
-    const QFontMetrics metrics(barAxis_->labelsFont());
+    const QFontMetrics metrics(xAxis_->labelsFont());
     int widest = 0;
-    for (const QString& label : barAxis_->categories())
+    for (const QString& label : xLabels_)
         widest = std::max(widest, metrics.horizontalAdvance(label));
     // Labels that cannot stand side by side are turned upright rather than cut to "0...".
     const qreal room = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8;
-    barAxis_->setLabelsAngle(widest + 6 > room / barAxis_->count() ? -90 : 0);
+    xAxis_->setLabelsAngle(widest + 6 > room / static_cast<double>(xLabels_.size()) ? -90 : 0);
 }
 
 bool StatChartView::savePng(const QString& path, const QSize& size)

@@ -6,10 +6,10 @@
 
 #include <QtCharts/QChartView>
 
-class QString;
+#include <QStringList>
 
 QT_BEGIN_NAMESPACE
-class QBarCategoryAxis;
+class QAbstractAxis;
 QT_END_NAMESPACE
 
 namespace klv {
@@ -28,9 +28,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitBarLabels();
+    void fitAxisLabels();
 
-    QBarCategoryAxis* barAxis_ = nullptr;  // the category axis of a bar chart, owned by the chart
+    QAbstractAxis* xAxis_ = nullptr;  // the category axis, owned by the chart
+    QStringList xLabels_;             // its labels
 };
 
 }  // namespace klv
