@@ -17,6 +17,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,6 +169,92 @@ TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
     EXPECT_EQ(p->id, 1);
     EXPECT_TRUE(klv::lists::readColumnView(sh, 1));
     EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Mellék listázás");
+    w.reject();
+}
+
+TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.AddUnitNod("100", "Name 100", -1);  // a code the pool holds twice is offered once
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    w.cbProfil->setEditText("Mine");
+    w.chkAutoSave->click();
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    std::vector<std::string> listed;
+    w.onViewerShown = [&](klv::TReporter2& viewer) {
+        listed.clear();
+        for (int r = 0; r < viewer.model()->rowCount(); ++r)
+            listed.push_back(viewer.model()->rows()->text(r, "EXT") + "|"
+                             + viewer.model()->displayText(r, viewer.model()->fieldColumn("N_VAL")));
+        viewer.close();
+    };
+    const auto codes = [](const std::vector<klv::lists::ReportUnit>& units) {
+        std::vector<std::string> out;
+        for (const auto& u : units)
+            out.push_back(u.code);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> all{"100", "200", "300"};
+
+    QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_EQ(listed.size(), 5u);
+    // Back from the list the offer is filled again, but without the units chosen.
+    EXPECT_EQ(codes(w.chosenUnits()), all);
+    EXPECT_TRUE(w.sourceUnits().empty());
+    EXPECT_FALSE(w.IncAllBtn->isEnabled());
+
+    // One unit given back and every unit taken again: each is chosen once.
+    w.DstList->clearSelection();
+    w.DstList->item(1)->setSelected(true);
+    QTest::mouseClick(w.ExcludeBtn, Qt::LeftButton);
+    EXPECT_EQ(w.sourceUnits().size(), 1u);
+    QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
+    EXPECT_EQ(codes(w.chosenUnits()), all);
+    // A site chosen in the filter offers only what is not chosen.
+    w.cbSystem->setCurrentIndex(0);
+    w.cbSystemChange();
+    EXPECT_TRUE(w.sourceUnits().empty());
+
+    w.cbProfil->setCurrentIndex(w.cbProfil->findText("Mine"));
+    w.cbProfilChange();
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    // Each call once: 9 + 3.5 + 2.5 = 15.
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"100|9.00", "200|2.50", "300|3.50", "|0.00", "|15.00"}));
+    w.reject();
+}
+
+TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
+{
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"pinkod.dbf\" (Kod, Nev, Valid) VALUES ('1234', 'Kiss Pál', '3000-01-01')");
+        db.execute("UPDATE \"gyujto.dbf\" SET PIN = '1234' WHERE EXT = '200'");
+    }
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    const auto* grid = qobject_cast<const klv::ListTableModel*>(w.DBGrid1->model());
+    ASSERT_NE(grid, nullptr);
+    int row = 0;
+    while (row < grid->rowCount() && grid->rows()->text(row, "EXT") != "200")
+        ++row;
+    ASSERT_LT(row, grid->rowCount());
+    const auto shown = [&](const char* field) { return grid->displayText(row, grid->fieldColumn(field)); };
+
+    ASSERT_TRUE(w.chkExtn->isChecked() && w.chkPinn->isChecked() && w.chkPins->isChecked());
+    EXPECT_EQ(shown("EXT"), "[200] Name 200");
+    EXPECT_EQ(shown("PIN"), "[1234] Kiss Pál");
+    w.PageControl1->setCurrentIndex(3);
+    for (QCheckBox* box : {w.chkExtn, w.chkPins})
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(shown("EXT"), "200");
+    EXPECT_EQ(shown("PIN"), " Kiss Pál");
     w.reject();
 }
 

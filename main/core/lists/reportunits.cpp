@@ -59,13 +59,27 @@ std::vector<ReportUnit> siteUnits(Database& site, UnitKind kind)
     return out;
 }
 
-std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node)
+std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node,
+                                     const std::vector<ReportUnit>& chosen)
 {
+    // A code listed twice would list and total its calls twice.
+    std::set<std::string> taken;
+    for (const ReportUnit& u : chosen)
+        taken.insert(u.code);
     std::vector<ReportUnit> out;
     for (const ReportUnit& u : pool)
-        if (node == -1 || u.node == -1 || u.node == node)
+        if ((node == -1 || u.node == -1 || u.node == node) && taken.insert(u.code).second)
             out.push_back(u);
     return out;
+}
+
+std::string maskedPinCode(std::string_view code)
+{
+    size_t characters = 0;
+    for (const char c : code)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return std::string(std::min<size_t>(characters, 12), '*');
 }
 
 std::string unitText(const ReportUnit& unit, UnitKind kind, bool withSubGroups, bool pinMask)

@@ -6,6 +6,7 @@
 #include "main/core/lists/listcolumns.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klv {
@@ -33,8 +34,13 @@ struct ReportUnit {
 std::vector<ReportUnit> siteUnits(Database& site, UnitKind kind);
 
 // The units of the pool on offer for a site node: those of no node (-1), those of that node, or
-// every one for node -1.
-std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node);
+// every one for node -1. A unit is chosen once: a code already chosen is not offered, and a code
+// the pool holds twice (two versions, two nodes) is offered once.
+std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node,
+                                     const std::vector<ReportUnit>& chosen = {});
+
+// A PIN code as PIN masking shows it: as many "*" as the code has characters, at most 12.
+std::string maskedPinCode(std::string_view code);
 
 // "[code] name", trimmed; for a cost centre with its sub-groups "[code] +++ name"; the name
 // alone for a PIN code when PIN codes are masked.

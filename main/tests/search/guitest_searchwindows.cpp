@@ -13,6 +13,7 @@
 #include "main/ui/calledstats/trunkexclusiondialog.h"
 #include "main/ui/hotel/hotelwindow.h"
 #include "main/ui/search/globalsearchwindow.h"
+#include "main/ui/statistics/listtransfer.h"
 #include "platform/ini/inifile.h"
 
 #include <QAction>
@@ -195,6 +196,38 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     written << std::ifstream(path).rdbuf();
     EXPECT_EQ(written.str().rfind("Szám;Tartam;Darab;Érték;Típus;Név\r\nT:2345678;0:02:00;2 db;", 0), 0u)
         << written.str();
+}
+
+TEST_F(SearchWindows, TheTrunkExclusionKeepsBothListsSorted)
+{
+    for (const char* port : {"P3", "P1", "P2", "P4"})
+        addTrunk(port, 2, "1", 1, 0, std::string("45") + port);
+    klv::Tfrm_called w(settings);
+    w.show();
+    klv::Tfrm_callcofilt& d = w.exclusionDialog();
+    d.show();
+    QListWidget* lines = d.lists().source();
+    QListWidget* excluded = d.lists().chosen();
+    const auto texts = [](const QListWidget* l) {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(texts(lines), (QStringList{"P1 | 45P1", "P2 | 45P2", "P3 | 45P3", "P4 | 45P4"}));
+    // Moved one by one in another order, the excluded ports stand sorted; so do those taken back.
+    for (int row : {3, 0, 1}) {
+        lines->clearSelection();
+        lines->item(row)->setSelected(true);
+        QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+    }
+    EXPECT_EQ(texts(excluded), (QStringList{"P1 | 45P1", "P3 | 45P3", "P4 | 45P4"}));
+    excluded->clearSelection();
+    excluded->item(0)->setSelected(true);
+    QTest::mouseClick(child<QPushButton>(d, "btnExc"), Qt::LeftButton);
+    EXPECT_EQ(texts(lines), (QStringList{"P1 | 45P1", "P2 | 45P2"}));
+    EXPECT_EQ(d.excluded(), (std::vector<std::string>{"P3", "P4"}));
+    d.reject();
 }
 
 TEST_F(SearchWindows, HotelRoomsAndTheirStayList)

@@ -215,7 +215,7 @@ public:
     {
         TReporter2 viewer(w_.settings_, w_.session_, w_.dataModule_, w_.reporterCount_, w_.mayDelete_, &w_);
         viewer.ListPath = paths::withTrailingSlash(w_.settings_.SiteDataPath) + lists::kReportTable;
-        offerListCommands(viewer, w_.settings_, w_.dataModule_, w_.mayDelete_);
+        offerListCommands(viewer, w_.settings_, w_.dataModule_, w_.mayDelete_, w_.tableTransfer_);
         if (w_.onViewerShown)
             QTimer::singleShot(0, &viewer, [this, &viewer] { w_.onViewerShown(viewer); });
         viewer.hotelshow();
@@ -604,6 +604,8 @@ void TReportForm::setKind(lists::UnitKind kind)
     cbAlcsop->setVisible(kind == lists::UnitKind::CostCentre);
 }
 
+void TReportForm::setTableTransfer(TableTransfer* transfer) { tableTransfer_ = transfer; }
+
 void TReportForm::setListFileWriter(std::function<void(const lists::GeneratedList&)> writer)
 {
     fileWriter_ = std::move(writer);
@@ -657,7 +659,7 @@ std::string TReportForm::unitListText(const lists::ReportUnit& unit) const
 {
     std::string code = unit.code;
     if (mode == static_cast<int>(lists::UnitKind::Pin) && settings_.PinMask)
-        code = std::string(std::min<size_t>(code.size(), 12), '*');
+        code = lists::maskedPinCode(code);
     const bool number = cbDispSzam->isChecked();
     const bool name = cbDispNev->isChecked();
     if (number && name)
@@ -672,7 +674,7 @@ std::string TReportForm::unitListText(const lists::ReportUnit& unit) const
 void TReportForm::FillSourceList(int node)
 {
     SrcList->clear();
-    for (const lists::ReportUnit& u : lists::unitsForNode(pool_, node))
+    for (const lists::ReportUnit& u : lists::unitsForNode(pool_, node, chosenUnits()))
         addItem(SrcList, u);
 }
 
@@ -718,8 +720,10 @@ void TReportForm::openGrid()
     gridModel_->close();
     if (!Database(site).tableExists(lists::kOutgoingTable))
         return;
-    const Lookups* lookups = dataModule_ ? &dataModule_->lookups() : nullptr;
-    gridModel_->setTextSources(lookups, dataModule_ ? dataModule_->fieldTextSettings() : FieldTextSettings{});
+    // The grid's own lookups of the site, read again at each activation, so that the name
+    // switches show the names the viewer shows.
+    lookups_ = loadLookups(site);
+    gridModel_->setTextSources(&lookups_, fieldTextSettings(settings_, dataModule_));
     gridModel_->open(site, lists::kOutgoingTable);
     // The grid's captions are those of the column ticks.
     std::map<std::string, std::string> captions;
@@ -757,6 +761,20 @@ void TReportForm::updateMoveButtons()
     ExAllBtn->setEnabled(DstList->count() > 0);
 }
 
+void TReportForm::moveItem(QListWidget* from, int row, QListWidget* to)
+{
+    QListWidgetItem* item = from->takeItem(row);
+    // A list holds a unit once; one it holds already stays as it is.
+    const QString code = item->data(kCodeRole).toString();
+    for (int i = 0; i < to->count(); ++i)
+        if (to->item(i)->data(kCodeRole).toString() == code) {
+            delete item;
+            return;
+        }
+    item->setSelected(false);
+    to->addItem(item);
+}
+
 void TReportForm::moveSelected(QListWidget* from, QListWidget* to)
 {
     int first = -1;
@@ -765,9 +783,7 @@ void TReportForm::moveSelected(QListWidget* from, QListWidget* to)
         if (!from->item(i)->isSelected())
             continue;
         first = i;
-        QListWidgetItem* item = from->takeItem(i);
-        item->setSelected(false);
-        to->addItem(item);
+        moveItem(from, i, to);
     }
     from->clearSelection();
     if (from->count() > 0) {
@@ -780,11 +796,8 @@ void TReportForm::moveSelected(QListWidget* from, QListWidget* to)
 
 void TReportForm::moveAll(QListWidget* from, QListWidget* to)
 {
-    while (from->count() > 0) {
-        QListWidgetItem* item = from->takeItem(0);
-        item->setSelected(false);
-        to->addItem(item);
-    }
+    while (from->count() > 0)
+        moveItem(from, 0, to);
     updateMoveButtons();
 }
 
