@@ -99,8 +99,7 @@ void ConnectionGate::admit(int fd)
         std::lock_guard lock(mutex_);
         const auto held = perAddress_.find(ip);
         const int ofAddress = held == perAddress_.end() ? 0 : held->second;
-        admitted =
-            !stopping_ && open_ < limits_.maxConnections && ofAddress < limits_.maxConnectionsPerAddress;
+        admitted = !stopping_ && open_ < limits_.maxConnections && ofAddress < limits_.maxConnectionsPerAddress;
         if (admitted) {
             ++perAddress_[ip];
             open = ++open_;
@@ -254,8 +253,7 @@ bool ConnectionGate::complete(GateConnection& c) const
         const size_t crlf = a.find("\r\n\r\n", from);
         const size_t lf = a.find("\n\n", from);
         c.scanned = a.size();
-        const size_t end =
-            std::min(crlf == std::string::npos ? crlf : crlf + 4, lf == std::string::npos ? lf : lf + 2);
+        const size_t end = std::min(crlf == std::string::npos ? crlf : crlf + 4, lf == std::string::npos ? lf : lf + 2);
         if (end == std::string::npos)
             return a.size() > limits_.maxHeaderBytes;
         c.headEnd = end;

@@ -27,10 +27,10 @@ namespace klv::web {
 struct GateConnection {
     int fd = -1;
     std::string peer;
-    std::string arrived;  // bytes read from the socket and not yet served
+    std::string arrived;                                 // bytes read from the socket and not yet served
     std::chrono::steady_clock::time_point requestStart;  // the request now coming began (or the wait for it)
-    bool idle = false;  // kept alive and nothing of its next request has come yet
-    int served = 0;     // requests answered on it
+    bool idle = false;                                   // kept alive and nothing of its next request has come yet
+    int served = 0;                                      // requests answered on it
     // Where the request stands: the end of its head once found (0 before), how far the search
     // has come, and how many bytes it needs in all before it is served.
     size_t headEnd = 0;

@@ -15,8 +15,7 @@ namespace {
 
 int millisUntil(SteadyClock::time_point deadline, int capSec)
 {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, capSec * 1000LL));
 }
 

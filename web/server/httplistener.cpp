@@ -108,6 +108,9 @@ public:
             onConnections(now);
     }
 
+    // The library listens with a queue of 5; listening again sets the queue's length.
+    void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+
     // Answers one request of a connection through the guarded stream, the bytes the gate has
     // read first; true when the connection may carry another request.
     bool serve(GateConnection& c, bool last)
@@ -245,6 +248,7 @@ bool HttpListener::start(const std::string& address, int port, std::string& erro
         server_.reset();
         return false;
     }
+    server_->widenBacklog(limits_.listenBacklog);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // The library stops only a server that has begun listening; a stop before would be lost.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -29,6 +29,9 @@ struct ListenerLimits {
     int responseDeadlineSec = 120;  // the whole answer must be taken within it
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
+    // Connections the system holds until they are accepted: a short queue drops a connection
+    // in a burst, which its client then tries again only a second later.
+    int listenBacklog = 511;
     // Requests answered at once. Waiting for a request takes no thread, so more than one
     // address's share are there: an address that stalls its answers leaves the others some.
     int threads = 32;
