@@ -295,7 +295,7 @@ bool ConnectionGate::complete(GateConnection& c) const
                 length = v;
             }
         }
-        if (length && *length <= limits_.maxBodyBytes)
+        if (length && *length <= limits_.awaitedBodyBytes)
             c.needed = end + *length;
     }
     return a.size() >= c.needed;

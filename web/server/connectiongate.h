@@ -1,11 +1,11 @@
 #pragma once
 // The gate between accepted connections and the threads that answer them. A slow or idle client
 // must not hold the server: one thread waits on every open connection at once until a request
-// has arrived whole (its head, and the body of a form the pages read), and only then hands it to
-// a worker thread; a kept-alive connection comes back to that one thread between its requests.
-// Each client address may hold only so many connections, the head of a request must arrive
-// within its deadline, and the number of open connections is bounded; a connection beyond a
-// limit gets "503" at once.
+// has arrived whole (its head, and the body of a small form that the pages read), and only then
+// hands it to a worker thread; a kept-alive connection comes back to that one thread between its
+// requests. Each client address may hold only so many connections, the head of a request must
+// arrive within its deadline, and the number of open connections is bounded; a connection
+// beyond a limit gets "503" at once.
 
 #include "web/server/httplistener.h"
 

@@ -22,6 +22,9 @@ namespace klv::web {
 struct ListenerLimits {
     size_t maxHeaderBytes = 16 * 1024;  // request line and headers
     size_t maxBodyBytes = 1024 * 1024;
+    // A form body up to this size has arrived before a thread takes the request; a longer one
+    // is read by the thread, so that waiting connections hold little memory.
+    size_t awaitedBodyBytes = 64 * 1024;
     int readTimeoutSec = 5;         // for each read and ...
     int writeTimeoutSec = 5;        // ... each write of a connection
     int headDeadlineSec = 10;       // the request line and headers must arrive within it

@@ -145,6 +145,10 @@ TEST_F(Listener, AnswersRequestsOnAKeptAliveConnection)
     EXPECT_NE(first.find("Referrer-Policy: no-referrer"), std::string::npos);
     ASSERT_TRUE(c.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 7\r\n\r\nabc=def"));
     EXPECT_NE(c.readAnswer().find("POST /login.html  7"), std::string::npos);
+    // A body too long to be awaited before a thread takes it is read by the thread.
+    ASSERT_TRUE(
+        c.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'b')));
+    EXPECT_NE(c.readAnswer().find("POST /login.html  200000"), std::string::npos);
     // Two requests in one write: the second is already there when the first is answered.
     ASSERT_TRUE(c.send("GET /a.html HTTP/1.1\r\nHost: x\r\n\r\nGET /b.html HTTP/1.1\r\nHost: x\r\n\r\n"));
     const std::string both = c.readAnswer() + c.readAnswer();
