@@ -137,7 +137,9 @@ PageResult ShowAdminLeft(PageContext& ctx)
         if (!shown.insert(r.kod).second)
             continue;
         tree += departmentItem(s, r.kod, r.nev);
-        if (r.kod != r.parent)
+        // The default group (no code) holds the departments without a parent, whatever its own
+        // parent field says; the set of shown codes ends any loop of parents.
+        if (r.kod != r.parent || r.kod.empty())
             BuildDeptTree(tree, s, rows, r.kod, shown);
         tree += "</li>\n";
     }

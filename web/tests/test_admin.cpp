@@ -130,17 +130,23 @@ TEST_F(Admin, DeletingATopDepartmentMovesItsSubDepartmentsUpAndItsUnitsToTheDefa
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\""), 0);
 }
 
-// Sites numbered from 1, as the desktop program makes them: a fresh login works on the first.
+// Sites numbered from 1 and departments filed under the default group, as the desktop program
+// makes them: a fresh login works on the first site and shows its whole tree.
 TEST(AdminSites, AFreshLoginWorksOnASiteThatExists)
 {
     WebFixture f(false);
     f.data().exec("UPDATE \"SYS.DBF\" SET \"Sys_ID\" = \"Sys_ID\" + 1");
     f.addUser("Admin", "admin", "pw", kRightAdmin);
-    f.addDepartment(0, "T1", "Felső");
+    f.site(0).exec("UPDATE \"CSOPORT.DBF\" SET \"Parent\" = NULL WHERE \"Kod\" IS NULL");
+    f.addDepartment(0, "T1", "Felső", "");
     f.addExtension(0, "100", "Egy", "T1");
     const std::string id = f.login("admin", "pw");
     const std::string s = "sessid=" + id + "&rt=2";
-    EXPECT_NE(f.get("/admin_left.html", s).body.find("-Felső"), std::string::npos);
+    const std::string tree = f.get("/admin_left.html", s).body;
+    const size_t top = tree.find("-Központ"), sub = tree.find("-Felső");
+    ASSERT_NE(sub, std::string::npos) << tree;
+    EXPECT_LT(top, sub);
+    EXPECT_NE(tree.substr(top, sub - top).find("<ul>"), std::string::npos) << "under the default group";
     EXPECT_NE(f.get("/admin_list.html", s + "&deptkod=T1").body.find(">100</a>"), std::string::npos);
     const WebResponse saved =
         f.post("/admin.html", s + "&edit=E&unit=100&deptkod=T1", f.form(id, {{"ut", "E"}, {"name", "Egy Új"}}));
