@@ -35,12 +35,12 @@ struct ListenerLimits {
     // Connections the system holds until they are accepted: a short queue drops a connection
     // in a burst, which its client then tries again only a second later.
     int listenBacklog = 511;
-    // Requests answered at once. Waiting for a request takes no thread, so more than one
-    // address's share are there: an address that stalls its answers leaves the others some.
+    // Requests answered at once; waiting for a request takes no thread.
     int threads = 32;
     int maxConnections = 512;  // open at once; beyond it a connection gets "503" at once
-    // Open at once from one client address (a browser opens about six to a server).
-    int maxConnectionsPerAddress = 16;
+    // Open at once from one client address: a browser opens about six to a server, and the
+    // people of an office may come through one address.
+    int maxConnectionsPerAddress = 64;
 };
 
 // The version of the HTTP library the listener is built on.

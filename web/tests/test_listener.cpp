@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace klv::web;
@@ -69,19 +70,24 @@ public:
         }
         return out;
     }
-    // Reads one answer of a kept-alive connection (headers and Content-Length body).
+    // Reads one answer of a kept-alive connection (headers and Content-Length body); bytes of
+    // the next answer that came along wait for the next call.
     std::string readAnswer()
     {
-        std::string out;
         const auto until = Clock::now() + std::chrono::seconds(8);
-        while (Clock::now() < until) {
-            const size_t end = out.find("\r\n\r\n");
+        while (true) {
+            const size_t end = pending_.find("\r\n\r\n");
             if (end != std::string::npos) {
-                const size_t cl = out.find("Content-Length: ");
-                const size_t length = cl == std::string::npos ? 0 : std::stoul(out.substr(cl + 16));
-                if (out.size() >= end + 4 + length)
-                    return out;
+                const size_t cl = pending_.substr(0, end).find("Content-Length: ");
+                const size_t length = cl == std::string::npos ? 0 : std::stoul(pending_.substr(cl + 16));
+                if (pending_.size() >= end + 4 + length) {
+                    std::string answer = pending_.substr(0, end + 4 + length);
+                    pending_.erase(0, end + 4 + length);
+                    return answer;
+                }
             }
+            if (Clock::now() >= until)
+                break;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0)
                 continue;
@@ -89,9 +95,9 @@ public:
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
-            out.append(buf, static_cast<size_t>(n));
+            pending_.append(buf, static_cast<size_t>(n));
         }
-        return out;
+        return std::exchange(pending_, std::string());
     }
     bool closed() const { return closed_; }
 
@@ -99,6 +105,7 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
+    std::string pending_;
 };
 
 class Listener : public ::testing::Test {
