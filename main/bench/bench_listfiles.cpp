@@ -2,8 +2,9 @@
 // the detailed-list window writes into LST (dBase, text, workbook, HTML, the period summary by
 // charge group and zone with the pricing library's split), and the desktop program's export of a
 // shown list through the loaded libklvexport (the temporary table, then the library's entry) in
-// each of its five formats. Prints the rows per second (min and median of the runs) and the peak
-// resident memory above what the process held before each run.
+// each of its five formats. Prints the rows per second (min and median of the runs) beside those
+// of the bare write of the same bytes (the written file copied from memory into a new file),
+// and the peak resident memory above what the process held before each run.
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -146,12 +147,28 @@ ListSite& listSite()
 
 struct Figures {
     std::vector<double> seconds;
-    long peakKb = 0;     // above the start of the run
-    long processKb = 0;  // the whole process
+    std::vector<double> bareSeconds;  // the same bytes written from memory
+    long peakKb = 0;                  // above the start of the run
+    long processKb = 0;               // the whole process
     std::string file;
 };
 std::map<std::string, Figures> gFigures;
 std::vector<std::string> gOrder;
+
+// Seconds to write the bytes of file into a new file beside it, from memory, and close it.
+double bareWrite(const std::string& file)
+{
+    const std::string bytes = klv::readFileBytes(file).bytes;
+    const std::string copy = file + ".bare";
+    const auto t0 = std::chrono::steady_clock::now();
+    if (FILE* out = std::fopen(copy.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::remove(copy.c_str());
+    return seconds;
+}
 
 // Times one writer per iteration; the writer returns the file it wrote.
 void measure(benchmark::State& state, const std::string& name, const std::function<std::string()>& write)
@@ -167,6 +184,9 @@ void measure(benchmark::State& state, const std::string& name, const std::functi
         f.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         f.peakKb = std::max(f.peakKb, statusKb("VmHWM") - before);
         f.processKb = std::max(f.processKb, statusKb("VmHWM"));
+        state.PauseTiming();
+        f.bareSeconds.push_back(bareWrite(f.file));
+        state.ResumeTiming();
     }
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
@@ -204,15 +224,12 @@ void BM_PeriodSummary(benchmark::State& state)
     });
 }
 
-// The shown rows of the list as the viewer reads them for an export.
-klv::lists::ExportRows exportRows(klv::lists::ListRows& rows)
+// The shown rows of the list as the viewer exports them: every column, stored values.
+klv::lists::ExportRows exportRows()
 {
     klv::lists::ExportRows data;
     for (const char* f : klv::lists::kListColumns)
         data.fields.push_back(f);
-    data.count = rows.count();
-    data.value = [&rows](int64_t r, const std::string& field) { return rows.value(r, rows.fieldIndex(field)); };
-    data.text = [&rows](int64_t r, const std::string& field) { return rows.text(r, field); };
     return data;
 }
 
@@ -224,7 +241,7 @@ void BM_ExportTable(benchmark::State& state)
         klv::lists::ListRows rows(s.site(), kList);
         rows.select();
         klv::Database site(s.site());
-        klv::lists::writeExportTable(site, exportRows(rows));
+        klv::lists::writeExportTable(site, rows, exportRows());
         site.dropTable(klv::lists::kExportTable);
         return s.site() + "kalvora.sqlite";
     });
@@ -247,7 +264,7 @@ void runDesktopExport(benchmark::State& state, int filterIndex, const char* endi
         rows.select();
         klv::Database site(s.site());
         klv::lists::ExportCall call;
-        call.netTotal = klv::lists::writeExportTable(site, exportRows(rows));
+        call.netTotal = klv::lists::writeExportTable(site, rows, exportRows());
         call.filterIndex = filterIndex;
         call.siteFolder = s.site();
         call.fileName = s.lst() + "export" + ending;
@@ -267,17 +284,17 @@ void BM_ExportTXT(benchmark::State& st) { runDesktopExport(st, 3, ".txt"); }
 void BM_ExportHTM(benchmark::State& st) { runDesktopExport(st, 4, ".html"); }
 void BM_ExportXML(benchmark::State& st) { runDesktopExport(st, 5, ".xml"); }
 
-BENCHMARK(BM_WriteDbaseList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteTextList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteExcelList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteHtmlList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeriodSummary)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportTable)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXLS)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportCSV)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportTXT)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportHTM)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXML)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDbaseList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTextList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteExcelList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteHtmlList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodSummary)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTable)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXLS)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportCSV)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTXT)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportHTM)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXML)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -294,11 +311,11 @@ int main(int argc, char** argv)
             continue;
         std::error_code ec;
         const auto size = std::filesystem::file_size(f.file, ec);
-        std::printf("%-34s min %7.3f s  median %7.3f s  rows/s %8.0f (median) %8.0f (best)  peak +%ld MB "
-                    "(process %ld MB)  file %.1f MB\n",
+        std::printf("%-34s min %7.3f s  median %7.3f s  rows/s %8.0f (median) %8.0f (best)  bare write rows/s "
+                    "%9.0f (median) %9.0f (best)  peak +%ld MB (process %ld MB)  file %.1f MB\n",
                     name.c_str(), minOf(f.seconds), medianOf(f.seconds), kRows / medianOf(f.seconds),
-                    kRows / minOf(f.seconds), f.peakKb / 1024, f.processKb / 1024,
-                    ec ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
+                    kRows / minOf(f.seconds), kRows / medianOf(f.bareSeconds), kRows / minOf(f.bareSeconds),
+                    f.peakKb / 1024, f.processKb / 1024, ec ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
     }
     return 0;
 }

@@ -2,9 +2,10 @@
 // Tables handed to people and outside programs as files are real dBase III files. This writes
 // one from a table of the store: a field per column, typed from the column's declared type
 // (CHAR(n) C n, DECIMAL(p,s) N p.s, INTEGER N 11, SMALLINT N 6, FLOAT and MONEY N 20.4,
-// DATE D, BOOLEAN L, TIME C 8, TIMESTAMP C 19), NULL as an empty field. Texts are UTF-8; a
-// text field is made wide enough for the longest text in bytes (at most 254, where a longer
-// text is cut at a character boundary). Field names longer than ten characters are cut.
+// DATE D, BOOLEAN L, TIME C 8, TIMESTAMP C 19), NULL as an empty field. Texts are written in
+// Windows-1250 (dbasewriter.h); a text field is made wide enough for the longest text in
+// characters (at most 254, where a longer text is cut). Field names longer than ten characters
+// are cut.
 
 #include <string>
 #include <string_view>

@@ -147,7 +147,7 @@ TEST_F(CostLimit, SavedAsDbaseAndOpenedAgain)
 
     // An independent reader sees the table's layout and values.
     const std::string script = "import sys, dbfread\n"
-                               "t = dbfread.DBF(sys.argv[1], encoding='utf-8')\n"
+                               "t = dbfread.DBF(sys.argv[1])\n"
                                "print(','.join(f.name for f in t.fields))\n"
                                "for r in t: print('%s|%s|%s|%s' % (r['EGYSEG'], r['NEV'], r['MARCIUS'], r['KK_HO']))\n";
     const std::string out = klv::testing::runPython(script, {file}).output;
