@@ -40,7 +40,8 @@ std::vector<std::string> namesOf(int count, int width)
         const std::u32string all = klv::toCodePoints(std::to_string(i) + " " + words + words);
         std::string name;
         for (int c = 0; c < width; ++c)
-            klv::appendUtf8(name, all[static_cast<size_t>(c)] == U' ' && c == width - 1 ? U'.' : all[static_cast<size_t>(c)]);
+            klv::appendUtf8(name,
+                            all[static_cast<size_t>(c)] == U' ' && c == width - 1 ? U'.' : all[static_cast<size_t>(c)]);
         names.push_back(name);
     }
     return names;
@@ -194,8 +195,9 @@ for r in dbfread.DBF(sys.argv[1]):
         paths.push_back(w.path);
     }
 
-    // LibreOffice reads the texts in the code page that the header names (33: Windows-1250, as
-    // its import dialog proposes for these files).
+    // LibreOffice's spreadsheet import takes the code page of dBase texts from its filter
+    // options (IBM 850 without them), not from the header: it is given the one the header names
+    // (33: Windows-1250).
     std::string why;
     const std::vector<std::string> sheets = klv::testing::libreOfficeCsvAll(paths, kit.temp.path(), "dBase:33", &why);
     for (size_t i = 0; i < files.size(); ++i) {

@@ -10,8 +10,8 @@
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
-#include <QCompleter>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -73,11 +73,9 @@ TEST_F(SaveDialogs, ATypedNameTakesTheEndingOfTheChosenFormat)
         std::string file;
     };
     const Case cases[] = {
-        {-1, "vx", 1, "vx.xls"},
-        {1, "vx", 2, "vx.csv"},
+        {-1, "vx", 1, "vx.xls"},          {1, "vx", 2, "vx.csv"},
         {0, "vx.txt", 1, "vx.txt.xls"},  // the name follows the format, not the other way round
-        {3, "oldal.htm", 4, "oldal.htm"},
-        {3, "oldal", 4, "oldal.html"},
+        {3, "oldal.htm", 4, "oldal.htm"}, {3, "oldal", 4, "oldal.html"},
         {4, "VX.XML", 5, "VX.XML"},
     };
     for (const Case& c : cases) {

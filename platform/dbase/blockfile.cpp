@@ -105,8 +105,8 @@ size_t BlockFile::write(const void* bytes, size_t size)
         return 0;
     const long end = start_ + static_cast<long>(buffer_.size());
     // Bytes that start inside the block or right after it join it while it has room.
-    const bool joins = !buffer_.empty() && pos_ >= start_ && pos_ <= end
-        && static_cast<size_t>(pos_ - start_) + size <= kBlock;
+    const bool joins =
+        !buffer_.empty() && pos_ >= start_ && pos_ <= end && static_cast<size_t>(pos_ - start_) + size <= kBlock;
     if (!joins) {
         if (!flush())
             return 0;
