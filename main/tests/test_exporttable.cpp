@@ -109,6 +109,11 @@ TEST(ExportTable, ASavedListOfTheListFolderGivesItsShownTextsWhereTheySpeakForTh
     EXPECT_EQ(dump(site, "SELECT * FROM \"_ExpTmp.dbf\" ORDER BY rowid"),
               "201|Őrző Űrs|Kovács Ödön; Győr 0\n202|********|Kovács Ödön; Győr 1\n");
     EXPECT_EQ(site.columns("_ExpTmp.dbf").at(2).name, "HIVOTT");
+    // The list's folder is let go again, so that the next export reaches it as well.
+    EXPECT_EQ(dump(site, "SELECT name FROM pragma_database_list WHERE name <> 'temp'"), "main\n");
+    rows.fields = {"EXT"};
+    EXPECT_DOUBLE_EQ(klv::lists::writeExportTable(site, list, rows), 1234.75);
+    EXPECT_EQ(dump(site, "SELECT * FROM \"_ExpTmp.dbf\""), "201\n202\n");
 }
 
 TEST(ExportTable, SpreadsheetFormatsAskAboveTheirRowLimit)

@@ -78,7 +78,7 @@ int longestText(Database& db, std::string_view table, const std::string& column)
 
 }  // namespace
 
-void exportTableToDbase(Database& db, std::string_view table, const std::string& path)
+void exportTableToDbase(Database& db, std::string_view table, const std::string& path, const DbaseTextMap& textMap)
 {
     const std::vector<ColumnInfo> columns = db.columns(table);
     if (columns.empty())
@@ -112,7 +112,7 @@ void exportTableToDbase(Database& db, std::string_view table, const std::string&
                     file.setDate(i, *d);
                 break;
             default:
-                file.setText(i, v.text());
+                file.setText(i, textMap ? textMap(columns[static_cast<size_t>(i)].name, v.text()) : v.text());
             }
         }
     }

@@ -7,6 +7,7 @@
 // characters (at most 254, where a longer text is cut). Field names longer than ten characters
 // are cut.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,14 @@ namespace klv {
 
 class Database;
 
-// Writes every row of table (in table order) into a new dBase file at path. An existing file
-// is replaced only once the new one is complete, so a failure leaves it as it was.
-// Throws DbError for the table, FileError for the file.
-void exportTableToDbase(Database& db, std::string_view table, const std::string& path);
+// A text as it goes into the file, given its column and its text in the table; for a text that
+// the file keeps in another form than the table.
+using DbaseTextMap = std::function<std::string(const std::string& column, const std::string& text)>;
+
+// Writes every row of table (in table order) into a new dBase file at path, the texts through
+// textMap when one is given. An existing file is replaced only once the new one is complete, so
+// a failure leaves it as it was. Throws DbError for the table, FileError for the file.
+void exportTableToDbase(Database& db, std::string_view table, const std::string& path,
+                        const DbaseTextMap& textMap = {});
 
 }  // namespace klv
