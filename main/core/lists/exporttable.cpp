@@ -171,8 +171,9 @@ double writeExportTable(Database& site, ListRows& list, const ExportRows& rows)
     const std::string rowsInView = " FROM json_each(:ids) AS j JOIN " + source + " AS l ON l.rowid = j.value";
     const std::string ids = rowIdArray(list.rowIds());
     Transaction tx(site);
-    site.execute("INSERT INTO " + quoteIdent(kExportTable) + " (" + names + ") SELECT " + values + rowsInView
-                     + " ORDER BY j.key",
+    // Each row's place in view is its row id, which the library reads the table by: no sorting.
+    site.execute("INSERT INTO " + quoteIdent(kExportTable) + " (rowid, " + names + ") SELECT j.key + 1, " + values
+                     + rowsInView,
                  {{"ids", ids}});
     std::vector<std::string> shown;
     for (const std::string& f : rows.fields)
@@ -182,7 +183,6 @@ double writeExportTable(Database& site, ListRows& list, const ExportRows& rows)
         std::string set;
         for (const std::string& f : shown)
             set += (set.empty() ? "" : ", ") + columnName(f, rows.info) + " = :" + f;
-        // The table is new: its rows are numbered 1, 2, ... in the order they came in.
         Statement update = site.prepare("UPDATE " + quoteIdent(kExportTable) + " SET " + set + " WHERE rowid = :r");
         for (int64_t r = 0; r < list.count(); ++r) {
             for (const std::string& f : shown)
