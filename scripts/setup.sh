@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format libclang-rt-14-dev
   python3 python3-xlrd python3-dbfread python3-aiosmtpd python3-html5lib python3-gi gir1.2-glib-2.0
-  python3-selenium chromium-driver wrk libreoffice-calc-nogui
+  python3-selenium chromium-driver wrk libreoffice-calc-nogui libreoffice-base-drivers
   chromium xvfb xauth fonts-dejavu-core poppler-utils
 )
 
