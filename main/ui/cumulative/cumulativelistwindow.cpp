@@ -18,12 +18,13 @@
 #include "main/ui/cumulative/monthpickerdialog.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
+#include "platform/gui/rawprinter.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/print/rawprintjob.h"
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
@@ -43,7 +44,6 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QStackedWidget>
@@ -590,10 +590,12 @@ void TfrmGongy::mnuPreviewClick()
         mnPreviewClickChar();
         return;
     }
-    QPrintPreviewDialog preview(printer_.get(), this);
-    preview.setObjectName("PrevForm");
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
+    printer_->setPageOrientation(gongy_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    TPrevForm preview(
+        *printer_, [this](QPrinter& p) { printTo(p); }, settings_.LanguageIndex, this);
     preview.exec();
+    if (preview.PrintRequested)
+        mnuPrintClick();
 }
 
 void TfrmGongy::mnuPrintClick()
@@ -624,11 +626,7 @@ void TfrmGongy::mnuPageSetClick()
 
 std::unique_ptr<RawPrintJob> TfrmGongy::rawJobForPrinter()
 {
-    if (rawJob)
-        return rawJob(*printer_);
-    if (!printer_->outputFileName().isEmpty())
-        return fileRawPrintJob(printer_->outputFileName().toStdString());
-    return cupsRawPrintJob(printer_->printerName().toStdString());
+    return rawJob ? rawJob(*printer_) : klv::rawJobForPrinter(*printer_);
 }
 
 std::vector<std::string> TfrmGongy::characterLines() const
