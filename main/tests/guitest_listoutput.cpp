@@ -231,7 +231,9 @@ TEST_F(ListOutput, EveryColumnOfACallListIsReadableOnPortraitA4)
                             .withAcc("PROJEKT7")
                             .withExtclass("K10")
                             .withNod("12"));
-    savedList("hosszu", calls, info("E", 1234567.89 * 70));
+    // An extension list of many units: the units box beside the subscription block.
+    savedList("hosszu", calls, info("E", 1234567.89 * 70, 4500),
+              "[100] Őrző Anna\r\n[101] Béla\r\n[102] Cili\r\n[103] Dénes\r\n[104] Elek\r\n[105] Feri\r\n");
     {
         klv::Database db(lst);
         db.exec("UPDATE \"hosszu.dbf\" SET AREA = 'Mobilhívás Magyarország', IMP = 123, TRF = '109', OUT = 'K'");

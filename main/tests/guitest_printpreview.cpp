@@ -116,6 +116,9 @@ TEST(PrintPreview, DISABLED_Screenshot)
     r.typeName = "Mellék";
     r.info.lt = "E";
     r.info.ne = 123456.78;
+    r.info.ki = klv::DateTime{klv::Date{2026, 11, 1}, {}};
+    r.info.vi = klv::DateTime{klv::Date{2026, 11, 30}, klv::Time::fromHms(23, 59, 0)};
+    r.info.nvi = klv::Time::fromHms(23, 59, 0);
     r.vatPercent = 27;
     r.units = {"[100] Kovács Anna"};
     for (const char* f : klv::lists::kListColumns) {
@@ -123,34 +126,57 @@ TEST(PrintPreview, DISABLED_Screenshot)
         r.visible.push_back(true);
     }
     r.caption = [](const std::string& f) {
-        static const std::map<std::string, std::string> captions{
-            {"EXT", "Mellék"},     {"DDATE", "Dátum"},     {"START", "Időpont"},      {"DUR", "Tartam"},
-            {"CALLED", "Hívott szám"}, {"CO", "Fővonal"},  {"IMP", "Impulzus"},       {"TRF", "Átadás"},
-            {"PIN", "Pinkód"},     {"ACC", "Témakód"},     {"AREA", "Hívás körzet"},  {"OFFICIAL", "Típus"},
-            {"N_VAL", "Nettó érték"}, {"EXTCLASS", "Ktg.hely"}, {"OUT", "Irány"},     {"NOD", "Nod"},
-            {"DK", "DK"}};
+        static const std::map<std::string, std::string> captions{{"EXT", "Mellék"},
+                                                                 {"DDATE", "Dátum"},
+                                                                 {"START", "Időpont"},
+                                                                 {"DUR", "Tartam"},
+                                                                 {"CALLED", "Hívott szám"},
+                                                                 {"CO", "Fővonal"},
+                                                                 {"IMP", "Impulzus"},
+                                                                 {"TRF", "Átadás"},
+                                                                 {"PIN", "Pinkód"},
+                                                                 {"ACC", "Témakód"},
+                                                                 {"AREA", "Hívás körzet"},
+                                                                 {"OFFICIAL", "Típus"},
+                                                                 {"N_VAL", "Nettó érték"},
+                                                                 {"EXTCLASS", "Ktg.hely"},
+                                                                 {"OUT", "Irány"},
+                                                                 {"NOD", "Nod"},
+                                                                 {"DK", "DK"}};
         return captions.at(f);
     };
     r.rightAligned = [](const std::string& f) { return f == "N_VAL" || f == "IMP"; };
     r.rows = 80;
     r.text = [](int64_t row, const std::string& f) -> std::string {
-        static const std::map<std::string, std::string> texts{
-            {"EXT", "[100] Kovács Anna"}, {"DDATE", "2026.11.13"},       {"START", "13:33:05"},
-            {"DUR", "00:12:45"},          {"CALLED", "06301234567"},     {"CO", "[T01] 4561100"},
-            {"IMP", "12"},                {"TRF", "101"},                {"PIN", "1234"},
-            {"ACC", "Projekt"},           {"AREA", "Mobil (Telekom)"},   {"OFFICIAL", "H"},
-            {"EXTCLASS", "[K10] Értékesítés"}, {"OUT", "K"},             {"NOD", "1"},
-            {"DK", "M30"}};
+        static const std::map<std::string, std::string> texts{{"EXT", "[100] Kovács Anna"},
+                                                              {"DDATE", "2026.11.13"},
+                                                              {"START", "13:33:05"},
+                                                              {"DUR", "00:12:45"},
+                                                              {"CALLED", "06301234567"},
+                                                              {"CO", "[T01] 4561100"},
+                                                              {"IMP", "12"},
+                                                              {"TRF", "101"},
+                                                              {"PIN", "1234"},
+                                                              {"ACC", "Projekt"},
+                                                              {"AREA", "Mobil (Telekom)"},
+                                                              {"OFFICIAL", "H"},
+                                                              {"EXTCLASS", "[K10] Értékesítés"},
+                                                              {"OUT", "K"},
+                                                              {"NOD", "1"},
+                                                              {"DK", "M30"}};
         if (f == "N_VAL")
             return std::to_string(1000 + row) + ".50";
         return texts.at(f);
     };
     r.font = QFont("Arial", 8);
     QPrinter printer;
-    TPrevForm preview(printer, [&](QPrinter& p) {
-        p.setFullPage(true);
-        klv::lists::paintListReport(p, r);
-    }, 0);
+    TPrevForm preview(
+        printer,
+        [&](QPrinter& p) {
+            p.setFullPage(true);
+            klv::lists::paintListReport(p, r);
+        },
+        0);
     preview.resize(1000, 800);
     whileShown(preview, [&] {
         preview.Button2->click();

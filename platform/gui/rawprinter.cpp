@@ -8,7 +8,8 @@ namespace klv {
 std::unique_ptr<RawPrintJob> rawJobForPrinter(const QPrinter& printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
-        return documentOnlyDestination(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)").toStdString());
+        return documentOnlyDestination(
+            QCoreApplication::translate("QPrintDialog", "Print to File (PDF)").toStdString());
     return cupsRawPrintJob(printer.printerName().toStdString());
 }
 

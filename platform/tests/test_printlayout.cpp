@@ -11,8 +11,8 @@ namespace {
 
 using klv::print::ColumnBand;
 using klv::print::ColumnFit;
-using klv::print::FitOptions;
 using klv::print::fitColumns;
+using klv::print::FitOptions;
 
 std::vector<size_t> columnsOf(const ColumnBand& band)
 {
@@ -34,12 +34,11 @@ TEST(PrintLayout, ColumnsFitByFontThenByBands)
 {
     const std::vector<FitCase> cases{
         {"fits at the nominal font", {100, 50, 50}, {.available = 300, .gap = 2, .minScale = 0.5}, 1, {{0, 1, 2}}},
-        {"a smaller font down to the limit",
-         {100, 100},
-         {.available = 150, .gap = 0, .minScale = 0.7},
-         0.75,
-         {{0, 1}}},
-        {"bands at the limit", std::vector<double>(10, 30), {.available = 100, .minScale = 0.5}, 0.5,
+        {"a smaller font down to the limit", {100, 100}, {.available = 150, .gap = 0, .minScale = 0.7}, 0.75, {{0, 1}}},
+        {"bands at the limit",
+         std::vector<double>(10, 30),
+         {.available = 100, .minScale = 0.5},
+         0.5,
          {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9}}},
         {"the leading column on every band",
          std::vector<double>(10, 30),

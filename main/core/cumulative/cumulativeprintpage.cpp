@@ -63,7 +63,7 @@ int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data,
     const print::FittedTable table =
         print::fitTable(captions, bold, widths, regularMetrics.horizontalAdvance(QLatin1Char(' ')) / 2, &device,
                         {.available = std::min(area.width() * share, area.width()),
-                         .gap = regularMetrics.horizontalAdvance(QLatin1Char(' ')),
+                         .gap = regularMetrics.horizontalAdvance(QLatin1Char(' ')) * 1.5,
                          .minScale = print::readableScale(options.font.pointSizeF()),
                          .repeated = 2,
                          .stretch = true});

@@ -119,9 +119,9 @@ private:
         const double space = metrics.horizontalAdvance(QLatin1Char(' '));
         table_ = print::fitTable(captions, bold_, widths, space / 2, &device_,
                                  {.available = std::min(area_.width() * share, area_.width()),
-                                  // A blank between two columns at least, so that a number never
-                                  // reads as one with its neighbour.
-                                  .gap = space,
+                                  // Half a blank more than between words, so that a number
+                                  // never reads as one with its neighbour.
+                                  .gap = space * 1.5,
                                   .minScale = print::readableScale(r_.font.pointSizeF()),
                                   .repeated = 1,
                                   .stretch = true});
@@ -165,7 +165,8 @@ private:
         const double value1 = left_ + 40 * dpmm_;
         const double col2 = left_ + 75 * dpmm_;
         const double value2 = col2 + 35 * dpmm_;
-        const double unitsX = std::max(left_ + 120 * dpmm_, left_ + (pageWidth_ - left_) * 0.6);
+        // The units box right of the subscription block, never over its amounts.
+        const double unitsX = std::max(value2 + 30 * dpmm_, left_ + (pageWidth_ - left_) * 0.6);
 
         text(col1, r_.operatorName, true);
         y_ += lineHeight_ * 1.5;

@@ -1,9 +1,9 @@
 #include "main/core/print/printpage.h"
 
 #include <QFontMetricsF>
-#include <QPaintDevice>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,9 +22,9 @@ QRectF printArea(const QPagedPaintDevice& device, const QMarginsF& marginsMm)
     own.setMinimumMargins(QMarginsF());
     own.setMargins(layout.minimumMargins());
     const QMarginsF least = own.margins(QPageLayout::Millimeter);
-    const QRectF wanted = paper.adjusted(std::max(marginsMm.left(), least.left()), std::max(marginsMm.top(), least.top()),
-                                         -std::max(marginsMm.right(), least.right()),
-                                         -std::max(marginsMm.bottom(), least.bottom()));
+    const QRectF wanted =
+        paper.adjusted(std::max(marginsMm.left(), least.left()), std::max(marginsMm.top(), least.top()),
+                       -std::max(marginsMm.right(), least.right()), -std::max(marginsMm.bottom(), least.bottom()));
     const double perMm = unitsPerMm(device);
     return {(wanted.left() - painted.left()) * perMm, (wanted.top() - painted.top()) * perMm, wanted.width() * perMm,
             wanted.height() * perMm};
@@ -96,8 +96,7 @@ bool better(const ColumnFit& a, const ColumnFit& b)
 }  // namespace
 
 FittedTable fitTable(const std::vector<QString>& captions, const QFont& captionFont,
-                     const std::vector<double>& cellWidths, double pad, QPaintDevice* device,
-                     const FitOptions& options)
+                     const std::vector<double>& cellWidths, double pad, QPaintDevice* device, const FitOptions& options)
 {
     const QFontMetricsF metrics(captionFont, device);
     const auto widthsOf = [&](const std::vector<QStringList>& lines) {
