@@ -349,16 +349,6 @@ TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
     EXPECT_GE(smallest, 7.0);
 }
 
-// A printer queue that takes documents only.
-class DocumentsOnlyJob : public RawPrintJob {
-public:
-    std::string printerName() const override { return "Irodai lézer"; }
-    bool supportsRaw() const override { return false; }
-    bool begin(const std::string&) override { return true; }
-    bool write(std::string_view) override { return true; }
-    bool end() override { return true; }
-};
-
 TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
 {
     IniFile(settings.ExeDir + kIniFileName).writeBool("REPORT", "PrintGraph", false);
@@ -423,15 +413,25 @@ TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(previewed[i], "  " + lines[i]);
 
-    // A queue without raw printing: the error box, nothing printed, by both commands.
+    // The print dialog's PDF file takes no raw lines: the error box, nothing printed, by both
+    // commands.
     std::filesystem::remove(raw);
-    w->rawJob = [](const QPrinter&) { return std::make_unique<DocumentsOnlyJob>(); };
+    const std::string pdf = tmp.path() + "karakteres.pdf";
+    w->rawJob = nullptr;
+    w->printDialog = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
     action(w, "mnuPrint")->trigger();
     action(w, "mnuPreview")->trigger();
     EXPECT_EQ(modals.seen().size(), 1u) << "no preview without raw printing";
     ASSERT_EQ(notifier.texts().size(), 2u);
-    EXPECT_EQ(notifier.texts()[0], "Nyomtató hiba! Irodai lézer Közvetlen karakteres nyomtatás nem támogatott.");
+    const std::string printToFile = QCoreApplication::translate("QPrintDialog", "Print to File (PDF)").toStdString();
+    EXPECT_EQ(notifier.texts()[0], "Nyomtató hiba! " + printToFile + " Közvetlen karakteres nyomtatás nem támogatott.");
+    EXPECT_EQ(notifier.texts()[1], notifier.texts()[0]);
     EXPECT_FALSE(std::filesystem::exists(raw));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
     w->close();
     QApplication::processEvents();
     // The orientation set up is kept for the next window.
