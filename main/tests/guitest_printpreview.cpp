@@ -46,7 +46,14 @@ void whileShown(TPrevForm& preview, const std::function<void()>& checks)
 TEST(PrintPreview, PagesZoomAndPrintRequest)
 {
     QPrinter printer;
-    TPrevForm preview(printer, threePages, 0);
+    int paints = 0;
+    TPrevForm preview(
+        printer,
+        [&](QPrinter& p) {
+            ++paints;
+            threePages(p);
+        },
+        0);
     EXPECT_EQ(preview.windowTitle(), "Nyomtatási kép");
     EXPECT_EQ(preview.findChild<QLabel*>("lblPage")->text(), "Oldal");
     EXPECT_EQ(preview.findChild<QLabel*>("lblZoom")->text(), "Nagyítás");
@@ -91,6 +98,7 @@ TEST(PrintPreview, PagesZoomAndPrintRequest)
         EXPECT_FALSE(preview.PrintRequested);
     });
     EXPECT_FALSE(preview.PrintRequested) << "closed otherwise: nothing printed";
+    EXPECT_EQ(paints, 1) << "a long list is painted once";
 }
 
 TEST(PrintPreview, EnglishTexts)

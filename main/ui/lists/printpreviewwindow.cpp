@@ -105,7 +105,9 @@ void TPrevForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Every showing starts on the first page at 100 %.
     PrintRequested = false;
-    Preview->updatePreview();
+    // The preview paints its pages as it is first shown; the pages are painted once only.
+    if (Preview->pageCount() == 0)
+        Preview->updatePreview();
     const int pages = std::max(1, Preview->pageCount());
     {
         const QSignalBlocker block(SpinEdit1);
