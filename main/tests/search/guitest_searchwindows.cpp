@@ -4,6 +4,7 @@
 // question, and a stay's room kept until its deletion is confirmed. scripts/screenshots.sh saves
 // the windows as pictures.
 #include "main/tests/listwindowtesting.h"
+#include "main/tests/printtesting.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -149,10 +151,29 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     EXPECT_FALSE(grid->isColumnHidden(0));
 
     grid->selectRow(0);
-    notifier.queueText(std::string("Pizza"));
+    const std::string name = "Pizzéria és Kávéház a Sarkon K";  // as long as a register name gets
+    notifier.queueText(name);
     child<QAction>(w, "Hiv")->trigger();
-    EXPECT_EQ(one(site, "SELECT NEV || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), "Pizza1");
+    EXPECT_EQ(one(site, "SELECT NEV || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), name + "1");
     EXPECT_EQ(w.rows()[static_cast<size_t>(w.currentRow())].called, "2345678");
+
+    // Printed on portrait A4, its longest line whole on the paper.
+    const std::string pdf = tmp.path() + "called.pdf";
+    w.setUpPrinter = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    child<QAction>(w, "mnuPrint")->trigger();
+    const auto printed = printtest::pdfLines(pdf);
+    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const std::string& l) {
+        return l.find("2345678") != std::string::npos && l.find("2 db") != std::string::npos
+            && l.find(name) != std::string::npos;
+    })) << ::testing::PrintToString(printed);
+    for (const printtest::PdfWord& word : printtest::pdfWords(pdf))
+        EXPECT_LE(word.xMax, 595.3 - 20) << word.text << " runs into the margin";
 
     // Taking the number out of the register is asked first.
     notifier.queueButton(MsgButton::No);

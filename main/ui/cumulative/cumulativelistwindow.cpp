@@ -19,13 +19,14 @@
 #include "main/ui/cumulative/monthpickerdialog.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/rawprinter.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/print/rawprintjob.h"
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
@@ -45,7 +46,6 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QStackedWidget>
@@ -610,10 +610,12 @@ void TfrmGongy::mnuPreviewClick()
         mnPreviewClickChar();
         return;
     }
-    QPrintPreviewDialog preview(printer_.get(), this);
-    preview.setObjectName("PrevForm");
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
+    printer_->setPageOrientation(gongy_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    TPrevForm preview(
+        *printer_, [this](QPrinter& p) { printTo(p); }, settings_.LanguageIndex, this);
     preview.exec();
+    if (preview.PrintRequested)
+        mnuPrintClick();
 }
 
 void TfrmGongy::mnuPrintClick()
@@ -644,11 +646,7 @@ void TfrmGongy::mnuPageSetClick()
 
 std::unique_ptr<RawPrintJob> TfrmGongy::rawJobForPrinter()
 {
-    if (rawJob)
-        return rawJob(*printer_);
-    if (!printer_->outputFileName().isEmpty())
-        return fileRawPrintJob(printer_->outputFileName().toStdString());
-    return cupsRawPrintJob(printer_->printerName().toStdString());
+    return rawJob ? rawJob(*printer_) : klv::rawJobForPrinter(*printer_);
 }
 
 std::vector<std::string> TfrmGongy::characterLines() const
