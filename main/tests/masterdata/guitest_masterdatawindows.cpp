@@ -410,6 +410,8 @@ TEST_F(MasterDataWindows, DISABLED_Screenshot)
     klv::Database(data).execute(R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa'))");
     klv::TfrmHelynev places(settings(), mainForm.get());
     places.show();
+    QApplication::processEvents();
+    places.edName->setFocus();
     type(places.edName, "   ");
     klv::testing::saveScreenshot(places, "places-blank.png");
 }
