@@ -228,7 +228,6 @@ private:
         edit->setFocus();
     }
 
-private:
     std::function<bool()> check_;
     bool checking_ = false;
 };
