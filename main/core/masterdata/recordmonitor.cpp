@@ -45,6 +45,27 @@ std::string unixLines(const std::string& text)
     return out;
 }
 
+// The first bytes of a file as monitor text; nullopt (errno in `error`) when it cannot be read.
+std::optional<std::string> readSample(const std::string& path, int& error)
+{
+    // A shared read: the collector may be writing the file meanwhile.
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string bytes(kSampleBytes, '\0');
+    const size_t got = std::fread(bytes.data(), 1, kSampleBytes, f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = EIO;
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return unixLines(sampleText(std::move(bytes)));
+}
+
 }  // namespace
 
 MonitorSelection monitorSelection(std::u32string_view text, int start, int length)
@@ -68,31 +89,6 @@ std::string monitorRulers()
         ones += "1234567890";
     return tens + "\n" + ones + "\n";
 }
-
-namespace {
-
-// The first bytes of a file as monitor text; nullopt (errno in `error`) when it cannot be read.
-std::optional<std::string> readSample(const std::string& path, int& error)
-{
-    // A shared read: the collector may be writing the file meanwhile.
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = errno;
-        return std::nullopt;
-    }
-    std::string bytes(kSampleBytes, '\0');
-    const size_t got = std::fread(bytes.data(), 1, kSampleBytes, f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = EIO;
-        return std::nullopt;
-    }
-    bytes.resize(got);
-    return unixLines(sampleText(std::move(bytes)));
-}
-
-}  // namespace
 
 MonitorSample monitorSample(const std::string& collectionFolder, const std::string& siteFolder,
                             const std::string& openErrorText)
