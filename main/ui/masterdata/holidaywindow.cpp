@@ -111,7 +111,7 @@ void TUnnepForm::YearEditChange(int year)
 {
     if (year < 1990 || year > 2200)
         return;
-    year_ = HolidayCalendar(s_.SharedDataPath).year(year);
+    year_ = HolidayCalendar(s_.SharedDataPath).open(year);
     paintYear();
 }
 
