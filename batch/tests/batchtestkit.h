@@ -9,6 +9,8 @@
 #include "testsupport/files.h"
 #include "testsupport/tablerows.h"
 
+#include <QProcessEnvironment>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +110,11 @@ public:
     void addJob(const JobSetup& job);
     std::string site;
 };
+
+// klvbatch copied into the kit's program folder, and the environment a process of it runs in:
+// offscreen, with temporary, settings and runtime folders of its own inside the kit, so that
+// its single-instance lock and settings meet nobody else's.
+QProcessEnvironment installBatchProgram(const JobKit& kit);
 
 // The test mail server (smtpserver.py on aiosmtpd) as a process on 127.0.0.1 at a free port.
 // Every accepted mail lands as mail-N.eml and mail-N.json (sender, recipients, login, tls) in

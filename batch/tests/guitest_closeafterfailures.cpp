@@ -48,17 +48,10 @@ void setTreeWritable(const std::string& folder, bool writable)
 // An installation with a month of calls and one due job that saves its lists (no mail).
 struct Installation {
     batchtest::JobKit kit;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = batchtest::installBatchProgram(kit);
 
     Installation()
     {
-        fs::copy_file(KLV_BIN_DIR "/klvbatch", kit.bin + "klvbatch");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(kit.temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(kit.temp.sub("config")));
-        const std::string runtime = kit.temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
         for (int day = 1; day <= 31; ++day) {
             batchtest::CallSpec c;
             c.date = {2024, 3, day};

@@ -24,18 +24,10 @@ namespace fs = std::filesystem;
 class JobsEndToEnd : public ::testing::Test {
 protected:
     batchtest::JobKit kit;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = batchtest::installBatchProgram(kit);
 
     JobsEndToEnd()
     {
-        fs::copy_file(KLV_BIN_DIR "/klvbatch", kit.bin + "klvbatch");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(kit.temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(kit.temp.sub("config")));
-        const std::string runtime = kit.temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
-
         kit.exec(kit.site, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Valid) VALUES ('201', 'Portás', '3000-01-01'))");
         // A month of priced calls: 201 and 202 every day of March, one call of 203.
         for (int day = 1; day <= 31; ++day)
