@@ -65,7 +65,8 @@ protected:
         klv::DbstruTableChecks checks;
         outcome_ = klv::installSample(checks, *settings_, KLV_SOURCE_DIR "/sample", kSetUp.date);
         // The batch program's hand-over of the collector's file, then its import.
-        std::filesystem::rename(outcome_.collectionFolder + klv::kSampleRawFile, outcome_.collectionFolder + "tele.wrk");
+        std::filesystem::rename(outcome_.collectionFolder + klv::kSampleRawFile,
+                                outcome_.collectionFolder + "tele.wrk");
         priced_ = TextImp(false, nullptr, 1);
     }
     static void TearDownTestSuite()
@@ -128,6 +129,8 @@ TEST_F(Sample, EveryCallIsPricedInTheMonthBeforeTheSetUpByTheSitesOwnUnits)
     ASSERT_TRUE(outcome_.installed);
     EXPECT_EQ(outcome_.firstDay, kFirst);
     EXPECT_EQ(outcome_.lastDay, kLast);
+    EXPECT_EQ(klv::IniFile(data_->bin + klv::kIniFileName).readInteger("MAIN", "GraphDays"), 38)
+        << "the main window's traffic graph reaches back to the month";
     ASSERT_EQ(priced_, outcome_.calls);
     const std::string out = "\"TO270200.dbf\"", in = "\"TI270200.dbf\"";
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + out) + "|" + one(dat(), "SELECT COUNT(*) FROM " + in), "268|52");
@@ -135,9 +138,10 @@ TEST_F(Sample, EveryCallIsPricedInTheMonthBeforeTheSetUpByTheSitesOwnUnits)
 
     // The master tables know every extension, PIN, account code and trunk the calls name: the
     // pricing registered none of its own.
-    EXPECT_EQ(one(site(), "SELECT (SELECT COUNT(*) FROM \"mellek.dbf\") || '|' || (SELECT COUNT(*) FROM "
-                          "\"pinkod.dbf\") || '|' || (SELECT COUNT(*) FROM \"account.dbf\") || '|' || (SELECT "
-                          "COUNT(*) FROM \"pabx4.dbf\") || '|' || (SELECT COUNT(*) FROM \"csoport.dbf\")"),
+    EXPECT_EQ(one(site(),
+                  "SELECT (SELECT COUNT(*) FROM \"mellek.dbf\") || '|' || (SELECT COUNT(*) FROM "
+                  "\"pinkod.dbf\") || '|' || (SELECT COUNT(*) FROM \"account.dbf\") || '|' || (SELECT "
+                  "COUNT(*) FROM \"pabx4.dbf\") || '|' || (SELECT COUNT(*) FROM \"csoport.dbf\")"),
               "10|3|3|4|6");
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + out + " WHERE PIN IS NOT NULL") + "|"
                   + one(dat(), "SELECT COUNT(*) FROM " + out + " WHERE ACC IS NOT NULL"),
@@ -241,8 +245,8 @@ TEST_F(Sample, EveryUnitShowsInTheDepartmentPlugin)
     EXPECT_EQ(settings.site.nodeFilter, 1);
     klv::Database siteDb(site());
     const std::map<klv::dept::UnitKind, std::string> tables = {{klv::dept::UnitKind::Extensions, "mellek.dbf"},
-                                                              {klv::dept::UnitKind::Pins, "pinkod.dbf"},
-                                                              {klv::dept::UnitKind::Trunks, "pabx4.dbf"}};
+                                                               {klv::dept::UnitKind::Pins, "pinkod.dbf"},
+                                                               {klv::dept::UnitKind::Trunks, "pabx4.dbf"}};
     for (const auto& [kind, table] : tables) {
         const klv::dept::GroupTree tree = klv::dept::buildGroupTree(siteDb, kind);
         ASSERT_EQ(tree.size(), 1u) << "the organisation is the one top node";
@@ -270,9 +274,11 @@ TEST_F(Sample, EveryUnitShowsInTheDepartmentPlugin)
 TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
 {
     // Both operators' bills, in the sample's month, billed to their devices' owners.
-    const double first = DateTime{kFirst, Time{}}.dayNumber(), end = DateTime{kLast, Time::fromHms(23, 59, 59)}.dayNumber();
-    EXPECT_THAT(rows(site(), "SELECT ESZKOZ, COUNT(*), MIN(IDOPONT) >= :first AND MAX(IDOPONT) <= :end, "
-                             "SUM(HIVOTT_TIP = 'H') > 0 FROM \"TMOBIL.DBF\" GROUP BY ESZKOZ",
+    const double first = DateTime{kFirst, Time{}}.dayNumber(),
+                 end = DateTime{kLast, Time::fromHms(23, 59, 59)}.dayNumber();
+    EXPECT_THAT(rows(site(),
+                     "SELECT ESZKOZ, COUNT(*), MIN(IDOPONT) >= :first AND MAX(IDOPONT) <= :end, "
+                     "SUM(HIVOTT_TIP = 'H') > 0 FROM \"TMOBIL.DBF\" GROUP BY ESZKOZ",
                      {{"first", first}, {"end", end}}),
                 ElementsAre(ElementsAre("30 555 0101", "10", "1", "1"), ElementsAre("36205550202", "9", "1", "1")));
     collectProposedPeriod();
@@ -283,15 +289,15 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
     EXPECT_EQ(mobileCost, (std::map<std::string, std::string>{{"100", "30 555 0101"}, {"104", "36205550202"}}));
 
     // A daily and a monthly job, open until an address is set, whose units are the site's.
-    EXPECT_THAT(rows(shared(), "SELECT TIMETYPE, CLOSED, EXPORT_TYPE, DTS, DTE, START FROM \"BATMAIN.DB\" ORDER BY ID"),
-                ElementsAre(ElementsAre("3", "0", "1", "2027-03-10 00:00:00", "2027-03-10 23:59:59",
-                                        "2027-03-11 06:00:00"),
-                            ElementsAre("1", "0", "1", "2027-02-01 00:00:00", "2027-02-28 23:59:59",
-                                        "2027-03-10 09:30:00")));
+    EXPECT_THAT(
+        rows(shared(), "SELECT TIMETYPE, CLOSED, EXPORT_TYPE, DTS, DTE, START FROM \"BATMAIN.DB\" ORDER BY ID"),
+        ElementsAre(ElementsAre("3", "0", "1", "2027-03-10 00:00:00", "2027-03-10 23:59:59", "2027-03-11 06:00:00"),
+                    ElementsAre("1", "0", "1", "2027-02-01 00:00:00", "2027-02-28 23:59:59", "2027-03-10 09:30:00")));
     EXPECT_EQ(one(shared(), "SELECT COUNT(*) FROM \"BATMAILS.DB\""), "0");
     for (const auto& unit : rows(shared(), "SELECT ID, EGYSEG FROM \"BATUNIT.DB\""))
-        EXPECT_EQ(one(site(), unit[0] == "0" ? "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek = :u"
-                                             : "SELECT COUNT(*) FROM \"csoport.dbf\" WHERE Kod = :u",
+        EXPECT_EQ(one(site(),
+                      unit[0] == "0" ? "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek = :u"
+                                     : "SELECT COUNT(*) FROM \"csoport.dbf\" WHERE Kod = :u",
                       {{"u", unit[1]}}),
                   "1")
             << unit[1];
@@ -313,12 +319,12 @@ TEST(SampleCalendar, MovesByWholeMonthsIntoTheMonthBeforeTheSetUp)
         Date setUp, day, moved;
     };
     const Case cases[] = {
-        {{2027, 3, 10}, {2026, 11, 30}, {2027, 2, 28}},   // a day February lacks: its last day
-        {{2028, 3, 1}, {2026, 11, 30}, {2028, 2, 29}},    // in a leap year
-        {{2027, 1, 5}, {2026, 11, 15}, {2026, 12, 15}},   // across a year end
-        {{2026, 12, 15}, {2026, 11, 30}, {2026, 11, 30}}, // the written month is the month before
-        {{2026, 12, 15}, {2026, 12, 1}, {2026, 12, 1}},   // a row of the month after moves along
-        {{2026, 11, 2}, {2026, 11, 30}, {2026, 10, 30}},  // a set-up in the written month
+        {{2027, 3, 10}, {2026, 11, 30}, {2027, 2, 28}},    // a day February lacks: its last day
+        {{2028, 3, 1}, {2026, 11, 30}, {2028, 2, 29}},     // in a leap year
+        {{2027, 1, 5}, {2026, 11, 15}, {2026, 12, 15}},    // across a year end
+        {{2026, 12, 15}, {2026, 11, 30}, {2026, 11, 30}},  // the written month is the month before
+        {{2026, 12, 15}, {2026, 12, 1}, {2026, 12, 1}},    // a row of the month after moves along
+        {{2026, 11, 2}, {2026, 11, 30}, {2026, 10, 30}},   // a set-up in the written month
     };
     for (const Case& c : cases) {
         const klv::SampleCalendar calendar({2026, 11, 1}, c.setUp);

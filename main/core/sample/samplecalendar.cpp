@@ -25,6 +25,9 @@ Date SampleCalendar::move(const Date& day) const
 
 DateTime SampleCalendar::move(const DateTime& moment) const { return DateTime{move(moment.date), moment.time}; }
 
-Date SampleCalendar::lastDay() const { return Date{target_.year, target_.month, daysInMonth(target_.year, target_.month)}; }
+Date SampleCalendar::lastDay() const
+{
+    return Date{target_.year, target_.month, daysInMonth(target_.year, target_.month)};
+}
 
 }  // namespace klv

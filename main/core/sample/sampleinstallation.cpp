@@ -169,16 +169,17 @@ void moveHotelStays(const std::string& siteFolder, const SampleCalendar& calenda
 }
 
 // The periods of the shared data folder's rows, from the set-up's day: the list profiles hold
-// the sample's month as the period of their last collection; the jobs list it too (the month
-// before, as the job editor gives a new job), but a daily job lists the day of the set-up and
-// runs first the next morning.
+// the sample's month as the period of their last collection, with its incoming calls; the jobs
+// list it too (the month before, as the job editor gives a new job), but a daily job lists the
+// day of the set-up and runs first the next morning.
 void datePeriods(const std::string& sharedFolder, const SampleCalendar& calendar, const Date& today)
 {
     Database db(sharedFolder);
     Transaction t(db);
-    db.execute(
-        "UPDATE \"filter.db\" SET dtKezd = :start, dtBef = :end",
-        {{"start", startOf(calendar.firstDay())}, {"end", DateTime{calendar.lastDay(), Time::fromHms(23, 59, 0)}}});
+    db.execute("UPDATE \"filter.db\" SET dtKezd = :start, dtBef = :end, Bejovo = :in",
+               {{"start", startOf(calendar.firstDay())},
+                {"end", DateTime{calendar.lastDay(), Time::fromHms(23, 59, 0)}},
+                {"in", true}});
     db.execute("UPDATE \"BATMAIN.DB\" SET START = :now, DTS = :start, DTE = :end WHERE TIMETYPE <> 3",
                {{"now", Clock::now()}, {"start", startOf(calendar.firstDay())}, {"end", endOf(calendar.lastDay())}});
     db.execute("UPDATE \"BATMAIN.DB\" SET START = :next, DTS = :start, DTE = :end WHERE TIMETYPE = 3",
@@ -224,6 +225,15 @@ void importBills(const std::string& sampleFolder, const MainSettings& s, const S
         site.execute("UPDATE \"TMOBIL.DBF\" SET IDOPONT = :t WHERE rowid = :row",
                      {{"t", calendar.move(DateTime::fromDayNumber(when)).dayNumber()}, {"row", row}});
     t.commit();
+}
+
+// The main window's traffic graph looks back to the sample's month, unless told otherwise.
+void showMonthInGraph(const std::string& exeDir, const SampleCalendar& calendar, const Date& today)
+{
+    IniFile ini(paths::joinPath(exeDir, kIniFileName));
+    if (ini.readString("MAIN", "GraphDays").empty())
+        ini.writeInteger("MAIN", "GraphDays",
+                         static_cast<int>(today.dayNumber() - calendar.firstDay().dayNumber()) + 1);
 }
 
 }  // namespace
@@ -354,6 +364,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
         throw FileError(outcome.collectionFolder + kSampleRawFile + ": " + done.error);
 
     setDailyImport(s.ExeDir);
+    showMonthInGraph(s.ExeDir, calendar, today);
     undo.commit();
     outcome.installed = true;
     outcome.siteName = site->SysName;
