@@ -114,11 +114,11 @@ TEST(SampleWindows, DISABLED_Screenshot)
     });
     main.action("mnuStruct")->trigger();
 
-    for (const auto& [command, picture] : std::vector<std::pair<const char*, QString>>{
-             {"mnuMobLst", "sample-mobilelist.png"},
-             {"mnuMobEszk", "sample-mobiledevices.png"},
-             {"mnuNumbers", "sample-register.png"},
-             {"mnuCoGroup", "sample-trunkgroups.png"}}) {
+    for (const auto& [command, picture] :
+         std::vector<std::pair<const char*, QString>>{{"mnuMobLst", "sample-mobilelist.png"},
+                                                      {"mnuMobEszk", "sample-mobiledevices.png"},
+                                                      {"mnuNumbers", "sample-register.png"},
+                                                      {"mnuCoGroup", "sample-trunkgroups.png"}}) {
         modals.then([picture](QDialog* w) {
             w->resize(1100, 550);
             for (auto* tree : w->findChildren<QTreeWidget*>("TreeView1")) {

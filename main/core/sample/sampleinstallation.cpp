@@ -13,9 +13,9 @@
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -142,13 +142,6 @@ void setDailyImport(const std::string& exeDir)
 // The customer register: the lists mark calls from the site's, the mobile bills from the shared
 // data folder's, so the sample fills both.
 constexpr const char* kRegisterTable = "UGYFEL.DBF";
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 DateTime startOf(const Date& d) { return DateTime{d, Time{}}; }
 DateTime endOf(const Date& d) { return DateTime{d, Time::fromHms(23, 59, 59)}; }
@@ -349,7 +342,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
             importTable(C, table, file);
     for (const auto& [table, file] : tableFiles(siteFiles)) {
         importTable(s.SiteDataPath, table, file);
-        if (equalsIgnoreCase(table, kRegisterTable))
+        if (equalsNoCase(table, kRegisterTable))
             importTable(C, table, file);
     }
     moveHotelStays(s.SiteDataPath, calendar);
