@@ -8,6 +8,7 @@
 #include "main/ui/lists/reportwindow.h"
 
 #include "platform/ini/inifile.h"
+#include "testsupport/fixedclock.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -70,6 +71,36 @@ TEST_F(PeriodWindow, CollectsThePeriodAndCloses)
     EXPECT_EQ(one(site, "SELECT VI FROM \"gyujto.db\""), "2024-03-31 23:59:00");
     EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Idötartam kigyüjtés'");
     EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readString("LISTIME", "bOut"), "1");
+    EXPECT_TRUE(notifier.texts().empty()) << "a period with calls is collected without a word";
+}
+
+// A new installation's profile holds the empty period now to now: the window proposes the last
+// whole month, after a collection the collected period, and says when a period holds no calls.
+TEST_F(PeriodWindow, AnEmptyProfileGetsTheLastMonthOrTheCollectedPeriodProposed)
+{
+    klv::testing::FixedClock clock(klv::DateTime{{2024, 4, 10}, klv::Time::fromHms(9, 30, 0)});
+    const auto emptyPeriod = [&] {
+        klv::Database(shared).exec(
+            "UPDATE \"filter.db\" SET dtKezd = '2024-04-10 09:30:00', dtBef = '2024-04-10 09:30:00'");
+    };
+    const auto proposed = [](const klv::TKerdez& w) { return w.periodStart().toIso() + " - " + w.periodEnd().toIso(); };
+    emptyPeriod();
+    {
+        klv::TKerdez w(settings, session, checks);
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+        EXPECT_EQ(proposed(w), "2024-03-01 00:00:00 - 2024-03-31 23:59:00");
+        w.btnQuery->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(notifier.texts(), std::vector<std::string>{"A megadott időszakban nincs hívás."});
+    }
+    klv::Database(site).exec("UPDATE \"gyujto.db\" SET KI = '2024-02-01 00:00:00', VI = '2024-02-29 23:59:00'");
+    emptyPeriod();
+    klv::TKerdez w(settings, session, checks);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+    EXPECT_EQ(proposed(w), "2024-02-01 00:00:00 - 2024-02-29 23:59:00");
+    w.reject();
 }
 
 TEST_F(PeriodWindow, AnEndBeforeTheStartCannotBeCollected)
