@@ -427,20 +427,23 @@ void TKerdez::btnQueryClick()
     r.discounts = cbDisc->isChecked();
     r.typeSearch = cbType->isChecked();
     r.callTypeMode = settings_.CallTypeMode;
+    lists::CollectionResult result;
     try {
         BusyCursor cursor;
         Progress progress(*this);
         lists::PeriodCollector collector(checks_, r, &progress);
-        collector.run();
+        result = collector.run();
     } catch (const std::exception& e) {
-        // The tables keep what was written; the window can only be closed now.
+        // The collected tables are those of the previous collection; the window can only be
+        // closed now.
         busy_ = false;
         showError(e.what());
         return;
     }
     busy_ = false;
     btnQuery->setEnabled(true);
-    accept();
+    // A cancelled collection leaves the previous one in place.
+    done(result.cancelled ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TKerdez::btnCancelClick()
