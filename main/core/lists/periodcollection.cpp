@@ -102,6 +102,10 @@ PeriodCollector::PeriodCollector(TableChecks& checks, CollectionRequest request,
     req_.sharedFolder = paths::withTrailingSlash(req_.sharedFolder);
     site_ = std::make_unique<Database>(req_.siteFolder);
     shared_ = std::make_unique<Database>(req_.sharedFolder);
+    // The collected tables are copies of the monthly calls: the pages of one replaced or given up
+    // need not be overwritten with zeros, which would write a whole collection twice more (into
+    // the log and back). Content left on pages still in use is overwritten all the same.
+    site_->exec("PRAGMA main.secure_delete = FAST");
     site_->defineFunction(kWatchFunction, 3,
                           [this](const std::vector<Value>& args) { return watch_.pass(args[0], args[1], args[2]); });
 }
