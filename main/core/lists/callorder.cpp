@@ -99,8 +99,10 @@ Value CopiedCallWatch::pass(const Value& date, const Value& start, const Value& 
         const int byDate = compareSqlValues(lastDate_, date);
         if (byDate > 0 || (byDate == 0 && compareSqlValues(lastStart_, start) > 0)) {
             inOrder_ = false;
-            if (stopAtDisorder)
+            if (stopAtDisorder) {
+                stopped_ = true;
                 throw OutOfOrder();
+            }
         }
     }
     seen_ = true;

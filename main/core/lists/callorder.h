@@ -37,6 +37,8 @@ public:
 
     bool stopAtDisorder = false;
     bool inOrder() const { return inOrder_; }
+    // pass() threw OutOfOrder.
+    bool stopped() const { return stopped_; }
     // nullopt when a value was not stored as a number.
     std::optional<double> total() const { return totalKnown_ ? std::optional<double>(total_) : std::nullopt; }
 
@@ -44,6 +46,7 @@ private:
     bool seen_ = false;
     Value lastDate_, lastStart_;
     bool inOrder_ = true;
+    bool stopped_ = false;
     double total_ = 0;
     bool totalKnown_ = true;
 };

@@ -337,7 +337,7 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
         return rows;
     } catch (const DbError&) {
         watch_.stopAtDisorder = false;
-        if (watch_.inOrder())
+        if (!watch_.stopped())
             throw;
     }
 
@@ -367,12 +367,17 @@ void PeriodCollector::sortCollected(const std::string& table)
     const std::string sorted = table + "_sorted";
     checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, sorted, true));
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    copyInOrder(*site_, "INSERT INTO " + quoteIdent(sorted) + " (" + columns + ") SELECT " + columns, quoteIdent(table),
-                *order);
-    Transaction tx(*site_);
-    site_->dropTable(table);
-    site_->renameTable(sorted, table);
-    tx.commit();
+    try {
+        copyInOrder(*site_, "INSERT INTO " + quoteIdent(sorted) + " (" + columns + ") SELECT " + columns,
+                    quoteIdent(table), *order);
+        Transaction tx(*site_);
+        site_->dropTable(table);
+        site_->renameTable(sorted, table);
+        tx.commit();
+    } catch (...) {
+        site_->dropTable(sorted);
+        throw;
+    }
 }
 
 double PeriodCollector::netTotal(const std::string& table)
