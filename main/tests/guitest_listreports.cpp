@@ -122,6 +122,8 @@ TEST_F(PeriodWindow, ClosingDuringACollectionCancelsItFirst)
 {
     for (int m = 1; m <= 6; ++m)
         addCall(Call("100", {2024, m, 5}, hms(9, 0)));
+    klv::Database(site).exec("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START) VALUES ('900', '2023-12-01', 0)");
+    const std::string before = one(site, "SELECT KI || ' ' || VI FROM \"gyujto.db\"");
     klv::TKerdez w(settings, session, checks);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
@@ -137,7 +139,9 @@ TEST_F(PeriodWindow, ClosingDuringACollectionCancelsItFirst)
     EXPECT_EQ(notifier.messages().back().text, "Valóban megszakítja a kigyűjtést ?'");
     EXPECT_FALSE(w.busy());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_LT(std::stoi(one(site, "SELECT COUNT(*) FROM \"gyujto.dbf\"")), 6) << "the copy stopped early";
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(one(site, "SELECT group_concat(EXT) FROM \"gyujto.dbf\""), "900") << "the previous collection stays";
+    EXPECT_EQ(one(site, "SELECT KI || ' ' || VI FROM \"gyujto.db\""), before);
 }
 
 class ReportWindow : public liststest::ListWindowTest {

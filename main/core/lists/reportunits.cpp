@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/trimtext.h"
 #include "platform/store/database.h"
+#include "platform/store/textclean.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +137,16 @@ void sortUnits(std::vector<ReportUnit>& units, bool byCode)
     std::stable_sort(units.begin(), units.end(), [byCode](const ReportUnit& a, const ReportUnit& b) {
         return byCode ? a.code < b.code : a.name < b.name;
     });
+}
+
+std::vector<ReportUnit> distinctUnits(const std::vector<ReportUnit>& units)
+{
+    std::vector<ReportUnit> out;
+    std::set<std::string, std::less<>> codes;
+    for (const ReportUnit& u : units)
+        if (codes.emplace(cleanColumnText(u.code, 0)).second)
+            out.push_back(u);
+    return out;
 }
 
 }  // namespace klv::lists

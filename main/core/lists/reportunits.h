@@ -59,6 +59,10 @@ std::string sanitizeFileName(std::string name);
 // descendants); an empty code stands for the rows without a parent.
 std::vector<std::string> subDepartments(Database& site, const std::string& code);
 
+// The units of distinct codes, each where it first stands; codes are told apart as a statement
+// binds them (trailing blanks cut), so that a unit chosen twice is listed once.
+std::vector<ReportUnit> distinctUnits(const std::vector<ReportUnit>& units);
+
 // Byte-wise ordering of units by code (byCode) or by name.
 void sortUnits(std::vector<ReportUnit>& units, bool byCode);
 

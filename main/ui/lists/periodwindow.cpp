@@ -437,7 +437,8 @@ void TKerdez::btnQueryClick()
         lists::PeriodCollector collector(checks_, r, &progress);
         result = collector.run();
     } catch (const std::exception& e) {
-        // The tables keep what was written; the window can only be closed now.
+        // The collected tables are those of the previous collection; the window can only be
+        // closed now.
         busy_ = false;
         showError(e.what());
         return;
@@ -445,9 +446,10 @@ void TKerdez::btnQueryClick()
     busy_ = false;
     btnQuery->setEnabled(true);
     // An empty period would leave every list empty without a word.
-    if (!cancel_ && (r.outgoing || r.incoming) && result.outgoingRows + result.incomingRows == 0)
+    if (!result.cancelled && (r.outgoing || r.incoming) && result.outgoingRows + result.incomingRows == 0)
         notify(msg("@cNoCalls"), MsgType::Information);
-    accept();
+    // A cancelled collection leaves the previous one in place.
+    done(result.cancelled ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TKerdez::btnCancelClick()
