@@ -169,7 +169,8 @@ TEST_F(Collection, IncomingOnlyKeepsTheOutgoingCallsAndTheirDiscount)
     klv::Database db(site);
     const auto info = klv::lists::readListInfo(db, "gyujto.db");
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->ki.date, (Date{2023, 6, 1}));
+    EXPECT_EQ(info->ki.date, (Date{2023, 5, 1})) << "the outgoing calls are still those of May";
+    EXPECT_EQ(info->vi.date, (Date{2023, 5, 31}));
     EXPECT_DOUBLE_EQ(info->ne, 90);
     EXPECT_EQ(info->rs, 1) << "the row count stays that of the outgoing collection";
     EXPECT_TRUE(rows("gyujti.dbf").empty()) << "the June incoming table has no call";

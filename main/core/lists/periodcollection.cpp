@@ -162,8 +162,8 @@ CollectionResult PeriodCollector::run()
             return result;
         }
 
-        // The outgoing information row carries the period chosen also when only incoming calls
-        // were collected, with the total of the outgoing calls as they stand.
+        // Collecting only incoming calls leaves the outgoing calls and their information row as
+        // they were: the row keeps telling the period those calls were collected for.
         checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, kOutgoingTable, false));
         checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, kOutgoingInfo));
         if (req_.incoming)
@@ -208,18 +208,9 @@ void PeriodCollector::swapIn(const std::vector<Staged>& staged, double outgoingN
         db.renameTable(s.table, s.target);
         writeInfo(s.info, s.rows, s.incoming ? 0 : outgoingNet, true);
     }
-    if (!req_.outgoing) {
-        const int64_t changed =
-            db.execute("UPDATE \"gyujto.db\" SET KI = :ki, VI = :vi, NKI = :nki, NVI = :nvi, NE = :ne, PROF_ID = :prof",
-                       {{"ki", req_.start},
-                        {"vi", req_.end},
-                        {"nki", Time{req_.windowStart * 1000}},
-                        {"nvi", Time{req_.windowEnd * 1000}},
-                        {"ne", outgoingNet},
-                        {"prof", profileId_}});
-        if (changed == 0)
-            writeInfo(kOutgoingInfo, 0, outgoingNet, false);
-    }
+    // Without an outgoing collection the outgoing row is written only where there is none yet.
+    if (!req_.outgoing && !readListInfo(db, kOutgoingInfo))
+        writeInfo(kOutgoingInfo, 0, outgoingNet, false);
     tx.commit();
 }
 
