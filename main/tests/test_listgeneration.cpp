@@ -3,6 +3,7 @@
 #include "main/core/lists/listgeneration.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
+#include "main/core/lists/unitrowids.h"
 #include "main/tests/liststesting.h"
 
 #include "common/clock.h"
@@ -708,6 +709,76 @@ TEST_F(Generation, CancelBetweenUnits)
     ListGenerator g2(checks, r, &again);
     EXPECT_TRUE(g2.run().cancelled);
     EXPECT_EQ(klv::lists::savedLists(lst).size(), 2u);
+}
+
+// Copied a few row ids at a time, each unit's table gets the rows its ids name, in their order,
+// with the same sums; a code listed twice gets them twice, a code without calls none. A call out
+// of date order in a later window is found there.
+TEST_F(Generation, RowsCopiedByWindowsAreTheRowsTheirIdsName)
+{
+    for (int i = 0; i < 10; ++i)
+        collected(Call(i % 3 == 1 ? "9" : std::to_string(1 + i % 2), day, 100 * i)
+                      .withValue(i % 4 == 0 ? 0.5 : 2 + i)
+                      .withDur(i)
+                      .withDk("H1")
+                      .withCalled("06" + std::to_string(i)));
+    klv::Database db(site);
+    klv::lists::UnitRowQuery q;
+    q.table = "\"gyujto.dbf\"";
+    q.unitColumn = "EXT";
+    q.condition = "DUR <> 5";
+    q.dateOrder = true;
+    q.mergeBelow = 1;
+    const std::vector<std::string> codes{"2", "1", "7", "2"};
+    std::vector<std::string> columns, targets;
+    std::string list;
+    for (const klv::layouts::Column& c : klv::layouts::kCallListRecord) {
+        columns.emplace_back(c.name);
+        list += (list.empty() ? "quote(" : " || '|' || quote(") + klv::quoteIdent(c.name) + ")";
+    }
+    const auto makeTargets = [&] {
+        targets.clear();
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const std::string name = "copy" + std::to_string(i);
+            db.exec("DROP TABLE IF EXISTS temp." + name);
+            db.exec("CREATE TEMP TABLE "
+                    + klv::layouts::createTableSql(name, klv::layouts::kCallListRecord).substr(13));
+            targets.push_back("temp." + name);
+        }
+    };
+    const auto rowsOf = [&](const std::string& from) {
+        std::vector<std::string> rows;
+        klv::Statement st = db.prepare("SELECT " + list + " FROM " + from);
+        while (st.next())
+            rows.push_back(st.field(0).text());
+        return rows;
+    };
+
+    const auto byIds = klv::lists::unitRows(db, q, codes);
+    ASSERT_TRUE(byIds);
+    makeTargets();
+    const auto copied = klv::lists::copyUnitRows(db, q, codes, columns, targets, 3);
+    ASSERT_TRUE(copied);
+    for (size_t i = 0; i < codes.size(); ++i) {
+        SCOPED_TRACE(codes[i]);
+        const klv::lists::UnitRows& a = (*byIds)[i];
+        const klv::lists::UnitRows& b = (*copied)[i];
+        std::vector<std::string> expected;
+        for (int64_t id : a.ids)
+            expected.push_back(rowsOf("\"gyujto.dbf\" WHERE rowid = " + std::to_string(id)).at(0));
+        EXPECT_EQ(rowsOf(targets[i] + " ORDER BY rowid"), expected);
+        EXPECT_EQ(b.listed, static_cast<int64_t>(a.ids.size()));
+        EXPECT_EQ(std::tie(b.belowSum, b.belowDur, b.restSum, b.restDur),
+                  std::tie(a.belowSum, a.belowDur, a.restSum, a.restDur));
+    }
+    EXPECT_EQ((*copied)[0].listed, 2) << "extension 2: its calls but the one of duration 5";
+    EXPECT_EQ((*copied)[1].listed, 2) << "extension 1: two of its calls merged";
+    EXPECT_EQ((*copied)[2].listed, 0);
+
+    collected(Call("1", day, 50).withDk("H1").withValue(3));
+    makeTargets();
+    EXPECT_FALSE(klv::lists::copyUnitRows(db, q, codes, columns, targets, 3));
+    EXPECT_FALSE(klv::lists::unitRows(db, q, codes));
 }
 
 TEST(SavedListNames, OnlyNamesInsideTheListFolder)

@@ -3,6 +3,7 @@
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
 #include "platform/store/prepared.h"
+#include "platform/store/rowsource.h"
 #include "platform/store/sqltokens.h"
 #include "platform/store/textclean.h"
 #include "platform/text/ascii.h"
@@ -49,7 +50,8 @@ struct Database::Cache {
         int64_t schemaVersion = -1;
         std::vector<ColumnInfo> columns;
     };
-    std::map<std::string, Layout> layouts;  // key: lower-case "schema.table"
+    std::map<std::string, Layout> layouts;              // key: lower-case "schema.table"
+    std::map<std::string, RowSourceTable*> rowSources;  // key: lower-case name; SQLite owns them
 };
 
 // ---- free helpers ---------------------------------------------------------------------------
@@ -173,6 +175,7 @@ void Database::close() noexcept
                 }
         cache_->statements.clear();
         cache_->statementCount = 0;
+        cache_->rowSources.clear();  // their connection frees them
     }
     if (db_) {
         sqlite3_close_v2(db_);
@@ -649,6 +652,28 @@ void Database::defineFunction(std::string_view name, int argCount, SqlFunction f
                                               callDefinedFunction, nullptr, nullptr, deleteDefinedFunction);
     if (rc != SQLITE_OK)
         throw DbError(sqlite3_errmsg(db_), rc);
+}
+
+void Database::defineRowSource(std::string_view name, int columns)
+{
+    if (!db_)
+        throw DbError("The database is closed");
+    const std::string key = asciiLowered(name);
+    if (const auto it = cache_->rowSources.find(key); it != cache_->rowSources.end()) {
+        if (it->second->columns != columns)
+            throw DbError("Row source " + std::string(name) + " has " + std::to_string(it->second->columns)
+                          + " columns");
+        return;
+    }
+    cache_->rowSources[key] = createRowSource(db_, std::string(name), columns);
+}
+
+void Database::useRowSource(std::string_view name, const RowBuffer* rows)
+{
+    const auto it = cache_->rowSources.find(asciiLowered(name));
+    if (it == cache_->rowSources.end())
+        throw DbError("No row source " + std::string(name));
+    it->second->rows = rows;
 }
 
 AttachedFolder::AttachedFolder(Database& db, std::string_view folder, std::string alias)

@@ -21,6 +21,9 @@ struct sqlite3;
 
 namespace klv {
 
+class RowBuffer;
+struct RowSourceTable;
+
 // The file every folder's tables live in.
 inline constexpr const char* kStoreFileName = "kalvora.sqlite";
 
@@ -115,6 +118,15 @@ public:
     // argument count.
     using SqlFunction = std::function<Value(const std::vector<Value>& args)>;
     void defineFunction(std::string_view name, int argCount, SqlFunction fn);
+
+    // A table `name` of this connection with `columns` columns (c0, c1, ...) whose rows are those
+    // of the buffer useRowSource gave it (rowbuffer.h): "INSERT INTO t (a, b) SELECT * FROM name"
+    // writes rows a program holds in memory with one statement. Defining it again with the same
+    // column count changes nothing; with another it is an error.
+    void defineRowSource(std::string_view name, int columns);
+    // The rows the source reads from its next run on, until the next call; nullptr: none. The
+    // buffer must stay unchanged while a statement reads it.
+    void useRowSource(std::string_view name, const RowBuffer* rows);
 
     // The column widths of a table, looked up by column name (cached until the schema changes).
     const ColumnInfo* column(std::string_view table, std::string_view name);

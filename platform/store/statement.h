@@ -108,6 +108,7 @@ public:
 
 private:
     friend class Database;
+    friend class RowBuffer;
     explicit Statement(std::shared_ptr<PreparedStatement> prepared) : p_(std::move(prepared)) {}
     sqlite3_stmt* stmt() const;
     void release() noexcept;

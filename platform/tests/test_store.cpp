@@ -1,6 +1,7 @@
 // The table store's contract: what callers of the old engine relied on, on SQLite.
 
 #include "platform/store/database.h"
+#include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -473,4 +474,58 @@ TEST(TableStore, ADefinedFunctionSeesEachRowItPasses)
         EXPECT_STREQ(e.what(), "stopped at 103");
     }
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE ImpDij = 7"), 0) << "the statement is undone";
+}
+
+// Rows kept in memory come back from the row source exactly as they were read: every type, texts
+// with their blanks and a blob with a zero byte, in the order kept; each run reads the buffer in
+// use when it starts.
+TEST(TableStore, RowsKeptInMemoryAreWrittenAsTheyWereRead)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    db.exec("CREATE TABLE src (a, b, c); CREATE TABLE dst (a, b, c)");
+    db.exec("INSERT INTO src VALUES (1, 2.5, 'x  '), (NULL, '', X'00FF'), (-9007199254740993, 1e300, 'é')");
+    db.defineRowSource("klv_rows", 3);
+    db.defineRowSource("KLV_ROWS", 3);  // the same source again
+    EXPECT_THROW(db.defineRowSource("klv_rows", 2), DbError);
+
+    klv::RowBuffer first, second;
+    auto read = db.prepare("SELECT a, b, c FROM src ORDER BY rowid");
+    for (int row = 0; read.next(); ++row)
+        (row == 1 ? second : first).append(read, 0, 3);
+    EXPECT_EQ(first.rows(), 2u);
+
+    auto write = db.prepare("INSERT INTO dst (a, b, c) SELECT * FROM klv_rows");
+    db.useRowSource("klv_rows", &second);
+    write.run();
+    db.useRowSource("klv_rows", &first);
+    write.run();
+    db.useRowSource("klv_rows", nullptr);
+    EXPECT_EQ(write.run(), 0) << "no buffer: no rows";
+    const auto rows = [&](const std::string& table) {
+        std::vector<std::string> out;
+        auto q = db.prepare("SELECT quote(a) || typeof(a) || quote(b) || typeof(b) || quote(c) || typeof(c) FROM "
+                            + table + " ORDER BY rowid");
+        while (q.next())
+            out.push_back(q.field(0).text());
+        return out;
+    };
+    const std::vector<std::string> src = rows("src");
+    EXPECT_EQ(rows("dst"), (std::vector<std::string>{src[1], src[0], src[2]}));
+
+    // An emptied buffer takes new rows.
+    first.clear();
+    EXPECT_TRUE(first.empty());
+    read.reset();
+    ASSERT_TRUE(read.next());
+    first.append(read, 2, 1);
+    read.reset();
+    db.exec("CREATE TABLE one (c)");
+    db.useRowSource("klv_rows", &first);
+    EXPECT_THROW(db.exec("INSERT INTO one (c) SELECT * FROM klv_rows"), DbError) << "three columns into one";
+    db.defineRowSource("klv_one", 1);
+    db.useRowSource("klv_one", &first);
+    db.exec("INSERT INTO one (c) SELECT * FROM klv_one");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM one WHERE c = 'x  '"), 1);
+    EXPECT_THROW(db.useRowSource("klv_none", &first), DbError);
 }

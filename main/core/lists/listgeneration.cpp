@@ -24,10 +24,6 @@ namespace {
 
 constexpr const char* kWork = "\"temp\".\"klv_listwork\"";
 
-// Saved lists written per commit when one pass finds every unit's calls: few enough that the
-// write-ahead log stays small, many enough that commits cost little.
-constexpr size_t kListsPerCommit = 100;
-
 // The sort columns of the order choices 0..9.
 constexpr const char* kOrders[] = {
     "rowid", "DDATE, START", "N_VAL", "DUR", "EXT", "PIN", "EXTCLASS", "CO", "ACC", "CALLED",
@@ -233,49 +229,51 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
 
     if (req_.detailMode == 0)
         query->mergeBelow = req_.valueLimit;
-    const std::optional<std::vector<UnitRows>> lists = unitRows(*site_, *query, codes);
+
+    // Every list is made in one transaction that makes all their tables first (a change of the
+    // schema makes every prepared statement prepare again), fills them in one pass over the
+    // collected calls, then finishes them one by one. A cancel keeps the lists finished before it
+    // and takes back the tables of the others, so that each list is whole or not there.
+    Database& db = *site_;
+    Transaction tx(db);
+    std::vector<std::string> tables;
+    for (const std::string& name : names) {
+        store.createListTables(name);
+        tables.push_back(store.table(name + ".dbf"));
+    }
+    std::vector<std::string> columns;
+    for (const layouts::Column& c : layouts::kCallListRecord)
+        columns.emplace_back(c.name);
+    const std::optional<std::vector<UnitRows>> lists = copyUnitRows(db, *query, codes, columns, tables);
     if (!lists) {
         outOfDateOrder_ = true;
-        return false;
+        return false;  // the transaction takes back what the pass wrote
     }
-
-    // The lists are written in batches, each in one transaction that makes all its tables first:
-    // a change of the schema makes every prepared statement prepare again. A cancel keeps the
-    // lists finished before it and takes back the tables of the others, so that each list is
-    // whole or not there.
-    Database& db = *site_;
-    for (size_t first = 0; first < count && !result.cancelled; first += kListsPerCommit) {
-        const size_t end = std::min(count, first + kListsPerCommit);
-        Transaction tx(db);
-        for (size_t i = first; i < end; ++i)
-            store.createListTables(names[i]);
-        size_t finished = first;
-        for (; finished < end; ++finished) {
-            if (output_ && output_->cancelled()) {
-                result.cancelled = true;
-                for (size_t rest = finished; rest < end; ++rest)
-                    store.dropListTables(names[rest]);
-                break;
-            }
-            saveListOfPass(store, finished, names[finished], (*lists)[finished]);
-            if (output_)
-                output_->progress(static_cast<int>((finished + 1) * 100 / count));
+    size_t finished = 0;
+    for (; finished < count; ++finished) {
+        if (output_ && output_->cancelled()) {
+            result.cancelled = true;
+            for (size_t rest = finished; rest < count; ++rest)
+                store.dropListTables(names[rest]);
+            break;
         }
-        tx.commit();
-        for (size_t i = first; i < finished; ++i) {
-            writeUnitLines(store.folder() + names[i] + ".txt", unitLines({req_.units[i]}), FileSync::Deferred);
-            result.savedLists.push_back(names[i]);
-            ++result.listsMade;
-        }
+        finishListOfPass(store, finished, names[finished], (*lists)[finished]);
+        if (output_)
+            output_->progress(static_cast<int>((finished + 1) * 100 / count));
+    }
+    tx.commit();
+    for (size_t i = 0; i < finished; ++i) {
+        writeUnitLines(store.folder() + names[i] + ".txt", unitLines({req_.units[i]}), FileSync::Deferred);
+        result.savedLists.push_back(names[i]);
+        ++result.listsMade;
     }
     return true;
 }
 
-void ListGenerator::saveListOfPass(AttachedListStore& store, size_t position, const std::string& name,
-                                   const UnitRows& rows)
+void ListGenerator::finishListOfPass(AttachedListStore& store, size_t position, const std::string& name,
+                                     const UnitRows& rows)
 {
     work_ = store.table(name + ".dbf");
-    selectRows(rows.ids);
     Totals& t = *totals_;
     std::optional<int64_t> listed;
     if (req_.detailMode == 0) {
@@ -283,7 +281,7 @@ void ListGenerator::saveListOfPass(AttachedListStore& store, size_t position, co
         t.belowDur = rows.belowDur;
         t.total = rows.restSum + rows.belowSum;
         t.totalDur = rows.restDur + rows.belowDur;
-        listed = static_cast<int64_t>(rows.ids.size());
+        listed = rows.listed;
     } else {
         t.belowSum = t.belowDur = 0;
         applyDetailLimit();

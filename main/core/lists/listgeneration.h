@@ -132,8 +132,8 @@ private:
     bool saveListsOfOnePass(AttachedListStore& store, GenerationResult& result);
     // The lists unit by unit: each unit's calls selected, its list made and finished.
     void makeListsOneByOne(AttachedListStore* store, GenerationResult& result);
-    // One unit's saved list from the pass: its calls, summary rows and information row.
-    void saveListOfPass(AttachedListStore& store, size_t position, const std::string& name, const UnitRows& rows);
+    // One unit's saved list after the pass wrote its calls: its summary rows and information row.
+    void finishListOfPass(AttachedListStore& store, size_t position, const std::string& name, const UnitRows& rows);
     // True when a unit has a device whose bill is merged into its lists.
     bool anyUnitBilled();
     // The collected calls a unit's list takes, bar the unit itself, as for findUnitRows.

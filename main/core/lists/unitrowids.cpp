@@ -2,9 +2,12 @@
 
 #include "main/core/lists/sqlorder.h"
 #include "platform/store/database.h"
+#include "platform/store/rowbuffer.h"
 #include "platform/store/textclean.h"
+#include "platform/text/ascii.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <tuple>
 
 namespace klv::lists {
@@ -132,6 +135,126 @@ std::optional<std::vector<UnitRows>> unitRows(Database& db, const UnitRowQuery& 
         unit.restSum += value;
         unit.restDur += dur;
         unit.ids.push_back(rows.field(0).integer());
+        ++unit.listed;
+    }
+
+    std::vector<UnitRows> out;
+    out.reserve(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i)
+        out.push_back(perSlot[slots.slotOfCode(i)]);
+    return out;
+}
+
+namespace {
+
+constexpr const char* kRowSource = "klv_unit_rows";
+
+// The row source reads no buffer once the copy ends, also when it ends by an error.
+class RowSourceUse {
+public:
+    explicit RowSourceUse(Database& db) : db_(db) {}
+    ~RowSourceUse() { db_.useRowSource(kRowSource, nullptr); }
+    RowSourceUse(const RowSourceUse&) = delete;
+    RowSourceUse& operator=(const RowSourceUse&) = delete;
+    void use(const RowBuffer& rows) { db_.useRowSource(kRowSource, &rows); }
+
+private:
+    Database& db_;
+};
+
+int columnIndex(const std::vector<std::string>& columns, const std::string& name)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (equalsNoCase(columns[i], name))
+            return static_cast<int>(i);
+    throw std::invalid_argument("copyUnitRows: no column " + name);
+}
+
+}  // namespace
+
+std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQuery& query,
+                                                  const std::vector<std::string>& codes,
+                                                  const std::vector<std::string>& columns,
+                                                  const std::vector<std::string>& targets, int64_t windowRows)
+{
+    if (targets.size() != codes.size() || windowRows < 1)
+        throw std::invalid_argument("copyUnitRows: a table per code and a window of rows");
+    const UnitSlots slots(codes, query.emptyCodeTakesNull);
+    std::vector<UnitRows> perSlot(slots.count());
+    SlotDateOrder order(slots.count());
+    std::vector<RowBuffer> buffers(slots.count());
+    std::vector<std::vector<size_t>> codesOfSlot(slots.count());
+    for (size_t i = 0; i < codes.size(); ++i)
+        codesOfSlot[slots.slotOfCode(i)].push_back(i);
+
+    const int count = static_cast<int>(columns.size());
+    const int unitAt = columnIndex(columns, query.unitColumn);
+    const int dateAt = columnIndex(columns, "DDATE");
+    const int startAt = columnIndex(columns, "START");
+    const int valueAt = columnIndex(columns, "N_VAL");
+    const int durAt = columnIndex(columns, "DUR");
+    std::string list;
+    for (const std::string& c : columns)
+        list += (list.empty() ? "" : ", ") + quoteIdent(c);
+
+    // The fields, then the merge mark.
+    Params params = query.params;
+    std::string merged = "0";
+    if (query.mergeBelow) {
+        merged = "CASE WHEN N_VAL < :klv_limit THEN 1 ELSE 0 END";
+        params.emplace_back("klv_limit", *query.mergeBelow);
+    }
+    Statement rows =
+        db.prepare("SELECT " + list + ", " + merged + " FROM " + query.table
+                   + " WHERE rowid > :klv_from AND rowid <= :klv_to AND (" + query.condition + ") ORDER BY rowid");
+    rows.bindAll(params);
+
+    db.defineRowSource(kRowSource, count);
+    RowSourceUse source(db);
+    std::vector<Statement> inserts;
+    inserts.reserve(targets.size());
+    for (const std::string& target : targets)
+        inserts.push_back(db.prepare("INSERT INTO " + target + " (" + list + ") SELECT * FROM " + kRowSource));
+
+    Statement range = db.prepare("SELECT MIN(rowid), MAX(rowid) FROM " + query.table);
+    range.next();
+    const int64_t first = range.field(0).integer();
+    const int64_t last = range.field(1).integer();
+    range.reset();
+    for (int64_t from = first - 1; from < last; from += windowRows) {
+        for (RowBuffer& b : buffers)
+            b.clear();
+        rows.bind("klv_from", from).bind("klv_to", from + windowRows);
+        while (rows.next()) {
+            const std::optional<size_t> slot = slots.slotOfRow(rows.field(unitAt));
+            if (!slot)
+                continue;
+            if (query.dateOrder && !order.follows(*slot, rows.field(dateAt), rows.field(startAt))) {
+                rows.reset();
+                return std::nullopt;
+            }
+            UnitRows& unit = perSlot[*slot];
+            // A NULL reads as 0, which adds nothing, as TOTAL() skips it.
+            const double value = rows.field(valueAt).real();
+            const double dur = rows.field(durAt).real();
+            if (rows.field(count).integer() != 0) {
+                unit.belowSum += value;
+                unit.belowDur += dur;
+                continue;
+            }
+            unit.restSum += value;
+            unit.restDur += dur;
+            ++unit.listed;
+            buffers[*slot].append(rows, 0, count);
+        }
+        rows.reset();
+        for (size_t slot = 0; slot < buffers.size(); ++slot) {
+            if (buffers[slot].empty())
+                continue;
+            source.use(buffers[slot]);
+            for (size_t code : codesOfSlot[slot])
+                inserts[code].run();
+        }
     }
 
     std::vector<UnitRows> out;

@@ -1,7 +1,7 @@
 #pragma once
 // The collected calls of many units found in one pass over the collected table, in its own
-// order: each unit's row ids in list order. One pass costs less than a search per unit through an
-// index that has to be built first, and each unit's calls are then read by their row ids.
+// order: each unit's row ids in list order, or each unit's rows copied into its own table. One
+// pass costs less than a search per unit through an index that has to be built first.
 
 #include "platform/store/statement.h"
 #include "platform/store/value.h"
@@ -34,6 +34,7 @@ struct UnitRowQuery {
 // DUR of the rows merged and of the rows listed, added in the same order.
 struct UnitRows {
     std::vector<int64_t> ids;
+    int64_t listed = 0;  // rows listed
     double belowSum = 0, belowDur = 0;
     double restSum = 0, restDur = 0;
 };
@@ -86,5 +87,21 @@ private:
 // unit's rows by itself. Throws DbError.
 std::optional<std::vector<UnitRows>> unitRows(Database& db, const UnitRowQuery& query,
                                               const std::vector<std::string>& codes);
+
+// Row ids of the table read per window by copyUnitRows: the copies of a window's rows in memory
+// stay a few megabytes, and each unit's statement still adds dozens of rows at once.
+inline constexpr int64_t kUnitRowWindow = 65536;
+
+// The same rows, the fields `columns` of each, added to the table targets[i] (a qualified name)
+// of codes[i] in list order, with the same sums; ids stay empty. The table is read a window of
+// row ids at a time: the rows of a window wait in memory by unit, and each unit's are added by
+// one statement, so that no row is looked up again and no statement runs per row. nullopt when
+// the table's order is not the date order of some code's rows; the rows written before that
+// point stay, for the caller to take back. Throws DbError.
+std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQuery& query,
+                                                  const std::vector<std::string>& codes,
+                                                  const std::vector<std::string>& columns,
+                                                  const std::vector<std::string>& targets,
+                                                  int64_t windowRows = kUnitRowWindow);
 
 }  // namespace klv::lists
