@@ -6,8 +6,13 @@
 #include "platform/store/textclean.h"
 #include "platform/text/ascii.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 namespace klv::lists {
@@ -162,6 +167,104 @@ private:
     Database& db_;
 };
 
+// One window's rows by slot, on their way from the reading thread to the writing one.
+struct RowWindow {
+    std::vector<RowBuffer> bySlot;
+};
+
+// Two windows that take turns: one is filled while the other is written.
+class WindowQueue {
+public:
+    explicit WindowQueue(size_t slots)
+    {
+        for (RowWindow& w : windows_) {
+            w.bySlot.resize(slots);
+            empty_.push_back(&w);
+        }
+    }
+    // An emptied window to fill; nullptr once the writing side gave up.
+    RowWindow* takeEmpty()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !empty_.empty() || stopped_; });
+        if (stopped_)
+            return nullptr;
+        RowWindow* w = empty_.back();
+        empty_.pop_back();
+        for (RowBuffer& b : w->bySlot)
+            b.clear();
+        return w;
+    }
+    void giveFilled(RowWindow* w)
+    {
+        change([&] { filled_.push_back(w); });
+    }
+    // The reading side is done: no more windows come.
+    void finish()
+    {
+        change([&] { finished_ = true; });
+    }
+    // The next filled window in reading order; nullptr when the reading side is done.
+    RowWindow* takeFilled()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !filled_.empty() || finished_; });
+        if (filled_.empty())
+            return nullptr;
+        RowWindow* w = filled_.front();
+        filled_.pop_front();
+        return w;
+    }
+    void giveBack(RowWindow* w)
+    {
+        change([&] { empty_.push_back(w); });
+    }
+    // The writing side gives up: the reading side stops at its next window.
+    void stop()
+    {
+        change([&] { stopped_ = true; });
+    }
+
+private:
+    template <class F>
+    void change(F&& f)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            f();
+        }
+        changed_.notify_all();
+    }
+
+    RowWindow windows_[2];
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<RowWindow*> empty_;
+    std::deque<RowWindow*> filled_;
+    bool finished_ = false;
+    bool stopped_ = false;
+};
+
+// The reading thread, stopped and joined however the writing side ends.
+class ReaderThread {
+public:
+    template <class F>
+    ReaderThread(WindowQueue& queue, F&& read) : queue_(queue), thread_(std::forward<F>(read))
+    {
+    }
+    ~ReaderThread()
+    {
+        queue_.stop();
+        thread_.join();
+    }
+    ReaderThread(const ReaderThread&) = delete;
+    ReaderThread& operator=(const ReaderThread&) = delete;
+
+private:
+    WindowQueue& queue_;
+    std::thread thread_;
+};
+
 int columnIndex(const std::vector<std::string>& columns, const std::string& name)
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -180,9 +283,6 @@ std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQue
     if (targets.size() != codes.size() || windowRows < 1)
         throw std::invalid_argument("copyUnitRows: a table per code and a window of rows");
     const UnitSlots slots(codes, query.emptyCodeTakesNull);
-    std::vector<UnitRows> perSlot(slots.count());
-    SlotDateOrder order(slots.count());
-    std::vector<RowBuffer> buffers(slots.count());
     std::vector<std::vector<size_t>> codesOfSlot(slots.count());
     for (size_t i = 0; i < codes.size(); ++i)
         codesOfSlot[slots.slotOfCode(i)].push_back(i);
@@ -204,58 +304,94 @@ std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQue
         merged = "CASE WHEN N_VAL < :klv_limit THEN 1 ELSE 0 END";
         params.emplace_back("klv_limit", *query.mergeBelow);
     }
-    Statement rows =
-        db.prepare("SELECT " + list + ", " + merged + " FROM " + query.table
-                   + " WHERE rowid > :klv_from AND rowid <= :klv_to AND (" + query.condition + ") ORDER BY rowid");
-    rows.bindAll(params);
+    const std::string select = "SELECT " + list + ", " + merged + " FROM " + query.table
+        + " WHERE rowid > :klv_from AND rowid <= :klv_to AND (" + query.condition + ") ORDER BY rowid";
+    // The reading connection maps the file as far as the caller's does.
+    Statement mapped = db.prepare("PRAGMA main.mmap_size");
+    const int64_t mmapSize = mapped.next() ? mapped.field(0).integer() : 0;
+    mapped.reset();
 
     db.defineRowSource(kRowSource, count);
-    RowSourceUse source(db);
     std::vector<Statement> inserts;
     inserts.reserve(targets.size());
     for (const std::string& target : targets)
         inserts.push_back(db.prepare("INSERT INTO " + target + " (" + list + ") SELECT * FROM " + kRowSource));
 
-    Statement range = db.prepare("SELECT MIN(rowid), MAX(rowid) FROM " + query.table);
-    range.next();
-    const int64_t first = range.field(0).integer();
-    const int64_t last = range.field(1).integer();
-    range.reset();
-    for (int64_t from = first - 1; from < last; from += windowRows) {
-        for (RowBuffer& b : buffers)
-            b.clear();
-        rows.bind("klv_from", from).bind("klv_to", from + windowRows);
-        while (rows.next()) {
-            const std::optional<size_t> slot = slots.slotOfRow(rows.field(unitAt));
-            if (!slot)
-                continue;
-            if (query.dateOrder && !order.follows(*slot, rows.field(dateAt), rows.field(startAt))) {
+    // The rows are read on a thread of their own through a connection of its own, a window ahead
+    // of the statements that write them.
+    WindowQueue queue(slots.count());
+    std::vector<UnitRows> perSlot(slots.count());
+    bool outOfOrder = false;
+    std::exception_ptr readError;
+    const auto readWindows = [&] {
+        try {
+            Database reader(db.folder());
+            reader.exec("PRAGMA mmap_size = " + std::to_string(mmapSize));
+            SlotDateOrder order(slots.count());
+            Statement rows = reader.prepare(select);
+            rows.bindAll(params);
+            Statement range = reader.prepare("SELECT MIN(rowid), MAX(rowid) FROM " + query.table);
+            range.next();
+            const int64_t first = range.field(0).integer();
+            const int64_t last = range.field(1).integer();
+            range.reset();
+            for (int64_t from = first - 1; from < last && !outOfOrder; from += windowRows) {
+                RowWindow* window = queue.takeEmpty();
+                if (!window)
+                    break;  // the writing side gave up
+                rows.bind("klv_from", from).bind("klv_to", from + windowRows);
+                while (rows.next()) {
+                    const std::optional<size_t> slot = slots.slotOfRow(rows.field(unitAt));
+                    if (!slot)
+                        continue;
+                    if (query.dateOrder && !order.follows(*slot, rows.field(dateAt), rows.field(startAt))) {
+                        outOfOrder = true;
+                        break;
+                    }
+                    UnitRows& unit = perSlot[*slot];
+                    // A NULL reads as 0, which adds nothing, as TOTAL() skips it.
+                    const double value = rows.field(valueAt).real();
+                    const double dur = rows.field(durAt).real();
+                    if (rows.field(count).integer() != 0) {
+                        unit.belowSum += value;
+                        unit.belowDur += dur;
+                        continue;
+                    }
+                    unit.restSum += value;
+                    unit.restDur += dur;
+                    ++unit.listed;
+                    window->bySlot[*slot].append(rows, 0, count);
+                }
                 rows.reset();
-                return std::nullopt;
+                if (outOfOrder)
+                    queue.giveBack(window);
+                else
+                    queue.giveFilled(window);
             }
-            UnitRows& unit = perSlot[*slot];
-            // A NULL reads as 0, which adds nothing, as TOTAL() skips it.
-            const double value = rows.field(valueAt).real();
-            const double dur = rows.field(durAt).real();
-            if (rows.field(count).integer() != 0) {
-                unit.belowSum += value;
-                unit.belowDur += dur;
-                continue;
-            }
-            unit.restSum += value;
-            unit.restDur += dur;
-            ++unit.listed;
-            buffers[*slot].append(rows, 0, count);
+        } catch (...) {
+            readError = std::current_exception();
         }
-        rows.reset();
-        for (size_t slot = 0; slot < buffers.size(); ++slot) {
-            if (buffers[slot].empty())
-                continue;
-            source.use(buffers[slot]);
-            for (size_t code : codesOfSlot[slot])
-                inserts[code].run();
+        queue.finish();
+    };
+
+    {
+        RowSourceUse source(db);
+        ReaderThread reader(queue, readWindows);
+        while (RowWindow* window = queue.takeFilled()) {
+            for (size_t slot = 0; slot < window->bySlot.size(); ++slot) {
+                if (window->bySlot[slot].empty())
+                    continue;
+                source.use(window->bySlot[slot]);
+                for (size_t code : codesOfSlot[slot])
+                    inserts[code].run();
+            }
+            queue.giveBack(window);
         }
     }
+    if (readError)
+        std::rethrow_exception(readError);
+    if (outOfOrder)
+        return std::nullopt;
 
     std::vector<UnitRows> out;
     out.reserve(codes.size());
