@@ -781,6 +781,33 @@ TEST_F(Generation, RowsCopiedByWindowsAreTheRowsTheirIdsName)
     EXPECT_FALSE(klv::lists::unitRows(db, q, codes));
 }
 
+// A failure on either side of the copy, reading a later window or writing one, ends it with the
+// error instead of a wait that never ends.
+TEST_F(Generation, ACopyThatFailsReportsItsError)
+{
+    for (int i = 0; i < 10; ++i)
+        collected(Call(std::to_string(1 + i % 2), day, 100 * i).withValue(2).withDk("H1"));
+    klv::Database db(site);
+    klv::lists::UnitRowQuery q;
+    q.table = "\"gyujto.dbf\"";
+    q.unitColumn = "EXT";
+    std::vector<std::string> columns;
+    for (const klv::layouts::Column& c : klv::layouts::kCallListRecord)
+        columns.emplace_back(c.name);
+    db.exec("CREATE TEMP TABLE one (" + klv::layouts::columnList(klv::layouts::kCallListRecord) + ")");
+    db.exec("CREATE TEMP TABLE two (" + klv::layouts::columnList(klv::layouts::kCallListRecord)
+            + ", CHECK (START < 500))");
+    const std::vector<std::string> codes{"1", "2"};
+
+    // abs() of the smallest integer overflows: the read fails at row 7.
+    q.condition = "abs(CASE WHEN rowid = 7 THEN -9223372036854775807 - 1 ELSE 0 END) = 0";
+    EXPECT_THROW(klv::lists::copyUnitRows(db, q, codes, columns, {"temp.one", "temp.one"}, 2), klv::DbError);
+
+    q.condition = "1";
+    EXPECT_THROW(klv::lists::copyUnitRows(db, q, codes, columns, {"temp.one", "temp.two"}, 2), klv::DbError)
+        << "extension 2's call at 500 breaks the check";
+}
+
 TEST(SavedListNames, OnlyNamesInsideTheListFolder)
 {
     klv::testing::TempFolder tmp;
