@@ -10,6 +10,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -34,7 +35,8 @@ public:
     };
     std::vector<Shown> shown;
     std::vector<std::string> files;
-    int cancelAfter = -1;  // units started before the cancel
+    int cancelAfter = -1;     // units started before the cancel
+    int failAtProgress = -1;  // the progress report that fails, counted from 0
     std::string site;
 
     void showList(const klv::lists::GeneratedList& list) override
@@ -49,9 +51,15 @@ public:
     }
     void writeListFile(const klv::lists::GeneratedList& list) override { files.push_back(list.baseName); }
     bool cancelled() override { return cancelAfter >= 0 && asked_++ >= cancelAfter; }
+    void progress(int) override
+    {
+        if (reported_++ == failAtProgress)
+            throw std::runtime_error("the output failed");
+    }
 
 private:
     int asked_ = 0;
+    int reported_ = 0;
 };
 
 class Generation : public liststest::ListSite {
@@ -806,6 +814,28 @@ TEST_F(Generation, ACopyThatFailsReportsItsError)
     q.condition = "1";
     EXPECT_THROW(klv::lists::copyUnitRows(db, q, codes, columns, {"temp.one", "temp.two"}, 2), klv::DbError)
         << "extension 2's call at 500 breaks the check";
+}
+
+// A failure after some lists of a run are finished keeps them, whole, with their units files,
+// and takes back the others.
+TEST_F(Generation, AFailureKeepsTheListsFinishedBeforeIt)
+{
+    std::vector<ReportUnit> units;
+    for (int i = 1; i <= 5; ++i) {
+        collected(Call(std::to_string(i), day, i).withValue(2));
+        units.push_back({std::to_string(i), "U" + std::to_string(i)});
+    }
+    ListRequest r = request(UnitKind::Extension, units);
+    r.filters.allo = true;
+    r.filters.allForm = 1;
+    RecordingOutput out;
+    out.failAtProgress = 3;  // the report of 0 %, then one per list finished
+    EXPECT_THROW(ListGenerator(checks, r, &out).run(), std::runtime_error);
+    const auto lists = klv::lists::savedLists(lst);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[1].info.rs, 1);
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "4");
+    EXPECT_TRUE(klv::readFileBytes(lst + lists[1].name + ".txt").exists);
 }
 
 TEST(SavedListNames, OnlyNamesInsideTheListFolder)

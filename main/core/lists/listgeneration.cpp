@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -250,23 +251,33 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
         return false;  // the transaction takes back what the pass wrote
     }
     size_t finished = 0;
-    for (; finished < count; ++finished) {
-        if (output_ && output_->cancelled()) {
-            result.cancelled = true;
-            for (size_t rest = finished; rest < count; ++rest)
-                store.dropListTables(names[rest]);
-            break;
+    std::exception_ptr failure;
+    try {
+        for (; finished < count; ++finished) {
+            if (output_ && output_->cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+            finishListOfPass(store, finished, names[finished], (*lists)[finished]);
+            if (output_)
+                output_->progress(static_cast<int>((finished + 1) * 100 / count));
         }
-        finishListOfPass(store, finished, names[finished], (*lists)[finished]);
-        if (output_)
-            output_->progress(static_cast<int>((finished + 1) * 100 / count));
+    } catch (...) {
+        // The lists finished before the failure stay, as when each was committed on its own.
+        failure = std::current_exception();
+        if (!db.inTransaction())
+            throw;  // the store took the whole transaction back
     }
+    for (size_t rest = finished; rest < count; ++rest)
+        store.dropListTables(names[rest]);
     tx.commit();
     for (size_t i = 0; i < finished; ++i) {
         writeUnitLines(store.folder() + names[i] + ".txt", unitLines({req_.units[i]}), FileSync::Deferred);
         result.savedLists.push_back(names[i]);
         ++result.listsMade;
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return true;
 }
 
