@@ -622,8 +622,8 @@ TEST_F(Generation, SavedListsOfManyUnitsAreTheListsEachGetsAlone)
     }
 }
 
-// Lists are committed in batches: a cancel in a later batch keeps every list finished before it,
-// whole, and leaves no table of a list it did not finish.
+// A cancel after many lists keeps every list finished before it, whole, and leaves no table of a
+// list it did not finish.
 TEST_F(Generation, CancelAfterManyListsKeepsEveryFinishedList)
 {
     std::vector<ReportUnit> units;

@@ -95,9 +95,11 @@ inline constexpr int64_t kUnitRowWindow = 65536;
 // The same rows, the fields `columns` of each, added to the table targets[i] (a qualified name)
 // of codes[i] in list order, with the same sums; ids stay empty. The table is read a window of
 // row ids at a time: the rows of a window wait in memory by unit, and each unit's are added by
-// one statement, so that no row is looked up again and no statement runs per row. nullopt when
-// the table's order is not the date order of some code's rows; the rows written before that
-// point stay, for the caller to take back. Throws DbError.
+// one statement, so that no row is looked up again and no statement runs per row. The reading
+// runs on a thread and connection of its own, a window ahead of the writing: the table must be
+// one of db's own folder, and is read as committed (what db's open transaction changed in it is
+// not seen). nullopt when the table's order is not the date order of some code's rows; the rows
+// written before that point stay, for the caller to take back. Throws DbError.
 std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQuery& query,
                                                   const std::vector<std::string>& codes,
                                                   const std::vector<std::string>& columns,
