@@ -312,10 +312,6 @@ std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQue
     mapped.reset();
 
     db.defineRowSource(kRowSource, count);
-    std::vector<Statement> inserts;
-    inserts.reserve(targets.size());
-    for (const std::string& target : targets)
-        inserts.push_back(db.prepare("INSERT INTO " + target + " (" + list + ") SELECT * FROM " + kRowSource));
 
     // The rows are read on a thread of their own through a connection of its own, a window ahead
     // of the statements that write them.
@@ -377,6 +373,11 @@ std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQue
     {
         RowSourceUse source(db);
         ReaderThread reader(queue, readWindows);
+        // Prepared while the first windows are read.
+        std::vector<Statement> inserts;
+        inserts.reserve(targets.size());
+        for (const std::string& target : targets)
+            inserts.push_back(db.prepare("INSERT INTO " + target + " (" + list + ") SELECT * FROM " + kRowSource));
         while (RowWindow* window = queue.takeFilled()) {
             for (size_t slot = 0; slot < window->bySlot.size(); ++slot) {
                 if (window->bySlot[slot].empty())
