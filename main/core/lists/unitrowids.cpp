@@ -306,6 +306,7 @@ std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQue
     }
     const std::string select = "SELECT " + list + ", " + merged + " FROM " + query.table
         + " WHERE rowid > :klv_from AND rowid <= :klv_to AND (" + query.condition + ") ORDER BY rowid";
+    const std::string folder = db.folder();
     // The reading connection maps the file as far as the caller's does.
     Statement mapped = db.prepare("PRAGMA main.mmap_size");
     const int64_t mmapSize = mapped.next() ? mapped.field(0).integer() : 0;
@@ -321,7 +322,7 @@ std::optional<std::vector<UnitRows>> copyUnitRows(Database& db, const UnitRowQue
     std::exception_ptr readError;
     const auto readWindows = [&] {
         try {
-            Database reader(db.folder());
+            Database reader(folder);
             reader.exec("PRAGMA mmap_size = " + std::to_string(mmapSize));
             SlotDateOrder order(slots.count());
             Statement rows = reader.prepare(select);
