@@ -1,5 +1,6 @@
 #include "calc/workrow.h"
 
+#include "calc/chunkmemory.h"
 #include "calc/readahead.h"
 #include "calc/recordbytes.h"
 #include "platform/store/database.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr const char* kColumns =
     "EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DT, IN_, RING";
-constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr uint8_t kHasDate = 1, kData = 2, kIncoming = 4;
 
 // A DDATE's text as it is filed: "YYYY-MM-DD", also where the table holds a timestamp.
@@ -307,7 +307,7 @@ void WorkTableRows::readAhead()
                                       i + 1 == parts ? std::numeric_limits<int64_t>::max() : from(i + 1) - 1);
     }
     // Chunks small enough that the parts' last, part-filled chunks take little of the limit.
-    const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / (parts * 4), 1));
+    const size_t chunkBytes = std::min(chunkmemory::kChunkBytes, std::max<size_t>(limit_ / (parts * 4), 1));
     for (unsigned i = 0; i < parts; ++i)
         parts_.push_back(std::make_unique<Part>(chunkBytes));
     partsRead_ = static_cast<int>(parts);
@@ -319,6 +319,9 @@ void WorkTableRows::readAhead()
         rd.threads.emplace_back([this, &rd, r] {
             try {
                 Database own(db_.folder());
+                // A reader passes over its rows once: a small page cache does, and takes no
+                // fresh memory of its own for every run.
+                own.exec("PRAGMA cache_size=-256");
                 readParts(own, rd);
             } catch (...) {
                 rd.errors[r] = std::current_exception();
@@ -382,6 +385,13 @@ void WorkTableRows::mergeParts()
 
 void WorkTableRows::decodeAt(size_t n, WorkRow& row) const
 {
+    // The forms lie in the order read, not in the order given: the one a few rows on is asked
+    // for now, so that it is at hand when its turn comes.
+    constexpr size_t kAhead = 8;
+    if (n + kAhead < order_.size()) {
+        const uint64_t ahead = order_[n + kAhead];
+        __builtin_prefetch(parts_[ahead >> kPartShift]->chunks.address(ahead & kInPart));
+    }
     const uint64_t where = order_[n];
     decodeWorkRow(parts_[where >> kPartShift]->chunks.at(where & kInPart), row);
 }
