@@ -17,7 +17,7 @@ constexpr size_t kChunksPerBlock = kBlockBytes / kChunkBytes;
 
 struct Pool {
     std::mutex mutex;
-    std::vector<char*> free;                        // free chunks, the last given first taken
+    std::vector<char*> free;                       // free chunks, the last given first taken
     std::unordered_map<uintptr_t, size_t> freeOf;  // block -> its free chunks
     size_t blocks = 0;
     size_t keepBytes = kDefaultKeepBytes;

@@ -199,6 +199,18 @@ public:
     }
     std::string datStore() const { return dat() + klv::kStoreFileName; }
 
+    // The month of the file without any index on its tables, or with the index on CALLED that the
+    // global search reads: empty (its tables made), or holding kMonthCalls calls of every day.
+    enum class CalledMonth { EmptyPlain, EmptyIndexed, FullPlain, FullIndexed };
+    void startCalledMonth(CalledMonth month)
+    {
+        if (calledMonths_.empty())
+            keepCalledMonths();
+        restoreStore(calledMonths_.at(static_cast<size_t>(month)));
+        setDupRemoval(false);
+        klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
+    }
+
     void setDupRemoval(bool on) { klv::IniFile(bin_ + "Kalvora.ini").writeString("CALC", "ChkDups", on ? "1" : "0"); }
 
     const std::string& shared() const { return shared_; }
@@ -238,6 +250,35 @@ private:
         restoreStore(emptyMonth_);
         fillMonth(kEarlierDays, kMonthCalls, earlierDaysMonth_);
         monthsKept_ = true;
+    }
+
+    void keepCalledMonths()
+    {
+        if (!monthsKept_)
+            keepMonths();
+        for (const char* name : {"emptyplain", "emptyindexed", "fullplain", "fullindexed"})
+            calledMonths_.push_back(temp_.sub(std::string("months/") + name));
+        for (const bool full : {false, true}) {
+            restoreStore(full ? fullMonths_.back() : emptyMonth_);
+            {
+                klv::Database dat(this->dat());
+                for (const char* table : {"TO240300.dbf", "TI240300.dbf"}) {
+                    if (!dat.tableExists(table))
+                        CHKDB_MUNKA(dat.folder().c_str(), table, false);
+                    dat.dropIndexes(table);
+                }
+                // The month's numbers among those of the file, as the numbers people call are.
+                dat.exec("UPDATE \"TO240300.dbf\" SET CALLED = CASE WHEN abs(random()) % 10 = 0 THEN '00' ELSE '06' "
+                         "END || (100 + abs(random()) % 900) || (100000 + abs(random()) % 900000)");
+            }
+            keepStore(calledMonths_[full ? 2 : 0]);
+            {
+                klv::Database dat(this->dat());
+                for (const char* table : {"TO240300.dbf", "TI240300.dbf"})
+                    dat.createIndex(table, "called", {"CALLED"});
+            }
+            keepStore(calledMonths_[full ? 3 : 1]);
+        }
     }
 
     // From the empty month: `calls` calls on the first `days` days of the month, kept in folder.
@@ -296,6 +337,7 @@ private:
     std::string bin_, shared_, site_, collection_;
     std::string emptyMonth_ = temp_.sub("months/empty"), earlierDaysMonth_ = temp_.sub("months/earlier");
     std::vector<std::string> fullMonths_;
+    std::vector<std::string> calledMonths_;
     bool monthsKept_ = false;
 };
 
@@ -746,6 +788,29 @@ void BM_DupsDaily(benchmark::State& state)
 }
 BENCHMARK(BM_DupsDaily)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// What an index on CALLED made with every monthly table would cost the import (duplicate removal
+// off, as set by default): the 100,000 calls into the month's tables without any index and with
+// the index, empty and holding 1,000,000 calls, in turns.
+void BM_CalledIndexOnImport(benchmark::State& state)
+{
+    using M = Installation::CalledMonth;
+    Installation& inst = installation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& [month, name] :
+             {std::pair{M::EmptyPlain, "ImportEmptyPlain"}, std::pair{M::EmptyIndexed, "ImportEmptyIndexed"},
+              std::pair{M::FullPlain, "ImportFullPlain"}, std::pair{M::FullIndexed, "ImportFullIndexed"}}) {
+            inst.startCalledMonth(month);
+            timedImport(state, inst, name);
+        }
+        state.ResumeTiming();
+    }
+    inst.startMonth(Installation::kEmpty);
+    inst.setDupRemoval(false);
+    state.SetItemsProcessed(state.iterations() * 4 * kCalls);
+}
+BENCHMARK(BM_CalledIndexOnImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // 1,000,000 records end to end: the time against ten times the 100,000 of BM_TextImp, and the
 // peak resident memory during the import.
 void BM_TextImpMillion(benchmark::State& state)
@@ -870,6 +935,12 @@ int main(int argc, char** argv)
         printRatioOfRatios(("import's ratio / bare's ratio, " + m).c_str(), "DupsMonth" + m, "DupsEmptyMonth",
                            "BareMonth" + m, "BareEmptyMonth");
     }
+    printRounds("month's tables without an index, empty", "ImportEmptyPlain");
+    printRounds("month's tables with the CALLED index, empty", "ImportEmptyIndexed");
+    printRatio("CALLED index / none, empty month", "ImportEmptyIndexed", "ImportEmptyPlain");
+    printRounds("month's tables without an index, 1,000,000 calls", "ImportFullPlain");
+    printRounds("month's tables with the CALLED index, 1,000,000", "ImportFullIndexed");
+    printRatio("CALLED index / none, month of 1,000,000", "ImportFullIndexed", "ImportFullPlain");
     printRounds("daily import, duplicate removal on, empty month", "DupsDailyEmptyMonth");
     printRounds("daily import, month of 1,000,000 earlier calls", "DupsDailyFullMonth");
     printRatio("daily import: month of 1,000,000 / empty month", "DupsDailyFullMonth", "DupsDailyEmptyMonth");
