@@ -22,6 +22,7 @@
 #include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
@@ -376,8 +377,7 @@ void TfrmGongy::redisplay()
     reshow();
 
     std::vector<QString> captions{qword("@cKod"), qword("@cNev")};
-    static const QLocale::Language languages[] = {QLocale::Hungarian, QLocale::English, QLocale::Romanian};
-    const QLocale locale(languages[clampLanguage(currentLanguage())]);
+    const QLocale locale = localeOf(currentLanguage());
     for (int m = 1; m <= 12; ++m) {
         QString name = locale.standaloneMonthName(m);
         if (!name.isEmpty())
