@@ -119,7 +119,8 @@ TEST_F(EveryWindowShots, DISABLED_ScreenshotEveryWindow)
     for (const auto& [language, code] : {std::pair{klv::kHungarian, "hu"}, std::pair{klv::kEnglish, "en"}}) {
         std::set<QString> shot;
         walk(language, [&, code = QString::fromLatin1(code)](QWidget* w, int) {
-            QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+            QString name =
+                w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
             if (shot.insert(name).second)
                 klv::testing::saveScreenshot(*w, "window_" + code + "_" + name + ".png");
             if (w->objectName() == "Kerdez")

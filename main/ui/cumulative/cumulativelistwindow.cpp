@@ -54,6 +54,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -336,8 +337,15 @@ void TfrmGongy::applyColumnWidths()
     const std::vector<std::string> shown = visibleFields();
     for (size_t c = 0; c < shown.size(); ++c)
         for (const ViewField& f : viewFields_)
-            if (f.name == shown[c])
-                DBGrid1->setColumnWidth(static_cast<int>(c), f.width);
+            if (f.name == shown[c]) {
+                const int column = static_cast<int>(c);
+                // A column nobody has sized yet is as wide as its title needs ("Mobil szám", not
+                // "obil szám").
+                const int width = f.width == kNoColumnWidth
+                    ? std::max(f.width, DBGrid1->horizontalHeader()->sectionSizeHint(column))
+                    : f.width;
+                DBGrid1->setColumnWidth(column, width);
+            }
 }
 
 void TfrmGongy::saveView()
