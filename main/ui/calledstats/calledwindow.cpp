@@ -62,7 +62,7 @@ const WordTable& calledWords()
         {"Hiv", "Hivatalos", "Official", ""},
         {"Mag", "Magán", "Private", ""},
         {"Ism", "Ismeretlen", "Unknown", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuExp", "Export...", "Export...", ""},
         {"mnuPrint", "Nyomtatás...", "Print...", ""},
         {"mnuGroup", "&Csoportosítás egységekre", "&Group by units", ""},

@@ -89,7 +89,7 @@ const WordTable& printWindowWords()
 {
     static const WordTable table{
         {"%Form%", "Nyomtatás", "Printing", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuPrew", "Nyomtatási kép", "Print preview", ""},
         {"mnuPrint", "Nyomtatás", "Print", ""},
         {"mnuClose", "Be&zár", "&Close", ""},
