@@ -20,6 +20,8 @@
 #include "main/ui/masterdata/zonenamewindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/uilanguage.h"
+#include "platform/words/language.h"
 #include "testsupport/gui/dragdrop.h"
 
 #include <QAction>
@@ -269,6 +271,23 @@ TEST_F(MasterDataWindows, HolidaysBrowsedWithoutWritingAndToggledByDoubleClick)
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110")) << "the default set and the day";
     input::doubleClickCell(w.StringGrid1, w.StringGrid1->model()->index(29, 2));  // no 29 February in 2026
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110"));
+}
+
+// The months are named in the program's language, each name whole in its column.
+TEST_F(MasterDataWindows, HolidayMonthsInTheLanguageAndWhole)
+{
+    for (const auto& [language, september] :
+         {std::pair{klv::kHungarian, "Szeptember"}, std::pair{klv::kEnglish, "September"}}) {
+        klv::setUiLanguage(language);
+        klv::TUnnepForm w(settings(), mainForm.get());
+        EXPECT_EQ(w.StringGrid1->item(0, 9)->text().toStdString(), september);
+        for (int month = 1; month <= 12; ++month) {
+            const QString name = w.StringGrid1->item(0, month)->text();
+            EXPECT_GT(w.StringGrid1->columnWidth(month), w.StringGrid1->fontMetrics().horizontalAdvance(name))
+                << name.toStdString();
+        }
+    }
+    klv::setUiLanguage(klv::kHungarian);
 }
 
 TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)
