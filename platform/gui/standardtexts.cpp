@@ -102,6 +102,12 @@ constexpr Text kTexts[] = {
      "Sigur doriți să ștergeți „%1”?"},
     {"QFileDialog", "Could not delete directory.", "Nem sikerült törölni a könyvtárat.",
      "Dosarul nu a putut fi șters."},
+    // The file list's type column; Qt's Hungarian file has these under the file dialog only.
+    {"QAbstractFileIconProvider", "Folder", "Mappa", "Dosar"},
+    {"QAbstractFileIconProvider", "Drive", "Meghajtó", "Unitate"},
+    {"QAbstractFileIconProvider", "File", "Fájl", "Fișier"},
+    {"QAbstractFileIconProvider", "%1 File", "%1 fájl", "Fișier %1"},
+    {"QAbstractFileIconProvider", "Unknown", "Ismeretlen", "Necunoscut"},
     {"QFileSystemModel", "Name", "Név", "Nume"},
     {"QFileSystemModel", "Size", "Méret", "Dimensiune"},
     {"QFileSystemModel", "Type", "Típus", "Tip"},

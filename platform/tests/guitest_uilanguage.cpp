@@ -9,6 +9,7 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,7 @@ struct Texts {
     QString cancel;
     QString lookIn;
     QString computer;
+    QString folder;
     QString april;
 };
 
@@ -35,6 +37,7 @@ Texts textsOfNewWindows()
     if (auto* label = files.findChild<QLabel*>("lookInLabel"))
         t.lookIn = label->text();
     t.computer = QFileSystemModel().myComputer().toString();
+    t.folder = QFileIconProvider().type(QFileInfo(QDir::tempPath()));
     QCalendarWidget calendar;
     calendar.setSelectedDate(QDate(2024, 4, 10));
     if (auto* month = calendar.findChild<QToolButton*>("qt_calendar_monthbutton"))
@@ -50,9 +53,9 @@ TEST(UiLanguage, QtsOwnTextsAndCalendarsFollowTheLanguage)
     };
     const Case cases[] = {
         // "Mégsem", not Qt's "Mégse": the system's messages name the button so.
-        {klv::kHungarian, {"Mégsem", "Keresés itt:", "Számítógép", "április"}},
-        {klv::kEnglish, {"Cancel", "Look in:", "Computer", "April"}},
-        {klv::kRomanian, {"Anulare", "Caută în:", "Calculator", "aprilie"}},
+        {klv::kHungarian, {"Mégsem", "Keresés itt:", "Számítógép", "Mappa", "április"}},
+        {klv::kEnglish, {"Cancel", "Look in:", "Computer", "Folder", "April"}},
+        {klv::kRomanian, {"Anulare", "Caută în:", "Calculator", "Dosar", "aprilie"}},
     };
     for (const Case& c : cases) {
         klv::setUiLanguage(c.language);
@@ -60,6 +63,7 @@ TEST(UiLanguage, QtsOwnTextsAndCalendarsFollowTheLanguage)
         EXPECT_EQ(seen.cancel, c.expected.cancel) << "language " << c.language;
         EXPECT_EQ(seen.lookIn, c.expected.lookIn) << "language " << c.language;
         EXPECT_EQ(seen.computer, c.expected.computer) << "language " << c.language;
+        EXPECT_EQ(seen.folder, c.expected.folder) << "language " << c.language;
         EXPECT_EQ(seen.april, c.expected.april) << "language " << c.language;
     }
 }
