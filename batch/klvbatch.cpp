@@ -1,5 +1,7 @@
 // klvbatch: the batch program. It runs unattended in the tray: no message of its own, of the
 // table checks or of the import ever waits for a person; they all go to "KalvoBat.dbg".
+// "klvbatch /closeafter" ends with exit code 1 when its run met an error (a table, a step or a
+// mail that failed), so that the scheduler that started it can tell; 0 otherwise.
 #include "batch/calcbinding.h"
 #include "batch/core/batchstart.h"
 #include "batch/core/batchtexts.h"
@@ -7,7 +9,9 @@
 #include "batch/ui/batmain.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
+#include "platform/words/language.h"
 
 #include <QApplication>
 
@@ -29,21 +33,28 @@ std::string programPath()
 
 int main(int argc, char** argv)
 {
-    // A copy that already runs is found by its lock; this one then ends at once.
+    // A copy of this installation that already runs is found by its lock; this one then ends at
+    // once. Another installation's copy may run beside it.
     QApplication app(argc, argv);
-    klv::SingleInstance instance(QString::fromUtf8(klv::batch::kAppTitle));
+    klv::SingleInstance instance(QString::fromUtf8(klv::batch::kAppTitle),
+                                 QString::fromStdString(klv::paths::programFolder()));
     if (!instance.acquire())
         return 0;
     QApplication::setApplicationDisplayName(QString::fromUtf8(klv::batch::kAppTitle));
     // Closing or minimising the window hides it in the tray; the program ends by its own rules.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Its options dialog and the questions it asks are Hungarian; so are Qt's buttons and file
+    // dialogs in them (the main window keeps its fixed English words).
+    klv::setUiLanguage(klv::kHungarian);
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     klv::batch::BatchStartSettings settings = klv::batch::readStartSettings(programPath(), arguments);
     klv::batch::installBatchProgramLog(settings.programFolder);
     klv::setUnattended(true);
 
+    const bool closeAfter = settings.closeAfter;
     klv::batch::TBatchMain window(std::move(settings), klv::batch::calcSiteImporter());
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    return closeAfter && window.program().runFailed() ? 1 : exitCode;
 }

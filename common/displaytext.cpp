@@ -42,4 +42,20 @@ void setCurrencyString(std::string_view text)
 
 std::string CurrToStr(double amount) { return formatFixed(amount, 2) + currencyString(); }
 
+std::string moneyText(double amount)
+{
+    const std::string fixed = formatFixed(amount, 2);
+    const size_t point = fixed.find('.');
+    if (point == std::string::npos)  // not a finite number
+        return fixed + currencyString();
+    const size_t first = fixed[0] == '-' ? 1 : 0;
+    std::string text = fixed.substr(0, first);
+    for (size_t i = first; i < point; ++i) {
+        if (i > first && (point - i) % 3 == 0)
+            text += ' ';
+        text += fixed[i];
+    }
+    return text + ',' + fixed.substr(point + 1) + currencyString();
+}
+
 }  // namespace klv

@@ -21,5 +21,8 @@ std::string currencyString();
 void setCurrencyString(std::string_view text);
 // An amount with two decimals followed by the currency string: 12.5 gives "12.50 Ft".
 std::string CurrToStr(double amount);
+// An amount in the system's currency format, as people read it: two decimals after a decimal
+// comma, the thousands grouped by blanks, then the currency string: 1169.5 gives "1 169,50 Ft".
+std::string moneyText(double amount);
 
 }  // namespace klv

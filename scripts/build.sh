@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (programs and libraries in build/bin/).
+# Configures and builds into build/ (programs and libraries in build/bin/): everything, or only
+# the targets named (with what they need), as in: bash scripts/build.sh klvmain klvbatch
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KLV_BUILD_DIR:-$root/build}
@@ -10,4 +11,8 @@ werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 werror=${KLV_WERROR:-$werror}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KLV_BUILD_TYPE:-Release} -DKLV_WERROR="$werror" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+if (($#)); then
+  cmake --build "$build" --parallel "$(nproc)" --target "$@"
+else
+  cmake --build "$build" --parallel "$(nproc)"
+fi

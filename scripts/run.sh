@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the desktop program on the build's own data folder
-# (build/_data). An empty data folder first gets the sample installation of sample/, whose calls
-# the batch program imports and prices once before the desktop program starts.
+# Installs what is missing, builds the programs it starts and the libraries they load (the tests
+# and benchmarks are left to scripts/test.sh), and starts the desktop program on the build's own
+# data folder (build/_data). An empty data folder first gets the sample installation of sample/,
+# whose calls the batch program imports and prices once before the desktop program starts.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# klvmain links the table definitions and pricing libraries and loads the department, chart,
+# look-up and export libraries by name from its folder.
+bash "$root/scripts/build.sh" klvmain klvbatch klvdept klvchart klvlookup klvexport
 bin=${KLV_BUILD_DIR:-$root/build}/bin
 status=0
 "$bin/klvmain" --install-sample "$root/sample" || status=$?

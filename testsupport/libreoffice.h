@@ -70,4 +70,48 @@ inline std::vector<std::string> libreOfficeCsv(const std::string& path, const st
     return sheets;
 }
 
+// The CSV text (as libreOfficeCsv) of the first sheet of each of paths, in their order, from one
+// LibreOffice run for all of them (a start of LibreOffice takes long where the machine is busy);
+// an empty text for a file that was not converted (why goes to *why). infilter, when given,
+// names the import filter and its options ("dBase:33" reads dBase texts as Windows-1250).
+inline std::vector<std::string> libreOfficeCsvAll(const std::vector<std::string>& paths, const std::string& workFolder,
+                                                  const std::string& infilter = {}, std::string* why = nullptr)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> sheets(paths.size());
+    const std::string soffice = libreOfficeProgram();
+    if (soffice.empty()) {
+        if (why)
+            *why = "LibreOffice is not installed";
+        return sheets;
+    }
+    const fs::path out = fs::path(workFolder) / "lo-all";
+    fs::create_directories(out);
+    std::string cmd = "timeout 900 '" + soffice + "' --headless --norestore -env:UserInstallation=file://" + workFolder
+        + "/lo-profile" + (infilter.empty() ? std::string() : " '--infilter=" + infilter + "'")
+        + " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true,false,false,-1' --outdir '"
+        + out.string() + "'";
+    for (const std::string& p : paths)
+        cmd += " '" + p + "'";
+    cmd += " >'" + workFolder + "/lo-all.log' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string stem = fs::path(paths[i]).stem().string();
+        for (const std::string& name : {stem + ".csv", stem + "-Sheet1.csv"})
+            if (fs::exists(out / name)) {
+                std::ifstream in(out / name, std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                sheets[i] = text.str();
+            }
+        if (sheets[i].empty() && why) {
+            std::ifstream log(workFolder + "/lo-all.log");
+            std::stringstream text;
+            text << log.rdbuf();
+            *why = "LibreOffice did not convert " + paths[i] + " (exit " + std::to_string(rc) + "): " + text.str();
+        }
+    }
+    return sheets;
+}
+
 }  // namespace klv::testing

@@ -1,11 +1,13 @@
 #include "batch/core/batchprogram.h"
 
+#include "batch/core/batchstate.h"
 #include "batch/core/handover.h"
 #include "batch/core/jobcumulation.h"
 #include "batch/core/joblistexport.h"
 #include "batch/core/siterows.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/notify/notifier.h"
 
 namespace klv::batch {
 
@@ -16,7 +18,7 @@ BatchOptions readOptionsLogged(const std::string& path, const BatchLog& log)
     try {
         return readBatchOptions(path);
     } catch (const std::exception& e) {
-        log.BatLog(e.what());
+        log.logError(e.what());
         return BatchOptions{};
     }
 }
@@ -24,7 +26,8 @@ BatchOptions readOptionsLogged(const std::string& path, const BatchLog& log)
 }  // namespace
 
 BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImporter importer)
-    : settings_(std::move(settings)),
+    : errorsAtStart_(errorsReported()),
+      settings_(std::move(settings)),
       log_(settings_.programFolder),
       optionsPath_(optionsFilePath(settings_.programPath)),
       options_(readOptionsLogged(optionsPath_, log_)),
@@ -34,7 +37,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
       cycle_(options_, log_, view),
       session_(std::make_unique<MailSession>(queue_, options_, log_, view)),
       logMail_(settings_.sharedDataPath, programFileName(settings_.programPath)),
-      alarms_(settings_.sharedDataPath, log_),
+      alarms_(settings_.sharedDataPath, log_, stateFilePath(settings_.programPath)),
       textLists_(settings_.sharedDataPath, log_, view, [this] {
           if (keepAlive)
               keepAlive();
@@ -59,6 +62,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     session_->setCloseAfter(settings_.closeAfter);
     session_->costAlarms = [this] { RunCostAlarms(); };
     session_->mailSent = [this](const MailEntry& mail) { jobs_->mailSent(mail); };
+    session_->mailFailed = [this](const MailEntry& mail) { jobs_->mailFailed(mail); };
 
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
@@ -70,7 +74,8 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     cycle_.steps.costAlarms = [this] { RunCostAlarms(); };
     cycle_.steps.textLists = [this](const Date& month, const Date& today) { RunTextLists(month, today); };
     cycle_.steps.jobs = [this](const JobClock& clock) { RunJobs(clock); };
-    cycle_.steps.mailQueued = [this] { return !queue_.empty(); };
+    cycle_.steps.mailDue = [this] { return queue_.anyDue(Clock::tickMs()); };
+    cycle_.steps.mailWaiting = [this] { return !queue_.empty(); };
     cycle_.steps.mailStart = [this] { StartMail(); };
     cycle_.smtpWatchdog = [this] { WatchSmtp(); };
 }
@@ -87,6 +92,8 @@ void BatchProgram::start()
     readVat();
     clearStaleHandOvers();
 }
+
+bool BatchProgram::runFailed() const { return log_.errorCount() > 0 || errorsReported() > errorsAtStart_; }
 
 void BatchProgram::saveOptions() const { writeBatchOptions(optionsPath_, options_); }
 
@@ -105,7 +112,7 @@ void BatchProgram::RunLogMail()
         logMail_.MailLogReport(queue_, options_.adminAddresses, options_.logSubject, options_.smtpId, Clock::now(),
                                log_);
     } catch (const std::exception& e) {
-        log_.BatLog(e.what());
+        log_.logError(e.what());
     }
 }
 
@@ -116,7 +123,7 @@ void BatchProgram::RunCostAlarms()
                                     [this](const std::string& folder) { currentSiteFolder = folder; }))
             session_->alarmRan = true;
     } catch (const std::exception& e) {
-        log_.BatLog(std::string("Súlyos hiba !!! ") + e.what());
+        log_.logError(std::string("Súlyos hiba !!! ") + e.what());
     }
 }
 
@@ -126,7 +133,7 @@ void BatchProgram::RunTextLists(const Date& month, const Date& today)
     try {
         textLists_.run(settings_.textListPrefix, month, today);
     } catch (const std::exception& e) {
-        log_.BatLog(e.what());
+        log_.logError(e.what());
     }
 }
 
@@ -142,10 +149,8 @@ void BatchProgram::StartMail()
 void BatchProgram::WatchSmtp()
 {
     if (settings_.closeAfter && (session_->connected() || session_->sending())
-        && Clock::tickMs() - mailStartedMs_ > kCloseAfterMailLimitMs) {
-        log_.BatLog(std::string("-  ") + kSmtpNoAnswer);
-        session_->client().abort();
-    }
+        && Clock::tickMs() - mailStartedMs_ > kCloseAfterMailLimitMs)
+        session_->abandon(kSmtpNoAnswer);
     session_->watchdogTick();
     syncSmtpFlags();
 }
@@ -161,7 +166,7 @@ void BatchProgram::readVat()
     try {
         vatPercent_ = readOperatorRow(settings_.sharedDataPath).vatPercent;
     } catch (const std::exception& e) {
-        log_.BatLog(std::string("user.db: ") + e.what());
+        log_.logError(std::string("user.db: ") + e.what());
     }
 }
 
@@ -176,10 +181,10 @@ void BatchProgram::clearStaleHandOvers()
             if (ClearStaleHandOver(folder.folder, &error))
                 log_.BatLog("Félbemaradt átadás feloldva: " + folder.folder);
             else if (!error.empty())
-                log_.BatLog("Félbemaradt átadás nem oldható fel: " + error);
+                log_.logError("Félbemaradt átadás nem oldható fel: " + error);
         }
     } catch (const std::exception& e) {
-        log_.BatLog(std::string("sys.dbf: ") + e.what());
+        log_.logError(std::string("sys.dbf: ") + e.what());
     }
 }
 

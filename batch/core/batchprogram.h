@@ -1,7 +1,7 @@
 #pragma once
 // The batch program without its windows: what it does at start, its live options, the minute
-// cycle with the steps that exist, and the closing rules. The main window drives it with its
-// timer and shows what it reports through BatchView.
+// cycle with its steps, and the closing rules. The main window drives it with its timer and
+// shows what it reports through BatchView.
 
 #include "batch/core/batchoptions.h"
 #include "batch/core/batchstart.h"
@@ -41,6 +41,10 @@ public:
     void start();
 
     const BatchStartSettings& settings() const { return settings_; }
+    // True once the run met an error: a step or table that failed, a mail that could not be
+    // delivered, an error that a library reported (the table checks, the pricing). A program
+    // started with "/closeafter" then ends with a non-zero exit code.
+    bool runFailed() const;
     const BatchLog& log() const { return log_; }
     // The live options: the options dialog edits them, the cycle reads them.
     BatchOptions& options() { return options_; }
@@ -81,6 +85,8 @@ private:
     void clearStaleHandOvers();
     void syncSmtpFlags();
 
+    // Errors the notifier had seen before this program started (a test runs several).
+    unsigned long long errorsAtStart_;
     BatchStartSettings settings_;
     BatchLog log_;
     std::string optionsPath_;

@@ -12,6 +12,9 @@ const WordTable& batchMainWords()
         {"Fajl", "Fájl", "File", "File"},
         {"mnuKismret1", "Kis méret", "Minimize", "Minimize"},
         {"mnuExit", "Kilépés", "Exit", "Exit"},
+        // The window's own "Closable" and "Options...", offered where no tray holds them.
+        {"mnuClosable", "&Bezárható", "Closable", "Closable"},
+        {"mnuOptions", "&Opciók...", "Options...", "Options..."},
         {"mnuMegnyit1", "&Megnyit", "Open", "Open"},
         {"mnuCanClose", "&Bezárható", "Closable", "Closable"},
         {"mnuAutoCalc", "&Opciók...", "Options...", "Options..."},

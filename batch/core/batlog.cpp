@@ -37,4 +37,10 @@ void BatchLog::BatLog(std::string_view text, bool show) const
         showMessage(line);
 }
 
+void BatchLog::logError(std::string_view text, bool show) const
+{
+    ++errors_;
+    BatLog(text, show);
+}
+
 }  // namespace klv::batch

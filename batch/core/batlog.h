@@ -29,9 +29,14 @@ public:
     // cannot be written is reported through the notifier each time; the line is lost then, but
     // the report reaches standard error.
     void BatLog(std::string_view text, bool show = false) const;
+    // A line that tells of a failure (a step, a table, a mail that cannot be delivered): written
+    // as BatLog writes it, and counted, so that "/closeafter" can end with a non-zero exit code.
+    void logError(std::string_view text, bool show = false) const;
+    int errorCount() const { return errors_; }
 
 private:
     std::string path_;
+    mutable int errors_ = 0;
 };
 
 }  // namespace klv::batch

@@ -1,5 +1,6 @@
 #include "batch/core/costalarms.h"
 
+#include "batch/core/batchstate.h"
 #include "batch/core/mailmessage.h"
 #include "batch/core/mailreports.h"
 #include "batch/core/siterows.h"
@@ -67,7 +68,8 @@ std::string alarmRow(const std::string& site, const std::string& name, double lo
         + padLeft(formatFixed(upper, 2), 18) + padLeft(formatFixed(amount, 2), 13) + "\r\n";
 }
 
-CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log) : shared_(std::move(sharedDataPath)), log_(log)
+CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath)
+    : shared_(std::move(sharedDataPath)), log_(log), statePath_(std::move(statePath))
 {
 }
 
@@ -77,7 +79,20 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
     const Date today = now.date;
     if (lastCheck_ == today)
         return false;
+    // An earlier run of the program today (a restart, a scheduler's "/closeafter") checked.
+    if (!statePath_.empty() && readLastAlarmCheck(statePath_) == today) {
+        lastCheck_ = today;
+        return false;
+    }
     lastCheck_ = today;
+    if (!statePath_.empty()) {
+        try {
+            writeLastAlarmCheck(statePath_, today);
+        } catch (const std::exception& e) {
+            // This run still checks once; a restart today would check again.
+            log_.logError(std::string("Riasztás: ") + e.what());
+        }
+    }
     const Date yesterday = today.addDays(-1);
 
     const bool oneSys = readOperatorRow(shared_).oneSys;
@@ -103,6 +118,7 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
                    "Vonalcsoport                   ", "Alsó értékhatár  Felső értékhatár  Várható összeg");
 
     std::string errors, dailyDept, dailyTrunk, monthlyDept, monthlyTrunk;
+    bool siteFailed = false;
     // The mail of each cost-centre address in this check, so that its monthly block joins it.
     std::map<std::string, int64_t> deptMails;
     auto deptMail = [&](const std::string& email, const std::string& block) {
@@ -200,10 +216,15 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
             }
         } catch (const std::exception& e) {
             errors += std::string("Súlyos hiba !!! ") + e.what() + "\r\n";
+            siteFailed = true;
         }
     }
 
-    if (!errors.empty())
+    // A site without yesterday's month table may simply have had no calls; a failing statement
+    // is a failure of the run.
+    if (siteFailed)
+        log_.logError("Riasztás: " + oneLine(errors));
+    else if (!errors.empty())
         log_.BatLog("Riasztás: " + oneLine(errors));
     const bool reported =
         !errors.empty() || !dailyDept.empty() || !dailyTrunk.empty() || !monthlyDept.empty() || !monthlyTrunk.empty();

@@ -24,11 +24,14 @@ std::string alarmRow(const std::string& site, const std::string& name, double lo
 
 class CostAlarms {
 public:
-    CostAlarms(std::string sharedDataPath, const BatchLog& log);
+    // statePath: the program's state file (batchstate.h), where the day of the last check
+    // outlives the run; empty keeps it in memory only.
+    CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath = {});
 
-    // Runs once a day (the day is kept before any site is read, so a failing check is not
-    // repeated); false when it ran today already. Queues its mails with an empty subject (they
-    // go out under the alarm subject). siteWorked receives each site folder it reads.
+    // Runs once a day, also across restarts of the program (the day is kept before any site is
+    // read, so a failing check is not repeated); false when it ran today already. Queues its
+    // mails with an empty subject (they go out under the alarm subject). siteWorked receives
+    // each site folder it reads.
     bool CheckCostAlarms(MailQueue& queue, const BatchOptions& options, const DateTime& now,
                          const std::function<void(const std::string&)>& siteWorked = {});
 
@@ -37,6 +40,7 @@ public:
 private:
     std::string shared_;
     const BatchLog& log_;
+    std::string statePath_;
     Date lastCheck_;
 };
 

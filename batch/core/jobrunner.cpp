@@ -49,7 +49,7 @@ bool JobRunner::RunJob(BatchJob job)
         }
     } catch (const std::exception& e) {
         // The job stays open and runs again in a later cycle.
-        log_.BatLog(e.what());
+        log_.logError(e.what());
         return false;
     }
 
@@ -61,7 +61,7 @@ bool JobRunner::RunJob(BatchJob job)
             recipients = QueueJobMail(queue_, shared_, job, result.exportedFiles, log_);
     } catch (const std::exception& e) {
         // A job whose lists failed is neither mailed nor done: it runs again in a later cycle.
-        log_.BatLog(std::string("Hiba a részletezés közben !!! ") + e.what(), true);
+        log_.logError(std::string("Hiba a részletezés közben !!! ") + e.what(), true);
         return false;
     }
     if (recipients > 0 && queue_.holdsJob(job.id)) {
@@ -84,8 +84,15 @@ void JobRunner::mailSent(const MailEntry& mail)
     try {
         markDone(mail.jobId, files);
     } catch (const std::exception& e) {
-        log_.BatLog(e.what());
+        log_.logError(e.what());
     }
+}
+
+void JobRunner::mailFailed(const MailEntry& mail)
+{
+    if (mail.jobId >= 0 && waitingForMail_.count(mail.jobId))
+        log_.BatLog("A(z) " + std::to_string(mail.jobId) + ". feladat listái elkészültek, levelük nem ment el.");
+    mailSent(mail);
 }
 
 void JobRunner::markDone(int jobId, const std::vector<std::string>& producedFiles)

@@ -4,9 +4,10 @@
 // lists written and exported, its mail queued.
 //
 // A job is done (STATUS true, its files in BATFILE.DB) only when all of that worked and, for a
-// job that mails its lists, once the server has taken the mail. A job that failed anywhere, or
-// whose mail was refused, stays open and is run again by a later cycle (or the next run of the
-// program); while its mail waits in the queue it is not run again.
+// job that mails its lists, once its mail has left the queue: taken by the server, refused for
+// good, or its attempts spent (mailsession.h), so that a mail that cannot go never makes the job
+// run again and again. A job that failed anywhere else stays open and is run again by a later
+// cycle (or the next run of the program); while its mail waits in the queue it is not run again.
 
 #include "batch/core/batchjob.h"
 #include "batch/core/batchview.h"
@@ -46,6 +47,9 @@ public:
 
     // A mail the server took: the job it belongs to is done now.
     void mailSent(const MailEntry& mail);
+    // A mail that left the queue undelivered: the job is done as well; its lists stay where its
+    // run wrote them.
+    void mailFailed(const MailEntry& mail);
 
     // Marks the job done and records its files.
     void markDone(int jobId, const std::vector<std::string>& producedFiles);

@@ -30,6 +30,24 @@ const MailEntry* MailQueue::firstFrom(int64_t fromId) const
     return nullptr;
 }
 
+MailEntry* MailQueue::find(int64_t id)
+{
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const MailEntry& e) { return e.id == id; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+bool MailQueue::anyDue(int64_t nowMs) const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [&](const MailEntry& e) { return e.notBeforeMs <= nowMs; });
+}
+
+bool MailQueue::attaches(const std::string& file) const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [&](const MailEntry& e) {
+        return std::find(e.attachments.begin(), e.attachments.end(), file) != e.attachments.end();
+    });
+}
+
 bool MailQueue::remove(int64_t id)
 {
     const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const MailEntry& e) { return e.id == id; });

@@ -1,7 +1,8 @@
 #pragma once
 // The batch program's one mail queue, first in first out: the lists of finished jobs, the log
-// mail and the cost-alarm mails. A mail leaves the queue only once the server has accepted it;
-// one that was refused stays for the next mail session.
+// mail and the cost-alarm mails. A mail leaves the queue once the server has accepted it, once
+// the server has refused it for good, or once its last attempt has failed; until then it waits
+// for its next attempt (mailsession.h).
 
 #include "common/datetime.h"
 
@@ -21,6 +22,8 @@ struct MailEntry {
     std::vector<std::string> attachments;  // full paths
     int jobId = -1;                        // the job whose lists these are; -1 for other mails
     bool alarm = false;                    // queued by the cost-alarm check
+    int attempts = 0;                      // attempts that failed for a passing reason
+    int64_t notBeforeMs = 0;               // Clock::tickMs() from which the next attempt may go
 };
 
 class MailQueue {
@@ -34,6 +37,12 @@ public:
 
     // The first entry whose id is not below fromId; nullptr when there is none.
     const MailEntry* firstFrom(int64_t fromId) const;
+    // The entry of that id; nullptr when it is gone.
+    MailEntry* find(int64_t id);
+    // True when an entry may be sent at nowMs.
+    bool anyDue(int64_t nowMs) const;
+    // True when a queued mail still needs the file.
+    bool attaches(const std::string& file) const;
     // Removes the entry (a mail the server accepted); false when it is gone already.
     bool remove(int64_t id);
     // True while a mail of the job is queued.

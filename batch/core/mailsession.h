@@ -3,9 +3,14 @@
 // cycle, the dialogue that its request results drive (connect, hello, sign-in, one mail after
 // the other, quit), the watchdog of the timer, and the attachments of sent mails.
 //
-// A mail leaves the queue only when the server took it; a refused mail (every recipient, the
-// sender or the text refused) stays queued for the next session and the session goes on with the
-// next mail. A failed connection, hello or sign-in ends the session; what is queued stays.
+// A mail that does not go:
+// - refused for good (a 5xx reply to its sender, to its text or to every recipient) leaves the
+//   queue at once; the refusal is logged once, with the server's words;
+// - refused for now (4xx), or caught in a session that failed (no connection, a refused hello or
+//   sign-in, a dropped connection, the watchdog) stays queued and is tried again in a later
+//   session, after growing pauses; after its last attempt it leaves the queue, logged.
+// Recipients refused for now while others took the mail get it again on their own. A mail that
+// leaves the queue undelivered keeps its attachments on disk: they may be its lists' only copy.
 
 #include "batch/core/batchoptions.h"
 #include "batch/core/batchview.h"
@@ -27,6 +32,10 @@ inline constexpr int kWatchdogLong = 100000;  // every later mail and the quit
 inline constexpr const char* kSmtpNoAnswer = "Smtp hiba: SMTP kiszolgáló nem válaszol.";
 inline constexpr const char* kMailError = "Levélküldési hiba !!! ";
 
+// Attempts of one mail, and the minutes to wait after the first, second and third failed one.
+inline constexpr int kMailAttempts = 4;
+inline constexpr int kMailRetryMinutes[kMailAttempts - 1] = {1, 4, 16};
+
 class MailSession : public QObject {
     Q_OBJECT
 
@@ -39,10 +48,13 @@ public:
     // every use of "Options...").
     void SetupSmtp();
 
-    // The cycle's mail start: issues the connect request of a new session.
+    // The cycle's mail start: issues the connect request of a new session for the mails whose
+    // time has come.
     void start();
     // Timer step 1: one tick of the watchdog.
     void watchdogTick();
+    // Ends the running session at once: its reason is logged, its unsent mails wait.
+    void abandon(const std::string& reason);
 
     bool connected() const { return connected_; }
     bool sending() const { return sending_; }
@@ -54,8 +66,11 @@ public:
     bool alarmRan = false;
     // A mail the server took (the job's mail: the job is done now).
     std::function<void(const MailEntry&)> mailSent;
+    // A mail that left the queue undelivered: refused for good, or its last attempt failed.
+    std::function<void(const MailEntry&)> mailFailed;
 
-    // Attachments of the mails sent in this run: deleted after each session and at exit.
+    // Attachments of the mails sent in this run: deleted after each session and at exit, but
+    // not while a queued mail still carries them.
     const std::vector<std::string>& temporaryFiles() const { return temporaryFiles_; }
     void deleteTemporaryFiles();
 
@@ -64,10 +79,17 @@ public:
 private:
     void onRequestDone(SmtpRequest request, int error);
     void arm(int ticks);
-    // Sends the next queued mail not tried in this session; false when there is none.
+    // Sends the next queued mail that is due and not tried in this session; false when there is none.
     bool sendNextMail();
     void mailDone(int error);
     void finishOrQuit();
+    // A failed attempt of the queued mail: it waits for its next attempt, or, after its last,
+    // leaves the queue.
+    void retryLater(int64_t id, const std::string& reason);
+    // The queued mail leaves the queue undelivered; line tells why.
+    void giveUp(int64_t id, const std::string& line);
+    // At the end of a session: the mails it was started for that did not go wait for the next.
+    void deferUnsent();
 
     MailQueue& queue_;
     const BatchOptions& options_;
@@ -80,8 +102,10 @@ private:
     int watchdog_ = 0;
     int armed_ = 0;
     bool firstMail_ = true;
-    int64_t nextEntry_ = 0;  // the queue's entries from this id on are not tried yet
-    MailEntry current_;      // the mail being sent
+    int64_t nextEntry_ = 0;         // the queue's entries from this id on are not tried yet
+    std::vector<int64_t> offered_;  // the entries this session was started for or took up
+    std::string sessionError_;      // why the session failed; empty while it did not
+    MailEntry current_;             // the mail being sent
     std::string currentTo_;
     std::string sender_;
     std::string replyTo_;

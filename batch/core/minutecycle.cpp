@@ -14,8 +14,11 @@ MinuteCycle::TickResult MinuteCycle::tick(const DateTime& now)
     if (smtpWatchdog)
         smtpWatchdog();
     if (now.time.minute() == lastMinute_ || busy_) {
-        // Never while a cycle runs: closing then would end the program inside it.
-        if (closeAfter && cycleDone_ && !busy_ && !smtpConnected && !smtpSending)
+        // Never while a cycle runs: closing then would end the program inside it. A mail that
+        // waits for its next attempt keeps the program, and its cycles, running until it has gone
+        // or its attempts are spent.
+        const bool mailWaits = steps.mailWaiting && steps.mailWaiting();
+        if (closeAfter && cycleDone_ && !busy_ && !smtpConnected && !smtpSending && !mailWaits)
             return TickResult::Close;
         return TickResult::Nothing;
     }
@@ -24,7 +27,7 @@ MinuteCycle::TickResult MinuteCycle::tick(const DateTime& now)
     try {
         RunCycle(now);
     } catch (const std::exception& e) {
-        log_.BatLog(e.what());
+        log_.logError(e.what());
     }
     busy_ = false;
     cycleDone_ = true;
@@ -79,7 +82,7 @@ void MinuteCycle::RunCycle(const DateTime& T)
     view_.resetLook();
 
     // 10. Mail start.
-    if (steps.mailQueued && steps.mailQueued() && !smtpConnected && !smtpSending && steps.mailStart) {
+    if (steps.mailDue && steps.mailDue() && !smtpConnected && !smtpSending && steps.mailStart) {
         smtpSending = true;
         steps.mailStart();
     }

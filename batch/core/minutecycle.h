@@ -1,7 +1,7 @@
 #pragma once
 // The batch program's clock: a 500 ms tick that starts a cycle at the first tick of every new
-// minute while no cycle runs, and the cycle's steps in their fixed order. Steps that later parts
-// of the program bring are slots here; an empty slot is passed over.
+// minute while no cycle runs, and the cycle's steps in their fixed order. The program fills in
+// each step; an empty one is passed over (the tests fill in only what they look at).
 
 #include "batch/core/batchoptions.h"
 #include "batch/core/batchview.h"
@@ -29,8 +29,9 @@ struct CycleSteps {
     std::function<void()> costAlarms;                  // alarms on, log mail off, calls imported
     std::function<void(const Date& monthOfList, const Date& today)> textLists;  // the previous month, on the set day
     std::function<void(const JobClock&)> jobs;                                  // roll-forward and the due jobs
-    std::function<bool()> mailQueued;                                           // the mail queue holds an entry
-    std::function<void()> mailStart;                                            // issue the SMTP connect request
+    std::function<bool()> mailDue;                                              // a queued mail may be sent now
+    std::function<bool()> mailWaiting;  // the queue holds a mail, maybe waiting for its next attempt
+    std::function<void()> mailStart;    // issue the SMTP connect request
 };
 
 class MinuteCycle {
@@ -39,7 +40,7 @@ public:
     MinuteCycle(const BatchOptions& options, const BatchLog& log, BatchView& view);
 
     CycleSteps steps;
-    // Timer step 1: the SMTP watchdog (the mail part fills it).
+    // Timer step 1: the SMTP watchdog.
     std::function<void()> smtpWatchdog;
 
     // Start settings.
@@ -47,14 +48,14 @@ public:
     std::string textListPrefix;
     int textListDay = 1;
 
-    // The SMTP session (kept by the mail part): neither may be set when the program closes.
+    // The mail session's state: neither may be set when the program closes.
     bool smtpConnected = false;
     bool smtpSending = false;
 
     enum class TickResult {
         Nothing,   // the same minute, or a cycle runs
         RanCycle,  // a cycle ran in this tick
-        Close,     // close-after: the first cycle is done and no mail session runs
+        Close,     // close-after: the first cycle is done, no mail session runs and no mail waits
     };
     // One timer tick at now. A tick that arrives while a cycle runs (the cycle's long steps let
     // the event loop run) never starts another cycle.

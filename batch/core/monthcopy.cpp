@@ -30,7 +30,7 @@ bool MonthCopy::CopyMonthCalls(const std::string& siteFolder, const Date& today,
     } catch (const std::exception& e) {
         const std::string error = std::string("Havi másolat hiba: ") + e.what();
         if (error != lastError_)
-            log_.BatLog(error);
+            log_.logError(error);
         lastError_ = error;
         return false;
     }

@@ -20,13 +20,13 @@ std::vector<std::string> NightUpkeep::PackSystemTables()
         sites = readSites(shared_);
         oneSys = readOperatorRow(shared_).oneSys;
     } catch (const std::exception& e) {
-        log_.BatLog(std::string("Pack hiba: ") + e.what());
+        log_.logError(std::string("Pack hiba: ") + e.what());
         return packed;
     }
     for (const SiteRow& site : sites) {
         const auto folder = siteFolder(shared_, site.dir, oneSys);
         if (!folder) {
-            log_.BatLog("Pack hiba [" + site.dir + "]: a mappa a közös adatmappán kívül esik");
+            log_.logError("Pack hiba [" + site.dir + "]: a mappa a közös adatmappán kívül esik");
             continue;
         }
         if (!paths::folderExists(*folder))
@@ -53,7 +53,7 @@ bool NightUpkeep::PackTable(const std::string& table, const std::string& folder)
         db.exec("REINDEX " + quoteIdent(table));
         return true;
     } catch (const std::exception& e) {
-        log_.BatLog("Pack hiba [" + table + "]: " + e.what());
+        log_.logError("Pack hiba [" + table + "]: " + e.what());
         return false;
     }
 }
@@ -64,7 +64,7 @@ void NightUpkeep::compact(const std::string& folder)
         Database db(folder);
         db.exec("VACUUM");
     } catch (const std::exception& e) {
-        log_.BatLog("Pack hiba [" + paths::joinPath(folder, kStoreFileName) + "]: " + e.what());
+        log_.logError("Pack hiba [" + paths::joinPath(folder, kStoreFileName) + "]: " + e.what());
     }
 }
 

@@ -147,6 +147,7 @@ void SmtpClient::mail(const SmtpMail& mail)
     nextRecipient_ = 0;
     accepted_ = 0;
     refusalCode_ = 0;
+    refusalReply_.clear();
     refused_.clear();
     step_ = Step::MailFrom;
     send("MAIL FROM:<" + (isMailAddress(mail_.sender) ? mail_.sender : std::string()) + ">");
@@ -331,6 +332,7 @@ void SmtpClient::onReply(int code, const std::vector<std::string>& lines)
     case Step::MailFrom:
         if (!ok) {
             refusalCode_ = code;
+            refusalReply_ = lastReply_;
             step_ = Step::ResetAfterRefusal;
             send("RSET");
             return;
@@ -341,14 +343,16 @@ void SmtpClient::onReply(int code, const std::vector<std::string>& lines)
         if (ok) {
             ++accepted_;
         } else {
-            refused_.emplace_back(mail_.recipients[nextRecipient_ - 1], lastReply_);
+            refused_.push_back({mail_.recipients[nextRecipient_ - 1], code, lastReply_});
             refusalCode_ = code;
+            refusalReply_ = lastReply_;
         }
         sendNextRecipient();
         return;
     case Step::Data:
         if (code != 354) {
             refusalCode_ = code;
+            refusalReply_ = lastReply_;
             step_ = Step::ResetAfterRefusal;
             send("RSET");
             return;
@@ -360,6 +364,7 @@ void SmtpClient::onReply(int code, const std::vector<std::string>& lines)
         finish(SmtpRequest::Mail, code == 250 ? 0 : code);
         return;
     case Step::ResetAfterRefusal:
+        lastReply_ = refusalReply_;
         finish(SmtpRequest::Mail, refusalCode_);
         return;
     case Step::Quit:
@@ -375,8 +380,9 @@ void SmtpClient::sendNextRecipient()
     while (nextRecipient_ < mail_.recipients.size()) {
         const std::string& r = mail_.recipients[nextRecipient_++];
         if (!isMailAddress(r)) {
-            refused_.emplace_back(oneLine(r), "not a mail address");
+            refused_.push_back({oneLine(r), 553, "not a mail address"});
             refusalCode_ = 553;
+            refusalReply_ = "553 not a mail address";
             continue;
         }
         step_ = Step::Rcpt;
@@ -384,8 +390,10 @@ void SmtpClient::sendNextRecipient()
         return;
     }
     if (accepted_ == 0) {
-        if (refusalCode_ == 0)
+        if (refusalCode_ == 0) {
             refusalCode_ = 554;  // no recipient at all
+            refusalReply_ = "554 no recipient";
+        }
         step_ = Step::ResetAfterRefusal;
         send("RSET");
         return;

@@ -18,6 +18,13 @@ class QSslSocket;
 
 namespace klv::batch {
 
+// A recipient the server refused: its address, the reply code and the server's words.
+struct RefusedRecipient {
+    std::string address;
+    int code = 0;
+    std::string reply;
+};
+
 // The request kinds as the log names them.
 enum class SmtpRequest { Connect, Helo, MailFrom, Verify, RcptTo, Data, Quit, Reset, Open, Mail, Ehlo, Auth, Custom };
 const char* smtpRequestName(SmtpRequest request);
@@ -30,6 +37,10 @@ inline constexpr int kSmtpTimedOut = 10060;
 inline constexpr int kSmtpTlsFailed = 10500;
 inline constexpr int kSmtpProtocolError = 10600;
 inline constexpr int kSmtpSocketError = 10000;
+
+// A reply code of the server that refuses for good (5xx), as against one that asks to try
+// again later (4xx) or a connection that failed (10000 and up).
+inline bool isPermanentRefusal(int code) { return code >= 500 && code < 600; }
 
 struct SmtpServer {
     std::string host;
@@ -68,9 +79,10 @@ public:
     bool isConnected() const { return connected_; }
     bool isEncrypted() const;
     // After mail: the recipients the server refused, each with its reply.
-    const std::vector<std::pair<std::string, std::string>>& refusedRecipients() const { return refused_; }
+    const std::vector<RefusedRecipient>& refusedRecipients() const { return refused_; }
     int acceptedRecipients() const { return accepted_; }
-    // The last reply of the server (all its lines) or the connection's error text.
+    // The last reply of the server (all its lines) or the connection's error text; after a
+    // refused mail, the refusal (not the reply to the reset that followed it).
     const std::string& lastReply() const { return lastReply_; }
 
 signals:
@@ -128,7 +140,8 @@ private:
     size_t nextRecipient_ = 0;
     int accepted_ = 0;
     int refusalCode_ = 0;
-    std::vector<std::pair<std::string, std::string>> refused_;
+    std::string refusalReply_;
+    std::vector<RefusedRecipient> refused_;
 };
 
 // The message with every line that starts with "." doubled and the closing "." line.

@@ -44,7 +44,7 @@ int TimedImport::Felfuz(ImportMode mode, const std::string& timeText, const Date
         sum = importSites();
     } catch (const std::exception& e) {
         // The sites imported so far keep their calls; this cycle counts none.
-        log_.BatLog(e.what(), true);
+        log_.logError(e.what(), true);
         sum = 0;
     }
     view_.setAppTitle(kAppTitle);
@@ -61,7 +61,7 @@ int TimedImport::importSites()
         if (!collection.ok()) {
             // Refused, never looked for under the working folder; the pricing library would
             // refuse it as well.
-            log_.BatLog("Hibás gyűjtési mappa (" + site.sysName + "): " + collection.error);
+            log_.logError("Hibás gyűjtési mappa (" + site.sysName + "): " + collection.error);
             continue;
         }
         const std::string& folder = collection.folder;
@@ -76,7 +76,7 @@ int TimedImport::importSites()
             std::string error;
             import = HandOverCallFile(folder, &error);
             if (!error.empty())
-                log_.BatLog(error);
+                log_.logError(error);
             if (!import)
                 import = site.online == "1";
         }

@@ -11,10 +11,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace batchtest {
 
@@ -143,6 +142,11 @@ SmtpTestServer::SmtpTestServer(const Options& options) : folder_(temp_.sub("mail
     QStringList args{QStringLiteral(KLV_SOURCE_DIR "/batch/tests/smtpserver.py"), QString::fromStdString(folder_)};
     if (!options.refuse.empty())
         args << "--refuse" << QString::fromStdString(options.refuse);
+    if (!options.defer.empty())
+        args << "--defer" << QString::fromStdString(options.defer) << "--defer-count"
+             << QString::number(options.deferCount);
+    if (!options.drop.empty())
+        args << "--drop" << QString::fromStdString(options.drop);
     if (!options.user.empty())
         args << "--user" << QString::fromStdString(options.user) << "--password"
              << QString::fromStdString(options.password);
@@ -189,6 +193,17 @@ int SmtpTestServer::mailCount() const
     return n;
 }
 
+std::vector<std::string> SmtpTestServer::recipientAnswers() const
+{
+    std::vector<std::string> lines;
+    if (!std::filesystem::exists(folder_ + "rcpt.log"))
+        return lines;
+    std::istringstream in(readFile(folder_ + "rcpt.log"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 std::string SmtpTestServer::mail(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".eml"); }
 
 std::string SmtpTestServer::mailInfo(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".json"); }
@@ -203,6 +218,19 @@ bool makeTestCertificate(const std::string& folder, std::string& cert, std::stri
                    QString::fromStdString(cert), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
                    "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && std::filesystem::exists(cert);
+}
+
+QProcessEnvironment installBatchProgram(const JobKit& kit)
+{
+    std::filesystem::copy_file(KLV_BIN_DIR "/klvbatch", kit.bin + "klvbatch");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", QString::fromStdString(kit.temp.sub("tmp")));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(kit.temp.sub("config")));
+    const std::string runtime = kit.temp.sub("runtime");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    return env;
 }
 
 }  // namespace batchtest

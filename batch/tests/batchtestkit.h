@@ -9,6 +9,8 @@
 #include "testsupport/files.h"
 #include "testsupport/tablerows.h"
 
+#include <QProcessEnvironment>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,14 +111,22 @@ public:
     std::string site;
 };
 
+// klvbatch copied into the kit's program folder, and the environment a process of it runs in:
+// offscreen, with temporary, settings and runtime folders of its own inside the kit, so that
+// its single-instance lock and settings meet nobody else's.
+QProcessEnvironment installBatchProgram(const JobKit& kit);
+
 // The test mail server (smtpserver.py on aiosmtpd) as a process on 127.0.0.1 at a free port.
 // Every accepted mail lands as mail-N.eml and mail-N.json (sender, recipients, login, tls) in
 // its folder.
 class SmtpTestServer {
 public:
     struct Options {
-        std::string refuse;  // recipients holding this text are refused (550)
-        std::string user;    // sign-in required with this name and password
+        std::string refuse;   // recipients holding this text are refused for good (550)
+        std::string defer;    // recipients holding this text are refused for now (450) ...
+        int deferCount = -1;  // ... this many times each (-1: every time)
+        std::string drop;     // the connection is closed at recipients holding this text
+        std::string user;     // sign-in required with this name and password
         std::string password;
         std::string cert, key;  // STARTTLS required with this certificate
 
@@ -142,6 +152,8 @@ public:
 
     int port() const { return port_; }
     int mailCount() const;
+    // Each recipient the server was asked for, as "address code", in order.
+    std::vector<std::string> recipientAnswers() const;
     std::string mail(int n) const;      // the message as received
     std::string mailInfo(int n) const;  // its JSON line
 

@@ -8,6 +8,8 @@
 #include "common/clock.h"
 #include "platform/notify/notifier.h"
 #include "platform/registry/registry.h"
+#include "testsupport/gui/screenshot.h"
+#include "testsupport/gui/windowwalk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -129,6 +132,9 @@ TEST_F(BatchWindowTest, ClosingWhileNotClosableHidesToTheTray)
     auto w = window();
     w->show();
     ASSERT_TRUE(w->taskIcon()->shown());
+    // The tray menu holds "Closable" and "Options...": the window's menu does not repeat them.
+    EXPECT_FALSE(w->mnuClosable->isVisible());
+    EXPECT_FALSE(w->mnuOptions->isVisible());
     w->close();
     settle();
     EXPECT_FALSE(w->isVisible());
@@ -163,7 +169,7 @@ TEST_F(BatchWindowTest, ClosingWhileNotClosableHidesToTheTray)
     EXPECT_FALSE(w->mnuExit->isEnabled());
 }
 
-TEST_F(BatchWindowTest, WithoutATrayClosingWhileNotClosableMinimises)
+TEST_F(BatchWindowTest, WithoutATrayTheWindowOffersOptionsAndExitAndMinimisesInsteadOfHiding)
 {
     auto w = window();
     w->show();
@@ -175,6 +181,23 @@ TEST_F(BatchWindowTest, WithoutATrayClosingWhileNotClosableMinimises)
     EXPECT_TRUE(w->isMinimized());
     EXPECT_FALSE(w->mnuMegnyit1->isVisible());
     EXPECT_FALSE(w->program().closeRules().trayItemsVisible());
+
+    // Its own menu offers what the tray menu would, in its English texts.
+    w->showNormal();
+    EXPECT_TRUE(w->mnuClosable->isVisible());
+    EXPECT_TRUE(w->mnuOptions->isVisible());
+    EXPECT_EQ(w->mnuClosable->text(), "Closable");
+    EXPECT_EQ(w->mnuOptions->text(), "Options...");
+    w->mnuOptions->trigger();
+    EXPECT_TRUE(w->frmBatchCalc()->isVisible());
+    w->frmBatchCalc()->reject();
+    w->mnuClosable->trigger();
+    EXPECT_TRUE(w->mnuClosable->isChecked());
+    EXPECT_TRUE(w->mnuCanClose->isChecked());
+    ASSERT_TRUE(w->mnuExit->isEnabled());
+    w->mnuExit->trigger();
+    settle();
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(BatchWindowTest, CloseAfterClosesInTheTickAfterTheFirstCycle)
@@ -213,6 +236,34 @@ TEST_F(BatchWindowTest, ExitDuringACycleAsksWithoutHoldingTheCycle)
     w->findChild<QMessageBox*>("ExitWhileBusy")->button(QMessageBox::Cancel)->click();
     settle();
     EXPECT_TRUE(w->isVisible());
+}
+
+// Pictures for a person to look at, not a test: scripts/screenshots.sh runs it (under a virtual
+// X display, which has no tray).
+// The main window and its options dialog (kept for later): no label shows its "&".
+TEST_F(BatchWindowTest, NoLabelShowsItsAmpersand)
+{
+    auto w = window();
+    EXPECT_TRUE(input::labelsShowingAmpersand(*w).empty())
+        << ::testing::PrintToString(input::labelsShowingAmpersand(*w));
+}
+
+TEST_F(BatchWindowTest, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    auto w = window();
+    w->show();
+    klv::testing::saveScreenshot(*w, "batch-main-notray.png");
+    w->Fajl->popup(w->mapToGlobal(QPoint(0, w->menuBar()->height())));
+    klv::testing::saveScreenshot(*w->Fajl, "batch-main-notray-filemenu.png");
+    w->Fajl->hide();
+    TfrmBatchCalc* options = w->frmBatchCalc();
+    options->show();
+    for (const char* page : {"sbtsSystem", "sbtsAdmin", "sbtsAlarm", "sbtsSmtp", "sbtsLog"}) {
+        options->findChild<QPushButton*>(page)->click();
+        klv::testing::saveScreenshot(*options, QString("batch-options-%1.png").arg(page));
+    }
+    options->hide();
 }
 
 class OptionsDialogTest : public BatchWindowTest {

@@ -1,8 +1,10 @@
 // klvbatch as a real process under the offscreen platform: a data folder with one site (layout,
 // small tariff, a "tele.dat" left by the collector and a hand-over left by a crashed run);
 // "klvbatch /closeafter" clears the stale hand-over, takes the file over, imports and prices it,
-// writes its log lines and ends by itself. A second copy started while one runs ends at once.
+// writes its log lines and ends by itself. A second copy of the installation started while one
+// runs ends at once; the copy of another installation beside it runs its cycle.
 #include "calc/tests/calcfixture.h"
+#include "dbstru/klvdbstru.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
@@ -135,13 +137,14 @@ TEST_F(BatchEndToEnd, ClosesAfterHandingOverImportingAndPricingTheCollectorsFile
     EXPECT_NE(log.find("Hiba a hívás értékadatában"), std::string::npos) << log;
 }
 
-TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRuns)
+TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallationsCopyRuns)
 {
     klv::IniFile(bin + "klvbatch.ini").writeInteger("PROCESSING", "Repetition", 0);
     QProcess first;
     start(first, {});
     qputenv("TMPDIR", env.value("TMPDIR").toLocal8Bit());
-    const QString lock = klv::SingleInstance(QString::fromUtf8("KV Kötegelő")).lockFilePath();
+    const QString lock =
+        klv::SingleInstance(QString::fromUtf8("KV Kötegelő"), QString::fromStdString(bin)).lockFilePath();
     qunsetenv("TMPDIR");
     const QDeadlineTimer lockDeadline(30000);
     while (!QFile::exists(lock) && first.state() == QProcess::Running && !lockDeadline.hasExpired())
@@ -154,6 +157,21 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRuns)
     ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // An installation beside it, with its own program and data folder.
+    const std::string otherBin = temp.sub("other/bin");
+    const std::string otherData = temp.sub("other/_data");
+    CHKDB_SYSDBF(otherData.c_str());
+    fs::copy_file(bin + "klvbatch", otherBin + "klvbatch");
+    QProcess beside;
+    beside.setProcessEnvironment(env);
+    beside.start(QString::fromStdString(otherBin + "klvbatch"), {"/closeafter"});
+    ASSERT_TRUE(beside.waitForStarted(30000));
+    ASSERT_TRUE(beside.waitForFinished(180000)) << "the other installation's copy did not end within three minutes";
+    EXPECT_EQ(beside.exitCode(), 0) << read(otherBin + "KalvoBat.dbg");
+    // It ran: its start-up made its job tables.
+    EXPECT_EQ(one(otherData, R"(SELECT COUNT(*) FROM sqlite_master WHERE name = 'BATMAIN.DB' COLLATE NOCASE)"), "1");
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     EXPECT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";

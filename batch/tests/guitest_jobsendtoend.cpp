@@ -1,8 +1,9 @@
 // klvbatch as a real process with a mail server on 127.0.0.1: a data folder with one site, a
 // month of priced calls and one due job that exports its lists as a workbook and mails them.
 // "klvbatch /closeafter" delivers one mail whose workbook holds the expected rows and totals, with
-// and without signing in; a server that refuses the recipient leaves the job open, and the next
-// run sends it. A job with a cumulative list mails that list's workbook beside the detail lists.
+// and without signing in; a server that refuses the recipient for good ends the job with the
+// refusal logged once and no run after it, and the run's exit code tells of it. A job with a
+// cumulative list mails that list's workbook beside the detail lists.
 #include "batch/core/passscramble.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/ini/inifile.h"
@@ -23,18 +24,10 @@ namespace fs = std::filesystem;
 class JobsEndToEnd : public ::testing::Test {
 protected:
     batchtest::JobKit kit;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = batchtest::installBatchProgram(kit);
 
     JobsEndToEnd()
     {
-        fs::copy_file(KLV_BIN_DIR "/klvbatch", kit.bin + "klvbatch");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(kit.temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(kit.temp.sub("config")));
-        const std::string runtime = kit.temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
-
         kit.exec(kit.site, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Valid) VALUES ('201', 'Portás', '3000-01-01'))");
         // A month of priced calls: 201 and 202 every day of March, one call of 203.
         for (int day = 1; day <= 31; ++day)
@@ -71,8 +64,8 @@ protected:
         ini.writeString("SMTP", "Pass", klv::batch::ScramblePassword(password));
     }
 
-    // One run of "klvbatch /closeafter" to its end.
-    void runBatch()
+    // One run of "klvbatch /closeafter" to its end, with the exit code it should give.
+    void runBatch(int exitCode = 0)
     {
         QProcess batch;
         batch.setProcessEnvironment(env);
@@ -85,7 +78,7 @@ protected:
             batch.waitForFinished(10000);
             FAIL() << "klvbatch /closeafter did not end; its log:\n" << batchtest::readFile(kit.bin + "KalvoBat.dbg");
         }
-        EXPECT_EQ(batch.exitCode(), 0);
+        EXPECT_EQ(batch.exitCode(), exitCode) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
     }
 
     std::string joinedName() const
@@ -173,24 +166,31 @@ TEST_F(JobsEndToEnd, SignsInWithTheStoredPassword)
     EXPECT_EQ(status(), "1");
 }
 
-TEST_F(JobsEndToEnd, ARefusedRecipientLeavesTheJobForTheNextRun)
+TEST_F(JobsEndToEnd, ARecipientRefusedForGoodEndsTheJobWithoutRunningItAgain)
 {
-    {
-        batchtest::SmtpTestServer refusing(batchtest::SmtpTestServer::Options::refusing("lista"));
-        options(refusing);
-        runBatch();
-        EXPECT_EQ(refusing.mailCount(), 0);
-    }
-    EXPECT_EQ(status(), "0");
-    EXPECT_TRUE(fs::exists(kit.site + "LST/" + joinedName() + ".xls")) << "the only copy of the list";
-    const std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
-    EXPECT_NE(log.find("RequestDone Rq=Mail Error=550"), std::string::npos) << log;
-
-    batchtest::SmtpTestServer server;
-    options(server);
-    runBatch();
-    EXPECT_EQ(server.mailCount(), 1);
+    batchtest::SmtpTestServer refusing(batchtest::SmtpTestServer::Options::refusing("lista"));
+    options(refusing);
+    runBatch(1);
+    EXPECT_EQ(refusing.mailCount(), 0);
     EXPECT_EQ(status(), "1");
+    EXPECT_TRUE(fs::exists(kit.site + "LST/" + joinedName() + ".xls")) << "the only copy of the list";
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string words = "550 5.1.1 <lista@example.com>: mailbox unavailable";
+    std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(log, words), 1u) << log;
+    EXPECT_EQ(count(log, "Levél végleg elutasítva: lista@example.com"), 1u) << log;
+    EXPECT_EQ(count(log, "250 OK"), 0u) << log;
+
+    // The next run neither makes the lists again nor asks the server again.
+    runBatch();
+    log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(log, "Részletezés kész."), 1u) << log;
+    EXPECT_EQ(refusing.recipientAnswers(), std::vector<std::string>{"lista@example.com 550"});
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The mail queue and the SMTP dialogue against a real mail server on 127.0.0.1 (aiosmtpd): mails
-// sent one after the other with their attachments, refused recipients, sign-in over STARTTLS,
-// the watchdog of a server that never answers, and headers that user texts cannot break.
+// sent one after the other with their attachments, recipients refused for good and for now, the
+// attempts of a mail that cannot go yet, sign-in over STARTTLS, the watchdog of a server that
+// never answers, and headers that user texts cannot break.
 #include "batch/core/mailmessage.h"
 #include "batch/core/mailreports.h"
 #include "batch/core/mailsession.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/store/database.h"
+#include "testsupport/fixedclock.h"
 #include "testsupport/python.h"
 
 #include <QCoreApplication>
@@ -68,6 +70,7 @@ protected:
     MailQueue queue;
     MailSession session{queue, options, log, view};
     std::vector<int> jobsSent;
+    std::vector<int> jobsFailed;
 
     SessionTest()
     {
@@ -76,6 +79,7 @@ protected:
         options.smtpReturn = "admin@example.com";
         options.alarmSubject = "Riasztás";
         session.mailSent = [this](const MailEntry& e) { jobsSent.push_back(e.jobId); };
+        session.mailFailed = [this](const MailEntry& e) { jobsFailed.push_back(e.jobId); };
     }
 
     void use(const batchtest::SmtpTestServer& server)
@@ -115,6 +119,21 @@ protected:
     {
         const auto lines = kit.logTexts();
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
+    }
+
+    // With the clock held: a session whenever a queued mail is due, the clock a minute on after
+    // each look, until the queue is empty. The minutes (from the first) in which sessions ran.
+    std::vector<int> sessionsUntilDone(klv::testing::FixedClock& clock)
+    {
+        std::vector<int> ran;
+        for (int minute = 0; minute <= 60 && !queue.empty(); ++minute) {
+            if (queue.anyDue(klv::Clock::tickMs())) {
+                ran.push_back(minute);
+                send();
+            }
+            clock.advanceSeconds(60);
+        }
+        return ran;
     }
 };
 
@@ -171,33 +190,130 @@ TEST_F(SessionTest, TheReceivedMailCarriesItsSubjectHeadersAndAttachment)
     EXPECT_EQ(parse(eml.string()).substr(0, alarmSubject.size()), alarmSubject);
 }
 
-TEST_F(SessionTest, ARefusedRecipientKeepsTheMailQueuedAndTheOthersStillGo)
+TEST_F(SessionTest, ARecipientRefusedForGoodIsLoggedOnceAndNeverTriedAgain)
 {
     batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::refusing("rossz"));
     use(server);
     const std::string kept = attachment("KlvLst_20240402_ID4.xls", "egyetlen példány");
-    const int64_t refused = queueMail({"rossz@example.com"}, "Kalvora report: A", {kept}, 4);
+    queueMail({"rossz@example.com"}, "Kalvora report: A", {kept}, 4);
     queueMail({"jo@example.com", "rossz2@example.com"}, "Kalvora report: B", {}, 5);
     queueMail({"c@example.com\r\nRCPT TO:<x@example.com>"}, "Kalvora report: C", {}, 6);
     send();
 
     ASSERT_EQ(server.mailCount(), 1);
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["jo@example.com"])"), std::string::npos);
-    // The refused mails wait for the next session; their only copy of the list stays.
-    ASSERT_EQ(queue.size(), 2u);
-    EXPECT_EQ(queue.entries().front().id, refused);
-    EXPECT_TRUE(fs::exists(kept));
+    // Neither refused mail waits for another session; their jobs are through with them.
+    EXPECT_TRUE(queue.empty());
     EXPECT_EQ(jobsSent, (std::vector<int>{5}));
+    EXPECT_EQ(jobsFailed, (std::vector<int>{4, 6}));
+    EXPECT_TRUE(fs::exists(kept)) << "an undelivered list keeps its only copy";
+    // Once each, with the server's words (not those of the reset that follows a refusal).
     EXPECT_EQ(countLog("RequestDone Rq=Mail Error=550"), 2u);
+    EXPECT_EQ(
+        countLog("-  A címzett elutasítva: rossz@example.com (550 5.1.1 <rossz@example.com>: mailbox unavailable)"),
+        1u);
+    EXPECT_EQ(countLog("-  Levél végleg elutasítva: rossz@example.com"), 1u);
     EXPECT_EQ(
         countLog("-  A címzett elutasítva: rossz2@example.com (550 5.1.1 <rossz2@example.com>: mailbox unavailable)"),
         1u);
-    EXPECT_EQ(countLog("RequestDone Rq=Mail Error=553"), 2u);
+    EXPECT_EQ(countLog("-  Levél végleg elutasítva: c@example.com  RCPT TO:<x@example.com>"), 1u);
+    EXPECT_EQ(countLog("-  A levél mellékletei megmaradnak: " + kept), 1u);
+    EXPECT_EQ(countLog("-  250 OK"), 0u);
+    EXPECT_EQ(server.recipientAnswers(),
+              (std::vector<std::string>{"rossz@example.com 550", "jo@example.com 250", "rossz2@example.com 550"}));
+    EXPECT_EQ(log.errorCount(), 2);
+}
 
-    // The next session tries them again.
+// A mail that cannot go yet: tried again after 1, 4 and 16 minutes, then given up.
+struct RetryCase {
+    const char* what;
+    batchtest::SmtpTestServer::Options server;
+    bool noServer;
+    std::vector<int> sessions;  // minutes after the first in which a session ran
+    bool delivered;
+};
+
+TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWithGrowingPauses)
+{
+    auto deferring = [](int times) {
+        batchtest::SmtpTestServer::Options o;
+        o.defer = "kesobb";
+        o.deferCount = times;
+        return o;
+    };
+    batchtest::SmtpTestServer::Options dropping;
+    dropping.drop = "kesobb";
+    const RetryCase cases[] = {
+        {"450 every time", deferring(-1), false, {0, 1, 5, 21}, false},
+        {"450 twice, then accepted", deferring(2), false, {0, 1, 5}, true},
+        {"the session dropped", dropping, false, {0, 1, 5, 21}, false},
+        {"no connection", {}, true, {0, 1, 5, 21}, false},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        batchtest::SmtpTestServer server(c.server);
+        QTcpServer closed;
+        if (c.noServer) {
+            ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+            options.smtpPort = std::to_string(closed.serverPort());
+            closed.close();
+            session.SetupSmtp();
+        } else {
+            use(server);
+        }
+        std::filesystem::remove(log.path());
+        jobsSent.clear();
+        jobsFailed.clear();
+        const std::string list = attachment("KlvLst_20240402_ID8.xls", "lista");
+        klv::testing::FixedClock clock({{2024, 4, 2}, klv::Time::fromHms(6, 0, 0)});
+        queueMail({"kesobb@example.com"}, "Kalvora report: D", {list}, 8);
+
+        EXPECT_EQ(sessionsUntilDone(clock), c.sessions);
+        EXPECT_EQ(server.mailCount(), c.delivered ? 1 : 0);
+        EXPECT_EQ(jobsSent, c.delivered ? std::vector<int>{8} : std::vector<int>{});
+        EXPECT_EQ(jobsFailed, c.delivered ? std::vector<int>{} : std::vector<int>{8});
+        EXPECT_EQ(fs::exists(list), !c.delivered);
+        const std::vector<std::string> lines = kit.logTexts();
+        const auto later = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("-  Levél küldése később: kesobb@example.com (");
+        });
+        EXPECT_EQ(later, c.delivered ? 2 : 3);
+        const auto givenUp = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("-  Levél küldése feladva 4 kísérlet után: kesobb@example.com (");
+        });
+        EXPECT_EQ(givenUp, c.delivered ? 0 : 1);
+        EXPECT_TRUE(queue.empty());
+    }
+}
+
+TEST_F(SessionTest, ARecipientRefusedForNowGetsTheMailOnItsOwnLater)
+{
+    batchtest::SmtpTestServer::Options once;
+    once.defer = "kesobb";
+    once.deferCount = 1;
+    batchtest::SmtpTestServer server(once);
+    use(server);
+    klv::testing::FixedClock clock({{2024, 4, 2}, klv::Time::fromHms(6, 0, 0)});
+    const std::string list = attachment("KlvLst_20240402_ID9.xls", "lista");
+    queueMail({"jo@example.com", "kesobb@example.com"}, "Kalvora report: E", {list}, 9);
     send();
-    EXPECT_EQ(queue.size(), 2u);
-    EXPECT_EQ(server.mailCount(), 1);
+    ASSERT_EQ(server.mailCount(), 1);
+    EXPECT_EQ(jobsSent, (std::vector<int>{9})) << "the job's list has gone out";
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.entries().front().recipients, (std::vector<std::string>{"kesobb@example.com"}));
+    EXPECT_TRUE(fs::exists(list)) << "the waiting mail still carries it";
+    EXPECT_EQ(countLog("-  Levél küldése később: kesobb@example.com (450 4.2.1 <kesobb@example.com>: mailbox busy, "
+                       "try later), újabb kísérlet 1 perc múlva"),
+              1u);
+
+    EXPECT_EQ(sessionsUntilDone(clock), (std::vector<int>{1}));
+    ASSERT_EQ(server.mailCount(), 2);
+    EXPECT_NE(server.mailInfo(2).find(R"("to": ["kesobb@example.com"])"), std::string::npos);
+    const std::string eml = kit.temp.path() + "m2.eml";
+    batchtest::writeFile(eml, server.mail(2));
+    EXPECT_NE(parse(eml).find("KlvLst_20240402_ID9.xls "), std::string::npos) << "with its attachment";
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_EQ(jobsSent, (std::vector<int>{9, -1}));
 }
 
 batchtest::SmtpTestServer::Options tlsOptions(const std::string& cert, const std::string& key)

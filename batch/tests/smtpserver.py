@@ -1,8 +1,13 @@
 # A mail server for the batch program's tests, on 127.0.0.1 at a free port: every accepted mail
-# is written to the given folder as mail-N.eml with mail-N.json (sender, recipients, login).
+# is written to the given folder as mail-N.eml with mail-N.json (sender, recipients, login), and
+# every recipient asked for as a line "address code" of rcpt.log.
 # Prints "PORT <n>" once it listens and runs until its standard input closes.
 #
-#   smtpserver.py FOLDER [--refuse TEXT] [--user U --password P] [--tls CERT KEY]
+#   smtpserver.py FOLDER [--refuse TEXT] [--defer TEXT [--defer-count N]] [--drop TEXT]
+#                 [--user U --password P] [--tls CERT KEY]
+#
+# --refuse: recipients holding TEXT are refused for good (550); --defer: for now (450), the first
+# N times each (every time without --defer-count); --drop: the connection is closed at them.
 import argparse
 import json
 import os
@@ -17,6 +22,9 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 parser = argparse.ArgumentParser()
 parser.add_argument("folder")
 parser.add_argument("--refuse", default="")
+parser.add_argument("--defer", default="")
+parser.add_argument("--defer-count", type=int, default=-1)
+parser.add_argument("--drop", default="")
 parser.add_argument("--user", default="")
 parser.add_argument("--password", default="")
 parser.add_argument("--tls", nargs=2, default=None)
@@ -26,12 +34,28 @@ args = parser.parse_args()
 class Handler:
     def __init__(self):
         self.count = 0
+        self.deferred = {}
 
-    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+    def answer(self, server, address):
+        if args.drop and args.drop in address:
+            server.transport.close()
+            return "421 4.3.0 closing"
         if args.refuse and args.refuse in address:
             return "550 5.1.1 <%s>: mailbox unavailable" % address
-        envelope.rcpt_tos.append(address)
+        if args.defer and args.defer in address:
+            times = self.deferred.get(address, 0)
+            if args.defer_count < 0 or times < args.defer_count:
+                self.deferred[address] = times + 1
+                return "450 4.2.1 <%s>: mailbox busy, try later" % address
         return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        status = self.answer(server, address)
+        with open(os.path.join(args.folder, "rcpt.log"), "a") as f:
+            f.write("%s %s\n" % (address, status[:3]))
+        if status.startswith("250"):
+            envelope.rcpt_tos.append(address)
+        return status
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1

@@ -1,9 +1,12 @@
 // The cost alarms: yesterday's charges and the expected month total of cost centres and trunk
 // groups against their limits, one report to the administrators and one mail per cost centre
-// address, once a day.
+// address, once a day, also when the program is started again on that day.
+#include "batch/core/batchprogram.h"
+#include "batch/core/batchstate.h"
 #include "batch/core/costalarms.h"
 #include "batch/tests/batchtestkit.h"
 #include "dbstru/klvdbstru.h"
+#include "testsupport/fixedclock.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,37 @@ TEST_F(CostAlarmTest, ASiteWithoutItsMonthTableIsReportedAndTheOthersStillChecke
               std::string::npos)
         << body;
     EXPECT_NE(body.find(alarmRow("Központ", "Beszerzés", 100, 500, 600)), std::string::npos);
+}
+
+TEST_F(CostAlarmTest, AProgramStartedAgainOnTheSameDayMailsNoAlarmAgain)
+{
+    klv::testing::FixedClock clock(now);
+    batchtest::RecordingView view;
+    const auto run = [&] {
+        BatchProgram program(kit.settings(), view, [](int) { return 0; });
+        program.options() = options;
+        program.options().alarms = true;
+        program.RunCostAlarms();
+        return program.mailQueue().size();
+    };
+    EXPECT_EQ(run(), 2u);
+    clock.advanceSeconds(3600);
+    EXPECT_EQ(run(), 0u) << "a scheduler's next run of the day";
+    EXPECT_EQ(readLastAlarmCheck(stateFilePath(kit.bin + "klvbatch")), now.date);
+    clock.advanceSeconds(86400);
+    EXPECT_GT(run(), 0u) << "the next day checks again";
+    EXPECT_EQ(kit.logTexts(), std::vector<std::string>{});
+}
+
+TEST_F(CostAlarmTest, AStateFileThatCannotBeWrittenIsReportedAndTheCheckStillRuns)
+{
+    CostAlarms persisted{kit.shared, log, kit.temp.path() + "missing/klvbatch.state"};
+    EXPECT_TRUE(persisted.CheckCostAlarms(queue, options, now));
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_EQ(log.errorCount(), 1);
+    ASSERT_EQ(kit.logTexts().size(), 1u);
+    EXPECT_TRUE(kit.logTexts()[0].starts_with("Riasztás: ")) << kit.logTexts()[0];
+    EXPECT_FALSE(persisted.CheckCostAlarms(queue, options, now)) << "once in this run all the same";
 }
 
 }  // namespace

@@ -161,10 +161,10 @@ TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)
              R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', 12.5, 3))");
     const std::string path = SaveCumulation(kit.site, "GBat7");
     EXPECT_EQ(path, kit.site + "LST/GBat7 (004).gnl");
-    const auto read = klv::testing::runPython(
-        "import sys, dbfread\n"
-        "for r in dbfread.DBF(sys.argv[1], encoding='utf-8'): print(r['EGYSEG'], r['NEV'], r['OSSZ'], r['DB'])",
-        {path});
+    const auto read =
+        klv::testing::runPython("import sys, dbfread\n"
+                                "for r in dbfread.DBF(sys.argv[1]): print(r['EGYSEG'], r['NEV'], r['OSSZ'], r['DB'])",
+                                {path});
     EXPECT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(read.output, "201 Portás 12.5 3\n");
 

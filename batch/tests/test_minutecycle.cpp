@@ -34,7 +34,8 @@ protected:
     MinuteCycle cycle{options, log, view};
     std::vector<std::string> steps;
     int imported = 0;
-    bool queued = false;
+    bool queued = false;   // a queued mail is due
+    bool waiting = false;  // a queued mail waits for its next attempt
 
     MinuteCycleTest()
     {
@@ -52,7 +53,8 @@ protected:
             steps.push_back("jobs " + std::to_string(c.dayIndex) + " " + std::to_string(c.weekdayIndex) + " "
                             + std::to_string(c.monthNumber));
         };
-        s.mailQueued = [this] { return queued; };
+        s.mailDue = [this] { return queued; };
+        s.mailWaiting = [this] { return queued || waiting; };
         s.mailStart = [this] { steps.push_back("mail start"); };
     }
 
@@ -163,7 +165,17 @@ TEST_F(MinuteCycleTest, CloseAfterEndsInTheTickAfterTheFirstCycleWhenNoMailIsUnd
     cycle.smtpSending = true;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 1)), TickResult::Nothing);
     cycle.smtpSending = false;
-    EXPECT_EQ(cycle.tick(at(d, 10, 1, 1, 500)), TickResult::Close);
+    // A mail that waits for its next attempt keeps the program; its minute brings a cycle that
+    // tries it again.
+    waiting = true;
+    EXPECT_EQ(cycle.tick(at(d, 10, 1, 1, 500)), TickResult::Nothing);
+    queued = true;
+    steps.clear();
+    EXPECT_EQ(cycle.tick(at(d, 10, 2, 0)), TickResult::RanCycle);
+    EXPECT_EQ(steps.back(), "mail start");
+    cycle.smtpSending = false;
+    queued = waiting = false;
+    EXPECT_EQ(cycle.tick(at(d, 10, 2, 0, 500)), TickResult::Close);
 
     // Without close-after the program stays.
     MinuteCycle stays{options, log, view};

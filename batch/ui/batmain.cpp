@@ -31,6 +31,7 @@ TBatchMain::TBatchMain(BatchStartSettings settings, SiteImporter importer, QWidg
     batchMainWords().apply(this, kBatchLanguage);
     TaskIcon1->setHint(batchMainWords().qtext("TaskIcon1.Hint", kBatchLanguage));
     TaskIcon1->setActive(true);
+    updateTrayFallback();
 
     program_ = std::make_unique<BatchProgram>(std::move(settings), *this, std::move(importer));
     program_->keepAlive = [] { QCoreApplication::processEvents(); };
@@ -106,6 +107,11 @@ void TBatchMain::buildMenus()
     QFont bold = mnuKismret1->font();
     bold.setBold(true);
     mnuKismret1->setFont(bold);
+    mnuClosable = Fajl->addAction("Closable", this, &TBatchMain::mnuCanCloseClick);
+    mnuClosable->setObjectName("mnuClosable");
+    mnuClosable->setCheckable(true);
+    mnuOptions = Fajl->addAction("Options...", this, &TBatchMain::mnuAutoCalcClick);
+    mnuOptions->setObjectName("mnuOptions");
     mnuExit = Fajl->addAction("Exit", this, &TBatchMain::mnuExitClick);
     mnuExit->setObjectName("mnuExit");
 
@@ -137,6 +143,13 @@ void TBatchMain::updateExitItems()
     const bool enabled = program_ ? program_->closeRules().exitEnabled() : false;
     mnuExit->setEnabled(enabled);
     mnuKilps1->setEnabled(enabled);
+}
+
+void TBatchMain::updateTrayFallback()
+{
+    const bool noTray = !TaskIcon1->shown();
+    mnuClosable->setVisible(noTray);
+    mnuOptions->setVisible(noTray);
 }
 
 void TBatchMain::setStatus(const std::string& text) { StatLabel->setText(qs(text)); }
@@ -189,6 +202,7 @@ void TBatchMain::mnuCanCloseClick()
 {
     program_->closeRules().toggleClosable();
     mnuCanClose->setChecked(program_->closeRules().closable());
+    mnuClosable->setChecked(program_->closeRules().closable());
     updateExitItems();
 }
 
@@ -247,6 +261,7 @@ void TBatchMain::closeEvent(QCloseEvent* event)
 void TBatchMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    updateTrayFallback();
     if (!smtpSetUp_) {
         smtpSetUp_ = true;
         if (SetupSmtp)

@@ -32,8 +32,8 @@ public:
     TfrmBatchCalc* frmBatchCalc() const { return frmBatchCalc_; }
     TTaskIcon* taskIcon() const { return TaskIcon1; }
 
-    // Copies the options' mail settings into the mail client (the mail part sets it); run when
-    // the window is first shown and after every use of "Options...".
+    // Copies the options' mail settings into the mail client; run when the window is first shown
+    // and after every use of "Options...".
     std::function<void()> SetupSmtp;
 
     // BatchView
@@ -60,6 +60,9 @@ public:
     QTimer* Timer1 = nullptr;
     QMenu* Fajl = nullptr;
     QAction* mnuKismret1 = nullptr;
+    // "Closable" and "Options..." of the window's own menu, shown only where no tray offers them.
+    QAction* mnuClosable = nullptr;
+    QAction* mnuOptions = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* mnuMegnyit1 = nullptr;
@@ -78,6 +81,8 @@ private:
     void buildMenus();
     void hideToTray();
     void updateExitItems();
+    // Without a tray the window's menu offers what the tray menu holds.
+    void updateTrayFallback();
 
     std::unique_ptr<BatchProgram> program_;
     TfrmBatchCalc* frmBatchCalc_ = nullptr;

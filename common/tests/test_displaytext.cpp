@@ -23,6 +23,20 @@ TEST(DisplayText, MoneyCarriesTheRunTimeCurrencyString)
     klv::setCurrencyString(" Ft");
 }
 
+TEST(DisplayText, MoneyTextGroupsThousandsWithADecimalComma)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1169.5, "1 169,50 Ft"},  {0, "0,00 Ft"},
+        {999.999, "1 000,00 Ft"}, {-1234567.125, "-1 234 567,13 Ft"},
+        {-0.004, "0,00 Ft"},      {123456, "123 456,00 Ft"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(klv::moneyText(value), text) << value;
+    klv::setCurrencyString("");
+    EXPECT_EQ(klv::moneyText(12.5), "12,50");
+    klv::setCurrencyString(" Ft");
+}
+
 TEST(MonthTableName, TwoDigitYearAndMonth)
 {
     EXPECT_EQ(klv::MonthTableName(Date{2005, 6, 15}), "050600.dbf");

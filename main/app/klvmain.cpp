@@ -59,7 +59,8 @@ int installSample(const std::string& sampleFolder)
             return 2;
         }
         std::cerr << "The sample installation is laid down in " << s.SharedDataPath << ": site \"" << done.siteName
-                  << "\", " << done.calls << " calls waiting in " << done.collectionFolder << "\n";
+                  << "\", " << done.calls << " calls of " << done.firstDay.toIso() << " to " << done.lastDay.toIso()
+                  << " waiting in " << done.collectionFolder << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "The sample installation failed: " << e.what() << '\n';
@@ -78,7 +79,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     klv::installMessageWindows();
-    klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle));
+    // One copy per installation: another installation's copy may run beside it.
+    klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle),
+                                 QString::fromStdString(klv::paths::programFolder()));
     if (!instance.acquire())
         return 0;
 

@@ -81,10 +81,12 @@ void TMainForm::openReportWindow(lists::UnitKind kind)
     TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
     window.ProgressBar1->setValue(0);
     window.setKind(kind);
+    window.setTableTransfer(&tableTransfer_);
     window.setListFileWriter([this, &window](const lists::GeneratedList& list) {
         const std::string path = writeListFileKind(list, settings_, dataModule_, zoneSplit(settings_.SharedDataPath));
         if (window.cbAutoOpen->isChecked())
             openListFile(path);
+        return path;
     });
     window.FreeUnitObjects();
     {
@@ -113,7 +115,7 @@ void TMainForm::mnuBrowseClick()
     auto* viewer = new TReporter2(settings_, *session_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->ListPath = "gyujto.dbf";
-    offerListCommands(*viewer, settings_, dataModule_, commandAllowed("mnuLstDel"));
+    offerListCommands(*viewer, settings_, dataModule_, commandAllowed("mnuLstDel"), &tableTransfer_);
     viewer->show();
 }
 

@@ -5,6 +5,7 @@
 #include "main/ui/calledstats/calledwindow.h"
 #include "main/ui/hotel/hotelwindow.h"
 #include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/viewercommands.h"
 #include "main/ui/search/globalsearchwindow.h"
 #include "platform/fs/paths.h"
 
@@ -35,6 +36,7 @@ void TMainForm::mnuHotelClick()
     // The stay list in the viewer's hotel view.
     TReporter2 viewer(settings_, *session_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
     viewer.ListPath = paths::joinPath(lists::listFolder(settings_.SiteDataPath), written);
+    offerListCommands(viewer, settings_, dataModule_, commandAllowed("mnuLstDel"), &tableTransfer_);
     viewer.hotelshow();
 }
 

@@ -2,8 +2,9 @@
 // the detailed-list window writes into LST (dBase, text, workbook, HTML, the period summary by
 // charge group and zone with the pricing library's split), and the desktop program's export of a
 // shown list through the loaded libklvexport (the temporary table, then the library's entry) in
-// each of its five formats. Prints the rows per second (min and median of the runs) and the peak
-// resident memory above what the process held before each run.
+// each of its five formats. Prints the rows per second (min and median of the runs) beside those
+// of the bare write of the same bytes (the written file copied from memory into a new file),
+// and the peak resident memory above what the process held before each run.
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -146,6 +148,9 @@ ListSite& listSite()
 
 struct Figures {
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;   // of this thread: what other programs on the machine leave out
+    std::vector<double> bareSeconds;  // the same bytes written from memory
+    std::vector<double> bareCpuSeconds;
     long peakKb = 0;     // above the start of the run
     long processKb = 0;  // the whole process
     std::string file;
@@ -153,8 +158,35 @@ struct Figures {
 std::map<std::string, Figures> gFigures;
 std::vector<std::string> gOrder;
 
-// Times one writer per iteration; the writer returns the file it wrote.
-void measure(benchmark::State& state, const std::string& name, const std::function<std::string()>& write)
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Seconds (of the clock and of this thread) to write the bytes of file into a new file beside
+// it, from memory, and close it.
+std::pair<double, double> bareWrite(const std::string& file)
+{
+    const std::string bytes = klv::readFileBytes(file).bytes;
+    const std::string copy = file + ".bare";
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpuSeconds();
+    if (FILE* out = std::fopen(copy.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    const double cpu = threadCpuSeconds() - c0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::remove(copy.c_str());
+    return {seconds, cpu};
+}
+
+// Times one writer per iteration; the writer returns the file it wrote. bare: the bare write of
+// the same bytes is timed beside it (not where the file is no output of the writer's own).
+void measure(benchmark::State& state, const std::string& name, const std::function<std::string()>& write,
+             bool bare = true)
 {
     if (!gFigures.count(name))
         gOrder.push_back(name);
@@ -163,10 +195,19 @@ void measure(benchmark::State& state, const std::string& name, const std::functi
         resetPeak();
         const long before = statusKb("VmRSS");
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadCpuSeconds();
         f.file = write();
+        f.cpuSeconds.push_back(threadCpuSeconds() - c0);
         f.seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         f.peakKb = std::max(f.peakKb, statusKb("VmHWM") - before);
         f.processKb = std::max(f.processKb, statusKb("VmHWM"));
+        if (bare) {
+            state.PauseTiming();
+            const auto [seconds, cpu] = bareWrite(f.file);
+            f.bareSeconds.push_back(seconds);
+            f.bareCpuSeconds.push_back(cpu);
+            state.ResumeTiming();
+        }
     }
     state.counters["rows_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kRows), benchmark::Counter::kIsRate);
@@ -192,27 +233,27 @@ void BM_WriteHtmlList(benchmark::State& st) { runListWriter(st, "WriteHtmlList (
 void BM_PeriodSummary(benchmark::State& state)
 {
     ListSite& s = listSite();
-    measure(state, "WritePeriodSummary (_sum.txt)", [&] {
-        klv::Database db(s.site());
-        const auto entries = klv::lists::WritePeriodSummary(db, kList, s.shared(), klv::zoneSplit(s.shared()));
-        if (entries.empty())
-            state.SkipWithError("no summary line");
-        const std::string path = s.lst() + "lista_sum.txt";
-        if (!klv::writeFileAtomic(path, klv::lists::WriteSummaryText(entries, klv::lists::summaryWords(0), 27)))
-            state.SkipWithError("the summary was not written");
-        return path;
-    });
+    measure(
+        state, "WritePeriodSummary (_sum.txt)",
+        [&] {
+            klv::Database db(s.site());
+            const auto entries = klv::lists::WritePeriodSummary(db, kList, s.shared(), klv::zoneSplit(s.shared()));
+            if (entries.empty())
+                state.SkipWithError("no summary line");
+            const std::string path = s.lst() + "lista_sum.txt";
+            if (!klv::writeFileAtomic(path, klv::lists::WriteSummaryText(entries, klv::lists::summaryWords(0), 27)))
+                state.SkipWithError("the summary was not written");
+            return path;
+        },
+        false);
 }
 
-// The shown rows of the list as the viewer reads them for an export.
-klv::lists::ExportRows exportRows(klv::lists::ListRows& rows)
+// The shown rows of the list as the viewer exports them: every column, stored values.
+klv::lists::ExportRows exportRows()
 {
     klv::lists::ExportRows data;
     for (const char* f : klv::lists::kListColumns)
         data.fields.push_back(f);
-    data.count = rows.count();
-    data.value = [&rows](int64_t r, const std::string& field) { return rows.value(r, rows.fieldIndex(field)); };
-    data.text = [&rows](int64_t r, const std::string& field) { return rows.text(r, field); };
     return data;
 }
 
@@ -220,14 +261,17 @@ klv::lists::ExportRows exportRows(klv::lists::ListRows& rows)
 void BM_ExportTable(benchmark::State& state)
 {
     ListSite& s = listSite();
-    measure(state, "temporary table _ExpTmp.dbf only", [&] {
-        klv::lists::ListRows rows(s.site(), kList);
-        rows.select();
-        klv::Database site(s.site());
-        klv::lists::writeExportTable(site, exportRows(rows));
-        site.dropTable(klv::lists::kExportTable);
-        return s.site() + "kalvora.sqlite";
-    });
+    measure(
+        state, "temporary table _ExpTmp.dbf only",
+        [&] {
+            klv::lists::ListRows rows(s.site(), kList);
+            rows.select();
+            klv::Database site(s.site());
+            klv::lists::writeExportTable(site, rows, exportRows());
+            site.dropTable(klv::lists::kExportTable);
+            return s.site() + "kalvora.sqlite";
+        },
+        false);
 }
 
 // The desktop export as the list viewer runs it: the shown rows copied into the temporary table,
@@ -247,7 +291,7 @@ void runDesktopExport(benchmark::State& state, int filterIndex, const char* endi
         rows.select();
         klv::Database site(s.site());
         klv::lists::ExportCall call;
-        call.netTotal = klv::lists::writeExportTable(site, exportRows(rows));
+        call.netTotal = klv::lists::writeExportTable(site, rows, exportRows());
         call.filterIndex = filterIndex;
         call.siteFolder = s.site();
         call.fileName = s.lst() + "export" + ending;
@@ -267,17 +311,17 @@ void BM_ExportTXT(benchmark::State& st) { runDesktopExport(st, 3, ".txt"); }
 void BM_ExportHTM(benchmark::State& st) { runDesktopExport(st, 4, ".html"); }
 void BM_ExportXML(benchmark::State& st) { runDesktopExport(st, 5, ".xml"); }
 
-BENCHMARK(BM_WriteDbaseList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteTextList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteExcelList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteHtmlList)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeriodSummary)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportTable)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXLS)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportCSV)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportTXT)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportHTM)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportXML)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDbaseList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTextList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteExcelList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteHtmlList)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodSummary)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTable)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXLS)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportCSV)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportTXT)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportHTM)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXML)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -287,18 +331,28 @@ int main(int argc, char** argv)
     listSite();  // the list is made once, before any writer is timed
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d rows, all 17 columns\n", kRows);
+    std::printf("\n%d rows, all 17 columns; rows/s as median (best) of the runs, by the clock and by this thread's "
+                "processor time\n",
+                kRows);
+    const auto rate = [](const std::vector<double>& runs) {
+        char text[48];
+        if (runs.empty())
+            std::snprintf(text, sizeof text, "%19s", "-");
+        else
+            std::snprintf(text, sizeof text, "%8.0f (%8.0f)", kRows / medianOf(runs), kRows / minOf(runs));
+        return std::string(text);
+    };
+    std::printf("%-34s %-19s  %-19s  %-19s  %-19s  %s\n", "writer", "clock", "processor", "bare write, clock",
+                "bare, processor", "peak, file");
     for (const std::string& name : gOrder) {
         const Figures& f = gFigures[name];
         if (f.seconds.empty())
             continue;
         std::error_code ec;
         const auto size = std::filesystem::file_size(f.file, ec);
-        std::printf("%-34s min %7.3f s  median %7.3f s  rows/s %8.0f (median) %8.0f (best)  peak +%ld MB "
-                    "(process %ld MB)  file %.1f MB\n",
-                    name.c_str(), minOf(f.seconds), medianOf(f.seconds), kRows / medianOf(f.seconds),
-                    kRows / minOf(f.seconds), f.peakKb / 1024, f.processKb / 1024,
-                    ec ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
+        std::printf("%-34s %s  %s  %s  %s  +%ld MB (process %ld MB), %.1f MB\n", name.c_str(), rate(f.seconds).c_str(),
+                    rate(f.cpuSeconds).c_str(), rate(f.bareSeconds).c_str(), rate(f.bareCpuSeconds).c_str(),
+                    f.peakKb / 1024, f.processKb / 1024, ec ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0));
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // A year of calls (12 monthly tables of 100,000 calls of 1,000 extensions) collected into the
 // collected-period table, and every extension's list generated into a saved list, beside a bare
-// INSERT INTO ... SELECT of the same rows in the same run. Prints the times (min and median), the
-// ratios to the bare statement and the peak memory of each step.
+// INSERT INTO ... SELECT of the same rows in the same run. Prints the times (min and median of five
+// runs), the ratios to the bare statement and the peak memory of each step.
 //
 // The monthly tables hold their calls in time order, as the pricing files them; a second site
 // holds the same calls shuffled, to show the collection's cost when it has to sort.
@@ -254,10 +254,10 @@ void BM_Generation(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_BareInsertSelect)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Collection)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollectionShuffled)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Generation)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareInsertSelect)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Collection)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionShuffled)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generation)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -270,8 +270,10 @@ int main(int argc, char** argv)
     if (gBare.seconds.empty() || gCollect.seconds.empty() || gGenerate.seconds.empty())
         return 0;
     const auto line = [](const char* what, const Figures& f) {
-        std::printf("%-28s min %8.3f s  median %8.3f s  ratio to bare (min) %5.2f  peak +%ld MB\n", what,
-                    minOf(f.seconds), medianOf(f.seconds), minOf(f.seconds) / minOf(gBare.seconds), f.peakKb / 1024);
+        std::printf("%-28s min %8.3f s  median %8.3f s  ratio to bare: of the mins %5.2f, of the medians %5.2f  "
+                    "peak +%ld MB\n",
+                    what, minOf(f.seconds), medianOf(f.seconds), minOf(f.seconds) / minOf(gBare.seconds),
+                    medianOf(f.seconds) / medianOf(gBare.seconds), f.peakKb / 1024);
     };
     std::printf("\n%d calls, %d extensions\n", kMonths * kCallsPerMonth, kExtensions);
     line("bare INSERT INTO ... SELECT", gBare);

@@ -1,6 +1,6 @@
-// The batch-job editor: a new job's fields, saving open, closed or not at all, a closed job that
-// no longer changes, deleting only after a confirmation, the units and columns of a job, and days
-// a month lacks. scripts/screenshots.sh saves each page as a picture.
+// The batch-job editor: a new job's fields, saving open or closed, a closed job that no longer
+// changes, deleting only after a confirmation, the units and columns of a job, days a month lacks,
+// and the date, time and limit edits as a person types into them. scripts/screenshots.sh saves each page as a picture.
 #include "main/app/dbstrubinding.h"
 #include "main/core/jobs/batchjobstore.h"
 #include "main/core/settings/mainsettings.h"
@@ -8,9 +8,11 @@
 
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/gui/widgetinput.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -111,7 +114,7 @@ TEST_F(JobEditor, ANewJobListsThePreviousMonthForTheCurrentSite)
     EXPECT_EQ(w.StatusBar[0]->text(), "Munka: 2/2");
 }
 
-TEST_F(JobEditor, CancelSavesNothingNoSavesOpenYesSavesClosed)
+TEST_F(JobEditor, CancelSavesOpenOkSavesClosed)
 {
     TBatchDlg w(settings, checks);
     w.sbInsert->click();
@@ -122,17 +125,16 @@ TEST_F(JobEditor, CancelSavesNothingNoSavesOpenYesSavesClosed)
 
     notifier.queueButton(MsgButton::Cancel);
     w.sbPost->click();
-    EXPECT_EQ(one(R"(SELECT COALESCE(DESCRIPTION, '') || '|' || TIMETYPE FROM "BATMAIN.DB")"), "|0");
-
-    notifier.queueButton(MsgButton::No);
-    w.sbPost->click();
-    // The end keeps its seconds; a weekly job stores its weekday.
+    ASSERT_EQ(notifier.messages().size(), 1u);
+    EXPECT_EQ(notifier.messages()[0].text, "Lezárjam a munkát ?");
+    EXPECT_EQ(notifier.messages()[0].buttons, MsgButton::Ok | MsgButton::Cancel);
+    // Saved open; the end keeps its seconds; a weekly job stores its weekday.
     EXPECT_EQ(
         one(R"(SELECT DESCRIPTION || '|' || TIMETYPE || '|' || REGULAR || '|' || DTE || '|' || CLOSED FROM "BATMAIN.DB")"),
         "Heti lista|2|6|2024-02-29 12:59:59|0");
     EXPECT_TRUE(w.BatchNotebook->widget(0)->isEnabled());
 
-    notifier.queueButton(MsgButton::Yes);
+    notifier.queueButton(MsgButton::Ok);
     w.sbPost->click();
     EXPECT_EQ(one(R"(SELECT CLOSED FROM "BATMAIN.DB")"), "1");
     EXPECT_EQ(w.StatusBar[1]->text(), "Státusz: Uj (Lezárva)");
@@ -140,7 +142,7 @@ TEST_F(JobEditor, CancelSavesNothingNoSavesOpenYesSavesClosed)
 
     // A closed job no longer changes.
     w.ed_Description->setText("Más");
-    notifier.queueButton(MsgButton::No);
+    notifier.queueButton(MsgButton::Cancel);
     w.sbPost->click();
     EXPECT_EQ(one(R"(SELECT DESCRIPTION || '|' || CLOSED FROM "BATMAIN.DB")"), "Heti lista|1");
 }
@@ -154,7 +156,7 @@ TEST_F(JobEditor, AMonthlyJobStartsFromTheMomentOfSaving)
     EXPECT_FALSE(w.rgHonap->isHidden());
     EXPECT_TRUE(w.pnlStart->isHidden());
     choose(w.rgHonap, 4);
-    notifier.queueButton(MsgButton::No);
+    notifier.queueButton(MsgButton::Cancel);
     w.sbPost->click();
     EXPECT_EQ(one(R"(SELECT START || '|' || REGULAR FROM "BATMAIN.DB")"), "2024-03-20 09:00:00|4");
 }
@@ -221,7 +223,7 @@ TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
 
     w.cbV[6]->setChecked(false);
     w.tblSorrend->horizontalHeader()->moveSection(16, 0);
-    notifier.queueButton(MsgButton::No);
+    notifier.queueButton(MsgButton::Cancel);
     w.sbPost->click();
     EXPECT_EQ(one(R"(SELECT TYPE || '|' || EXPORT_TYPE || '|' || V6 || '|' || I16 || '|' || I0 FROM "BATMAIN.DB")"),
               "1|1|0|0|1");
@@ -231,6 +233,69 @@ TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
     EXPECT_TRUE(w.tblSorrend->isColumnHidden(6));
     EXPECT_EQ(w.tblSorrend->horizontalHeader()->visualIndex(16), 0);
     EXPECT_EQ(w.lbMail->count(), 1);
+}
+
+// A click anywhere into a date or time edit, as a person clicks, types from its first character.
+TEST_F(JobEditor, AClickIntoADateOrTimeEditTypesFromItsFirstCharacter)
+{
+    TBatchDlg w(settings, checks);
+    w.sbInsert->click();
+    input::showActive(w);
+    const struct {
+        QLineEdit* edit;
+        const char* keys;
+    } cases[] = {{w.edStartOra, "12"}, {w.edEndNap, "15"}, {w.edStartEv, "2023"}, {w.edNapiEPerc, "30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        QTest::mouseClick(c.edit, Qt::LeftButton, {}, QPoint(c.edit->width() - 3, c.edit->height() / 2));
+        ASSERT_TRUE(c.edit->hasFocus());
+        EXPECT_EQ(c.edit->selectionStart(), 0);
+        input::typeText(c.edit, c.keys);
+        EXPECT_EQ(c.edit->text().toStdString(), c.keys);
+    }
+}
+
+// A limit that is no number brings one error box and keeps the focus, however it is left: its
+// page comes forward again, and a list that the click opened closes.
+TEST_F(JobEditor, ALimitThatIsNoNumberKeepsTheFocus)
+{
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    TBatchDlg w(settings, checks);
+    w.setModal(false);  // the boxes are the modal windows the script answers
+    w.sbInsert->click();
+    input::showActive(w);
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Tab", [&] { QTest::keyClick(w.edMinLim, Qt::Key_Tab); }},
+        {"a click on a time edit", [&] { QTest::mouseClick(w.edStartOra, Qt::LeftButton); }},
+        {"a click on another page", [&] { input::clickTab(w.BatchNotebook->tabBar(), 1); }},
+        {"a click on a combo box", [&] { QTest::mouseClick(w.SystemCombo, Qt::LeftButton); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        notifier.clear();
+        input::ModalScript boxes;
+        // Answered with OK; the window system then gives the window its activation back.
+        boxes.then([&w](QDialog* box) {
+            box->accept();
+            w.activateWindow();
+        });
+        w.edMinLim->setFocus(Qt::MouseFocusReason);
+        input::retype(w.edMinLim, "1,2,3");
+        way.leave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.edMinLim->hasFocus(); }, 5000));
+        QApplication::processEvents();
+        EXPECT_TRUE(w.edMinLim->hasFocus());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(notifier.texts(), std::vector<std::string>{"Nem numerikus érték!!!"});
+    }
+    input::retype(w.edMinLim, "12,5");
+    QTest::keyClick(w.edMinLim, Qt::Key_Tab);
+    EXPECT_EQ(w.edMinLim->text(), "12.50");
 }
 
 // A picture of each page for a person to look at, not a test: scripts/screenshots.sh runs it.
@@ -247,6 +312,16 @@ TEST_F(JobEditor, DISABLED_Screenshot)
         w.BatchNotebook->setCurrentIndex(page);
         klv::testing::saveScreenshot(w, QStringLiteral("batchdlg-%1.png").arg(page));
     }
+
+    // The question of saving, with its two answers.
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    input::ModalScript boxes;
+    boxes.then([](QDialog* box) {
+        klv::testing::saveScreenshot(*box, "batchdlg-close.png");
+        box->reject();
+    });
+    w.sbPost->click();
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <sstream>
+
 namespace {
 
 using klv::Database;
@@ -62,9 +64,28 @@ TEST(GridPrint, LinesAndPages)
     EXPECT_GE(pages, 3);
     EXPECT_EQ(printtest::pdfPages(pdf), pages);
     const auto lines = printtest::pdfLines(pdf);
+    const auto words = [](const std::string& line) {
+        std::istringstream in(line);
+        std::string word, out;
+        while (in >> word)
+            out += (out.empty() ? "" : " ") + word;
+        return out;
+    };
     // Each page but the first starts with the header again.
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Sor PIN"), pages);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "row 1********"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return words(l) == "Sor PIN"; }),
+              pages);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return words(l) == "row 1 ********"; }),
+        1);
+    // The columns as wide as their longest cell: a long cell does not push the next column along.
+    const std::vector<printtest::PdfWord> placed = printtest::pdfWords(pdf);
+    const auto pin = std::find_if(placed.begin(), placed.end(), [](const auto& w) { return w.text == "PIN"; });
+    ASSERT_NE(pin, placed.end());
+    for (const printtest::PdfWord& w : placed) {
+        if (w.text == "********") {
+            EXPECT_NEAR(w.xMin, pin->xMin, 0.5);
+        }
+    }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "row 2"), 1);
     EXPECT_EQ(lines.back(), "row 200");
 }
@@ -194,7 +215,7 @@ TEST_F(DbEditorWindow, DeleteSelectedAndFind)
     EXPECT_EQ(stored(R"(SELECT group_concat("EXT") FROM "TO240300.dbf")"), "102");
 }
 
-TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
+TEST_F(DbEditorWindow, PrintMasksPinsAndContinuesColumnsOnTheNextPage)
 {
     mainForm->settings().PinMask = true;
     auto editor = open();
@@ -202,28 +223,38 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
     EXPECT_EQ(m->displayText(0, m->columnIndex("PIN")), "********");
     EXPECT_FALSE(m->flags(m->index(0, m->columnIndex("PIN"))) & Qt::ItemIsEditable);
 
+    // Landscape: every column but the last beside each other; the last continues on the next
+    // page behind the first.
     const std::string pdf = tmp.path() + "all.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), pdf);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto lines = printtest::pdfLines(pdf);
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "Napi adatbázis:" + dat + "TO240300.dbf");
     EXPECT_EQ(lines[1].rfind("Mellék       Dátum      Start Tartam   Hívott szám", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("Pinkód"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("********"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[2].find("4321"), std::string::npos);
     EXPECT_EQ(lines[3].find("********"), std::string::npos) << "an empty PIN stays empty: " << lines[3];
-    EXPECT_EQ(printtest::pdfPages(pdf), 1);
+    EXPECT_EQ(lines[5], lines[0]);
+    EXPECT_EQ(lines[6], "Mellék       Csengetés");
+    EXPECT_EQ(lines[7], "101");
+    EXPECT_EQ(printtest::pdfPages(pdf), 2);
 
-    // A portrait page is narrower than a row: the header is cut like the rows.
+    // Portrait: the same columns over more pages, none left out.
     const std::string narrow = tmp.path() + "narrow.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), narrow, false, QPageLayout::Portrait);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
-    const auto cut = printtest::pdfLines(narrow);
-    ASSERT_EQ(cut.size(), 5u);
-    EXPECT_NE(cut[1].find("Fővonal"), std::string::npos) << cut[1];
-    EXPECT_EQ(cut[1].find("Pinkód"), std::string::npos) << cut[1];
-    EXPECT_EQ(cut[2].find("********"), std::string::npos) << cut[2];
+    std::string headers;
+    int masked = 0;
+    for (const std::string& l : printtest::pdfLines(narrow)) {
+        if (l.rfind("Mellék", 0) == 0)
+            headers += l + " ";
+        masked += l.find("********") != std::string::npos ? 1 : 0;
+    }
+    for (const char* caption : {"Dátum", "Hívott szám", "Fővonal", "Pinkód", "Nettó érték", "Adat", "Csengetés"})
+        EXPECT_NE(headers.find(caption), std::string::npos) << caption << " in " << headers;
+    EXPECT_EQ(masked, 2);
 
     // The selection alone, in the order it was made.
     QTableView* grid = editor->DBGrid1;
@@ -234,10 +265,12 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndCutsLines)
     printtest::printToPdf(mainForm->tableTransfer(), selected, true);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto sel = printtest::pdfLines(selected);
-    ASSERT_EQ(sel.size(), 4u);
+    ASSERT_EQ(sel.size(), 8u);
     EXPECT_EQ(sel[2].rfind("103", 0), 0u) << sel[2];
     EXPECT_EQ(sel[3].rfind("101", 0), 0u) << sel[3];
     EXPECT_NE(sel[2].find("********"), std::string::npos);
+    EXPECT_EQ(sel[6], "103") << "the next page's rows in the same order";
+    EXPECT_EQ(sel[7], "101");
 }
 
 TEST_F(DbEditorWindow, FromTheMainMenu)

@@ -273,6 +273,18 @@ TEST_F(LayoutEditor, DISABLED_Screenshot)
     w->Memo1->horizontalScrollBar()->setValue(0);
     QApplication::processEvents();
     klv::testing::saveScreenshot(*w, "kpleiro.png");
+
+    // The collector's file taken over by the import: the monitor says so and names the file shown.
+    const std::string site = tmp.sub("site");
+    ASSERT_TRUE(klv::writeFileAtomic(site + "tele.bak",
+                                     "0101 12.03.24 08:15:02 00:02:31 0612345678        001 02\r\n"
+                                     "0102 12.03.24 08:17:40 00:00:12 0036301234567     002 02\r\n")
+                    .ok());
+    const klv::MonitorSample taken = klv::monitorSample(tmp.sub("collection"), site, " file megnyitási hiba !");
+    w->Memo1->setPlainText(QString::fromStdString(taken.text));
+    QApplication::processEvents();
+    w->Memo1->horizontalScrollBar()->setValue(0);
+    klv::testing::saveScreenshot(*w, "kpleiro-bak.png");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "main/ui/lists/listfileoutput.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/lists/printwindow.h"
 
 #include "platform/fs/filecontent.h"
@@ -37,6 +38,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -212,16 +214,94 @@ TEST_F(ListOutput, GraphicReportPrintsToPdfWithTotalsAndRows)
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
 }
 
+// Every column of a call list on portrait A4, as the settings start: each caption and each long
+// value whole, in a readable font, nothing printed over anything else. What does not fit beside
+// the rest continues on the following page, behind the first column again.
+TEST_F(ListOutput, EveryColumnOfACallListIsReadableOnPortraitA4)
+{
+    std::vector<Call> calls;
+    for (int i = 0; i < 70; ++i)
+        calls.push_back(Call("100", Date{2024, 3, 1 + i % 28}, liststest::hms(13, 33, i % 60))
+                            .withDur(3600 + i)
+                            .withCalled("0036301234567")
+                            .withCo("T01")
+                            .withValue(1234567.89)
+                            .withDk("M30")
+                            .withPin("123456")
+                            .withAcc("PROJEKT7")
+                            .withExtclass("K10")
+                            .withNod("12"));
+    // An extension list of many units: the units box beside the subscription block.
+    savedList("hosszu", calls, info("E", 1234567.89 * 70, 4500),
+              "[100] Őrző Anna\r\n[101] Béla\r\n[102] Cili\r\n[103] Dénes\r\n[104] Elek\r\n[105] Feri\r\n");
+    {
+        klv::Database db(lst);
+        db.exec("UPDATE \"hosszu.dbf\" SET AREA = 'Mobilhívás Magyarország', IMP = 123, TRF = '109', OUT = 'K'");
+    }
+    const std::string pdf = tmp.path() + "hosszu.pdf";
+    showPrint("hosszu", [&](TfrmPrintRep& w) {
+        EXPECT_EQ(w.shownFields().size(), 17u);
+        w.printDialog = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            p.setPageSize(QPageSize(QPageSize::A4));
+            return true;
+        };
+        w.action("btnPrint")->trigger();
+        EXPECT_EQ(w.printer().pageLayout().orientation(), QPageLayout::Portrait);
+    });
+    const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
+    std::string all;
+    for (const std::string& l : printtest::pdfLines(pdf))
+        all += l + "\n";
+    for (const char* whole : {"Mellék",
+                              "Dátum",
+                              "Időpont",
+                              "Tartam",
+                              "Hívott szám",
+                              "Fővonal",
+                              "Impulzus",
+                              "Átadás",
+                              "Pinkód",
+                              "Témakód",
+                              "Hívás körzet",
+                              "Típus",
+                              "Nettó érték",
+                              "Ktg.hely",
+                              "Irány",
+                              "Nod",
+                              "DK",
+                              "2024.03.05",
+                              "13:33:04",
+                              "1:00:04",
+                              "0036301234567",
+                              "Mobilhívás Magyarország",
+                              "1 234 567.89",
+                              "PROJEKT7",
+                              "123456",
+                              "M30"})
+        EXPECT_NE(all.find(whole), std::string::npos) << whole << "\n" << all;
+    // Every word at 7 points or more (a box of a 7-point font is about 8 points high).
+    double smallest = 1e9;
+    for (const printtest::PdfWord& w : words)
+        smallest = std::min(smallest, w.yMax - w.yMin);
+    EXPECT_GE(smallest, 7.0);
+    // 70 rows take two pages down; the columns beyond the first page's continue on the next.
+    EXPECT_EQ(printtest::pdfPages(pdf) % 2, 0) << printtest::pdfPages(pdf);
+}
+
 TEST_F(ListOutput, CharacterPrintGoesToTheFileDestinationAsTheGoldenPage)
 {
     const std::string prn = tmp.path() + "lpt1.prn";
     showPrint("anna", [&](TfrmPrintRep& w) {
         w.action("mnuCharPrint")->trigger();
         w.printDialog = [&](QPrinter& p) {
-            p.setOutputFileName(QString::fromStdString(prn));
             p.setPageOrientation(QPageLayout::Portrait);
             return true;
         };
+        w.rawJob = [&](const QPrinter&) { return klv::fileRawPrintJob(prn); };
         w.action("mnuPrint")->trigger();
         EXPECT_EQ(w.lineWidth(), 78);  // A4 portrait, 210 mm
     });
@@ -240,7 +320,7 @@ TEST_F(ListOutput, CharacterPreviewShowsTheLinesAndPrintsThemInOem)
     const std::string prn = tmp.path() + "preview.prn";
     showPrint("anna", [&](TfrmPrintRep& w) {
         w.setCharMode(true);
-        w.printer().setOutputFileName(QString::fromStdString(prn));
+        w.rawJob = [&](const QPrinter&) { return klv::fileRawPrintJob(prn); };
         bool shown = false;
         w.showCharPreview = [&](klv::TfrmCharPrev& preview) {
             shown = true;
@@ -256,25 +336,36 @@ TEST_F(ListOutput, CharacterPreviewShowsTheLinesAndPrintsThemInOem)
     EXPECT_NE(fileText(prn).find("  |Mell\x82k|"), std::string::npos) << "the preview prints in OEM 852";
 }
 
-TEST_F(ListOutput, PrinterWithoutRawPrintingIsNamed)
+// The print dialog's printing to a file writes PDF: character mode refuses it, by name, and
+// writes nothing, from the print command and from the preview alike.
+TEST_F(ListOutput, PrintingToAPdfFileIsRefusedInCharacterMode)
 {
-    class DocumentsOnly : public klv::RawPrintJob {
-    public:
-        std::string printerName() const override { return "Irodai lézer"; }
-        bool supportsRaw() const override { return false; }
-        bool begin(const std::string&) override { return false; }
-        bool write(std::string_view) override { return false; }
-        bool end() override { return false; }
-    };
+    const std::string pdf = tmp.path() + "karakteres.pdf";
+    const std::string refused = "Ez a nyomtató ("
+        + QCoreApplication::translate("QPrintDialog", "Print to File (PDF)").toStdString()
+        + ") nem támogatja a közvetlen karakteres nyomtatást.";
     showPrint("anna", [&](TfrmPrintRep& w) {
         w.setCharMode(true);
-        w.printDialog = [](QPrinter&) { return true; };
-        w.rawJob = [](const QPrinter&) { return std::make_unique<DocumentsOnly>(); };
+        w.printDialog = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
         w.action("mnuPrint")->trigger();
+        ASSERT_FALSE(notifier.messages().empty());
+        EXPECT_EQ(notifier.texts().back(), refused);
+        EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Error);
+
+        bool shown = false;
+        w.showCharPreview = [&](klv::TfrmCharPrev& preview) {
+            shown = true;
+            EXPECT_EQ(preview.text(), "") << "the preview opens empty";
+        };
+        w.action("mnuPrew")->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(notifier.messages().size(), 2u);
     });
-    ASSERT_FALSE(notifier.messages().empty());
-    EXPECT_EQ(notifier.texts().back(), "Ez a nyomtató (Irodai lézer) nem támogatja a közvetlen karakteres nyomtatást.");
-    EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Error);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST_F(ListOutput, ValueFilterMarginAndOrientationAreKept)
@@ -472,10 +563,15 @@ TEST_F(ListOutput, ChosenFontGoesToTheGridAndTheReport)
         w.action("mnuFont")->trigger();
         EXPECT_EQ(w.DBGrid1->font().family(), "DejaVu Serif") << "a cancelled dialog changes nothing";
 
-        w.showGraphicPreview = [&](QPrinter& p, const std::function<void(QPrinter&)>& paint) {
+        // Printed from the preview, into a PDF file.
+        w.printDialog = [&](QPrinter& p) {
             p.setOutputFormat(QPrinter::PdfFormat);
             p.setOutputFileName(QString::fromStdString(pdf));
-            paint(p);
+            return true;
+        };
+        w.showGraphicPreview = [&](klv::TPrevForm& preview) {
+            preview.show();
+            preview.PrintBtn->click();
         };
         w.action("btnPrew")->trigger();
     });
@@ -550,6 +646,22 @@ TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColum
                   QFontMetrics(w.DBGrid1->font()).horizontalAdvance("[100] Őrző Anna"))
             << "as wide as the longest name, wider than the width kept";
         expectCaptionsFit(w, {});
+    });
+}
+
+// An empty list shown in the print window keeps no widths: fitted to the captions alone, they would
+// cut the texts of the next list the viewer shows.
+TEST_F(ListOutput, AnEmptyListKeepsNoColumnWidthsForTheViewer)
+{
+    savedList("empty", {}, info("E", 0));
+    showPrint("empty", [](TfrmPrintRep& w) { EXPECT_EQ(w.DBGrid1->model()->rowCount(), 0); });
+    EXPECT_FALSE(std::filesystem::exists(site + "Repcolw.ini"));
+
+    showList("anna", [](TReporter2& v) {
+        const QString name = QString::fromUtf8("[100] Őrző Anna");
+        const int ext = v.model()->fieldColumn("EXT");
+        ASSERT_EQ(v.model()->index(0, ext).data().toString(), name);
+        EXPECT_GE(v.NVSGrid->columnWidth(ext), v.NVSGrid->fontMetrics().horizontalAdvance(name));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "main/ui/lists/reportwindow.h"
 
 #include "platform/ini/inifile.h"
+#include "testsupport/fixedclock.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -17,6 +18,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +71,36 @@ TEST_F(PeriodWindow, CollectsThePeriodAndCloses)
     EXPECT_EQ(one(site, "SELECT VI FROM \"gyujto.db\""), "2024-03-31 23:59:00");
     EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Idötartam kigyüjtés'");
     EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readString("LISTIME", "bOut"), "1");
+    EXPECT_TRUE(notifier.texts().empty()) << "a period with calls is collected without a word";
+}
+
+// A new installation's profile holds the empty period now to now: the window proposes the last
+// whole month, after a collection the collected period, and says when a period holds no calls.
+TEST_F(PeriodWindow, AnEmptyProfileGetsTheLastMonthOrTheCollectedPeriodProposed)
+{
+    klv::testing::FixedClock clock(klv::DateTime{{2024, 4, 10}, klv::Time::fromHms(9, 30, 0)});
+    const auto emptyPeriod = [&] {
+        klv::Database(shared).exec(
+            "UPDATE \"filter.db\" SET dtKezd = '2024-04-10 09:30:00', dtBef = '2024-04-10 09:30:00'");
+    };
+    const auto proposed = [](const klv::TKerdez& w) { return w.periodStart().toIso() + " - " + w.periodEnd().toIso(); };
+    emptyPeriod();
+    {
+        klv::TKerdez w(settings, session, checks);
+        w.show();
+        ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+        EXPECT_EQ(proposed(w), "2024-03-01 00:00:00 - 2024-03-31 23:59:00");
+        w.btnQuery->click();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(notifier.texts(), std::vector<std::string>{"A megadott időszakban nincs hívás."});
+    }
+    klv::Database(site).exec("UPDATE \"gyujto.db\" SET KI = '2024-02-01 00:00:00', VI = '2024-02-29 23:59:00'");
+    emptyPeriod();
+    klv::TKerdez w(settings, session, checks);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+    EXPECT_EQ(proposed(w), "2024-02-01 00:00:00 - 2024-02-29 23:59:00");
+    w.reject();
 }
 
 TEST_F(PeriodWindow, AnEndBeforeTheStartCannotBeCollected)
@@ -87,6 +122,8 @@ TEST_F(PeriodWindow, ClosingDuringACollectionCancelsItFirst)
 {
     for (int m = 1; m <= 6; ++m)
         addCall(Call("100", {2024, m, 5}, hms(9, 0)));
+    klv::Database(site).exec("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START) VALUES ('900', '2023-12-01', 0)");
+    const std::string before = one(site, "SELECT KI || ' ' || VI FROM \"gyujto.db\"");
     klv::TKerdez w(settings, session, checks);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
@@ -102,7 +139,9 @@ TEST_F(PeriodWindow, ClosingDuringACollectionCancelsItFirst)
     EXPECT_EQ(notifier.messages().back().text, "Valóban megszakítja a kigyűjtést ?'");
     EXPECT_FALSE(w.busy());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_LT(std::stoi(one(site, "SELECT COUNT(*) FROM \"gyujto.dbf\"")), 6) << "the copy stopped early";
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(one(site, "SELECT group_concat(EXT) FROM \"gyujto.dbf\""), "900") << "the previous collection stays";
+    EXPECT_EQ(one(site, "SELECT KI || ' ' || VI FROM \"gyujto.db\""), before);
 }
 
 class ReportWindow : public liststest::ListWindowTest {
@@ -165,6 +204,131 @@ TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
     EXPECT_EQ(p->id, 1);
     EXPECT_TRUE(klv::lists::readColumnView(sh, 1));
     EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Mellék listázás");
+    w.reject();
+}
+
+TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.AddUnitNod("100", "Name 100", -1);  // a code the pool holds twice is offered once
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    w.cbProfil->setEditText("Mine");
+    w.chkAutoSave->click();
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    std::vector<std::string> listed;
+    w.onViewerShown = [&](klv::TReporter2& viewer) {
+        listed.clear();
+        for (int r = 0; r < viewer.model()->rowCount(); ++r)
+            listed.push_back(viewer.model()->rows()->text(r, "EXT") + "|"
+                             + viewer.model()->displayText(r, viewer.model()->fieldColumn("N_VAL")));
+        viewer.close();
+    };
+    const auto codes = [](const std::vector<klv::lists::ReportUnit>& units) {
+        std::vector<std::string> out;
+        for (const auto& u : units)
+            out.push_back(u.code);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> all{"100", "200", "300"};
+
+    QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_EQ(listed.size(), 5u);
+    // Back from the list the offer is filled again, but without the units chosen.
+    EXPECT_EQ(codes(w.chosenUnits()), all);
+    EXPECT_TRUE(w.sourceUnits().empty());
+    EXPECT_FALSE(w.IncAllBtn->isEnabled());
+
+    // One unit given back and every unit taken again: each is chosen once.
+    w.DstList->clearSelection();
+    w.DstList->item(1)->setSelected(true);
+    QTest::mouseClick(w.ExcludeBtn, Qt::LeftButton);
+    EXPECT_EQ(w.sourceUnits().size(), 1u);
+    QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
+    EXPECT_EQ(codes(w.chosenUnits()), all);
+    // A site chosen in the filter offers only what is not chosen.
+    w.cbSystem->setCurrentIndex(0);
+    w.cbSystemChange();
+    EXPECT_TRUE(w.sourceUnits().empty());
+
+    w.cbProfil->setCurrentIndex(w.cbProfil->findText("Mine"));
+    w.cbProfilChange();
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    // Each call once: 9 + 3.5 + 2.5 = 15.
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"100|9.00", "200|2.50", "300|3.50", "|0.00", "|15.00"}));
+    w.reject();
+}
+
+// A double click moves a unit across, OK without a chosen unit says so, and OK that saves the
+// lists says where they went.
+TEST_F(ReportWindow, DoubleClicksChooseAndOkSaysWhatItDid)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    ASSERT_TRUE(w.chkAutoSave->isChecked()) << "the installation's profile saves its lists";
+
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_FALSE(notifier.texts().empty());
+    EXPECT_EQ(notifier.texts().back(), "Nincs kiválasztott egység. Válassza ki a listázandó egységeket!");
+    EXPECT_EQ(w.focusWidget(), w.SrcList);
+
+    const auto rowOf = [](QListWidget* list, const char* code) {
+        const QList<QListWidgetItem*> found = list->findItems(code, Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : list->model()->index(list->row(found[0]), 0);
+    };
+    input::doubleClickCell(w.SrcList, rowOf(w.SrcList, "200"));
+    ASSERT_EQ(w.chosenUnits().size(), 1u);
+    EXPECT_EQ(w.chosenUnits()[0].code, "200");
+    EXPECT_EQ(w.sourceUnits().size(), 2u);
+    input::doubleClickCell(w.DstList, w.DstList->model()->index(0, 0));
+    EXPECT_TRUE(w.chosenUnits().empty());
+    input::doubleClickCell(w.SrcList, rowOf(w.SrcList, "200"));
+    ASSERT_EQ(w.chosenUnits().size(), 1u);
+
+    notifier.clear();
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    const std::string said = notifier.texts()[0];
+    EXPECT_EQ(said.rfind("A listák ebbe a mappába kerültek:\n" + lst + "\n\n", 0), 0u) << said;
+    const std::string name = said.substr(said.rfind('\n') + 1);
+    EXPECT_TRUE(klv::Database(lst).tableExists(name + ".dbf")) << said;
+    w.reject();
+}
+
+TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
+{
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"pinkod.dbf\" (Kod, Nev, Valid) VALUES ('1234', 'Kiss Pál', '3000-01-01')");
+        db.execute("UPDATE \"gyujto.dbf\" SET PIN = '1234' WHERE EXT = '200'");
+    }
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    const auto* grid = qobject_cast<const klv::ListTableModel*>(w.DBGrid1->model());
+    ASSERT_NE(grid, nullptr);
+    int row = 0;
+    while (row < grid->rowCount() && grid->rows()->text(row, "EXT") != "200")
+        ++row;
+    ASSERT_LT(row, grid->rowCount());
+    const auto shown = [&](const char* field) { return grid->displayText(row, grid->fieldColumn(field)); };
+
+    ASSERT_TRUE(w.chkExtn->isChecked() && w.chkPinn->isChecked() && w.chkPins->isChecked());
+    EXPECT_EQ(shown("EXT"), "[200] Name 200");
+    EXPECT_EQ(shown("PIN"), "[1234] Kiss Pál");
+    w.PageControl1->setCurrentIndex(3);
+    for (QCheckBox* box : {w.chkExtn, w.chkPins})
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(shown("EXT"), "200");
+    EXPECT_EQ(shown("PIN"), " Kiss Pál");
     w.reject();
 }
 

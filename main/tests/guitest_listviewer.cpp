@@ -11,6 +11,9 @@
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/profilemanager.h"
+#include "main/ui/lists/viewercommands.h"
+#include "main/ui/masterdata/customerregisterwindow.h"
+#include "main/ui/tables/tabletransfer.h"
 
 #include "platform/fs/paths.h"
 
@@ -113,12 +116,55 @@ TEST_F(Viewer, MarksAndTheRegister)
     EXPECT_EQ(reporterCount, 0);
 }
 
+TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
+{
+    CHKDB_TELSZCSOP(site.c_str());  // the register's categories
+    addCustomer("0600", true);
+    savedList("named",
+              {Call("100", day, 1).withCalled("0611").withOfficial("H"),
+               Call("100", day, 2).withCalled("0622").withOfficial("M")},
+              info("E", 0, 2));
+    klv::Database(lst).exec("UPDATE \"named.dbf\" SET OO = 'I'");
+    klv::TableTransfer transfer(settings, nullptr);
+    TReporter2 viewer(settings, session, nullptr, reporterCount, true);
+    offerListCommands(viewer, settings, nullptr, true, &transfer);
+    viewer.ListPath = lst + "named.dbf";
+    std::string shownNumber;
+    QTimer::singleShot(0, &viewer, [&] {
+        viewer.NVSGrid->selectAll();
+        liststest::whenModal("UgyfelParamSet", [&](QWidget* w) {
+            auto* reg = static_cast<klv::TUgyfelParamSet*>(w);
+            shownNumber = reg->ed_szam->text().toStdString();
+            // The person names the number and closes the register.
+            QTest::keyClicks(reg->ed_nev, "Nagy Bela");
+            QTest::mouseClick(reg->btnOk, Qt::LeftButton);
+            QTest::mouseClick(reg->btnClose, Qt::LeftButton);
+        });
+        QTest::keyClick(viewer.NVSGrid, Qt::Key_F9);
+        EXPECT_EQ(shownNumber, "0622") << "the register stands on the last number written";
+        EXPECT_EQ(one(site,
+                      "SELECT group_concat(TELSZAM || ':' || TIP || ':' || IFNULL(NEV, ''), ',') FROM "
+                      "(SELECT * FROM \"UGYFEL.DBF\" ORDER BY TELSZAM)"),
+                  "0600:1:,0611:1:,0622:0:Nagy Bela");
+        // The viewer's look-up follows the register: the called party by its new name.
+        viewer.action("mnuInfo")->setChecked(true);
+        klv::ListTableModel& m = *viewer.model();
+        EXPECT_EQ(m.displayText(1, m.fieldColumn("AREA")), "Nagy Bela; ");
+        viewer.close();
+    });
+    ASSERT_TRUE(viewer.hotelshow());
+    EXPECT_EQ(one(lst, "SELECT group_concat(OO, ',') FROM \"named.dbf\""), "H,M");
+}
+
 TEST_F(Viewer, FilterAndMostExpensiveCalls)
 {
     std::vector<Call> calls;
     for (int p = 1; p <= 100; ++p)
         calls.push_back(Call("100", day, p).withValue(p).withDur(p).withCalled(p == 7 ? "O'Brien" : "1"));
-    savedList("prices", calls, info("E", 5050, 100));
+    // The summary rows: their totals are no calls' prices.
+    calls.push_back(Call("", Date{}, -1).withValue(0.5));
+    calls.push_back(Call("", Date{}, -2).withValue(5050.5));
+    savedList("prices", calls, info("E", 5050.5, 100));
     showList("prices", [&](TReporter2& v) {
         reporterCount = 1;  // the only viewer
         v.action("mnuTop")->trigger();
@@ -127,7 +173,7 @@ TEST_F(Viewer, FilterAndMostExpensiveCalls)
         EXPECT_EQ(v.model()->rows()->text(58, "N_VAL"), "42");
         EXPECT_TRUE(v.action("mnuList")->isEnabled());
         v.action("mnuList")->trigger();
-        EXPECT_EQ(v.model()->rowCount(), 100);
+        EXPECT_EQ(v.model()->rowCount(), 102);
 
         // The dialog's conditions: a quote stays one value, seconds as numbers.
         klv::TSetRepFilt& f = *v.filterDialog();
@@ -148,7 +194,7 @@ TEST_F(Viewer, FilterAndMostExpensiveCalls)
         f.buildFilter();
         EXPECT_EQ(f.FilterText(), "") << "with no value entered every row shows";
         v.applyFilter(f);
-        EXPECT_EQ(v.model()->rowCount(), 100);
+        EXPECT_EQ(v.model()->rowCount(), 102);
         EXPECT_TRUE(v.statusPanel(2)->text().isEmpty());
     });
 }

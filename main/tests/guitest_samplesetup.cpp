@@ -2,6 +2,7 @@
 // offscreen platform: "klvmain --install-sample" lays the sample into an empty data folder,
 // "klvbatch /closeafter" imports and prices its calls into the site's monthly tables; a second
 // set-up leaves the installed folder exactly as it was, and a failed one leaves nothing behind.
+#include "main/core/sample/samplecalendar.h"
 #include "main/core/sample/sampleinstallation.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
@@ -112,29 +113,33 @@ TEST_F(SampleSetup, AFailedSetUpLeavesNoTablesBehindSoThatTheNextOneCanRun)
 {
     const std::string broken = temp.sub("broken");
     fs::copy(kSample, broken, fs::copy_options::recursive);
-    fs::remove(broken + klv::kSampleRawFile);
+    // The last file the set-up reads: every table is laid down by then.
+    fs::remove(broken + klv::kSampleSecondBill);
 
     EXPECT_EQ(installSample(broken), 1);
-    EXPECT_NE(output.find(klv::kSampleRawFile), std::string::npos) << output;
+    EXPECT_NE(output.find(klv::kSampleSecondBill), std::string::npos) << output;
     EXPECT_FALSE(klv::holdsTables(data));
+    EXPECT_FALSE(fs::exists(data + "minta"));
     EXPECT_FALSE(fs::exists(data + "collection"));
 
     EXPECT_EQ(installSample(), 0) << output;
 }
 
-TEST(SampleCalls, MoveByWholeDaysSoThatTheLastCallFallsOnTheGivenDay)
+TEST(SampleCalls, MoveByWholeMonthsIntoTheMonthBeforeTheSetUp)
 {
-    // Across a month and a year end; lines that are no call record stay as they are.
+    // A set-up on 2 March 2027 moves November's calls into February; lines that are no call
+    // record stay as they are.
     const std::string raw = "C100  261130 081734 000022 0696430033       1  \r\n"
                             "header 261231\r\n"
-                            "C101  261201 090000 000100 2123456          2  \r\n";
+                            "C101  261101 090000 000100 2123456          2  \r\n";
+    EXPECT_EQ(klv::latestCallDate(raw), (klv::Date{2026, 11, 30}));
     int calls = 0;
-    const std::string moved = klv::redatedCalls(raw, klv::Date{2027, 1, 1}, &calls);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(moved,
-              "C100  261231 081734 000022 0696430033       1  \r\n"
+    const klv::SampleCalendar calendar(klv::latestCallDate(raw), klv::Date{2027, 3, 2});
+    EXPECT_EQ(klv::redatedCalls(raw, calendar, &calls),
+              "C100  270228 081734 000022 0696430033       1  \r\n"
               "header 261231\r\n"
-              "C101  270101 090000 000100 2123456          2  \r\n");
+              "C101  270201 090000 000100 2123456          2  \r\n");
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// One running copy: a second start of the program ends at once, silently, while the first runs.
+// One running copy per installation: a second start of the program ends at once, silently, while
+// the first runs; the program of another installation beside it starts as usual.
 #include "main/core/settings/version.h"
 
 #include "platform/app/singleinstance.h"
@@ -20,14 +21,17 @@ namespace fs = std::filesystem;
 class SingleInstanceTest : public ::testing::Test {
 protected:
     klv::testing::TempFolder tmp;
-    std::string bin = tmp.sub("bin");
+    // Two installations side by side, each with its program folder (its Kalvora.ini and data
+    // folder stay in the test's folder).
+    std::string bin = tmp.sub("one/bin");
+    std::string otherBin = tmp.sub("two/bin");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
     SingleInstanceTest()
     {
-        // A program folder of its own (its Kalvora.ini and data folder stay in the test's
-        // folder) and a temporary folder of its own for the lock and the local server.
         fs::copy_file(KLV_BIN_DIR "/klvmain", bin + "klvmain");
+        fs::copy_file(KLV_BIN_DIR "/klvmain", otherBin + "klvmain");
+        // A temporary folder of its own for the locks and the local servers.
         env.insert("TMPDIR", QString::fromStdString(tmp.sub("tmp")));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(tmp.sub("config")));
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -39,28 +43,38 @@ protected:
 
     ~SingleInstanceTest() override { qunsetenv("TMPDIR"); }
 
-    void start(QProcess& p)
+    void start(QProcess& p, const std::string& folder)
     {
         p.setProcessEnvironment(env);
-        p.setProgram(QString::fromStdString(bin + "klvmain"));
+        p.setProgram(QString::fromStdString(folder + "klvmain"));
         p.start();
         ASSERT_TRUE(p.waitForStarted(30000)) << "klvmain did not start within 30 s";
+    }
+
+    static QString lockOf(const std::string& folder)
+    {
+        return klv::SingleInstance(QString::fromLatin1(klv::kAppTitle), QString::fromStdString(folder)).lockFilePath();
+    }
+
+    // The copy holds its lock from its first moment (it then waits for the first site's name,
+    // which nobody gives here).
+    static void waitForLock(QProcess& p, const std::string& folder)
+    {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QFile::exists(lockOf(folder)) || p.state() != QProcess::Running; }, 30000))
+            << "the copy in " << folder << " neither took its lock nor ended within 30 s";
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
     }
 };
 
 TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
 {
     QProcess first;
-    start(first);
-    const QString lock = klv::SingleInstance(QString::fromLatin1(klv::kAppTitle)).lockFilePath();
-    // The first copy holds the lock from its first moment (it then waits for the first site's
-    // name, which nobody gives here).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock) || first.state() != QProcess::Running; }, 30000))
-        << "the first copy neither took the lock nor ended within 30 s";
-    ASSERT_EQ(first.state(), QProcess::Running);
+    start(first, bin);
+    waitForLock(first, bin);
 
     QProcess second;
-    start(second);
+    start(second, bin);
     ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -69,8 +83,8 @@ TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
     EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // In this process too, no second copy while the first runs.
-    klv::SingleInstance here(QString::fromLatin1(klv::kAppTitle));
+    // In this process too, no second copy of that installation while the first runs.
+    klv::SingleInstance here(QString::fromLatin1(klv::kAppTitle), QString::fromStdString(bin));
     EXPECT_FALSE(here.acquire());
 
     // A copy that died leaves its lock behind; the next start takes it over.
@@ -78,9 +92,34 @@ TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
     EXPECT_TRUE(here.acquire());
     QProcess third;
-    start(third);
+    start(third, bin);
     ASSERT_TRUE(third.waitForFinished(60000)) << "the third copy did not end within a minute";
     EXPECT_EQ(third.exitCode(), 0) << "this process holds it now";
+}
+
+TEST_F(SingleInstanceTest, AnotherInstallationsCopyRunsBesideIt)
+{
+    QProcess first;
+    start(first, bin);
+    waitForLock(first, bin);
+
+    QProcess beside;
+    start(beside, otherBin);
+    waitForLock(beside, otherBin);
+    EXPECT_NE(lockOf(bin), lockOf(otherBin));
+    // Still running after the time a second copy takes to end.
+    EXPECT_FALSE(beside.waitForFinished(3000)) << beside.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The same folder reached through a link is the same installation.
+    const std::string link = tmp.path() + "link";
+    fs::create_directory_symlink(bin, link);
+    EXPECT_EQ(lockOf(link + "/"), lockOf(bin));
+
+    for (QProcess* p : {&first, &beside}) {
+        p->kill();
+        EXPECT_TRUE(p->waitForFinished(30000)) << "a killed copy did not end within 30 s";
+    }
 }
 
 }  // namespace

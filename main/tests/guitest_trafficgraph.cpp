@@ -89,11 +89,15 @@ TEST_F(Graph, DrawnFromTheMonthlyTables)
     EXPECT_EQ(main.Image1->pixmap().cacheKey(), key);
     main.spDays->setValue(45);
 
-    // The left end is today; one day's width to the right the day before.
+    // The left end is today; a pixel past today's point is already the day before, and a pixel
+    // past one day's width two days before.
+    const int todayPoint = static_cast<int>(main.PixelsPerDay) / 2 + 8;
     main.Image1MouseMove(2);
     EXPECT_EQ(main.statusPanel(0)->text(), "2024.04.20");
-    main.Image1MouseMove(static_cast<int>(main.PixelsPerDay) / 2 + 8 + static_cast<int>(main.PixelsPerDay) + 1);
+    main.Image1MouseMove(todayPoint + 1);
     EXPECT_EQ(main.statusPanel(0)->text(), "2024.04.19");
+    main.Image1MouseMove(todayPoint + static_cast<int>(main.PixelsPerDay) + 1);
+    EXPECT_EQ(main.statusPanel(0)->text(), "2024.04.18");
 
     // Redrawn by the timer: the countdown runs out at the second tick after a resize.
     main.pnlimg2Resize();

@@ -11,6 +11,7 @@
 #include "main/ui/lists/periodwindow.h"
 #include "main/ui/lists/printwindow.h"
 #include "main/ui/lists/reportwindow.h"
+#include "main/ui/tables/tabletransfer.h"
 
 #include "main/core/lists/reportunits.h"
 #include "platform/ini/inifile.h"
@@ -63,6 +64,9 @@ class ListShots : public liststest::ListWindowTest {
 protected:
     ListShots()
     {
+        CHKDB_TELSZCSOP(site.c_str());  // the register's categories, for F9's window
+        addCustomer("0612345678", true);
+        addCustomer("0630555666", false);
         addTrunk("T01", 1, "1", 1, 0, "4561100");
         addTrunk("T02", 2, "", 1, 0, "4561200");
         klv::Database db(site);
@@ -70,6 +74,8 @@ protected:
         for (int i = 0; i < 6; ++i)
             db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid, Nod) VALUES (:m, :n, '3000-01-01', -1)",
                        {{"m", std::to_string(201 + i)}, {"n", names[i]}});
+        db.execute("INSERT INTO \"pinkod.dbf\" (Kod, Nev, Valid, Nod) VALUES ('4711', 'Fekete Zsolt', "
+                   "'3000-01-01', -1), ('0815', 'Molnár Rita', '3000-01-01', -1)");
         std::mt19937 rng(11);
         const char* dks[] = {"H1", "B2", "M30", "N1"};
         const char* marks[] = {"I", "H", "M"};
@@ -86,7 +92,10 @@ protected:
                         .withCo(rng() % 2 ? "T01" : "T02")
                         .withDk(dks[dk])
                         .withValue((dk + 1) * dur / 60.0 * 12.5)
-                        .withOfficial(marks[rng() % 3]));
+                        .withOfficial(marks[rng() % 3])
+                        .withPin(n % 5 == 0       ? "4711"
+                                     : n % 7 == 0 ? "0815"
+                                                  : ""));
         }
     }
 };
@@ -131,9 +140,16 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
     w.PageControl1->setCurrentIndex(1);
     shoot(w, "report-filters.png");
     w.PageControl1->setCurrentIndex(3);
+    // The PIN column, with the names the switches ask for.
+    w.columnBoxes[8]->setChecked(true);
+    w.CheckBoxClick();
+    const int pinColumn = static_cast<klv::ListTableModel*>(w.DBGrid1->model())->fieldColumn("PIN");
+    w.DBGrid1->horizontalHeader()->moveSection(w.DBGrid1->horizontalHeader()->visualIndex(pinColumn), 1);
     shoot(w, "report-format.png");
     w.PageControl1->setCurrentIndex(0);
     bool shown = false;
+    klv::TableTransfer transfer(settings, nullptr);
+    w.setTableTransfer(&transfer);
     w.onViewerShown = [&](klv::TReporter2& viewer) {
         if (shown) {
             viewer.close();
@@ -147,6 +163,15 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
         viewer.filterDialog()->show();
         shoot(*viewer.filterDialog(), "viewer-filter.png");
         viewer.filterDialog()->hide();
+        // A changed mark written by F9, which opens the register on the number for its name.
+        viewer.NVSGrid->selectRow(0);
+        viewer.action(viewer.model()->rows()->text(0, "OFFICIAL") == "H" ? "mnuMag" : "mnuHiv")->trigger();
+        liststest::whenModal("UgyfelParamSet", [](QWidget* reg) {
+            reg->resize(900, 560);
+            shoot(*reg, "viewer-f9-register.png");
+            reg->close();
+        });
+        QTest::keyClick(viewer.NVSGrid, Qt::Key_F9);
         shown = true;
         viewer.close();
     };
@@ -168,6 +193,23 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
     browser.sbProp->click();
     shoot(browser, "browser.png");
     browser.reject();
+
+    // A filtered list whose condition is one long line, its PIN codes masked: the panel wraps it.
+    savedList("Szurt_pinkodok", {Call("201", Date{2024, 3, 4}, hms(9, 0)).withValue(12.5).withPin("4711")},
+              liststest::marchListInfo("F", "----", 12.5, 1),
+              "(PIN='****' OR PIN='****') AND (((DDATE='2024.03.01' AND START>=0) OR DDATE>'2024.03.01') AND "
+              "((DDATE='2024.03.31' AND START<=86340) OR DDATE<'2024.03.31')) AND (DUR>=0 AND DUR<=363599) AND "
+              "(N_VAL>=0 AND N_VAL<=99999999)");
+    klv::TfrmBrowser filtered(site, 0, session, true);
+    filtered.resize(900, 400);
+    filtered.show();
+    filtered.cbFilter->setCurrentIndex(6);
+    filtered.fillList(6);
+    ASSERT_TRUE(liststest::waitFor([&] { return filtered.lvLists->topLevelItemCount() > 0; }));
+    filtered.lvLists->setCurrentItem(filtered.lvLists->topLevelItem(0));
+    filtered.sbProp->click();
+    shoot(filtered, "browser-filtered.png");
+    filtered.reject();
 
     // The same lists in the print window, with three more: large and small icons, and the
     // details by total.

@@ -8,7 +8,10 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,15 @@ inline void printToPdf(klv::TableTransfer& transfer, const std::string& pdf, boo
     };
 }
 
+// The letters a font's ligatures stand for ("ﬁ", "ﬂ"), as a reader takes them.
+inline void undoLigatures(std::string& text)
+{
+    for (const auto& [ligature, letters] :
+         std::vector<std::pair<std::string, std::string>>{{"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"}})
+        for (size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
+            text.replace(at, ligature.size(), letters);
+}
+
 // The lines of a PDF's text, laid out as printed.
 inline std::vector<std::string> pdfLines(const std::string& pdf)
 {
@@ -38,6 +50,7 @@ inline std::vector<std::string> pdfLines(const std::string& pdf)
     char buf[4096];
     while (pipe && fgets(buf, sizeof buf, pipe.get()))
         text += buf;
+    undoLigatures(text);
     std::vector<std::string> lines;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -73,6 +86,74 @@ inline std::vector<std::string> pdfFonts(const std::string& pdf)
             fonts.push_back(name);
     }
     return fonts;
+}
+
+// A word of a PDF as pdftotext places it, in points from the page's top left corner.
+struct PdfWord {
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::string text;
+};
+
+inline std::vector<PdfWord> pdfWords(const std::string& pdf)
+{
+    const std::string command = "pdftotext -bbox -enc UTF-8 '" + pdf + "' - 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string html;
+    char buf[4096];
+    while (pipe && fgets(buf, sizeof buf, pipe.get()))
+        html += buf;
+    undoLigatures(html);
+    std::vector<PdfWord> words;
+    int page = 0;
+    const auto number = [](const std::string& tag, const char* name) {
+        const size_t at = tag.find(std::string(name) + "=\"");
+        return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + std::strlen(name) + 2);
+    };
+    for (size_t pos = 0; pos < html.size();) {
+        const size_t pageAt = html.find("<page ", pos);
+        const size_t wordAt = html.find("<word ", pos);
+        if (wordAt == std::string::npos)
+            break;
+        if (pageAt != std::string::npos && pageAt < wordAt) {
+            ++page;
+            pos = pageAt + 6;
+            continue;
+        }
+        const size_t close = html.find('>', wordAt);
+        const size_t end = html.find("</word>", close);
+        const std::string tag = html.substr(wordAt, close - wordAt);
+        PdfWord w{page,
+                  number(tag, "xMin"),
+                  number(tag, "yMin"),
+                  number(tag, "xMax"),
+                  number(tag, "yMax"),
+                  html.substr(close + 1, end - close - 1)};
+        for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
+                 {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}})
+            for (size_t at = w.text.find(entity); at != std::string::npos; at = w.text.find(entity, at))
+                w.text.replace(at, entity.size(), c);
+        words.push_back(std::move(w));
+        pos = end + 7;
+    }
+    return words;
+}
+
+// Pairs of words printed over each other (on one page, their boxes crossing by more than a
+// hair), as "first | second" texts.
+inline std::vector<std::string> overlappingWords(const std::vector<PdfWord>& words)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const PdfWord& a = words[i];
+            const PdfWord& b = words[j];
+            const double dx = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+            const double dy = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+            if (a.page == b.page && dx > 0.2 && dy > 0.2)
+                out.push_back(a.text + " | " + b.text);
+        }
+    return out;
 }
 
 // Pages of a PDF as pdfinfo counts them.

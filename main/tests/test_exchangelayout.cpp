@@ -130,11 +130,13 @@ TEST(RecordMonitor, SampleOfTheRawFile)
     EXPECT_FALSE(missing.error.empty());
     EXPECT_NE(missing.text.find("\n" + tmp.path() + "tele.dat file megnyitási hiba !"), std::string::npos);
 
-    // Taken over by the import: the site's last imported file shows.
+    // Taken over by the import: the missing file is said, and the site's last imported file shows
+    // under its own name.
     ASSERT_TRUE(klv::writeFileAtomic(site + "tele.bak", "0103 Imported\r\n").ok());
-    const klv::MonitorSample imported = klv::monitorSample(tmp.path(), site, "");
-    EXPECT_TRUE(imported.error.empty()) << imported.error;
-    EXPECT_EQ(imported.text.substr(klv::monitorRulers().size()), "0103 Imported\n");
+    const klv::MonitorSample imported = klv::monitorSample(tmp.path(), site, " file megnyitási hiba !");
+    EXPECT_FALSE(imported.error.empty());
+    EXPECT_EQ(imported.text.substr(klv::monitorRulers().size()),
+              "\n" + tmp.path() + "tele.dat file megnyitási hiba !\n" + site + "tele.bak:\n0103 Imported\n");
 
     std::string raw = klv::encodeWindows1250("0101 Kovács  \r\n0102 Tóth\r\n");
     raw += std::string(3000, 'x');

@@ -16,27 +16,6 @@ namespace {
 using klv::Value;
 using klv::lists::ExportRows;
 
-struct Row {
-    std::map<std::string, Value> values;
-};
-
-ExportRows rowsOf(const std::vector<Row>& rows, std::vector<std::string> fields)
-{
-    ExportRows r;
-    r.fields = std::move(fields);
-    r.count = static_cast<int64_t>(rows.size());
-    r.value = [rows](int64_t i, const std::string& f) {
-        const auto& v = rows.at(static_cast<size_t>(i)).values;
-        const auto it = v.find(f);
-        return it == v.end() ? Value() : it->second;
-    };
-    r.text = [](int64_t i, const std::string& f) {
-        return f == "PIN" ? (i == 0 ? std::string("Őrző Űrs") : std::string("********"))
-                          : std::string("Kovács Ödön; Győr");
-    };
-    return r;
-}
-
 std::string dump(klv::Database& db, const std::string& sql)
 {
     klv::Statement q = db.prepare(sql);
@@ -49,17 +28,33 @@ std::string dump(klv::Database& db, const std::string& sql)
     return out;
 }
 
-const std::vector<Row> kRows = {
-    {{{"EXT", "201"},
-      {"DDATE", klv::Date{2024, 3, 5}},
-      {"START", 36000},
-      {"PIN", "1234"},
-      {"AREA", "Győr"},
-      {"N_VAL", 1234.5}}},
-    {{{"EXT", "202"}, {"DDATE", klv::Date{2024, 3, 6}}, {"START", 3600}, {"PIN", "999"}, {"N_VAL", 0.25}}},
-    {{{"EXT", "201"}, {"START", -1}, {"AREA", "Értékhatár alatt"}, {"N_VAL", 10.25}}},
-    {{{"EXT", "201"}, {"START", -2}, {"AREA", "Mind összesen"}, {"N_VAL", 1245.0}}},
-};
+// A list table of folder with two calls and the two summary rows of a unit.
+void writeList(const std::string& folder, const std::string& table)
+{
+    klv::Database db(folder);
+    db.exec("CREATE TABLE " + klv::quoteIdent(table)
+            + " (EXT CHAR(12), DDATE DATE, START NUMERIC(20,4), PIN CHAR(12), AREA CHAR(16), N_VAL DECIMAL(20,4), "
+              "OFFICIAL CHAR(1), OO CHAR(1))");
+    const std::vector<std::map<std::string, Value>> rows = {
+        {{"EXT", "201"},
+         {"DDATE", klv::Date{2024, 3, 5}},
+         {"START", 36000},
+         {"PIN", "1234"},
+         {"AREA", "Győr"},
+         {"N_VAL", 1234.5}},
+        {{"EXT", "202"}, {"DDATE", klv::Date{2024, 3, 6}}, {"START", 3600}, {"PIN", "999"}, {"N_VAL", 0.25}},
+        {{"EXT", "201"}, {"START", -1}, {"AREA", "Értékhatár alatt"}, {"N_VAL", 10.25}},
+        {{"EXT", "201"}, {"START", -2}, {"AREA", "Mind összesen"}, {"N_VAL", 1245.0}},
+    };
+    for (const auto& r : rows) {
+        klv::Params p;
+        for (const char* f : {"EXT", "DDATE", "START", "PIN", "AREA", "N_VAL"})
+            p.emplace_back(f, r.count(f) ? r.at(f) : Value());
+        db.execute("INSERT INTO " + klv::quoteIdent(table)
+                       + " (EXT, DDATE, START, PIN, AREA, N_VAL) VALUES (:EXT, :DDATE, :START, :PIN, :AREA, :N_VAL)",
+                   p);
+    }
+}
 
 TEST(ExportTable, ColumnsFollowTheShownFieldsAndTheInfoSwitch)
 {
@@ -70,27 +65,55 @@ TEST(ExportTable, ColumnsFollowTheShownFieldsAndTheInfoSwitch)
     EXPECT_EQ(klv::lists::exportColumnDefinitions({"AREA"}, true), (std::vector<std::string>{"HIVOTT CHAR(50)"}));
 }
 
-TEST(ExportTable, RowsAreCopiedAndTheGrandTotalLineIsLeftOutOfTheNetTotal)
+TEST(ExportTable, RowsInViewAreCopiedInTheirOrderAndTheGrandTotalLineIsLeftOutOfTheNetTotal)
 {
     klv::testing::TempFolder temp;
+    writeList(temp.path(), "gyujt2.dbf");
     klv::Database site(temp.path());
-    ExportRows rows = rowsOf(kRows, {"EXT", "DDATE", "START", "PIN", "AREA", "N_VAL"});
-    EXPECT_DOUBLE_EQ(klv::lists::writeExportTable(site, rows), 1234.5 + 0.25 + 10.25);
+    klv::lists::ListRows list(temp.path(), "gyujt2.dbf");
+    list.select({}, "N_VAL DESC");
+    ExportRows rows;
+    rows.fields = {"EXT", "DDATE", "START", "PIN", "AREA", "N_VAL"};
+    EXPECT_DOUBLE_EQ(klv::lists::writeExportTable(site, list, rows), 1234.5 + 0.25 + 10.25);
     EXPECT_EQ(dump(site, "SELECT EXT, DDATE, START, PIN, AREA, N_VAL FROM \"_ExpTmp.dbf\" ORDER BY rowid"),
+              "201||-2||Mind összesen|1245\n"
               "201|2024-03-05|36000|1234|Győr|1234.5\n"
-              "202|2024-03-06|3600|999||0.25\n"
               "201||-1||Értékhatár alatt|10.25\n"
-              "201||-2||Mind összesen|1245\n");
+              "202|2024-03-06|3600|999||0.25\n");
 
-    // A second export replaces the table; with the information on, HIVOTT holds the called
-    // party, and under the PIN mask the codes stay out.
+    // A filter keeps its rows only, and they alone make the net total.
+    list.select({"EXT = :e", {{"e", "202"}}});
+    EXPECT_DOUBLE_EQ(klv::lists::writeExportTable(site, list, rows), 0.25);
+    EXPECT_EQ(dump(site, "SELECT EXT, N_VAL FROM \"_ExpTmp.dbf\""), "202|0.25\n");
+}
+
+TEST(ExportTable, ASavedListOfTheListFolderGivesItsShownTextsWhereTheySpeakForTheCodes)
+{
+    klv::testing::TempFolder temp;
+    const std::string lst = temp.sub("LST");
+    writeList(lst, "E_201.dbf");
+    klv::Database site(temp.path());
+    klv::lists::ListRows list(lst, "E_201.dbf");
+    list.select({"START > 0", {}});
+    // With the information on, HIVOTT holds the called party, and under the PIN mask the codes
+    // stay out.
+    ExportRows rows;
+    rows.fields = {"EXT", "PIN", "AREA"};
     rows.info = true;
     rows.pinMask = true;
-    rows.fields = {"PIN", "AREA"};
-    rows.count = 2;
-    klv::lists::writeExportTable(site, rows);
+    rows.text = [](int64_t i, const std::string& f) {
+        return f == "PIN" ? (i == 0 ? std::string("Őrző Űrs") : std::string("********"))
+                          : "Kovács Ödön; Győr " + std::to_string(i);
+    };
+    EXPECT_DOUBLE_EQ(klv::lists::writeExportTable(site, list, rows), 1234.75);
     EXPECT_EQ(dump(site, "SELECT * FROM \"_ExpTmp.dbf\" ORDER BY rowid"),
-              "Őrző Űrs|Kovács Ödön; Győr\n********|Kovács Ödön; Győr\n");
+              "201|Őrző Űrs|Kovács Ödön; Győr 0\n202|********|Kovács Ödön; Győr 1\n");
+    EXPECT_EQ(site.columns("_ExpTmp.dbf").at(2).name, "HIVOTT");
+    // The list's folder is let go again, so that the next export reaches it as well.
+    EXPECT_EQ(dump(site, "SELECT name FROM pragma_database_list WHERE name <> 'temp'"), "main\n");
+    rows.fields = {"EXT"};
+    EXPECT_DOUBLE_EQ(klv::lists::writeExportTable(site, list, rows), 1234.75);
+    EXPECT_EQ(dump(site, "SELECT * FROM \"_ExpTmp.dbf\""), "201\n202\n");
 }
 
 TEST(ExportTable, SpreadsheetFormatsAskAboveTheirRowLimit)

@@ -169,7 +169,8 @@ TEST_F(Collection, IncomingOnlyKeepsTheOutgoingCallsAndTheirDiscount)
     klv::Database db(site);
     const auto info = klv::lists::readListInfo(db, "gyujto.db");
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->ki.date, (Date{2023, 6, 1}));
+    EXPECT_EQ(info->ki.date, (Date{2023, 5, 1})) << "the outgoing calls are still those of May";
+    EXPECT_EQ(info->vi.date, (Date{2023, 5, 31}));
     EXPECT_DOUBLE_EQ(info->ne, 90);
     EXPECT_EQ(info->rs, 1) << "the row count stays that of the outgoing collection";
     EXPECT_TRUE(rows("gyujti.dbf").empty()) << "the June incoming table has no call";
@@ -326,31 +327,96 @@ TEST_F(Collection, PrivateNumbersOverrideInModeTwo)
         << "official calls to a private number turn private; an official number keeps its mark";
 }
 
-// Cancels once the outgoing counter has reached a number of calls.
-class CancelAfter : public klv::lists::CollectionProgress {
+// Cancels at a chosen point of what the collection reports.
+class CancelAt : public klv::lists::CollectionProgress {
 public:
-    explicit CancelAfter(int64_t calls) : calls_(calls) {}
-    void counted(int64_t outgoing, int64_t) override { seen_ = outgoing; }
-    bool cancelled() override { return seen_ >= calls_; }
+    enum class Point { AfterTheFirstOutgoingMonth, AfterTheFirstIncomingMonth, AtTheFirstNumberSearched };
+    explicit CancelAt(Point point) : point_(point) {}
+    void counted(int64_t outgoing, int64_t incoming) override
+    {
+        if ((point_ == Point::AfterTheFirstOutgoingMonth && outgoing > 0)
+            || (point_ == Point::AfterTheFirstIncomingMonth && incoming > 0))
+            hit_ = true;
+    }
+    void status(Status status, const std::string&) override
+    {
+        if (point_ == Point::AtTheFirstNumberSearched && status == Status::Searching)
+            hit_ = true;
+    }
+    bool cancelled() override { return hit_; }
 
 private:
-    int64_t calls_;
-    int64_t seen_ = 0;
+    Point point_;
+    bool hit_ = false;
 };
 
-TEST_F(Collection, ACancelledCollectionKeepsTheMonthsCopiedSorted)
+// A collection stopped anywhere, by a cancel or an error, leaves the collection before it whole:
+// both directions' calls, marks and prices, and information rows that say the period they hold.
+TEST_F(Collection, AStoppedCollectionLeavesThePreviousOneWhole)
 {
-    addCall(Call("1", {2023, 1, 20}, 5));
-    addCall(Call("1", {2023, 1, 10}, 9));
-    addCall(Call("1", {2023, 2, 10}, 9));
-    CancelAfter progress(2);  // after January
-    PeriodCollector c(checks, request(at(2023, 1, 1, 0, 0), at(2023, 3, 31, 23, 59)), &progress);
-    const auto result = c.run();
-    EXPECT_EQ(rows(), (std::vector<std::string>{"2023-01-10 9", "2023-01-20 5"}));
-    EXPECT_EQ(result.outgoingRows, 2);
-    klv::Database db(site);
-    EXPECT_EQ(klv::lists::readListInfo(db, "gyujto.db")->vi.date, (Date{2023, 3, 31}))
-        << "the information row carries the period chosen";
+    addTrunk("T1", 2, "");
+    addCustomer("0620", true);
+    for (int m = 1; m <= 3; ++m) {
+        addCall(Call("1", {2023, m, 10}, hms(9, 0)).withCalled("06201").withCo("T1").withValue(m * 10));
+        addCall(Call("1", {2023, m, 10}, hms(9, 0)).withCalled("3333").withValue(1), true);
+    }
+    CollectionRequest previous = request(at(2023, 1, 1, 0, 0), at(2023, 1, 31, 23, 59));
+    previous.incoming = true;
+    collect(previous);
+    // Everything of a site's collection that lists, reports and statistics read.
+    const auto state = [&] {
+        return one(site, "SELECT group_concat(DDATE || ' ' || OFFICIAL || ' ' || N_VAL, ', ') FROM \"gyujto.dbf\"")
+            + " | " + one(site, "SELECT group_concat(DDATE, ', ') FROM \"gyujti.dbf\"") + " | "
+            + one(site, "SELECT KI || ' ' || VI || ' ' || RS || ' ' || NE FROM \"gyujto.db\"") + " | "
+            + one(site, "SELECT KI || ' ' || VI || ' ' || RS FROM \"gyujti.db\"");
+    };
+    const std::string before = state();
+    EXPECT_EQ(before,
+              "2023-01-10 I 10 | 2023-01-10 | 2023-01-01 00:00:00 2023-01-31 23:59:00 1 10 | 2023-01-01 00:00:00 "
+              "2023-01-31 23:59:00 1");
+
+    CollectionRequest r = request(at(2023, 1, 1, 0, 0), at(2023, 3, 31, 23, 59));
+    r.incoming = true;
+    r.typeSearch = true;
+    using Point = CancelAt::Point;
+    for (const Point point :
+         {Point::AfterTheFirstOutgoingMonth, Point::AfterTheFirstIncomingMonth, Point::AtTheFirstNumberSearched}) {
+        SCOPED_TRACE(static_cast<int>(point));
+        CancelAt progress(point);
+        PeriodCollector c(checks, r, &progress);
+        const auto result = c.run();
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(state(), before);
+    }
+
+    // A month table that cannot be read fails the collection after the months before it.
+    klv::Database(dat).exec("DROP TABLE \"TI230300.dbf\"; CREATE TABLE \"TI230300.dbf\" (EXT CHAR(12))");
+    EXPECT_THROW(collect(r), klv::DbError);
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(klv::Database(site).listTables("klv_*").empty()) << "no work table is left behind";
+
+    // Run to its end, the collection takes the place of the previous one as a whole.
+    klv::Database(dat).dropTable("TI230300.dbf");
+    collect(r);
+    EXPECT_EQ(state(),
+              "2023-01-10 H 10, 2023-02-10 H 20, 2023-03-10 H 30 | 2023-01-10, 2023-02-10 | 2023-01-01 00:00:00 "
+              "2023-03-31 23:59:00 3 60 | 2023-01-01 00:00:00 2023-03-31 23:59:00 2");
+}
+
+// Calls filed into the table of another month come after that month's calls; the collection
+// still holds every call in date and start order.
+TEST_F(Collection, ACallFiledIntoAnotherMonthsTableIsCopiedInOrder)
+{
+    addCall(Call("A", {2023, 1, 10}, 5));
+    addCall(Call("B", {2023, 2, 20}, 5));
+    {
+        klv::Database db(dat);
+        liststest::insertCall(db, "TO230100.dbf", Call("C", {2023, 2, 25}, 7));
+        liststest::insertCall(db, "TO230200.dbf", Call("D", {2023, 2, 1}, 9));
+    }
+    const auto result = collect(request(at(2023, 1, 1, 0, 0), at(2023, 2, 28, 23, 59)));
+    EXPECT_EQ(one(site, "SELECT group_concat(EXT, '') FROM \"gyujto.dbf\""), "ADBC");
+    EXPECT_EQ(result.outgoingRows, 4);
 }
 
 }  // namespace

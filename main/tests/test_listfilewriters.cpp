@@ -68,7 +68,7 @@ TEST_F(ListFiles, DbaseTableHoldsTheShownColumns)
                                                         temp.path(), "anna");
     EXPECT_EQ(py(R"(
 import sys, dbfread
-t = dbfread.DBF(sys.argv[1], encoding='utf-8')
+t = dbfread.DBF(sys.argv[1])
 print([(f.name, f.type, f.length) for f in t.fields])
 for r in t:
     print(list(r.values()))
@@ -78,8 +78,8 @@ for r in t:
               "('NETTO', 'N', 20)]\n"
               "['201', datetime.date(2024, 3, 5), '9:05:30', 3, 'Győr <b>', 12.5]\n"
               "['201', datetime.date(2024, 3, 6), '1:00:00', None, '', 987.5]\n"
-              // The place text is cut to the 16 bytes of its column, at a character boundary.
-              "['201', None, '-1', None, 'Értékhatár al', 0.25]\n");
+              // The place text fills the 16 characters of its column.
+              "['201', None, '-1', None, 'Értékhatár alatt', 0.25]\n");
 }
 
 TEST_F(ListFiles, WorkbookHasTimesDatesAndMoneyAsValues)

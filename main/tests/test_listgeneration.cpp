@@ -283,6 +283,52 @@ TEST_F(Generation, OneListOfSeveralUnitsMergesWhatEachUnitMerged)
     EXPECT_EQ(s.units, (std::vector<std::string>{"[2] Bea", "[1] Anna"}));
 }
 
+// A unit handed twice (chosen twice in the window) is one unit: its calls, merged calls and fee
+// count once in a list of all units, and it gets one list of its own. A cost centre chosen with
+// its sub-groups beside one of them lists the calls of that one once too.
+TEST_F(Generation, AUnitChosenTwiceIsListedOnce)
+{
+    {
+        klv::Database db(site);
+        db.exec("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid, Elof) VALUES ('1', 'Anna', '3000-01-01', 100), "
+                "('2', 'Bea', '3000-01-01', 50)");
+        db.exec("DELETE FROM \"CSOPORT.DBF\"");
+        db.exec("INSERT INTO \"CSOPORT.DBF\" (Kod, Parent) VALUES ('K1', NULL), ('K2', 'K1'), ('K3', 'K2')");
+    }
+    collected(Call("1", day, 1).withValue(0.5).withExtclass("K1"));
+    collected(Call("1", day, 2).withValue(3).withExtclass("K2"));
+    collected(Call("2", day, 3).withValue(0.25).withExtclass("K3"));
+    collected(Call("2", day, 4).withValue(4).withExtclass("K3"));
+    // Listed as handed, the list would hold 1|2 twice, merge 0.5 twice into 1.25 and total 11.25
+    // with a fee of 200.
+    ListRequest r = request(UnitKind::Extension, {{"1", "Anna"}, {"2", "Bea"}, {"1 ", "Anna"}});
+    r.valueLimit = 1;
+    const auto out = run(r);
+    EXPECT_EQ(calls(out), (std::vector<std::string>{"1|2", "2|4"}));
+    const auto& s = out.shown.at(0);
+    EXPECT_EQ(s.rows[2], "|-1|0.75|120|Értékhatár alatt|");
+    EXPECT_EQ(s.rows[3], "|-2|7.75|240|Mind összesen|");
+    EXPECT_DOUBLE_EQ(s.info.ne, 7.75);
+    EXPECT_EQ(s.info.rs, 2);
+    EXPECT_DOUBLE_EQ(s.info.elof, 150);
+    EXPECT_EQ(s.units, (std::vector<std::string>{"[1] Anna", "[2] Bea"}));
+
+    r.filters.allForm = 1;
+    EXPECT_EQ(run(r).shown.size(), 2u) << "one list per unit";
+
+    // K1 with its sub-groups holds K2 and K3; K3 chosen beside it adds nothing.
+    ListRequest centres = request(UnitKind::CostCentre, {{"K1", "One"}, {"K3", "Three"}});
+    centres.withSubGroups = true;
+    centres.valueLimit = 1;
+    const auto both = run(centres);
+    EXPECT_EQ(calls(both), (std::vector<std::string>{"1|2", "2|4"}));
+    EXPECT_DOUBLE_EQ(both.shown.at(0).info.ne, 7.75);
+    centres.filters.allForm = 1;
+    const auto separate = run(centres);
+    ASSERT_EQ(separate.shown.size(), 2u);
+    EXPECT_DOUBLE_EQ(separate.shown[1].info.ne, 4.25) << "a list of its own has every call of its unit";
+}
+
 TEST_F(Generation, MobileBillCalls)
 {
     {
@@ -417,11 +463,7 @@ TEST_F(Generation, EachOfManyUnitsGetsTheListItGetsAlone)
         bool outOfDateOrder;
     };
     const std::vector<Case> cases{
-        {"extensions in date order, one named twice, one without calls",
-         UnitKind::Extension,
-         {"2", "1", "2", "9"},
-         1,
-         false},
+        {"extensions in date order, one without calls", UnitKind::Extension, {"2", "1", "9"}, 1, false},
         {"extensions in table order", UnitKind::Extension, {"1", "2", "3"}, 0, false},
         {"extensions by price", UnitKind::Extension, {"1", "2", "3"}, 2, false},
         {"extensions, collected calls not in date order", UnitKind::Extension, {"1", "2", "3"}, 1, true},

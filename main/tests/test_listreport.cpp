@@ -1,5 +1,4 @@
-// The graphic report's totals (VAT to the cent, gross to whole forints, the rounding between)
-// and its column layout over the printable width.
+// The graphic report's totals: VAT to the cent, gross to whole forints, the rounding between.
 #include "main/core/lists/listreport.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +33,6 @@ TEST(ListReport, TotalsRoundVatToTheCentAndGrossToWholeForints)
     EXPECT_DOUBLE_EQ(dept.rounding, -0.41);
     EXPECT_FALSE(dept.feeBlock);
     EXPECT_TRUE(reportTotals(list("C", 0, 0), 27).feeBlock);
-}
-
-TEST(ListReport, ColumnsShareTheWidthAndHiddenOnesKeepOnlyTheirGap)
-{
-    // 210 mm less a 20 mm margin at 3.6 units a millimetre: 684 units, less 2 before each of the
-    // three fields and after the last.
-    const auto columns = klv::lists::reportColumns({100, 50, 50}, {true, false, true}, 210, 20, 360);
-    EXPECT_EQ(columns[0].left, 2);
-    EXPECT_EQ(columns[0].width, 450);  // 676 * 100 / 150
-    EXPECT_EQ(columns[1].width, 0);
-    EXPECT_EQ(columns[2].left, 2 + 450 + 2 + 2);
-    EXPECT_EQ(columns[2].width, 225);
 }
 
 }  // namespace

@@ -76,11 +76,24 @@ TEST_F(TrafficGraph, ASiteWithoutTablesDrawsFlatLines)
 
 TEST(TrafficGraphMouse, DayUnderTheMouse)
 {
+    // d = x - (trunc(ppd) div 2 + 8), at least 0; the day is the integer part of today - d / ppd.
     const Date today{2024, 4, 5};
-    EXPECT_EQ(klv::dateUnderMouse(0, 20, today), today);
-    EXPECT_EQ(klv::dateUnderMouse(18, 20, today), today);
-    EXPECT_EQ(klv::dateUnderMouse(18 + 20, 20, today), (Date{2024, 4, 4}));
-    EXPECT_EQ(klv::dateUnderMouse(18 + 100, 20, today), (Date{2024, 3, 31}));
+    const struct {
+        int x;
+        double ppd;
+        Date day;
+    } cases[] = {
+        {0, 20, today},                 // left of the first point
+        {18, 20, today},                // d = 0
+        {19, 20, {2024, 4, 4}},         // d = 1: today - 0.05
+        {18 + 20, 20, {2024, 4, 4}},    // d = 20: exactly one day
+        {18 + 21, 20, {2024, 4, 3}},    // d = 21: today - 1.05
+        {18 + 100, 20, {2024, 3, 31}},  // d = 100: exactly five days
+        {11 + 15, 7.5, {2024, 4, 3}},   // d = 15: two days of 7.5 pixels
+        {11 + 16, 7.5, {2024, 4, 2}},   // d = 16: today - 2.13
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(klv::dateUnderMouse(c.x, c.ppd, today), c.day) << "x " << c.x << ", ppd " << c.ppd;
 }
 
 }  // namespace

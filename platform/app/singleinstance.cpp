@@ -1,23 +1,40 @@
 #include "platform/app/singleinstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 
 #include <unistd.h>
 
 namespace klv {
 
-QString instanceName(const QString& key)
+namespace {
+
+// A folder that does not exist (yet) has no canonical path; its clean absolute path stands in.
+QString canonicalFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}  // namespace
+
+QString instanceName(const QString& key, const QString& installation)
 {
     QString name;
     for (const QChar c : key)
         name += (c.isLetterOrNumber() || c == u'.') ? c : QChar(u'-');
-    return name + QStringLiteral("-%1").arg(::getuid());
+    // A digest keeps the name short: a local socket's path has room for about 100 bytes.
+    const QByteArray digest =
+        QCryptographicHash::hash(canonicalFolder(installation).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return name + u'-' + QString::fromLatin1(digest) + QStringLiteral("-%1").arg(::getuid());
 }
 
-SingleInstance::SingleInstance(const QString& key)
-    : lockPath_(QDir(QDir::tempPath()).filePath(instanceName(key) + QStringLiteral(".lock"))),
-      serverName_(instanceName(key))
+SingleInstance::SingleInstance(const QString& key, const QString& installation)
+    : lockPath_(QDir(QDir::tempPath()).filePath(instanceName(key, installation) + QStringLiteral(".lock"))),
+      serverName_(instanceName(key, installation))
 {
 }
 

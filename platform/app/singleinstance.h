@@ -1,6 +1,7 @@
 #pragma once
-// One running copy of a program per user and machine: a lock file and a local server under the
-// same name. A second start finds either and ends.
+// One running copy of a program per installation and user: a lock file and a local server under
+// one name. A second start of the same installation finds either and ends; installations side
+// by side (other program folders) each run their own copy.
 
 #include <QLocalServer>
 #include <QLockFile>
@@ -12,8 +13,9 @@ namespace klv {
 
 class SingleInstance {
 public:
-    // key: the instance name (the program's title); the files live in the temporary folder.
-    explicit SingleInstance(const QString& key);
+    // key: the program's title; installation: its program folder. The lock file and the
+    // server's socket live in the temporary folder.
+    SingleInstance(const QString& key, const QString& installation);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -30,8 +32,10 @@ private:
     std::unique_ptr<QLocalServer> server_;
 };
 
-// The name a key gets in the file system: letters and digits kept, the rest "-", the user's id
-// appended, so that two users of one machine each run their own copy.
-QString instanceName(const QString& key);
+// The name a program's copy gets in the file system: the key's letters and digits (the rest
+// "-"), a digest of the installation folder's canonical path (links resolved, so that two ways
+// to one folder are one installation) and the user's id, so that two users of one machine each
+// run their own copy.
+QString instanceName(const QString& key, const QString& installation);
 
 }  // namespace klv

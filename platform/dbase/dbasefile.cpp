@@ -68,17 +68,17 @@ DbaseField fieldOf(const ColumnInfo& c)
     return f;
 }
 
-// The byte length of the longest text of a column: a field of n characters may need more than
-// n bytes in UTF-8.
+// The characters of the longest text of a column, each one byte in the file: a table that
+// holds texts longer than its declared width keeps them whole.
 int longestText(Database& db, std::string_view table, const std::string& column)
 {
-    Statement st = db.prepare("SELECT MAX(LENGTH(CAST(" + quoteIdent(column) + " AS BLOB))) FROM " + quoteIdent(table));
+    Statement st = db.prepare("SELECT MAX(LENGTH(" + quoteIdent(column) + ")) FROM " + quoteIdent(table));
     return st.next() ? static_cast<int>(st.field(0).integer()) : 0;
 }
 
 }  // namespace
 
-void exportTableToDbase(Database& db, std::string_view table, const std::string& path)
+void exportTableToDbase(Database& db, std::string_view table, const std::string& path, const DbaseTextMap& textMap)
 {
     const std::vector<ColumnInfo> columns = db.columns(table);
     if (columns.empty())
@@ -112,7 +112,7 @@ void exportTableToDbase(Database& db, std::string_view table, const std::string&
                     file.setDate(i, *d);
                 break;
             default:
-                file.setText(i, v.text());
+                file.setText(i, textMap ? textMap(columns[static_cast<size_t>(i)].name, v.text()) : v.text());
             }
         }
     }

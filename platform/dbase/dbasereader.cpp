@@ -1,5 +1,6 @@
 #include "platform/dbase/dbasereader.h"
 
+#include "platform/dbase/dbasewriter.h"
 #include "platform/fs/fsresult.h"
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
@@ -59,6 +60,9 @@ DbaseTable readDbaseFile(const std::string& path)
     if (!dbf)
         throw FileError(path + ": " + (errno ? std::strerror(errno) : "not a dBase table"));
     DbaseTable table;
+    // A file that names Windows-1250 in its header is read as such; one that names no code page
+    // holds UTF-8 (earlier versions of this system) or Windows-1250 (the old programs).
+    const bool windows1250 = dbf->iLanguageDriver == kDbaseLanguageDriver1250;
     const int fieldCount = DBFGetFieldCount(dbf.get());
     for (int i = 0; i < fieldCount; ++i) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
@@ -80,7 +84,8 @@ DbaseTable readDbaseFile(const std::string& path)
             const char* raw = DBFReadStringAttribute(dbf.get(), r, i);
             if (!raw)
                 throw FileError(path + ": record " + std::to_string(r + 1) + " cannot be read");
-            row.emplace_back(toUtf8Text(trimmed(raw)));
+            const std::string text = trimmed(raw);
+            row.emplace_back(windows1250 ? decodeWindows1250(text) : toUtf8Text(text));
         }
         table.rows.push_back(std::move(row));
     }

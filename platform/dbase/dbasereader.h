@@ -1,8 +1,9 @@
 #pragma once
 // Reads a whole dBase III file through shapelib: its fields and every record that is not
-// deleted, each field as text (as stored, blanks cut) or as a number. Texts are taken as UTF-8
-// as the system writes them; bytes that are not UTF-8 are read as Windows-1250, the code page
-// of files written by the old programs.
+// deleted, each field as text (as stored, blanks cut) or as a number, texts given as UTF-8. A file
+// whose language driver byte names Windows-1250 (as the system writes them) is read in that code
+// page; in a file without one, texts that are UTF-8 (written by earlier versions) are taken as
+// they are and the others as Windows-1250 (the old programs).
 
 #include <optional>
 #include <string>

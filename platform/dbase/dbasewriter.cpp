@@ -1,7 +1,9 @@
 #include "platform/dbase/dbasewriter.h"
 
-#include "common/utf8text.h"
+#include "common/clock.h"
+#include "platform/dbase/blockfile.h"
 #include "platform/fs/fsresult.h"
+#include "platform/text/codepage.h"
 
 #include <shapefil.h>
 
@@ -19,12 +21,12 @@ namespace klv {
 
 struct DbaseWriter::Handle {
     DBFHandle h = nullptr;
-    ~Handle() { close(); }
-    void close()
+    dbase::BlockFile* file = nullptr;  // kept past the library's close to tell how it ended
+    ~Handle()
     {
         if (h)
             DBFClose(h);
-        h = nullptr;
+        delete file;
     }
 };
 
@@ -37,9 +39,15 @@ DbaseWriter::DbaseWriter(std::string path, std::vector<DbaseField> fields)
     temp_ =
         (target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf")).string();
     ::unlink(temp_.c_str());
-    dbf_->h = DBFCreateEx(temp_.c_str(), "LDID/0");
+    SAHooks hooks = dbase::blockFileHooks();
+    errno = 0;
+    dbf_->h = DBFCreateLL(temp_.c_str(), ("LDID/" + std::to_string(kDbaseLanguageDriver1250)).c_str(), &hooks);
     if (!dbf_->h)
         throw FileError(path_ + ": " + std::strerror(errno ? errno : EIO));
+    dbf_->file = dbase::BlockFile::of(dbf_->h->fp);
+    dbf_->file->keepAfterClose();
+    const Date today = Clock::today();
+    DBFSetLastModifiedDate(dbf_->h, today.year - 1900, today.month, today.day);
     for (DbaseField& f : fields_) {
         for (char& c : f.name)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -55,33 +63,52 @@ DbaseWriter::DbaseWriter(std::string path, std::vector<DbaseField> fields)
         if (DBFAddNativeFieldType(dbf_->h, f.name.c_str(), f.type, f.width, f.decimals) < 0)
             throw FileError(path_ + ": the field " + f.name + " cannot be stored");
     }
+    set_.assign(fields_.size(), 0);
 }
 
 DbaseWriter::~DbaseWriter()
 {
-    dbf_->close();
+    dbf_.reset();
     if (!committed_)
         ::unlink(temp_.c_str());
 }
 
 void DbaseWriter::check(int ok, int field)
 {
+    if (!dbf_->file->error().empty())
+        throw FileError(dbf_->file->error());
     if (!ok)
         throw FileError(path_ + ": the value of " + fields_.at(static_cast<size_t>(field)).name + " in row "
                         + std::to_string(rows_) + " does not fit its field");
 }
 
+// An empty text field is blank as the library starts every record; the other kinds take their
+// empty mark, and a row with nothing set is written all the same.
+void DbaseWriter::finishRow()
+{
+    if (rows_ == 0)
+        return;
+    const bool anySet = std::find(set_.begin(), set_.end(), 1) != set_.end();
+    for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
+        if (!set_[static_cast<size_t>(i)] && (fields_[static_cast<size_t>(i)].type != 'C' || (!anySet && i == 0)))
+            check(DBFWriteNULLAttribute(dbf_->h, rows_ - 1, i), i);
+}
+
 void DbaseWriter::addRow()
 {
+    finishRow();
     ++rows_;
-    for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
-        check(DBFWriteNULLAttribute(dbf_->h, rows_ - 1, i), i);
+    std::fill(set_.begin(), set_.end(), 0);
 }
 
 void DbaseWriter::setText(int field, std::string_view utf8)
 {
-    const std::string text = cutUtf8Bytes(utf8, static_cast<size_t>(fields_.at(static_cast<size_t>(field)).width));
-    check(DBFWriteStringAttribute(dbf_->h, rows_ - 1, field, text.c_str()), field);
+    const DbaseField& f = fields_.at(static_cast<size_t>(field));
+    encoded_ = encodeWindows1250(utf8);
+    if (encoded_.size() > static_cast<size_t>(f.width))
+        encoded_.resize(static_cast<size_t>(f.width));
+    check(DBFWriteStringAttribute(dbf_->h, rows_ - 1, field, encoded_.c_str()), field);
+    set_[static_cast<size_t>(field)] = 1;
 }
 
 void DbaseWriter::setNumber(int field, double value)
@@ -91,6 +118,7 @@ void DbaseWriter::setNumber(int field, double value)
         return;
     }
     check(DBFWriteDoubleAttribute(dbf_->h, rows_ - 1, field, value), field);
+    set_.at(static_cast<size_t>(field)) = 1;
 }
 
 void DbaseWriter::setDate(int field, const Date& date)
@@ -99,18 +127,33 @@ void DbaseWriter::setDate(int field, const Date& date)
     std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
     // The library's typed writers take a date field for a number; the text goes in as it stands.
     check(DBFWriteAttributeDirectly(dbf_->h, rows_ - 1, field, text), field);
+    set_.at(static_cast<size_t>(field)) = 1;
 }
 
 void DbaseWriter::setLogical(int field, bool value)
 {
     check(DBFWriteLogicalAttribute(dbf_->h, rows_ - 1, field, value ? 'T' : 'F'), field);
+    set_.at(static_cast<size_t>(field)) = 1;
 }
 
-void DbaseWriter::setNull(int field) { check(DBFWriteNULLAttribute(dbf_->h, rows_ - 1, field), field); }
+void DbaseWriter::setNull(int field)
+{
+    check(DBFWriteNULLAttribute(dbf_->h, rows_ - 1, field), field);
+    set_.at(static_cast<size_t>(field)) = 1;
+}
+
+void DbaseWriter::close()
+{
+    finishRow();
+    DBFClose(dbf_->h);
+    dbf_->h = nullptr;
+    if (!dbf_->file->error().empty())
+        throw FileError(dbf_->file->error());
+}
 
 void DbaseWriter::commit()
 {
-    dbf_->close();
+    close();
     if (DBFHandle readBack = DBFOpen(temp_.c_str(), "rb")) {
         const int written = DBFGetRecordCount(readBack);
         DBFClose(readBack);

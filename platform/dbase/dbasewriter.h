@@ -1,9 +1,12 @@
 #pragma once
 // A dBase III file written row by row through shapelib, for tables that people and outside
-// programs get as files. Texts are UTF-8; a text longer than its field is cut at a character
-// boundary. The rows go to a temporary file beside the target, which commit() renames over it
-// once every row is written and read back: a failure leaves no half file and an older file of
-// that name as it was.
+// programs get as files. Texts go in as Windows-1250, which the header's language driver byte
+// (0xC8) names, so that other programs read them without being told; a field's width counts
+// characters of that code page, and a text longer than its field is cut there. Characters the
+// code page lacks become "?". The header carries the day of writing from the system's clock.
+// The rows go to a temporary file beside the target, written a block at a time, which commit()
+// renames over it once every row is written and read back: a failure leaves no half file and an
+// older file of that name as it was.
 
 #include "common/datetime.h"
 
@@ -14,10 +17,17 @@
 
 namespace klv {
 
+namespace dbase {
+class BlockFile;
+}
+
+// The language driver byte of Windows-1250 texts.
+inline constexpr int kDbaseLanguageDriver1250 = 0xC8;
+
 struct DbaseField {
     std::string name;  // at most ten characters are kept, in upper case
     char type = 'C';   // C text, N number, D date, L logical
-    int width = 1;     // C 1..254, N 1..20; D is always 8 and L 1
+    int width = 1;     // C 1..254 characters, N 1..20; D is always 8 and L 1
     int decimals = 0;  // N only
 };
 
@@ -45,12 +55,16 @@ public:
 
 private:
     void check(int ok, int field);
+    void finishRow();
+    void close();
 
     struct Handle;
     std::string path_;
     std::string temp_;
     std::vector<DbaseField> fields_;
     std::unique_ptr<Handle> dbf_;
+    std::vector<char> set_;  // per field: set in the current row
+    std::string encoded_;
     int rows_ = 0;
     bool committed_ = false;
 };

@@ -1,15 +1,56 @@
 #include "platform/gui/numedit.h"
 
 #include "common/numtext.h"
+#include "platform/notify/notifier.h"
+#include "platform/words/wordtable.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace klv {
+
+namespace {
+
+const WordTable& numEditWords()
+{
+    static const WordTable table{
+        {"@cWhole", "Ez a mező csak egész számot fogad el: ", "This field takes whole numbers only: ", ""},
+        {"@cRange",
+         "Ez a mező csak %1 és %2 közötti számot fogad el: ", "This field takes numbers from %1 to %2 only: ", ""},
+    };
+    return table;
+}
+
+// A limit as the user types it: whole limits without decimals, others with up to four.
+QString limitText(double value, QChar decimal)
+{
+    if (std::floor(value) == value)
+        return QString::number(value, 'f', 0);
+    QString text = QString::number(value, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.replace(QLatin1Char('.'), decimal);
+}
+
+}  // namespace
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), decimal_(QLatin1Char(decimalSeparator()))
 {
     connect(this, &QLineEdit::textChanged, this, &TNumEdit::Change);
+}
+
+void TNumEdit::setRange(double minimum, double maximum)
+{
+    minimum_ = std::min(minimum, 0.0);
+    maximum_ = std::max(maximum, 0.0);
 }
 
 void TNumEdit::refuseKey(QKeyEvent* event)
@@ -34,6 +75,9 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
     bool pass = false;
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         pass = true;
+    else if (c == decimal_ && whole_)
+        // Said, not just dropped: "1,5" would silently become 15.
+        tellLater(numEditWords().qtext("@cWhole") + text() + c);
     else if (c == decimal_)
         pass = !text().isEmpty() && !hasDecimal_;
     else if (c == QLatin1Char('-'))
@@ -42,6 +86,30 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
     else
         refuseKey(event);
+}
+
+QString TNumEdit::refusal(double value, const QString& text) const
+{
+    if (whole_ && std::floor(value) != value)
+        return numEditWords().qtext("@cWhole") + text;
+    if (value < minimum_ || value > maximum_)
+        return numEditWords().qtext("@cRange").arg(limitText(minimum_, decimal_), limitText(maximum_, decimal_)) + text;
+    return {};
+}
+
+void TNumEdit::tellLater(const QString& message)
+{
+    // Keys typed on past the limit make one message, naming the last text refused.
+    const bool queued = !pendingMessage_.isEmpty();
+    pendingMessage_ = message;
+    if (queued)
+        return;
+    QTimer::singleShot(0, this, [edit = QPointer<TNumEdit>(this)] {
+        if (!edit)
+            return;
+        const QString shown = std::exchange(edit->pendingMessage_, QString());
+        notify(shown.toStdString(), MsgType::Error);
+    });
 }
 
 void TNumEdit::Change()
@@ -55,17 +123,23 @@ void TNumEdit::Change()
         // Only the control's own decimal character counts ("12," is 12); a pasted "1.5" where
         // it is "," is no number.
         const std::optional<double> parsed = parseFloatStr(current.toStdString(), decimal_.toLatin1());
-        if (parsed) {
-            hasDecimal_ = current.contains(decimal_);
-            hasMinus_ = current.startsWith(QLatin1Char('-'));
-            value_ = *parsed;
-        } else {
+        if (!parsed) {
             hasDecimal_ = false;
             hasMinus_ = false;
             setText(QStringLiteral("0"));  // comes back here with a valid text
             return;
         }
+        if (const QString refused = refusal(*parsed, current); !refused.isEmpty()) {
+            tellLater(refused);
+            // Back to the text last taken (comes back here); "0" where that one is refused too.
+            setText(current == accepted_ ? QStringLiteral("0") : accepted_);
+            return;
+        }
+        hasDecimal_ = current.contains(decimal_);
+        hasMinus_ = current.startsWith(QLatin1Char('-'));
+        value_ = *parsed;
     }
+    accepted_ = current;
     emit changed();
 }
 

@@ -11,6 +11,7 @@ namespace klv {
 namespace {
 
 std::atomic<bool> gUnattended{false};
+std::atomic<unsigned long long> gErrors{0};
 
 std::atomic<MessageWindows*> gWindows{nullptr};
 
@@ -101,6 +102,8 @@ MsgButton effectiveDefault(MsgButtons buttons, MsgButton defaultButton)
 MsgButton notify(std::string_view text, MsgType type, MsgButtons buttons, MsgButton defaultButton,
                  std::string_view caption)
 {
+    if (type == MsgType::Error)
+        ++gErrors;
     MsgButton answer = MsgButton::None;
     if (ScriptedNotifier::answerMessage(text, type, buttons, defaultButton, caption, answer))
         return answer;
@@ -175,6 +178,8 @@ std::optional<std::string> askPassword(std::string_view caption, std::string_vie
 void setUnattended(bool on) { gUnattended.store(on); }
 
 bool unattended() { return gUnattended.load(); }
+
+unsigned long long errorsReported() { return gErrors.load(); }
 
 void setMessageWindows(MessageWindows* windows) { gWindows.store(windows); }
 

@@ -94,6 +94,10 @@ std::optional<std::string> askPassword(std::string_view caption, std::string_vie
 void setUnattended(bool on);
 bool unattended();
 
+// How many error messages (MsgType::Error) the program has reported so far, shown, logged or
+// answered by a script: an unattended program tells by it whether its run met an error.
+unsigned long long errorsReported();
+
 // The windows that show messages and questions to a person. The notifier itself needs no
 // widgets; a GUI program installs these at start (installMessageWindows of platform/gui/).
 class MessageWindows {

@@ -33,6 +33,12 @@ void ScriptedNotifier::queueButton(MsgButton button)
     buttons_.push_back(button);
 }
 
+void ScriptedNotifier::passToWindows(bool on)
+{
+    std::lock_guard lock(mutex_);
+    passToWindows_ = on;
+}
+
 void ScriptedNotifier::queueText(std::optional<std::string> text)
 {
     std::lock_guard lock(mutex_);
@@ -90,6 +96,11 @@ bool ScriptedNotifier::answerMessage(std::string_view text, MsgType type, MsgBut
     if (!self)
         return false;
     std::lock_guard lock(self->mutex_);
+    if (self->passToWindows_) {
+        self->messages_.push_back(
+            RecordedMessage{std::string(text), type, std::string(caption), buttons, MsgButton::None});
+        return false;
+    }
     if (self->buttons_.empty()) {
         answer = effectiveDefault(buttons, defaultButton);
     } else {

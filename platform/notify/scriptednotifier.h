@@ -39,6 +39,10 @@ public:
 
     // The next answers to messages, in order.
     void queueButton(MsgButton button);
+    // While on, messages are recorded and then shown in the installed message windows, so that
+    // a window test sees the boxes open (and the focus moves they bring) and answers them as a
+    // person does; their answers are not recorded. Questions to the user stay scripted.
+    void passToWindows(bool on);
     // The next answers to askText/askPassword, in order; nullopt answers as Cancel.
     void queueText(std::optional<std::string> text);
 
@@ -65,6 +69,7 @@ private:
     std::vector<RecordedMessage> messages_;
     std::vector<RecordedPrompt> prompts_;
     ScriptedNotifier* previous_ = nullptr;
+    bool passToWindows_ = false;
 };
 
 }  // namespace klv

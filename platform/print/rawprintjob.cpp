@@ -4,6 +4,9 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace klv {
 
 namespace {
@@ -55,42 +58,97 @@ private:
     std::unique_ptr<AtomicFile> file_;
 };
 
+class DocumentOnlyDestination final : public RawPrintJob {
+public:
+    explicit DocumentOnlyDestination(std::string name) : name_(std::move(name)) {}
+
+    std::string printerName() const override { return name_; }
+    bool supportsRaw() const override { return false; }
+    bool begin(const std::string&) override { return refuse(); }
+    bool write(std::string_view) override { return refuse(); }
+    bool end() override { return refuse(); }
+
+private:
+    bool refuse()
+    {
+        error_ = name_ + ": documents only";
+        return false;
+    }
+    std::string name_;
+};
+
+// "name/instance" as CUPS takes it.
+std::pair<std::string, std::string> queueAndInstance(const std::string& queue)
+{
+    const size_t slash = queue.find('/');
+    if (slash == std::string::npos)
+        return {queue, {}};
+    return {queue.substr(0, slash), queue.substr(slash + 1)};
+}
+
+class CupsDests {
+public:
+    explicit CupsDests(const std::string& queue)
+    {
+        count_ = std::max(0, cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_));
+        const auto [name, instance] = queueAndInstance(queue);
+        dest_ = cupsGetDest(name.empty() ? nullptr : name.c_str(), instance.empty() ? nullptr : instance.c_str(),
+                            count_, dests_);
+    }
+    ~CupsDests() { cupsFreeDests(count_, dests_); }
+    CupsDests(const CupsDests&) = delete;
+    CupsDests& operator=(const CupsDests&) = delete;
+
+    cups_dest_t* dest() const { return dest_; }
+
+    QueueDriver driver() const
+    {
+        QueueDriver d;
+        if (!dest_)
+            return d;
+        d.found = true;
+        if (const char* model = cupsGetOption("printer-make-and-model", dest_->num_options, dest_->options))
+            d.makeAndModel = model;
+        if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_)) {
+            d.takesRawFormat =
+                cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info, "document-format", CUPS_FORMAT_RAW) != 0;
+            cupsFreeDestInfo(info);
+        }
+        return d;
+    }
+
+private:
+    cups_dest_t* dests_ = nullptr;
+    int count_ = 0;
+    cups_dest_t* dest_ = nullptr;
+};
+
 class CupsRawPrintJob final : public RawPrintJob {
 public:
-    explicit CupsRawPrintJob(const std::string& queue)
+    explicit CupsRawPrintJob(const std::string& queue) : dests_(queue)
     {
-        destCount_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_);
-        dest_ = cupsGetDest(queue.empty() ? nullptr : queue.c_str(), nullptr, count(), dests_);
-        name_ = dest_ ? dest_->name : queue;
+        name_ = dests_.dest() ? dests_.dest()->name : queueAndInstance(queue).first;
+        if (dests_.dest() && dests_.dest()->instance)
+            display_ = name_ + "/" + dests_.dest()->instance;
+        else
+            display_ = dests_.dest() ? name_ : queue;
     }
     ~CupsRawPrintJob() override
     {
         if (jobId_ > 0)
             cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, 0);
-        cupsFreeDests(count(), dests_);
     }
     CupsRawPrintJob(const CupsRawPrintJob&) = delete;
     CupsRawPrintJob& operator=(const CupsRawPrintJob&) = delete;
 
-    std::string printerName() const override { return name_; }
+    std::string printerName() const override { return display_; }
 
-    bool supportsRaw() const override
-    {
-        if (!dest_)
-            return false;
-        cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
-        if (!info)
-            return false;
-        const bool raw =
-            cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info, "document-format", CUPS_FORMAT_RAW) != 0;
-        cupsFreeDestInfo(info);
-        return raw;
-    }
+    bool supportsRaw() const override { return passesRawData(dests_.driver()); }
 
     bool begin(const std::string& title) override
     {
-        if (!dest_) {
-            error_ = "no such printer: " + name_;
+        if (!dests_.dest()) {
+            error_ = "no such printer: " + display_;
             return false;
         }
         jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), title.c_str(), 0, nullptr);
@@ -123,21 +181,27 @@ public:
     }
 
 private:
-    int count() const { return destCount_ < 0 ? 0 : destCount_; }
     bool fail()
     {
         error_ = cupsLastErrorString() ? cupsLastErrorString() : "print job failed";
         return false;
     }
 
-    cups_dest_t* dests_ = nullptr;
-    int destCount_ = -1;
-    cups_dest_t* dest_ = nullptr;
-    std::string name_;
+    CupsDests dests_;
+    std::string name_;     // the queue
+    std::string display_;  // the queue and its instance
     int jobId_ = 0;
 };
 
 }  // namespace
+
+bool passesRawData(const QueueDriver& queue)
+{
+    // CUPS names a queue without a PPD or interface script so; every other queue has a driver.
+    return queue.found && queue.takesRawFormat && queue.makeAndModel == "Local Raw Printer";
+}
+
+QueueDriver cupsQueueDriver(const std::string& queue) { return CupsDests(queue).driver(); }
 
 std::unique_ptr<RawPrintJob> cupsRawPrintJob(const std::string& queue)
 {
@@ -147,6 +211,11 @@ std::unique_ptr<RawPrintJob> cupsRawPrintJob(const std::string& queue)
 std::unique_ptr<RawPrintJob> fileRawPrintJob(const std::string& path)
 {
     return std::make_unique<FileRawPrintJob>(path);
+}
+
+std::unique_ptr<RawPrintJob> documentOnlyDestination(const std::string& name)
+{
+    return std::make_unique<DocumentOnlyDestination>(name);
 }
 
 }  // namespace klv

@@ -1,8 +1,10 @@
 #pragma once
 // Character-mode printing: lines of text sent to a printer unchanged, as one raw job. The
 // destination is a CUPS queue (the job goes in as "application/vnd.cups-raw", which the queue
-// passes to the device as it stands) or a file, which takes the same bytes; the file is what a
-// "print to file" choice and the tests use.
+// hands to the device as it stands) or a file, which takes the same bytes and is what the tests
+// print to. Only a queue without a driver of its own takes such a job to the device: a queue
+// with a driver (a PPD, a driverless printer, a PDF writer) filters documents into what its
+// device reads, and raw lines would reach that device as garbage; so would they in a PDF file.
 
 #include <memory>
 #include <string>
@@ -29,9 +31,22 @@ protected:
     std::string error_;
 };
 
-// A CUPS queue by name (empty: the default queue).
+// What CUPS tells of a queue, as far as raw jobs go.
+struct QueueDriver {
+    bool found = false;           // the queue exists
+    bool takesRawFormat = false;  // its document formats include "application/vnd.cups-raw"
+    std::string makeAndModel;     // "Local Raw Printer" for a queue without a driver
+};
+// Whether raw lines reach the queue's device unchanged.
+bool passesRawData(const QueueDriver& queue);
+// The queue as CUPS describes it ("name" or "name/instance"; empty: the default queue).
+QueueDriver cupsQueueDriver(const std::string& queue);
+
+// A CUPS queue by name ("name" or "name/instance"; empty: the default queue).
 std::unique_ptr<RawPrintJob> cupsRawPrintJob(const std::string& queue);
 // A file, replaced by each job; it appears under its name only when the job ended well.
 std::unique_ptr<RawPrintJob> fileRawPrintJob(const std::string& path);
+// A destination that takes documents only (a PDF file), under the name the user chose it by.
+std::unique_ptr<RawPrintJob> documentOnlyDestination(const std::string& name);
 
 }  // namespace klv

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <unordered_map>
+#include <variant>
 
 namespace klv {
 
@@ -580,6 +581,75 @@ void Database::attach(std::string_view folder, std::string_view alias)
 }
 
 void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
+
+// ---- functions ------------------------------------------------------------------------------
+
+namespace {
+
+struct DefinedFunction {
+    Database::SqlFunction fn;
+    std::vector<Value> args;  // kept between calls, so that a call per row allocates nothing
+};
+
+Value storedValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return {};
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return Value(std::string_view(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+    }
+    }
+}
+
+void setResult(sqlite3_context* ctx, const Value& v)
+{
+    const Value::Storage& s = v.storage();
+    if (std::holds_alternative<std::monostate>(s)) {
+        sqlite3_result_null(ctx);
+    } else if (const auto* i = std::get_if<int64_t>(&s)) {
+        sqlite3_result_int64(ctx, *i);
+    } else if (const auto* d = std::get_if<double>(&s)) {
+        sqlite3_result_double(ctx, *d);
+    } else if (const auto* b = std::get_if<bool>(&s)) {
+        sqlite3_result_int(ctx, *b ? 1 : 0);
+    } else {
+        const std::string text = v.toString();  // dates and times in their column form
+        sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void callDefinedFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* f = static_cast<DefinedFunction*>(sqlite3_user_data(ctx));
+    try {
+        f->args.clear();
+        for (int i = 0; i < argc; ++i)
+            f->args.push_back(storedValue(argv[i]));
+        setResult(ctx, f->fn(f->args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void deleteDefinedFunction(void* p) { delete static_cast<DefinedFunction*>(p); }
+
+}  // namespace
+
+void Database::defineFunction(std::string_view name, int argCount, SqlFunction fn)
+{
+    auto* f = new DefinedFunction{std::move(fn), {}};
+    // SQLite owns the function from here on, also when the definition fails.
+    const int rc = sqlite3_create_function_v2(db_, std::string(name).c_str(), argCount, SQLITE_UTF8, f,
+                                              callDefinedFunction, nullptr, nullptr, deleteDefinedFunction);
+    if (rc != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(db_), rc);
+}
 
 AttachedFolder::AttachedFolder(Database& db, std::string_view folder, std::string alias)
     : db_(db), alias_(std::move(alias))

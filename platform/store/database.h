@@ -11,6 +11,7 @@
 #include "platform/store/dberror.h"
 #include "platform/store/statement.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,14 @@ public:
     // Another folder's database, for statements that span folders: "alias"."table".
     void attach(std::string_view folder, std::string_view alias);
     void detach(std::string_view alias);
+
+    // A function that this connection's SQL text calls by name with argCount arguments, for a
+    // statement that gathers something about the rows it passes: fn gets each call's arguments
+    // (text, integer, real or NULL, as stored) and its result takes the call's place. An
+    // exception from fn fails the statement with its text. Replaces a function of that name and
+    // argument count.
+    using SqlFunction = std::function<Value(const std::vector<Value>& args)>;
+    void defineFunction(std::string_view name, int argCount, SqlFunction fn);
 
     // The column widths of a table, looked up by column name (cached until the schema changes).
     const ColumnInfo* column(std::string_view table, std::string_view name);

@@ -1,5 +1,6 @@
 #include "common/numtext.h"
 #include "platform/gui/numedit.h"
+#include "platform/notify/scriptednotifier.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ protected:
         edit->show();
     }
     void TearDown() override { setDecimalSeparator('.'); }
+
+    ScriptedNotifier notifier;
 
     void type(const char* keys) { QTest::keyClicks(edit.get(), QString::fromUtf8(keys)); }
 
@@ -104,6 +107,68 @@ TEST_F(NumEditTest, ChangedSeesTheCheckedText)
     seen.clear();
     type("0,5");  // "00", "00,", "00,5"
     EXPECT_EQ(seen, (QStringList{QStringLiteral("00=0"), QStringLiteral("00,=0"), QStringLiteral("00,5=0.5")}));
+}
+
+// A number the field cannot hold is refused whether it is typed or pasted: the text stays as it
+// was, Value with it, and one message says what the field takes and names what was refused.
+TEST_F(NumEditTest, NumbersTheFieldCannotHoldAreRefusedWithAMessage)
+{
+    struct Case {
+        const char* what;
+        bool whole;
+        double minimum, maximum;  // both 0: the field's default range
+        const char* before;       // the text already there
+        const char* typed;        // keys, or nullptr
+        const char* pasted;       // pasted over the whole text, or nullptr
+        const char* after;
+        double value;
+        std::string message;  // empty: none
+    };
+    const std::string intRange = "Ez a mező csak -2147483648 és 2147483647 közötti számot fogad el: ";
+    const std::string smallRange = "Ez a mező csak -32768 és 32767 közötti számot fogad el: ";
+    const std::string wholeOnly = "Ez a mező csak egész számot fogad el: ";
+    const Case cases[] = {
+        {"twenty nines typed", false, 0, 0, "", "99999999999999999999", nullptr, "999999999", 999999999,
+         intRange + "9999999999"},
+        {"twenty nines pasted", false, 0, 0, "5", nullptr, "99999999999999999999", "5", 5,
+         intRange + "99999999999999999999"},
+        {"the largest", false, 0, 0, "", "2147483647", nullptr, "2147483647", 2147483647.0, ""},
+        {"the smallest", false, 0, 0, "", "-2147483648", nullptr, "-2147483648", -2147483648.0, ""},
+        {"one below the smallest", false, 0, 0, "", nullptr, "-2147483649", "", 0, intRange + "-2147483649"},
+        {"an exponent beyond", false, 0, 0, "", nullptr, "1e10", "", 0, intRange + "1e10"},
+        {"decimals in a decimal field", false, 0, 0, "", "12,5", nullptr, "12,5", 12.5, ""},
+        {"a decimal field's own limit", false, -100, 100, "", nullptr, "100,5", "", 0,
+         "Ez a mező csak -100 és 100 közötti számot fogad el: 100,5"},
+        {"decimals pasted into a whole field", true, 0, 0, "7", nullptr, "12,5", "7", 7, wholeOnly + "12,5"},
+        {"the decimal character typed into a whole field", true, 0, 0, "", "1,5", nullptr, "15", 15, wholeOnly + "1,"},
+        {"a whole number written with a decimal", true, 0, 0, "", nullptr, "12,0", "12,0", 12, ""},
+        {"a small whole field at its limit", true, -32768, 32767, "", "32767", nullptr, "32767", 32767, ""},
+        {"a small whole field past it", true, -32768, 32767, "", "32768", nullptr, "3276", 3276, smallRange + "32768"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.clear();
+        edit = std::make_unique<TNumEdit>();
+        edit->setWhole(c.whole);
+        if (c.minimum != 0 || c.maximum != 0)
+            edit->setRange(c.minimum, c.maximum);
+        edit->show();
+        edit->setText(QString::fromUtf8(c.before));
+        if (c.typed)
+            type(c.typed);
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            edit->selectAll();
+            QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toStdString(), c.after);
+        EXPECT_DOUBLE_EQ(edit->Value(), c.value);
+        if (c.message.empty())
+            EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+        else
+            EXPECT_EQ(notifier.texts(), std::vector<std::string>{c.message});
+    }
 }
 
 }  // namespace

@@ -76,15 +76,19 @@ TEST_F(Notifier, UnattendedWritesTheLogOnlyButNeverLosesAMessage)
 {
     klv::setUnattended(true);
     klv::setProgramLogFile(logPath());
+    const unsigned long long errors = klv::errorsReported();
     ::testing::internal::CaptureStderr();
     klv::showWarning("to the log");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(readFile(logPath()), "2024-01-02 03:04:05 > to the log\n");
+    EXPECT_EQ(klv::errorsReported(), errors) << "a warning is no error";
 
     klv::setProgramLogFile("");
     ::testing::internal::CaptureStderr();
     klv::showError("no log set");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: no log set\n");
+    // The program can tell afterwards that its run met an error.
+    EXPECT_EQ(klv::errorsReported(), errors + 1);
 }
 
 TEST_F(Notifier, PromptsWithoutAWindowTakeTheDefaultAndNeverLogAPassword)

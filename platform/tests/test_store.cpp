@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <stdexcept>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -437,4 +439,38 @@ TEST(TableStore, AnIndexOverAnExpressionGoesWithItsTable)
         EXPECT_EQ(indexes[0].columns, (std::vector<std::string>{"", "Mellek"}));
         EXPECT_EQ(indexes[0].keySql, key);
     }
+}
+
+TEST(TableStore, ADefinedFunctionSeesEachRowItPasses)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    createMellek(db);
+    db.exec("INSERT INTO \"mellek.dbf\" (Mellek, ImpDij, Valid) VALUES ('101', 2.5, '2024-01-02'), ('102', NULL, "
+            "'2024-01-03'), ('103', 4, '2024-01-01')");
+    std::vector<std::string> seen;
+    db.defineFunction("klv_seen", 2, [&](const std::vector<klv::Value>& args) {
+        seen.push_back(args[0].toString() + "|" + args[1].toString());
+        if (args[0] == klv::Value("103"))
+            throw std::runtime_error("stopped at 103");
+        return args[1];
+    });
+    // The result takes the call's place with the argument's own type; the rows come in the
+    // statement's order, and an exception fails the statement with its text.
+    auto st = db.prepare("SELECT klv_seen(Mellek, ImpDij), typeof(klv_seen(Mellek, Valid)) FROM \"mellek.dbf\" "
+                         "WHERE Mellek < '103' ORDER BY rowid");
+    ASSERT_TRUE(st.next());
+    EXPECT_DOUBLE_EQ(st.field(0).real(), 2.5);
+    EXPECT_EQ(st.field(1).text(), "text");
+    ASSERT_TRUE(st.next());
+    EXPECT_TRUE(st.field(0).isNull());
+    EXPECT_FALSE(st.next());
+    EXPECT_EQ(seen, (std::vector<std::string>{"101|2.5", "101|2024-01-02", "102|", "102|2024-01-03"}));
+    try {
+        db.execute("UPDATE \"mellek.dbf\" SET ImpDij = klv_seen(Mellek, 7)");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_STREQ(e.what(), "stopped at 103");
+    }
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE ImpDij = 7"), 0) << "the statement is undone";
 }

@@ -3,6 +3,7 @@
 
 #include "web/core/adminpages.h"
 
+#include "common/displaytext.h"
 #include "platform/text/ascii.h"
 #include "web/core/htmltext.h"
 #include "web/core/optionlists.h"
@@ -136,7 +137,9 @@ PageResult ShowAdminLeft(PageContext& ctx)
         if (!shown.insert(r.kod).second)
             continue;
         tree += departmentItem(s, r.kod, r.nev);
-        if (r.kod != r.parent)
+        // The default group (no code) holds the departments without a parent, whatever its own
+        // parent field says; the set of shown codes ends any loop of parents.
+        if (r.kod != r.parent || r.kod.empty())
             BuildDeptTree(tree, s, rows, r.kod, shown);
         tree += "</li>\n";
     }
@@ -377,7 +380,7 @@ PageResult ShowAdminList(PageContext& ctx, const std::string& deptCode)
                            "&amp;unit=" + urlEncode(code) + "&amp;deptkod=" + urlEncode(deptCode) + "&amp;edit=" + edit)
                 + "\" target=\"right\">" + htmlEscape(code) + "</a></td><td>" + htmlEscape(rows->field(1).text())
                 + "</td><td class=\"r\">" + htmlEscape(numberText(rows->field(2))) + "</td><td class=\"r\">"
-                + htmlEscape(numberText(rows->field(3))) + "</td>");
+                + htmlEscape(rows->field(3).isNull() ? "" : moneyText(rows->field(3).real())) + "</td>");
         t.text("STYLE", row % 2 == 1 ? "stEven" : "stOdd");
         return true;
     };

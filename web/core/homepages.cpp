@@ -57,21 +57,42 @@ void savePrefs(PageContext& ctx, Session& s)
     tx.commit();
 }
 
-// A new password needs the old one; a mismatch changes nothing.
+// A new password needs the old one, which is braked as a login is; the home page then says
+// whether the password changed, and why not.
 void changePassword(PageContext& ctx, const Session& s)
 {
+    const auto refuse = [&](const std::string& why) {
+        ctx.notice = "A jelszó nem változott: " + why;
+        ctx.noticeIsFailure = true;
+    };
     const std::string next = ctx.form("passwd1");
-    if (next.empty() || next != ctx.form("passwd2"))
-        return;
+    if (next.empty())
+        return refuse("az új jelszó üres.");
+    if (next != ctx.form("passwd2"))
+        return refuse("a két új jelszó nem egyezik.");
     Database& data = ctx.data();
-    Statement st = data.prepare("SELECT \"LoginPass\" FROM \"wwwUsers.db\" WHERE \"UserID\" = :u");
+    Statement st = data.prepare("SELECT \"LoginName\", \"LoginPass\" FROM \"wwwUsers.db\" WHERE \"UserID\" = :u");
     st.bind("u", s.userId);
-    if (!st.next() || !verifyPassword(ctx.form("passwd0"), st.field(0).text()))
-        return;
+    if (!st.next())
+        return refuse("a felhasználó nem található.");
+    const std::string login = st.field(0).text();
+    const std::string who = loggableText(login) + " (" + ctx.req.peer + ")";
+    LoginBrake& brake = ctx.core.loginBrake();
+    if (const int64_t wait = brake.waitSeconds(login, ctx.req.peer); wait > 0) {
+        ctx.log("Jelszócsere elutasítva, túl sok sikertelen próbálkozás: " + who);
+        return refuse(shutOutMessage(wait));
+    }
+    if (!verifyPassword(ctx.form("passwd0"), st.field(1).text())) {
+        brake.failed(login, ctx.req.peer);
+        ctx.log("Sikertelen jelszócsere, hibás régi jelszó: " + who);
+        return refuse("a régi jelszó hibás.");
+    }
+    brake.succeeded(login, ctx.req.peer);
     st = Statement();
     data.execute("UPDATE \"wwwUsers.db\" SET \"LoginPass\" = :p WHERE \"UserID\" = :u",
                  {{"p", hashPassword(next)}, {"u", s.userId}});
     ctx.log("Password changed: " + s.userName);
+    ctx.notice = "A jelszó megváltozott.";
 }
 
 void saveNodes(PageContext& ctx, const Session& s)
@@ -101,6 +122,10 @@ PageResult ShowHomePage(PageContext& ctx)
     tags.markup("RTIN", mayQuery(rights, 1) ? link("unit.html?" + base + "&amp;rt=1", "Bejövő hívások") : "");
     tags.markup("ADEXT", isAdmin(rights) ? link("admin.html?" + base + "&amp;rt=2", "Mellékek beállítása") : "");
     tags.markup("ADPIN", isAdmin(rights) ? link("admin.html?" + base + "&amp;rt=3", "Pinkódok beállítása") : "");
+    tags.markup("NOTICE",
+                ctx.notice.empty() ? ""
+                                   : std::string("<p id=\"notice\" class=\"")
+                        + (ctx.noticeIsFailure ? "error" : "notice") + "\">" + htmlEscape(ctx.notice) + "</p>");
     ctx.answerTemplate("home.html", std::move(tags), {}, true);
     return PageResult::Answered;
 }

@@ -1,8 +1,13 @@
-// Login and logout: the form of the login page posts to /login.html.
+// Login and logout: the form of the login page posts to /login.html. Failed logins are logged
+// and braked per name and per address; the answer never tells which of the two was wrong.
 
 #include "platform/security/password.h"
 #include "web/core/pages.h"
+#include "web/core/sites.h"
+#include "web/core/unitlists.h"
 #include "web/core/webtables.h"
+
+#include <algorithm>
 
 namespace klv::web {
 
@@ -19,14 +24,53 @@ std::optional<UserRow> findUser(Database& data, const std::string& login, const 
     Statement st = data.prepare("SELECT \"Name\", \"RTypes\", \"UserID\", \"LoginPass\" FROM \"wwwUsers.db\" WHERE "
                                 "\"LoginName\" = :login ORDER BY rowid");
     st.bind("login", login);
-    while (st.next())
+    bool checked = false;
+    while (st.next()) {
+        checked = true;
         if (verifyPassword(password, st.field(3).text()))
             return UserRow{st.field(0).text(), static_cast<int>(st.field(1).integer()),
                            static_cast<int>(st.field(2).integer())};
+    }
+    // An unknown name takes as long as a wrong password, so the time does not tell them apart.
+    if (!checked) {
+        static const std::string unknown = hashPassword("-");
+        verifyPassword(password, unknown);
+    }
     return std::nullopt;
 }
 
+// The session starts on a site that exists, the first one the user may work with, so that the
+// pages that read a site's tables find them before the user chooses another.
+void startOnFirstSite(PageContext& ctx, Session& s)
+{
+    Database& data = ctx.data();
+    std::vector<SiteRow> sites = readSites(data, SiteOrder::ById);
+    if (sites.empty())
+        return;
+    const int site = permittedSite(data, s, sites, 0);
+    if (site < 0)
+        return;
+    s.systemId = site;
+    s.sysDataPath = ctx.config.singleSite ? s.dataPath : GetSystemDataDir(s.dataPath, data, site);
+}
+
 }  // namespace
+
+std::string loggableText(std::string_view text)
+{
+    size_t cut = std::min<size_t>(text.size(), 64);
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;  // not inside a character
+    std::string out;
+    for (const char c : text.substr(0, cut))
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return cut < text.size() ? out + "..." : out;
+}
+
+std::string shutOutMessage(int64_t seconds)
+{
+    return "Túl sok sikertelen próbálkozás. Próbálja újra " + std::to_string(seconds) + " másodperc múlva.";
+}
 
 PageResult PostLogin(PageContext& ctx)
 {
@@ -43,16 +87,30 @@ PageResult PostLogin(PageContext& ctx)
     }
 
     const std::string login = ctx.form("LoginName");
-    const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"));
-    if (!user) {
-        ctx.answerErrorBox();
+    const std::string& peer = ctx.req.peer;
+    LoginBrake& brake = ctx.core.loginBrake();
+    const std::string who = loggableText(login) + " (" + peer + ")";
+    if (const int64_t wait = brake.waitSeconds(login, peer); wait > 0) {
+        ctx.log("Belépés elutasítva, túl sok sikertelen próbálkozás: " + who);
+        ctx.answerErrorBox(200, shutOutMessage(wait));
         return PageResult::Answered;
     }
+    const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"));
+    if (!user) {
+        const int64_t wait = brake.failed(login, peer);
+        ctx.log("Sikertelen belépés: " + who
+                + (wait > 0 ? ", újabb próba " + std::to_string(wait) + " másodperc múlva" : std::string()));
+        ctx.answerErrorBox(200, "Hibás felhasználónév vagy jelszó.");
+        return PageResult::Answered;
+    }
+    brake.succeeded(login, peer);
     std::string id = randomHexId();
     while (ctx.core.sessions().find(id))
         id = randomHexId();
-    ctx.session = ctx.core.sessions().add(std::make_shared<Session>(id, ctx.req.peer, user->name, ctx.config.dataPath,
-                                                                    ctx.config.docDir, user->rights, user->userId));
+    auto session = std::make_shared<Session>(id, peer, user->name, ctx.config.dataPath, ctx.config.docDir, user->rights,
+                                             user->userId);
+    startOnFirstSite(ctx, *session);
+    ctx.session = ctx.core.sessions().add(std::move(session));
     return PageResult::Home;
 }
 

@@ -62,7 +62,12 @@ void PageContext::answerRedirect(std::string_view location)
 
 void PageContext::answerTimeout() { answerTemplate("timeout.html", PageTags(), {}, true); }
 
-void PageContext::answerErrorBox(int status) { answerTemplate("error_box.html", PageTags(), {}, true, status); }
+void PageContext::answerErrorBox(int status, std::string_view message)
+{
+    PageTags tags;
+    tags.text("MESSAGE", message.empty() ? "Hibás felhasználónév vagy jelszó, vagy a lap már nem érvényes." : message);
+    answerTemplate("error_box.html", std::move(tags), {}, true, status);
+}
 
 void PageContext::answerError(std::string_view message)
 {

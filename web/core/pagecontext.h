@@ -30,6 +30,10 @@ struct PageContext {
     WebResponse& res;
     const WebConfig config;  // as it stood when the request came
     std::shared_ptr<Session> session;
+    // A line that the page answered next shows (the home page after a form), and whether it
+    // tells of a failure.
+    std::string notice;
+    bool noticeIsFailure = false;
 
     std::string query(std::string_view name) const { return paramValue(req.query, name); }
     std::string form(std::string_view name) const { return paramValue(req.body, name); }
@@ -44,8 +48,9 @@ struct PageContext {
     // reloc.html with "302 Moved" to location.
     void answerRedirect(std::string_view location);
     void answerTimeout();
-    // error_box.html: a refused login or a form that cannot be taken.
-    void answerErrorBox(int status = 200);
+    // error_box.html: a refused login or a form that cannot be taken; without a message it
+    // says that the name or password is wrong or the page is no longer valid.
+    void answerErrorBox(int status = 200, std::string_view message = {});
     // Logs the message and answers the inline error page with it.
     void answerError(std::string_view message);
     void log(std::string_view text);

@@ -3,7 +3,9 @@
 
 #include "web/core/pagecontext.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klv::web {
@@ -27,6 +29,11 @@ PageResult PostSearch(PageContext& ctx);
 
 // Replaces the user's remembered choices of one unit type by the non-empty lines.
 void SaveUnitSelection(Database& data, int userId, int unitType, const std::vector<std::string>& lines);
+
+// A text a user typed, as the log shows it: control characters replaced, at most 64 bytes.
+std::string loggableText(std::string_view text);
+// What a user shut out by the login brake is told.
+std::string shutOutMessage(int64_t seconds);
 
 // True when the posted form carries the session's token.
 bool formTokenMatches(const PageContext& ctx, const Session& session);

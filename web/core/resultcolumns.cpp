@@ -100,7 +100,7 @@ std::string displayText(const Field& field, int column, int reportType)
             return field.isNull() ? "" : numberText(field.real());
         if (field.isNull() || !std::isfinite(field.real()))
             return "-,--" + currencyString();
-        return CurrToStr(field.real());
+        return moneyText(field.real());
     default:
         return field.text();
     }

@@ -113,14 +113,14 @@ PageResult ShowQueryPage(PageContext& ctx)
         if (row <= 4 && i < summary.size()) {
             const SummaryRow& r = summary[i];
             t.text("SUMLABEL", r.label).text("SUMCNT", std::to_string(r.count));
-            t.markup("SUMDUR", htmlForm(SecondsToHMS(r.duration))).text("SUMVAL", CurrToStr(r.value));
+            t.markup("SUMDUR", htmlForm(SecondsToHMS(r.duration))).text("SUMVAL", moneyText(r.value));
             t.text("STYLE", "stResult");
             sumCount += r.count;
             sumDuration += r.duration;
             sumValue += r.value;
         } else {
             t.text("SUMLABEL", "Összesen:").text("SUMCNT", std::to_string(sumCount));
-            t.markup("SUMDUR", htmlForm(SecondsToHMS(sumDuration))).text("SUMVAL", CurrToStr(sumValue));
+            t.markup("SUMDUR", htmlForm(SecondsToHMS(sumDuration))).text("SUMVAL", moneyText(sumValue));
             t.text("STYLE", "stTitle");
         }
         return true;

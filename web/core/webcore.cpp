@@ -161,7 +161,11 @@ void Dispatcher::get()
         route(ShowQueryPage);
     else if (p == "/busy.html")
         route(ShowBusyPage);
-    else if (p == "/pref.html")
+    else if (p == "/login.html") {
+        // Back on the login page: the session ends.
+        core_.sessions().remove(ctx_.session->id);
+        ctx_.answerRedirect("../");
+    } else if (p == "/pref.html")
         finish(ShowPrefPage(ctx_) == PageResult::Answered ? PageResult::Answered : PageResult::Timeout);
     else if (p == "/admin.html" || p == "/admin_list.html" || p == "/admin_left.html")
         route(ServeAdminPages);

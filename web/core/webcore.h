@@ -3,6 +3,7 @@
 // calls handle() from its connection threads, so everything here may run on several threads at
 // once: sessions are shared and locked, every thread opens its own table connections.
 
+#include "web/core/loginbrake.h"
 #include "web/core/sessions.h"
 #include "web/core/webrequest.h"
 
@@ -50,6 +51,7 @@ public:
     WebConfig config() const;
 
     SessionList& sessions() { return sessions_; }
+    LoginBrake& loginBrake() { return loginBrake_; }
     QueryRunner& queries() { return *queries_; }
     WebLog& log() { return log_; }
     // GET, HEAD and POST requests since the start.
@@ -61,6 +63,7 @@ private:
     mutable std::mutex configMutex_;
     WebLog& log_;
     SessionList sessions_;
+    LoginBrake loginBrake_;
     std::unique_ptr<QueryRunner> queries_;
     std::atomic<int64_t> requests_{0};
 };

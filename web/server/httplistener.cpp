@@ -1,236 +1,37 @@
 #include "web/server/httplistener.h"
 
 #include "web/core/webcore.h"
+#include "web/server/connectiongate.h"
+#include "web/server/guardedstream.h"
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <vector>
+#include <system_error>
 
 namespace klv::web {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Set on the accepting thread while a connection beyond the limit is turned away.
-thread_local bool tlRefuse = false;
 // Set by a handler that leaves a body unread: the connection ends after its answer.
 thread_local bool tlCloseAfter = false;
 
-int millisUntil(Clock::time_point deadline, int capSec)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, capSec * 1000LL));
-}
-
-bool waitFor(int fd, short events, int ms)
-{
-    pollfd p{fd, events, 0};
-    int rc;
-    do {
-        rc = ::poll(&p, 1, ms);
-    } while (rc < 0 && errno == EINTR);
-    return rc > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
-}
-
-void addressOf(int fd, bool peer, std::string& ip, int& port)
-{
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
-                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    if (rc != 0)
-        return;
-    char buf[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
-        ::inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf);
-        port = ntohs(a->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
-        ::inet_ntop(AF_INET6, &a->sin6_addr, buf, sizeof buf);
-        port = ntohs(a->sin6_port);
-    }
-    ip = buf;
-}
-
-// A connection's socket as httplib reads and writes it, counting what arrives: the request line
-// and headers may take maxHeaderBytes, the body maxBodyBytes and its chunk framing; everything
-// must come before the request's deadline. Reading beyond any of these fails, so that a client
-// can hold neither unbounded memory nor a connection thread for long.
-class GuardedStream : public httplib::Stream {
+// httplib's accepting thread hands every accepted socket to the gate at once.
+class GateQueue : public httplib::TaskQueue {
 public:
-    GuardedStream(int fd, const ListenerLimits& limits) : fd_(fd), limits_(limits) {}
-
-    void beginRequest()
-    {
-        delivered_ = 0;
-        headersDone_ = false;
-        tail_ = 0;
-        readDeadline_ = Clock::now() + std::chrono::seconds(limits_.requestDeadlineSec);
-        writeDeadline_ = Clock::time_point::max();
-    }
-    bool hasBuffered() const { return begin_ < end_; }
-
-    bool is_readable() const override
-    {
-        return hasBuffered() || waitFor(fd_, POLLIN, millisUntil(readDeadline_, limits_.readTimeoutSec));
-    }
-    bool is_writable() const override
-    {
-        return waitFor(fd_, POLLOUT, millisUntil(writeDeadline_, limits_.writeTimeoutSec));
-    }
-
-    ssize_t read(char* ptr, size_t size) override
-    {
-        if (!hasBuffered()) {
-            if (Clock::now() >= readDeadline_ || !is_readable())
-                return -1;
-            ssize_t n;
-            do {
-                n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-            } while (n < 0 && errno == EINTR);
-            if (n <= 0)
-                return n;
-            begin_ = 0;
-            end_ = static_cast<size_t>(n);
-        }
-        const size_t n = std::min(size, end_ - begin_);
-        if (!account(buffer_ + begin_, n))
-            return -1;
-        std::memcpy(ptr, buffer_ + begin_, n);
-        begin_ += n;
-        return static_cast<ssize_t>(n);
-    }
-
-    ssize_t write(const char* ptr, size_t size) override
-    {
-        if (writeDeadline_ == Clock::time_point::max())
-            writeDeadline_ = Clock::now() + std::chrono::seconds(limits_.responseDeadlineSec);
-        if (!is_writable())
-            return -1;
-        ssize_t n;
-        do {
-            n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-        } while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, true, ip, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { addressOf(fd_, false, ip, port); }
-    socket_t socket() const override { return fd_; }
+    explicit GateQueue(ConnectionGate& gate) : gate_(gate) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { gate_.shutdown(); }
 
 private:
-    // Counts bytes handed to the parser; false once the request grows beyond its limits.
-    bool account(const char* data, size_t n)
-    {
-        size_t i = 0;
-        while (!headersDone_ && i < n) {
-            tail_ = (tail_ << 8) | static_cast<unsigned char>(data[i]);
-            ++i;
-            if (++delivered_ > limits_.maxHeaderBytes)
-                return false;
-            if (tail_ == 0x0D0A0D0Au || (tail_ & 0xFFFFu) == 0x0A0Au) {
-                headersDone_ = true;
-                delivered_ = 0;
-            }
-        }
-        delivered_ += n - i;
-        // The body may come in chunks, whose framing adds to it.
-        return !headersDone_ || delivered_ <= limits_.maxBodyBytes + limits_.maxBodyBytes / 8 + 4096;
-    }
-
-    int fd_;
-    const ListenerLimits& limits_;
-    char buffer_[4096];
-    size_t begin_ = 0;
-    size_t end_ = 0;
-    size_t delivered_ = 0;
-    bool headersDone_ = false;
-    uint32_t tail_ = 0;
-    Clock::time_point readDeadline_ = Clock::now();
-    Clock::time_point writeDeadline_ = Clock::time_point::max();
-};
-
-// The connection threads. A connection that finds all of them busy waits in the queue; beyond
-// maxConnections it is turned away at once on the accepting thread.
-class BoundedPool : public httplib::TaskQueue {
-public:
-    BoundedPool(int threads, int maxConnections) : max_(static_cast<size_t>(std::max(1, maxConnections)))
-    {
-        for (int i = 0; i < std::max(1, threads); ++i)
-            threads_.emplace_back([this] { work(); });
-    }
-
-    void enqueue(std::function<void()> fn) override
-    {
-        {
-            std::unique_lock lock(mutex_);
-            if (!stopping_ && busy_ + jobs_.size() < max_) {
-                jobs_.push_back(std::move(fn));
-                lock.unlock();
-                wake_.notify_one();
-                return;
-            }
-        }
-        tlRefuse = true;
-        fn();
-        tlRefuse = false;
-    }
-
-    void shutdown() override
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_)
-            t.join();
-        threads_.clear();
-    }
-
-private:
-    void work()
-    {
-        while (true) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty())
-                    return;
-                fn = std::move(jobs_.front());
-                jobs_.pop_front();
-                ++busy_;
-            }
-            fn();
-            std::lock_guard lock(mutex_);
-            --busy_;
-        }
-    }
-
-    const size_t max_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    size_t busy_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    ConnectionGate& gate_;
 };
 
 WebRequest toWebRequest(const httplib::Request& req)
@@ -287,52 +88,47 @@ void send(const WebResponse& w, httplib::Response& res)
 
 class HttpListener::Server : public httplib::Server {
 public:
-    Server(const ListenerLimits& limits) : limits_(limits) {}
+    explicit Server(const ListenerLimits& limits) : limits_(limits) {}
+    ~Server() override
+    {
+        if (gate)
+            gate->shutdown();
+    }
 
     std::atomic<int> open{0};
     std::mutex notifyMutex;
     std::function<void(int)> onConnections;
+    std::unique_ptr<ConnectionGate> gate;
 
-private:
-    void notify(int now)
+    void openChanged(int now)
     {
+        open = now;
         std::lock_guard lock(notifyMutex);
         if (onConnections)
             onConnections(now);
     }
 
-    // Serves one accepted connection: its requests one after the other through the guarded
-    // stream, then closes it.
+    // The library listens with a queue of 5; listening again sets the queue's length.
+    void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+
+    // Answers one request of a connection through the guarded stream, the bytes the gate has
+    // read first; true when the connection may carry another request.
+    bool serve(GateConnection& c, bool last)
+    {
+        GuardedStream strm(c.fd, limits_, std::move(c.arrived),
+                           c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec));
+        tlCloseAfter = false;
+        bool closed = false;
+        const bool closing = last || !is_running();
+        const bool answered = process_request(strm, closing, closed, nullptr);
+        c.arrived = strm.takeUnread();
+        return answered && !closed && !closing && !tlCloseAfter;
+    }
+
+private:
     bool process_and_close_socket(socket_t sock) override
     {
-        if (tlRefuse) {
-            static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: "
-                                       "0\r\n\r\n";
-            ::send(sock, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            ::shutdown(sock, SHUT_RDWR);
-            ::close(sock);
-            return true;
-        }
-        notify(++open);
-        // An answer goes out in a few writes; waiting for the peer's acknowledgement between them
-        // would hold every answer back by the peer's delayed acknowledgement.
-        const int yes = 1;
-        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        GuardedStream strm(sock, limits_);
-        for (int served = 0; served < limits_.keepAliveMaxRequests && is_running(); ++served) {
-            if (served > 0 && !strm.hasBuffered()
-                && !waitFor(sock, POLLIN, std::max(1, limits_.keepAliveTimeoutSec) * 1000))
-                break;
-            strm.beginRequest();
-            tlCloseAfter = false;
-            bool closed = false;
-            const bool last = served + 1 >= limits_.keepAliveMaxRequests || !is_running();
-            if (!process_request(strm, last, closed, nullptr) || closed || last || tlCloseAfter)
-                break;
-        }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        notify(--open);
+        gate->admit(sock);
         return true;
     }
 
@@ -349,7 +145,11 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
 {
     auto server = std::make_unique<Server>(limits_);
     Server& s = *server;
-    s.new_task_queue = [this] { return new BoundedPool(limits_.threads, limits_.maxConnections); };
+    s.gate = std::make_unique<ConnectionGate>(
+        limits_, [&s](GateConnection& c, bool last) { return s.serve(c, last); },
+        [](std::string_view method, std::string_view path) { return method == "POST" && isAcceptedPost(path); },
+        [&s](int open) { s.openChanged(open); });
+    s.new_task_queue = [&s] { return new GateQueue(*s.gate); };
     // Only SO_REUSEADDR: the library's default would also let another program bind the same port
     // and take over connections.
     s.set_socket_options([](socket_t sock) {
@@ -410,7 +210,13 @@ bool HttpListener::start(const std::string& address, int port, std::string& erro
     errorCode = 0;
     if (running())
         return true;
-    server_ = makeServer();
+    try {
+        server_ = makeServer();
+    } catch (const std::system_error& e) {
+        errorCode = e.code().value();
+        error = e.what();
+        return false;
+    }
     errno = 0;
     if (port == 0) {
         port_ = server_->bind_to_any_port(address);
@@ -439,12 +245,14 @@ bool HttpListener::start(const std::string& address, int port, std::string& erro
             errorCode = EADDRNOTAVAIL;
         }
         error = std::strerror(errorCode ? errorCode : EINVAL);
+        server_.reset();
         return false;
     }
+    server_->widenBacklog(limits_.listenBacklog);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // The library stops only a server that has begun listening; a stop before would be lost.
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (!server_->is_running() && Clock::now() < until)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }

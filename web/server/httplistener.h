@@ -2,8 +2,10 @@
 // The HTTP listener of the web server on cpp-httplib. It turns each request into a WebRequest
 // for the page logic and sends its WebResponse back, and it keeps every connection within
 // limits: the size of the request line and headers and of the body (counted as the bytes
-// arrive, before anything is buffered), a deadline for a whole request to arrive, read and
-// write time-outs, a number of requests per connection and a number of connections.
+// arrive, before anything is buffered), a deadline for the head and one for the whole request,
+// read and write time-outs, a number of requests per connection, and a number of connections in
+// all and per client address. A connection holds a thread only while its request, which has
+// arrived, is answered (connectiongate.h).
 
 #include "web/core/webrequest.h"
 
@@ -20,15 +22,25 @@ namespace klv::web {
 struct ListenerLimits {
     size_t maxHeaderBytes = 16 * 1024;  // request line and headers
     size_t maxBodyBytes = 1024 * 1024;
+    // A form body up to this size has arrived before a thread takes the request; a longer one
+    // is read by the thread, so that waiting connections hold little memory.
+    size_t awaitedBodyBytes = 64 * 1024;
     int readTimeoutSec = 5;         // for each read and ...
     int writeTimeoutSec = 5;        // ... each write of a connection
+    int headDeadlineSec = 10;       // the request line and headers must arrive within it
     int requestDeadlineSec = 20;    // the whole request (headers and body) must arrive within it
     int responseDeadlineSec = 120;  // the whole answer must be taken within it
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
-    // Connections served at once: a kept-alive browser holds its thread between its requests.
-    int threads = 64;
-    int maxConnections = 256;  // served and waiting; beyond it a connection gets "503" at once
+    // Connections the system holds until they are accepted: a short queue drops a connection
+    // in a burst, which its client then tries again only a second later.
+    int listenBacklog = 511;
+    // Requests answered at once; waiting for a request takes no thread.
+    int threads = 32;
+    int maxConnections = 512;  // open at once; beyond it a connection gets "503" at once
+    // Open at once from one client address: a browser opens about six to a server, and the
+    // people of an office may come through one address.
+    int maxConnectionsPerAddress = 64;
 };
 
 // The version of the HTTP library the listener is built on.

@@ -184,7 +184,7 @@ def run(build, shots):
         pages = int(driver.find_element(By.ID, "maxpage").text)
         assert pages >= 2
         summary = driver.find_element(By.ID, "summary").text
-        assert "Összesen:" in summary and "Ft" in summary
+        assert "Összesen:" in summary and re.search(r"\d,\d\d Ft", summary), summary
         shot(driver, shots, "result.png")
         status, headers, text = fetch(f"{base}/query.html?sessid={sid}&rt=0&Page=1")
         well_formed("query.html", text)
@@ -222,11 +222,30 @@ def run(build, shots):
         other = fetch(f"{base}/tmp/det{sid}.xls")[0]
         assert other == 404, "a session's workbook needs its session"
 
+        # A password change that fails says so on the home page.
+        driver.get(f"{base}/pref.html?sessid={sid}")
+        for field, value in (("passwd0", "anna-pw"), ("passwd1", "new-pw-1"), ("passwd2", "new-pw-2")):
+            driver.find_element(By.ID, field).send_keys(value)
+        driver.find_element(By.ID, "changepass").click()
+        wait_for("the home page with its notice", lambda: driver.find_elements(By.ID, "notice"))
+        assert "nem egyezik" in driver.find_element(By.ID, "notice").text
+        shot(driver, shots, "passfailed.png")
+
         driver.get(f"{base}/home.html?sessid={sid}")
         driver.find_element(By.ID, "logout").click()
         wait_for("the login page", lambda: driver.find_elements(By.ID, "loginform"))
         status, headers, _ = fetch(f"{base}/home.html?sessid={sid}")
         assert status == 302 and headers["Location"] == "/", "the session has ended"
+
+        # A wrong login tells nothing of which field was wrong.
+        driver.find_element(By.ID, "LoginName").send_keys("anna")
+        driver.find_element(By.ID, "LoginPass").send_keys("wrong")
+        driver.find_element(By.ID, "loginbtn").click()
+        wait_for("the refusal", lambda: driver.find_elements(By.ID, "errorbox"))
+        assert driver.find_element(By.ID, "errorbox").text == "Hibás felhasználónév vagy jelszó."
+        shot(driver, shots, "loginrefused.png")
+        with urllib.request.urlopen(base + "/favicon.ico", timeout=DEADLINE) as r:
+            assert r.headers["Content-Type"] == "image/x-icon" and r.read(4) == b"\0\0\1\0"
 
         # The administration pages, as the administrator sees them.
         status, _, home = fetch(base + "/login.html", {"LoginName": "admin", "LoginPass": "admin-pw"})
@@ -238,6 +257,11 @@ def run(build, shots):
             status, _, text = fetch(f"{base}/{path}?sessid={asid}&{query}")
             assert status == 200, page
             well_formed(page, text)
+        driver.get(f"{base}/admin.html?sessid={asid}&rt=2")
+        shot(driver, shots, "admin.png")
+        status, headers, _ = fetch(f"{base}/login.html?sessid={asid}")
+        assert status == 302 and headers["Location"] == "../", "the login page ends a live session"
+        assert fetch(f"{base}/home.html?sessid={asid}")[0] == 302
         print(f"browser test passed: {total} calls, {pages} pages, {detail_rows} workbook rows")
     finally:
         if driver:

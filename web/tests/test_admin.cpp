@@ -52,8 +52,10 @@ TEST_F(Admin, TreeListsAndForms)
     EXPECT_NE(tree.find("-Felső"), std::string::npos);
     EXPECT_LT(tree.find("-Felső"), tree.find("-Alsó"));
     EXPECT_LT(tree.find("-Alsó"), tree.find("-Legalsó"));
+    f.site(0).execute("UPDATE \"mellek.dbf\" SET \"Elof\" = 1500 WHERE \"Mellek\" = '100'");
     const std::string list = f.get("/admin_list.html", s("&rt=2&deptkod=T1")).body;
     EXPECT_NE(list.find(">100</a>"), std::string::npos);
+    EXPECT_NE(list.find(">1 500,00 Ft<"), std::string::npos) << "the subscription fee as an amount";
     EXPECT_NE(list.find("telephone.png"), std::string::npos);
     const std::string pins = f.get("/admin_list.html", s("&rt=3&deptkod=T1")).body;
     EXPECT_NE(pins.find(">9999</a>"), std::string::npos);
@@ -126,6 +128,33 @@ TEST_F(Admin, DeletingATopDepartmentMovesItsSubDepartmentsUpAndItsUnitsToTheDefa
     EXPECT_EQ(text("SELECT \"Parent\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'S2'"), "------");
     f.post("/admin.html", s("&rt=2&edit=E&unit=100&deptkod=&delete=1"), f.form(id, {}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\""), 0);
+}
+
+// Sites numbered from 1 and departments filed under the default group, as the desktop program
+// makes them: a fresh login works on the first site and shows its whole tree.
+TEST(AdminSites, AFreshLoginWorksOnASiteThatExists)
+{
+    WebFixture f(false);
+    f.data().exec("UPDATE \"SYS.DBF\" SET \"Sys_ID\" = \"Sys_ID\" + 1");
+    f.addUser("Admin", "admin", "pw", kRightAdmin);
+    f.site(0).exec("UPDATE \"CSOPORT.DBF\" SET \"Parent\" = NULL WHERE \"Kod\" IS NULL");
+    f.addDepartment(0, "T1", "Felső", "");
+    f.addExtension(0, "100", "Egy", "T1");
+    const std::string id = f.login("admin", "pw");
+    const std::string s = "sessid=" + id + "&rt=2";
+    const std::string tree = f.get("/admin_left.html", s).body;
+    const size_t top = tree.find("-Központ"), sub = tree.find("-Felső");
+    ASSERT_NE(sub, std::string::npos) << tree;
+    EXPECT_LT(top, sub);
+    EXPECT_NE(tree.substr(top, sub - top).find("<ul>"), std::string::npos) << "under the default group";
+    EXPECT_NE(f.get("/admin_list.html", s + "&deptkod=T1").body.find(">100</a>"), std::string::npos);
+    const WebResponse saved =
+        f.post("/admin.html", s + "&edit=E&unit=100&deptkod=T1", f.form(id, {{"ut", "E"}, {"name", "Egy Új"}}));
+    EXPECT_EQ(saved.body.find("Hiányzó tábla"), std::string::npos) << saved.body;
+    Database site = f.site(0);
+    Statement st = site.prepare("SELECT \"Nev\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'");
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.field(0).text(), "Egy Új");
 }
 
 TEST_F(Admin, SearchShowsTheListOfTheUnitsDepartment)

@@ -131,18 +131,32 @@ TEST(Attacks, APasswordChangeNeedsTheOldPasswordAndALiveSession)
         const char* old;
         const char* next;
         const char* again;
+        const char* told;
     };
     const Attempt refused[] = {
-        {"without the old password", "", "új", "új"},
-        {"with a wrong old password", "rossz", "új", "új"},
-        {"with two different new ones", "régi", "új", "uj"},
-        {"with an empty new one", "régi", "", ""},
+        {"without the old password", "", "új", "új", "a régi jelszó hibás"},
+        {"with a wrong old password", "rossz", "új", "új", "a régi jelszó hibás"},
+        {"with two different new ones", "régi", "új", "uj", "a két új jelszó nem egyezik"},
+        {"with an empty new one", "régi", "", "", "az új jelszó üres"},
     };
     for (const Attempt& a : refused) {
-        f.post("/home.html", "sessid=" + id,
-               f.form(id, {{"changepass", "1"}, {"passwd0", a.old}, {"passwd1", a.next}, {"passwd2", a.again}}));
+        const WebResponse r =
+            f.post("/home.html", "sessid=" + id,
+                   f.form(id, {{"changepass", "1"}, {"passwd0", a.old}, {"passwd1", a.next}, {"passwd2", a.again}}));
+        EXPECT_NE(r.body.find("class=\"error\">A jelszó nem változott: " + std::string(a.told)), std::string::npos)
+            << a.what << " is told";
         EXPECT_NE(f.login("anna", "régi"), "") << a.what;
     }
+    // Guessing the old password is braked as logins are.
+    for (int i = 0; i < 4; ++i)
+        f.post("/home.html", "sessid=" + id,
+               f.form(id, {{"changepass", "1"}, {"passwd0", "guess"}, {"passwd1", "új"}, {"passwd2", "új"}}));
+    const WebResponse braked =
+        f.post("/home.html", "sessid=" + id,
+               f.form(id, {{"changepass", "1"}, {"passwd0", "régi"}, {"passwd1", "új"}, {"passwd2", "új"}}));
+    EXPECT_NE(braked.body.find("Próbálja újra"), std::string::npos) << "the right old password is refused while braked";
+    f.core->loginBrake().succeeded("anna", "127.0.0.1");
+    EXPECT_NE(f.login("anna", "régi"), "") << "and changes nothing";
     Clock::setNow(Clock::now().addSeconds(6 * 60));
     const WebResponse late =
         f.post("/home.html", "sessid=" + id,
@@ -152,8 +166,10 @@ TEST(Attacks, APasswordChangeNeedsTheOldPasswordAndALiveSession)
     EXPECT_NE(f.login("anna", "régi"), "");
 
     const std::string fresh = f.login("anna", "régi");
-    f.post("/home.html", "sessid=" + fresh,
-           f.form(fresh, {{"changepass", "1"}, {"passwd0", "régi"}, {"passwd1", "új"}, {"passwd2", "új"}}));
+    const WebResponse changed =
+        f.post("/home.html", "sessid=" + fresh,
+               f.form(fresh, {{"changepass", "1"}, {"passwd0", "régi"}, {"passwd1", "új"}, {"passwd2", "új"}}));
+    EXPECT_NE(changed.body.find("class=\"notice\">A jelszó megváltozott."), std::string::npos);
     EXPECT_EQ(f.login("anna", "régi"), "");
     EXPECT_NE(f.login("anna", "új"), "");
     Database data = f.data();

@@ -1,6 +1,6 @@
 // The HTTP listener on loopback: requests reach the page logic, and what would hold memory or
-// connection threads (long headers, large or slow bodies, idle connections beyond the limit) is
-// cut off by the listener itself.
+// connection threads (long headers, large or slow bodies, slow or idle clients, connections
+// beyond the limits) is cut off by the listener itself.
 
 #include "web/server/httplistener.h"
 
@@ -14,8 +14,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace klv::web;
 
@@ -25,9 +28,14 @@ using Clock = std::chrono::steady_clock;
 
 class Connection {
 public:
-    explicit Connection(int port)
+    // From the loopback address `from` (another one than 127.0.0.1 is another client).
+    explicit Connection(int port, const char* from = "127.0.0.1")
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -62,19 +70,24 @@ public:
         }
         return out;
     }
-    // Reads one answer of a kept-alive connection (headers and Content-Length body).
+    // Reads one answer of a kept-alive connection (headers and Content-Length body); bytes of
+    // the next answer that came along wait for the next call.
     std::string readAnswer()
     {
-        std::string out;
         const auto until = Clock::now() + std::chrono::seconds(8);
-        while (Clock::now() < until) {
-            const size_t end = out.find("\r\n\r\n");
+        while (true) {
+            const size_t end = pending_.find("\r\n\r\n");
             if (end != std::string::npos) {
-                const size_t cl = out.find("Content-Length: ");
-                const size_t length = cl == std::string::npos ? 0 : std::stoul(out.substr(cl + 16));
-                if (out.size() >= end + 4 + length)
-                    return out;
+                const size_t cl = pending_.substr(0, end).find("Content-Length: ");
+                const size_t length = cl == std::string::npos ? 0 : std::stoul(pending_.substr(cl + 16));
+                if (pending_.size() >= end + 4 + length) {
+                    std::string answer = pending_.substr(0, end + 4 + length);
+                    pending_.erase(0, end + 4 + length);
+                    return answer;
+                }
             }
+            if (Clock::now() >= until)
+                break;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0)
                 continue;
@@ -82,9 +95,9 @@ public:
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n <= 0)
                 break;
-            out.append(buf, static_cast<size_t>(n));
+            pending_.append(buf, static_cast<size_t>(n));
         }
-        return out;
+        return std::exchange(pending_, std::string());
     }
     bool closed() const { return closed_; }
 
@@ -92,6 +105,7 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
+    std::string pending_;
 };
 
 class Listener : public ::testing::Test {
@@ -138,6 +152,15 @@ TEST_F(Listener, AnswersRequestsOnAKeptAliveConnection)
     EXPECT_NE(first.find("Referrer-Policy: no-referrer"), std::string::npos);
     ASSERT_TRUE(c.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 7\r\n\r\nabc=def"));
     EXPECT_NE(c.readAnswer().find("POST /login.html  7"), std::string::npos);
+    // A body too long to be awaited before a thread takes it is read by the thread.
+    ASSERT_TRUE(
+        c.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'b')));
+    EXPECT_NE(c.readAnswer().find("POST /login.html  200000"), std::string::npos);
+    // Two requests in one write: the second is already there when the first is answered.
+    ASSERT_TRUE(c.send("GET /a.html HTTP/1.1\r\nHost: x\r\n\r\nGET /b.html HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string both = c.readAnswer() + c.readAnswer();
+    EXPECT_NE(both.find("GET /a.html"), std::string::npos) << both;
+    EXPECT_NE(both.find("GET /b.html"), std::string::npos) << both;
     ASSERT_TRUE(c.send("HEAD /x.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     const std::string head = c.readAll();
     EXPECT_NE(head.find("200 OK"), std::string::npos);
@@ -199,41 +222,83 @@ TEST_F(Listener, AFormToAnotherPathIsRefusedUnread)
     EXPECT_TRUE(c.closed());
 }
 
-TEST_F(Listener, ASlowRequestIsCutOffAtItsDeadline)
+TEST_F(Listener, AHeadThatTricklesIsCutOffAtItsDeadline)
 {
     ListenerLimits limits;
-    limits.requestDeadlineSec = 1;
-    limits.readTimeoutSec = 1;
+    limits.headDeadlineSec = 1;
     start(limits);
     Connection c(port);
-    const auto begin = Clock::now();
     bool open = true;
     for (int i = 0; i < 40 && open; ++i) {
         open = c.send(i == 0 ? "GET / HTTP/1.1\r\n" : "X-A: b\r\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    c.readAll(std::chrono::milliseconds(3000));
+    const std::string answer = c.readAll(std::chrono::milliseconds(3000));
     EXPECT_TRUE(c.closed() || !open);
-    EXPECT_LT(Clock::now() - begin, std::chrono::seconds(6));
+    EXPECT_NE(answer.find("408"), std::string::npos) << answer;
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(Listener, ConnectionsBeyondTheLimitAreTurnedAway)
+// One thread answers: clients that trickle their heads or bodies, connect and send nothing, or
+// keep a connection alive between requests must leave it to the others.
+TEST_F(Listener, SlowAndIdleClientsHoldNoThread)
 {
     ListenerLimits limits;
     limits.threads = 1;
-    limits.maxConnections = 2;
-    limits.readTimeoutSec = 3;
-    limits.requestDeadlineSec = 3;
     start(limits);
-    Connection busy(port), waiting(port);
-    busy.send("GET / HTTP/1.1\r\n");  // holds the one connection thread
-    waiting.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Connection refused(port);
-    const std::string answer = refused.readAll(std::chrono::milliseconds(2000));
-    EXPECT_NE(answer.find("503"), std::string::npos) << answer;
-    EXPECT_NE(waiting.readAnswer().find("200 OK"), std::string::npos) << "a waiting connection is served afterwards";
+    std::vector<std::unique_ptr<Connection>> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<Connection>(port));
+        slow.back()->send("GET /slow.html HTTP/1.1\r\nHost: x\r\n");
+        slow.push_back(std::make_unique<Connection>(port));
+    }
+    Connection form(port);
+    form.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 20\r\n\r\nLoginName=");
+    Connection kept(port);
+    kept.send("GET /first.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(kept.readAnswer().find("GET /first.html"), std::string::npos);
+
+    Connection other(port, "127.0.0.2");
+    other.send("GET /other.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(other.readAnswer().find("GET /other.html"), std::string::npos) << "answered while the others wait";
+    form.send("anna&x=1234");
+    EXPECT_NE(form.readAnswer().find("POST /login.html  20"), std::string::npos) << "a form that came slowly";
+    kept.send("GET /second.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(kept.readAnswer().find("GET /second.html"), std::string::npos);
+    EXPECT_EQ(calls, 4);
+}
+
+TEST_F(Listener, ConnectionsBeyondTheLimitsAreTurnedAway)
+{
+    ListenerLimits limits;
+    limits.maxConnections = 4;
+    limits.maxConnectionsPerAddress = 2;
+    start(limits);
+    auto first = std::make_unique<Connection>(port);
+    Connection second(port);
+    first->send("GET / HTTP/1.1\r\n");
+    second.send("GET / HTTP/1.1\r\n");
+    Connection third(port);
+    EXPECT_NE(third.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos)
+        << "a third connection of one address";
+    Connection elsewhere(port, "127.0.0.2");
+    elsewhere.send("GET /x.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(elsewhere.readAnswer().find("200 OK"), std::string::npos) << "another address is served";
+    Connection more(port, "127.0.0.3"), full(port, "127.0.0.4");
+    more.send("GET / HTTP/1.1\r\n");
+    EXPECT_NE(full.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos)
+        << "a fifth connection in all";
+
+    // A connection that ends gives its place back.
+    first.reset();
+    std::string answer;
+    for (int i = 0; i < 50 && answer.find("200 OK") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Connection again(port);
+        again.send("GET /x.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        answer = again.readAll();
+    }
+    EXPECT_NE(answer.find("200 OK"), std::string::npos) << answer;
 }
 
 TEST_F(Listener, APortInUseIsReportedAsSuch)

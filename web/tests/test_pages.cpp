@@ -1,11 +1,14 @@
 // The pages by route: without a session, with one, after its time-out, and by the user's rights.
 
 #include "common/clock.h"
+#include "testsupport/fixedclock.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace klv;
 using namespace klv::web;
@@ -36,6 +39,7 @@ TEST_F(Pages, WithoutSessionPagesRedirectAndFilesAreServed)
         {"/hlp/index.html", 200, nullptr, "index.html"},
         {"/images/arrowleft.png", 200, nullptr, "arrowleft.png"},
         {"/", 200, nullptr, "login.html"},
+        {"/favicon.ico", 200, nullptr, "favicon.ico"},
         {"/nosuch.png", 404, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -48,6 +52,7 @@ TEST_F(Pages, WithoutSessionPagesRedirectAndFilesAreServed)
             EXPECT_TRUE(r.file.ends_with(c.file)) << c.path << " gave " << r.file;
         }
     }
+    EXPECT_EQ(f.get("/favicon.ico").contentType, "image/x-icon");
 }
 
 TEST_F(Pages, LoginOpensIndependentSessionsAndRefusesWrongPasswords)
@@ -129,6 +134,111 @@ TEST_F(Pages, LogoutEndsTheSessionOnlyWithItsToken)
     EXPECT_EQ(f.core->sessions().find(id), nullptr);
     EXPECT_EQ(f.post("/login.html", "sessid=" + id, "LogOut=1").status, 302)
         << "an unknown session still goes to login";
+}
+
+TEST_F(Pages, GettingTheLoginPageEndsTheSession)
+{
+    f.addUser("A", "a", "pw", kAll);
+    const std::string id = f.login("a", "pw");
+    const WebResponse r = f.get("/login.html", "sessid=" + id);
+    EXPECT_EQ(r.status, 302);
+    EXPECT_EQ(r.header("Location"), "../");
+    EXPECT_EQ(f.core->sessions().find(id), nullptr);
+    EXPECT_EQ(f.get("/home.html", "sessid=" + id).header("Location"), "/") << "the session is gone";
+}
+
+// Guessing passwords: after a few free failures a name, or an address, is shut out for a
+// growing while, and then even the right password is refused; the answer never tells which of
+// name or password was wrong, and every failure is logged.
+class LoginBrakes : public Pages {
+protected:
+    LoginBrakes() : clock_(DateTime{{2024, 3, 1}, Time::fromHms(10, 0, 0)})
+    {
+        f.addUser("Kiss Anna", "anna", "titok", kAll);
+    }
+
+    WebResponse tryLogin(const std::string& name, const std::string& password, const std::string& peer = "127.0.0.1")
+    {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/login.html";
+        r.body = urlForm({{"LoginName", name}, {"LoginPass", password}});
+        r.peer = peer;
+        return f.core->handle(r);
+    }
+    static bool accepted(const WebResponse& r) { return r.body.find("id=\"menu\"") != std::string::npos; }
+    static bool shutOut(const WebResponse& r) { return r.body.find("Próbálja újra") != std::string::npos; }
+
+    klv::testing::FixedClock clock_;
+};
+
+TEST_F(LoginBrakes, RepeatedFailuresShutTheNameOutForAGrowingWhile)
+{
+    const std::string wrongPassword = tryLogin("anna", "x").body;
+    EXPECT_EQ(wrongPassword, tryLogin("senki", "titok").body) << "an unknown name reads as a wrong password";
+    EXPECT_NE(wrongPassword.find("Hibás felhasználónév vagy jelszó."), std::string::npos);
+    for (int i = 0; i < 58; ++i)
+        tryLogin("anna", "guess" + std::to_string(i));
+    const WebResponse right = tryLogin("anna", "titok");
+    EXPECT_FALSE(accepted(right)) << "the right password after 60 wrong ones";
+    EXPECT_TRUE(shutOut(right));
+    EXPECT_FALSE(accepted(tryLogin("anna", "titok", "10.0.0.9"))) << "the name is shut out from every address";
+
+    // Three failures are free; each one after shuts the name out for twice as long: 1, 2, 4 s.
+    f.core->loginBrake().succeeded("anna", "127.0.0.1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(shutOut(tryLogin("anna", "x")));
+    for (const int wait : {1, 2, 4}) {
+        tryLogin("anna", "x");
+        EXPECT_NE(tryLogin("anna", "titok").body.find("újra " + std::to_string(wait) + " másodperc"), std::string::npos)
+            << wait;
+        clock_.advanceSeconds(wait);
+    }
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok"))) << "once the while is over";
+    EXPECT_FALSE(shutOut(tryLogin("anna", "x"))) << "a success starts the count again";
+
+    const std::vector<std::string> lines = f.log.takeLines();
+    const auto logged = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_GE(logged("Sikertelen belépés: anna (127.0.0.1)"), 4);
+    EXPECT_GE(logged("Belépés elutasítva, túl sok sikertelen próbálkozás: anna"), 50);
+    EXPECT_EQ(logged("titok"), 0) << "no password in the log";
+}
+
+TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
+{
+    for (int i = 0; i <= 10; ++i)
+        tryLogin("user" + std::to_string(i), "x", "10.0.0.7");
+    EXPECT_TRUE(shutOut(tryLogin("anna", "titok", "10.0.0.7")));
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "10.0.0.8"))) << "another address";
+    tryLogin("evil\r\n[10:00:00 x] forged", "x", "10.0.0.8");
+    for (const std::string& line : f.log.takeLines())
+        EXPECT_FALSE(line.starts_with("[10:00:00 x]")) << "a name cannot write lines of its own into the log";
+}
+
+TEST_F(LoginBrakes, TheWhileHasACapOldFailuresAreForgottenAndTheCountsAreBounded)
+{
+    LoginBrakePolicy policy;
+    policy.maxTracked = 3;
+    LoginBrake brake(policy);
+    std::vector<int64_t> waits;
+    for (int i = 0; i < 14; ++i) {
+        waits.push_back(brake.failed("anna", "a" + std::to_string(i)));
+        clock_.advanceSeconds(waits.back());
+    }
+    EXPECT_EQ(waits, (std::vector<int64_t>{0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300}));
+    clock_.advanceSeconds(3601);
+    EXPECT_EQ(brake.failed("anna", "b"), 0) << "an hour without failures starts the count again";
+    EXPECT_EQ(brake.failed("anna", "b"), 0);
+
+    // Beyond three names the stalest count goes.
+    for (const char* name : {"b1", "b2", "b3", "b4"})
+        for (int i = 0; i < 4; ++i)
+            brake.failed(name, "c");
+    EXPECT_GT(brake.waitSeconds("b4", "d"), 0);
+    EXPECT_EQ(brake.waitSeconds("b1", "d"), 0) << "dropped for b4";
 }
 
 TEST_F(Pages, PreferencesShowAndSaveTheColumnsAndRows)

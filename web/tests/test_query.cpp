@@ -133,7 +133,7 @@ TEST_F(Query, SummaryAndDetailShowTimesAndMoney)
 {
     const Date d{2024, 3, 5};
     f.addCall(0, false,
-              {.ext = "100", .date = d, .start = 3600, .dur = 100000, .called = "1", .value = 10, .dk = "H1"});
+              {.ext = "100", .date = d, .start = 3600, .dur = 100000, .called = "1", .value = 1167, .dk = "H1"});
     f.addCall(0, false, {.ext = "100", .date = d, .start = 60, .dur = 30, .called = "2", .value = 2.5, .dk = "M1"});
     f.addCall(0, false, {.ext = "100", .date = d, .start = 60, .dur = 30, .called = "3", .value = 0, .dk = "N1"});
     const std::string id = f.login("admin", "pw");
@@ -141,7 +141,8 @@ TEST_F(Query, SummaryAndDetailShowTimesAndMoney)
     const std::string p = page(id);
     EXPECT_NE(p.find(" &nbsp;27:46:40"), std::string::npos) << "hours of a sum run on";
     EXPECT_NE(p.find(">03:46:40<"), std::string::npos) << "a call's own duration is a time of day";
-    EXPECT_NE(p.find("12.50 Ft"), std::string::npos) << "the total of the priced calls";
+    EXPECT_NE(p.find(">1 169,50 Ft<"), std::string::npos) << "the total of the priced calls, grouped";
+    EXPECT_NE(p.find(">1 167,00 Ft<"), std::string::npos) << "a call's value";
     EXPECT_NE(p.find("Mobil hívások:"), std::string::npos);
     EXPECT_EQ(resultRows(p).size(), 3u);
 }

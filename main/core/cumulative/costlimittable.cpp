@@ -85,6 +85,23 @@ const std::string& costLimitTotalKey()
     return key;
 }
 
+namespace {
+
+// The total row's key as a dBase file holds it: its eight characters are the byte 0xFF, as the
+// old programs wrote it, which Windows-1250 reads as U+02D9.
+const std::string& fileTotalKey()
+{
+    static const std::string key = [] {
+        std::string k;
+        for (int i = 0; i < 8; ++i)
+            appendUtf8(k, U'\u02D9');
+        return k + kSeparator + "++++++";
+    }();
+    return key;
+}
+
+}  // namespace
+
 bool CostLimitRow::isCostCentre() const
 {
     return !isTotal() && key.find(std::string(kSeparator) + "K_") != std::string::npos;
@@ -192,7 +209,12 @@ void CostLimitTable::resetAllMonths()
     db_.exec("UPDATE " + quoteIdent(kCostLimitTable) + " SET " + monthAssignments("0"));
 }
 
-void CostLimitTable::saveTo(const std::string& path) { exportTableToDbase(db_, kCostLimitTable, path); }
+void CostLimitTable::saveTo(const std::string& path)
+{
+    exportTableToDbase(db_, kCostLimitTable, path, [](const std::string&, const std::string& text) {
+        return text == costLimitTotalKey() ? fileTotalKey() : text;
+    });
+}
 
 void CostLimitTable::openFrom(const std::string& path)
 {
@@ -232,6 +254,8 @@ void CostLimitTable::openFrom(const std::string& path)
         };
         CostLimitRow row;
         row.key = rec[static_cast<size_t>(at[0])].value_or("");
+        if (row.key == fileTotalKey())
+            row.key = costLimitTotalKey();
         row.name = rec[static_cast<size_t>(at[1])].value_or("");
         for (size_t m = 0; m < kMonthCount; ++m)
             row.months[m] = number(2 + m);

@@ -29,7 +29,8 @@ const std::array<const char*, kMonthCount>& monthColumns();
 // padded to 8. The column holds 17 characters: a longer key is cut to them, and a row is found
 // again by the cut key. Trailing blanks are not part of a stored text, so they are cut here too.
 std::string costLimitKey(const std::string& costCentre, const std::string& unit);
-// Eight characters U+00FF, the separator and "++++++": sorts after every other key.
+// Eight characters U+00FF, the separator and "++++++": sorts after every other key (a dBase file
+// holds the eight as the byte 0xFF, U+02D9 in Windows-1250).
 const std::string& costLimitTotalKey();
 
 struct CostLimitRow {

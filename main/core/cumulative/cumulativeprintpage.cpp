@@ -1,23 +1,25 @@
 #include "main/core/cumulative/cumulativeprintpage.h"
 
-#include <QFontMetrics>
+#include "main/core/print/printpage.h"
+#include "platform/print/printlayout.h"
+
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-#include <cmath>
-#include <numeric>
+#include <algorithm>
 
 namespace klv::cumulative {
 
-std::vector<int> printColumnWidths(const std::vector<int>& widest, int paperMm, int correction)
-{
-    const int target = paperMm * correction / 100;
-    const long long sum = std::accumulate(widest.begin(), widest.end(), 0LL);
-    std::vector<int> out;
-    for (int w : widest)
-        out.push_back(sum > 0 ? static_cast<int>(static_cast<long long>(w) * target / sum) : 0);
-    return out;
-}
+namespace {
+
+// The margin on the left, and on the other sides, in millimetres.
+constexpr double kLeftMarginMm = 1;
+constexpr double kMarginMm = 10;
+
+bool boldRow(const ExportRecord& r) { return r.exp == "0" || r.exp == "2"; }
+
+}  // namespace
 
 QString printCellText(const ExportDataSet& data, size_t row, size_t field)
 {
@@ -29,107 +31,129 @@ int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data,
                         const PrintOptions& options)
 {
     QPainter p(&device);
-    const QRect page = p.viewport();
-    QFont regular = options.font;
+    const QRectF area = print::printArea(device, QMarginsF(kLeftMarginMm, kMarginMm, kMarginMm, kMarginMm));
+    const double perMm = print::unitsPerMm(device);
+    const QFont regular = options.font;
     QFont bold = options.font;
     bold.setBold(true);
     QFont title = options.font;
     title.setBold(true);
     title.setPointSize(13);
-    p.setFont(bold);
-    const int lineHeight = QFontMetrics(bold, &device).height() + 4;
-    const int margin = lineHeight;
+    const double lineHeight = QFontMetricsF(bold, &device).height() * 1.25;
+    // Each level of the tree indents a name by the font's size.
+    const double levelIndent = std::max(1.0, options.font.pointSizeF()) / 72.0 * device.logicalDpiX();
 
-    // Widths: the widest caption or text of each column, in device units.
-    std::vector<int> widest;
+    // The widest text of each column at the nominal font; the captions as the layout breaks them.
+    const QFontMetricsF regularMetrics(regular, &device);
+    const QFontMetricsF boldMetrics(bold, &device);
+    std::vector<double> widths;
+    std::vector<QString> captions;
     for (size_t f = 0; f < data.fields.size(); ++f) {
-        int w = QFontMetrics(bold, &device).horizontalAdvance(QString::fromStdString(data.fields[f].caption));
+        captions.push_back(QString::fromStdString(data.fields[f].caption));
+        double w = 0;
         for (size_t r = 0; r < data.records.size(); ++r) {
-            const int indent = data.fields[f].name == "NEV" ? static_cast<int>(data.records[r].strl) * 2 : 0;
-            const int tw =
-                QFontMetrics(bold, &device).horizontalAdvance(QString(indent, ' ') + printCellText(data, r, f));
-            if (tw > w)
-                w = tw + 2;
+            const ExportRecord& rec = data.records[r];
+            const double indent = data.fields[f].name == "NEV" ? static_cast<double>(rec.strl) * levelIndent : 0;
+            const QFontMetricsF& m = boldRow(rec) ? boldMetrics : regularMetrics;
+            w = std::max(w, indent + m.horizontalAdvance(printCellText(data, r, f)));
         }
-        widest.push_back(w);
+        widths.push_back(w);
     }
-    // The correction scales millimetres of paper into the units the columns share; here the
-    // units are the page's own, so the scale is kept and the page width stands for the paper.
-    const int paperMm = static_cast<int>(device.pageLayout().paintRect(QPageLayout::Millimeter).width());
-    const std::vector<int> units = printColumnWidths(widest, paperMm, options.widthCorrection);
-    const int unitSum = std::accumulate(units.begin(), units.end(), 0);
-    const double scale =
-        unitSum > 0 ? static_cast<double>(page.width() - 2 * static_cast<int>(data.fields.size()) - 4) / unitSum : 1;
-    std::vector<int> left, width;
-    int x = 2;
-    for (int u : units) {
-        left.push_back(x);
-        width.push_back(static_cast<int>(u * scale));
-        x += width.back() + 2;
-    }
+    const double share = std::max(1, options.widthCorrection) / 360.0;
+    const print::FittedTable table =
+        print::fitTable(captions, bold, widths, regularMetrics.horizontalAdvance(QLatin1Char(' ')) / 2, &device,
+                        {.available = std::min(area.width() * share, area.width()),
+                         .gap = regularMetrics.horizontalAdvance(QLatin1Char(' ')) * 1.5,
+                         .minScale = print::readableScale(options.font.pointSizeF()),
+                         .repeated = 2,
+                         .stretch = true});
+    const print::ColumnFit& fit = table.fit;
+    const QFont rowRegular = print::scaledFont(regular, fit.scale);
+    const QFont rowBold = print::scaledFont(bold, fit.scale);
+    const double rowHeight = QFontMetricsF(rowBold, &device).height() * 1.25;
+    const double scaledIndent = levelIndent * fit.scale;
 
-    int pageNo = 1;
-    int y = 0;
+    double y = area.top();
     auto drawTitle = [&] {
         p.setFont(title);
-        p.drawText(QRect(2, y, page.width(), lineHeight * 2), Qt::AlignLeft | Qt::AlignVCenter, texts.title);
-        y += lineHeight * 2;
+        const double titleHeight = QFontMetricsF(title, &device).height() * 1.5;
+        print::drawCell(p, QRectF(area.left(), y, area.width(), titleHeight), texts.title, Qt::AlignLeft);
+        y += titleHeight;
         p.setFont(regular);
         for (const QString& line : {texts.listName, texts.printedAt, texts.period}) {
-            p.drawText(QRect(2, y, page.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            print::drawCell(p, QRectF(area.left(), y, area.width(), lineHeight), line, Qt::AlignLeft);
             y += lineHeight;
         }
+        y += lineHeight * 0.5;
     };
-    auto drawHeader = [&] {
-        p.setFont(bold);
-        for (size_t f = 0; f < data.fields.size(); ++f) {
-            const bool text = data.fields[f].kind == ExportKind::Text;
-            p.drawText(QRect(left[f], y, width[f], lineHeight),
-                       (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                       QString::fromStdString(data.fields[f].caption));
+    auto alignment = [&](size_t f) { return data.fields[f].kind == ExportKind::Text ? Qt::AlignLeft : Qt::AlignRight; };
+    auto drawHeader = [&](const print::ColumnBand& band) {
+        p.setFont(rowBold);
+        for (const print::PlacedColumn& c : band) {
+            // A caption on fewer lines than the row sits on its lowest lines.
+            const QStringList& lines = table.captions[c.column];
+            double lineTop = y + static_cast<double>(table.captionLines - lines.size()) * rowHeight;
+            for (const QString& line : lines) {
+                print::drawCell(p, QRectF(area.left() + c.left, lineTop, c.width, rowHeight), line,
+                                alignment(c.column));
+                lineTop += rowHeight;
+            }
         }
-        y += lineHeight;
-        p.drawLine(0, y, page.width(), y);
-        y += 2;
+        y += rowHeight * table.captionLines;
+        p.save();
+        p.setPen(QPen(Qt::black, 2 * perMm / 10));
+        p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        p.restore();
+        y += rowHeight * 0.25;
     };
+    int pageNo = 1;
     auto drawFooter = [&] {
         p.setFont(regular);
-        p.drawText(QRect(0, page.height() - lineHeight, page.width(), lineHeight), Qt::AlignRight | Qt::AlignVCenter,
-                   texts.pageWord + " " + QString::number(pageNo));
-    };
-    auto newPage = [&] {
-        drawFooter();
-        device.newPage();
-        ++pageNo;
-        y = 0;
-        if (options.perCostCentre)
-            drawTitle();
-        drawHeader();
+        print::drawCell(p, QRectF(area.left(), area.bottom() - lineHeight, area.width(), lineHeight),
+                        texts.pageWord + " " + QString::number(pageNo), Qt::AlignRight);
     };
 
+    // The rows that fit under the title and the header, and under the header alone.
+    const double titleTop = area.top();
     drawTitle();
-    drawHeader();
-    std::string pageCentre = costCentres.empty() ? std::string() : costCentres.front();
-    for (size_t r = 0; r < data.records.size(); ++r) {
-        if (y + lineHeight > page.height() - margin)
-            newPage();
-        const ExportRecord& rec = data.records[r];
-        p.setFont(rec.exp == "0" || rec.exp == "2" ? bold : regular);
-        for (size_t f = 0; f < data.fields.size(); ++f) {
-            const bool text = data.fields[f].kind == ExportKind::Text;
-            const int indent = data.fields[f].name == "NEV" ? static_cast<int>(rec.strl) * options.font.pointSize() : 0;
-            p.drawText(QRect(left[f] + indent, y, width[f] - indent, lineHeight),
-                       (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, printCellText(data, r, f));
+    const double tableTop = y;
+    const double bottom = area.bottom() - lineHeight * 1.5;
+    const double headerHeight = rowHeight * (table.captionLines + 0.25);
+    const auto rowsIn = [&](double top) { return static_cast<int>((bottom - top - headerHeight) / rowHeight); };
+    const auto breakBefore = [&](int64_t r) {
+        const auto row = static_cast<size_t>(r);
+        return options.perCostCentre && row < costCentres.size() && costCentres[row] != costCentres[row - 1];
+    };
+    const std::vector<print::RowRange> pages =
+        print::pageRows(static_cast<int64_t>(data.records.size()), rowsIn(tableTop),
+                        rowsIn(options.perCostCentre ? tableTop : titleTop), breakBefore);
+
+    for (size_t chunk = 0; chunk < pages.size(); ++chunk)
+        for (size_t b = 0; b < fit.bands.size(); ++b) {
+            if (chunk > 0 || b > 0) {
+                device.newPage();
+                ++pageNo;
+                y = titleTop;
+                if (options.perCostCentre)
+                    drawTitle();
+                else if (chunk == 0)
+                    y = tableTop;  // in line with the first page's rows
+            }
+            const print::ColumnBand& band = fit.bands[b];
+            drawHeader(band);
+            for (int64_t r = pages[chunk].first; r < pages[chunk].end; ++r) {
+                const ExportRecord& rec = data.records[static_cast<size_t>(r)];
+                p.setFont(boldRow(rec) ? rowBold : rowRegular);
+                for (const print::PlacedColumn& c : band) {
+                    const double indent =
+                        data.fields[c.column].name == "NEV" ? static_cast<double>(rec.strl) * scaledIndent : 0;
+                    print::drawCell(p, QRectF(area.left() + c.left + indent, y, c.width - indent, rowHeight),
+                                    printCellText(data, static_cast<size_t>(r), c.column), alignment(c.column));
+                }
+                y += rowHeight;
+            }
+            drawFooter();
         }
-        y += lineHeight;
-        // Per cost centre: the next row of another cost centre starts a new page.
-        if (options.perCostCentre && r + 1 < data.records.size() && r + 1 < costCentres.size()
-            && costCentres[r + 1] != pageCentre) {
-            pageCentre = costCentres[r + 1];
-            newPage();
-        }
-    }
-    drawFooter();
     return pageNo;
 }
 

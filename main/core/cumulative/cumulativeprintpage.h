@@ -2,7 +2,9 @@
 // The print page of a cumulative list: a title (on the first page, or on every page when the
 // list is printed per cost centre), a bold header line of the column captions, one line per
 // row (structure and total rows bold, names indented by their level) and the page number at
-// the foot. The columns share the paper's width in proportion to their widest text.
+// the foot. The columns are laid out by the shared print layout: widened to the width of the
+// paper when they fit, else in a smaller font down to the readable limit, else continued on
+// following pages, the unit and its name repeated on each.
 
 #include "main/core/cumulative/cumulativeexport.h"
 
@@ -26,12 +28,8 @@ struct PrintTexts {
 struct PrintOptions {
     QFont font;
     bool perCostCentre = false;  // "Külön": a new page at every cost centre, the title on each page
-    int widthCorrection = 360;   // GCorrect: the columns span paper millimetres * this / 100 units
+    int widthCorrection = 360;   // GCorrect: the share of the paper's width the columns span, 360 = all
 };
-
-// Column widths in units: the widest of the caption and the rows' texts (+2), scaled so that
-// together they span paperMm * correction / 100 (truncated, each truncated again).
-std::vector<int> printColumnWidths(const std::vector<int>& widest, int paperMm, int correction);
 
 // The displayed text of each cell, as the print page writes it.
 QString printCellText(const ExportDataSet& data, size_t row, size_t field);

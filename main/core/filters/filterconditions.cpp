@@ -2,6 +2,7 @@
 
 #include "common/textreplace.h"
 #include "common/timetext.h"
+#include "main/core/lists/reportunits.h"
 #include "platform/store/database.h"
 
 #include <charconv>
@@ -36,8 +37,10 @@ public:
         sql_.where += sql;
     }
 
-    // (FIELD='a' OR FIELD='b') over a list of values; nothing for an empty list.
-    void addAnyOf(const char* field, const std::vector<std::string>& values)
+    // (FIELD='a' OR FIELD='b') over a list of values; nothing for an empty list. The text shows
+    // each value as shownAs gives it.
+    void addAnyOf(const char* field, const std::vector<std::string>& values,
+                  std::string (*shownAs)(std::string_view) = nullptr)
     {
         if (values.empty())
             return;
@@ -47,7 +50,7 @@ public:
                 text += " OR ";
                 sql += " OR ";
             }
-            text += std::string(field) + "=" + quoted(v);
+            text += std::string(field) + "=" + quoted(shownAs ? shownAs(v) : v);
             sql += column(field) + " = " + bind(Value(v));
         }
         add("(" + text + ")", "(" + sql + ")");
@@ -107,12 +110,13 @@ std::string entryCode(std::string_view entry)
     return code;
 }
 
-Condition buildCondition(const FilterChoice& choice)
+Condition buildCondition(const FilterChoice& choice, bool pinMask)
 {
     ConditionBuilder b;
     b.addAnyOf(choice.costCentres ? "EXTCLASS" : "EXT", choice.units);
     b.addAnyOf("CO", choice.trunks);
-    b.addAnyOf("PIN", choice.pins);
+    // The text is written beside a saved list and shown in the list browser.
+    b.addAnyOf("PIN", choice.pins, pinMask ? &lists::maskedPinCode : nullptr);
     b.addAnyOf("ACC", choice.accounts);
     b.addAnyOf("CALLED", choice.called);
     b.addAnyOf("TRF", choice.transfers);

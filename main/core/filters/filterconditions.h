@@ -68,8 +68,9 @@ int timeEditSeconds(std::string_view text);
 // The code of a unit-list entry "code | name": the text before " |", trailing blanks removed.
 std::string entryCode(std::string_view entry);
 
-// Builds the condition. A period date that is not a valid "yyyy.mm.dd" date throws
-// std::invalid_argument (the dialog never lets one through).
-Condition buildCondition(const FilterChoice& choice);
+// Builds the condition. With pinMask the PIN codes of the filter text are masked as the unit
+// lists show them (the statement keeps the codes). A period date that is not a valid
+// "yyyy.mm.dd" date throws std::invalid_argument (the dialog never lets one through).
+Condition buildCondition(const FilterChoice& choice, bool pinMask = false);
 
 }  // namespace klv::filters

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <utility>
+#include <variant>
 
 namespace klv::lists {
 
@@ -90,6 +91,31 @@ std::optional<std::vector<int64_t>> dateStartOrder(Database& db, const std::stri
     if (auto packed = packedOrder(db, keySql, params))
         return std::move(*packed);
     return generalOrder(db, keySql, params);
+}
+
+Value CopiedCallWatch::pass(const Value& date, const Value& start, const Value& value)
+{
+    if (seen_) {
+        const int byDate = compareSqlValues(lastDate_, date);
+        if (byDate > 0 || (byDate == 0 && compareSqlValues(lastStart_, start) > 0)) {
+            inOrder_ = false;
+            if (stopAtDisorder) {
+                stopped_ = true;
+                throw OutOfOrder();
+            }
+        }
+    }
+    seen_ = true;
+    lastDate_ = date;
+    lastStart_ = start;
+    // TOTAL() adds each number as a double, in the order of the rows, and skips NULL.
+    if (const auto* i = std::get_if<int64_t>(&value.storage()))
+        total_ += static_cast<double>(*i);
+    else if (const auto* d = std::get_if<double>(&value.storage()))
+        total_ += *d;
+    else if (!value.isNull())
+        totalKnown_ = false;
+    return start;
 }
 
 }  // namespace klv::lists

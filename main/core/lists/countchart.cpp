@@ -5,8 +5,13 @@ namespace klv::lists {
 void fillCountChart(statistics::StatChart& chart, const CountGrid& grid, const std::string& title)
 {
     chart.openData(kMaxCountDays, grid.buckets);
-    for (int b = 0; b < grid.buckets; ++b)
+    // A chart of many buckets is drawn as lines, labelled at the full hours only.
+    chart.axisKeys.assign(static_cast<size_t>(grid.buckets), {});
+    for (int b = 0; b < grid.buckets; ++b) {
         chart.setPointLabel(b, grid.bucketLabel(b));
+        if (static_cast<int64_t>(b) * grid.seconds % 3600 == 0)
+            chart.axisKeys[static_cast<size_t>(b)] = grid.bucketLabel(b);
+    }
     for (int d = 0; d < grid.days; ++d) {
         chart.setLegend(d, grid.dayLabel(d));
         for (int b = 0; b < grid.buckets; ++b)
@@ -17,8 +22,7 @@ void fillCountChart(statistics::StatChart& chart, const CountGrid& grid, const s
     const int largest = grid.largest();
     if (largest > 0) {
         chart.axisMax = largest;
-        // Counts are whole calls: a small chart steps by one.
-        chart.axisStep = largest >= 10 ? largest / 10.0 : 1;
+        chart.axisStep = largest / 10.0;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/utf8text.h"
 #include "export/klvexport.h"
 #include "main/core/lists/listcolumns.h"
+#include "main/core/lists/rowidarray.h"
 #include "platform/plugin/pluginlibrary.h"
 #include "platform/store/database.h"
 #include "platform/store/statement.h"
@@ -11,6 +12,7 @@
 #include "platform/words/wordtable.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <variant>
@@ -27,23 +29,6 @@ const std::map<std::string, int>& textSizes()
         {"AREA", 16}, {"OFFICIAL", 1}, {"EXTCLASS", 6}, {"OUT", 1},  {"NOD", 2},  {"DK", 4},
     };
     return sizes;
-}
-
-// A stored number, or nullopt for an empty field or a text that is no number.
-std::optional<double> asNumber(const Value& v)
-{
-    const auto& s = v.storage();
-    if (const auto* i = std::get_if<int64_t>(&s))
-        return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&s))
-        return *d;
-    if (const auto* t = std::get_if<std::string>(&s)) {
-        char* end = nullptr;
-        const double d = std::strtod(t->c_str(), &end);
-        if (end != t->c_str() && *end == '\0')
-            return d;
-    }
-    return std::nullopt;
 }
 
 std::string columnName(const std::string& field, bool info) { return info && field == "AREA" ? "HIVOTT" : field; }
@@ -145,45 +130,74 @@ std::string viewerExportHeader(const ListInfo& info, const DateTime& now, int la
     return cutUtf8Bytes(header, 255);
 }
 
-double writeExportTable(Database& site, const ExportRows& rows)
+double writeExportTable(Database& site, ListRows& list, const ExportRows& rows)
 {
+    const auto shownText = [&rows](const std::string& f) {
+        return (rows.info && f == "AREA") || (rows.pinMask && f == "PIN");
+    };
+    // The list's own store, attached when the list lies in another folder (the saved lists).
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool sameStore =
+        fs::equivalent(fs::path(site.folder()) / kStoreFileName, fs::path(list.db().folder()) / kStoreFileName, ec);
+    std::optional<AttachedFolder> attached;
+    if (!sameStore)
+        attached.emplace(site, list.folder(), "explist");
+    const std::string source = attached ? attached->table(list.table()) : quoteIdent(list.table());
+
     site.dropTable(kExportTable);
     const std::vector<std::string> defs = exportColumnDefinitions(rows.fields, rows.info);
     std::string create = "CREATE TABLE " + quoteIdent(kExportTable) + " (";
     std::string names;
-    std::string params;
+    std::string values;
     for (size_t i = 0; i < defs.size(); ++i) {
+        const std::string& f = rows.fields[i];
+        const std::string column = "l." + quoteIdent(f);
         create += (i ? ", " : "") + defs[i];
-        names += (i ? ", " : "") + columnName(rows.fields[i], rows.info);
-        params += std::string(i ? ", " : "") + ":" + rows.fields[i];
+        names += (i ? ", " : "") + columnName(f, rows.info);
+        values += i ? ", " : "";
+        if (shownText(f))
+            values += "NULL";  // filled below from the shown text
+        else if (f == "DDATE" || textSizes().count(f))
+            values += column;
+        else  // a number, or nothing for a text that is none
+            values += "CASE typeof(" + column + ") WHEN 'integer' THEN " + column + " WHEN 'real' THEN " + column
+                + " WHEN 'text' THEN CASE WHEN " + column + " GLOB '*[0-9]*' AND NOT " + column
+                + " GLOB '*[^0-9.eE+ -]*' THEN CAST(" + column + " AS REAL) END END";
     }
     site.exec(create + ")");
 
+    // The rows in view in their order: their row ids, handed over as one text.
+    const std::string rowsInView = " FROM json_each(:ids) AS j JOIN " + source + " AS l ON l.rowid = j.value";
+    const std::string ids = rowIdArray(list.rowIds());
     Transaction tx(site);
-    Statement insert =
-        site.prepare("INSERT INTO " + quoteIdent(kExportTable) + " (" + names + ") VALUES (" + params + ")");
-    double net = 0;
-    for (int64_t r = 0; r < rows.count; ++r) {
-        const auto start = asNumber(rows.value(r, "START"));
-        const auto price = asNumber(rows.value(r, "N_VAL"));
-        if (start.value_or(0) > kGrandTotalStart && price)
-            net += *price;
-        for (const std::string& f : rows.fields) {
-            Value v;
-            if ((rows.info && f == "AREA") || (rows.pinMask && f == "PIN"))
-                v = rows.text(r, f);
-            else
-                v = rows.value(r, f);
-            if (f != "DDATE" && !textSizes().count(f) && !v.isNull()) {
-                const auto number = asNumber(v);
-                v = number ? Value(*number) : Value();
-            }
-            insert.bind(":" + f, v);
+    // Each row's place in view is its row id, which the library reads the table by: no sorting.
+    site.execute("INSERT INTO " + quoteIdent(kExportTable) + " (rowid, " + names + ") SELECT j.key + 1, " + values
+                     + rowsInView,
+                 {{"ids", ids}});
+    std::vector<std::string> shown;
+    for (const std::string& f : rows.fields)
+        if (shownText(f))
+            shown.push_back(f);
+    if (!shown.empty()) {
+        std::string set;
+        for (const std::string& f : shown)
+            set += (set.empty() ? "" : ", ") + columnName(f, rows.info) + " = :" + f;
+        Statement update = site.prepare("UPDATE " + quoteIdent(kExportTable) + " SET " + set + " WHERE rowid = :r");
+        for (int64_t r = 0; r < list.count(); ++r) {
+            for (const std::string& f : shown)
+                update.bind(":" + f, rows.text(r, f));
+            update.bind(":r", r + 1);
+            update.run();
         }
-        insert.run();
     }
+    Statement net = site.prepare("SELECT TOTAL(CASE WHEN COALESCE(l.START, 0) > " + std::to_string(kGrandTotalStart)
+                                 + " AND typeof(l.N_VAL) IN ('integer', 'real') THEN l.N_VAL END)" + rowsInView);
+    net.bind("ids", ids);
+    const double total = net.next() ? net.field(0).real() : 0;
+    net = Statement();
     tx.commit();
-    return net;
+    return total;
 }
 
 bool callExportEntry(const PluginLibrary& library, const ExportCall& call)

@@ -6,6 +6,7 @@
 // written.
 
 #include "main/core/lists/listinfo.h"
+#include "main/core/lists/listrows.h"
 #include "platform/store/value.h"
 
 #include <cstdint>
@@ -51,21 +52,20 @@ const WordTable& exportWords();
 // CR LF, at most 255 bytes.
 std::string viewerExportHeader(const ListInfo& info, const DateTime& now, int language);
 
-// What is exported: the rows in view of a list.
+// What is exported of a list: its shown fields and where their text is the shown one.
 struct ExportRows {
     std::vector<std::string> fields;  // shown fields, in display order
     bool info = false;                // AREA shown as the called party's name and address
-    int64_t count = 0;
-    // The stored value of a field of a row (0-based).
-    std::function<Value(int64_t row, const std::string& field)> value;
-    // The shown text of a field (the called party for AREA, the masked PIN).
+    bool pinMask = false;             // PIN codes go into the table only as shown
+    // The shown text of a field of a row in view (0-based): the called party for AREA, the
+    // masked PIN.
     std::function<std::string(int64_t row, const std::string& field)> text;
-    bool pinMask = false;  // PIN codes go into the table only as shown
 };
 
-// Makes "_ExpTmp.dbf" anew in the site folder's store and fills it; returns the net total (the
-// prices of the rows whose START is above -2). Throws DbError.
-double writeExportTable(Database& site, const ExportRows& rows);
+// Makes "_ExpTmp.dbf" anew in the site folder's store with the rows in view of list, in their
+// order; returns their net total (the prices of the rows whose START is above -2). The store
+// copies the rows in one statement; only shown texts pass through the program. Throws DbError.
+double writeExportTable(Database& site, ListRows& list, const ExportRows& rows);
 
 struct ExportCall {
     int filterIndex = 1;

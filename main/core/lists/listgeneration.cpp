@@ -104,6 +104,9 @@ double ListGenerator::unitSubscription(const std::vector<ReportUnit>& units)
 GenerationResult ListGenerator::run()
 {
     GenerationResult result;
+    // A unit handed twice is one unit: its calls and its fee are counted once.
+    req_.units = distinctUnits(req_.units);
+    centresListed_.clear();
     if (req_.units.empty())
         return result;
     checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, kReportTable, true));
@@ -395,13 +398,21 @@ void ListGenerator::selectUnitCalls(const ReportUnit& unit)
         if (req_.withSubGroups)
             for (std::string& c : subDepartments(*site_, unit.code))
                 codes.push_back(std::move(c));
+        bool nullRows = unit.code.empty();
+        if (req_.withSubGroups && req_.filters.allForm != 1) {
+            // In one list of all units, a centre below two chosen ones has its calls listed once.
+            nullRows = nullRows && !centresListed_.contains(unit.code);
+            std::erase_if(codes, [&](const std::string& c) { return !centresListed_.insert(c).second; });
+            if (codes.empty())
+                return;
+        }
         std::string list;
         for (size_t i = 0; i < codes.size(); ++i) {
             const std::string name = "param" + std::to_string(i);
             list += (i ? ", :" : ":") + name;
             params.emplace_back(name, codes[i]);
         }
-        where = "(EXTCLASS IN (" + list + ")" + (unit.code.empty() ? " OR EXTCLASS IS NULL)" : ")");
+        where = "(EXTCLASS IN (" + list + ")" + (nullRows ? " OR EXTCLASS IS NULL)" : ")");
         break;
     }
     case UnitKind::Account:

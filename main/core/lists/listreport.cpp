@@ -2,6 +2,8 @@
 
 #include "common/displaytext.h"
 #include "common/money.h"
+#include "main/core/print/printpage.h"
+#include "platform/print/printlayout.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -14,8 +16,6 @@
 namespace klv::lists {
 
 namespace {
-
-constexpr double kUnitsPerMm = 3.6;
 
 struct Label {
     const char* hu;
@@ -39,42 +39,43 @@ constexpr Label kLabels[] = {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// Margins of the page besides RMargin, in millimetres.
+constexpr double kMarginMm = 10;
+
 class Painter {
 public:
     Painter(QPagedPaintDevice& device, const ListReport& r) : device_(device), r_(r), p_(&device)
     {
-        dpmm_ = device.logicalDpiX() / 25.4;
-        const QRect area = p_.viewport();
-        pageWidth_ = area.width();
-        pageHeight_ = area.height();
+        dpmm_ = print::unitsPerMm(device);
+        area_ = print::printArea(device, QMarginsF(r.leftMarginMm, kMarginMm, kMarginMm, kMarginMm));
         bold_ = boldFont(r.font);
-        p_.setFont(r.font);
         lineHeight_ = QFontMetricsF(r.font, &device).height() * 1.25;
-        left_ = r.leftMarginMm * dpmm_;
-        bottom_ = pageHeight_ - 2 * lineHeight_;
+        left_ = area_.left();
+        pageWidth_ = area_.right();
     }
     bool active() const { return p_.isActive(); }
 
     void paint()
     {
         layoutColumns();
+        y_ = area_.top();
         titleBlock();
-        captions();
-        for (int64_t row = 0; row < r_.rows; ++row) {
-            if (y_ + lineHeight_ > bottom_) {
+        const double tableTop = y_;
+        const double bottom = area_.bottom() - 2 * lineHeight_;
+        const double captionHeight = rowHeight_ * (table_.captionLines + 0.25);
+        const auto rowsIn = [&](double top) { return static_cast<int>((bottom - top - captionHeight) / rowHeight_); };
+        const std::vector<print::RowRange> pages = print::pageRows(r_.rows, rowsIn(tableTop), rowsIn(area_.top()));
+        for (size_t chunk = 0; chunk < pages.size(); ++chunk)
+            for (size_t band = 0; band < table_.fit.bands.size(); ++band) {
+                if (chunk > 0 || band > 0) {
+                    device_.newPage();
+                    ++page_;
+                }
+                // The pages across a chunk line up: its rows start where the first page's do.
+                y_ = chunk == 0 ? tableTop : area_.top();
+                table(table_.fit.bands[band], pages[chunk]);
                 footer();
-                device_.newPage();
-                ++page_;
-                y_ = 0;
-                captions();
             }
-            p_.setFont(r_.font);
-            for (size_t i = 0; i < r_.fields.size(); ++i)
-                if (r_.visible[i])
-                    cell(i, r_.text(row, r_.fields[i]));
-            y_ += lineHeight_;
-        }
-        footer();
         p_.end();
     }
 
@@ -93,56 +94,68 @@ private:
         p_.drawText(QPointF(xRight - w, y_ + lineHeight_ * 0.8), q(s));
     }
 
+    Qt::Alignment alignment(size_t field) const
+    {
+        return r_.rightAligned(r_.fields[field]) ? Qt::AlignRight : Qt::AlignLeft;
+    }
+
     void layoutColumns()
     {
         const QFontMetricsF metrics(r_.font, &device_);
-        const QFontMetricsF boldMetrics(bold_, &device_);
-        std::vector<int> natural;
+        std::vector<double> widths;
+        std::vector<QString> captions;
         for (size_t i = 0; i < r_.fields.size(); ++i) {
+            if (!r_.visible[i])
+                continue;
             double w = 0;
-            if (r_.visible[i]) {
-                w = boldMetrics.horizontalAdvance(q(r_.caption(r_.fields[i])));
-                for (int64_t row = 0; row < r_.rows; ++row)
-                    w = std::max(w, metrics.horizontalAdvance(q(r_.text(row, r_.fields[i]))));
-            }
-            natural.push_back(static_cast<int>(std::ceil(w / dpmm_ * kUnitsPerMm)));
+            for (int64_t row = 0; row < r_.rows; ++row)
+                w = std::max(w, metrics.horizontalAdvance(q(r_.text(row, r_.fields[i]))));
+            shown_.push_back(i);
+            widths.push_back(w);
+            captions.push_back(q(r_.caption(r_.fields[i])));
         }
-        const double pageMm = device_.pageLayout().fullRect(QPageLayout::Millimeter).width();
-        columns_ = reportColumns(natural, r_.visible, pageMm, r_.leftMarginMm, r_.correctPercent);
+        // RCorrect narrows (or, up to the right margin, widens) the width the columns span.
+        const double share = std::max(1, r_.correctPercent) / 360.0;
+        const double space = metrics.horizontalAdvance(QLatin1Char(' '));
+        table_ = print::fitTable(captions, bold_, widths, space / 2, &device_,
+                                 {.available = std::min(area_.width() * share, area_.width()),
+                                  // Half a blank more than between words, so that a number
+                                  // never reads as one with its neighbour.
+                                  .gap = space * 1.5,
+                                  .minScale = print::readableScale(r_.font.pointSizeF()),
+                                  .repeated = 1,
+                                  .stretch = true});
+        rowFont_ = print::scaledFont(r_.font, table_.fit.scale);
+        captionFont_ = print::scaledFont(bold_, table_.fit.scale);
+        rowHeight_ = QFontMetricsF(rowFont_, &device_).height() * 1.25;
     }
 
-    double unitsToPx(int units) const { return units / kUnitsPerMm * dpmm_; }
+    QRectF cellRect(const print::PlacedColumn& c) const { return {left_ + c.left, y_, c.width, rowHeight_}; }
 
-    void cell(size_t i, const std::string& s)
+    void table(const print::ColumnBand& band, const print::RowRange& rows)
     {
-        const double x = left_ + unitsToPx(columns_[i].left);
-        const double w = unitsToPx(columns_[i].width);
-        p_.save();
-        p_.setClipRect(QRectF(x, y_, w, lineHeight_));
-        if (r_.rightAligned(r_.fields[i]))
-            rightText(x + w, s);
-        else
-            text(x, s, p_.font().bold());
-        p_.restore();
-    }
-
-    void captions()
-    {
-        p_.setFont(bold_);
-        for (size_t i = 0; i < r_.fields.size(); ++i)
-            if (r_.visible[i]) {
-                const double x = left_ + unitsToPx(columns_[i].left);
-                const double w = unitsToPx(columns_[i].width);
-                p_.save();
-                p_.setClipRect(QRectF(x, y_, w, lineHeight_));
-                p_.drawText(QRectF(x, y_, w, lineHeight_),
-                            (r_.rightAligned(r_.fields[i]) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                            q(r_.caption(r_.fields[i])));
-                p_.restore();
+        p_.setFont(captionFont_);
+        const double top = y_;
+        for (const print::PlacedColumn& c : band) {
+            // A caption on fewer lines than the row sits on its lowest lines.
+            const QStringList& lines = table_.captions[c.column];
+            y_ = top + static_cast<double>(table_.captionLines - lines.size()) * rowHeight_;
+            for (const QString& line : lines) {
+                print::drawCell(p_, cellRect(c), line, alignment(shown_[c.column]));
+                y_ += rowHeight_;
             }
-        y_ += lineHeight_;
+        }
+        y_ = top + table_.captionLines * rowHeight_;
         p_.drawLine(QPointF(left_, y_), QPointF(pageWidth_, y_));
-        y_ += lineHeight_ * 0.25;
+        y_ += rowHeight_ * 0.25;
+        p_.setFont(rowFont_);
+        for (int64_t row = rows.first; row < rows.end; ++row) {
+            for (const print::PlacedColumn& c : band) {
+                const size_t field = shown_[c.column];
+                print::drawCell(p_, cellRect(c), q(r_.text(row, r_.fields[field])), alignment(field));
+            }
+            y_ += rowHeight_;
+        }
     }
 
     void titleBlock()
@@ -152,7 +165,8 @@ private:
         const double value1 = left_ + 40 * dpmm_;
         const double col2 = left_ + 75 * dpmm_;
         const double value2 = col2 + 35 * dpmm_;
-        const double unitsX = std::max(left_ + 120 * dpmm_, pageWidth_ * 0.6);
+        // The units box right of the subscription block, never over its amounts.
+        const double unitsX = std::max(value2 + 30 * dpmm_, left_ + (pageWidth_ - left_) * 0.6);
 
         text(col1, r_.operatorName, true);
         y_ += lineHeight_ * 1.5;
@@ -203,35 +217,38 @@ private:
         const double boxTop = y_;
         const size_t maxLines = static_cast<size_t>(std::max(1.0, (end - boxTop) / lineHeight_));
         for (size_t i = 0; i < r_.units.size() && i < maxLines; ++i) {
-            text(unitsX + dpmm_, r_.units[i]);
+            p_.setFont(r_.font);
+            print::drawCell(p_, QRectF(unitsX + dpmm_, y_, pageWidth_ - unitsX - 2 * dpmm_, lineHeight_),
+                            q(r_.units[i]), Qt::AlignLeft);
             y_ += lineHeight_;
         }
-        p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX - dpmm_, end - boxTop));
+        p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX, end - boxTop));
         y_ = end + lineHeight_;
     }
 
     void footer()
     {
-        const double saved = y_;
-        y_ = pageHeight_ - lineHeight_ * 1.5;
+        y_ = area_.bottom() - lineHeight_;
         text(left_, label(Page) + " " + std::to_string(page_));
         text(left_ + 30 * dpmm_, r_.listText);
-        y_ = saved;
     }
 
     QPagedPaintDevice& device_;
     const ListReport& r_;
     QPainter p_;
     QFont bold_;
+    QFont rowFont_;
+    QFont captionFont_;
+    QRectF area_;
     double dpmm_ = 1;
-    double pageWidth_ = 0;
-    double pageHeight_ = 0;
+    double pageWidth_ = 0;  // the right edge of the area
     double lineHeight_ = 10;
+    double rowHeight_ = 10;
     double left_ = 0;
-    double bottom_ = 0;
     double y_ = 0;
     int page_ = 1;
-    std::vector<ReportColumn> columns_;
+    std::vector<size_t> shown_;  // the fields of the shown columns, in the layout's order
+    print::FittedTable table_;
 };
 
 }  // namespace
@@ -248,32 +265,6 @@ ReportTotals reportTotals(const ListInfo& info, int vatPercent)
     t.feeVat = PercentOf(vatPercent, t.fee);
     t.feeGross = roundHalfEven(t.fee + t.feeVat, 0);
     return t;
-}
-
-std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, const std::vector<bool>& visible,
-                                        double pageWidthMm, int leftMarginMm, int correctPercent)
-{
-    long long sum = 0;
-    for (size_t i = 0; i < naturalWidths.size(); ++i)
-        if (visible[i])
-            sum += naturalWidths[i];
-    // The gaps between the columns come out of the width too, so that the last column ends
-    // on the paper.
-    const double gaps = 2.0 * static_cast<double>(naturalWidths.size() + 1);
-    const double available = std::max(0.0, std::trunc((pageWidthMm - leftMarginMm) * correctPercent * 0.01) - gaps);
-    std::vector<ReportColumn> columns(naturalWidths.size());
-    int left = 2;
-    for (size_t i = 0; i < naturalWidths.size(); ++i) {
-        if (!visible[i]) {
-            left += 2;
-            continue;
-        }
-        columns[i].width =
-            sum > 0 ? static_cast<int>(std::trunc(naturalWidths[i] * available / static_cast<double>(sum))) : 0;
-        columns[i].left = left;
-        left += columns[i].width + 2;
-    }
-    return columns;
 }
 
 QFont boldFont(const QFont& font)

@@ -2,8 +2,9 @@
 // The graphic report of a call list: a title block on the first page (operator, list, type,
 // units, the totals with VAT and rounding, the subscription block of extension and trunk lists,
 // period, daily window and detail limit), a caption line on every page, one line per row in the
-// shown columns (widths shared out over the printable width), and the page number with the
-// list's name at the foot of every page.
+// shown columns, and the page number with the list's name at the foot of every page. The
+// columns are laid out by the shared print layout: widened to the width of the page when they
+// fit, else in a smaller font down to the readable limit, else continued on following pages.
 
 #include "main/core/lists/listinfo.h"
 
@@ -51,19 +52,9 @@ struct ListReport {
 
     QFont font;                // the detail lines; the captions take it bold
     int leftMarginMm = 20;     // RMargin
-    int correctPercent = 360;  // RCorrect: report units per millimetre, in per cent
+    int correctPercent = 360;  // RCorrect: the share of the width the columns span, 360 = all of it
     int language = 0;
 };
-
-// The left edge and width of each of the fields, in report units (1/3.6 mm at the default
-// correction): widths shared out over the page less the margin and the gaps, a gap of 2 before
-// every field, a hidden field taking only its gap.
-struct ReportColumn {
-    int left = 0;
-    int width = 0;
-};
-std::vector<ReportColumn> reportColumns(const std::vector<int>& naturalWidths, const std::vector<bool>& visible,
-                                        double pageWidthMm, int leftMarginMm, int correctPercent);
 
 // The bold face of a font. A style chosen by name ("Condensed Italic") would keep the font
 // from turning bold, so the bold face is asked for by weight, slant and width instead.

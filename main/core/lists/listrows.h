@@ -33,6 +33,7 @@ public:
     void select(const FilterSql& filter = {}, const std::string& orderBy = "rowid");
     int64_t count() const { return static_cast<int64_t>(ids_.size()); }
     int64_t rowId(int64_t index) const { return ids_.at(static_cast<size_t>(index)); }
+    const std::vector<int64_t>& rowIds() const { return ids_; }
     // The index of a row id in view, -1 when it is not.
     int64_t indexOf(int64_t rowId) const;
 

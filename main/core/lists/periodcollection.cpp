@@ -8,9 +8,12 @@
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/rowidarray.h"
 #include "platform/fs/paths.h"
+#include "platform/log/programlog.h"
 #include "platform/store/database.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,6 +23,39 @@ namespace klv::lists {
 namespace {
 
 constexpr const char* kDatAlias = "klv_dat";
+
+// The tables a collection is made in until it takes the collected tables' place.
+constexpr const char* kOutgoingStaging = "klv_gyujto_new";
+constexpr const char* kIncomingStaging = "klv_gyujti_new";
+
+// The function of the copying statements that shows each copied call to the watch.
+constexpr const char* kWatchFunction = "klv_watch";
+
+// The list columns of a monthly table's row, its start shown to the watch on the way.
+std::string watchedColumns()
+{
+    std::string columns = layouts::callToListColumns();
+    const std::string start = quoteIdent("START");
+    columns.replace(columns.find(start), start.size(),
+                    std::string(kWatchFunction) + "(\"DDATE\", \"START\", \"N_VAL\")");
+    return columns;
+}
+
+// insertSelect ("INSERT INTO ... SELECT <columns>") run over the rows of source with these row
+// ids, in their order; returns the rows inserted. Each id is looked up where it stands, with no
+// sort of the rows on the way.
+int64_t copyInOrder(Database& db, const std::string& insertSelect, const std::string& source,
+                    const std::vector<int64_t>& ids)
+{
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS klv_periodorder (seq INTEGER PRIMARY KEY, src INTEGER)");
+    db.exec("DELETE FROM temp.klv_periodorder");
+    db.execute("INSERT INTO temp.klv_periodorder (seq, src) SELECT key, value FROM json_each(:ids)",
+               {{"ids", rowIdArray(ids)}});
+    const int64_t rows = db.execute(insertSelect + " FROM temp.klv_periodorder AS o CROSS JOIN " + source + " ON "
+                                    + source + ".rowid = o.src ORDER BY o.seq");
+    db.exec("DELETE FROM temp.klv_periodorder");
+    return rows;
+}
 
 // The end of a minute chosen without seconds: its last second.
 int minuteEnd(int secondsOfDay) { return secondsOfDay - secondsOfDay % 60 + 59; }
@@ -48,6 +84,17 @@ double bandDiscount(double turnover, double startRange, double startDiscount, do
     return d;
 }
 
+// One direction of the collection: its staging table, the collected table it replaces and the
+// rows copied.
+struct PeriodCollector::Staged {
+    bool incoming = false;
+    std::string table;   // the staging table
+    std::string target;  // gyujto.dbf or gyujti.dbf
+    const char* info = nullptr;
+    int64_t rows = 0;
+    std::optional<double> net;  // TOTAL(N_VAL) of the rows as copied, when the copy could tell
+};
+
 PeriodCollector::PeriodCollector(TableChecks& checks, CollectionRequest request, CollectionProgress* progress)
     : checks_(checks), req_(std::move(request)), progress_(progress)
 {
@@ -55,48 +102,128 @@ PeriodCollector::PeriodCollector(TableChecks& checks, CollectionRequest request,
     req_.sharedFolder = paths::withTrailingSlash(req_.sharedFolder);
     site_ = std::make_unique<Database>(req_.siteFolder);
     shared_ = std::make_unique<Database>(req_.sharedFolder);
+    // The collected tables are copies of the monthly calls: the pages of one replaced or given up
+    // need not be overwritten with zeros, which would write a whole collection twice more (into
+    // the log and back). Content left on pages still in use is overwritten all the same.
+    site_->exec("PRAGMA main.secure_delete = FAST");
+    site_->defineFunction(kWatchFunction, 3,
+                          [this](const std::vector<Value>& args) { return watch_.pass(args[0], args[1], args[2]); });
 }
 
 PeriodCollector::~PeriodCollector() = default;
 
-bool PeriodCollector::stop() { return progress_ && progress_->cancelled(); }
+bool PeriodCollector::stop()
+{
+    // A cancel, once asked for, holds for the rest of the run.
+    if (!cancelled_ && progress_ && progress_->cancelled())
+        cancelled_ = true;
+    return cancelled_;
+}
 
 CollectionResult PeriodCollector::run()
 {
     CollectionResult result;
     result.profileId = resolveProfile();
-    if (req_.outgoing)
-        result.outgoingRows = collectDirection(false);
-    if (req_.incoming)
-        result.incomingRows = collectDirection(true);
-    // The discounts belong to the calls just collected: applied again to an earlier collection
-    // they would lower its prices a second time.
-    if (req_.discounts && req_.outgoing)
-        applyBandDiscounts();
-    if (req_.callTypeMode == 0)
-        markOfficialCalls();
-    else if (req_.callTypeMode == 2)
-        markPrivateCalls();
+    std::vector<Staged> staged;
+    for (const bool incoming : {false, true}) {
+        if (!(incoming ? req_.incoming : req_.outgoing))
+            continue;
+        Staged& s = staged.emplace_back();
+        s.incoming = incoming;
+        s.table = incoming ? kIncomingStaging : kOutgoingStaging;
+        s.target = incoming ? kIncomingTable : kOutgoingTable;
+        s.info = incoming ? kIncomingInfo : kOutgoingInfo;
+    }
+    try {
+        for (Staged& s : staged) {
+            if (stop())
+                break;
+            s.rows = collectDirection(s);
+            (s.incoming ? result.incomingRows : result.outgoingRows) = s.rows;
+        }
+        const Staged* out = req_.outgoing ? &staged.front() : nullptr;
+        // The discounts belong to the calls just collected: applied again to an earlier collection
+        // they would lower its prices a second time.
+        if (out && req_.discounts && !stop())
+            applyBandDiscounts(out->table);
+        if ((req_.callTypeMode == 0 || req_.callTypeMode == 2) && !stop()) {
+            if (progress_)
+                progress_->status(CollectionProgress::Status::ErasingTypes, {});
+            // Mode 2 lets the register's private numbers override the outgoing marks only; the
+            // incoming calls are marked from the whole register in either mode.
+            if (req_.typeSearch)
+                for (const Staged& s : staged)
+                    if (!stop())
+                        markCalls(s.table, req_.callTypeMode == 2 && !s.incoming);
+        }
+        if (stop()) {
+            dropStaged(staged);
+            result.cancelled = true;
+            return result;
+        }
 
-    // The outgoing information row carries the period chosen also when only incoming calls were
-    // collected, with the total of the outgoing calls as they stand.
-    checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, kOutgoingTable, false));
-    checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, kOutgoingInfo));
-    // Only the discounts change the prices after the copy.
-    result.netTotal = req_.outgoing && !req_.discounts ? outgoingNet_ : periodNetTotal();
-    const int64_t changed =
-        site_->execute("UPDATE \"gyujto.db\" SET KI = :ki, VI = :vi, NKI = :nki, NVI = :nvi, NE = :ne, PROF_ID = :prof",
-                       {{"ki", req_.start},
-                        {"vi", req_.end},
-                        {"nki", Time{req_.windowStart * 1000}},
-                        {"nvi", Time{req_.windowEnd * 1000}},
-                        {"ne", result.netTotal},
-                        {"prof", profileId_}});
-    if (changed == 0)
-        writeInfo(kOutgoingInfo, 0, result.netTotal, false);
-    if (progress_)
+        // Collecting only incoming calls leaves the outgoing calls and their information row as
+        // they were: the row keeps telling the period those calls were collected for.
+        checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, kOutgoingTable, false));
+        checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, kOutgoingInfo));
+        if (req_.incoming)
+            checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, kIncomingInfo));
+        // Only the discounts change the prices after the copy.
+        const std::optional<double> copiedNet = out && !req_.discounts ? out->net : std::nullopt;
+        result.netTotal = copiedNet ? *copiedNet : netTotal(out ? out->table : kOutgoingTable);
+        swapIn(staged, result.netTotal);
+    } catch (...) {
+        dropStaged(staged);
+        throw;
+    }
+
+    if (req_.outgoing) {
+        FilterProfile p;
+        p.name = req_.profileName;
+        p.dtKezd = req_.start;
+        p.dtBef = req_.end;
+        p.nKezd = req_.windowStart;
+        p.nBef = req_.windowEnd;
+        p.kimeno = req_.outgoing;
+        p.bejovo = req_.incoming;
+        p.savos = req_.discounts;
+        updateCollectionPeriod(*shared_, p);
+    }
+    if (progress_) {
         progress_->progress(100);
+        progress_->status(CollectionProgress::Status::None, {});
+    }
     return result;
+}
+
+void PeriodCollector::swapIn(const std::vector<Staged>& staged, double outgoingNet)
+{
+    Database& db = *site_;
+    Transaction tx(db);
+    for (const Staged& s : staged) {
+        // Indexes of the staging table (the marking's) go with it: the collected table starts
+        // without any, as a table made anew does.
+        db.dropIndexes(s.table);
+        db.dropTable(s.target);
+        db.renameTable(s.table, s.target);
+        writeInfo(s.info, s.rows, s.incoming ? 0 : outgoingNet, true);
+    }
+    // Without an outgoing collection the outgoing row is written only where there is none yet.
+    if (!req_.outgoing && !readListInfo(db, kOutgoingInfo))
+        writeInfo(kOutgoingInfo, 0, outgoingNet, false);
+    tx.commit();
+}
+
+void PeriodCollector::dropStaged(const std::vector<Staged>& staged) noexcept
+{
+    for (const Staged& s : staged) {
+        try {
+            site_->dropTable(s.table);
+        } catch (const std::exception& e) {
+            // Left behind, it is made anew by the next collection.
+            writeProgramLog(std::string("DROP TABLE ") + s.table + ": " + e.what());
+        }
+    }
 }
 
 int PeriodCollector::resolveProfile()
@@ -121,52 +248,40 @@ int PeriodCollector::resolveProfile()
     return profileId_;
 }
 
-int64_t PeriodCollector::collectDirection(bool incoming)
+int64_t PeriodCollector::collectDirection(Staged& staged)
 {
-    const char* table = incoming ? kIncomingTable : kOutgoingTable;
-    const char* info = incoming ? kIncomingInfo : kOutgoingInfo;
-    checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, table, true));
-    checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, info));
+    checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, staged.table, true));
 
     int64_t rows = 0;
     if (progress_) {
         progress_->progress(0);
         progress_->counted(0, 0);
     }
+    watch_ = CopiedCallWatch();
+    wholeSort_ = false;
     const Date first = req_.start.date;
     const Date last = req_.end.date;
     const int64_t totalDays = last.dayNumber() - first.dayNumber();
-    // Each month's table is read once; the months follow each other, so the rows arrive in date
-    // and start order.
+    // Each month's table is read once, by one statement that copies its calls in their own
+    // order and watches that order as it goes.
     Date month{first.year, first.month, 1};
     while (month <= last && !stop()) {
-        const std::string monthTable = std::string(incoming ? "DAT/TI" : "DAT/TO") + MonthTableName(month);
-        rows += copyPeriodRows(monthTable, table);
+        const std::string monthTable = std::string(staged.incoming ? "DAT/TI" : "DAT/TO") + MonthTableName(month);
+        rows += copyPeriodRows(monthTable, staged.table);
         month = month.month == 12 ? Date{month.year + 1, 1, 1} : Date{month.year, month.month + 1, 1};
         if (progress_) {
-            progress_->counted(incoming ? 0 : rows, incoming ? rows : 0);
+            progress_->counted(staged.incoming ? 0 : rows, staged.incoming ? rows : 0);
             if (totalDays >= 1) {
                 const int64_t done = std::min(month.dayNumber(), last.dayNumber() + 1) - first.dayNumber();
                 progress_->progress(static_cast<int>(std::min<int64_t>(done, totalDays) * 50 / totalDays));
             }
         }
     }
-
-    double net = 0;
-    if (!incoming) {
-        net = outgoingNet_ = periodNetTotal();
-        FilterProfile p;
-        p.name = req_.profileName;
-        p.dtKezd = req_.start;
-        p.dtBef = req_.end;
-        p.nKezd = req_.windowStart;
-        p.nBef = req_.windowEnd;
-        p.kimeno = req_.outgoing;
-        p.bejovo = req_.incoming;
-        p.savos = req_.discounts;
-        updateCollectionPeriod(*shared_, p);
+    staged.net = watch_.total();
+    if (wholeSort_ && !stop()) {
+        sortCollected(staged.table);
+        staged.net.reset();  // added up in another order
     }
-    writeInfo(info, rows, net, true);
     return rows;
 }
 
@@ -197,33 +312,68 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
                  "OR (DDATE = :ed AND START <= :bido))";
         params.emplace_back("ed", ed);
     }
-    // A month's calls are filed as they come, mostly in time order already; then the copy keeps
-    // their own order and spares the sort.
     const std::string source = quoteIdent(kDatAlias) + "." + quoteIdent(where.table);
+    const std::string insert =
+        "INSERT INTO " + quoteIdent(target) + " (" + layouts::columnList(layouts::kCallListRecord) + ") SELECT ";
+
+    // A month's calls are filed as they come, mostly in time order already; then they are copied
+    // in their own order with no sort. The watch sees them in the order they are written only
+    // while the table is read in its own order, without an index.
+    const CopiedCallWatch before = watch_;
+    watch_.stopAtDisorder = true;
+    try {
+        const int64_t rows = site_->execute(
+            insert + watchedColumns() + " FROM " + source + " NOT INDEXED WHERE " + where_ + " ORDER BY rowid", params);
+        watch_.stopAtDisorder = false;
+        return rows;
+    } catch (const DbError&) {
+        watch_.stopAtDisorder = false;
+        if (!watch_.stopped())
+            throw;
+    }
+
+    // Out of order: the statement stopped and was undone. The calls are read by row id in the
+    // order of their keys: a sort of the keys alone costs a fraction of a sort of the whole calls
+    // in SQL. Mapped pages spare a read call for each call read.
+    watch_ = before;
     const std::optional<std::vector<int64_t>> order = dateStartOrder(
         *site_, "SELECT rowid, DDATE, START FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
-    const std::string insert = "INSERT INTO " + quoteIdent(target) + " ("
-        + layouts::columnList(layouts::kCallListRecord) + ") SELECT " + layouts::callToListColumns();
-    if (!order)
-        return site_->execute(insert + " FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
-
-    // Calls out of order are read by row id in the order of their keys: a sort of the keys alone
-    // costs a fraction of a sort of the whole calls in SQL. Mapped pages spare a read call for
-    // each call read.
     site_->exec("PRAGMA " + quoteIdent(kDatAlias) + ".mmap_size = 1073741824");
-    site_->exec("CREATE TEMP TABLE IF NOT EXISTS klv_periodorder (seq INTEGER PRIMARY KEY, src INTEGER)");
-    site_->exec("DELETE FROM temp.klv_periodorder");
-    site_->execute("INSERT INTO temp.klv_periodorder (seq, src) SELECT key, value FROM json_each(:ids)",
-                   {{"ids", rowIdArray(*order)}});
-    const int64_t rows = site_->execute(insert + " FROM temp.klv_periodorder AS o JOIN " + source + " ON " + source
-                                        + ".rowid = o.src ORDER BY o.seq");
-    site_->exec("DELETE FROM temp.klv_periodorder");
+    const int64_t rows = order
+        ? copyInOrder(*site_, insert + watchedColumns(), source, *order)
+        : site_->execute(
+            insert + watchedColumns() + " FROM " + source + " NOT INDEXED WHERE " + where_ + " ORDER BY rowid", params);
+    // Still out of order: the month's calls come before those of an earlier month.
+    if (!watch_.inOrder())
+        wholeSort_ = true;
     return rows;
 }
 
-double PeriodCollector::periodNetTotal()
+void PeriodCollector::sortCollected(const std::string& table)
 {
-    Statement q = site_->prepare("SELECT TOTAL(N_VAL) FROM \"gyujto.dbf\"");
+    const std::optional<std::vector<int64_t>> order =
+        dateStartOrder(*site_, "SELECT rowid, DDATE, START FROM " + quoteIdent(table) + " ORDER BY rowid", {});
+    if (!order)
+        return;
+    const std::string sorted = table + "_sorted";
+    checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, sorted, true));
+    const std::string columns = layouts::columnList(layouts::kCallListRecord);
+    try {
+        copyInOrder(*site_, "INSERT INTO " + quoteIdent(sorted) + " (" + columns + ") SELECT " + columns,
+                    quoteIdent(table), *order);
+        Transaction tx(*site_);
+        site_->dropTable(table);
+        site_->renameTable(sorted, table);
+        tx.commit();
+    } catch (...) {
+        site_->dropTable(sorted);
+        throw;
+    }
+}
+
+double PeriodCollector::netTotal(const std::string& table)
+{
+    Statement q = site_->prepare("SELECT TOTAL(N_VAL) FROM " + quoteIdent(table));
     q.next();
     return q.field(0).real();
 }
@@ -258,7 +408,7 @@ void PeriodCollector::writeInfo(const char* infoTable, int64_t rows, double netT
     writeListInfo(*site_, infoTable, info);
 }
 
-void PeriodCollector::applyBandDiscounts()
+void PeriodCollector::applyBandDiscounts(const std::string& table)
 {
     struct Band {
         int64_t kod;
@@ -273,10 +423,8 @@ void PeriodCollector::applyBandDiscounts()
                 {q.field(0).integer(), q.field(1).real(), q.field(2).real(), q.field(3).real(), q.field(4).real()});
     }
     for (const Band& b : bands) {
-        Statement sum =
-            site_->prepare(std::string("SELECT TOTAL(N_VAL) FROM \"gyujto.dbf\" WHERE substr(CALLED, 1, 2) NOT IN "
-                                       "('00', '17') AND ")
-                           + kPackagePorts);
+        Statement sum = site_->prepare("SELECT TOTAL(N_VAL) FROM " + quoteIdent(table)
+                                       + " WHERE substr(CALLED, 1, 2) NOT IN ('00', '17') AND " + kPackagePorts);
         sum.bind("kod", b.kod);
         sum.next();
         const double c = sum.field(0).real();
@@ -284,7 +432,7 @@ void PeriodCollector::applyBandDiscounts()
         const double d = bandDiscount(c, b.startRng, b.startDisc, b.nextRng, b.nextDisc);
         const double factor = c == 0 ? 1.0 : (c - d) / c;
         if (factor != 1.0)
-            site_->execute(std::string("UPDATE \"gyujto.dbf\" SET N_VAL = N_VAL * :f WHERE ") + kPackagePorts,
+            site_->execute("UPDATE " + quoteIdent(table) + " SET N_VAL = N_VAL * :f WHERE " + kPackagePorts,
                            {{"f", factor}, {"kod", b.kod}});
     }
     if (progress_) {
@@ -293,27 +441,7 @@ void PeriodCollector::applyBandDiscounts()
     }
 }
 
-void PeriodCollector::markOfficialCalls()
-{
-    if (progress_)
-        progress_->status(CollectionProgress::Status::ErasingTypes, {});
-    if (req_.outgoing && req_.typeSearch)
-        markCalls(kOutgoingTable, false);
-    if (req_.incoming && req_.typeSearch)
-        markCalls(kIncomingTable, false);
-}
-
-void PeriodCollector::markPrivateCalls()
-{
-    if (progress_)
-        progress_->status(CollectionProgress::Status::ErasingTypes, {});
-    if (req_.outgoing && req_.typeSearch)
-        markCalls(kOutgoingTable, true);
-    if (req_.incoming && req_.typeSearch)
-        markCalls(kIncomingTable, false);
-}
-
-void PeriodCollector::markCalls(const char* table, bool privateOnly)
+void PeriodCollector::markCalls(const std::string& table, bool privateOnly)
 {
     const std::string t = quoteIdent(table);
     if (!privateOnly)

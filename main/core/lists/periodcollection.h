@@ -9,11 +9,13 @@
 // program's period window, the batch jobs and the web server all run this same class.
 
 #include "common/datetime.h"
+#include "main/core/lists/callorder.h"
 #include "main/core/tables/tablechecks.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace klv {
 class Database;
@@ -55,8 +57,8 @@ public:
     // number: the called number searched for Status::Searching, else empty.
     virtual void status(Status /*status*/, const std::string& /*number*/) {}
     virtual void counted(int64_t /*outgoing*/, int64_t /*incoming*/) {}
-    // True stops the copying or the marking at the next month or number; the steps after it
-    // still run on what was done.
+    // True stops the collection at the next month or number; the collection then changes none
+    // of the collected tables.
     virtual bool cancelled() { return false; }
 };
 
@@ -65,34 +67,39 @@ struct CollectionResult {
     int64_t outgoingRows = 0;
     int64_t incomingRows = 0;
     double netTotal = 0;  // of the outgoing calls, after the discounts
+    // The collection was stopped: the collected tables and their information rows are those of
+    // the collection before, and the counts above say how far this one got.
+    bool cancelled = false;
 };
 
+// The collection is made in tables of its own and takes the place of the previous one in one
+// transaction at its end, both directions with their information rows together: the tables
+// hold one whole collection at any time, the previous one after a cancel or an error.
 class PeriodCollector {
 public:
     PeriodCollector(TableChecks& checks, CollectionRequest request, CollectionProgress* progress = nullptr);
     ~PeriodCollector();
 
-    // The whole collection: profile, copies, discounts, marks, information rows. Throws DbError;
-    // the tables keep what was written up to the error.
+    // The whole collection: profile, copies, discounts, marks, information rows. Throws DbError.
     CollectionResult run();
 
-    // The steps, in the order run() takes them.
+private:
+    struct Staged;
     // Looks the profile up by name, updating its period, or makes a new one; returns its id.
     int resolveProfile();
-    // Copies one direction's calls; returns the number of rows copied.
-    int64_t collectDirection(bool incoming);
-    void applyBandDiscounts();
-    void markOfficialCalls();
-    void markPrivateCalls();
-    double periodNetTotal();
-
+    // Copies one direction's calls into its staging table; returns the number of rows copied.
+    int64_t collectDirection(Staged& staged);
     // The rows of one monthly table (of the site's DAT folder) that lie in the period and the
     // window, appended to target in date and start order; returns the number appended.
     int64_t copyPeriodRows(const std::string& monthTable, const std::string& target);
-
-private:
-    void markCalls(const char* table, bool privateOnly);
+    void sortCollected(const std::string& table);
+    void applyBandDiscounts(const std::string& table);
+    void markCalls(const std::string& table, bool privateOnly);
+    double netTotal(const std::string& table);
+    // The staged tables take the place of the collected ones, with their information rows.
+    void swapIn(const std::vector<Staged>& staged, double outgoingNet);
     void writeInfo(const char* infoTable, int64_t rows, double netTotal, bool full);
+    void dropStaged(const std::vector<Staged>& staged) noexcept;
     bool stop();
 
     TableChecks& checks_;
@@ -101,8 +108,10 @@ private:
     std::unique_ptr<Database> site_;
     std::unique_ptr<Database> shared_;
     int profileId_ = 0;
-    double outgoingNet_ = 0;  // of the calls just copied
     bool datAttached_ = false;
+    bool cancelled_ = false;
+    CopiedCallWatch watch_;   // of the direction being copied
+    bool wholeSort_ = false;  // a month's calls came before the previous month's
 };
 
 // The discount of a band: nothing up to its start, then the first deduction and a further

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/trimtext.h"
 #include "platform/store/database.h"
+#include "platform/store/textclean.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,13 +60,27 @@ std::vector<ReportUnit> siteUnits(Database& site, UnitKind kind)
     return out;
 }
 
-std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node)
+std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node,
+                                     const std::vector<ReportUnit>& chosen)
 {
+    // A code listed twice would list and total its calls twice.
+    std::set<std::string> taken;
+    for (const ReportUnit& u : chosen)
+        taken.insert(u.code);
     std::vector<ReportUnit> out;
     for (const ReportUnit& u : pool)
-        if (node == -1 || u.node == -1 || u.node == node)
+        if ((node == -1 || u.node == -1 || u.node == node) && taken.insert(u.code).second)
             out.push_back(u);
     return out;
+}
+
+std::string maskedPinCode(std::string_view code)
+{
+    size_t characters = 0;
+    for (const char c : code)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++characters;
+    return std::string(std::min<size_t>(characters, 12), '*');
 }
 
 std::string unitText(const ReportUnit& unit, UnitKind kind, bool withSubGroups, bool pinMask)
@@ -122,6 +137,16 @@ void sortUnits(std::vector<ReportUnit>& units, bool byCode)
     std::stable_sort(units.begin(), units.end(), [byCode](const ReportUnit& a, const ReportUnit& b) {
         return byCode ? a.code < b.code : a.name < b.name;
     });
+}
+
+std::vector<ReportUnit> distinctUnits(const std::vector<ReportUnit>& units)
+{
+    std::vector<ReportUnit> out;
+    std::set<std::string, std::less<>> codes;
+    for (const ReportUnit& u : units)
+        if (codes.emplace(cleanColumnText(u.code, 0)).second)
+            out.push_back(u);
+    return out;
 }
 
 }  // namespace klv::lists

@@ -6,6 +6,7 @@
 #include "main/core/lists/listcolumns.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klv {
@@ -33,8 +34,13 @@ struct ReportUnit {
 std::vector<ReportUnit> siteUnits(Database& site, UnitKind kind);
 
 // The units of the pool on offer for a site node: those of no node (-1), those of that node, or
-// every one for node -1.
-std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node);
+// every one for node -1. A unit is chosen once: a code already chosen is not offered, and a code
+// the pool holds twice (two versions, two nodes) is offered once.
+std::vector<ReportUnit> unitsForNode(const std::vector<ReportUnit>& pool, int node,
+                                     const std::vector<ReportUnit>& chosen = {});
+
+// A PIN code as PIN masking shows it: as many "*" as the code has characters, at most 12.
+std::string maskedPinCode(std::string_view code);
 
 // "[code] name", trimmed; for a cost centre with its sub-groups "[code] +++ name"; the name
 // alone for a PIN code when PIN codes are masked.
@@ -52,6 +58,10 @@ std::string sanitizeFileName(std::string name);
 // The codes of every descendant of a cost centre (children first found, each followed by its own
 // descendants); an empty code stands for the rows without a parent.
 std::vector<std::string> subDepartments(Database& site, const std::string& code);
+
+// The units of distinct codes, each where it first stands; codes are told apart as a statement
+// binds them (trailing blanks cut), so that a unit chosen twice is listed once.
+std::vector<ReportUnit> distinctUnits(const std::vector<ReportUnit>& units);
 
 // Byte-wise ordering of units by code (byCode) or by name.
 void sortUnits(std::vector<ReportUnit>& units, bool byCode);

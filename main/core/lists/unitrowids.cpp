@@ -4,6 +4,9 @@
 #include "platform/store/database.h"
 #include "platform/store/textclean.h"
 
+#include <cstdio>
+#include <tuple>
+
 namespace klv::lists {
 
 UnitSlots::UnitSlots(const std::vector<std::string>& codes, bool emptyCodeTakesNull)
@@ -31,19 +34,66 @@ std::optional<size_t> UnitSlots::slotOfRow(const Field& unit) const
     return it->second;
 }
 
+namespace {
+
+// A date "YYYY-MM-DD" and a start second as one number that orders as the pair does (as
+// callorder.cpp packs them); nullopt for any other form.
+std::optional<uint64_t> packedKey(const Field& date, const Field& start)
+{
+    if (!date.isText() || !start.isInteger())
+        return std::nullopt;
+    const std::string_view d = date.textView();
+    const int64_t s = start.integer();
+    if (d.size() != 10 || d[4] != '-' || d[7] != '-' || s < 0 || s > 0xFFFFFFFFLL)
+        return std::nullopt;
+    uint64_t day = 0;
+    for (const size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char c = d[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        day = day * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return day << 32 | static_cast<uint64_t>(s);
+}
+
+// The values a packed key stands for.
+std::pair<Value, Value> unpacked(uint64_t key)
+{
+    const uint64_t day = key >> 32;
+    char date[32];
+    std::snprintf(date, sizeof date, "%04u-%02u-%02u", static_cast<unsigned>(day / 10000 % 10000),
+                  static_cast<unsigned>(day / 100 % 100), static_cast<unsigned>(day % 100));
+    return {Value(std::string(date)), Value(static_cast<int64_t>(key & 0xFFFFFFFFULL))};
+}
+
+}  // namespace
+
 bool SlotDateOrder::follows(size_t slot, const Field& date, const Field& start)
 {
     Last& last = last_[slot];
-    Value d = date.value();
-    Value s = start.value();
+    const std::optional<uint64_t> key = packedKey(date, start);
     if (last.seen) {
-        const int byDate = compareSqlValues(last.date, d);
-        if (byDate > 0 || (byDate == 0 && compareSqlValues(last.start, s) > 0))
-            return false;
+        if (key && last.packed) {
+            // The usual case costs a comparison of two numbers.
+            if (*key < last.key)
+                return false;
+        } else {
+            if (last.packed)
+                std::tie(last.date, last.start) = unpacked(last.key);
+            const Value d = date.value();
+            const int byDate = compareSqlValues(last.date, d);
+            if (byDate > 0 || (byDate == 0 && compareSqlValues(last.start, start.value()) > 0))
+                return false;
+        }
     }
     last.seen = true;
-    last.date = std::move(d);
-    last.start = std::move(s);
+    last.packed = key.has_value();
+    if (key) {
+        last.key = *key;
+    } else {
+        last.date = date.value();
+        last.start = start.value();
+    }
     return true;
 }
 

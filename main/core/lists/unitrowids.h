@@ -68,8 +68,12 @@ public:
     bool follows(size_t slot, const Field& date, const Field& start);
 
 private:
+    // A row's keys as one number where they have their usual form (a date "YYYY-MM-DD" and a
+    // whole start second), else as the values themselves.
     struct Last {
         bool seen = false;
+        bool packed = false;
+        uint64_t key = 0;
         Value date, start;
     };
     std::vector<Last> last_;

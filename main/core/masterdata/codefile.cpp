@@ -3,6 +3,7 @@
 #include "main/core/masterdata/places.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
+#include "platform/text/trim.h"
 
 #include <charconv>
 
@@ -30,31 +31,41 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
         Statement insert = db.prepare(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))");
         Statement placeById = db.prepare(R"(SELECT COUNT(*) FROM "helynev.db" WHERE "Hely_ID" = :id)");
         size_t pos = 0;
-        bool header = true;
+        int lineNumber = 0;
         while (pos < text.size()) {
             size_t eol = text.find_first_of("\r\n", pos);
             if (eol == std::string::npos)
                 eol = text.size();
             const std::string line = text.substr(pos, eol - pos);
             pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
-            if (header) {
-                header = false;
-                continue;
-            }
+            if (++lineNumber == 1)
+                continue;  // the header
             const size_t first = line.find(';');
             if (first == std::string::npos)
                 continue;
             const std::string code = line.substr(0, first);
             const std::string rest = line.substr(first + 1);
             const size_t second = rest.find(';');
+            const auto refuse = [&](const std::string& why) {
+                return CodeFileError("line " + std::to_string(lineNumber) + " (" + line + "): " + why);
+            };
+            // A blank code would be stored empty, a code no number begins with.
+            const bool blankCode = trimBlanks(code).empty();
             int place = 0;
             if (second == std::string::npos) {
+                if (blankCode)
+                    throw refuse("no dialling code");
                 place = findOrCreatePlace(db, rest);
             } else {
                 const std::string name = rest.substr(0, second);
                 const std::string idText = rest.substr(second + 1);
                 if (idText.empty())
                     continue;
+                if (blankCode)
+                    throw refuse("no dialling code");
+                // The file has no quotes: a fourth field is a place name that held a ";".
+                if (idText.find(';') != std::string::npos)
+                    throw refuse("a place name cannot hold \";\"");
                 const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), place);
                 if (ec != std::errc() || end != idText.data() + idText.size())
                     throw CodeFileError("'" + idText + "' is no place id");

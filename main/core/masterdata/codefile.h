@@ -14,10 +14,11 @@ namespace klv {
 std::string exportCodeFile(const std::string& sharedDataPath);
 
 // Replaces every code by the codes of the file, in one transaction: on any failure (a code
-// twice, an id that is no number, a store error) nothing is changed and CodeFileError tells why.
-// The header line is skipped. A line without ";" is skipped; "code;name" takes the place of
-// that exact name (created when there is none); "code;name;id" takes the place of that id,
-// renamed to the line's name or created with it; a line whose id is empty is skipped.
+// twice, a blank code, an id that is no number, a fourth field, a store error) nothing is
+// changed and CodeFileError tells why, naming the line. The header line is skipped. A line
+// without ";" is skipped; "code;name" takes the place of that exact name (created when there is
+// none); "code;name;id" takes the place of that id, renamed to the line's name or created with
+// it; a line whose id is empty is skipped.
 // Returns the number of codes imported.
 int importCodeFile(const std::string& sharedDataPath, std::string_view fileText);
 

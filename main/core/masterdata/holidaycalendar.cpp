@@ -21,7 +21,30 @@ std::set<Date> storedDays(Database& db, int year)
     return days;
 }
 
+// Writes the default set of a year that has no rows, adding its days to `days`.
+void writeDefaults(Database& db, int year, std::set<Date>& days)
+{
+    Statement insert = db.prepare(R"(INSERT INTO "tblHld.db" ("Hld") VALUES (:hld))");
+    for (const Date& d : defaultHolidays(year)) {
+        insert.bind("hld", d);
+        insert.run();
+        days.insert(d);
+    }
+}
+
 }  // namespace
+
+HolidayYear HolidayCalendar::open(int year)
+{
+    Database db(folder_);
+    layouts::ensureHolidayTable(db);
+    Transaction tx(db);
+    HolidayYear y{year, storedDays(db, year), true};
+    if (y.days.empty())
+        writeDefaults(db, year, y.days);
+    tx.commit();
+    return y;
+}
 
 HolidayYear HolidayCalendar::year(int year) const
 {
@@ -43,19 +66,12 @@ void HolidayCalendar::toggle(const Date& day)
     layouts::ensureHolidayTable(db);
     Transaction tx(db);
     std::set<Date> days = storedDays(db, day.year);
-    Statement insert = db.prepare(R"(INSERT INTO "tblHld.db" ("Hld") VALUES (:hld))");
     if (days.empty())
-        for (const Date& d : defaultHolidays(day.year)) {
-            insert.bind("hld", d);
-            insert.run();
-            days.insert(d);
-        }
-    if (days.count(day)) {
+        writeDefaults(db, day.year, days);
+    if (days.count(day))
         db.execute(R"(DELETE FROM "tblHld.db" WHERE "Hld" = :hld)", {{"hld", day}});
-    } else {
-        insert.bind("hld", day);
-        insert.run();
-    }
+    else
+        db.execute(R"(INSERT INTO "tblHld.db" ("Hld") VALUES (:hld))", {{"hld", day}});
     tx.commit();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The holiday calendar of tblHld.db (shared data folder), one row per holiday date: the days on
-// which pricing uses the holiday half of a tariff's hour pattern. A year without rows is priced
-// with the default set (weekends and the fixed holidays), which pricing writes when it first
-// needs the year; the calendar shows that set without writing it, and writes it before the
-// first change of such a year.
+// which pricing uses the holiday half of a tariff's hour pattern. A year without rows gets the
+// default set (weekends and the fixed holidays) written: by pricing when it first needs the year,
+// by the calendar when it opens the year.
 
 #include "common/datetime.h"
 
@@ -24,6 +23,9 @@ public:
 
     // Reads a year; writes nothing. Throws DbError.
     HolidayYear year(int year) const;
+    // The year as the calendar opens it: a year without rows first gets its default set, in
+    // one transaction. Throws DbError.
+    HolidayYear open(int year);
     // Makes a day a holiday or a workday: every row of a holiday date is deleted, a workday
     // gets a row. A year without rows first gets its default set. One transaction.
     void toggle(const Date& day);

@@ -6,6 +6,12 @@
 
 namespace klv {
 
+void checkPlaceName(const std::string& name)
+{
+    if (name.find(';') != std::string::npos)
+        throw Refused("@cPlaceSemicolon", ": " + name);
+}
+
 std::optional<int> findPlace(Database& db, const std::string& name)
 {
     Statement st = db.prepare(R"(SELECT "Hely_ID" FROM "helynev.db" WHERE "Hely" = :nev ORDER BY rowid LIMIT 1)");
@@ -19,6 +25,7 @@ int findOrCreatePlace(Database& db, const std::string& name)
 {
     if (const auto id = findPlace(db, name))
         return *id;
+    checkPlaceName(name);
     const int id = nextId(db, "helynev.db", "Hely_ID");
     db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
     return id;
@@ -36,6 +43,7 @@ std::vector<Place> Places::all() const
 
 int Places::add(const std::string& name)
 {
+    checkPlaceName(name);
     Database db(folder_);
     const int id = nextId(db, "helynev.db", "Hely_ID");
     db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
@@ -44,6 +52,7 @@ int Places::add(const std::string& name)
 
 void Places::rename(int id, const std::string& name)
 {
+    checkPlaceName(name);
     Database db(folder_);
     db.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)", {{"nev", name}, {"id", id}});
 }

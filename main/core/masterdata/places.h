@@ -14,8 +14,12 @@ struct Place {
     std::string name;
 };
 
+// A place name is written into the code file unquoted between ";", so it cannot hold one:
+// Refused "@cPlaceSemicolon" when it does.
+void checkPlaceName(const std::string& name);
+
 // The id of the place of that exact name (the first one); a name without a place gets a new one
-// (MAX + 1). Throws DbError.
+// (MAX + 1), after checkPlaceName. Throws DbError.
 int findOrCreatePlace(Database& db, const std::string& name);
 // The id of the first place of that exact name.
 std::optional<int> findPlace(Database& db, const std::string& name);
@@ -26,7 +30,7 @@ public:
 
     // Every place, by name.
     std::vector<Place> all() const;
-    // A new place (MAX + 1); returns its id.
+    // A new place (MAX + 1); returns its id. Both check the name (checkPlaceName).
     int add(const std::string& name);
     void rename(int id, const std::string& name);
     // Refused "@cHasznalt" while a dialling code names the place.

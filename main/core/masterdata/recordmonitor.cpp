@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace klv {
 
@@ -44,6 +45,27 @@ std::string unixLines(const std::string& text)
     return out;
 }
 
+// The first bytes of a file as monitor text; nullopt (errno in `error`) when it cannot be read.
+std::optional<std::string> readSample(const std::string& path, int& error)
+{
+    // A shared read: the collector may be writing the file meanwhile.
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string bytes(kSampleBytes, '\0');
+    const size_t got = std::fread(bytes.data(), 1, kSampleBytes, f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = EIO;
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return unixLines(sampleText(std::move(bytes)));
+}
+
 }  // namespace
 
 MonitorSelection monitorSelection(std::u32string_view text, int start, int length)
@@ -74,27 +96,21 @@ MonitorSample monitorSample(const std::string& collectionFolder, const std::stri
     MonitorSample sample;
     sample.text = monitorRulers();
     const std::string path = paths::joinPath(collectionFolder, "tele.dat");
-    // A shared read: the collector may be writing the file meanwhile.
-    FILE* f = std::fopen(path.c_str(), "rb");
-    const int openError = errno;
-    if (!f && openError == ENOENT && !siteFolder.empty())
-        f = std::fopen(paths::joinPath(siteFolder, "tele.bak").c_str(), "rb");
-    if (!f) {
-        sample.error = std::strerror(openError);
-        sample.text += "\n" + path + openErrorText;
+    int error = 0;
+    if (const auto text = readSample(path, error)) {
+        sample.text += *text;
         return sample;
     }
-    std::string bytes(kSampleBytes, '\0');
-    const size_t got = std::fread(bytes.data(), 1, kSampleBytes, f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        sample.error = "read error";
-        sample.text += "\n" + path + openErrorText;
-        return sample;
+    sample.error = std::strerror(error);
+    sample.text += "\n" + path + openErrorText;
+    // The import took the file over: the last one it imported shows instead, under its own name,
+    // so that nobody takes it for the collector's current file.
+    if (error == ENOENT && !siteFolder.empty()) {
+        const std::string backup = paths::joinPath(siteFolder, "tele.bak");
+        int backupError = 0;
+        if (const auto text = readSample(backup, backupError))
+            sample.text += "\n" + backup + ":\n" + *text;
     }
-    bytes.resize(got);
-    sample.text += unixLines(sampleText(std::move(bytes)));
     return sample;
 }
 

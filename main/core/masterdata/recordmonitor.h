@@ -26,9 +26,10 @@ struct MonitorSample {
     std::string error;  // why the file could not be read; empty when it was
 };
 // The rulers and the first 2047 bytes of collectionFolder's "tele.dat" (UTF-8, or Windows-1250
-// where it is not), with line ends made "\n". Once the import has taken that file over, the site
-// folder's "tele.bak", the last file imported, shows instead. When neither can be read: the
-// rulers, a line with the full name of "tele.dat" and `openErrorText`, and the reason in error.
+// where it is not), with line ends made "\n". When it cannot be read: the rulers, a line with
+// the full name of "tele.dat" and `openErrorText`, and the reason in error; when the import has
+// taken it over (there is none), then the full name of the site folder's "tele.bak", the last
+// file imported, followed by ":" on a line of its own and that file's first 2047 bytes.
 MonitorSample monitorSample(const std::string& collectionFolder, const std::string& siteFolder,
                             const std::string& openErrorText);
 

@@ -1,9 +1,11 @@
 #include "main/core/mobile/mobileprintpage.h"
 
+#include "main/core/print/printpage.h"
+#include "platform/print/printlayout.h"
 #include "platform/text/qtext.h"
 
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -11,47 +13,47 @@
 
 namespace klv::mobile {
 
+namespace {
+
+constexpr double kMarginMm = 10;
+
+}  // namespace
+
 int printMobileList(QPagedPaintDevice& device, const MobileListData& list, MobileDisplayTexts& texts,
                     const MobilePrintHeader& header)
 {
     QPainter painter(&device);
-    QFont font(QStringLiteral("Sans Serif"), 8);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &device);
-    const int pageWidth = device.width();
-    const int pageHeight = device.height();
-    const int lineHeight = metrics.height() + metrics.height() / 4;
-    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QFont nominal(QStringLiteral("Sans Serif"), 8);
+    const QRectF area = print::printArea(device, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm));
+    const QFontMetricsF nominalMetrics(nominal, &device);
+    const double gap = nominalMetrics.horizontalAdvance(QLatin1Char(' '));
 
-    // The widest of the heading and the texts of each column, scaled to the page.
+    // The widest of the heading and the texts of each column, laid out by the shared layout.
+    QFont nominalBold = nominal;
+    nominalBold.setBold(true);
+    const QFontMetricsF boldMetrics(nominalBold, &device);
     std::vector<std::vector<QString>> cells(list.rows.size());
-    std::vector<int> widths;
+    std::vector<double> widths;
     for (size_t c = 0; c < list.columns.size(); ++c)
-        widths.push_back(metrics.horizontalAdvance(qs(list.columns[c].label)));
+        widths.push_back(boldMetrics.horizontalAdvance(qs(list.columns[c].label)));
     for (size_t r = 0; r < list.rows.size(); ++r)
         for (size_t c = 0; c < list.columns.size(); ++c) {
             cells[r].push_back(qs(texts.text(list, r, c)));
-            widths[c] = std::max(widths[c], metrics.horizontalAdvance(cells[r].back()));
+            widths[c] = std::max(widths[c], nominalMetrics.horizontalAdvance(cells[r].back()));
         }
-    const int available = pageWidth - gap * static_cast<int>(widths.size() + 1);
-    long long total = 0;
-    for (int w : widths)
-        total += w;
-    if (total > available && total > 0)
-        for (int& w : widths)
-            w = static_cast<int>(static_cast<long long>(w) * available / total);
-    std::vector<int> lefts;
-    int left = gap;
-    for (int w : widths) {
-        lefts.push_back(left);
-        left += w + gap;
-    }
+    for (double& w : widths)
+        w += gap / 2;
+    const print::ColumnFit fit = print::fitColumns(
+        widths, {.available = area.width(), .gap = gap, .minScale = print::readableScale(8), .repeated = 1});
+    const QFont font = print::scaledFont(nominal, fit.scale);
+    QFont bold8 = font;
+    bold8.setBold(true);
+    const double lineHeight = QFontMetricsF(font, &device).height() * 1.25;
 
-    auto row = [&](int y, const std::vector<QString>& texts2) {
-        for (size_t c = 0; c < texts2.size(); ++c) {
-            const Qt::Alignment align = list.columns[c].text ? Qt::AlignLeft : Qt::AlignRight;
-            painter.drawText(QRect(lefts[c], y, widths[c], lineHeight), align | Qt::AlignVCenter,
-                             metrics.elidedText(texts2[c], Qt::ElideRight, widths[c]));
+    auto row = [&](double y, const print::ColumnBand& band, const std::vector<QString>& texts2) {
+        for (const print::PlacedColumn& p : band) {
+            const Qt::Alignment align = list.columns[p.column].text ? Qt::AlignLeft : Qt::AlignRight;
+            print::drawCell(painter, QRectF(area.left() + p.left, y, p.width, lineHeight), texts2[p.column], align);
         }
     };
     std::vector<QString> headings;
@@ -59,20 +61,23 @@ int printMobileList(QPagedPaintDevice& device, const MobileListData& list, Mobil
         headings.push_back(qs(c.label));
 
     int page = 1;
-    int y = 0;
-    auto pageStart = [&] {
-        y = 0;
-        QFont bold = font;
+    double y = 0;
+    // The title on every page, the header lines on the first page only (a continuation page of
+    // the first rows leaves their room empty, so that its rows line up with the first page's).
+    auto pageStart = [&](bool headerLines, bool headerRoom) {
+        y = area.top();
+        QFont bold = nominal;
         bold.setBold(true);
         bold.setPointSize(12);
         painter.setFont(bold);
-        const int titleHeight = QFontMetrics(bold, &device).height();
-        painter.drawText(QRect(0, y, pageWidth, titleHeight), Qt::AlignRight, QStringLiteral("Kalvora mobil riport"));
+        const double titleHeight = QFontMetricsF(bold, &device).height();
+        painter.drawText(QRectF(area.left(), y, area.width(), titleHeight), Qt::AlignRight,
+                         QStringLiteral("Kalvora mobil riport"));
         y += titleHeight;
-        painter.drawLine(0, y, pageWidth, y);
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         y += lineHeight / 2;
-        painter.setFont(font);
-        if (page == 1) {
+        painter.setFont(nominal);
+        if (headerRoom) {
             const std::pair<const char*, std::string> lines[] = {
                 {"Eszköz / Felhasználó: ", header.device},
                 {"Riport típusa: ", header.reportKind},
@@ -81,36 +86,49 @@ int printMobileList(QPagedPaintDevice& device, const MobileListData& list, Mobil
                 {"Számlázott tételek száma: ", std::to_string(list.rows.size())},
                 {"Nettó végösszeg: ", header.netSumText}};
             for (const auto& [label, value] : lines) {
-                painter.drawText(QRect(0, y, pageWidth, lineHeight), Qt::AlignLeft, qs(label) + qs(value));
-                y += lineHeight;
+                if (headerLines)
+                    print::drawCell(painter, QRectF(area.left(), y, area.width(), lineHeight), qs(label) + qs(value),
+                                    Qt::AlignLeft);
+                y += nominalMetrics.height() * 1.25;
             }
-            y += lineHeight / 2;
+            y += nominalMetrics.height() * 0.625;
         }
-        QFont bold8 = font;
-        bold8.setBold(true);
+    };
+    auto headingLine = [&](const print::ColumnBand& band) {
         painter.setFont(bold8);
-        row(y, headings);
+        row(y, band, headings);
         painter.setFont(font);
         y += lineHeight;
-        painter.drawLine(0, y, pageWidth, y);
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     };
     auto pageFoot = [&] {
-        painter.drawText(QRect(0, pageHeight - lineHeight, pageWidth, lineHeight), Qt::AlignRight,
+        painter.setFont(nominal);
+        painter.drawText(QRectF(area.left(), area.bottom() - lineHeight, area.width(), lineHeight), Qt::AlignRight,
                          QStringLiteral("Oldalszám: %1").arg(page));
     };
 
-    pageStart();
-    for (const auto& texts2 : cells) {
-        if (y + 2 * lineHeight > pageHeight - lineHeight) {
+    // The rows under the first page's header lines, and under the title alone.
+    pageStart(false, true);
+    const double firstTop = y;
+    pageStart(false, false);
+    const double otherTop = y;
+    const double bottom = area.bottom() - 2 * lineHeight;
+    const auto rowsIn = [&](double top) { return static_cast<int>((bottom - top - lineHeight) / lineHeight); };
+    const std::vector<print::RowRange> pages =
+        print::pageRows(static_cast<int64_t>(cells.size()), rowsIn(firstTop), rowsIn(otherTop));
+    page = 0;
+    for (size_t chunk = 0; chunk < pages.size(); ++chunk)
+        for (size_t b = 0; b < fit.bands.size(); ++b) {
+            if (page++ > 0)
+                device.newPage();
+            pageStart(chunk == 0 && b == 0, chunk == 0);
+            headingLine(fit.bands[b]);
+            for (int64_t r = pages[chunk].first; r < pages[chunk].end; ++r) {
+                row(y, fit.bands[b], cells[static_cast<size_t>(r)]);
+                y += lineHeight;
+            }
             pageFoot();
-            device.newPage();
-            ++page;
-            pageStart();
         }
-        row(y, texts2);
-        y += lineHeight;
-    }
-    pageFoot();
     painter.end();
     return page;
 }

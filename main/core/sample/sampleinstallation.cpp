@@ -1,5 +1,9 @@
 #include "main/core/sample/sampleinstallation.h"
 
+#include "common/clock.h"
+#include "main/core/mobile/pannonimport.h"
+#include "main/core/mobile/tmobilimport.h"
+#include "main/core/sample/samplecalendar.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/sites/sitestore.h"
 #include "main/core/sites/sitetables.h"
@@ -9,11 +13,13 @@
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace klv {
@@ -133,6 +139,96 @@ void setDailyImport(const std::string& exeDir)
     }
 }
 
+// The customer register: the lists mark calls from the site's, the mobile bills from the shared
+// data folder's, so the sample fills both.
+constexpr const char* kRegisterTable = "UGYFEL.DBF";
+
+DateTime startOf(const Date& d) { return DateTime{d, Time{}}; }
+DateTime endOf(const Date& d) { return DateTime{d, Time::fromHms(23, 59, 59)}; }
+
+void moveHotelStays(const std::string& siteFolder, const SampleCalendar& calendar)
+{
+    Database db(siteFolder);
+    Transaction t(db);
+    std::vector<std::tuple<int64_t, std::optional<DateTime>, std::optional<DateTime>>> stays;
+    for (Statement q = db.prepare("SELECT rowid, Check_In, Check_Out FROM \"hotel13.db\""); q.next();)
+        stays.emplace_back(q.field(0).integer(), q.field(1).dateTime(), q.field(2).dateTime());
+    for (const auto& [row, in, out] : stays)
+        db.execute("UPDATE \"hotel13.db\" SET Check_In = :in, Check_Out = :out WHERE rowid = :row",
+                   {{"in", in ? Value(calendar.move(*in)) : Value()},
+                    {"out", out ? Value(calendar.move(*out)) : Value()},
+                    {"row", row}});
+    t.commit();
+}
+
+// The periods of the shared data folder's rows, from the set-up's day: the list profiles hold
+// the sample's month as the period of their last collection, with its incoming calls; the jobs
+// list it too (the month before, as the job editor gives a new job), but a daily job lists the
+// day of the set-up and runs first the next morning.
+void datePeriods(const std::string& sharedFolder, const SampleCalendar& calendar, const Date& today)
+{
+    Database db(sharedFolder);
+    Transaction t(db);
+    db.execute("UPDATE \"filter.db\" SET dtKezd = :start, dtBef = :end, Bejovo = :in",
+               {{"start", startOf(calendar.firstDay())},
+                {"end", DateTime{calendar.lastDay(), Time::fromHms(23, 59, 0)}},
+                {"in", true}});
+    db.execute("UPDATE \"BATMAIN.DB\" SET START = :now, DTS = :start, DTE = :end WHERE TIMETYPE <> 3",
+               {{"now", Clock::now()}, {"start", startOf(calendar.firstDay())}, {"end", endOf(calendar.lastDay())}});
+    db.execute("UPDATE \"BATMAIN.DB\" SET START = :next, DTS = :start, DTE = :end WHERE TIMETYPE = 3",
+               {{"next", DateTime{today.addDays(1), Time::fromHms(6, 0, 0)}},
+                {"start", startOf(today)},
+                {"end", endOf(today)}});
+    t.commit();
+}
+
+// The mobile bills of both operators through their imports, as a user would bring them in; the
+// second operator's import writes work files beside its bill, so both are read from a folder of
+// their own. Their items then move into the sample's month.
+void importBills(const std::string& sampleFolder, const MainSettings& s, const SampleCalendar& calendar)
+{
+    const std::string folder = paths::joinPath(s.SiteDataPath, "_samplebills") + "/";
+    struct Scratch {
+        std::string path;
+        ~Scratch()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } scratch{folder};
+    if (const FsResult made = paths::ensureFolder(folder); !made)
+        throw FileError(folder + ": " + made.error);
+    const auto copy = [&](const char* bill) {
+        const std::string to = folder + fs::path(bill).filename().string();
+        if (const FsResult done = writeFileAtomic(to, readSampleFile(paths::joinPath(sampleFolder, bill))); !done)
+            throw FileError(to + ": " + done.error);
+        return to;
+    };
+    Database site(s.SiteDataPath);
+    mobile::BillImportEvents events;
+    mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site, s.SharedDataPath,
+                             events);
+    mobile::ImportPannonBill(copy(kSampleSecondBill), site, s.SharedDataPath, events);
+
+    Transaction t(site);
+    std::vector<std::pair<int64_t, double>> items;
+    for (Statement q = site.prepare("SELECT rowid, IDOPONT FROM \"TMOBIL.DBF\""); q.next();)
+        items.emplace_back(q.field(0).integer(), q.field(1).real());
+    for (const auto& [row, when] : items)
+        site.execute("UPDATE \"TMOBIL.DBF\" SET IDOPONT = :t WHERE rowid = :row",
+                     {{"t", calendar.move(DateTime::fromDayNumber(when)).dayNumber()}, {"row", row}});
+    t.commit();
+}
+
+// The main window's traffic graph looks back to the sample's month, unless told otherwise.
+void showMonthInGraph(const std::string& exeDir, const SampleCalendar& calendar, const Date& today)
+{
+    IniFile ini(paths::joinPath(exeDir, kIniFileName));
+    if (ini.readString("MAIN", "GraphDays").empty())
+        ini.writeInteger("MAIN", "GraphDays",
+                         static_cast<int>(today.dayNumber() - calendar.firstDay().dayNumber()) + 1);
+}
+
 }  // namespace
 
 bool holdsTables(const std::string& folder)
@@ -146,14 +242,16 @@ bool holdsTables(const std::string& folder)
     return false;
 }
 
-std::string redatedCalls(const std::string& raw, const Date& lastDay, int* calls)
+namespace {
+
+struct CallRecordDate {
+    size_t at;  // where its date text begins
+    Date date;
+};
+
+std::vector<CallRecordDate> callRecordDates(const std::string& raw)
 {
-    struct Line {
-        size_t at;
-        Date date;
-    };
-    std::vector<Line> records;
-    std::optional<Date> latest;
+    std::vector<CallRecordDate> records;
     for (size_t at = 0; at < raw.size();) {
         const size_t end = std::min(raw.find('\n', at), raw.size());
         const std::string_view line(raw.data() + at, end - at);
@@ -162,23 +260,35 @@ std::string redatedCalls(const std::string& raw, const Date& lastDay, int* calls
             if (std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 const auto number = [&d](size_t i) { return (d[i] - '0') * 10 + (d[i + 1] - '0'); };
                 const Date date{2000 + number(0), number(2), number(4)};
-                if (date.isValid()) {
+                if (date.isValid())
                     records.push_back({at + kDateAt, date});
-                    latest = std::max(latest.value_or(date), date);
-                }
             }
         }
         at = end + 1;
     }
+    return records;
+}
+
+}  // namespace
+
+Date latestCallDate(const std::string& raw)
+{
+    Date latest;
+    for (const CallRecordDate& r : callRecordDates(raw))
+        if (!latest.isValid() || latest.dayNumber() < r.date.dayNumber())
+            latest = r.date;
+    return latest;
+}
+
+std::string redatedCalls(const std::string& raw, const SampleCalendar& calendar, int* calls)
+{
+    const std::vector<CallRecordDate> records = callRecordDates(raw);
     std::string out = raw;
-    if (latest) {
-        const int64_t shift = lastDay.dayNumber() - latest->dayNumber();
-        for (const Line& r : records) {
-            const Date d = r.date.addDays(shift);
-            char text[16];
-            std::snprintf(text, sizeof text, "%02d%02d%02d", d.year % 100, d.month, d.day);
-            out.replace(r.at, kDateLength, text);
-        }
+    for (const CallRecordDate& r : records) {
+        const Date d = calendar.move(r.date);
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d%02d%02d", d.year % 100, d.month, d.day);
+        out.replace(r.at, kDateLength, text);
     }
     if (calls)
         *calls = static_cast<int>(records.size());
@@ -191,6 +301,13 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     const std::string C = s.SharedDataPath;
     if (holdsTables(C))
         return outcome;
+
+    // The raw file first: its month is the month every dated row of the sample is written in.
+    const std::string raw = readSampleFile(paths::joinPath(sampleFolder, kSampleRawFile));
+    const Date written = latestCallDate(raw);
+    if (!written.isValid())
+        throw FileError("The sample's raw file holds no call: " + paths::joinPath(sampleFolder, kSampleRawFile));
+    const SampleCalendar calendar(written, today);
 
     Undo undo(C);
     makeFolder(C, undo);
@@ -216,25 +333,36 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
         createOperatorTable(db, site->SysName);
     }
     checkSiteTables(checks, s, true, SiteTableTexts{});
+    // The mobile bills look their called numbers up in the register of the shared data folder,
+    // which the program's first start would make; the primary areas are no table of the checks.
+    for (const char* check : {"CHKDB_UGYFEL", "CHKDB_PRIMER"})
+        checks.run(TableCheckCall{check, C, {}, {}, {}});
     for (const auto& [table, file] : tableFiles(sharedFiles))
         if (table != kSitesTable)
             importTable(C, table, file);
-    for (const auto& [table, file] : tableFiles(siteFiles))
+    for (const auto& [table, file] : tableFiles(siteFiles)) {
         importTable(s.SiteDataPath, table, file);
+        if (equalsNoCase(table, kRegisterTable))
+            importTable(C, table, file);
+    }
+    moveHotelStays(s.SiteDataPath, calendar);
+    datePeriods(C, calendar, today);
+    importBills(sampleFolder, s, calendar);
 
     makeFolder(route, undo);
     outcome.collectionFolder = paths::joinPath(route, site->Dir) + "/";
     makeFolder(outcome.collectionFolder, undo);
-    const std::string raw =
-        redatedCalls(readSampleFile(paths::joinPath(sampleFolder, kSampleRawFile)), today.addDays(-1), &outcome.calls);
-    if (const FsResult written = writeFileAtomic(paths::joinPath(outcome.collectionFolder, kSampleRawFile), raw);
-        !written)
-        throw FileError(outcome.collectionFolder + kSampleRawFile + ": " + written.error);
+    const std::string calls = redatedCalls(raw, calendar, &outcome.calls);
+    if (const FsResult done = writeFileAtomic(paths::joinPath(outcome.collectionFolder, kSampleRawFile), calls); !done)
+        throw FileError(outcome.collectionFolder + kSampleRawFile + ": " + done.error);
 
     setDailyImport(s.ExeDir);
+    showMonthInGraph(s.ExeDir, calendar, today);
     undo.commit();
     outcome.installed = true;
     outcome.siteName = site->SysName;
+    outcome.firstDay = calendar.firstDay();
+    outcome.lastDay = calendar.lastDay();
     return outcome;
 }
 

@@ -320,6 +320,9 @@ std::optional<ListTarget> GlobalSearch::listTarget(const std::string& lstFolder,
     // The result table the list is copied from.
     if (samePlace(target.folder, shared_) && lowered(target.name) == "global")
         return std::nullopt;
+    // The collected period has the shape of a saved list, but every list and report reads it.
+    if (lowered(target.name) == "gyujto" || lowered(target.name) == "gyujti")
+        return std::nullopt;
     // A folder without tables has nothing to lose; its store is made by the save.
     if (!paths::fileExists(paths::joinPath(target.folder, kStoreFileName)))
         return target;

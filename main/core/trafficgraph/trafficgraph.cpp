@@ -94,7 +94,10 @@ void drawTrafficGraph(QImage& image, const TrafficCounts& counts, int days)
 Date dateUnderMouse(int x, double pixelsPerDay, const Date& today)
 {
     const int d = std::max(0, x - (static_cast<int>(pixelsPerDay) / 2 + kMargin));
-    return today.addDays(-static_cast<int64_t>(d / pixelsPerDay));
+    // The integer part of the fractional day number: any part of a day's width past today's
+    // point already names the day before.
+    const double day = static_cast<double>(today.dayNumber()) - d / pixelsPerDay;
+    return Date::fromDayNumber(static_cast<int64_t>(day));
 }
 
 }  // namespace klv

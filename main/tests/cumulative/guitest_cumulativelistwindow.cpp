@@ -8,6 +8,8 @@
 
 #include "cumulativetesting.h"
 
+#include "main/tests/printtesting.h"
+
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
@@ -24,6 +26,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/print/rawprintjob.h"
+#include "platform/words/language.h"
 #include "testsupport/files.h"
 #include "testsupport/python.h"
 
@@ -32,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -373,14 +377,20 @@ TEST_F(ListWindow, PrintedPerCostCentreToPdf)
                                              {pdf});
     const std::string& text = run.output;
     // A new page at every change of the cost centre (K_1, K_11 with its unit, K_1's own unit,
-    // K_2 with its unit, the default group with the total), each with the title.
-    EXPECT_NE(text.find("Oldal: 5"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Oldal: 6"), std::string::npos) << text;
-    size_t titles = 0;
-    for (size_t at = text.find("Kalvora összesített lista"); at != std::string::npos;
-         at = text.find("Kalvora összesített lista", at + 1))
-        ++titles;
-    EXPECT_EQ(titles, 5u);
+    // K_2 with its unit, the default group with the total), each with the title. The 24 columns
+    // in the grid's font take two pages across: the columns from "Össz nettó" on continue on the
+    // page after each, behind the unit and its name.
+    EXPECT_NE(text.find("Oldal: 10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Oldal: 11"), std::string::npos) << text;
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Kalvora összesített lista"), 10u);
+    EXPECT_EQ(count("Össz nettó"), 5u);
+    EXPECT_EQ(count("Kereskedelem"), 2u) << "the structure row on both pages across";
     EXPECT_NE(text.find("Központ: Költséghely/Mellék összesítés"), std::string::npos);
     EXPECT_NE(text.find("2024.03.01 - 2024.03.31 23:59:59"), std::string::npos);
     EXPECT_NE(text.find("Mind összesen"), std::string::npos);
@@ -389,15 +399,44 @@ TEST_F(ListWindow, PrintedPerCostCentreToPdf)
     QApplication::processEvents();
 }
 
-// A printer queue that takes documents only.
-class DocumentsOnlyJob : public RawPrintJob {
-public:
-    std::string printerName() const override { return "Irodai lézer"; }
-    bool supportsRaw() const override { return false; }
-    bool begin(const std::string&) override { return true; }
-    bool write(std::string_view) override { return true; }
-    bool end() override { return true; }
-};
+// The extension list on landscape A4 as the settings start, every one of its 24 columns shown:
+// each caption and each long amount whole, nothing printed over anything else (read back from
+// the PDF by pdftotext).
+TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
+{
+    addCall(Call("101", {2024, 3, 14}, 1234567.89).withDk("N1").withDur(98765));
+    auto* w = new TfrmGongy(settings);
+    w->show();
+    action(w, "mnuExt")->trigger();
+    const std::string pdf = tmp.path() + "every.pdf";
+    w->printDialog = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return true;
+    };
+    action(w, "mnuPrint")->trigger();
+    EXPECT_EQ(w->printer().pageLayout().orientation(), QPageLayout::Landscape);
+    w->close();
+    QApplication::processEvents();
+
+    const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
+    std::string all;
+    for (const std::string& l : printtest::pdfLines(pdf))
+        all += l + "\n";
+    for (const char* whole :
+         {"Egység",     "Név",        "Mobil száma", "Mobil egyenleg", "Tartam",      "Helyi díj",   "Helyi idő",
+          "Mobil díj",  "Mobil idő",  "Távols. díj", "Távols.idő",     "Nemzetk.díj", "Nemzetk.idő", "Darab",
+          "Össz nettó", "Áfa",        "Bruttó",      "Elöfizetés",     "Magán",       "Hivatalos",   "Anna",
+          "1234567.89", "1235767.89", "1568091.69",  "27:26:05"})
+        EXPECT_NE(all.find(whole), std::string::npos) << whole << "\n" << all;
+    double smallest = 1e9;
+    for (const printtest::PdfWord& word : words)
+        smallest = std::min(smallest, word.yMax - word.yMin);
+    EXPECT_GE(smallest, 7.0);
+}
 
 TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
 {
@@ -463,15 +502,25 @@ TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(previewed[i], "  " + lines[i]);
 
-    // A queue without raw printing: the error box, nothing printed, by both commands.
+    // The print dialog's PDF file takes no raw lines: the error box, nothing printed, by both
+    // commands.
     std::filesystem::remove(raw);
-    w->rawJob = [](const QPrinter&) { return std::make_unique<DocumentsOnlyJob>(); };
+    const std::string pdf = tmp.path() + "karakteres.pdf";
+    w->rawJob = nullptr;
+    w->printDialog = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
     action(w, "mnuPrint")->trigger();
     action(w, "mnuPreview")->trigger();
     EXPECT_EQ(modals.seen().size(), 1u) << "no preview without raw printing";
     ASSERT_EQ(notifier.texts().size(), 2u);
-    EXPECT_EQ(notifier.texts()[0], "Nyomtató hiba! Irodai lézer Közvetlen karakteres nyomtatás nem támogatott.");
+    const std::string printToFile = QCoreApplication::translate("QPrintDialog", "Print to File (PDF)").toStdString();
+    EXPECT_EQ(notifier.texts()[0], "Nyomtató hiba! " + printToFile + " Közvetlen karakteres nyomtatás nem támogatott.");
+    EXPECT_EQ(notifier.texts()[1], notifier.texts()[0]);
     EXPECT_FALSE(std::filesystem::exists(raw));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
     w->close();
     QApplication::processEvents();
     // The orientation set up is kept for the next window.
@@ -529,6 +578,28 @@ TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
     EXPECT_EQ(grid2->font().pointSize(), 14);
     again->close();
     QApplication::processEvents();
+}
+
+// The window opens before any list with columns nobody has sized: their whole titles show, in
+// either language. A width the person gave stays (above).
+TEST_F(ListWindow, ColumnTitlesFitAtTheDefaultWidths)
+{
+    for (int language : {klv::kHungarian, klv::kEnglish}) {
+        klv::setCurrentLanguage(language);
+        settings.LanguageIndex = language;
+        auto* w = new TfrmGongy(settings);
+        w->show();
+        auto* grid = w->findChild<QTableView*>("DBGrid1");
+        ASSERT_GT(grid->model()->columnCount(), 20);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+                << title.toStdString() << " is cut in language " << language;
+        }
+        w->close();
+        QApplication::processEvents();
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
 }
 
 TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)

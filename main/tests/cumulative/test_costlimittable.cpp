@@ -147,7 +147,7 @@ TEST_F(CostLimit, SavedAsDbaseAndOpenedAgain)
 
     // An independent reader sees the table's layout and values.
     const std::string script = "import sys, dbfread\n"
-                               "t = dbfread.DBF(sys.argv[1], encoding='utf-8')\n"
+                               "t = dbfread.DBF(sys.argv[1])\n"
                                "print(','.join(f.name for f in t.fields))\n"
                                "for r in t: print('%s|%s|%s|%s' % (r['EGYSEG'], r['NEV'], r['MARCIUS'], r['KK_HO']))\n";
     const std::string out = klv::testing::runPython(script, {file}).output;
@@ -156,7 +156,8 @@ TEST_F(CostLimit, SavedAsDbaseAndOpenedAgain)
               std::string::npos)
         << out;
     EXPECT_NE(out.find("K_1   \";\"101|Anna|60.25|1200"), std::string::npos) << out;
-    EXPECT_NE(out.find(costLimitTotalKey() + "|Mind összesen|130.25|1200"), std::string::npos) << out;
+    // The total row's key as the old programs wrote it: the byte 0xFF, Windows-1250's U+02D9.
+    EXPECT_NE(out.find("˙˙˙˙˙˙˙˙\";\"++++++|Mind összesen|130.25|1200"), std::string::npos) << out;
 
     const std::vector<CostLimitRow> before = table.rows();
     table.clear();

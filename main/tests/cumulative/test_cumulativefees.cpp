@@ -70,9 +70,9 @@ struct Row {
 struct FeeCase {
     const char* name;
     ListKind kind;
-    int feeSource;   // 0 trunk ports (1000), 1 extensions (500)
-    bool roundNet;   // ossz of every row to a whole number, each on its own
-    double fee101;   // extension 101's own fee
+    int feeSource;  // 0 trunk ports (1000), 1 extensions (500)
+    bool roundNet;  // ossz of every row to a whole number, each on its own
+    double fee101;  // extension 101's own fee
     std::vector<Row> rows;
 };
 

@@ -174,7 +174,7 @@ TEST(GnlFile, SavedRowsOpenAgainAndForeignListsToo)
     EXPECT_EQ(back[3].dir[kLocal].seconds, 540);
 
     const auto run = klv::testing::runPython("import sys, dbfread\n"
-                                             "t = dbfread.DBF(sys.argv[1], encoding='utf-8')\n"
+                                             "t = dbfread.DBF(sys.argv[1])\n"
                                              "for r in t: print(r['EGYSEG'], r['OSSZ'], r['AFA'], r['BRT'])\n",
                                              {path});
     EXPECT_EQ(run.output,

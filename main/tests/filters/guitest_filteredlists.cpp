@@ -5,6 +5,7 @@
 #include "main/tests/listwindowtesting.h"
 #include "main/ui/filters/filterdialog.h"
 #include "main/ui/filters/filteredlistwindow.h"
+#include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/statistics/statisticswindow.h"
 #include "testsupport/files.h"
@@ -16,8 +17,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 
@@ -203,6 +207,32 @@ TEST_F(Filtered, IncomingListShowsRingingAndNoTotal)
     });
 }
 
+// Both lists open with each text whole in its column, and Escape closes them as it closes a
+// dialog.
+TEST_F(Filtered, EscapeClosesEitherListWhoseColumnsShowTheirWholeTexts)
+{
+    const QString place = QString::fromUtf8("Hódmezővásárhely");
+    for (const bool incoming : {false, true}) {
+        const std::string table = incoming ? "gyujti.dbf" : "gyujto.dbf";
+        collect({Call("101", day, hms(10, 0))}, table);
+        klv::Database(site).execute("UPDATE " + klv::quoteIdent(table) + " SET AREA = :a",
+                                    {{"a", place.toStdString()}});
+        TfrmFiltout window(settings, nullptr, incoming);
+        bool closed = false;
+        showWindow(window, [&] {
+            const int area = window.model()->fieldColumn("AREA");
+            ASSERT_EQ(window.model()->index(0, area).data().toString(), place);
+            EXPECT_GE(window.DBGrid1->columnWidth(area), window.DBGrid1->fontMetrics().horizontalAdvance(place));
+
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
+            closed = !window.isVisible();
+        });
+        EXPECT_TRUE(closed) << (incoming ? "incoming" : "outgoing");
+    }
+}
+
 TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
 {
     collect({Call("101", day, hms(10, 0))});
@@ -235,6 +265,51 @@ TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
     });
 }
 
+TEST_F(Filtered, ASavedPinConditionKeepsTheCodeMaskedAsTheDialogShowsIt)
+{
+    settings.PinMask = true;
+    collect({Call("101", day, hms(10, 0)).withValue(5), Call("102", day, hms(11, 0)).withValue(7)});
+    {
+        klv::Database db(site);
+        db.execute("INSERT INTO \"pinkod.dbf\" (Kod, Nev, Valid) VALUES ('1234', 'Kiss Pál', '3000-01-01')");
+        db.execute("UPDATE \"gyujto.dbf\" SET PIN = '1234' WHERE EXT = '101'");
+    }
+    TfrmFiltout window(settings, nullptr, false);
+    window.chooseSaveName = [] { return std::optional<std::string>("pin"); };
+    showWindow(window, [&] {
+        whenModal("Filterform", [](QWidget* d) {
+            const TFilterform::UnitPage& pins = static_cast<TFilterform*>(d)->unitPage(2);
+            pins.available->item(0)->setSelected(true);
+            pins.add->click();
+            child<QPushButton>(d, "OKBtn")->click();
+        });
+        window.action("mnuFilt")->trigger();
+        EXPECT_EQ(window.model()->rowCount(), 1) << "the condition compares the code itself";
+        window.action("mnuSave")->trigger();
+    });
+    const std::string text = klv::testing::readFile(lst + "pin.txt");
+    EXPECT_EQ(text.rfind("(PIN='****') AND ", 0), 0u) << text;
+    EXPECT_EQ(text.find("1234"), std::string::npos) << text;
+
+    // The browser's properties panel shows the text as it was written.
+    klv::TfrmBrowser browser(site, 0, session, true);
+    browser.show();
+    ASSERT_EQ(browser.lvLists->topLevelItemCount(), 1);
+    browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
+    ASSERT_EQ(browser.lbProp->count(), 10);
+    EXPECT_EQ(browser.lbProp->item(9)->text().toStdString(), text);
+    // The long condition wraps in the panel: the values of the first lines stay in view.
+    browser.resize(700, 400);
+    browser.sbProp->click();
+    QListWidget* panel = browser.lbProp;
+    const auto rect = [panel](int row) { return panel->visualRect(panel->model()->index(row, 0)); };
+    ASSERT_TRUE(liststest::waitFor([&] { return panel->isVisible() && rect(9).height() > 2 * rect(1).height(); }));
+    for (int row = 0; row < 10; ++row)
+        EXPECT_LE(rect(row).right(), panel->viewport()->width()) << row;
+    EXPECT_FALSE(panel->horizontalScrollBar()->isVisible());
+    browser.reject();
+}
+
 // Pictures of the dialog's pages, a filtered month and the busy chart, for a person to look at
 // (scripts/screenshots.sh runs this under a virtual display).
 TEST_F(Filtered, DISABLED_Screenshot)
@@ -256,10 +331,11 @@ TEST_F(Filtered, DISABLED_Screenshot)
                         {"v", 1.5 * (i % 9)}});
 
     klv::TfrmFiltout window(settings, nullptr, false);
-    window.showChart = [](klv::TStatistic& stat) {
+    std::string chartFile;
+    window.showChart = [&chartFile](klv::TStatistic& stat) {
         stat.resize(1000, 600);
         stat.show();
-        klv::testing::saveScreenshot(stat, "filter-busychart.png");
+        klv::testing::saveScreenshot(stat, chartFile.c_str());
     };
     QTimer::singleShot(0, &window, [&] {
         liststest::whenModal("Filterform", [](QWidget* d) {
@@ -275,7 +351,12 @@ TEST_F(Filtered, DISABLED_Screenshot)
         });
         window.action("mnuFilt")->trigger();
         klv::testing::saveScreenshot(window, "filter-list.png");
-        window.action("mnuBusyChart900")->trigger();
+        for (const auto& [action, file] : {std::pair{"mnuBusyChart900", "filter-busychart.png"},
+                                           std::pair{"mnuFreqChart900", "filter-freqchart-15min.png"},
+                                           std::pair{"mnuFreqChart3600", "filter-freqchart-1hour.png"}}) {
+            chartFile = file;
+            window.action(action)->trigger();
+        }
         window.close();
     });
     window.showModal();

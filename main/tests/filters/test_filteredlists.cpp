@@ -1,6 +1,7 @@
 // The filter conditions of the filtered lists (both forms, and what the statement form keeps of
 // real rows), the filtered totals, the saved filtered list and the frequency and busy tables.
 #include "main/core/filters/filterconditions.h"
+#include "main/core/lists/countchart.h"
 #include "main/core/lists/filteredlist.h"
 #include "main/core/lists/savedlists.h"
 #include "main/tests/liststesting.h"
@@ -316,6 +317,56 @@ TEST_F(FilteredList, BusyTableStopsAtMidnightAndAtThirtyOneDays)
     for (const std::string& line : table)
         EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 31) << line;
     EXPECT_EQ(table[0].substr(table[0].size() - 10), "2026.04.01");
+}
+
+TEST_F(FilteredList, MaskedPinCodesInTheTextTheStatementKeepsTheCodes)
+{
+    collect({Call("101", d1, hms(10, 0)).withCalled("a").withPin("1234"),
+             Call("101", d1, hms(11, 0)).withCalled("b").withPin("9999"),
+             Call("101", d1, hms(12, 0)).withCalled("c").withPin("123456789012")});
+    FilterChoice c = bare();
+    c.pins = {"1234", "123456789012", "12345678901234"};
+    c.transfers = {"1234"};
+    EXPECT_EQ(buildCondition(c).text, "(PIN='1234' OR PIN='123456789012' OR PIN='12345678901234') AND (TRF='1234')");
+    // Masked as the unit lists show them, at most twelve stars; other fields keep their values.
+    const Condition masked = buildCondition(c, true);
+    EXPECT_EQ(masked.text, "(PIN='****' OR PIN='************' OR PIN='************') AND (TRF='1234')");
+    c.transfers.clear();
+    const Condition applied = buildCondition(c, true);
+    Database db(site);
+    Statement q = db.prepare("SELECT group_concat(CALLED, ',') FROM \"gyujto.dbf\" WHERE " + applied.sql.where);
+    q.bindAll(applied.sql.params);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.field(0).text(), "a,c");
+}
+
+TEST_F(FilteredList, CountChartsLabelTheHoursAndStepByATenth)
+{
+    collect({Call("101", d1, hms(10, 7, 30)), Call("102", d1, hms(10, 10)), Call("101", d2, hms(0, 0))});
+    Database db(site);
+    for (const int seconds : {60, 900, 3600}) {
+        const lists::CountGrid grid = lists::countCalls(db, "gyujto.dbf", {}, lists::CountKind::Frequency, seconds);
+        statistics::StatChart chart;
+        lists::fillCountChart(chart, grid, "Gyakorisági grafikon");
+        const int perHour = 3600 / seconds;
+        ASSERT_EQ(chart.pointCount(), 24 * perHour) << seconds;
+        ASSERT_EQ(chart.axisKeys.size(), static_cast<size_t>(24 * perHour)) << seconds;
+        // A key at each full hour, none between.
+        EXPECT_EQ(chart.axisKeys[0], "00:00") << seconds;
+        EXPECT_EQ(chart.axisKeys[static_cast<size_t>(10 * perHour)], "10:00") << seconds;
+        EXPECT_EQ(std::count_if(chart.axisKeys.begin(), chart.axisKeys.end(), [](auto& k) { return !k.empty(); }), 24)
+            << seconds;
+        EXPECT_EQ(chart.pointLabels[1], seconds == 3600 ? "01:00" : seconds == 900 ? "00:15" : "00:01");
+        EXPECT_EQ(chart.series.size(), 31u);
+        EXPECT_EQ(chart.series[1].legend, "2026.03.03");
+        EXPECT_TRUE(chart.series[2].legend.empty());
+    }
+    // The value axis: up to the largest count, by a tenth of it, also below ten.
+    const lists::CountGrid hour = lists::countCalls(db, "gyujto.dbf", {}, lists::CountKind::Frequency, 3600);
+    statistics::StatChart chart;
+    lists::fillCountChart(chart, hour, "");
+    EXPECT_EQ(chart.axisMax, 2);
+    EXPECT_DOUBLE_EQ(chart.axisStep, 0.2);
 }
 
 TEST_F(FilteredList, NothingToCount)

@@ -12,6 +12,7 @@
 #include "main/ui/masterdata/citywindow.h"
 #include "main/ui/masterdata/codewindow.h"
 #include "main/ui/masterdata/holidaywindow.h"
+#include "main/ui/masterdata/numbercategorywindow.h"
 #include "main/ui/masterdata/packageclonedialog.h"
 #include "main/ui/masterdata/packagecodewindow.h"
 #include "main/ui/masterdata/packagewindow.h"
@@ -20,7 +21,10 @@
 #include "main/ui/masterdata/zonenamewindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/uilanguage.h"
+#include "platform/words/language.h"
 #include "testsupport/gui/dragdrop.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -171,6 +175,60 @@ TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)
     EXPECT_TRUE(rows(data, R"(SELECT * FROM "helynev.db" WHERE "Hely" = 'Pápa')").empty());
 }
 
+// A key or name of blanks is none: the button that would store it stays off. A name is stored
+// without the blanks around it, and a place name with ";" is refused.
+TEST_F(MasterDataWindows, BlankKeysAndNamesAreNotStored)
+{
+    klv::TfrmHelynev places(settings(), mainForm.get());
+    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    klv::TfrmTZones zones(settings(), mainForm.get());
+    klv::TfrmKodMan codes(settings(), mainForm.get());
+    klv::TfrmKorzetek areas(settings(), mainForm.get());
+    klv::TFrmDiscnt discounts(settings(), mainForm.get());
+    klv::Tfrmtelcsop categories(settings(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    for (QDialog* d :
+         std::initializer_list<QDialog*>{&places, &groups, &zones, &codes, &areas, &discounts, &categories, &accounts})
+        d->show();
+    QApplication::processEvents();
+    zones.lbTZones->setCurrentRow(2);
+    type(accounts.ed_dij, "1");
+    EXPECT_FALSE(places.btnNew->isEnabled()) << "nothing typed yet";
+
+    const struct {
+        const char* what;
+        QLineEdit* edit;
+        QPushButton* store;
+    } cases[] = {
+        {"a place name", places.edName, places.btnNew},
+        {"a charge group", groups.edName, groups.btnAdd},
+        {"a zone name", zones.edName, zones.btnMod},
+        {"a dialling code", codes.edPrefix, codes.btnNew},
+        {"an area code", areas.edKod, areas.btnNew},
+        {"a band discount", discounts.edName, discounts.btnAdd},
+        {"a number category", categories.ed_nev, categories.btn_New},
+        {"an account code", accounts.ed_kod, accounts.btnNew},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        type(c.edit, "x");
+        EXPECT_TRUE(c.store->isEnabled());
+        type(c.edit, "   ");
+        EXPECT_FALSE(c.store->isEnabled());
+    }
+
+    type(places.edName, "  Pápa ");
+    places.btnNew->click();
+    type(groups.edName, " Mobil ");
+    groups.btnAdd->click();
+    EXPECT_THAT(rows(data, R"(SELECT "Hely" FROM "helynev.db")"), ElementsAre("Pápa"));
+    EXPECT_THAT(rows(data, R"(SELECT "Nev" FROM "DIJCSOP.DB" WHERE "ID" > 0)"), ElementsAre("Mobil"));
+    type(places.edName, "Győr;Moson");
+    places.btnNew->click();
+    EXPECT_THAT(rows(data, R"(SELECT "Hely" FROM "helynev.db")"), ElementsAre("Pápa"));
+    EXPECT_THAT(notifier.texts(), ElementsAre("A helységnév nem tartalmazhat pontosvesszőt: Győr;Moson"));
+}
+
 TEST_F(MasterDataWindows, CitiesInsertedInTheGridAndOrderedByName)
 {
     klv::TVarosDlg cities(settings(), mainForm.get());
@@ -251,7 +309,7 @@ TEST_F(MasterDataWindows, ChargeGroupsAndZoneNames)
     EXPECT_THAT(rows(data, R"(SELECT "Nev" FROM "tblZName.DB" WHERE "ID" = '2')"), ElementsAre("Csúcs"));
 }
 
-TEST_F(MasterDataWindows, HolidaysBrowsedWithoutWritingAndToggledByDoubleClick)
+TEST_F(MasterDataWindows, HolidaysWrittenAsAYearIsOpenedAndToggledByDoubleClick)
 {
     klv::Clock::setNow(klv::DateTime{klv::Date{2024, 5, 10}, {}});
     klv::TUnnepForm w(settings(), mainForm.get());
@@ -260,15 +318,35 @@ TEST_F(MasterDataWindows, HolidaysBrowsedWithoutWritingAndToggledByDoubleClick)
     EXPECT_EQ(w.YearEdit->value(), 2024);
     EXPECT_EQ(w.StringGrid1->item(1, 5)->background().color(), QColor(Qt::red)) << "1 May";
     EXPECT_EQ(w.StringGrid1->item(30, 2)->background().color(), QColor(Qt::black)) << "30 February";
-    w.YearEdit->setValue(2025);
-    w.YearEdit->setValue(2026);
-    EXPECT_FALSE(klv::Database(data).tableExists("tblHld.db")) << "browsing writes nothing";
+    const auto holidays = [this](int year) {
+        return one(data, R"(SELECT COUNT(*) FROM "tblHld.db" WHERE "Hld" LIKE ')" + std::to_string(year) + "-%'");
+    };
+    EXPECT_EQ(holidays(2024), "111") << "the year opened got its default set";
+    input::retype(w.YearEdit->findChild<QLineEdit*>(), "2026");
+    EXPECT_EQ(holidays(2026), "109");
 
     input::doubleClickCell(w.StringGrid1, w.StringGrid1->model()->index(2, 1));  // 2 January 2026, a Friday
     EXPECT_EQ(w.StringGrid1->item(2, 1)->background().color(), QColor(Qt::red));
-    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110")) << "the default set and the day";
+    EXPECT_EQ(holidays(2026), "110");
     input::doubleClickCell(w.StringGrid1, w.StringGrid1->model()->index(29, 2));  // no 29 February in 2026
-    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "tblHld.db")"), ElementsAre("110"));
+    EXPECT_EQ(holidays(2026), "110");
+}
+
+// The months are named in the program's language, each name whole in its column.
+TEST_F(MasterDataWindows, HolidayMonthsInTheLanguageAndWhole)
+{
+    for (const auto& [language, september] :
+         {std::pair{klv::kHungarian, "Szeptember"}, std::pair{klv::kEnglish, "September"}}) {
+        klv::setUiLanguage(language);
+        klv::TUnnepForm w(settings(), mainForm.get());
+        EXPECT_EQ(w.StringGrid1->item(0, 9)->text().toStdString(), september);
+        for (int month = 1; month <= 12; ++month) {
+            const QString name = w.StringGrid1->item(0, month)->text();
+            EXPECT_GT(w.StringGrid1->columnWidth(month), w.StringGrid1->fontMetrics().horizontalAdvance(name))
+                << name.toStdString();
+        }
+    }
+    klv::setUiLanguage(klv::kHungarian);
 }
 
 TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)
@@ -335,6 +413,26 @@ TEST_F(MasterDataWindows, TheMenuCommandsOpenTheirWindows)
         EXPECT_THAT(modals.seen(), ElementsAre(window)) << command;
     }
     EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+}
+
+// Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(MasterDataWindows, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::Clock::setNow(klv::DateTime{klv::Date{2026, 1, 10}, {}});
+    klv::TUnnepForm holidays(settings(), mainForm.get());
+    holidays.show();
+    QApplication::processEvents();
+    input::doubleClickCell(holidays.StringGrid1, holidays.StringGrid1->model()->index(2, 1));
+    klv::testing::saveScreenshot(holidays, "holidays.png");
+
+    klv::Database(data).execute(R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa'))");
+    klv::TfrmHelynev places(settings(), mainForm.get());
+    places.show();
+    QApplication::processEvents();
+    places.edName->setFocus();
+    type(places.edName, "   ");
+    klv::testing::saveScreenshot(places, "places-blank.png");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/zonegrid.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/gui/numedit.h"
 #include "testsupport/gui/screenshot.h"
 
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -149,6 +152,93 @@ TEST_F(TariffWindow, ClosingTheCurrentVersion)
     EXPECT_EQ(w.cbValid->count(), 1);
 }
 
+// A wrong entry left with Tab, as a person leaves it, brings one message box that names that
+// entry (not the field the Tab went to), the focus goes back into it, and nothing is written.
+TEST_F(TariffWindow, OneMessageBoxPerWrongEntryNamingIt)
+{
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    TfrmDijak w(settings(), mainForm.get());
+    w.setModal(false);  // the boxes are the modal windows the script answers
+    input::showActive(w);
+    w.btnNew->click();
+    typeAndLeave(w.edNev, "Helyi");
+    typeAndLeave(w.edID, "A1");
+    QTest::mouseClick(w.btnNew, Qt::LeftButton);
+    typeAndLeave(w.edNev, "Távolsági");
+    typeAndLeave(w.edID, "B2");
+    ASSERT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+    const std::string stored = tariff(R"("DESR", "ID", "A0", "I0", "A3")");
+
+    struct Case {
+        const char* what;
+        QLineEdit* field;
+        const char* typed;
+        const char* restore;
+        std::string message;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"a unit fee", w.eDij[0], "abc", "0.0000", "abc", "Nem numerikus érték!"},
+        {"a connection fee", w.eAlap[3], "x1", "0.0000", "x1", "Nem numerikus érték!"},
+        {"the ID of another tariff", w.edID, "A1", "B2", "Ez az ID már létezik !", "Hibás számérték"},
+        {"an empty name", w.edNev, "", "Távolsági", "Nincs neve a táblának !", "Hibás számérték"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        notifier.clear();
+        shelltest::ModalScript boxes;
+        // Answered with OK; the window system then gives the window its activation back.
+        boxes.then([&w](QDialog* box) {
+            box->accept();
+            w.activateWindow();
+        });
+        w.PageControl1->setCurrentWidget(c.field->parentWidget());
+        typeAndLeave(c.field, c.typed);
+        shelltest::waitUntil([&] { return c.field->hasFocus(); });
+        QApplication::processEvents();
+        EXPECT_EQ(boxes.seen().size(), 1u);
+        ASSERT_EQ(notifier.messages().size(), 1u);
+        EXPECT_EQ(notifier.messages()[0].text, c.message);
+        EXPECT_EQ(notifier.messages()[0].caption, c.caption);
+        EXPECT_EQ(tariff(R"("DESR", "ID", "A0", "I0", "A3")"), stored);
+        typeAndLeave(c.field, c.restore);
+    }
+    EXPECT_EQ(tariff(R"("DESR", "ID", "A0", "I0", "A3")"), stored);
+}
+
+// Seconds the columns cannot hold are refused as they are typed, with a message saying so; the
+// unit length never turns into a wrapped number.
+TEST_F(TariffWindow, SecondsBeyondTheColumnsAreRefused)
+{
+    // Typed over the field's text and left with Tab; the keys the field refuses stay out.
+    const auto typeOver = [](QLineEdit* field, const QString& keys) {
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        input::typeText(field, keys);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    TfrmDijak w(settings(), mainForm.get());
+    input::showActive(w);
+    w.btnNew->click();
+    typeAndLeave(w.edNev, "Helyi");
+    typeOver(w.edHossz, "99999999999999999999");
+    EXPECT_EQ(w.edHossz->text(), "999999999");
+    EXPECT_EQ(tariff(R"("Egyseghossz")"), "999999999");
+    typeOver(w.edKedv, "40000");
+    w.chkElsoImp->click();
+    const QString decimal = w.edElsoSec->decimalChar();
+    typeOver(w.edElsoSec, "12" + decimal + "5");
+    typeOver(w.edHossz, "60");
+    EXPECT_EQ(tariff(R"("Egyseghossz", "Kedv", "ELSO_SEC")"), "60|4000|125");
+    EXPECT_THAT(notifier.texts(),
+                ::testing::ElementsAre("Ez a mező csak -2147483648 és 2147483647 közötti számot fogad el: 9999999999",
+                                       "Ez a mező csak -32768 és 32767 közötti számot fogad el: 40000",
+                                       "Ez a mező csak egész számot fogad el: 12" + decimal.toStdString()));
+}
+
 // A picture for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(TariffWindow, DISABLED_Screenshot)
 {
@@ -168,6 +258,33 @@ TEST_F(TariffWindow, DISABLED_Screenshot)
         w.PageControl1->setCurrentIndex(page);
         klv::testing::saveScreenshot(w, QString("tariff%1.png").arg(page));
     }
+
+    // The boxes of a wrong fee and of a unit length beyond its column, over the window.
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    shelltest::ModalScript boxes;
+    const auto picture = [&w](const char* name) {
+        return [&w, name](QDialog* box) {
+            QTest::qWait(100);
+            // The box drawn in the middle of the window, where it opens.
+            QPixmap shot = w.grab();
+            const QPixmap boxShot = box->grab();
+            QPainter(&shot).drawPixmap((shot.width() - boxShot.width()) / 2, (shot.height() - boxShot.height()) / 2,
+                                       boxShot);
+            shot.save(QString::fromUtf8(std::getenv("KLV_SCREENSHOT_DIR")) + "/" + name);
+            box->accept();
+        };
+    };
+    boxes.then(picture("tariff-nan.png"));
+    w.PageControl1->setCurrentIndex(1);
+    typeAndLeave(w.eDij[3], "abc");
+    typeAndLeave(w.eDij[3], "0");
+    boxes.then(picture("tariff-range.png"));
+    w.PageControl1->setCurrentIndex(0);
+    w.edHossz->setFocus();
+    w.edHossz->selectAll();
+    input::typeText(w.edHossz, "99999999999");
+    EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes.pending() == 0; }, 5000));
 }
 
 }  // namespace

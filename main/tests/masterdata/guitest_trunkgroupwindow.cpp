@@ -9,6 +9,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
+#include "platform/gui/numedit.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
 
@@ -201,6 +202,14 @@ TEST_F(TrunkGroupWindow, AStoredPrefixThatTheListLacksIsKeptByOk)
     {
         klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
         EXPECT_EQ(dialog.cbPrk->count(), 2) << "a listed prefix adds nothing to the list";
+        // The limits are whole numbers: a decimal is refused with a word, never dropped.
+        dialog.edHLimMin->clear();
+        const QString decimal = dialog.edHLimMin->decimalChar();
+        QTest::keyClicks(dialog.edHLimMin, "1" + decimal + "5");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.edHLimMin->text(), "15");
+        ASSERT_FALSE(notifier.texts().empty());
+        EXPECT_EQ(notifier.texts().back(), "Ez a mező csak egész számot fogad el: 1" + decimal.toStdString());
     }
 }
 

@@ -156,24 +156,28 @@ TEST_F(SiteMasterData, BandDiscountsByName)
     EXPECT_EQ(discounts.remove("Új sáv"), 2);
 }
 
-TEST_F(SiteMasterData, HolidaysShownWithoutWritingAndWrittenBeforeTheFirstChange)
+TEST_F(SiteMasterData, HolidaysWrittenWhenAYearWithoutAnyIsOpened)
 {
     klv::HolidayCalendar calendar(shared);
-    klv::HolidayYear y = calendar.year(2024);
-    EXPECT_FALSE(y.stored);
+    EXPECT_FALSE(calendar.year(2024).stored) << "reading alone writes nothing";
+    klv::HolidayYear y = calendar.open(2024);
+    EXPECT_TRUE(y.stored);
     EXPECT_EQ(y.days.size(), 111u);
-    klv::Database db(shared);
-    EXPECT_FALSE(db.tableExists("tblHld.db")) << "browsing writes nothing";
+    const std::string count2024 = R"(SELECT COUNT(*) FROM "tblHld.db" WHERE "Hld" LIKE '2024-%')";
+    EXPECT_EQ(one(shared, count2024), "111");
 
     calendar.toggle({2024, 3, 15});  // a default holiday becomes a workday
     calendar.toggle({2024, 11, 1});
-    y = calendar.year(2024);
-    EXPECT_TRUE(y.stored);
-    EXPECT_EQ(y.days.size(), 111u);
+    y = calendar.open(2024);
+    EXPECT_EQ(y.days.size(), 111u) << "a year with holidays is opened as it is";
     EXPECT_FALSE(y.days.count({2024, 3, 15}));
     EXPECT_TRUE(y.days.count({2024, 11, 1}));
-    EXPECT_EQ(one(shared, R"(SELECT COUNT(*) FROM "tblHld.db")"), "111");
-    EXPECT_FALSE(calendar.year(2025).stored);
+    EXPECT_EQ(one(shared, count2024), "111");
+
+    // Every holiday gone: the next opening writes the default set again.
+    exec(shared, R"(DELETE FROM "tblHld.db")");
+    EXPECT_EQ(calendar.open(2024).days.count({2024, 3, 15}), 1u);
+    EXPECT_EQ(one(shared, count2024), "111");
 
     exec(shared, R"(INSERT INTO "tblHld.db" VALUES ('2026-05-01'), ('2026-05-01'))");
     calendar.toggle({2026, 5, 1});

@@ -17,6 +17,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace {
 
 using klv::Date;
@@ -298,6 +300,24 @@ TEST_F(Codes, KindsOrdersAndPlacesMadeOnTheWay)
     EXPECT_EQ(places.all().size(), 4u);
 }
 
+// The code file has no quotes, so a place name with ";" could not be read back: no way of making
+// a place gives one.
+TEST_F(Codes, APlaceNameCannotHoldASemicolon)
+{
+    klv::Places places(shared);
+    const int gyor = places.add("Győr");
+    const std::function<void()> makers[] = {
+        [&] { places.add("Győr; Moson"); },
+        [&] { places.rename(gyor, "Győr;Moson"); },
+        [&] { codes.add("0696", "Győr;Moson"); },
+        [&] { codes.setPlace("0696", ";"); },
+    };
+    for (const auto& make : makers)
+        EXPECT_EQ(refusal(make), "@cPlaceSemicolon");
+    EXPECT_THAT(rows(shared, R"(SELECT "Hely" FROM "helynev.db")"), ElementsAre("Győr"));
+    EXPECT_THAT(rows(shared, R"(SELECT * FROM "kodok.db")"), ::testing::IsEmpty());
+}
+
 TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
 {
     codes.add("06", "Belföld");
@@ -318,9 +338,26 @@ TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
                                 JOIN "helynev.db" h USING ("Hely_ID") ORDER BY k."KOD")"),
                 ElementsAre("0696|2|Győr", "1|78|Budapest"));
 
+    // A file that cannot be taken whole changes nothing, and says which line is wrong.
     const std::vector<std::string> kept = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
-    for (const char* bad : {"h\r\n5;A;1\r\n5;B;2\r\n", "h\r\n5;A;x1\r\n"}) {
-        EXPECT_THROW(klv::importCodeFile(shared, bad), klv::CodeFileError) << bad;
+    const struct {
+        const char* file;
+        const char* why;
+    } bad[] = {
+        {"h\r\n5;A;1\r\n5;B;2\r\n", ""},  // a code twice: the store says why
+        {"h\r\n5;A;x1\r\n", "'x1' is no place id"},
+        {"h\r\n0696;Győr;2\r\n;Győr;5\r\n", "line 3 (;Győr;5): no dialling code"},
+        {"h\r\n  ;Győr\r\n", "line 2 (  ;Győr): no dialling code"},
+        {"h\r\n0696;Győr; Moson;2\r\n", "line 2 (0696;Győr; Moson;2): a place name cannot hold \";\""},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.file);
+        try {
+            klv::importCodeFile(shared, b.file);
+            ADD_FAILURE() << "imported";
+        } catch (const klv::CodeFileError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(b.why));
+        }
         EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), kept);
     }
     // Windows-1250 text of an older file.

@@ -4,6 +4,7 @@
 // question, and a stay's room kept until its deletion is confirmed. scripts/screenshots.sh saves
 // the windows as pictures.
 #include "main/tests/listwindowtesting.h"
+#include "main/tests/printtesting.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
@@ -13,6 +14,7 @@
 #include "main/ui/calledstats/trunkexclusiondialog.h"
 #include "main/ui/hotel/hotelwindow.h"
 #include "main/ui/search/globalsearchwindow.h"
+#include "main/ui/statistics/listtransfer.h"
 #include "platform/ini/inifile.h"
 
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -157,10 +160,29 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     EXPECT_FALSE(grid->isColumnHidden(0));
 
     grid->selectRow(0);
-    notifier.queueText(std::string("Pizza"));
+    const std::string name = "Pizzéria és Kávéház a Sarkon K";  // as long as a register name gets
+    notifier.queueText(name);
     child<QAction>(w, "Hiv")->trigger();
-    EXPECT_EQ(one(site, "SELECT NEV || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), "Pizza1");
+    EXPECT_EQ(one(site, "SELECT NEV || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), name + "1");
     EXPECT_EQ(w.rows()[static_cast<size_t>(w.currentRow())].called, "2345678");
+
+    // Printed on portrait A4, its longest line whole on the paper.
+    const std::string pdf = tmp.path() + "called.pdf";
+    w.setUpPrinter = [&](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QString::fromStdString(pdf));
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Portrait);
+        return true;
+    };
+    child<QAction>(w, "mnuPrint")->trigger();
+    const auto printed = printtest::pdfLines(pdf);
+    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const std::string& l) {
+        return l.find("2345678") != std::string::npos && l.find("2 db") != std::string::npos
+            && l.find(name) != std::string::npos;
+    })) << ::testing::PrintToString(printed);
+    for (const printtest::PdfWord& word : printtest::pdfWords(pdf))
+        EXPECT_LE(word.xMax, 595.3 - 20) << word.text << " runs into the margin";
 
     // Taking the number out of the register is asked first.
     notifier.queueButton(MsgButton::No);
@@ -204,6 +226,38 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     written << std::ifstream(path).rdbuf();
     EXPECT_EQ(written.str().rfind("Szám;Tartam;Darab;Érték;Típus;Név\r\nT:2345678;0:02:00;2 db;", 0), 0u)
         << written.str();
+}
+
+TEST_F(SearchWindows, TheTrunkExclusionKeepsBothListsSorted)
+{
+    for (const char* port : {"P3", "P1", "P2", "P4"})
+        addTrunk(port, 2, "1", 1, 0, std::string("45") + port);
+    klv::Tfrm_called w(settings);
+    w.show();
+    klv::Tfrm_callcofilt& d = w.exclusionDialog();
+    d.show();
+    QListWidget* lines = d.lists().source();
+    QListWidget* excluded = d.lists().chosen();
+    const auto texts = [](const QListWidget* l) {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    };
+    EXPECT_EQ(texts(lines), (QStringList{"P1 | 45P1", "P2 | 45P2", "P3 | 45P3", "P4 | 45P4"}));
+    // Moved one by one in another order, the excluded ports stand sorted; so do those taken back.
+    for (int row : {3, 0, 1}) {
+        lines->clearSelection();
+        lines->item(row)->setSelected(true);
+        QTest::mouseClick(child<QPushButton>(d, "btnAdd"), Qt::LeftButton);
+    }
+    EXPECT_EQ(texts(excluded), (QStringList{"P1 | 45P1", "P3 | 45P3", "P4 | 45P4"}));
+    excluded->clearSelection();
+    excluded->item(0)->setSelected(true);
+    QTest::mouseClick(child<QPushButton>(d, "btnExc"), Qt::LeftButton);
+    EXPECT_EQ(texts(lines), (QStringList{"P1 | 45P1", "P2 | 45P2"}));
+    EXPECT_EQ(d.excluded(), (std::vector<std::string>{"P3", "P4"}));
+    d.reject();
 }
 
 TEST_F(SearchWindows, HotelRoomsAndTheirStayList)

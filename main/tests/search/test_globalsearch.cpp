@@ -346,6 +346,8 @@ TEST_F(GlobalSearchTest, AListGoesIntoAnyFolderButNeverOverATableOfTheSystem)
         {data.shared + "Global.dbf", "", ""},       // the search's own result
         {lst + "kalvora.sqlite", "", ""},           // the store itself
         {lst + "../mellek.dbf", "", ""},            // the extensions, by the way up
+        {site + "gyujto.dbf", "", ""},              // the collected period, though shaped like a list
+        {site + "GYUJTI.dbf", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);

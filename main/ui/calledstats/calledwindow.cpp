@@ -2,6 +2,7 @@
 
 #include "common/displaytext.h"
 #include "common/timetext.h"
+#include "main/core/calledstats/calledprint.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/calledstats/trunkexclusiondialog.h"
 #include "platform/fs/paths.h"
@@ -15,8 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -62,7 +60,7 @@ const WordTable& calledWords()
         {"Hiv", "Hivatalos", "Official", ""},
         {"Mag", "Magán", "Private", ""},
         {"Ism", "Ismeretlen", "Unknown", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuExp", "Export...", "Export...", ""},
         {"mnuPrint", "Nyomtatás...", "Print...", ""},
         {"mnuGroup", "&Csoportosítás egységekre", "&Group by units", ""},
@@ -104,29 +102,6 @@ const WordTable& calledWords()
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 enum Column { ColDept, ColExt1, ColPrk, ColCalled, ColDur, ColCnt, ColVal, ColName, ColType, ColSzam, ColCount };
-
-// The lines onto the printer in a fixed-pitch font, page after page.
-void printLinesTo(QPrinter& printer, const std::vector<std::string>& lines)
-{
-    QPainter painter(&printer);
-    QFont font("Courier New", 9);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    painter.setFont(font);
-    const int lineHeight = painter.fontMetrics().lineSpacing();
-    const int pageHeight = painter.viewport().height();
-    int y = lineHeight;
-    for (const std::string& line : lines) {
-        if (y > pageHeight) {
-            printer.newPage();
-            y = lineHeight;
-        }
-        painter.drawText(0, y, q(line));
-        y += lineHeight;
-    }
-}
 
 }  // namespace
 
@@ -186,6 +161,8 @@ Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialo
     lblSearch->setObjectName("lblSearch");
     edSearch = new QLineEdit(this);
     edSearch->setObjectName("edSearch");
+    // Room for a whole telephone number: the row beside it would squeeze it to a few letters.
+    edSearch->setMinimumWidth(edSearch->fontMetrics().horizontalAdvance(QString(14, '0')) + 12);
     lblSearch->setBuddy(edSearch);
     auto* navigator = new QHBoxLayout;
     navigator->setSpacing(0);
@@ -521,7 +498,7 @@ void Tfrm_called::mnuPrintClick()
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    printLinesTo(printer, calledstats::printLines(rows_, query_.grouped, texts()));
+    calledstats::printCalledLines(printer, calledstats::printLines(rows_, query_.grouped, texts()));
 }
 
 }  // namespace klv

@@ -35,6 +35,8 @@ Tfrm_callcofilt::Tfrm_callcofilt(const std::vector<calledstats::TrunkPort>& port
     const WordTable& words = trunkExclusionWords();
     lists_ = new TransferLists(
         {words.qtext("@cLines", languageIndex), words.qtext("@cExcluded", languageIndex), ">", ">>", "<", "<<"}, this);
+    // Both lists keep their ports sorted, whatever order they were moved in.
+    lists_->chosen()->setSortingEnabled(true);
     for (const calledstats::TrunkPort& p : ports) {
         // Shown as the port, a bar and the trunk's number; sorted by the port.
         auto* item = new QListWidgetItem(QString::fromStdString(p.port + " | " + p.number));

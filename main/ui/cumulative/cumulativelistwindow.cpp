@@ -19,13 +19,15 @@
 #include "main/ui/cumulative/monthpickerdialog.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
+#include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/rawprinter.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/print/rawprintjob.h"
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
@@ -45,7 +47,6 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QStackedWidget>
@@ -53,6 +54,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -335,8 +337,15 @@ void TfrmGongy::applyColumnWidths()
     const std::vector<std::string> shown = visibleFields();
     for (size_t c = 0; c < shown.size(); ++c)
         for (const ViewField& f : viewFields_)
-            if (f.name == shown[c])
-                DBGrid1->setColumnWidth(static_cast<int>(c), f.width);
+            if (f.name == shown[c]) {
+                const int column = static_cast<int>(c);
+                // A column nobody has sized yet is as wide as its title needs ("Mobil szám", not
+                // "obil szám").
+                const int width = f.width == kNoColumnWidth
+                    ? std::max(f.width, DBGrid1->horizontalHeader()->sectionSizeHint(column))
+                    : f.width;
+                DBGrid1->setColumnWidth(column, width);
+            }
 }
 
 void TfrmGongy::saveView()
@@ -376,8 +385,7 @@ void TfrmGongy::redisplay()
     reshow();
 
     std::vector<QString> captions{qword("@cKod"), qword("@cNev")};
-    static const QLocale::Language languages[] = {QLocale::Hungarian, QLocale::English, QLocale::Romanian};
-    const QLocale locale(languages[clampLanguage(currentLanguage())]);
+    const QLocale locale = localeOf(currentLanguage());
     for (int m = 1; m <= 12; ++m) {
         QString name = locale.standaloneMonthName(m);
         if (!name.isEmpty())
@@ -610,10 +618,12 @@ void TfrmGongy::mnuPreviewClick()
         mnPreviewClickChar();
         return;
     }
-    QPrintPreviewDialog preview(printer_.get(), this);
-    preview.setObjectName("PrevForm");
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printTo(*p); });
+    printer_->setPageOrientation(gongy_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    TPrevForm preview(
+        *printer_, [this](QPrinter& p) { printTo(p); }, settings_.LanguageIndex, this);
     preview.exec();
+    if (preview.PrintRequested)
+        mnuPrintClick();
 }
 
 void TfrmGongy::mnuPrintClick()
@@ -644,11 +654,7 @@ void TfrmGongy::mnuPageSetClick()
 
 std::unique_ptr<RawPrintJob> TfrmGongy::rawJobForPrinter()
 {
-    if (rawJob)
-        return rawJob(*printer_);
-    if (!printer_->outputFileName().isEmpty())
-        return fileRawPrintJob(printer_->outputFileName().toStdString());
-    return cupsRawPrintJob(printer_->printerName().toStdString());
+    return rawJob ? rawJob(*printer_) : klv::rawJobForPrinter(*printer_);
 }
 
 std::vector<std::string> TfrmGongy::characterLines() const

@@ -2,6 +2,7 @@
 
 #include "common/displaytext.h"
 #include "main/core/filters/unitlists.h"
+#include "main/core/lists/reportunits.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
@@ -55,7 +56,7 @@ public:
         QString code = bar < 0 ? entry : entry.left(bar);
         const QString name = bar < 0 ? QString() : entry.mid(bar + 1);
         if (mask_)
-            code = QString(std::min<qsizetype>(code.size(), 12), '*');
+            code = QString::fromStdString(lists::maskedPinCode(code.toStdString()));
         painter->save();
         painter->setPen(
             opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
@@ -534,7 +535,7 @@ filters::FilterChoice TFilterform::choice() const
 void TFilterform::OKBtnClick()
 {
     try {
-        condition_ = filters::buildCondition(choice());
+        condition_ = filters::buildCondition(choice(), pinMask_);
     } catch (const std::invalid_argument&) {
         // Only a period date can be refused: back to it.
         pageControl_->setCurrentWidget(edStartDate_->parentWidget());

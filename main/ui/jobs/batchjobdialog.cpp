@@ -9,6 +9,7 @@
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -185,7 +187,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
-// Keeps the focus in an edit that is left with a text its check refuses.
+// Keeps the focus in an edit that is left with a text its check refuses. The check runs when the
+// focus goes to another control of the window, not when the window itself loses it.
 class LeaveCheck : public QObject {
 public:
     LeaveCheck(QLineEdit* edit, std::function<bool()> check) : QObject(edit), check_(std::move(check))
@@ -197,19 +200,70 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusOut && !checking_) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return QObject::eventFilter(watched, event);
             checking_ = true;
-            if (!check_()) {
-                auto* edit = static_cast<QLineEdit*>(watched);
-                QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-            }
+            if (!check_())
+                QTimer::singleShot(0, watched, [edit = static_cast<QLineEdit*>(watched)] { takeBack(edit); });
             checking_ = false;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Once the focus change has ended: the list a click on a combo box opened closes, the page
+    // that holds the edit comes forward again, and the edit gets the focus.
+    static void takeBack(QLineEdit* edit)
+    {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            edit->activateWindow();
+        }
+        for (QWidget* up = edit->parentWidget(); up; up = up->parentWidget())
+            if (auto* pages = qobject_cast<QTabWidget*>(up))
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->widget(i)->isAncestorOf(edit))
+                        pages->setCurrentIndex(i);
+        edit->setFocus();
+    }
+
     std::function<bool()> check_;
     bool checking_ = false;
+};
+
+// A date or time edit: digits typed over the ones there. Entering it, by a click too, selects its
+// first character, so that the digits typed go in from the start instead of being dropped at
+// the end of a full field.
+class OvertypeEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        clicked_ = event->reason() == Qt::MouseFocusReason;
+        setSelection(0, 1);
+    }
+    // The click that brings the focus puts the caret where it lands; the first character is
+    // selected again after it.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        if (clicked_)
+            setSelection(0, 1);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mouseReleaseEvent(event);
+        if (clicked_)
+            setSelection(0, 1);
+        clicked_ = false;
+    }
+
+private:
+    bool clicked_ = false;
 };
 
 std::optional<int> number(const QLineEdit* e)
@@ -355,7 +409,7 @@ void TBatchDlg::setItemIndex(QGroupBox* group, int index)
 
 QLineEdit* TBatchDlg::twoDigitEdit(const char* name, int maximum)
 {
-    auto* e = new QLineEdit(this);
+    auto* e = new OvertypeEdit(this);
     e->setObjectName(name);
     const int digits = maximum > 99 ? 4 : 2;
     // Digits only, typed over the ones there.
@@ -1049,16 +1103,15 @@ void TBatchDlg::sbPostClick()
 {
     if (!shown_)
         return;
-    // Yes saves the job closed (released to the batch program), No saves it open, Cancel
-    // saves nothing.
-    const MsgButton answer = notify(msg("@cCloseJob"), MsgType::Confirmation,
-                                    MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel);
-    if (answer == MsgButton::Cancel || answer == MsgButton::None)
-        return;
+    // OK saves the job closed (released to the batch program); Cancel, or the box closed, saves
+    // it open.
+    const bool close =
+        notify(msg("@cCloseJob"), MsgType::Confirmation, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok)
+        == MsgButton::Ok;
     jobs::JobRecord j = *shown_;
     if (!readControls(j))
         return;
-    j.closed = answer == MsgButton::Yes;
+    j.closed = close;
     std::vector<std::string> units, mails;
     for (int i = 0; i < DListBox->count(); ++i)
         units.push_back(DListBox->item(i)->data(Qt::UserRole).toString().toStdString());

@@ -151,7 +151,7 @@ TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession&
     lvIcons = views_->icons();
     lbProp = new QListWidget(this);
     lbProp->setObjectName("lbProp");
-    lbProp->setItemDelegate(new PropertyLineDelegate(lbProp));
+    showAsPropertyLines(lbProp);
     lbProp->setVisible(false);
     auto* split = new QSplitter(this);
     split->addWidget(views_);

@@ -33,17 +33,12 @@ bool exportListRows(const MainSettings& settings, const PluginLibrary& library, 
     data.fields = list.fields;
     data.info = list.info;
     data.pinMask = settings.PinMask;
-    data.count = n;
-    data.value = [&rows](int64_t r, const std::string& field) {
-        const int column = rows.fieldIndex(field);
-        return column < 0 ? Value() : rows.value(r, column);
-    };
     data.text = [&model](int64_t r, const std::string& field) {
         return model.displayText(static_cast<int>(r), model.fieldColumn(field));
     };
     Database site(settings.SiteDataPath);
     lists::ExportCall call;
-    const double net = lists::writeExportTable(site, data);
+    const double net = lists::writeExportTable(site, rows, data);
     call.netTotal = list.netTotal ? net : 0;
     call.filterIndex = choice.filterIndex;
     call.siteFolder = settings.SiteDataPath;

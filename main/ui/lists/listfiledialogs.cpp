@@ -4,8 +4,6 @@
 #include "platform/gui/savefiledialog.h"
 #include "platform/words/wordtable.h"
 
-#include <QFileDialog>
-
 namespace klv {
 
 std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder)
@@ -19,17 +17,13 @@ std::optional<ExportChoice> askExportFile(QWidget* parent, const std::string& pr
     QStringList filters;
     for (const lists::ExportFilter& f : lists::exportFilters())
         filters << QString::fromUtf8(f.caption[language == 0 ? 0 : 1]) + " (" + f.patterns + ")";
-    QFileDialog dialog(parent, lists::exportWords().qtext("@cSaveTitl", language));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.front());
+    SaveFileDialog dialog(parent, lists::exportWords().qtext("@cSaveTitl", language), {}, filters,
+                          QString::fromUtf8(defaultSuffix), language);
     if (!proposed.empty())
         dialog.selectFile(QString::fromStdString(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return ExportChoice{static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1,
-                        dialog.selectedFiles().front().toStdString()};
+    return ExportChoice{dialog.filterIndex(), dialog.chosenFile()};
 }
 
 }  // namespace klv

@@ -19,8 +19,9 @@ struct ExportChoice {
 // A save dialog for a saved list ("*.dbf") opening in the list folder; nullopt when cancelled.
 std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder);
 
-// The export dialog: the formats in the library's order, the name proposed (when not empty) and
-// the ending added when none is typed; nullopt when cancelled.
+// The export dialog: the formats in the library's order, the name proposed (when not empty); a
+// typed name gets the chosen format's ending (defaultSuffix only where a format names none);
+// nullopt when cancelled.
 std::optional<ExportChoice> askExportFile(QWidget* parent, const std::string& proposed, int language,
                                           const char* defaultSuffix = "txt");
 

@@ -368,6 +368,11 @@ void TReporter2::setPrintCommand(std::function<void(TReporter2&)> command)
     action("mnuPrint")->setEnabled(printCommand_ && listOpen());
 }
 
+void TReporter2::setRegisterCommand(std::function<void(TReporter2&, const std::string&)> command)
+{
+    registerCommand_ = std::move(command);
+}
+
 bool TReporter2::listOpen() const { return model_->isOpen(); }
 
 void TReporter2::changeEvent(QEvent* event)
@@ -726,12 +731,14 @@ void TReporter2::mnuTopClick()
     BusyCursor cursor;
     lists::TopPrices top;
     {
-        Statement all = model_->rows()->db().prepare("SELECT N_VAL FROM " + quoteIdent(table_));
+        // Calls only: the summary rows (no date) hold the list's totals, not a call's price.
+        Statement all =
+            model_->rows()->db().prepare("SELECT N_VAL FROM " + quoteIdent(table_) + " WHERE DDATE IS NOT NULL");
         while (all.next())
             top.add(all.field(0).real());
     }
     lists::FilterSql filter;
-    filter.where = "N_VAL >= :top";
+    filter.where = "DDATE IS NOT NULL AND N_VAL >= :top";
     filter.params = {{"top", top.threshold()}};
     model_->select(filter, "N_VAL DESC, rowid");
     topView_ = true;
@@ -800,15 +807,23 @@ void TReporter2::writeMarksToRegister()
     const std::vector<int> rows = selectedRows();
     if (!listOpen() || rows.empty())
         return;
-    Database site(settings_.SiteDataPath);
-    lists::ListRows& r = *model_->rows();
-    for (int row : rows) {
-        const auto port = lookups_.co.find(r.text(row, "CO"));
-        const std::string number = lists::registerNumber(
-            r.text(row, "CALLED"), port == lookups_.co.end() ? "" : port->second.prk, settings_.SysDefKorz);
-        const std::string oo = lists::writeMarkToRegister(site, number, r.text(row, "OFFICIAL"), r.text(row, "OO"));
-        r.setField(row, "OO", oo);
+    std::string lastNumber;
+    {
+        Database site(settings_.SiteDataPath);
+        lists::ListRows& r = *model_->rows();
+        for (int row : rows) {
+            const auto port = lookups_.co.find(r.text(row, "CO"));
+            lastNumber = lists::registerNumber(r.text(row, "CALLED"), port == lookups_.co.end() ? "" : port->second.prk,
+                                               settings_.SysDefKorz);
+            const std::string oo =
+                lists::writeMarkToRegister(site, lastNumber, r.text(row, "OFFICIAL"), r.text(row, "OO"));
+            r.setField(row, "OO", oo);
+        }
     }
+    model_->refresh();
+    // The person names the numbers in the register, starting at the last one written.
+    if (registerCommand_)
+        registerCommand_(*this, lastNumber);
     // The viewer's customer look-up follows the register.
     lookups_ = loadLookups(settings_.SiteDataPath);
     model_->refresh();

@@ -65,6 +65,9 @@ public:
     // The export and the print window of the list; their commands are offered once set.
     void setExportCommand(std::function<void(TReporter2&)> command);
     void setPrintCommand(std::function<void(TReporter2&)> command);
+    // The customer-number window that F9 shows on the last number it wrote, so that the person
+    // can name the numbers; returns when the window closes.
+    void setRegisterCommand(std::function<void(TReporter2&, const std::string& lastNumber)> command);
 
     // Commands.
     void mnuOpenClick();
@@ -146,6 +149,7 @@ private:
     bool opening_ = false;
     std::function<void(TReporter2&)> exportCommand_;
     std::function<void(TReporter2&)> printCommand_;
+    std::function<void(TReporter2&, const std::string&)> registerCommand_;
     QEventLoop* modalLoop_ = nullptr;
 };
 

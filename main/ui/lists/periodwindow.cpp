@@ -1,8 +1,10 @@
 #include "main/ui/lists/periodwindow.h"
 
+#include "common/clock.h"
 #include "common/datetime.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/periodcollection.h"
+#include "main/core/lists/periodproposal.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
 #include "platform/gui/busycursor.h"
@@ -108,6 +110,7 @@ const WordTable& periodWindowWords()
         {"@cCallQry", "Hívószámok gyűjtése...", "Collecting call numbers...", ""},
         {"@cCallSearch", "Hívószám keresése: ", "Searching: ", ""},
         {"@cCallSer", "Hívások besorolása...", "Rating calls..", ""},
+        {"@cNoCalls", "A megadott időszakban nincs hívás.", "The period holds no calls.", ""},
     };
     return table;
 }
@@ -344,11 +347,11 @@ void TKerdez::cbProfilChange()
     const auto p = lists::findProfile(shared, cbProfil->currentText().toStdString());
     if (!p)
         return;
+    Database site(settings_.SiteDataPath);
+    const lists::ProposedPeriod period = lists::proposedPeriod(*p, site, Clock::today());
     loading_ = true;
-    if (p->dtKezd.isValid())
-        setStart(p->dtKezd);
-    if (p->dtBef.isValid())
-        setEnd(p->dtBef);
+    setStart(period.start);
+    setEnd(period.end);
     setWindow(p->nKezd, p->nBef);
     cbOut->setChecked(p->kimeno);
     cbIn->setChecked(p->bejovo);
@@ -427,20 +430,26 @@ void TKerdez::btnQueryClick()
     r.discounts = cbDisc->isChecked();
     r.typeSearch = cbType->isChecked();
     r.callTypeMode = settings_.CallTypeMode;
+    lists::CollectionResult result;
     try {
         BusyCursor cursor;
         Progress progress(*this);
         lists::PeriodCollector collector(checks_, r, &progress);
-        collector.run();
+        result = collector.run();
     } catch (const std::exception& e) {
-        // The tables keep what was written; the window can only be closed now.
+        // The collected tables are those of the previous collection; the window can only be
+        // closed now.
         busy_ = false;
         showError(e.what());
         return;
     }
     busy_ = false;
     btnQuery->setEnabled(true);
-    accept();
+    // An empty period would leave every list empty without a word.
+    if (!result.cancelled && (r.outgoing || r.incoming) && result.outgoingRows + result.incomingRows == 0)
+        notify(msg("@cNoCalls"), MsgType::Information);
+    // A cancelled collection leaves the previous one in place.
+    done(result.cancelled ? QDialog::Rejected : QDialog::Accepted);
 }
 
 void TKerdez::btnCancelClick()

@@ -13,14 +13,15 @@
 #include "main/ui/lists/gridcolumnwidths.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listtablemodel.h"
+#include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/rawprinter.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
-#include "platform/print/rawprintjob.h"
 #include "platform/store/database.h"
 #include "platform/store/statement.h"
 #include "platform/text/ascii.h"
@@ -39,7 +40,6 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSplitter>
 #include <QStyle>
@@ -89,7 +89,7 @@ const WordTable& printWindowWords()
 {
     static const WordTable table{
         {"%Form%", "Nyomtatás", "Printing", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuPrew", "Nyomtatási kép", "Print preview", ""},
         {"mnuPrint", "Nyomtatás", "Print", ""},
         {"mnuClose", "Be&zár", "&Close", ""},
@@ -641,7 +641,9 @@ void TfrmPrintRep::saveView()
         return;
     Database shared(settings_.SharedDataPath);
     lists::writeColumnView(shared, cbProfil->currentData().toInt(), view_);
-    writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
+    // Widths fitted to an empty grid are its captions' only: kept, they would cut the viewer's texts.
+    if (model_->isOpen() && model_->rowCount() > 0)
+        writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
 }
 
 void TfrmPrintRep::profileChange(int index)
@@ -737,12 +739,19 @@ void TfrmPrintRep::graphicPreview()
         lists::paintListReport(p, r);
     };
     DBGrid1->hide();
-    if (showGraphicPreview) {
-        showGraphicPreview(*printer_, paint);
-    } else {
-        QPrintPreviewDialog preview(printer_.get(), this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&paint](QPrinter* p) { paint(*p); });
+    TPrevForm preview(*printer_, paint, settings_.LanguageIndex, this);
+    if (showGraphicPreview)
+        showGraphicPreview(preview);
+    else
         preview.exec();
+    // The preview's "Nyomtatás" prints the report, through the print dialog.
+    if (preview.PrintRequested) {
+        const bool go =
+            printDialog ? printDialog(*printer_) : QPrintDialog(printer_.get(), this).exec() == QDialog::Accepted;
+        if (go) {
+            printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
+            paint(*printer_);
+        }
     }
     DBGrid1->show();
 }
@@ -799,13 +808,7 @@ void TfrmPrintRep::charPrint(bool preview)
             return;
         updateLineWidth();
     }
-    std::unique_ptr<RawPrintJob> job;
-    if (rawJob)
-        job = rawJob(*printer_);
-    else if (!printer_->outputFileName().isEmpty())
-        job = fileRawPrintJob(printer_->outputFileName().toStdString());
-    else
-        job = cupsRawPrintJob(printer_->printerName().toStdString());
+    const std::unique_ptr<RawPrintJob> job = rawJob ? rawJob(*printer_) : rawJobForPrinter(*printer_);
 
     std::unique_ptr<TfrmCharPrev> window;
     lists::CharPreviewText previewText;

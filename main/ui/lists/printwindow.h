@@ -39,6 +39,7 @@ class RawPrintJob;
 class SavedListView;
 class TDM1;
 class TfrmCharPrev;
+class TPrevForm;
 class WordTable;
 
 class TfrmPrintRep : public QDialog {
@@ -78,11 +79,11 @@ public:
     QAction* action(const char* name) const;
 
     // Dialogs, answered by tests: the print dialog (false: cancelled), the page setup, the
-    // graphic preview (paint renders the report onto the printer given), the character preview
-    // and the raw job of the chosen printer.
+    // graphic preview (shown modally unless answered here), the character preview and the raw
+    // job of the chosen printer.
     std::function<bool(QPrinter&)> printDialog;
     std::function<bool(QPrinter&)> pageSetupDialog;
-    std::function<void(QPrinter&, const std::function<void(QPrinter&)>& paint)> showGraphicPreview;
+    std::function<void(TPrevForm&)> showGraphicPreview;
     std::function<void(TfrmCharPrev&)> showCharPreview;
     std::function<std::unique_ptr<RawPrintJob>(const QPrinter&)> rawJob;
 

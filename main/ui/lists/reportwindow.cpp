@@ -8,6 +8,7 @@
 #include "main/core/lists/listcolumns.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/periodcollection.h"
+#include "main/core/lists/savedlists.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/listtablemodel.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <map>
 
 namespace klv {
@@ -156,7 +158,11 @@ std::vector<WordRow> reportRows()
         {"@cErtAlatt", "Értékhatár alatt", "Below limit", ""},
         {"@cMindOssz", "Mind összesen", "Sum of all", ""},
         {"@cLstAbort", "Listakészítés megszakítva", "Reporting aborted", ""},
-        {"@cBadLimit", "Hibás értékhatár !", "Hibás értékhatár !", ""},
+        {"@cBadLimit", "Hibás értékhatár !", "Invalid value limit !", ""},
+        {"@cNoUnit", "Nincs kiválasztott egység. Válassza ki a listázandó egységeket!",
+         "No unit is chosen. Choose the units to list!", "Nicio unitate aleasă. Alegeți unitățile de listat!"},
+        {"@cListsSaved", "A listák ebbe a mappába kerültek:", "The lists were saved in this folder:",
+         "Listele au fost salvate în acest dosar:"},
     };
     for (int k = 0; k < lists::kListColumnCount; ++k)
         rows.push_back({"CheckBox" + std::to_string(k + 1), kColumnCaptionsHu[k], kColumnCaptionsEn[k], ""});
@@ -215,7 +221,7 @@ public:
     {
         TReporter2 viewer(w_.settings_, w_.session_, w_.dataModule_, w_.reporterCount_, w_.mayDelete_, &w_);
         viewer.ListPath = paths::withTrailingSlash(w_.settings_.SiteDataPath) + lists::kReportTable;
-        offerListCommands(viewer, w_.settings_, w_.dataModule_, w_.mayDelete_);
+        offerListCommands(viewer, w_.settings_, w_.dataModule_, w_.mayDelete_, w_.tableTransfer_);
         if (w_.onViewerShown)
             QTimer::singleShot(0, &viewer, [this, &viewer] { w_.onViewerShown(viewer); });
         viewer.hotelshow();
@@ -224,7 +230,7 @@ public:
     {
         if (!w_.fileWriter_)
             throw std::runtime_error("No writer for this kind of list file");
-        w_.fileWriter_(list);
+        w_.filesWritten_.push_back(std::filesystem::path(w_.fileWriter_(list)).filename().string());
     }
     void progress(int percent) override { w_.ProgressBar1->setValue(percent); }
     bool cancelled() override
@@ -283,6 +289,12 @@ TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChec
         l->setItemDelegate(new UnitDelegate(*this, l));
         l->installEventFilter(this);
         connect(l, &QListWidget::itemSelectionChanged, this, [this] { updateMoveButtons(); });
+        // A double click moves the unit to the other list, as its button does.
+        connect(l, &QListWidget::itemDoubleClicked, this, [this, l](QListWidgetItem* item) {
+            l->clearSelection();
+            item->setSelected(true);
+            moveSelected(l, l == SrcList ? DstList : SrcList);
+        });
     }
     IncludeBtn = button("IncludeBtn", &TReportForm::IncludeBtnClick);
     ExcludeBtn = button("ExcludeBtn", &TReportForm::ExcludeBtnClick);
@@ -604,7 +616,9 @@ void TReportForm::setKind(lists::UnitKind kind)
     cbAlcsop->setVisible(kind == lists::UnitKind::CostCentre);
 }
 
-void TReportForm::setListFileWriter(std::function<void(const lists::GeneratedList&)> writer)
+void TReportForm::setTableTransfer(TableTransfer* transfer) { tableTransfer_ = transfer; }
+
+void TReportForm::setListFileWriter(std::function<std::string(const lists::GeneratedList&)> writer)
 {
     fileWriter_ = std::move(writer);
     for (int i = 1; i <= 5; ++i)
@@ -657,7 +671,7 @@ std::string TReportForm::unitListText(const lists::ReportUnit& unit) const
 {
     std::string code = unit.code;
     if (mode == static_cast<int>(lists::UnitKind::Pin) && settings_.PinMask)
-        code = std::string(std::min<size_t>(code.size(), 12), '*');
+        code = lists::maskedPinCode(code);
     const bool number = cbDispSzam->isChecked();
     const bool name = cbDispNev->isChecked();
     if (number && name)
@@ -672,7 +686,7 @@ std::string TReportForm::unitListText(const lists::ReportUnit& unit) const
 void TReportForm::FillSourceList(int node)
 {
     SrcList->clear();
-    for (const lists::ReportUnit& u : lists::unitsForNode(pool_, node))
+    for (const lists::ReportUnit& u : lists::unitsForNode(pool_, node, chosenUnits()))
         addItem(SrcList, u);
 }
 
@@ -718,8 +732,10 @@ void TReportForm::openGrid()
     gridModel_->close();
     if (!Database(site).tableExists(lists::kOutgoingTable))
         return;
-    const Lookups* lookups = dataModule_ ? &dataModule_->lookups() : nullptr;
-    gridModel_->setTextSources(lookups, dataModule_ ? dataModule_->fieldTextSettings() : FieldTextSettings{});
+    // The grid's own lookups of the site, read again at each activation, so that the name
+    // switches show the names the viewer shows.
+    lookups_ = loadLookups(site);
+    gridModel_->setTextSources(&lookups_, fieldTextSettings(settings_, dataModule_));
     gridModel_->open(site, lists::kOutgoingTable);
     // The grid's captions are those of the column ticks.
     std::map<std::string, std::string> captions;
@@ -757,6 +773,20 @@ void TReportForm::updateMoveButtons()
     ExAllBtn->setEnabled(DstList->count() > 0);
 }
 
+void TReportForm::moveItem(QListWidget* from, int row, QListWidget* to)
+{
+    QListWidgetItem* item = from->takeItem(row);
+    // A list holds a unit once; one it holds already stays as it is.
+    const QString code = item->data(kCodeRole).toString();
+    for (int i = 0; i < to->count(); ++i)
+        if (to->item(i)->data(kCodeRole).toString() == code) {
+            delete item;
+            return;
+        }
+    item->setSelected(false);
+    to->addItem(item);
+}
+
 void TReportForm::moveSelected(QListWidget* from, QListWidget* to)
 {
     int first = -1;
@@ -765,9 +795,7 @@ void TReportForm::moveSelected(QListWidget* from, QListWidget* to)
         if (!from->item(i)->isSelected())
             continue;
         first = i;
-        QListWidgetItem* item = from->takeItem(i);
-        item->setSelected(false);
-        to->addItem(item);
+        moveItem(from, i, to);
     }
     from->clearSelection();
     if (from->count() > 0) {
@@ -780,11 +808,8 @@ void TReportForm::moveSelected(QListWidget* from, QListWidget* to)
 
 void TReportForm::moveAll(QListWidget* from, QListWidget* to)
 {
-    while (from->count() > 0) {
-        QListWidgetItem* item = from->takeItem(0);
-        item->setSelected(false);
-        to->addItem(item);
-    }
+    while (from->count() > 0)
+        moveItem(from, 0, to);
     updateMoveButtons();
 }
 
@@ -1013,8 +1038,14 @@ void TReportForm::OkBtnClick()
         showError(msg("@cBadLimit"));
         return;
     }
-    if (DstList->count() == 0 || mode == 255)
+    if (mode == 255)
         return;
+    if (DstList->count() == 0) {
+        showWarning(msg("@cNoUnit"));
+        PageControl1->setCurrentIndex(0);
+        SrcList->setFocus();
+        return;
+    }
     OkBtn->setEnabled(false);
     lists::FilterProfile profile = profileFromControls();
     profile.ertekh = limit;
@@ -1047,6 +1078,7 @@ void TReportForm::OkBtnClick()
     ProgressBar1->setValue(0);
 
     lists::GenerationResult result;
+    filesWritten_.clear();
     running_ = true;
     try {
         Output output(*this);
@@ -1061,6 +1093,19 @@ void TReportForm::OkBtnClick()
         session_.Writelog(msg("@cLstAbort"));
         QDialog::reject();
         return;
+    }
+    // What went into the list folder is named, with the folder, so that it can be found.
+    std::vector<std::string> saved = result.savedLists;
+    saved.insert(saved.end(), filesWritten_.begin(), filesWritten_.end());
+    if (!saved.empty()) {
+        std::string text =
+            msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder)) + "\n";
+        constexpr size_t kNamed = 10;
+        for (size_t i = 0; i < saved.size() && i < kNamed; ++i)
+            text += "\n" + saved[i];
+        if (saved.size() > kNamed)
+            text += "\n…";
+        showMessage(text);
     }
     // Back from the lists, the window starts again from its whole pool.
     FormActivate();

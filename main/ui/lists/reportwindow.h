@@ -5,6 +5,7 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
+#include "main/core/calls/lookups.h"
 #include "main/core/lists/listgeneration.h"
 #include "main/core/lists/reportunits.h"
 #endif
@@ -33,6 +34,7 @@ namespace klv {
 struct MainSettings;
 class ListTableModel;
 class TableChecks;
+class TableTransfer;
 class TDM1;
 class TReporter2;
 class UserSession;
@@ -85,8 +87,11 @@ public:
 
     // The list viewer a list is shown in; tests look at it here. Made per list.
     std::function<void(TReporter2& viewer)> onViewerShown;
-    // The writers of list files (kinds 1 to 5); their choices are offered once set.
-    void setListFileWriter(std::function<void(const lists::GeneratedList&)> writer);
+    // The writers of list files (kinds 1 to 5), each giving the path it wrote; their choices are
+    // offered once set.
+    void setListFileWriter(std::function<std::string(const lists::GeneratedList&)> writer);
+    // The table import, export and printing of the customer-number window the viewer's F9 shows.
+    void setTableTransfer(TableTransfer* transfer);
 
     QTabWidget* PageControl1 = nullptr;
     QListWidget* SrcList = nullptr;
@@ -149,6 +154,7 @@ protected:
 
 private:
     class Output;
+    void moveItem(QListWidget* from, int row, QListWidget* to);
     void moveSelected(QListWidget* from, QListWidget* to);
     void moveAll(QListWidget* from, QListWidget* to);
     void updateMoveButtons();
@@ -170,7 +176,10 @@ private:
     bool mayDelete_;
     std::vector<lists::ReportUnit> pool_;
     ListTableModel* gridModel_ = nullptr;
-    std::function<void(const lists::GeneratedList&)> fileWriter_;
+    Lookups lookups_;
+    std::function<std::string(const lists::GeneratedList&)> fileWriter_;
+    std::vector<std::string> filesWritten_;  // of the run, to say where they went
+    TableTransfer* tableTransfer_ = nullptr;
     DateTime periodStart_, periodEnd_;
     Time windowStart_, windowEnd_;
     int profileId_ = -1;

@@ -3,16 +3,27 @@
 #include "main/ui/lists/listexportcommand.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/printwindow.h"
+#include "main/ui/masterdata/customerregisterwindow.h"
 
 namespace klv {
 
-void offerListCommands(TReporter2& viewer, const MainSettings& settings, const TDM1* dataModule, bool mayDelete)
+void offerListCommands(TReporter2& viewer, MainSettings& settings, const TDM1* dataModule, bool mayDelete,
+                       TableTransfer* transfer)
 {
     viewer.setExportCommand([&settings](TReporter2& v) { ListExportCommand(settings).run(v); });
     viewer.setPrintCommand([&settings, dataModule, mayDelete](TReporter2& v) {
         TfrmPrintRep window(settings, dataModule, mayDelete, &v);
         window.ListFolder = v.listFolder();
         window.ListName = v.listTable();
+        window.exec();
+    });
+    if (!transfer)
+        return;
+    viewer.setRegisterCommand([&settings, transfer](TReporter2& v, const std::string& lastNumber) {
+        TUgyfelParamSet window(settings, *transfer, &v);
+        window.CurTelszam = lastNumber;
+        window.RefrGrid();
+        window.raise();
         window.exec();
     });
 }

@@ -202,13 +202,14 @@ void TAccParamSet::rowChanged()
 
 void TAccParamSet::editChanged(bool codeEdited)
 {
-    const std::string code = text(ed_kod->text());
+    const std::string code = text(typedKey(ed_kod->text()));
+    const bool multiplier = !typedKey(ed_dij->text()).isEmpty();
     AccountCodes store(main_.SiteDataPath);
-    const bool codeFree = !store.codeExists(code);
+    const bool codeFree = !code.empty() && !store.codeExists(code);
     if (codeEdited) {
-        btnNew->setEnabled(codeFree && !ed_dij->text().isEmpty());
+        btnNew->setEnabled(codeFree && multiplier);
     } else {
-        btnNew->setEnabled(codeFree && !ed_nev->text().isEmpty() && !code.empty() && !ed_dij->text().isEmpty());
+        btnNew->setEnabled(codeFree && !typedKey(ed_nev->text()).isEmpty() && multiplier);
         // The typed code, when a row has it, becomes the grid's row.
         if (!codeFree)
             for (int r = 0; r < model_->rowCount(); ++r)
@@ -219,9 +220,9 @@ void TAccParamSet::editChanged(bool codeEdited)
                 }
     }
     const int row = currentRow();
-    const bool differs = row < 0 || text(ed_nev->text()) != model_->value(row, "NEV").toString()
+    const bool differs = row < 0 || text(typedKey(ed_nev->text())) != model_->value(row, "NEV").toString()
         || code != model_->value(row, "KOD").toString() || text(ed_dij->text()) != model_->displayText(row, 2);
-    btnMod->setEnabled(!code.empty() && !ed_dij->text().isEmpty() && differs);
+    btnMod->setEnabled(!code.empty() && multiplier && differs);
 }
 
 namespace {
@@ -231,7 +232,7 @@ AccountCode typedRow(const QLineEdit* name, const QLineEdit* code, const QLineEd
     const auto value = typedNumber(text(multiplier->text()));
     if (!value)
         throw std::invalid_argument(nan + text(multiplier->text()));
-    return {text(name->text()), text(code->text()), *value};
+    return {text(typedKey(name->text())), text(typedKey(code->text())), *value};
 }
 
 }  // namespace

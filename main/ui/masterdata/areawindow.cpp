@@ -133,8 +133,13 @@ void TfrmKorzetek::lstKorzetClick()
 
 void TfrmKorzetek::edKodChange()
 {
-    const QList<QTreeWidgetItem*> same = lstKorzet->findItems(edKod->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!same.isEmpty()) {
+    const QString code = typedKey(edKod->text());
+    const QList<QTreeWidgetItem*> same = lstKorzet->findItems(code, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (code.isEmpty()) {
+        btnNew->setEnabled(false);
+        btnMod->setEnabled(false);
+        btnDel->setEnabled(false);
+    } else if (!same.isEmpty()) {
         lstKorzet->setCurrentItem(same.front());
         btnNew->setEnabled(false);
         btnMod->setEnabled(true);
@@ -151,7 +156,7 @@ void TfrmKorzetek::btnNewClick()
     if (cbHely->currentIndex() < 0 || cbSzolg->currentIndex() < 0)
         return;
     PrimaryAreas(s_.SharedDataPath)
-        .add({text(edKod->text()), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
+        .add({text(typedKey(edKod->text())), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
     fillList();
     edKodChange();
 }
@@ -162,7 +167,7 @@ void TfrmKorzetek::btnModClick()
     if (!item || cbHely->currentIndex() < 0 || cbSzolg->currentIndex() < 0)
         return;
     PrimaryAreas(s_.SharedDataPath)
-        .modify({text(edKod->text()), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
+        .modify({text(typedKey(edKod->text())), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
     item->setData(0, kPlaceRole, cbHely->currentData());
     item->setData(0, kProviderRole, cbSzolg->currentData());
     item->setText(1, cbHely->currentText());
@@ -178,7 +183,7 @@ void TfrmKorzetek::btnDelClick()
                MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok, korzetekWords().text("@cDelCapt", s_.LanguageIndex))
         == MsgButton::Cancel)
         return;
-    PrimaryAreas(s_.SharedDataPath).remove(text(edKod->text()));
+    PrimaryAreas(s_.SharedDataPath).remove(text(typedKey(edKod->text())));
     delete item;
     btnDel->setEnabled(false);
 }

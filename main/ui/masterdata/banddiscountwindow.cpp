@@ -169,9 +169,11 @@ void TFrmDiscnt::rowChanged()
 void TFrmDiscnt::edNameChange()
 {
     const int row = DBGrid1->currentIndex().row();
-    const bool same = row >= 0 && text(edName->text()) == rowText(row, "Name");
-    btnAdd->setEnabled(!same);
-    btnMod->setEnabled(!same && row >= 0);
+    const std::string name = text(typedKey(edName->text()));
+    const bool same = row >= 0 && name == rowText(row, "Name");
+    // A rule is known by its name: none is no rule.
+    btnAdd->setEnabled(!same && !name.empty());
+    btnMod->setEnabled(!same && !name.empty() && row >= 0);
     btnDel->setEnabled(same);
 }
 
@@ -199,7 +201,7 @@ BandDiscountRow typedRule(const QLineEdit* name, const QComboBox* package, QLine
             throw std::invalid_argument(nan + text(amounts[i]->text()));
         values[i] = *v;
     }
-    return {text(name->text()),
+    return {text(typedKey(name->text())),
             package->currentIndex() >= 0 ? package->currentData().toInt() : 0,
             {values[0], values[1], values[2], values[3]}};
 }
@@ -226,7 +228,7 @@ void TFrmDiscnt::btnModClick()
 
 void TFrmDiscnt::btnDelClick()
 {
-    BandDiscounts(s_.SiteDataPath).remove(text(edName->text()));
+    BandDiscounts(s_.SiteDataPath).remove(text(typedKey(edName->text())));
     open();
 }
 

@@ -69,7 +69,8 @@ TfrmDijCsop::TfrmDijCsop(MainSettings& settings, QWidget* parent) : QDialog(pare
 
     connect(lbDijCsop, &QListWidget::currentRowChanged, this, [this] { run([this] { lbDijCsopClick(); }); });
     connect(edName, &QLineEdit::textEdited, this, [this] { edNameChange(); });
-    connect(edSAP, &QLineEdit::textEdited, this, [this] { btnMod->setEnabled(lbDijCsop->currentRow() >= 0); });
+    connect(edSAP, &QLineEdit::textEdited, this,
+            [this] { btnMod->setEnabled(lbDijCsop->currentRow() >= 0 && !typedKey(edName->text()).isEmpty()); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { run([this] { btnAddClick(); }); });
     connect(btnMod, &QPushButton::clicked, this, [this] { run([this] { btnModClick(); }); });
     connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
@@ -108,19 +109,22 @@ void TfrmDijCsop::lbDijCsopClick()
 
 void TfrmDijCsop::edNameChange()
 {
-    const bool listed = !lbDijCsop->findItems(edName->text(), Qt::MatchFixedString).isEmpty();
-    btnAdd->setEnabled(!listed);
-    btnMod->setEnabled(!listed && lbDijCsop->currentRow() >= 0);
+    const QString name = typedKey(edName->text());
+    const bool fresh = !name.isEmpty() && lbDijCsop->findItems(name, Qt::MatchFixedString).isEmpty();
+    btnAdd->setEnabled(fresh);
+    btnMod->setEnabled(fresh && lbDijCsop->currentRow() >= 0);
 }
 
 void TfrmDijCsop::btnAddClick()
 {
     ChargeGroups groups(s_.SharedDataPath);
-    const int id = groups.add(text(edName->text()), text(edSAP->text()));
+    const QString name = typedKey(edName->text());
+    const QString sap = typedKey(edSAP->text());
+    const int id = groups.add(text(name), text(sap));
     edID->setText(QString::number(id));
-    auto* item = new QListWidgetItem(edName->text(), lbDijCsop);
+    auto* item = new QListWidgetItem(name, lbDijCsop);
     item->setData(Qt::UserRole, id);
-    item->setData(kSapRole, edSAP->text());
+    item->setData(kSapRole, sap);
     btnAdd->setEnabled(false);
 }
 
@@ -129,9 +133,11 @@ void TfrmDijCsop::btnModClick()
     QListWidgetItem* item = lbDijCsop->currentItem();
     if (!item)
         return;
-    ChargeGroups(s_.SharedDataPath).update(edID->text().toInt(), text(edName->text()), text(edSAP->text()));
-    item->setText(edName->text());
-    item->setData(kSapRole, edSAP->text());
+    const QString name = typedKey(edName->text());
+    const QString sap = typedKey(edSAP->text());
+    ChargeGroups(s_.SharedDataPath).update(edID->text().toInt(), text(name), text(sap));
+    item->setText(name);
+    item->setData(kSapRole, sap);
     btnMod->setEnabled(false);
 }
 

@@ -40,7 +40,7 @@ const WordTable& kodManWords()
         {"btnModify", "&Módosít", "&Modify", ""},
         {"btnDelete", "&Töröl", "&Delete", ""},
         {"lbledSearch", "&Keresés", "&Search:", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuImport", "&Import", "&Import", ""},
         {"mnuExport", "&Export", "&Export", ""},
         {"@cFilters", "Mind\nHelyi\nTávolsági\nNemzetközi", "All\nLocal\nNational\nInternational", ""},
@@ -48,6 +48,7 @@ const WordTable& kodManWords()
          "Error while importing. Message:", "Error while importing. Message:", "Error while importing. Message:"},
         {"@cExpFilter", "Csv files (*.csv);;All files (*)", "Csv files (*.csv);;All files (*)", ""},
         {"@cImpFilter", "CSV files (*.csv);;All files (*)", "CSV files (*.csv);;All files (*)", ""},
+        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
     };
     return table;
 }
@@ -167,7 +168,7 @@ void TfrmKodMan::FillList()
     QTreeWidgetItem* chosen = nullptr;
     for (const CodeLine& l : lines) {
         auto* item = new QTreeWidgetItem(lbPrefix, {qstr(l.code), qstr(l.place)});
-        if (!edPrefix->text().isEmpty() && item->text(0) == edPrefix->text())
+        if (!typedKey(edPrefix->text()).isEmpty() && item->text(0) == typedKey(edPrefix->text()))
             chosen = item;
     }
     if (chosen)
@@ -189,9 +190,9 @@ void TfrmKodMan::lbPrefixClick()
 
 void TfrmKodMan::edPrefixChange()
 {
-    const QList<QTreeWidgetItem*> same =
-        lbPrefix->findItems(edPrefix->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    btnNew->setEnabled(same.isEmpty() && !edPrefix->text().isEmpty());
+    const QString code = typedKey(edPrefix->text());
+    const QList<QTreeWidgetItem*> same = lbPrefix->findItems(code, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    btnNew->setEnabled(same.isEmpty() && !code.isEmpty());
     btnModify->setEnabled(!same.isEmpty());
     if (!same.isEmpty()) {
         const QSignalBlocker block(lbPrefix);
@@ -201,7 +202,7 @@ void TfrmKodMan::edPrefixChange()
 
 void TfrmKodMan::btnNewClick()
 {
-    DiallingCodes(s_.SharedDataPath).add(text(edPrefix->text()), text(cbName->currentText()));
+    DiallingCodes(s_.SharedDataPath).add(text(typedKey(edPrefix->text())), text(typedKey(cbName->currentText())));
     fillNames();
     FillList();
     edPrefix->setFocus();
@@ -212,8 +213,9 @@ void TfrmKodMan::btnModifyClick()
     QTreeWidgetItem* item = lbPrefix->currentItem();
     if (!item)
         return;
-    DiallingCodes(s_.SharedDataPath).setPlace(text(item->text(0)), text(cbName->currentText()));
-    item->setText(1, cbName->currentText());
+    const QString place = typedKey(cbName->currentText());
+    DiallingCodes(s_.SharedDataPath).setPlace(text(item->text(0)), text(place));
+    item->setText(1, place);
     fillNames();
     lbPrefix->setFocus();
 }

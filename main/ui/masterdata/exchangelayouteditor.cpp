@@ -3,6 +3,7 @@
 #include "main/core/masterdata/exchangelayoutstore.h"
 #include "main/core/masterdata/recordmonitor.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -507,7 +508,7 @@ void TfrmKpLeir::cbKozpontExit()
 {
     if (exiting_)
         return;
-    const std::string typed = cbKozpont->currentText().toStdString();
+    const std::string typed = typedKey(cbKozpont->currentText()).toStdString();
     ExchangeLayoutStore store(s_.SharedDataPath);
     const std::vector<std::string> names = store.names();
     if (std::find(names.begin(), names.end(), typed) != names.end())

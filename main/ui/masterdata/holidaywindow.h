@@ -1,6 +1,6 @@
 #pragma once
 // TUnnepForm: the holiday calendar of one year as a month-by-day grid; a double click makes a
-// day a holiday or a workday.
+// day a holiday or a workday. A year opened without holidays gets its default set written.
 
 #include "main/core/masterdata/holidaycalendar.h"
 
@@ -22,7 +22,8 @@ public:
     TUnnepForm(MainSettings& settings, QWidget* parent = nullptr);
 
     void FormActivate();
-    // Loads a year (a value outside 1990..2200 is ignored).
+    // Loads a year, writing the default set of a year without holidays (a value outside
+    // 1990..2200 is ignored).
     void YearEditChange(int year);
 
     const HolidayYear& shown() const { return year_; }

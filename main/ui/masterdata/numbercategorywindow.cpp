@@ -61,8 +61,9 @@ Tfrmtelcsop::Tfrmtelcsop(MainSettings& settings, QWidget* parent) : QDialog(pare
     connect(lbNev, &QListWidget::itemClicked, this, [this] { run([this] { lbNevClick(); }); });
     for (QLineEdit* e : {ed_nev, ed_megj})
         connect(e, &QLineEdit::textEdited, this, [this] {
-            btn_Mod->setEnabled(true);
-            btn_New->setEnabled(true);
+            const bool named = !typedKey(ed_nev->text()).isEmpty();
+            btn_Mod->setEnabled(named);
+            btn_New->setEnabled(named);
         });
     connect(btn_Mod, &QPushButton::clicked, this, [this] { run([this] { btn_ModClick(); }); });
     connect(btn_New, &QPushButton::clicked, this, [this] { run([this] { btn_NewClick(); }); });
@@ -102,7 +103,7 @@ void Tfrmtelcsop::lbNevClick()
 
 void Tfrmtelcsop::btn_ModClick()
 {
-    NumberCategories(s_.SiteDataPath).modify(code_, text(ed_nev->text()), text(ed_megj->text()));
+    NumberCategories(s_.SiteDataPath).modify(code_, text(typedKey(ed_nev->text())), text(ed_megj->text()));
     btn_Mod->setEnabled(false);
     btn_New->setEnabled(false);
     FormActivate();
@@ -112,7 +113,7 @@ void Tfrmtelcsop::btn_NewClick()
 {
     btn_Mod->setEnabled(false);
     btn_New->setEnabled(false);
-    code_ = NumberCategories(s_.SiteDataPath).add(text(ed_nev->text()), text(ed_megj->text()));
+    code_ = NumberCategories(s_.SiteDataPath).add(text(typedKey(ed_nev->text())), text(ed_megj->text()));
     FormActivate();
 }
 

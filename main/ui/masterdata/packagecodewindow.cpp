@@ -45,6 +45,7 @@ const WordTable& kodokWords()
         {"@cKateg", "Mind\nHelyi\nTávolsági (06)\nNemzetközi (00)", "All\nLocal\nNational\nInternational", ""},
         {"@cHeads", "Kódok\nMegnevezés\nMódosított név\nDíjtábla", "Codes\nName\nRename\nPricetable", ""},
         {"@cNoPlace", "Nincs megadva helységnév !", "No area name given !", ""},
+        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
     };
     return table;
 }
@@ -253,10 +254,11 @@ void TfrmKodok::lbKodokClick()
 
 void TfrmKodok::comboChange(QComboBox* combo)
 {
+    const QString place = typedKey(cbNev1->currentText());
     bool listed = false;
     for (const PackageCodeLine& l : lines_)
-        listed = listed || qstr(l.place) == cbNev1->currentText();
-    btnNew->setEnabled(!listed);
+        listed = listed || qstr(l.place) == place;
+    btnNew->setEnabled(!place.isEmpty() && !listed);
     btnEdit->setEnabled(true);
     // The window fills the combos with their signals blocked: a change that arrives is the user's.
     if (combo == cbNev1)
@@ -278,7 +280,7 @@ std::optional<TariffChoice> TfrmKodok::chosenTariff() const
 void TfrmKodok::btnNewClick()
 {
     PackageCodes(s_.SharedDataPath)
-        .add(package(), text(cbNev1->currentText()), text(cbNev2->currentText()), chosenTariff());
+        .add(package(), text(typedKey(cbNev1->currentText())), text(typedKey(cbNev2->currentText())), chosenTariff());
     fillNames();
     FillList();
     searchCode(true);
@@ -292,8 +294,8 @@ void TfrmKodok::btnEditClick()
     {
         BusyCursor cursor;
         PackageCodes(s_.SharedDataPath)
-            .edit(package(), chosen, changes_, text(cbNev1->currentText()), text(cbNev2->currentText()),
-                  chosenTariff());
+            .edit(package(), chosen, changes_, text(typedKey(cbNev1->currentText())),
+                  text(typedKey(cbNev2->currentText())), chosenTariff());
     }
     changes_ = {};
     fillNames();

@@ -29,6 +29,7 @@ const WordTable& helynevWords()
         {"lbledSearch", "&Gyorskeresés:", "&Quicksearch:", ""},
         {"@cHasznalt", "A helységnév használatban van. Nem törölhető !", "The name is in use. Can not be deleted !",
          ""},
+        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
     };
     return table;
 }
@@ -47,6 +48,8 @@ TfrmHelynev::TfrmHelynev(MainSettings& settings, QWidget* parent) : QDialog(pare
     btnNew = makeNamed<QPushButton>(this, "btnNew");
     btnEdit = makeNamed<QPushButton>(this, "btnEdit");
     btnDel = makeNamed<QPushButton>(this, "btnDel");
+    // Nothing typed yet: a place without a name is no place.
+    btnNew->setEnabled(false);
     btnEdit->setEnabled(false);
     btnDel->setEnabled(false);
     edSearch = makeNamed<QLineEdit>(this, "edSearch");
@@ -97,15 +100,17 @@ void TfrmHelynev::lbHelynevClick()
 
 void TfrmHelynev::edNameChange()
 {
-    const bool listed = !lbHelynev->findItems(edName->text(), Qt::MatchFixedString).isEmpty();
-    btnEdit->setEnabled(!listed && lbHelynev->currentItem());
-    btnNew->setEnabled(!listed);
+    const QString name = typedKey(edName->text());
+    const bool listed = !lbHelynev->findItems(name, Qt::MatchFixedString).isEmpty();
+    btnEdit->setEnabled(!name.isEmpty() && !listed && lbHelynev->currentItem());
+    btnNew->setEnabled(!name.isEmpty() && !listed);
 }
 
 void TfrmHelynev::btnNewClick()
 {
-    const int id = Places(s_.SharedDataPath).add(text(edName->text()));
-    auto* item = new QListWidgetItem(edName->text(), lbHelynev);
+    const QString name = typedKey(edName->text());
+    const int id = Places(s_.SharedDataPath).add(text(name));
+    auto* item = new QListWidgetItem(name, lbHelynev);
     item->setData(Qt::UserRole, id);
     lbHelynev->setCurrentItem(item);
 }
@@ -115,8 +120,9 @@ void TfrmHelynev::btnEditClick()
     QListWidgetItem* item = lbHelynev->currentItem();
     if (!item)
         return;
-    Places(s_.SharedDataPath).rename(item->data(Qt::UserRole).toInt(), text(edName->text()));
-    item->setText(edName->text());
+    const QString name = typedKey(edName->text());
+    Places(s_.SharedDataPath).rename(item->data(Qt::UserRole).toInt(), text(name));
+    item->setText(name);
 }
 
 void TfrmHelynev::btnDelClick()

@@ -27,9 +27,11 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace klv {
@@ -153,6 +155,10 @@ void TfrmDijak::buildForm()
     edID->setMaxLength(4);
     edKedv = makeNamed<TNumEdit>(tsAlap, "edKedv");
     edHossz = makeNamed<TNumEdit>(tsAlap, "edHossz");
+    // Seconds: whole numbers, free seconds and the first unit's length in small integer columns.
+    for (TNumEdit* e : {edKedv, edHossz})
+        e->setWhole(true);
+    edKedv->setRange(-32768, 32767);
     cbDijCsop = makeNamed<QComboBox>(tsAlap, "cbDijCsop");
     btnDijCsop = makeNamed<QPushButton>(tsAlap, "btnDijCsop");
     btnZoName = makeNamed<QPushButton>(tsAlap, "btnZoName");
@@ -209,6 +215,8 @@ void TfrmDijak::buildForm()
     chkElsoImp = makeNamed<QCheckBox>(tsMod, "chkElsoImp");
     gbElso = makeNamed<QGroupBox>(tsMod, "gbElso");
     edElsoSec = makeNamed<TNumEdit>(gbElso, "edElsoSec");
+    edElsoSec->setWhole(true);
+    edElsoSec->setRange(-32768, 32767);
     cbElsoDij = makeNamed<QComboBox>(gbElso, "cbElsoDij");
     auto* elso = new QFormLayout(gbElso);
     elso->addRow(labelFor(edElsoSec), edElsoSec);
@@ -440,8 +448,8 @@ void TfrmDijak::RgDijDispClick() { showFees(); }
 TariffBase TfrmDijak::baseFromFields() const
 {
     TariffBase b;
-    b.desr = text(edNev->text());
-    b.id = text(edID->text());
+    b.desr = text(typedKey(edNev->text()));
+    b.id = text(typedKey(edID->text()));
     b.freeSeconds = static_cast<int>(edKedv->Value());
     b.unitLength = static_cast<int>(edHossz->Value());
     b.imod = cbMod->currentIndex();
@@ -453,9 +461,22 @@ TariffBase TfrmDijak::baseFromFields() const
     return b;
 }
 
+void TfrmDijak::refuse(QWidget* field, const std::string& message, const std::string& caption)
+{
+    refusing_ = true;
+    notify(message, MsgType::Error, MsgButton::Ok, MsgButton::Ok, caption);
+    QWidget* page = field->parentWidget() == gbElso ? gbElso->parentWidget() : field->parentWidget();
+    PageControl1->setCurrentWidget(page);
+    QTimer::singleShot(0, this, [this, f = QPointer<QWidget>(field)] {
+        if (f)
+            f->setFocus();
+        refusing_ = false;
+    });
+}
+
 bool TfrmDijak::edNevExit()
 {
-    if (filling_ || !shown_)
+    if (filling_ || refusing_ || !shown_)
         return true;
     const TariffBase b = baseFromFields();
     try {
@@ -465,10 +486,7 @@ bool TfrmDijak::edNevExit()
             : r.key() == "@cIdExists"            ? static_cast<QWidget*>(edID)
             : r.key() == "@cTimeLimit"           ? static_cast<QWidget*>(edTime)
                                                  : static_cast<QWidget*>(edHossz);
-        notify(msg(r.key()) + r.detail(), MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cWrongNum"));
-        PageControl1->setCurrentWidget(culprit->parentWidget() == gbElso ? gbElso->parentWidget()
-                                                                         : culprit->parentWidget());
-        refocusLater(culprit);
+        refuse(culprit, msg(r.key()) + r.detail(), msg("@cWrongNum"));
         return false;
     }
     if (QListWidgetItem* item = lbTablak->currentItem())
@@ -479,21 +497,27 @@ bool TfrmDijak::edNevExit()
 
 bool TfrmDijak::eDijExit(QLineEdit* left)
 {
-    if (filling_ || !shown_)
+    if (filling_ || refusing_ || !shown_)
         return true;
     std::array<double, 10> a{}, i{};
     const int unitLength = static_cast<int>(edHossz->Value());
+    // The entry named is the one just left when it is wrong, else the first wrong one.
+    QLineEdit* wrong = nullptr;
     for (size_t z = 0; z < 10; ++z) {
         const auto connection = typedFee(text(eAlap[z]->text()));
         const auto unit = eDij[z]->isEnabled() ? typedFee(text(eDij[z]->text())) : std::optional<double>(0.0);
-        if (!connection || !unit) {
-            notify(text(left ? left->text() : QString()), MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cNan"));
-            if (left)
-                refocusLater(left);
-            return false;
+        if (!connection && (!wrong || eAlap[z] == left))
+            wrong = eAlap[z];
+        if (!unit && (!wrong || eDij[z] == left))
+            wrong = eDij[z];
+        if (connection && unit) {
+            a[z] = storedConnectionFee(*connection, feeDisplay(), s_.VatPercent);
+            i[z] = storedUnitFee(*unit, feeDisplay(), unitLength, s_.VatPercent);
         }
-        a[z] = storedConnectionFee(*connection, feeDisplay(), s_.VatPercent);
-        i[z] = storedUnitFee(*unit, feeDisplay(), unitLength, s_.VatPercent);
+    }
+    if (wrong) {
+        refuse(wrong, text(wrong->text()), msg("@cNan"));
+        return false;
     }
     store_.saveFees(shown_->key, a, i);
     if (const auto row = store_.version(shown_->key))

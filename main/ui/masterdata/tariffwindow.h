@@ -101,12 +101,19 @@ private:
     int packageId() const;
     int tariffNumber() const;
     TariffBase baseFromFields() const;
+    // Says why an entry is refused and puts the focus back into its field once the focus change
+    // in progress has ended.
+    void refuse(QWidget* field, const std::string& message, const std::string& caption);
     void run(const std::function<void()>& handler);
 
     MainSettings& s_;
     TariffStore store_;
     std::optional<TariffRow> shown_;
     bool filling_ = false;
+    // From a refusal until the focus is back in the refused field: the fields left meanwhile
+    // (the message box takes the focus, the refocus takes it back) were not left by the user and
+    // would only report the same entry again.
+    bool refusing_ = false;
 };
 
 const WordTable& dijakWords();

@@ -70,8 +70,11 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
     form->addRow(labelFor(cbPrk), cbPrk);
     form->addRow(chkAlv);
     form->addRow(chkBelso);
-    for (TNumEdit* e : {edNLimMin, edNLimMax, edHLimMin, edHLimMax})
+    for (TNumEdit* e : {edNLimMin, edNLimMax, edHLimMin, edHLimMax}) {
+        // The limits are stored as whole numbers: "12,5" is refused, not stored as 12.
+        e->setWhole(true);
         form->addRow(labelFor(e), e);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOk);

@@ -44,6 +44,10 @@ bool findRowByPrefix(QTableView& grid, const StoreTableModel& model, const char*
 // Puts the focus back on a control once the focus change in progress has ended.
 void refocusLater(QWidget* control);
 
+// A key or name as a person typed it: the blanks around it are no part of it, so a text of
+// blanks is empty (and is refused where an empty one is).
+inline QString typedKey(const QString& s) { return s.trimmed(); }
+
 // The text of a QString as UTF-8.
 inline std::string text(const QString& s) { return s.toStdString(); }
 inline QString qstr(const std::string& s) { return QString::fromStdString(s); }

@@ -86,8 +86,9 @@ void TfrmTZones::lbTZonesClick()
 
 void TfrmTZones::edNameChange()
 {
-    const bool listed = !lbTZones->findItems(edName->text(), Qt::MatchFixedString).isEmpty();
-    btnMod->setEnabled(!listed && lbTZones->currentRow() >= 0);
+    const QString name = typedKey(edName->text());
+    const bool listed = !lbTZones->findItems(name, Qt::MatchFixedString).isEmpty();
+    btnMod->setEnabled(!name.isEmpty() && !listed && lbTZones->currentRow() >= 0);
 }
 
 void TfrmTZones::btnModClick()
@@ -95,8 +96,11 @@ void TfrmTZones::btnModClick()
     QListWidgetItem* item = lbTZones->currentItem();
     if (!item)
         return;
-    ChargeGroups(s_.SharedDataPath).renameZone(text(edID->text()), text(edName->text()));
-    item->setText(edName->text());
+    const QString name = typedKey(edName->text());
+    if (name.isEmpty())
+        return;  // the button is on from the start; a zone keeps a name
+    ChargeGroups(s_.SharedDataPath).renameZone(text(edID->text()), text(name));
+    item->setText(name);
     btnMod->setEnabled(false);
 }
 

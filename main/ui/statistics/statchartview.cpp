@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace klv {
@@ -25,6 +26,23 @@ constexpr double kMaxTicks = 40;
 
 QColor colourOf(uint32_t rgb) { return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)); }
 
+// A series without a name or a value (a day of a count chart that no list reaches) takes no room.
+bool drawn(const statistics::StatSeries& s)
+{
+    return !s.legend.empty() || std::any_of(s.values.begin(), s.values.end(), [](double v) { return v != 0; });
+}
+
+// The decimals that tell the ticks of a step apart: none for a whole step, at most two.
+int stepDecimals(double step)
+{
+    for (int decimals = 0; decimals < 2; ++decimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6)
+            return decimals;
+    }
+    return 2;
+}
+
 }  // namespace
 
 StatChartView::StatChartView(QWidget* parent) : QChartView(new QChart, parent)
@@ -37,6 +55,8 @@ void StatChartView::draw(const statistics::StatChart& chartData)
 {
     // A new chart each time: the axes of an earlier chart leave nothing behind.
     QChart* old = chart();
+    xAxis_ = nullptr;
+    xLabels_.clear();
     auto* c = new QChart;
     c->legend()->setAlignment(Qt::AlignRight);
     setChart(c);
@@ -51,6 +71,8 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         bars->setLabelsVisible(chartData.valueLabels);
         bars->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
         for (const statistics::StatSeries& s : chartData.series) {
+            if (!drawn(s))
+                continue;
             auto* set = new QBarSet(QString::fromStdString(s.legend));
             for (double v : s.values)
                 *set << v / scale;
@@ -63,9 +85,12 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         auto* axis = new QBarCategoryAxis;
         for (int p = 0; p < points; ++p)
             axis->append(QString::fromStdString(chartData.pointLabels[static_cast<size_t>(p)]));
+        xLabels_ = axis->categories();
         xAxis = axis;
     } else {
         for (const statistics::StatSeries& s : chartData.series) {
+            if (!drawn(s))
+                continue;
             auto* line = new QLineSeries;
             line->setName(QString::fromStdString(s.legend));
             for (size_t p = 0; p < s.values.size(); ++p)
@@ -81,10 +106,12 @@ void StatChartView::draw(const statistics::StatChart& chartData)
             if (!chartData.axisKeys[p].empty())
                 axis->append(QString::fromStdString(chartData.axisKeys[p]), double(p));
         axis->setRange(0, std::max(points - 1, 1));
+        xLabels_ = axis->categoriesLabels();
         xAxis = axis;
     }
     xAxis->setTitleText(QString::fromStdString(chartData.subTitle));
     c->addAxis(xAxis, Qt::AlignBottom);
+    xAxis_ = xAxis;
 
     auto* yAxis = new QValueAxis;
     yAxis->setTitleText(QString::fromStdString(chartData.axisTitle));
@@ -101,6 +128,8 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         yAxis->setTickType(QValueAxis::TicksDynamic);
         yAxis->setTickAnchor(0);
         yAxis->setTickInterval(step);
+        // A step of a tenth of a small count is a fraction; its ticks keep their decimals.
+        yAxis->setLabelFormat(QString("%.%1f").arg(stepDecimals(step)));
     }
     c->addAxis(yAxis, Qt::AlignLeft);
     for (QAbstractSeries* s : c->series()) {
@@ -114,6 +143,26 @@ void StatChartView::draw(const statistics::StatChart& chartData)
         title += "<br>" + QString::fromStdString(chartData.extraTitle).toHtmlEscaped();
     c->setTitle(title);
     c->legend()->setVisible(anyLegend);
+    fitAxisLabels();
+}
+
+void StatChartView::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    fitAxisLabels();
+}
+
+void StatChartView::fitAxisLabels()
+{
+    if (!xAxis_ || xLabels_.isEmpty())
+        return;
+    const QFontMetrics metrics(xAxis_->labelsFont());
+    int widest = 0;
+    for (const QString& label : xLabels_)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Labels that cannot stand side by side are turned upright rather than cut to "0...".
+    const qreal room = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8;
+    xAxis_->setLabelsAngle(widest + 6 > room / static_cast<double>(xLabels_.size()) ? -90 : 0);
 }
 
 bool StatChartView::savePng(const QString& path, const QSize& size)

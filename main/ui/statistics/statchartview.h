@@ -6,7 +6,11 @@
 
 #include <QtCharts/QChartView>
 
-class QString;
+#include <QStringList>
+
+QT_BEGIN_NAMESPACE
+class QAbstractAxis;
+QT_END_NAMESPACE
 
 namespace klv {
 
@@ -19,6 +23,15 @@ public:
     void draw(const statistics::StatChart& chartData);
     // The chart as a PNG picture of the given size; false when the file cannot be written.
     bool savePng(const QString& path, const QSize& size);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitAxisLabels();
+
+    QAbstractAxis* xAxis_ = nullptr;  // the category axis, owned by the chart
+    QStringList xLabels_;             // its labels
 };
 
 }  // namespace klv

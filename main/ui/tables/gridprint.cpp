@@ -1,6 +1,8 @@
 #include "main/ui/tables/gridprint.h"
 
+#include "main/core/print/printpage.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/print/printlayout.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -83,45 +85,74 @@ int printGrid(QPagedPaintDevice& device, const std::string& title, const GridPri
     QPainter painter;
     if (!painter.begin(&device))
         throw std::runtime_error("The printer could not be started.");
-    QFont normal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    normal.setStyleHint(QFont::Monospace);
-    normal.setFixedPitch(true);
-    normal.setPointSize(10);
+    QFont nominal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    nominal.setStyleHint(QFont::Monospace);
+    nominal.setFixedPitch(true);
+    nominal.setPointSize(10);
+    const QRect page = painter.viewport();
+    const int lineWidth =
+        page.width() / std::max(1, QFontMetrics(nominal, &device).horizontalAdvance(QLatin1Char('X'))) - 5;
+
+    // Columns in characters: each as wide as its title, its field and its longest cell, and the
+    // blank after it.
+    std::vector<int> widths = data.widths;
+    widths.resize(data.titles.size(), 0);
+    for (const std::vector<std::string>& row : data.rows)
+        for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], textLength(row[c]));
+    std::vector<double> needs;
+    for (int w : widths)
+        needs.push_back(w + 1);
+    const print::ColumnFit fit = print::fitColumns(needs,
+                                                   {.available = static_cast<double>(std::max(lineWidth, 1)),
+                                                    .minScale = print::readableScale(10),
+                                                    .repeated = 1});
+    const QFont normal = print::scaledFont(nominal, fit.scale);
     QFont bold = normal;
     bold.setBold(true);
-    painter.setFont(normal);
     const QFontMetrics metrics(normal, &device);
-    const QRect page = painter.viewport();
-    const int charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
-    const int lineWidth = page.width() / charWidth - 5;
+    // The characters a line holds at the font chosen.
+    const int chars = static_cast<int>(std::max(lineWidth, 1) / fit.scale);
     const int lineHeight = metrics.lineSpacing();
     int y = 0;
-    int pages = 1;
 
-    const auto print = [&](const std::string& text, const QFont& font) {
+    const auto printLine = [&](const std::string& text, const QFont& font) {
         painter.setFont(font);
         painter.drawText(0, y + metrics.ascent(), QString::fromStdString(text));
         y += lineHeight;
     };
-    const std::string header = kIndent + gridLine(data.titles, data.widths, lineWidth);
-
-    print(" ", normal);
-    print(kIndent + QString::fromStdString(title).left(std::max(lineWidth, 0)).toStdString(), bold);
-    print(header, bold);
-    for (const std::vector<std::string>& row : data.rows) {
-        print(kIndent + gridLine(row, data.widths, lineWidth), normal);
-        if (y + lineHeight > page.height() && &row != &data.rows.back()) {
-            device.newPage();
-            ++pages;
-            y = 0;
-            print(" ", normal);
-            print(header, bold);
-            if (emptyLineAfterBreak)
-                print("", normal);
+    const auto bandLine = [&](const print::ColumnBand& band, const std::vector<std::string>& cells) {
+        std::vector<std::string> shown;
+        std::vector<int> shownWidths;
+        for (const print::PlacedColumn& p : band) {
+            shown.push_back(p.column < cells.size() ? cells[p.column] : std::string());
+            shownWidths.push_back(widths[p.column]);
         }
-    }
+        return kIndent + gridLine(shown, shownWidths, chars);
+    };
+
+    // Rows per page: the first under the blank line, the title and the header; the others under
+    // the blank line and the header (and the empty line).
+    const int linesPerPage = std::max(1, page.height() / std::max(1, lineHeight));
+    const std::vector<print::RowRange> pages = print::pageRows(static_cast<int64_t>(data.rows.size()), linesPerPage - 3,
+                                                               linesPerPage - 2 - (emptyLineAfterBreak ? 1 : 0));
+    int pageCount = 0;
+    for (size_t chunk = 0; chunk < pages.size(); ++chunk)
+        for (const print::ColumnBand& band : fit.bands) {
+            if (pageCount++ > 0)
+                device.newPage();
+            y = 0;
+            printLine(" ", normal);
+            if (chunk == 0)
+                printLine(kIndent + QString::fromStdString(title).left(chars).toStdString(), bold);
+            printLine(bandLine(band, data.titles), bold);
+            if (chunk > 0 && emptyLineAfterBreak)
+                printLine("", normal);
+            for (int64_t r = pages[chunk].first; r < pages[chunk].end; ++r)
+                printLine(bandLine(band, data.rows[static_cast<size_t>(r)]), normal);
+        }
     painter.end();
-    return pages;
+    return pageCount;
 }
 
 }  // namespace klv

@@ -1,0 +1,127 @@
+#include "main/core/print/printpage.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace klv::print {
+
+double unitsPerMm(const QPagedPaintDevice& device) { return device.logicalDpiX() / 25.4; }
+
+QRectF printArea(const QPagedPaintDevice& device, const QMarginsF& marginsMm)
+{
+    const QPageLayout layout = device.pageLayout();
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF painted = layout.paintRect(QPageLayout::Millimeter);
+    // The printer's own margins, in millimetres.
+    QPageLayout own = layout;
+    own.setMinimumMargins(QMarginsF());
+    own.setMargins(layout.minimumMargins());
+    const QMarginsF least = own.margins(QPageLayout::Millimeter);
+    const QRectF wanted =
+        paper.adjusted(std::max(marginsMm.left(), least.left()), std::max(marginsMm.top(), least.top()),
+                       -std::max(marginsMm.right(), least.right()), -std::max(marginsMm.bottom(), least.bottom()));
+    const double perMm = unitsPerMm(device);
+    return {(wanted.left() - painted.left()) * perMm, (wanted.top() - painted.top()) * perMm, wanted.width() * perMm,
+            wanted.height() * perMm};
+}
+
+QFont scaledFont(const QFont& font, double scale)
+{
+    QFont scaled = font;
+    if (scale != 1.0) {
+        if (font.pointSizeF() > 0)
+            scaled.setPointSizeF(font.pointSizeF() * scale);
+        else if (font.pixelSize() > 0)
+            scaled.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    }
+    return scaled;
+}
+
+void drawCell(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment)
+{
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    // The layout measured at the nominal font; a smaller font may round a hair wider.
+    const bool tooWide = metrics.horizontalAdvance(text) > cell.width() * 1.02;
+    const QString shown = tooWide ? metrics.elidedText(text, Qt::ElideRight, cell.width()) : text;
+    painter.drawText(cell, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip),
+                     shown);
+}
+
+namespace {
+
+// The caption on two lines where that is narrower than on one.
+QStringList brokenCaption(const QString& caption, const QFontMetricsF& metrics)
+{
+    QStringList best{caption};
+    double bestWidth = metrics.horizontalAdvance(caption);
+    for (qsizetype at = 1; at + 1 < caption.size(); ++at) {
+        const bool blank = caption[at] == QLatin1Char(' ');
+        const bool afterStop = caption[at - 1] == QLatin1Char('.');
+        if (!blank && !afterStop)
+            continue;
+        const QString first = caption.left(at).trimmed();
+        const QString second = caption.mid(at).trimmed();
+        if (first.isEmpty() || second.isEmpty())
+            continue;
+        const double width = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width < bestWidth) {
+            best = {first, second};
+            bestWidth = width;
+        }
+    }
+    return best;
+}
+
+double widthOf(const QStringList& lines, const QFontMetricsF& metrics)
+{
+    double width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+// Fewer pages across first, then the larger font.
+bool better(const ColumnFit& a, const ColumnFit& b)
+{
+    if (a.bands.size() != b.bands.size())
+        return a.bands.size() < b.bands.size();
+    return a.scale > b.scale + 1e-9;
+}
+
+}  // namespace
+
+FittedTable fitTable(const std::vector<QString>& captions, const QFont& captionFont,
+                     const std::vector<double>& cellWidths, double pad, QPaintDevice* device, const FitOptions& options)
+{
+    const QFontMetricsF metrics(captionFont, device);
+    const auto widthsOf = [&](const std::vector<QStringList>& lines) {
+        std::vector<double> widths;
+        for (size_t i = 0; i < lines.size(); ++i)
+            widths.push_back(std::max(widthOf(lines[i], metrics), i < cellWidths.size() ? cellWidths[i] : 0.0) + pad);
+        return widths;
+    };
+    FittedTable table;
+    for (const QString& caption : captions)
+        table.captions.push_back({caption});
+    table.fit = fitColumns(widthsOf(table.captions), options);
+    if (table.fit.scale >= 1.0 && table.fit.bands.size() == 1)
+        return table;
+    std::vector<QStringList> broken;
+    for (const QString& caption : captions)
+        broken.push_back(brokenCaption(caption, metrics));
+    const ColumnFit brokenFit = fitColumns(widthsOf(broken), options);
+    if (better(brokenFit, table.fit)) {
+        table.fit = brokenFit;
+        table.captions = broken;
+        for (const QStringList& lines : broken)
+            table.captionLines = std::max(table.captionLines, static_cast<int>(lines.size()));
+    }
+    return table;
+}
+
+}  // namespace klv::print

@@ -1,0 +1,335 @@
+// The sample installation as a newcomer meets it: laid down on a set-up day, its calls priced by
+// the pricing library's import (as the batch program has them priced), the period proposed by the
+// listing period window collected, and then the organisation's cumulative list, the extension
+// lists, the department plug-in, the mobile bills, the jobs and the hotel room looked at.
+#include "calc/klvcalc.h"
+#include "main/app/dbstrubinding.h"
+#include "main/core/cumulative/cumulativelist.h"
+#include "main/core/cumulative/desktoprequest.h"
+#include "main/core/hotel/hotelstays.h"
+#include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listgeneration.h"
+#include "main/core/lists/listinfo.h"
+#include "main/core/lists/periodcollection.h"
+#include "main/core/lists/periodproposal.h"
+#include "main/core/lists/reportunits.h"
+#include "main/core/sample/samplecalendar.h"
+#include "main/core/sample/sampleinstallation.h"
+#include "main/core/settings/mainsettings.h"
+#include "platform/ini/inifile.h"
+#include "platform/store/database.h"
+#include "plugins/dept/core/deptsettings.h"
+#include "plugins/dept/core/grouptree.h"
+#include "plugins/dept/core/unitlist.h"
+#include "testsupport/datafolder.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/tablerows.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using klv::Date;
+using klv::DateTime;
+using klv::Time;
+using klv::testing::one;
+using klv::testing::rows;
+using ::testing::ElementsAre;
+
+// A day whose month before has 28 days: the sample's November moves into February, its 29th
+// and 30th onto the 28th.
+const DateTime kSetUp{Date{2027, 3, 10}, Time::fromHms(9, 30, 0)};
+const Date kFirst{2027, 2, 1}, kLast{2027, 2, 28};
+
+int64_t fillers(double amount) { return std::llround(amount * 100); }
+
+// One installation for every test: laying it down and pricing it are the slow part.
+class Sample : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        clock_ = std::make_unique<klv::testing::FixedClock>(kSetUp);
+        data_ = std::make_unique<klv::testing::DataFolder>();
+        data_->useAsProgram();
+        data_->ini("MAIN", "Path2DB", data_->shared);
+        settings_ = std::make_unique<klv::MainSettings>();
+        settings_->ExeDir = data_->bin;
+        readMainSettings(klv::IniFile(data_->bin + klv::kIniFileName), *settings_, 0);
+        klv::DbstruTableChecks checks;
+        outcome_ = klv::installSample(checks, *settings_, KLV_SOURCE_DIR "/sample", kSetUp.date);
+        // The batch program's hand-over of the collector's file, then its import.
+        std::filesystem::rename(outcome_.collectionFolder + klv::kSampleRawFile,
+                                outcome_.collectionFolder + "tele.wrk");
+        priced_ = TextImp(false, nullptr, 1);
+    }
+    static void TearDownTestSuite()
+    {
+        settings_.reset();
+        data_.reset();
+        clock_.reset();
+    }
+
+    const std::string& shared() const { return data_->shared; }
+    const std::string& site() const { return settings_->SiteDataPath; }
+    std::string dat() const { return site() + "DAT/"; }
+
+    // The collected period as the listing period window proposes and collects it.
+    klv::lists::CollectionResult collectProposedPeriod()
+    {
+        klv::Database sharedDb(shared()), siteDb(site());
+        const auto profile = klv::lists::findProfile(sharedDb, "Default");
+        EXPECT_TRUE(profile);
+        const klv::lists::ProposedPeriod period = klv::lists::proposedPeriod(*profile, siteDb, kSetUp.date);
+        klv::lists::CollectionRequest r;
+        r.siteFolder = site();
+        r.sharedFolder = shared();
+        r.profileName = "Default";
+        r.start = period.start;
+        r.end = period.end;
+        r.windowEnd = 86399;
+        r.incoming = true;
+        klv::DbstruTableChecks checks;
+        return klv::lists::PeriodCollector(checks, r).run();
+    }
+
+    std::vector<klv::cumulative::CumulativeRow> cumulativeList(klv::cumulative::ListKind kind)
+    {
+        klv::Database siteDb(site()), sharedDb(shared());
+        klv::cumulative::DesktopChoices c;
+        c.kind = kind;
+        c.siteFolder = site();
+        c.profile = *klv::cumulative::findCumulativeProfile(sharedDb, "Default");
+        c.siteName = outcome_.siteName;
+        c.totalName = "Mind összesen";
+        return klv::cumulative::computeCumulativeList(siteDb, klv::cumulative::desktopRequest(siteDb, c)).rows;
+    }
+
+    static std::unique_ptr<klv::testing::FixedClock> clock_;
+    static std::unique_ptr<klv::testing::DataFolder> data_;
+    static std::unique_ptr<klv::MainSettings> settings_;
+    static klv::SampleOutcome outcome_;
+    static int priced_;
+};
+
+std::unique_ptr<klv::testing::FixedClock> Sample::clock_;
+std::unique_ptr<klv::testing::DataFolder> Sample::data_;
+std::unique_ptr<klv::MainSettings> Sample::settings_;
+klv::SampleOutcome Sample::outcome_;
+int Sample::priced_ = 0;
+
+TEST_F(Sample, EveryCallIsPricedInTheMonthBeforeTheSetUpByTheSitesOwnUnits)
+{
+    ASSERT_TRUE(outcome_.installed);
+    EXPECT_EQ(outcome_.firstDay, kFirst);
+    EXPECT_EQ(outcome_.lastDay, kLast);
+    EXPECT_EQ(klv::IniFile(data_->bin + klv::kIniFileName).readInteger("MAIN", "GraphDays"), 38)
+        << "the main window's traffic graph reaches back to the month";
+    ASSERT_EQ(priced_, outcome_.calls);
+    const std::string out = "\"TO270200.dbf\"", in = "\"TI270200.dbf\"";
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + out) + "|" + one(dat(), "SELECT COUNT(*) FROM " + in), "268|52");
+    EXPECT_THAT(klv::Database(dat()).listTables("T*"), ElementsAre("TI270200.dbf", "TO270200.dbf"));
+
+    // The master tables know every extension, PIN, account code and trunk the calls name: the
+    // pricing registered none of its own.
+    EXPECT_EQ(one(site(),
+                  "SELECT (SELECT COUNT(*) FROM \"mellek.dbf\") || '|' || (SELECT COUNT(*) FROM "
+                  "\"pinkod.dbf\") || '|' || (SELECT COUNT(*) FROM \"account.dbf\") || '|' || (SELECT "
+                  "COUNT(*) FROM \"pabx4.dbf\") || '|' || (SELECT COUNT(*) FROM \"csoport.dbf\")"),
+              "10|3|3|4|6");
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + out + " WHERE PIN IS NOT NULL") + "|"
+                  + one(dat(), "SELECT COUNT(*) FROM " + out + " WHERE ACC IS NOT NULL"),
+              "15|20");
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + in + " WHERE CALLED IS NULL"), "0") << "incoming calls name callers";
+
+    // The tariff's first letter is the direction of the number dialled.
+    const std::map<std::string, std::string> directionOfNumber = {
+        {"00", "N"}, {"0620", "M"}, {"0630", "M"}, {"0670", "M"}, {"06", "B"}};
+    for (const auto& call : rows(dat(), "SELECT CALLED, DK FROM " + out)) {
+        std::string want = "H";  // local: any other letter
+        for (const auto& [prefix, letter] : directionOfNumber)
+            if (call[0].starts_with(prefix) && !call[0].starts_with("061")) {
+                want = letter;
+                if (prefix != "06")
+                    break;
+            }
+        EXPECT_EQ(call[1].substr(0, 1), want) << call[0];
+    }
+
+    // Peak from 07:00 to 18:00 on workdays; off-peak at night, at weekends and on holidays.
+    std::set<std::string> holidays;
+    for (const auto& h : rows(shared(), "SELECT Hld FROM \"tblHld.db\" WHERE Hld LIKE '2027-02-%'"))
+        holidays.insert(h[0]);
+    EXPECT_EQ(holidays.size(), 8u) << "the weekends of February";
+    for (const auto& call : rows(dat(), "SELECT DDATE, START, ZONA FROM " + out)) {
+        const int hour = std::stoi(call[1]) / 3600;
+        const bool peak = !holidays.contains(call[0]) && hour >= 7 && hour < 18;
+        EXPECT_EQ(call[2], peak ? "1" : "0") << call[0] << " " << call[1];
+    }
+
+    // The register marks some numbers official and some private.
+    EXPECT_THAT(rows(dat(), "SELECT OFFICIAL, COUNT(*) > 3 FROM " + out + " GROUP BY OFFICIAL"),
+                ElementsAre(ElementsAre("H", "1"), ElementsAre("I", "1"), ElementsAre("M", "1")));
+}
+
+TEST_F(Sample, TheOrganisationTheExtensionListsAndThePeriodAgreeToTheFiller)
+{
+    const klv::lists::CollectionResult collected = collectProposedPeriod();
+    EXPECT_EQ(collected.outgoingRows, 268);
+    EXPECT_EQ(collected.incomingRows, 52);
+    EXPECT_EQ(one(site(), "SELECT KI || ' - ' || VI FROM \"gyujto.db\""), "2027-02-01 00:00:00 - 2027-02-28 23:59:00");
+    const int64_t period = fillers(collected.netTotal);
+    EXPECT_GT(period, 0);
+
+    // The organisation's list: one top node, the organisation, holding the grand total.
+    const auto tree = cumulativeList(klv::cumulative::ListKind::CostCentreExtensions);
+    ASSERT_FALSE(tree.empty());
+    const auto& total = tree.back();
+    ASSERT_TRUE(total.isTotal());
+    EXPECT_EQ(fillers(total.ossz), period);
+    std::vector<const klv::cumulative::CumulativeRow*> tops;
+    for (const auto& r : tree)
+        if (r.isStructure() && r.strl == 0)
+            tops.push_back(&r);
+    ASSERT_EQ(tops.size(), 1u);
+    EXPECT_EQ(tops[0]->nev, "Minta telephely");
+    EXPECT_EQ(fillers(tops[0]->ossz), period);
+    for (int d = 0; d < klv::cumulative::kDirectionCount; ++d)
+        EXPECT_GT(total.dir[static_cast<size_t>(d)].count, 0) << "direction " << d;
+
+    // Each extension's list totals what its row of the extension list holds: its calls and the
+    // bill of its mobile device, which the lists take in.
+    std::map<std::string, int64_t> byExtension;
+    int64_t mobile = 0;
+    for (const auto& r : cumulativeList(klv::cumulative::ListKind::Extensions))
+        if (r.isUnit()) {
+            byExtension[r.egyseg] = fillers(r.ossz) + fillers(r.mobNd);
+            mobile += fillers(r.mobNd);
+        }
+    EXPECT_EQ(byExtension.size(), 10u) << "every extension called";
+    EXPECT_GT(mobile, 0);
+
+    klv::Database siteDb(site());
+    klv::lists::ListRequest r;
+    r.siteFolder = site();
+    r.kind = klv::lists::UnitKind::Extension;
+    r.units = klv::lists::siteUnits(siteDb, r.kind);
+    r.filters.allo = true;
+    r.filters.allForm = 1;
+    r.periodStart = DateTime{kFirst, Time{}};
+    r.periodEnd = DateTime{kLast, Time::fromHms(23, 59, 0)};
+    klv::DbstruTableChecks checks;
+    const klv::lists::GenerationResult lists = klv::lists::ListGenerator(checks, r).run();
+    ASSERT_EQ(lists.savedLists.size(), 10u);
+    klv::Database lst(site() + "LST/");
+    int64_t sum = 0;
+    for (const std::string& name : lists.savedLists) {
+        const auto info = klv::lists::readListInfo(lst, name + ".db");
+        ASSERT_TRUE(info);
+        const std::string extension = info->unit.substr(1, 3);  // "[100] Kovács Anna"
+        EXPECT_EQ(fillers(info->ne), byExtension[extension]) << info->unit;
+        sum += fillers(info->ne);
+    }
+    EXPECT_EQ(sum, period + mobile);
+}
+
+TEST_F(Sample, EveryUnitShowsInTheDepartmentPlugin)
+{
+    const klv::dept::DeptSettings settings = klv::dept::loadDeptSettings(1, 0, data_->bin);
+    EXPECT_EQ(settings.site.nodeFilter, 1);
+    klv::Database siteDb(site());
+    const std::map<klv::dept::UnitKind, std::string> tables = {{klv::dept::UnitKind::Extensions, "mellek.dbf"},
+                                                               {klv::dept::UnitKind::Pins, "pinkod.dbf"},
+                                                               {klv::dept::UnitKind::Trunks, "pabx4.dbf"}};
+    for (const auto& [kind, table] : tables) {
+        const klv::dept::GroupTree tree = klv::dept::buildGroupTree(siteDb, kind);
+        ASSERT_EQ(tree.size(), 1u) << "the organisation is the one top node";
+        EXPECT_EQ(tree[0].kod, "");
+        std::multiset<std::string> shown;
+        std::function<void(const klv::dept::GroupNode&)> visit = [&](const klv::dept::GroupNode& node) {
+            klv::dept::UnitListQuery q;
+            q.kind = kind;
+            q.group = node.kod;
+            q.nodeFilter = settings.site.nodeFilter;
+            q.now = kSetUp;
+            for (const klv::dept::UnitRow& unit : klv::dept::unitList(siteDb, q))
+                shown.insert(unit.key);
+            for (const auto& child : node.children)
+                visit(child);
+        };
+        visit(tree[0]);
+        std::multiset<std::string> all;
+        for (const auto& unit : rows(site(), "SELECT * FROM \"" + table + "\""))
+            all.insert(unit[0]);
+        EXPECT_EQ(shown, all) << table;
+    }
+}
+
+TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
+{
+    // Both operators' bills, in the sample's month, billed to their devices' owners.
+    const double first = DateTime{kFirst, Time{}}.dayNumber(),
+                 end = DateTime{kLast, Time::fromHms(23, 59, 59)}.dayNumber();
+    EXPECT_THAT(rows(site(),
+                     "SELECT ESZKOZ, COUNT(*), MIN(IDOPONT) >= :first AND MAX(IDOPONT) <= :end, "
+                     "SUM(HIVOTT_TIP = 'H') > 0 FROM \"TMOBIL.DBF\" GROUP BY ESZKOZ",
+                     {{"first", first}, {"end", end}}),
+                ElementsAre(ElementsAre("30 555 0101", "10", "1", "1"), ElementsAre("36205550202", "9", "1", "1")));
+    collectProposedPeriod();
+    std::map<std::string, std::string> mobileCost;
+    for (const auto& r : cumulativeList(klv::cumulative::ListKind::Extensions))
+        if (r.isUnit() && r.mobNd > 0)
+            mobileCost[r.egyseg] = r.mobil;
+    EXPECT_EQ(mobileCost, (std::map<std::string, std::string>{{"100", "30 555 0101"}, {"104", "36205550202"}}));
+
+    // A daily and a monthly job, open until an address is set, whose units are the site's.
+    EXPECT_THAT(
+        rows(shared(), "SELECT TIMETYPE, CLOSED, EXPORT_TYPE, DTS, DTE, START FROM \"BATMAIN.DB\" ORDER BY ID"),
+        ElementsAre(ElementsAre("3", "0", "1", "2027-03-10 00:00:00", "2027-03-10 23:59:59", "2027-03-11 06:00:00"),
+                    ElementsAre("1", "0", "1", "2027-02-01 00:00:00", "2027-02-28 23:59:59", "2027-03-10 09:30:00")));
+    EXPECT_EQ(one(shared(), "SELECT COUNT(*) FROM \"BATMAILS.DB\""), "0");
+    for (const auto& unit : rows(shared(), "SELECT ID, EGYSEG FROM \"BATUNIT.DB\""))
+        EXPECT_EQ(one(site(),
+                      unit[0] == "0" ? "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek = :u"
+                                     : "SELECT COUNT(*) FROM \"csoport.dbf\" WHERE Kod = :u",
+                      {{"u", unit[1]}}),
+                  "1")
+            << unit[1];
+
+    // The guest room's stay lies in the month and its list holds the room's calls.
+    const klv::hotel::HotelStays stays(site());
+    const auto all = stays.all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_GE(all[0].checkIn.date, kFirst);
+    EXPECT_LE(all[0].checkOut.date, kLast);
+    const auto list = stays.writeStayList(all[0]);
+    ASSERT_TRUE(list);
+    EXPECT_GE(std::stoi(one(site() + "LST/", "SELECT COUNT(*) FROM \"" + *list + "\" WHERE EXT = '109'")), 3);
+}
+
+TEST(SampleCalendar, MovesByWholeMonthsIntoTheMonthBeforeTheSetUp)
+{
+    struct Case {
+        Date setUp, day, moved;
+    };
+    const Case cases[] = {
+        {{2027, 3, 10}, {2026, 11, 30}, {2027, 2, 28}},    // a day February lacks: its last day
+        {{2028, 3, 1}, {2026, 11, 30}, {2028, 2, 29}},     // in a leap year
+        {{2027, 1, 5}, {2026, 11, 15}, {2026, 12, 15}},    // across a year end
+        {{2026, 12, 15}, {2026, 11, 30}, {2026, 11, 30}},  // the written month is the month before
+        {{2026, 12, 15}, {2026, 12, 1}, {2026, 12, 1}},    // a row of the month after moves along
+        {{2026, 11, 2}, {2026, 11, 30}, {2026, 10, 30}},   // a set-up in the written month
+    };
+    for (const Case& c : cases) {
+        const klv::SampleCalendar calendar({2026, 11, 1}, c.setUp);
+        EXPECT_EQ(calendar.move(c.day), c.moved) << c.setUp.toIso() << " " << c.day.toIso();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "web/server/guardedstream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace klv::web {
+
+namespace {
+
+int millisUntil(SteadyClock::time_point deadline, int capSec)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, capSec * 1000LL));
+}
+
+}  // namespace
+
+bool waitForSocket(int fd, short events, int ms)
+{
+    pollfd p{fd, events, 0};
+    int rc;
+    do {
+        rc = ::poll(&p, 1, ms);
+    } while (rc < 0 && errno == EINTR);
+    return rc > 0 && (p.revents & (events | POLLHUP | POLLERR)) != 0;
+}
+
+void socketAddress(int fd, bool peer, std::string& ip, int& port)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (rc != 0)
+        return;
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+        ::inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf);
+        port = ntohs(a->sin_port);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+        ::inet_ntop(AF_INET6, &a->sin6_addr, buf, sizeof buf);
+        port = ntohs(a->sin6_port);
+    }
+    ip = buf;
+}
+
+GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, std::string arrived,
+                             SteadyClock::time_point readDeadline)
+    : fd_(fd), limits_(limits), buffer_(std::move(arrived)), readDeadline_(readDeadline)
+{
+}
+
+std::string GuardedStream::takeUnread()
+{
+    std::string rest = buffer_.substr(pos_);
+    buffer_.clear();
+    pos_ = 0;
+    return rest;
+}
+
+bool GuardedStream::is_readable() const
+{
+    return hasBuffered() || waitForSocket(fd_, POLLIN, millisUntil(readDeadline_, limits_.readTimeoutSec));
+}
+
+bool GuardedStream::is_writable() const
+{
+    return waitForSocket(fd_, POLLOUT, millisUntil(writeDeadline_, limits_.writeTimeoutSec));
+}
+
+ssize_t GuardedStream::read(char* ptr, size_t size)
+{
+    // The socket is never blocking here: the gate polls it too.
+    while (!hasBuffered()) {
+        if (SteadyClock::now() >= readDeadline_ || !is_readable())
+            return -1;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
+            return -1;
+        }
+        buffer_.assign(chunk, static_cast<size_t>(n));
+        pos_ = 0;
+    }
+    const size_t n = std::min(size, buffer_.size() - pos_);
+    if (!account(buffer_.data() + pos_, n))
+        return -1;
+    std::memcpy(ptr, buffer_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t GuardedStream::write(const char* ptr, size_t size)
+{
+    if (writeDeadline_ == SteadyClock::time_point::max())
+        writeDeadline_ = SteadyClock::now() + std::chrono::seconds(limits_.responseDeadlineSec);
+    while (true) {
+        if (SteadyClock::now() >= writeDeadline_ || !is_writable())
+            return -1;
+        const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+    }
+}
+
+void GuardedStream::get_remote_ip_and_port(std::string& ip, int& port) const { socketAddress(fd_, true, ip, port); }
+
+void GuardedStream::get_local_ip_and_port(std::string& ip, int& port) const { socketAddress(fd_, false, ip, port); }
+
+// Counts bytes handed to the parser; false once the request grows beyond its limits.
+bool GuardedStream::account(const char* data, size_t n)
+{
+    size_t i = 0;
+    while (!headersDone_ && i < n) {
+        tail_ = (tail_ << 8) | static_cast<unsigned char>(data[i]);
+        ++i;
+        if (++delivered_ > limits_.maxHeaderBytes)
+            return false;
+        if (tail_ == 0x0D0A0D0Au || (tail_ & 0xFFFFu) == 0x0A0Au) {
+            headersDone_ = true;
+            delivered_ = 0;
+        }
+    }
+    delivered_ += n - i;
+    // The body may come in chunks, whose framing adds to it.
+    return !headersDone_ || delivered_ <= limits_.maxBodyBytes + limits_.maxBodyBytes / 8 + 4096;
+}
+
+}  // namespace klv::web

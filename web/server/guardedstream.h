@@ -1,0 +1,55 @@
+#pragma once
+// One request of a connection as httplib reads and writes it: the bytes the connection gate has
+// already taken from the socket come first, then the socket itself. What arrives is counted: the
+// request line and headers may take maxHeaderBytes, the body maxBodyBytes and its chunk framing,
+// and everything must come before the request's deadline; reading beyond any of these fails, so
+// that a client can hold neither unbounded memory nor a connection thread for long.
+
+#include "web/server/httplistener.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+
+namespace klv::web {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Waits until the socket is ready for the events (or hung up); false when ms pass first.
+bool waitForSocket(int fd, short events, int ms);
+
+class GuardedStream : public httplib::Stream {
+public:
+    GuardedStream(int fd, const ListenerLimits& limits, std::string arrived, SteadyClock::time_point readDeadline);
+
+    // The bytes read from the socket that this request did not use (the next request's).
+    std::string takeUnread();
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return fd_; }
+
+private:
+    bool hasBuffered() const { return pos_ < buffer_.size(); }
+    bool account(const char* data, size_t n);
+
+    int fd_;
+    const ListenerLimits& limits_;
+    std::string buffer_;
+    size_t pos_ = 0;
+    size_t delivered_ = 0;
+    bool headersDone_ = false;
+    uint32_t tail_ = 0;
+    SteadyClock::time_point readDeadline_;
+    SteadyClock::time_point writeDeadline_ = SteadyClock::time_point::max();
+};
+
+// The address and port of either end of a socket.
+void socketAddress(int fd, bool peer, std::string& ip, int& port);
+
+}  // namespace klv::web
