@@ -5,6 +5,8 @@
 #include "calc/recordbytes.h"
 #include "platform/store/database.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -101,6 +103,16 @@ bool dateKey(std::string_view text, uint64_t& high, uint64_t& low)
         low = low << 8 | bytes[i + 8];
     }
     return true;
+}
+
+// The cores this process may run on: fewer than the machine's where it is bound to some.
+unsigned coresOfThisProcess()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Tables of at least this many rows have their forms read ahead.
@@ -212,7 +224,7 @@ void WorkTableRows::start()
         inMemory_ = true;
         // Reading the forms takes a good part of the time a row needs: a larger table has them
         // read ahead, while the caller works on the rows before.
-        if (order_.size() >= kDecodeAheadRows && std::thread::hardware_concurrency() > 1)
+        if (order_.size() >= kDecodeAheadRows && coresOfThisProcess() > 1)
             decoder_ = std::make_unique<ReadAhead<WorkRow>>([this, n = size_t{0}](WorkRow& row) mutable {
                 if (n == order_.size())
                     return false;
@@ -296,7 +308,7 @@ void WorkTableRows::readAhead()
         }
     }
     const uint64_t span = high >= low ? static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1 : 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = coresOfThisProcess();
     const unsigned readers = static_cast<unsigned>(
         std::clamp<uint64_t>(span / static_cast<uint64_t>(partRows_), 1, std::min(cores, kMaxReaders)));
     const unsigned parts = readers == 1 ? 1 : readers * kPartsPerReader;

@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -231,6 +232,9 @@ Installation& installation()
 }
 
 std::vector<double> gPricingSeconds, gInsertSeconds, gFiledInsertSeconds;
+// The process's CPU time of the same rounds: with every thread's share, the steadier figure on a
+// machine that other work keeps busy.
+std::vector<double> gPricingCpu, gFiledInsertCpu;
 long gRssBeforeKb = 0, gPeakDuringKb = 0;
 
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -239,6 +243,13 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t0)
@@ -326,6 +337,7 @@ double bareInsert(const FiledRows& filed, benchmark::State& state)
     sqlite3_open_v2((dir.path() + "kalvora.sqlite").c_str(), &db,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    const double cpu0 = cpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& [table, rows] : filed) {
@@ -343,6 +355,7 @@ double bareInsert(const FiledRows& filed, benchmark::State& state)
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double seconds = secondsSince(t0);
+    gFiledInsertCpu.push_back(cpuNow() - cpu0);
     sqlite3_close(db);
     return seconds;
 }
@@ -360,10 +373,12 @@ void BM_PricingBesideBareInsert(benchmark::State& state)
             resetPeak();
             gRssBeforeKb = statusKb("VmRSS");
         }
+        const double cpu0 = cpuNow();
         const auto t0 = std::chrono::steady_clock::now();
         if (!inst.price())
             state.SkipWithError("the pricing run failed");
         gPricingSeconds.push_back(secondsSince(t0));
+        gPricingCpu.push_back(cpuNow() - cpu0);
         if (first)
             gPeakDuringKb = statusKb("VmHWM");
         const FiledRows filed = inst.filedRows();
@@ -440,6 +455,13 @@ int main(int argc, char** argv)
                     kCalls / bareMin, bareMin, bareMedian);
         std::printf("pricing run / bare insert: %.2f (mins), %.2f (medians), rounds' ratios min %.2f median %.2f\n",
                     pricingMin / bareMin, pricingMedian / bareMedian, best(ratios), median(ratios));
+        std::vector<double> cpuRatios;
+        for (size_t i = 0; i < gPricingCpu.size(); ++i)
+            cpuRatios.push_back(gPricingCpu[i] / gFiledInsertCpu[i]);
+        std::printf("CPU time: pricing run min %.3f s median %.3f s, bare insert min %.3f s median %.3f s; rounds' "
+                    "ratios min %.2f median %.2f\n",
+                    best(gPricingCpu), median(gPricingCpu), best(gFiledInsertCpu), median(gFiledInsertCpu),
+                    best(cpuRatios), median(cpuRatios));
         if (!gInsertSeconds.empty())
             std::printf("literal-constant insert (10 columns bound): min %.3f s median %.3f s; pricing run / it: %.2f "
                         "(mins), %.2f (medians)\n",
