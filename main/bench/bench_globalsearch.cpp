@@ -216,7 +216,7 @@ void BM_FirstSearch(benchmark::State& state)
 
 BENCHMARK(BM_BareIndexedLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSearch)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstSearch)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSearch)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
