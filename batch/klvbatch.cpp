@@ -9,7 +9,9 @@
 #include "batch/ui/batmain.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
+#include "platform/words/language.h"
 
 #include <QApplication>
 
@@ -41,6 +43,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QString::fromUtf8(klv::batch::kAppTitle));
     // Closing or minimising the window hides it in the tray; the program ends by its own rules.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Its options dialog and the questions it asks are Hungarian; so are Qt's buttons and file
+    // dialogs in them (the main window keeps its fixed English words).
+    klv::setUiLanguage(klv::kHungarian);
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     klv::batch::BatchStartSettings settings = klv::batch::readStartSettings(programPath(), arguments);

@@ -3,29 +3,32 @@
 #include "calc/calchelpers.h"
 #include "platform/store/database.h"
 
-#include <algorithm>
-
 namespace klv::calc {
 
 void CustomerRegister::load(Database& siteDb)
 {
-    numbers_.clear();
-    longest_ = 0;
+    numbers_ = PrefixTrie<bool>();
     Statement st = siteDb.prepare("SELECT Telszam, Tip FROM \"ugyfel.dbf\" ORDER BY rowid");
     while (st.next())
         add(Trim(st.field(0).text()), st.field(1).boolean());
 }
 
-void CustomerRegister::add(const std::string& number, bool official)
-{
-    numbers_.emplace(number, official);
-    longest_ = std::max(longest_, number.size());
-}
+void CustomerRegister::add(const std::string& number, bool official) { numbers_.add(number, official); }
 
 std::optional<bool> CustomerRegister::find(std::string_view number) const
 {
-    auto it = numbers_.find(number);
-    return it == numbers_.end() ? std::nullopt : std::optional<bool>(it->second);
+    const bool* official = numbers_.find(number);
+    return official ? std::optional<bool>(*official) : std::nullopt;
+}
+
+std::optional<bool> CustomerRegister::longestPrefix(std::string_view number) const
+{
+    std::optional<bool> found;
+    numbers_.longestFirst(number, 1, number.size(), [&](size_t, bool official) {
+        found = official;
+        return true;
+    });
+    return found;
 }
 
 void CustomerRegister::add(const std::string& number, const std::string& mark)

@@ -4,11 +4,10 @@
 // the later calls of that run and written with the run's filing.
 
 #include "calc/pendingwrite.h"
-#include "calc/stringmap.h"
+#include "calc/prefixtrie.h"
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace klv {
 class Database;
@@ -21,8 +20,8 @@ public:
     void load(Database& siteDb);
     // TIP of the row with exactly this number.
     std::optional<bool> find(std::string_view number) const;
-    // Length of the longest registered number: no longer prefix can be found.
-    size_t longestNumber() const { return longest_; }
+    // TIP of the longest registered number, not empty, that begins number.
+    std::optional<bool> longestPrefix(std::string_view number) const;
     // Registers a number that the register lacks, official when the call's mark is "H".
     void add(const std::string& number, const std::string& mark);
     void add(const std::string& number, bool official);  // fixtures and loading
@@ -30,8 +29,7 @@ public:
     const PendingWrites& pending() const { return pending_; }
 
 private:
-    StringMap<bool> numbers_;
-    size_t longest_ = 0;
+    PrefixTrie<bool> numbers_;
     PendingWrites pending_;
 };
 

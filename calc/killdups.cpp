@@ -37,12 +37,14 @@ void fitCacheToIndex(Database& db, const std::string& schema, int64_t calls)
     // A negative size is in kilobytes, a positive one in pages.
     const int64_t size = pragmaValue(db, prefix + "cache_size");
     const int64_t currentKb = size < 0 ? -size : size * pragmaValue(db, prefix + "page_size") / 1024;
-    const int64_t wantedKb = std::min(kMaxCacheKb, calls * kCacheBytesPerCall / 1024);
+    const int64_t wantedKb = DupCacheKb(calls);
     if (wantedKb > currentKb)
         db.exec(prefix + "cache_size=-" + std::to_string(wantedKb));
 }
 
 }  // namespace
+
+int64_t DupCacheKb(int64_t calls) { return std::min(kMaxCacheKb, calls * kCacheBytesPerCall / 1024); }
 
 void EnsureDupIndex(Database& db, const std::string& table) { layouts::ensureDupIndex(db, table); }
 

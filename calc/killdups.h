@@ -23,6 +23,9 @@ void EnsureDupIndex(Database& db, const std::string& table);
 // so that filing into a full month does not spill the index into the log and read it back.
 int64_t DupMark(Database& db, const std::string& schema, const std::string& table);
 
+// The page cache, in kB, that DupMark gives a schema whose table holds `calls` already.
+int64_t DupCacheKb(int64_t calls);
+
 // Removes every call after `mark` that repeats a call before it; returns how many went. Runs in
 // one savepoint: on an error the table is left as it was.
 int64_t KillDups(Database& db, const std::string& schema, const std::string& table, int64_t mark);

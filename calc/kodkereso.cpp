@@ -10,7 +10,7 @@ namespace klv::calc {
 namespace {
 
 // Copy(s, index, count) with a 1-based index; out of range gives what is there.
-std::string copy1(const std::string& s, size_t index, size_t count)
+std::string_view copy1(std::string_view s, size_t index, size_t count)
 {
     if (index < 1 || index > s.size())
         return {};
@@ -28,23 +28,19 @@ const TariffVersion* versionAt(const std::vector<TariffVersion>& versions, const
     return &versions.front();
 }
 
-void markOfficial(const KodkeresoContext& ctx, const std::string& num, CallState& st)
+void markOfficial(const KodkeresoContext& ctx, std::string_view num, CallState& st)
 {
     auto search = [&](bool onlyPrivate) {
-        const std::string_view number(num);
-        for (size_t n = std::min(num.size(), ctx.customers->longestNumber()); n >= 1; --n) {
-            if (auto official = ctx.customers->find(number.substr(0, n))) {
-                if (!onlyPrivate)
-                    st.official = *official ? "H" : "M";
-                else if (!*official)
-                    st.official = "M";
-                return;
-            }
+        if (auto official = ctx.customers->longestPrefix(num)) {
+            if (!onlyPrivate)
+                st.official = *official ? "H" : "M";
+            else if (!*official)
+                st.official = "M";
         }
     };
     auto registerNumber = [&] {
         if (ctx.offch && st.official != "I" && !num.empty() && !ctx.customers->find(num))
-            ctx.customers->add(num, st.official);
+            ctx.customers->add(std::string(num), st.official);
     };
     switch (ctx.hivTip) {
     case 0:
@@ -64,54 +60,40 @@ void markOfficial(const KodkeresoContext& ctx, const std::string& num, CallState
 
 }  // namespace
 
-double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, int64_t duration, int64_t& callId,
+double Kodkereso(const KodkeresoContext& ctx, std::string_view num, int64_t start, int64_t duration, int64_t& callId,
                  int64_t package, const Date& date, const std::string& importedOfficial, int64_t pulses, CallState& st)
 {
     const TariffData& tariffs = *ctx.tariffs;
 
     // Service provider's dial-in prefix.
-    for (int n = tariffs.serviceCodeLength(); n >= 1; --n) {
-        const std::string_view prefix = std::string_view(num).substr(0, static_cast<size_t>(n));
-        if (prefix.empty())
-            break;
-        if (auto p = tariffs.servicePackage(prefix)) {
-            num.erase(0, prefix.size());
-            package = *p;
-            break;
-        }
+    if (const auto service = tariffs.servicePrefix(num)) {
+        num.remove_prefix(service->first);
+        package = service->second;
     }
     // Own area prefix of the trunk group.
     if (!st.prefix.empty() && num.starts_with(st.prefix))
-        num.erase(0, st.prefix.size());
+        num.remove_prefix(st.prefix.size());
 
     // Dialling code, longest first, that the package has a tariff for.
-    bool classified = false;
-    std::string tariffNumber;
-    for (int n = std::min<int>(tariffs.diallingCodeLength(), static_cast<int>(num.size())); n >= 0 && !classified;
-         --n) {
-        const auto place = tariffs.codePlace(std::string_view(num).substr(0, static_cast<size_t>(n)));
-        if (!place)
-            continue;
-        if (const PackagePlace* pp = tariffs.packagePlace(*place, package)) {
-            tariffNumber = pp->tariffNumber;
-            package = pp->package;
-            classified = true;
-            if (const std::string* name = tariffs.placeName(pp->shownPlace))
-                st.place = *name;
-        }
+    const PlaceTariff* chosen = nullptr;
+    tariffs.diallingCodes(num, [&](size_t, int64_t place) {
+        chosen = tariffs.placeTariff(place, package);
+        return chosen != nullptr;
+    });
+    const bool classified = chosen != nullptr;
+    if (classified) {
+        package = chosen->package;
+        if (chosen->shownName)
+            st.place = *chosen->shownName;
     }
 
     // Finer place text: the city of an international number, the block of a domestic one.
     if (!num.empty()) {
         if (num.starts_with("00")) {
-            for (size_t n = std::min(num.size(), tariffs.cityCodeLength()) + 1; n-- > 0;) {
-                if (const std::string* city = tariffs.city(std::string_view(num).substr(0, n))) {
-                    st.place = *city;
-                    break;
-                }
-            }
+            if (const std::string* city = tariffs.city(num))
+                st.place = *city;
         } else {
-            std::string area, block;
+            std::string_view area, block;
             if (num.starts_with("061")) {
                 area = copy1(num, 3, 1);
                 block = copy1(num, 4, 3);
@@ -140,9 +122,10 @@ double Kodkereso(const KodkeresoContext& ctx, std::string num, int64_t start, in
         st.tariffId = "????";
         callId = 0;
     } else {
-        const int64_t number = ParseInteger(tariffNumber);
+        // A tariff number that is no number fails the call, as reading it did.
+        const int64_t number = chosen->hasNumber ? chosen->number : ParseInteger(tariffs.choice(*chosen).tariffNumber);
         callId = package * 40000 + number;
-        if (const auto* versions = tariffs.tariff(package, number)) {
+        if (const auto* versions = chosen->versions) {
             tv = versionAt(*versions, date);
             st.tariffId = tv->id;
         } else {

@@ -8,6 +8,7 @@
 #include "calc/zonesplit.h"
 
 #include <string>
+#include <string_view>
 
 namespace klv::calc {
 
@@ -29,7 +30,7 @@ struct KodkeresoContext {
 // place, official mark, tariff id, charge group, zone digit, connection fee and call id go into
 // st; a tariff with IMOD above 0 also changes st.metered and st.minTime. Errors other than those
 // of the zone split and the register insert are thrown.
-double Kodkereso(const KodkeresoContext& ctx, std::string number, int64_t start, int64_t duration, int64_t& callId,
+double Kodkereso(const KodkeresoContext& ctx, std::string_view number, int64_t start, int64_t duration, int64_t& callId,
                  int64_t package, const Date& date, const std::string& importedOfficial, int64_t pulses, CallState& st);
 
 }  // namespace klv::calc

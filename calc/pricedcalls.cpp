@@ -1,5 +1,6 @@
 #include "calc/pricedcalls.h"
 
+#include "calc/chunkmemory.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@ namespace klv::calc {
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t{1} << 20;
 // The store cuts the trailing blanks of a text: a chunk is written with a last byte that is no
 // blank, and read back without it.
 constexpr char kChunkEnd = '\x01';
@@ -16,7 +16,7 @@ constexpr char kChunkEnd = '\x01';
 }  // namespace
 
 PricedCalls::PricedCalls(Database& db, size_t memoryLimit)
-    : db_(db), limit_(memoryLimit), chunks_(std::min(kChunkBytes, std::max<size_t>(memoryLimit, 1)))
+    : db_(db), limit_(memoryLimit), chunks_(std::min(chunkmemory::kChunkBytes, std::max<size_t>(memoryLimit, 1)))
 {
 }
 

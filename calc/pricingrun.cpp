@@ -137,6 +137,9 @@ void PricingRunner::open()
 {
     sharedDb_.emplace(settings_.dbFolder);
     siteDb_.emplace(settings_.siteFolder);
+    // The run passes over the work table and the master tables once: a small page cache does,
+    // and takes little fresh memory (each page of it faults in anew for every run).
+    siteDb_->exec("PRAGMA main.cache_size=-256");
 
     // The work table lies in the site folder itself.
     const TablePath wt = resolveTablePath(settings_.siteFolder, options_.workTable);

@@ -1,5 +1,6 @@
 #include "calc/recordchunks.h"
 
+#include "calc/chunkmemory.h"
 #include "calc/recordbytes.h"
 
 #include <algorithm>
@@ -24,6 +25,14 @@ size_t prefixLength(size_t n)
 
 RecordChunks::RecordChunks(size_t chunkBytes) : chunkBytes_(std::max<size_t>(chunkBytes, 64)) {}
 
+void RecordChunks::Release::operator()(char* bytes) const
+{
+    if (pooled)
+        chunkmemory::give(bytes);
+    else
+        delete[] bytes;
+}
+
 bool RecordChunks::fits(size_t bytes) const
 {
     const size_t n = prefixLength(bytes) + bytes;
@@ -45,7 +54,10 @@ RecordChunks::Chunk& RecordChunks::chunkFor(size_t bytes)
     Chunk c;
     c.capacity = std::max(bytes, chunkBytes_);
     // Left uninitialised: a chunk is read only as far as it was written.
-    c.bytes = std::make_unique_for_overwrite<char[]>(c.capacity);
+    if (c.capacity == chunkmemory::kChunkBytes)
+        c.bytes = std::unique_ptr<char[], Release>(chunkmemory::take(), Release{true});
+    else
+        c.bytes = std::unique_ptr<char[], Release>(new char[c.capacity], Release{false});
     memory_ += c.capacity;
     held_ += c.capacity;
     used_.push_back(std::move(c));

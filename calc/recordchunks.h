@@ -2,7 +2,8 @@
 // Records of bytes kept in fixed-size chunks: appending never moves what is stored, a full chunk
 // is followed by a new one, and emptied chunks are used again. Each record is its length
 // followed by its bytes, so a chunk's bytes can also be walked on their own (after they were
-// written out and read back).
+// written out and read back). Chunks of chunkmemory::kChunkBytes come from the chunk memory
+// (calc/chunkmemory.h), which keeps them for the next store.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,11 @@ public:
     // Appends a record; the result says where it lies, for at().
     uint64_t append(std::string_view record);
     std::string_view at(uint64_t where) const;
+    // Where the record lies in memory, unchecked: for asking the memory for it early.
+    const char* address(uint64_t where) const
+    {
+        return used_[static_cast<size_t>(where >> 32)].bytes.get() + (where & 0xffffffffu);
+    }
 
     size_t records() const { return records_; }
     // True when a record of `bytes` goes into the last chunk, without a new one.
@@ -38,8 +44,12 @@ public:
     void forEach(const std::function<void(std::string_view)>& fn) const;
 
 private:
+    struct Release {
+        bool pooled;
+        void operator()(char* bytes) const;
+    };
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], Release> bytes;
         size_t capacity = 0;
         size_t size = 0;
     };

@@ -4,6 +4,8 @@
 #include "platform/store/database.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 namespace klv::calc {
 
@@ -31,6 +33,7 @@ void TariffData::addTariff(int64_t package, int64_t tariffNumber, TariffVersion 
 {
     auto& list = tariffs_[key(package, tariffNumber)];
     list.push_back(std::move(v));
+    resolved_ = false;
     std::stable_sort(list.begin(), list.end(),
                      [](const TariffVersion& a, const TariffVersion& b) { return a.valid < b.valid; });
 }
@@ -40,27 +43,24 @@ void TariffData::load(Database& db)
     *this = TariffData();
     {
         Statement st = db.prepare("SELECT sz_kod, sz_azon FROM \"szolg.db\" ORDER BY rowid");
-        while (st.next()) {
-            const std::string code = keyText(st.field(0));
-            if (!code.empty())  // packages without a dial-in code are never chosen by prefix
-                addServicePackage(code, st.field(1).integer());
-        }
+        while (st.next())
+            addServicePackage(keyText(st.field(0)), st.field(1).integer());
     }
     {
         Statement st = db.prepare("SELECT kod, hely_id FROM \"kodok.db\"");
         while (st.next())
-            kodok_.emplace(keyText(st.field(0)), st.field(1).integer());
+            addCode(keyText(st.field(0)), st.field(1).integer());
     }
     {
         Statement st = db.prepare("SELECT Hely_ID, SP_ID, Hely_ID_Mod, PR_Kod, Sp_mod FROM \"csomag.db\"");
         while (st.next())
-            csomag_.emplace(key(st.field(0).integer(), st.field(1).integer()),
+            addPackagePlace(st.field(0).integer(), st.field(1).integer(),
                             PackagePlace{st.field(2).integer(), Trim(st.field(3).text()), st.field(4).integer()});
     }
     {
         Statement st = db.prepare("SELECT Hely_ID, Hely FROM \"helynev.db\"");
         while (st.next())
-            helynev_.emplace(st.field(0).integer(), st.field(1).text());
+            addPlace(st.field(0).integer(), st.field(1).text());
     }
     {
         Statement st = db.prepare("SELECT kod, varos FROM \"kodnvar.db\"");
@@ -70,7 +70,7 @@ void TariffData::load(Database& db)
     {
         Statement st = db.prepare("SELECT korzet, tol, hely_id FROM \"kodbelf.db\"");
         while (st.next())
-            kodbelf_.emplace(keyText(st.field(0)) + '\x1f' + keyText(st.field(1)), st.field(2).integer());
+            addBlock(keyText(st.field(0)), keyText(st.field(1)), st.field(2).integer());
     }
     {
         Statement st = db.prepare("SELECT * FROM \"tblDij.db\" ORDER BY Szolg_ID, Pr_ID, VALID");
@@ -94,36 +94,66 @@ void TariffData::load(Database& db)
             v.chargeGroup = st["DIJCSOP"].integer();
             tariffs_[key(st["Szolg_ID"].integer(), st["Pr_ID"].integer())].push_back(std::move(v));
         }
+        resolved_ = false;
     }
     serviceCodeLength_ = MaxCodeLength(db, "szolg.db", "sz_kod");
     diallingCodeLength_ = MaxCodeLength(db, "kodok.db", "kod");
 }
 
-void TariffData::addCity(const std::string& code, const std::string& name)
+std::optional<std::pair<size_t, int64_t>> TariffData::servicePrefix(std::string_view number) const
 {
-    kodnvar_.emplace(code, name);
-    cityCodeLength_ = std::max(cityCodeLength_, code.size());
+    std::optional<std::pair<size_t, int64_t>> found;
+    szolg_.longestFirst(number, 1, static_cast<size_t>(std::max(serviceCodeLength_, 0)),
+                        [&](size_t n, int64_t package) {
+                            found.emplace(n, package);
+                            return true;
+                        });
+    return found;
 }
 
-std::optional<int64_t> TariffData::servicePackage(std::string_view code) const
+const std::string* TariffData::city(std::string_view number) const
 {
-    // Most numbers start with no service code's first digit.
-    if (code.empty() || !serviceFirst_[static_cast<unsigned char>(code[0])])
-        return std::nullopt;
-    auto it = szolg_.find(code);
-    return it == szolg_.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    const std::string* found = nullptr;
+    kodnvar_.longestFirst(number, 0, number.size(), [&](size_t, const std::string& name) {
+        found = &name;
+        return true;
+    });
+    return found;
 }
 
-std::optional<int64_t> TariffData::codePlace(std::string_view code) const
+void TariffData::addPackagePlace(int64_t place, int64_t package, PackagePlace p)
 {
-    auto it = kodok_.find(code);
-    return it == kodok_.end() ? std::nullopt : std::optional<int64_t>(it->second);
+    if (csomag_.find(key(place, package)))
+        return;  // the first row of a key is the one a key search finds
+    PlaceTariff t;
+    t.package = p.package;
+    t.choice = static_cast<uint32_t>(choices_.size());
+    choices_.push_back(std::move(p));
+    csomag_.add(key(place, package), t);
+    resolved_ = false;
 }
 
-const PackagePlace* TariffData::packagePlace(int64_t place, int64_t package) const
+void TariffData::resolve() const
 {
-    auto it = csomag_.find(key(place, package));
-    return it == csomag_.end() ? nullptr : &it->second;
+    csomag_.forEach([&](PlaceTariff& t) {
+        const PackagePlace& c = choices_[t.choice];
+        t.shownName = placeName(c.shownPlace);
+        try {
+            t.number = ParseInteger(c.tariffNumber);
+            t.hasNumber = true;
+        } catch (const std::invalid_argument&) {
+            t.hasNumber = false;  // the call that comes to it reports it
+        }
+        t.versions = t.hasNumber ? tariff(c.package, t.number) : nullptr;
+    });
+    resolved_ = true;
+}
+
+const PlaceTariff* TariffData::placeTariff(int64_t place, int64_t package) const
+{
+    if (!resolved_)
+        resolve();
+    return csomag_.find(key(place, package));
 }
 
 const std::string* TariffData::placeName(int64_t place) const
@@ -132,15 +162,44 @@ const std::string* TariffData::placeName(int64_t place) const
     return it == helynev_.end() ? nullptr : &it->second;
 }
 
-const std::string* TariffData::city(std::string_view code) const
+namespace {
+
+// The key of a block: area, a separator no code holds, and the block's first number. Built on
+// the stack for the look-up of every call.
+class BlockKey {
+public:
+    BlockKey(std::string_view area, std::string_view from)
+    {
+        if (area.size() + from.size() + 1 > sizeof buffer_) {
+            long_.append(area).append(1, '\x1f').append(from);
+            view_ = long_;
+            return;
+        }
+        std::memcpy(buffer_, area.data(), area.size());
+        buffer_[area.size()] = '\x1f';
+        std::memcpy(buffer_ + area.size() + 1, from.data(), from.size());
+        view_ = std::string_view(buffer_, area.size() + from.size() + 1);
+    }
+    BlockKey(const BlockKey&) = delete;
+    BlockKey& operator=(const BlockKey&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    char buffer_[48];
+    std::string long_;
+    std::string_view view_;
+};
+
+}  // namespace
+
+void TariffData::addBlock(std::string_view area, std::string_view from, int64_t place)
 {
-    auto it = kodnvar_.find(code);
-    return it == kodnvar_.end() ? nullptr : &it->second;
+    kodbelf_.emplace(std::string(BlockKey(area, from).view()), place);
 }
 
-std::optional<int64_t> TariffData::block(const std::string& area, const std::string& from) const
+std::optional<int64_t> TariffData::block(std::string_view area, std::string_view from) const
 {
-    auto it = kodbelf_.find(area + '\x1f' + from);
+    auto it = kodbelf_.find(BlockKey(area, from).view());
     return it == kodbelf_.end() ? std::nullopt : std::optional<int64_t>(it->second);
 }
 

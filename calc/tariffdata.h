@@ -1,11 +1,15 @@
 #pragma once
 // The tariff model of the shared data folder, read once per pricing run and searched by key in
 // memory: service packages, dialling codes, package-by-place choices, places, international
-// cities, domestic number blocks and the tariff tables with their versions.
+// cities, domestic number blocks and the tariff tables with their versions. The codes that
+// begin a number are searched by walking the number once (PrefixTrie).
 
+#include "calc/intkeymap.h"
+#include "calc/prefixtrie.h"
 #include "calc/stringmap.h"
 #include "common/datetime.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -44,42 +48,67 @@ struct PackagePlace {
     int64_t package = 0;       // Sp_mod
 };
 
+// A package's tariff for a place (csomag.db row) with what the classification reads of it,
+// looked up once for the whole run.
+struct PlaceTariff {
+    int64_t package = 0;  // Sp_mod
+    // PR_Kod as a number; without one (no number), PR_Kod is the text in choices_ at choice.
+    bool hasNumber = false;
+    int64_t number = 0;
+    uint32_t choice = 0;
+    const std::string* shownName = nullptr;                // helynev.db Hely of Hely_ID_Mod
+    const std::vector<TariffVersion>* versions = nullptr;  // of (Sp_mod, number), ordered by VALID
+};
+
 class TariffData {
 public:
     // Reads the tables of the shared data folder.
     void load(Database& db);
 
-    std::optional<int64_t> servicePackage(std::string_view code) const;                    // szolg.db sz_kod
-    std::optional<int64_t> codePlace(std::string_view code) const;                         // kodok.db kod
-    const PackagePlace* packagePlace(int64_t place, int64_t package) const;                // csomag.db
-    const std::string* placeName(int64_t place) const;                                     // helynev.db
-    const std::string* city(std::string_view code) const;                                  // kodnvar.db
-    std::optional<int64_t> block(const std::string& area, const std::string& from) const;  // kodbelf.db
+    // The longest dial-in code (szolg.db sz_kod) of at most serviceCodeLength() characters that
+    // begins number: its length and package; nullopt when none does.
+    std::optional<std::pair<size_t, int64_t>> servicePrefix(std::string_view number) const;
+    // Calls fn(length, place) for the dialling codes (kodok.db kod) of at most
+    // diallingCodeLength() characters that begin number, the longest first, until fn returns
+    // true. An empty or blank code is no code: it would stand for every number.
+    template <class Fn>
+    void diallingCodes(std::string_view number, Fn&& fn) const
+    {
+        kodok_.longestFirst(number, 1, static_cast<size_t>(std::max(diallingCodeLength_, 0)), fn);
+    }
+    // The city (kodnvar.db) of the longest code that begins number, the empty code included.
+    const std::string* city(std::string_view number) const;
+    // csomag.db; nullptr when the package has no tariff for the place. Not for two threads at
+    // once: the first look-up after a change of the model looks its parts up anew.
+    const PlaceTariff* placeTariff(int64_t place, int64_t package) const;
+    const PackagePlace& choice(const PlaceTariff& t) const { return choices_[t.choice]; }
+    const std::string* placeName(int64_t place) const;                                 // helynev.db
+    std::optional<int64_t> block(std::string_view area, std::string_view from) const;  // kodbelf.db
     // The versions of a tariff ordered by VALID; nullptr when there is none.
     const std::vector<TariffVersion>* tariff(int64_t package, int64_t tariffNumber) const;
 
     int serviceCodeLength() const { return serviceCodeLength_; }
     int diallingCodeLength() const { return diallingCodeLength_; }
-    size_t cityCodeLength() const { return cityCodeLength_; }
 
     // For fixtures that build the model in memory.
-    void addServicePackage(const std::string& code, int64_t package)
+    void addServicePackage(std::string_view code, int64_t package)
+    {
+        if (!code.empty())  // a package without a dial-in code is never chosen by prefix
+            szolg_.add(code, package);
+    }
+    void addCode(std::string_view code, int64_t place)
     {
         if (!code.empty())
-            serviceFirst_[static_cast<unsigned char>(code[0])] = true;
-        szolg_.emplace(code, package);
+            kodok_.add(code, place);
     }
-    void addCode(const std::string& code, int64_t place) { kodok_.emplace(code, place); }
-    void addPackagePlace(int64_t place, int64_t package, PackagePlace p)
+    void addPackagePlace(int64_t place, int64_t package, PackagePlace p);
+    void addPlace(int64_t place, const std::string& name)
     {
-        csomag_.emplace(key(place, package), std::move(p));
+        helynev_.emplace(place, name);
+        resolved_ = false;
     }
-    void addPlace(int64_t place, const std::string& name) { helynev_.emplace(place, name); }
-    void addCity(const std::string& code, const std::string& name);
-    void addBlock(const std::string& area, const std::string& from, int64_t place)
-    {
-        kodbelf_.emplace(area + '\x1f' + from, place);
-    }
+    void addCity(std::string_view code, const std::string& name) { kodnvar_.add(code, name); }
+    void addBlock(std::string_view area, std::string_view from, int64_t place);
     void addTariff(int64_t package, int64_t tariffNumber, TariffVersion v);
     void setCodeLengths(int service, int dialling)
     {
@@ -90,17 +119,20 @@ public:
 private:
     static uint64_t key(int64_t a, int64_t b) { return (static_cast<uint64_t>(a) << 32) ^ static_cast<uint32_t>(b); }
 
-    StringMap<int64_t> szolg_;
-    std::array<bool, 256> serviceFirst_{};  // the first bytes of the service codes
-    StringMap<int64_t> kodok_;
-    std::unordered_map<uint64_t, PackagePlace> csomag_;
+    PrefixTrie<int64_t> szolg_;
+    PrefixTrie<int64_t> kodok_;
+    // Looks up the parts of every package's tariff for a place.
+    void resolve() const;
+
+    std::vector<PackagePlace> choices_;
+    mutable IntKeyMap<PlaceTariff> csomag_;
+    mutable bool resolved_ = true;
     std::unordered_map<int64_t, std::string> helynev_;
-    StringMap<std::string> kodnvar_;
-    std::unordered_map<std::string, int64_t> kodbelf_;
+    PrefixTrie<std::string> kodnvar_;
+    StringMap<int64_t> kodbelf_;  // area, '\x1f', first number of the block
     std::unordered_map<uint64_t, std::vector<TariffVersion>> tariffs_;
     int serviceCodeLength_ = 0;
     int diallingCodeLength_ = 0;
-    size_t cityCodeLength_ = 0;
 };
 
 // Length of the longest code of a column of digit codes: 0 for an empty table, 16 when it can't

@@ -1,8 +1,11 @@
 #include "calc/workrow.h"
 
+#include "calc/chunkmemory.h"
 #include "calc/readahead.h"
 #include "calc/recordbytes.h"
 #include "platform/store/database.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +20,6 @@ namespace {
 
 constexpr const char* kColumns =
     "EXT, DDATE, START, DUR, CALLED, CO, IMP, TRF, PIN, ACC, OFFICIAL, N_VAL, EXTCLASS, OUT, NOD, DT, IN_, RING";
-constexpr size_t kChunkBytes = size_t{1} << 20;
 constexpr uint8_t kHasDate = 1, kData = 2, kIncoming = 4;
 
 // A DDATE's text as it is filed: "YYYY-MM-DD", also where the table holds a timestamp.
@@ -101,6 +103,16 @@ bool dateKey(std::string_view text, uint64_t& high, uint64_t& low)
         low = low << 8 | bytes[i + 8];
     }
     return true;
+}
+
+// The cores this process may run on: fewer than the machine's where it is bound to some.
+unsigned coresOfThisProcess()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Tables of at least this many rows have their forms read ahead.
@@ -212,7 +224,7 @@ void WorkTableRows::start()
         inMemory_ = true;
         // Reading the forms takes a good part of the time a row needs: a larger table has them
         // read ahead, while the caller works on the rows before.
-        if (order_.size() >= kDecodeAheadRows && std::thread::hardware_concurrency() > 1)
+        if (order_.size() >= kDecodeAheadRows && coresOfThisProcess() > 1)
             decoder_ = std::make_unique<ReadAhead<WorkRow>>([this, n = size_t{0}](WorkRow& row) mutable {
                 if (n == order_.size())
                     return false;
@@ -296,7 +308,7 @@ void WorkTableRows::readAhead()
         }
     }
     const uint64_t span = high >= low ? static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1 : 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = coresOfThisProcess();
     const unsigned readers = static_cast<unsigned>(
         std::clamp<uint64_t>(span / static_cast<uint64_t>(partRows_), 1, std::min(cores, kMaxReaders)));
     const unsigned parts = readers == 1 ? 1 : readers * kPartsPerReader;
@@ -307,7 +319,7 @@ void WorkTableRows::readAhead()
                                       i + 1 == parts ? std::numeric_limits<int64_t>::max() : from(i + 1) - 1);
     }
     // Chunks small enough that the parts' last, part-filled chunks take little of the limit.
-    const size_t chunkBytes = std::min(kChunkBytes, std::max<size_t>(limit_ / (parts * 4), 1));
+    const size_t chunkBytes = std::min(chunkmemory::kChunkBytes, std::max<size_t>(limit_ / (parts * 4), 1));
     for (unsigned i = 0; i < parts; ++i)
         parts_.push_back(std::make_unique<Part>(chunkBytes));
     partsRead_ = static_cast<int>(parts);
@@ -319,6 +331,9 @@ void WorkTableRows::readAhead()
         rd.threads.emplace_back([this, &rd, r] {
             try {
                 Database own(db_.folder());
+                // A reader passes over its rows once: a small page cache does, and takes no
+                // fresh memory of its own for every run.
+                own.exec("PRAGMA cache_size=-256");
                 readParts(own, rd);
             } catch (...) {
                 rd.errors[r] = std::current_exception();
@@ -382,6 +397,13 @@ void WorkTableRows::mergeParts()
 
 void WorkTableRows::decodeAt(size_t n, WorkRow& row) const
 {
+    // The forms lie in the order read, not in the order given: the one a few rows on is asked
+    // for now, so that it is at hand when its turn comes.
+    constexpr size_t kAhead = 8;
+    if (n + kAhead < order_.size()) {
+        const uint64_t ahead = order_[n + kAhead];
+        __builtin_prefetch(parts_[ahead >> kPartShift]->chunks.address(ahead & kInPart));
+    }
     const uint64_t where = order_[n];
     decodeWorkRow(parts_[where >> kPartShift]->chunks.at(where & kInPart), row);
 }

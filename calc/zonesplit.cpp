@@ -35,7 +35,6 @@ ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date 
         loadYear(to, *otherYear, load, log);
         days = &*otherYear;
     };
-    std::array<int64_t, 48> counts{};
     ZoneCounts result{};
     if (unitLen < 1)
         return result;
@@ -64,11 +63,11 @@ ZoneCounts CalcTZons(int64_t startSecs, int64_t duration, int64_t unitLen, Date 
         const int64_t hourEnd = (hour + 1) * 3600;
         const int64_t segmentEnd = std::min(end, hourEnd);
         const int64_t units = (segmentEnd - t + unitLen - 1) / unitLen;
-        counts[static_cast<size_t>(isHoliday(*days, date) ? 24 + hour : hour)] += units;
+        // A count that would pass the largest whole number of its type stays there.
+        int32_t& count = result[static_cast<size_t>(isHoliday(*days, date) ? 24 + hour : hour)];
+        count = static_cast<int32_t>(std::min<int64_t>(int64_t{count} + units, std::numeric_limits<int32_t>::max()));
         t += units * unitLen;
     }
-    for (size_t i = 0; i < counts.size(); ++i)
-        result[i] = static_cast<int32_t>(std::min<int64_t>(counts[i], std::numeric_limits<int32_t>::max()));
     return result;
 }
 

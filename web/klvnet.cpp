@@ -5,8 +5,10 @@
 #include "common/displaytext.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/messagewindows.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
+#include "platform/words/language.h"
 #include "web/ui/webservform.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kalvora netServer");
     klv::installMessageWindows();
+    klv::setUiLanguage(klv::kHungarian);  // the server's windows speak Hungarian only
     const std::string programFolder = klv::paths::programFolder();
     // Without a screen nobody can answer a message box: messages go to the log instead.
     if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal")

@@ -9,6 +9,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/registry/registry.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/gui/windowwalk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,6 +240,14 @@ TEST_F(BatchWindowTest, ExitDuringACycleAsksWithoutHoldingTheCycle)
 
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it (under a virtual
 // X display, which has no tray).
+// The main window and its options dialog (kept for later): no label shows its "&".
+TEST_F(BatchWindowTest, NoLabelShowsItsAmpersand)
+{
+    auto w = window();
+    EXPECT_TRUE(input::labelsShowingAmpersand(*w).empty())
+        << ::testing::PrintToString(input::labelsShowingAmpersand(*w));
+}
+
 TEST_F(BatchWindowTest, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
@@ -248,6 +257,13 @@ TEST_F(BatchWindowTest, DISABLED_Screenshot)
     w->Fajl->popup(w->mapToGlobal(QPoint(0, w->menuBar()->height())));
     klv::testing::saveScreenshot(*w->Fajl, "batch-main-notray-filemenu.png");
     w->Fajl->hide();
+    TfrmBatchCalc* options = w->frmBatchCalc();
+    options->show();
+    for (const char* page : {"sbtsSystem", "sbtsAdmin", "sbtsAlarm", "sbtsSmtp", "sbtsLog"}) {
+        options->findChild<QPushButton*>(page)->click();
+        klv::testing::saveScreenshot(*options, QString("batch-options-%1.png").arg(page));
+    }
+    options->hide();
 }
 
 class OptionsDialogTest : public BatchWindowTest {

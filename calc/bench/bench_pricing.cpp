@@ -1,13 +1,17 @@
 // A pricing run of 100,000 outgoing calls over a tariff model of 10,000 dialling codes,
 // 20 packages and 500 tariffs, beside the bare insert of the same rows with the bare SQLite API:
 // the rows as the run files them (every column bound, with the values the run wrote, read back
-// from its monthly tables once, outside the time), into tables made as the run makes its monthly
-// tables. The older baseline, ten bound values and the rest as constants in the statement, is
-// measured too. Prints calls per second, the ratios and the peak memory of the process.
+// from its monthly tables outside the time), into tables made as the run makes its monthly
+// tables. Each round times a pricing run and then the bare insert of the rows it filed, so that
+// a busy spell of the machine falls on both alike; the ratio of each round is printed with the
+// min and median of the rounds. The older baseline, ten bound values and the rest as constants
+// in the statement, is measured on its own. Prints the peak memory of the first pricing run.
 
+#include "calc/calchelpers.h"
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"
 #include "calc/calltables.h"
+#include "calc/kodkereso.h"
 #include "calc/pricingrun.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -21,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -213,6 +218,7 @@ public:
     }
 
     const std::string& folder() const { return temp_.path(); }
+    const std::string& shared() const { return shared_; }
 
 private:
     klv::testing::TempFolder temp_;
@@ -226,6 +232,9 @@ Installation& installation()
 }
 
 std::vector<double> gPricingSeconds, gInsertSeconds, gFiledInsertSeconds;
+// The process's CPU time of the same rounds: with every thread's share, the steadier figure on a
+// machine that other work keeps busy.
+std::vector<double> gPricingCpu, gFiledInsertCpu;
 long gRssBeforeKb = 0, gPeakDuringKb = 0;
 
 double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
@@ -236,23 +245,16 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void BM_PricingRun(benchmark::State& state)
+double cpuNow()
 {
-    Installation& inst = installation();
-    for (auto _ : state) {
-        state.PauseTiming();
-        inst.dropMonths();
-        inst.fillWorkTable();
-        resetPeak();
-        gRssBeforeKb = statusKb("VmRSS");
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!inst.price())
-            state.SkipWithError("the pricing run failed");
-        gPricingSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        gPeakDuringKb = statusKb("VmHWM");
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 const char* kInsert =
@@ -303,24 +305,6 @@ void BM_LiteralInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
-// The rows the pricing run filed, read back once from its monthly tables: those of its last
-// iteration when it was measured (first, so that its memory figure is its own), else of a run
-// made for them.
-const std::map<std::string, std::vector<std::vector<klv::Value>>>& filedRows()
-{
-    static const auto rows = [] {
-        Installation& inst = installation();
-        if (gPricingSeconds.empty()) {
-            inst.dropMonths();
-            inst.fillWorkTable();
-            if (!inst.price())
-                std::fprintf(stderr, "the pricing run that gives the filed rows failed\n");
-        }
-        return inst.filedRows();
-    }();
-    return rows;
-}
-
 void bindValue(sqlite3_stmt* st, int position, const klv::Value& v)
 {
     const auto& s = v.storage();
@@ -334,55 +318,118 @@ void bindValue(sqlite3_stmt* st, int position, const klv::Value& v)
         sqlite3_bind_null(st, position);
 }
 
+using FiledRows = std::map<std::string, std::vector<std::vector<klv::Value>>>;
+
 // The bare insert of the rows as the run files them: every column bound, one row per statement,
-// into tables made by the same table check as the run's monthly tables.
-void BM_BareInsert(benchmark::State& state)
+// into tables made by the same table check as the run's monthly tables. Returns its seconds.
+double bareInsert(const FiledRows& filed, benchmark::State& state)
 {
-    const auto& filed = filedRows();
     const std::string cols = klv::layouts::columnList(klv::layouts::kCallRecord);
     std::string params;
     for (size_t i = 1; i <= std::size(klv::layouts::kCallRecord); ++i)
         params += (i > 1 ? ", ?" : "?") + std::to_string(i);
-    size_t count = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        klv::testing::TempFolder dir;
-        for (const auto& [table, rows] : filed)
-            CHKDB_MUNKA(dir.path().c_str(), table.c_str(), true);
-        // Opened as the table store opens its connections: one per thread, without SQLite's
-        // own locking around every call.
-        sqlite3* db = nullptr;
-        sqlite3_open_v2((dir.path() + "kalvora.sqlite").c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const auto& [table, rows] : filed) {
-            sqlite3_stmt* st = nullptr;
-            const std::string sql = "INSERT INTO " + klv::quoteIdent(table) + " (" + cols + ") VALUES (" + params + ")";
-            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-            for (const auto& row : rows) {
-                for (size_t i = 0; i < row.size(); ++i)
-                    bindValue(st, static_cast<int>(i + 1), row[i]);
-                if (sqlite3_step(st) != SQLITE_DONE)
-                    state.SkipWithError("the bare insert failed");
-                sqlite3_reset(st);
-                ++count;
-            }
-            sqlite3_finalize(st);
+    klv::testing::TempFolder dir;
+    for (const auto& [table, rows] : filed)
+        CHKDB_MUNKA(dir.path().c_str(), table.c_str(), true);
+    // Opened as the table store opens its connections: one per thread, without SQLite's own
+    // locking around every call.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((dir.path() + "kalvora.sqlite").c_str(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    const double cpu0 = cpuNow();
+    const auto t0 = std::chrono::steady_clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& [table, rows] : filed) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "INSERT INTO " + klv::quoteIdent(table) + " (" + cols + ") VALUES (" + params + ")";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        for (const auto& row : rows) {
+            for (size_t i = 0; i < row.size(); ++i)
+                bindValue(st, static_cast<int>(i + 1), row[i]);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                state.SkipWithError("the bare insert failed");
+            sqlite3_reset(st);
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        gFiledInsertSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        state.PauseTiming();
-        sqlite3_close(db);
-        state.ResumeTiming();
+        sqlite3_finalize(st);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(count));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = secondsSince(t0);
+    gFiledInsertCpu.push_back(cpuNow() - cpu0);
+    sqlite3_close(db);
+    return seconds;
 }
 
-BENCHMARK(BM_PricingRun)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
+// Each round: a pricing run, then the bare insert of the rows it filed.
+void BM_PricingBesideBareInsert(benchmark::State& state)
+{
+    Installation& inst = installation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        inst.dropMonths();
+        inst.fillWorkTable();
+        const bool first = gPricingSeconds.empty();
+        if (first) {
+            resetPeak();
+            gRssBeforeKb = statusKb("VmRSS");
+        }
+        const double cpu0 = cpuNow();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!inst.price())
+            state.SkipWithError("the pricing run failed");
+        gPricingSeconds.push_back(secondsSince(t0));
+        gPricingCpu.push_back(cpuNow() - cpu0);
+        if (first)
+            gPeakDuringKb = statusKb("VmHWM");
+        const FiledRows filed = inst.filedRows();
+        size_t rows = 0;
+        for (const auto& [table, tableRows] : filed)
+            rows += tableRows.size();
+        if (rows != static_cast<size_t>(kCalls))
+            state.SkipWithError("the pricing run filed another number of calls");
+        gFiledInsertSeconds.push_back(bareInsert(filed, state));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+// The classification and charge of every call's number on its own (Kodkereso), over the tariff
+// model as the run loads it: the part of the pricing that the code look-up takes.
+void BM_Classification(benchmark::State& state)
+{
+    klv::calc::TariffData tariffs;
+    klv::calc::CustomerRegister customers;
+    {
+        klv::Database shared(installation().shared());
+        tariffs.load(shared);
+    }
+    klv::calc::HolidayDays holidays{};
+    klv::calc::KodkeresoContext ctx;
+    ctx.tariffs = &tariffs;
+    ctx.customers = &customers;
+    ctx.holidayYear = 2024;
+    ctx.holidays = &holidays;
+    std::vector<std::string> numbers;
+    for (const Call& c : calls())
+        numbers.push_back(klv::calc::DigitsOnly(c.called));
+    double total = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const Call& c = calls()[i];
+            klv::calc::CallState st;
+            st.prefix = "061";
+            st.maxTime = 100000;
+            int64_t callId = 0;
+            total += klv::calc::Kodkereso(ctx, numbers[i], c.start, c.dur, callId,
+                                          1 + static_cast<int64_t>(i % kPackages), c.date, "", 0, st);
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(BM_Classification)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_PricingBesideBareInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralInsert)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -393,22 +440,34 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (!gPricingSeconds.empty()) {
-        // The least disturbed of the iterations is the best; the median shows the spread.
-        const double pricingMin = best(gPricingSeconds), pricingMedian = median(gPricingSeconds);
-        std::printf("\npricing run: %.0f calls/s; min %.3f s median %.3f s (%zu runs)\n", kCalls / pricingMin,
-                    pricingMin, pricingMedian, gPricingSeconds.size());
-        const std::pair<const char*, const std::vector<double>*> baselines[] = {
-            {"bare insert of the rows as filed (every column bound)", &gFiledInsertSeconds},
-            {"literal-constant insert (10 columns bound)", &gInsertSeconds}};
-        for (const auto& [name, seconds] : baselines) {
-            if (seconds->empty())
-                continue;
-            const double insertMin = best(*seconds), insertMedian = median(*seconds);
-            std::printf("%s: %.0f rows/s; min %.3f s median %.3f s; pricing run / it: %.2f (mins), %.2f (medians)\n",
-                        name, kCalls / insertMin, insertMin, insertMedian, pricingMin / insertMin,
-                        pricingMedian / insertMedian);
+        // Each round's pricing run against the bare insert of the same round.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < gPricingSeconds.size(); ++i) {
+            ratios.push_back(gPricingSeconds[i] / gFiledInsertSeconds[i]);
+            std::printf("round %zu: pricing run %.3f s, bare insert of the rows as filed %.3f s, ratio %.2f\n", i + 1,
+                        gPricingSeconds[i], gFiledInsertSeconds[i], ratios.back());
         }
-        std::printf("resident memory: %ld kB before the last pricing run, peak %ld kB during it\n", gRssBeforeKb,
+        const double pricingMin = best(gPricingSeconds), pricingMedian = median(gPricingSeconds);
+        const double bareMin = best(gFiledInsertSeconds), bareMedian = median(gFiledInsertSeconds);
+        std::printf("\npricing run: %.0f calls/s; min %.3f s median %.3f s (%zu rounds)\n", kCalls / pricingMin,
+                    pricingMin, pricingMedian, gPricingSeconds.size());
+        std::printf("bare insert of the rows as filed (every column bound): %.0f rows/s; min %.3f s median %.3f s\n",
+                    kCalls / bareMin, bareMin, bareMedian);
+        std::printf("pricing run / bare insert: %.2f (mins), %.2f (medians), rounds' ratios min %.2f median %.2f\n",
+                    pricingMin / bareMin, pricingMedian / bareMedian, best(ratios), median(ratios));
+        std::vector<double> cpuRatios;
+        for (size_t i = 0; i < gPricingCpu.size(); ++i)
+            cpuRatios.push_back(gPricingCpu[i] / gFiledInsertCpu[i]);
+        std::printf("CPU time: pricing run min %.3f s median %.3f s, bare insert min %.3f s median %.3f s; rounds' "
+                    "ratios min %.2f median %.2f\n",
+                    best(gPricingCpu), median(gPricingCpu), best(gFiledInsertCpu), median(gFiledInsertCpu),
+                    best(cpuRatios), median(cpuRatios));
+        if (!gInsertSeconds.empty())
+            std::printf("literal-constant insert (10 columns bound): min %.3f s median %.3f s; pricing run / it: %.2f "
+                        "(mins), %.2f (medians)\n",
+                        best(gInsertSeconds), median(gInsertSeconds), pricingMin / best(gInsertSeconds),
+                        pricingMedian / median(gInsertSeconds));
+        std::printf("resident memory: %ld kB before the first pricing run, peak %ld kB during it\n", gRssBeforeKb,
                     gPeakDuringKb);
     }
     benchmark::Shutdown();

@@ -3,9 +3,13 @@
 // the file as tele.bak. Beside it, in the same run:
 // - the limit probe: the same file read and parsed by the same reader, its rows inserted bare
 //   with one prepared statement in one transaction; TextImp is reported as a multiple of it;
-// - the same import with duplicate removal on, into an empty month and into a month that holds
-//   1,000,000 calls already (the worst case: the file's calls fall on every day of the month, so
-//   their entries land all over the month's duplicate index and touch every page of it);
+// - the same import with duplicate removal on, into an empty month and into months that hold
+//   250,000, 500,000 and 1,000,000 calls already (the worst case: the file's calls fall on every
+//   day of the month, so their entries land all over the month's duplicate index and touch every
+//   page of it); beside it the bare program: the SQLite API alone looks each filed call up
+//   through the same duplicate index and inserts it, into the same months with the same page
+//   cache and the same durability. The full month's cost is that of its index: the import's
+//   full/empty ratio is reported against the bare program's;
 // - the daily import with duplicate removal on: a file of 100,000 calls of the last three days of
 //   the month (about what three days of daily imports bring), into an empty month and into a month
 //   that holds 1,000,000 calls of the days before them (the file's entries go to the end of the
@@ -21,7 +25,9 @@
 #include "calc/import/readercontext.h"
 #include "calc/import/telesis.h"
 #include "calc/import/textimp.h"
+#include "calc/killdups.h"
 #include "calc/rawfilerecord.h"
+#include "dbstru/dupindex.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
 #include "platform/fs/filecontent.h"
@@ -57,6 +63,8 @@ using klv::testing::statusKb;
 constexpr int kCalls = 100'000;
 constexpr int kMillion = 1'000'000;
 constexpr int kMonthCalls = 1'000'000;
+// The months of the duplicate removal, by their calls.
+constexpr int kMonthSizes[] = {250'000, 500'000, 1'000'000};
 // The daily import: the month holds calls of its first kEarlierDays days, the file those of the
 // days after them.
 constexpr int kEarlierDays = 28;
@@ -169,19 +177,38 @@ public:
     }
 
     // The site's store as it is before each round of the duplicate removal: the month of the
-    // file either empty or holding kMonthCalls outgoing calls filed by earlier imports (other
-    // numbers than the file's), of every day of the month (Full) or of its first kEarlierDays
-    // days (EarlierDays). All are made once, in the same steps, and every round starts from a
-    // fresh copy of its own, so that no round inherits what an earlier one left (calls, free
-    // pages, a write-ahead log, pages the kernel has still to write).
-    enum class Month { Empty, Full, EarlierDays };
-    void startMonth(Month month, const std::string& bytes = teleWrk())
+    // file either empty or holding calls filed by earlier imports (other numbers than the
+    // file's): of every day of the month (kMonthSizes), or kMonthCalls of its first kEarlierDays
+    // days. All are made once, in the same steps, and every round starts from a fresh copy of its
+    // own, so that no round inherits what an earlier one left (calls, free pages, a write-ahead
+    // log, pages the kernel has still to write).
+    static constexpr int kEmpty = -1, kEarlier = -2;
+    // month: kEmpty, kEarlier, or the index of a size of kMonthSizes.
+    void startMonth(int month, const std::string& bytes = teleWrk())
+    {
+        restoreMonth(month);
+        setDupRemoval(true);
+        klv::writeFileAtomic(collection_ + "tele.wrk", bytes);
+    }
+    // The site's DAT store as the month is before a round, for the bare program.
+    void restoreMonth(int month)
     {
         if (!monthsKept_)
             keepMonths();
-        restoreStore(month == Month::Empty ? emptyMonth_ : month == Month::Full ? fullMonth_ : earlierDaysMonth_);
-        setDupRemoval(true);
-        klv::writeFileAtomic(collection_ + "tele.wrk", bytes);
+        restoreStore(month == kEmpty ? emptyMonth_ : month == kEarlier ? earlierDaysMonth_ : fullMonths_.at(month));
+    }
+    std::string datStore() const { return dat() + klv::kStoreFileName; }
+
+    // The month of the file without any index on its tables, or with the index on CALLED that the
+    // global search reads: empty (its tables made), or holding kMonthCalls calls of every day.
+    enum class CalledMonth { EmptyPlain, EmptyIndexed, FullPlain, FullIndexed };
+    void startCalledMonth(CalledMonth month)
+    {
+        if (calledMonths_.empty())
+            keepCalledMonths();
+        restoreStore(calledMonths_.at(static_cast<size_t>(month)));
+        setDupRemoval(false);
+        klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
     }
 
     void setDupRemoval(bool on) { klv::IniFile(bin_ + "Kalvora.ini").writeString("CALC", "ChkDups", on ? "1" : "0"); }
@@ -201,8 +228,8 @@ private:
     std::string dat() const { return site_ + "DAT/"; }
 
     // The import makes the month's tables as it makes them for every month; what it filed goes
-    // again, and the month is kept empty, then with kMonthCalls calls in it: of every day, and
-    // of the earlier days.
+    // again, and the month is kept empty, then with the calls of every size in it, of every day,
+    // and with kMonthCalls of the earlier days.
     void keepMonths()
     {
         prepare();
@@ -215,15 +242,47 @@ private:
             dat.dropTable(klv::calc::kRawFileTable);
         }
         keepStore(emptyMonth_);
-        fillMonth(kDaysInMonth, fullMonth_);
+        for (const int calls : kMonthSizes) {
+            fullMonths_.push_back(temp_.sub("months/full" + std::to_string(calls)));
+            restoreStore(emptyMonth_);
+            fillMonth(kDaysInMonth, calls, fullMonths_.back());
+        }
         restoreStore(emptyMonth_);
-        fillMonth(kEarlierDays, earlierDaysMonth_);
+        fillMonth(kEarlierDays, kMonthCalls, earlierDaysMonth_);
         monthsKept_ = true;
     }
 
-    // From the empty month: kMonthCalls calls on the first `days` days of the month, kept in
-    // folder.
-    void fillMonth(int days, const std::string& folder)
+    void keepCalledMonths()
+    {
+        if (!monthsKept_)
+            keepMonths();
+        for (const char* name : {"emptyplain", "emptyindexed", "fullplain", "fullindexed"})
+            calledMonths_.push_back(temp_.sub(std::string("months/") + name));
+        for (const bool full : {false, true}) {
+            restoreStore(full ? fullMonths_.back() : emptyMonth_);
+            {
+                klv::Database dat(this->dat());
+                for (const char* table : {"TO240300.dbf", "TI240300.dbf"}) {
+                    if (!dat.tableExists(table))
+                        CHKDB_MUNKA(dat.folder().c_str(), table, false);
+                    dat.dropIndexes(table);
+                }
+                // The month's numbers among those of the file, as the numbers people call are.
+                dat.exec("UPDATE \"TO240300.dbf\" SET CALLED = CASE WHEN abs(random()) % 10 = 0 THEN '00' ELSE '06' "
+                         "END || (100 + abs(random()) % 900) || (100000 + abs(random()) % 900000)");
+            }
+            keepStore(calledMonths_[full ? 2 : 0]);
+            {
+                klv::Database dat(this->dat());
+                for (const char* table : {"TO240300.dbf", "TI240300.dbf"})
+                    dat.createIndex(table, "called", {"CALLED"});
+            }
+            keepStore(calledMonths_[full ? 3 : 1]);
+        }
+    }
+
+    // From the empty month: `calls` calls on the first `days` days of the month, kept in folder.
+    void fillMonth(int days, int calls, const std::string& folder)
     {
         klv::writeFileAtomic(collection_ + "tele.wrk", teleWrk());
         import();
@@ -231,8 +290,7 @@ private:
             klv::Database dat(this->dat());
             klv::Transaction tx(dat);
             dat.exec("DELETE FROM \"TO240300.dbf\"");
-            dat.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                     + std::to_string(kMonthCalls)
+            dat.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(calls)
                      + ") INSERT INTO \"TO240300.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, IMP, AREA, OFFICIAL, "
                        "N_VAL, NOD, DK, DT, IN_, RING, DIJCSOP, ZONA, K_DIJ, CALLID) SELECT 100 + i % 300, "
                        "printf('2024-03-%02d', 1 + i % "
@@ -277,8 +335,9 @@ private:
 
     klv::testing::TempFolder temp_;
     std::string bin_, shared_, site_, collection_;
-    std::string emptyMonth_ = temp_.sub("months/empty"), fullMonth_ = temp_.sub("months/full"),
-                earlierDaysMonth_ = temp_.sub("months/earlier");
+    std::string emptyMonth_ = temp_.sub("months/empty"), earlierDaysMonth_ = temp_.sub("months/earlier");
+    std::vector<std::string> fullMonths_;
+    std::vector<std::string> calledMonths_;
     bool monthsKept_ = false;
 };
 
@@ -291,7 +350,9 @@ Installation& installation()
 // Seconds of every round of each benchmark, by name: on the clock, and of the process's CPU time
 // (the steadier figure on a machine that other work keeps busy).
 std::map<std::string, std::vector<double>> gSeconds, gCpuSeconds;
-long gRssBeforeKb = 0, gPeakKb = 0, gMillionRssBeforeKb = 0, gMillionPeakKb = 0;
+long gRssBeforeKb = 0, gPeakKb = 0;
+// Resident memory before and at the peak of each 1,000,000-record import.
+std::vector<std::pair<long, long>> gMillionKb;
 
 double cpuNow()
 {
@@ -476,26 +537,236 @@ void BM_LimitProbe(benchmark::State& state)
 }
 BENCHMARK(BM_LimitProbe)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Duplicate removal on, into an empty month and into a month of 1,000,000 calls, in turns, so
-// that a busy spell of the machine falls on both alike; each import starts from a fresh copy of
-// its month. The time of a round is that of its two imports.
+// The calls an import filed, each table's in the order filed, every row in a compact form of its
+// own (the columns of the call record, each a type letter and its value), for the bare program.
+using FiledRows = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+FiledRows readFiledRows(const std::string& store)
+{
+    FiledRows out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string cols = klv::layouts::columnList(klv::layouts::kCallRecord);
+    for (const char* table : {"TO240300.dbf", "TI240300.dbf"}) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT " + cols + " FROM \"" + table + "\" ORDER BY rowid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        auto& rows = out.emplace_back(table, std::vector<std::string>()).second;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: {
+                    const int64_t v = sqlite3_column_int64(st, c);
+                    row += 'I';
+                    row.append(reinterpret_cast<const char*>(&v), sizeof v);
+                    break;
+                }
+                case SQLITE_FLOAT: {
+                    const double v = sqlite3_column_double(st, c);
+                    row += 'R';
+                    row.append(reinterpret_cast<const char*>(&v), sizeof v);
+                    break;
+                }
+                case SQLITE_TEXT: {
+                    const auto n = static_cast<uint8_t>(sqlite3_column_bytes(st, c));
+                    row += 'T';
+                    row += static_cast<char>(n);
+                    row.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), n);
+                    break;
+                }
+                default:
+                    row += 'N';
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Binds the columns of a compact row to the positions from 1 on; returns where each column lies
+// in the row (for the look-up's values).
+void bindRow(sqlite3_stmt* st, const std::string& row, const char* (&at)[32])
+{
+    const char* p = row.data();
+    for (int c = 1; c <= static_cast<int>(std::size(klv::layouts::kCallRecord)); ++c) {
+        at[c - 1] = p;
+        switch (*p++) {
+        case 'I': {
+            int64_t v;
+            std::memcpy(&v, p, sizeof v);
+            p += sizeof v;
+            sqlite3_bind_int64(st, c, v);
+            break;
+        }
+        case 'R': {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            p += sizeof v;
+            sqlite3_bind_double(st, c, v);
+            break;
+        }
+        case 'T': {
+            const auto n = static_cast<uint8_t>(*p++);
+            sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
+            p += n;
+            break;
+        }
+        default:
+            sqlite3_bind_null(st, c);
+        }
+    }
+}
+
+// A column of a compact row, bound to a look-up parameter.
+void bindColumn(sqlite3_stmt* st, int position, const char* p)
+{
+    switch (*p++) {
+    case 'I': {
+        int64_t v;
+        std::memcpy(&v, p, sizeof v);
+        sqlite3_bind_int64(st, position, v);
+        break;
+    }
+    case 'R': {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        sqlite3_bind_double(st, position, v);
+        break;
+    }
+    case 'T':
+        sqlite3_bind_text(st, position, p + 1, static_cast<uint8_t>(*p), SQLITE_STATIC);
+        break;
+    default:
+        sqlite3_bind_null(st, position);
+    }
+}
+
+// The bare program: each filed call looked up through the month's duplicate index, by the six
+// fields of the rule, and inserted when it is not there; one transaction, with the durability
+// and the page cache the import's filing has. From opening the store to closing it.
+void bareLookupAndInsert(const std::string& store, const FiledRows& filed, benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    int64_t before = 0;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT MAX(rowid) FROM \"TO240300.dbf\"", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            before = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(klv::calc::DupCacheKb(before));
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
+    const std::string cols = klv::layouts::columnList(klv::layouts::kCallRecord);
+    std::string params;
+    for (size_t i = 1; i <= std::size(klv::layouts::kCallRecord); ++i)
+        params += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    // The rule's six fields are columns 1-6 of the call record: EXT, DDATE, START, DUR, CALLED, CO.
+    const std::string lookup = "SELECT 1 FROM \"%s\" WHERE " + klv::layouts::dupMoment("")
+        + " = ?1 AND EXT IS ?2 AND DDATE IS ?3 AND START IS ?4 AND DUR IS ?5 AND CALLED IS ?6 AND CO IS ?7 LIMIT 1";
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int64_t inserted = 0;
+    for (const auto& [table, rows] : filed) {
+        char sql[512];
+        std::snprintf(sql, sizeof sql, lookup.c_str(), table.c_str());
+        sqlite3_stmt* find = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &find, nullptr);
+        // Once: the look-up goes through the duplicate index, as the import's does.
+        static bool planShown = false;
+        if (!planShown) {
+            planShown = true;
+            sqlite3_stmt* plan = nullptr;
+            sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &plan, nullptr);
+            while (sqlite3_step(plan) == SQLITE_ROW)
+                std::printf("bare look-up: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+            sqlite3_finalize(plan);
+        }
+        const std::string ins = "INSERT INTO \"" + table + "\" (" + cols + ") VALUES (" + params + ")";
+        sqlite3_prepare_v2(db, ins.c_str(), -1, &insert, nullptr);
+        const char* at[32];
+        for (const std::string& row : rows) {
+            bindRow(insert, row, at);
+            // The folded moment of the index: the day of the month and the start.
+            const char* date = at[1];
+            const int64_t day = *date == 'T' ? (date[10] - '0') * 10 + (date[11] - '0') : 0;
+            int64_t start = 0;
+            if (*at[2] == 'I')
+                std::memcpy(&start, at[2] + 1, sizeof start);
+            sqlite3_bind_int64(find, 1, day * 86400 + start);
+            for (int c = 0; c < 6; ++c)
+                bindColumn(find, c + 2, at[c]);
+            const bool there = sqlite3_step(find) == SQLITE_ROW;
+            sqlite3_reset(find);
+            if (!there) {
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    state.SkipWithError(sqlite3_errmsg(db));
+                ++inserted;
+            }
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(find);
+        sqlite3_finalize(insert);
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (inserted != kCalls)
+        state.SkipWithError("the bare program inserted another number of calls");
+}
+
+std::string monthName(int calls) { return std::to_string(calls / 1000) + "k"; }
+
+// Duplicate removal on, into an empty month and into months of 250,000, 500,000 and 1,000,000
+// calls, then the bare program into the same months, in turns, so that a busy spell of the
+// machine falls on all alike; each import and each bare run starts from a fresh copy of its
+// month.
 void BM_DupsMonths(benchmark::State& state)
 {
     Installation& inst = installation();
+    FiledRows filed;
     for (auto _ : state) {
         state.PauseTiming();
-        inst.startMonth(Installation::Month::Empty);
+        inst.startMonth(Installation::kEmpty);
         timedImport(state, inst, "DupsEmptyMonth");
-        inst.startMonth(Installation::Month::Full);
-        timedImport(state, inst, "DupsFullMonth");
+        if (filed.empty())
+            filed = readFiledRows(inst.datStore());
+        for (size_t m = 0; m < std::size(kMonthSizes); ++m) {
+            inst.startMonth(static_cast<int>(m));
+            timedImport(state, inst, "DupsMonth" + monthName(kMonthSizes[m]));
+        }
+        for (int m = Installation::kEmpty; m < static_cast<int>(std::size(kMonthSizes)); ++m) {
+            inst.restoreMonth(m);
+            {
+                // The import makes the incoming calls' table and its index; the bare program
+                // finds them made.
+                klv::Database dat(inst.datStore().substr(0, inst.datStore().size() - std::strlen(klv::kStoreFileName)));
+                for (const auto& [table, rows] : filed) {
+                    if (!dat.tableExists(table))
+                        dat.exec(klv::layouts::createTableSql(table, klv::layouts::kCallRecord));
+                    klv::layouts::ensureDupIndex(dat, table);
+                }
+                dat.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            }
+            const Round round;
+            bareLookupAndInsert(inst.datStore(), filed, state);
+            round.record(m == Installation::kEmpty ? "BareEmptyMonth" : "BareMonth" + monthName(kMonthSizes[m]));
+        }
         state.ResumeTiming();
     }
     // The benchmarks after this one find the month empty and the removal off.
-    inst.startMonth(Installation::Month::Empty);
+    inst.startMonth(Installation::kEmpty);
     inst.setDupRemoval(false);
-    state.SetItemsProcessed(state.iterations() * 2 * kCalls);
+    state.SetItemsProcessed(state.iterations() * 8 * kCalls);
 }
-BENCHMARK(BM_DupsMonths)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_DupsMonths)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The daily import with duplicate removal on, measured as above: the file of the last days into
 // an empty month and into a month of 1,000,000 calls of the days before them, in turns.
@@ -504,18 +775,41 @@ void BM_DupsDaily(benchmark::State& state)
     Installation& inst = installation();
     for (auto _ : state) {
         state.PauseTiming();
-        inst.startMonth(Installation::Month::Empty, dailyTeleWrk());
+        inst.startMonth(Installation::kEmpty, dailyTeleWrk());
         timedImport(state, inst, "DupsDailyEmptyMonth");
-        inst.startMonth(Installation::Month::EarlierDays, dailyTeleWrk());
+        inst.startMonth(Installation::kEarlier, dailyTeleWrk());
         timedImport(state, inst, "DupsDailyFullMonth");
         state.ResumeTiming();
     }
     // The benchmarks after this one find the month empty and the removal off.
-    inst.startMonth(Installation::Month::Empty);
+    inst.startMonth(Installation::kEmpty);
     inst.setDupRemoval(false);
     state.SetItemsProcessed(state.iterations() * 2 * kCalls);
 }
 BENCHMARK(BM_DupsDaily)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// What an index on CALLED made with every monthly table would cost the import (duplicate removal
+// off, as set by default): the 100,000 calls into the month's tables without any index and with
+// the index, empty and holding 1,000,000 calls, in turns.
+void BM_CalledIndexOnImport(benchmark::State& state)
+{
+    using M = Installation::CalledMonth;
+    Installation& inst = installation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& [month, name] :
+             {std::pair{M::EmptyPlain, "ImportEmptyPlain"}, std::pair{M::EmptyIndexed, "ImportEmptyIndexed"},
+              std::pair{M::FullPlain, "ImportFullPlain"}, std::pair{M::FullIndexed, "ImportFullIndexed"}}) {
+            inst.startCalledMonth(month);
+            timedImport(state, inst, name);
+        }
+        state.ResumeTiming();
+    }
+    inst.startMonth(Installation::kEmpty);
+    inst.setDupRemoval(false);
+    state.SetItemsProcessed(state.iterations() * 4 * kCalls);
+}
+BENCHMARK(BM_CalledIndexOnImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 1,000,000 records end to end: the time against ten times the 100,000 of BM_TextImp, and the
 // peak resident memory during the import.
@@ -525,13 +819,13 @@ void BM_TextImpMillion(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         inst.prepare(makeTeleWrk(kMillion));  // the file only: its bytes are not kept in memory
-        gMillionRssBeforeKb = statusKb("VmRSS");
+        const long before = statusKb("VmRSS");
         PeakSampler sampler;
         state.ResumeTiming();
         const Round round;
         const int imported = inst.import();
         round.record("TextImpMillion");
-        gMillionPeakKb = std::max(gMillionPeakKb, sampler.stop());
+        gMillionKb.emplace_back(before, sampler.stop());
         if (imported != kMillion)
             state.SkipWithError("not every call was imported");
     }
@@ -598,6 +892,27 @@ void printRatio(const char* what, const std::string& slow, const std::string& fa
                 ratio(gSeconds, medianOf), ratio(gCpuSeconds, lowest), ratio(gCpuSeconds, medianOf));
 }
 
+// (a / b) / (c / d), each of the rounds taken alike: per round (min and median of the rounds'
+// figures), and of the min and median figures.
+void printRatioOfRatios(const char* what, const std::string& a, const std::string& b, const std::string& c,
+                        const std::string& d)
+{
+    for (auto* m : {&gSeconds, &gCpuSeconds}) {
+        const auto& va = (*m)[a];
+        const auto& vb = (*m)[b];
+        const auto& vc = (*m)[c];
+        const auto& vd = (*m)[d];
+        if (va.empty() || va.size() != vb.size() || va.size() != vc.size() || va.size() != vd.size())
+            return;
+        std::vector<double> rounds;
+        for (size_t i = 0; i < va.size(); ++i)
+            rounds.push_back(va[i] / vb[i] / (vc[i] / vd[i]));
+        std::printf("%-48s %s rounds min %5.2f median %5.2f; of the medians %5.2f\n", what,
+                    m == &gSeconds ? "clock" : "CPU  ", minOf(rounds), medianOf(rounds),
+                    medianOf(va) / medianOf(vb) / (medianOf(vc) / medianOf(vd)));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -610,8 +925,22 @@ int main(int argc, char** argv)
     printRounds("limit probe: read, parse, bare insert", "LimitProbe");
     printRatio("TextImp / limit probe", "TextImp", "LimitProbe");
     printRounds("duplicate removal on, empty month", "DupsEmptyMonth");
-    printRounds("duplicate removal on, month of 1,000,000 calls", "DupsFullMonth");
-    printRatio("month of 1,000,000 / empty month", "DupsFullMonth", "DupsEmptyMonth");
+    printRounds("bare look-up and insert, empty month", "BareEmptyMonth");
+    for (const int calls : kMonthSizes) {
+        const std::string m = monthName(calls);
+        printRounds(("duplicate removal on, month of " + m + " calls").c_str(), "DupsMonth" + m);
+        printRounds(("bare look-up and insert, month of " + m + " calls").c_str(), "BareMonth" + m);
+        printRatio(("import: month of " + m + " / empty month").c_str(), "DupsMonth" + m, "DupsEmptyMonth");
+        printRatio(("bare: month of " + m + " / empty month").c_str(), "BareMonth" + m, "BareEmptyMonth");
+        printRatioOfRatios(("import's ratio / bare's ratio, " + m).c_str(), "DupsMonth" + m, "DupsEmptyMonth",
+                           "BareMonth" + m, "BareEmptyMonth");
+    }
+    printRounds("month's tables without an index, empty", "ImportEmptyPlain");
+    printRounds("month's tables with the CALLED index, empty", "ImportEmptyIndexed");
+    printRatio("CALLED index / none, empty month", "ImportEmptyIndexed", "ImportEmptyPlain");
+    printRounds("month's tables without an index, 1,000,000 calls", "ImportFullPlain");
+    printRounds("month's tables with the CALLED index, 1,000,000", "ImportFullIndexed");
+    printRatio("CALLED index / none, month of 1,000,000", "ImportFullIndexed", "ImportFullPlain");
     printRounds("daily import, duplicate removal on, empty month", "DupsDailyEmptyMonth");
     printRounds("daily import, month of 1,000,000 earlier calls", "DupsDailyFullMonth");
     printRatio("daily import: month of 1,000,000 / empty month", "DupsDailyFullMonth", "DupsDailyEmptyMonth");
@@ -620,8 +949,8 @@ int main(int argc, char** argv)
     if (gRssBeforeKb > 0)
         std::printf("resident memory before the 100,000-record import %ld kB, peak during the imports %ld kB\n",
                     gRssBeforeKb, gPeakKb);
-    if (gMillionPeakKb > 0)
-        std::printf("resident memory before the 1,000,000-record import %ld kB, peak during it %ld kB\n",
-                    gMillionRssBeforeKb, gMillionPeakKb);
+    for (size_t i = 0; i < gMillionKb.size(); ++i)
+        std::printf("resident memory of the 1,000,000-record import, round %zu: %ld kB before, peak %ld kB during it\n",
+                    i + 1, gMillionKb[i].first, gMillionKb[i].second);
     return 0;
 }

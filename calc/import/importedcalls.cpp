@@ -1,24 +1,36 @@
 #include "calc/import/importedcalls.h"
 
+#include "calc/chunkmemory.h"
 #include "calc/crashpoint.h"
 #include "calc/recordbytes.h"
 #include "dbstru/layouts.h"
 #include "platform/store/textclean.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace klv::calc {
 
 namespace {
 
-constexpr int kChunkShift = 20;
+constexpr int kChunkShift = 18;
 constexpr size_t kChunkBytes = size_t{1} << kChunkShift;
-constexpr size_t kMaxChunks = size_t{1} << (32 - kChunkShift);
+static_assert(kChunkBytes == chunkmemory::kChunkBytes, "the calls' chunks come from the chunk memory");
+
+// An entry: from the top, the call's day (17 bits: 0 for no date, which comes first as a NULL
+// date in the work table, else days from 1899-12-31 on, to the year 2258), its start (19 bits,
+// up to 145 hours) and where its form lies (28 bits: chunk and offset), which grows with every
+// call and so keeps the order of calls of the same moment. A call whose day or start does not
+// fit, rare and a sign of damaged data, sends the calls to the work table.
+constexpr int kWhereBits = 28, kStartBits = 19, kDayBits = 17;
+constexpr size_t kMaxChunks = size_t{1} << (kWhereBits - kChunkShift);
+constexpr uint64_t kWhereMask = (uint64_t{1} << kWhereBits) - 1;
 // The reading is said to be under way after as many calls as the work table took in a batch.
 constexpr int64_t kReadingMark = 2000;
 
-enum Flags : uint8_t { kSeparated = 1, kData = 2, kIncoming = 4 };
+enum Flags : uint8_t { kSeparated = 1, kData = 2, kIncoming = 4, kHasValue = 8 };
 
 int widthOf(std::string_view column)
 {
@@ -41,7 +53,22 @@ const Widths& widths()
     return w;
 }
 
-int32_t dateKey(const Date& d) { return d.isValid() ? d.year * 10000 + d.month * 100 + d.day : -1; }
+// The day and start of a call as the top bits of its entry; nullopt when they do not fit.
+std::optional<uint64_t> orderKey(const ImportCall& c)
+{
+    int64_t day = 0;
+    if (c.date.isValid()) {
+        day = c.date.dayNumber();
+        if (day < 1 || day >= (int64_t{1} << kDayBits))
+            return std::nullopt;
+    }
+    if (c.start < 0 || c.start >= (int64_t{1} << kStartBits))
+        return std::nullopt;
+    return (static_cast<uint64_t>(day) << kStartBits | static_cast<uint64_t>(c.start)) << kWhereBits;
+}
+
+// A zero charge, which most calls have, takes no bytes.
+bool hasValue(double v) { return v != 0 || std::signbit(v); }
 
 // The texts of a call as the work table would read them back.
 struct CallTexts {
@@ -53,13 +80,14 @@ void encode(const ImportCall& c, RowKind kind, std::string& out)
     const Widths& w = widths();
     RecordBytesWriter b(out);
     b.byte(static_cast<uint8_t>((kind == RowKind::Separated ? kSeparated : 0) | (c.data ? kData : 0)
-                                | (c.incoming ? kIncoming : 0)));
+                                | (c.incoming ? kIncoming : 0) | (hasValue(c.netValue) ? kHasValue : 0)));
     b.number(c.date.year);
     b.number(c.date.month);
     b.number(c.date.day);
     for (int64_t v : {c.start, c.duration, c.pulses, c.ring, c.chargeGroup})
         b.number(v);
-    b.real(c.netValue);
+    if (hasValue(c.netValue))
+        b.real(c.netValue);
     b.text(cleanColumnText(c.ext, w.ext));
     b.text(cleanColumnText(c.called, w.called));
     b.text(cleanColumnText(c.co, w.co));
@@ -90,15 +118,17 @@ void decode(std::string_view record, Decoded& d)
     d.date.day = static_cast<int>(r.number());
     for (int64_t* v : {&d.start, &d.duration, &d.pulses, &d.ring, &d.chargeGroup})
         *v = r.number();
-    d.netValue = r.real();
+    d.netValue = d.flags & kHasValue ? r.real() : 0;
     for (std::string_view* s : {&d.t.ext, &d.t.called, &d.t.co, &d.t.trf, &d.t.pin, &d.t.acc, &d.t.official,
                                 &d.t.extClass, &d.t.out, &d.t.nod})
         *s = r.text();
 }
 
-uint64_t location(uint32_t where)
+// Where an entry's form lies, as RecordChunks::at takes it.
+uint64_t location(uint64_t entry)
 {
-    return (static_cast<uint64_t>(where >> kChunkShift) << 32) | (where & (kChunkBytes - 1));
+    const uint64_t where = entry & kWhereMask;
+    return (where >> kChunkShift) << 32 | (where & (kChunkBytes - 1));
 }
 
 }  // namespace
@@ -108,16 +138,9 @@ public:
     explicit Rows(ImportedCalls& calls) : calls_(calls)
     {
         auto& e = calls_.entries_;
-        auto before = [](const Entry& a, const Entry& b) {
-            if (a.dateKey != b.dateKey)
-                return a.dateKey < b.dateKey;
-            if (a.start != b.start)
-                return a.start < b.start;
-            return a.where < b.where;
-        };
         // Files mostly come in time order already.
-        if (!std::is_sorted(e.begin(), e.end(), before))
-            std::sort(e.begin(), e.end(), before);
+        if (!std::is_sorted(e.begin(), e.end()))
+            std::sort(e.begin(), e.end());
     }
     int64_t count() override { return static_cast<int64_t>(calls_.entries_.size()); }
     const WorkRow* next() override
@@ -125,7 +148,7 @@ public:
         if (at_ >= calls_.entries_.size())
             return nullptr;
         WorkRow& row = row_;
-        decode(calls_.chunks_.at(location(calls_.entries_[at_++].where)), d_);
+        decode(calls_.chunks_.at(location(calls_.entries_[at_++])), d_);
         const bool separated = d_.flags & kSeparated;
         row.ext.assign(d_.t.ext);
         if (d_.date.isValid()) {
@@ -177,6 +200,9 @@ void ImportedCalls::append(const ImportCall& call, RowKind kind)
 {
     if (++appended_ % kReadingMark == 0)
         crashPoint("reading");
+    const std::optional<uint64_t> key = inTable_ ? std::nullopt : orderKey(call);
+    if (!inTable_ && !key)
+        moveToTable();
     if (inTable_) {
         table_.append(call, kind);
         return;
@@ -184,21 +210,20 @@ void ImportedCalls::append(const ImportCall& call, RowKind kind)
     scratch_.clear();
     encode(call, kind, scratch_);
     const uint64_t where = chunks_.append(scratch_);
-    const uint64_t chunk = where >> 32;
-    entries_.push_back(
-        Entry{call.start, dateKey(call.date), static_cast<uint32_t>((chunk << kChunkShift) | (where & 0xffffffffu))});
-    if (chunks_.held() + entries_.capacity() * sizeof(Entry) > limit_ || chunks_.chunks() >= kMaxChunks)
+    entries_.push_back(*key | (where >> 32) << kChunkShift | (where & 0xffffffffu));
+    if (chunks_.held() + entries_.capacity() * sizeof(uint64_t) > limit_ || chunks_.chunks() >= kMaxChunks)
         moveToTable();
 }
 
 void ImportedCalls::moveToTable()
 {
     // In the order read: the work table keeps that order for calls of the same moment.
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.where < b.where; });
+    std::sort(entries_.begin(), entries_.end(),
+              [](uint64_t a, uint64_t b) { return (a & kWhereMask) < (b & kWhereMask); });
     Decoded d;
     ImportCall c;
-    for (const Entry& e : entries_) {
-        decode(chunks_.at(location(e.where)), d);
+    for (const uint64_t e : entries_) {
+        decode(chunks_.at(location(e)), d);
         c.ext.assign(d.t.ext);
         c.date = d.date;
         c.start = d.start;

@@ -39,17 +39,14 @@ public:
 
 private:
     class Rows;
-    struct Entry {
-        int64_t start;
-        int32_t dateKey;  // -1 for no date: first, as a NULL date in the work table
-        uint32_t where;   // chunk and offset; grows with every call, so it keeps their order
-    };
     void moveToTable();
 
     WorkTableWriter& table_;
     size_t limit_;
     RecordChunks chunks_;
-    std::vector<Entry> entries_;
+    // Per call its place in the pricing order and where its form lies, in one number that sorts
+    // in that order (importedcalls.cpp).
+    std::vector<uint64_t> entries_;
     std::string scratch_;
     bool inTable_ = false;
     int64_t appended_ = 0;

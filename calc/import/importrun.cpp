@@ -16,6 +16,8 @@ namespace klv::calc {
 
 namespace {
 
+constexpr size_t kPricedBesideImported = size_t{4} << 20;
+
 ExchangeLayout layoutOf(const CalcSettings& s)
 {
     Database shared(s.dbFolder);
@@ -73,6 +75,10 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     PricingOptions o;
     o.workTable = workTable_;
     o.rows = inMemory.get();
+    // The calls read are in memory already: the priced ones go on to the scratch table early, so
+    // that the two together stay within about the import's own limit.
+    if (inMemory)
+        o.pricedMemoryLimit = kPricedBesideImported;
     o.newData = true;
     o.monitor = request_.monitor;
     o.createCallTable = request_.createCallTable;

@@ -2,6 +2,7 @@
 // them over: the same texts, the same values, the same order; past the memory limit they go on
 // into the work table without a change.
 
+#include "calc/chunkmemory.h"
 #include "calc/import/importedcalls.h"
 #include "calc/import/worktable.h"
 #include "calc/workrow.h"
@@ -64,7 +65,8 @@ class ImportedCallsTest : public ::testing::Test {
 protected:
     ImportedCallsTest() : db(dir.path())
     {
-        for (const char* t : {"direct.dbf", "kept.dbf", "moved.dbf"})
+        for (const char* t : {"direct.dbf", "kept.dbf", "moved.dbf", "oddstart.dbf", "odddirectstart.dbf",
+                              "odddate.dbf", "odddirectdate.dbf"})
             db.exec(klv::layouts::createTableSql(t, klv::layouts::kCallRecord));
     }
 
@@ -113,10 +115,10 @@ TEST_F(ImportedCallsTest, MemoryAndTheWorkTableGiveTheSameRows)
     EXPECT_EQ(memory->count(), static_cast<int64_t>(expected.size()));
     EXPECT_EQ(read(*memory), expected);
 
-    // A limit passed part way (one chunk of a megabyte and a few calls): the calls so far and
-    // every later one go to the table.
+    // A limit passed part way (one chunk and a few calls): the calls so far and every later one
+    // go to the table.
     klv::calc::WorkTableWriter movedTable(db, "moved.dbf");
-    klv::calc::ImportedCalls moved(movedTable, (size_t{1} << 20) + 64);
+    klv::calc::ImportedCalls moved(movedTable, klv::calc::chunkmemory::kChunkBytes + 32);
     const std::vector<Fed> all = calls();
     for (size_t i = 0; i < all.size(); ++i) {
         moved.append(all[i].call, all[i].kind);
@@ -132,6 +134,33 @@ TEST_F(ImportedCallsTest, MemoryAndTheWorkTableGiveTheSameRows)
     moved.empty();
     EXPECT_EQ(throughTable("moved.dbf").size(), 0u);
     EXPECT_FALSE(moved.inTable());
+
+    // A call of a moment that the order in memory cannot hold (a start of days, a date of
+    // another century): the calls so far and every later one go to the table.
+    for (const auto& [name, odd] : {std::pair{"start", ImportCall{}}, std::pair{"date", ImportCall{}}}) {
+        std::vector<Fed> fed = calls();
+        Fed f;
+        f.call = odd;
+        f.call.ext = "399";
+        if (std::string(name) == "start")
+            f.call.start = 900000;
+        else
+            f.call.date = klv::Date{1850, 6, 1};
+        fed.insert(fed.begin() + 2, f);
+        klv::calc::WorkTableWriter oddDirect(db, std::string("odddirect") + name + ".dbf");
+        for (const Fed& g : fed)
+            oddDirect.append(g.call, g.kind);
+        oddDirect.commit();
+        klv::calc::WorkTableWriter oddTable(db, std::string("odd") + name + ".dbf");
+        klv::calc::ImportedCalls odds(oddTable);
+        for (const Fed& g : fed)
+            odds.append(g.call, g.kind);
+        odds.commit();
+        EXPECT_TRUE(odds.inTable()) << name;
+        EXPECT_EQ(throughTable(std::string("odd") + name + ".dbf"),
+                  throughTable(std::string("odddirect") + name + ".dbf"))
+            << name;
+    }
 }
 
 }  // namespace

@@ -220,6 +220,29 @@ TEST_F(CalcFixture, SpecialCalls)
                             ElementsAre("90000", "300", "Hibás start idö", "B1", "0", "NULL")));
 }
 
+TEST_F(CalcFixture, EmptyDiallingCodeMatchesNoNumber)
+{
+    // A code file line without its code left a row whose code is empty; it stands for no number.
+    for (const char* code : {"''", "'   '", "NULL"}) {
+        exec(shared, "DELETE FROM \"kodok.db\" WHERE TRIM(IFNULL(KOD, '')) = ''");
+        exec(shared, std::string("INSERT INTO \"kodok.db\" (KOD, Hely_ID) VALUES (") + code + ", 1)");
+        Call unknown;
+        unknown.called = "999123";
+        addWork(unknown);
+        Call local;  // a known code still finds its place
+        local.called = "21234567";
+        local.start = 40000;
+        addWork(local);
+
+        ASSERT_TRUE(price()) << code;
+        EXPECT_THAT(rows(dat(), "SELECT CALLED, AREA, DK, N_VAL, CALLID FROM \"TO240300.dbf\" ORDER BY START"),
+                    ElementsAre(ElementsAre("999123", "?", "????", "0", "0"),
+                                ElementsAre("21234567", "Budapest", "H1", "1", "40001")))
+            << code;
+        exec(dat(), "DROP TABLE \"TO240300.dbf\"");
+    }
+}
+
 TEST_F(CalcFixture, SwitchesOfTheSettings)
 {
     ini("MAIN", "Varkonda", "I");  // the cost centre's tariff table

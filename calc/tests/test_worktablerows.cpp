@@ -9,6 +9,7 @@
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <random>
 #include <string>
@@ -150,7 +151,11 @@ TEST_F(WorkTableRowsTest, PartsReadSideBySideGiveTheSameRowsAsAWhole)
     const std::vector<std::string> whole = read(size_t{32} << 20, true);
     ASSERT_EQ(marks(whole), sqliteOrder());
 
-    const bool cores = std::thread::hardware_concurrency() > 1;
+    // Parts are read side by side only where this process may use more than one core.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const bool cores = CPU_COUNT(&set) > 1;
     int parts = 0;
     EXPECT_EQ(read(size_t{32} << 20, true, 1000, &parts), whole);
     EXPECT_EQ(parts > 1, cores);

@@ -7,6 +7,7 @@
 #include "main/core/settings/version.h"
 #include "main/core/tables/tablechecks.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
@@ -139,7 +140,7 @@ void TMainForm::FormCreate()
     session_ = std::make_unique<UserSession>(settings_.SharedDataPath);
     chkTrack->setChecked(settings_.CallTrack);
     spDays->setValue(settings_.GraphDays);
-    setCurrentLanguage(settings_.LanguageIndex);
+    setUiLanguage(settings_.LanguageIndex);
     SetLangMain();
 
     // Placement: the full width of the screen, at the top, no taller than the screen.

@@ -10,6 +10,7 @@
 #include "main/ui/users/usersdialog.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
 
@@ -29,7 +30,7 @@ void TMainForm::mnuWorkPrefClick()
         window.exec();
     }
     // The main window and the windows made at start-up switch at once; others when reopened.
-    setCurrentLanguage(settings_.LanguageIndex);
+    setUiLanguage(settings_.LanguageIndex);
     SetLangMain();
     emit languageChanged(settings_.LanguageIndex);
     SaveMainSettings();

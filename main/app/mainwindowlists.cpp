@@ -86,6 +86,7 @@ void TMainForm::openReportWindow(lists::UnitKind kind)
         const std::string path = writeListFileKind(list, settings_, dataModule_, zoneSplit(settings_.SharedDataPath));
         if (window.cbAutoOpen->isChecked())
             openListFile(path);
+        return path;
     });
     window.FreeUnitObjects();
     {

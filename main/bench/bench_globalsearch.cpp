@@ -118,7 +118,7 @@ struct Figures {
     long peakKb = 0;
     int64_t rows = 0;
 };
-Figures gBare, gSearch;
+Figures gBare, gSearch, gFirst;
 
 template <class F>
 void measure(benchmark::State& state, Figures& figures, F&& work)
@@ -184,8 +184,39 @@ void BM_GlobalSearch(benchmark::State& state)
         state.SkipWithError("the search found other rows than the bare look-up");
 }
 
+// The first search of the period: no month has its index on CALLED yet (each round drops them
+// first, outside the time), so the search makes the indexes of all 240 months and then reads
+// through them.
+void BM_FirstSearch(benchmark::State& state)
+{
+    klv::search::GlobalSearch search(installation().shared());
+    const klv::search::GlobalSearchTerms terms{
+        {}, {kNumber}, {{2023, 1, 1}, klv::Time{0}}, {{2024, 12, 31}, klv::Time::fromHms(23, 59, 0)}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const std::string& folder : installation().datFolders()) {
+            klv::Database dat(folder);
+            for (const std::string& t : monthTables())
+                dat.dropIndex(t, "called");
+            dat.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        state.ResumeTiming();
+        resetPeak();
+        const long before = statusKb("VmRSS");
+        const auto t0 = Clock::now();
+        const auto totals =
+            search.run(terms, "Mind összesen:", [](const std::string&, const klv::Date&) { return true; });
+        gFirst.seconds.push_back(secondsSince(t0));
+        gFirst.peakKb = std::max(gFirst.peakKb, statusKb("VmHWM") - before);
+        gFirst.rows = totals ? totals->calls : -1;
+    }
+    if (gFirst.rows != gBare.rows)
+        state.SkipWithError("the first search found other rows than the bare look-up");
+}
+
 BENCHMARK(BM_BareIndexedLookup)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlobalSearch)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSearch)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -204,5 +235,7 @@ int main(int argc, char** argv)
     };
     line("bare indexed look-up", gBare);
     line("global search", gSearch);
+    if (!gFirst.seconds.empty())
+        line("first search (indexes)", gFirst);
     return 0;
 }

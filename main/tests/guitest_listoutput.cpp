@@ -649,6 +649,22 @@ TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColum
     });
 }
 
+// An empty list shown in the print window keeps no widths: fitted to the captions alone, they would
+// cut the texts of the next list the viewer shows.
+TEST_F(ListOutput, AnEmptyListKeepsNoColumnWidthsForTheViewer)
+{
+    savedList("empty", {}, info("E", 0));
+    showPrint("empty", [](TfrmPrintRep& w) { EXPECT_EQ(w.DBGrid1->model()->rowCount(), 0); });
+    EXPECT_FALSE(std::filesystem::exists(site + "Repcolw.ini"));
+
+    showList("anna", [](TReporter2& v) {
+        const QString name = QString::fromUtf8("[100] Őrző Anna");
+        const int ext = v.model()->fieldColumn("EXT");
+        ASSERT_EQ(v.model()->index(0, ext).data().toString(), name);
+        EXPECT_GE(v.NVSGrid->columnWidth(ext), v.NVSGrid->fontMetrics().horizontalAdvance(name));
+    });
+}
+
 TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)
 {
     CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);

@@ -263,6 +263,45 @@ TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
     w.reject();
 }
 
+// A double click moves a unit across, OK without a chosen unit says so, and OK that saves the
+// lists says where they went.
+TEST_F(ReportWindow, DoubleClicksChooseAndOkSaysWhatItDid)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    ASSERT_TRUE(w.chkAutoSave->isChecked()) << "the installation's profile saves its lists";
+
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_FALSE(notifier.texts().empty());
+    EXPECT_EQ(notifier.texts().back(), "Nincs kiválasztott egység. Válassza ki a listázandó egységeket!");
+    EXPECT_EQ(w.focusWidget(), w.SrcList);
+
+    const auto rowOf = [](QListWidget* list, const char* code) {
+        const QList<QListWidgetItem*> found = list->findItems(code, Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : list->model()->index(list->row(found[0]), 0);
+    };
+    input::doubleClickCell(w.SrcList, rowOf(w.SrcList, "200"));
+    ASSERT_EQ(w.chosenUnits().size(), 1u);
+    EXPECT_EQ(w.chosenUnits()[0].code, "200");
+    EXPECT_EQ(w.sourceUnits().size(), 2u);
+    input::doubleClickCell(w.DstList, w.DstList->model()->index(0, 0));
+    EXPECT_TRUE(w.chosenUnits().empty());
+    input::doubleClickCell(w.SrcList, rowOf(w.SrcList, "200"));
+    ASSERT_EQ(w.chosenUnits().size(), 1u);
+
+    notifier.clear();
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    const std::string said = notifier.texts()[0];
+    EXPECT_EQ(said.rfind("A listák ebbe a mappába kerültek:\n" + lst + "\n\n", 0), 0u) << said;
+    const std::string name = said.substr(said.rfind('\n') + 1);
+    EXPECT_TRUE(klv::Database(lst).tableExists(name + ".dbf")) << said;
+    w.reject();
+}
+
 TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
 {
     {

@@ -12,11 +12,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTimer>
@@ -262,6 +265,32 @@ TEST_F(MainWindow, LanguageSwitchRenamesTheWindowTexts)
     main.SetLangMain();
     EXPECT_EQ(text("mnuList"), "&Listák");
     EXPECT_EQ(main.chkTrack->text(), "Feldolgozás a &háttérben");
+}
+
+// Qt's own texts and the calendars follow the program's language from the start, and switch with
+// the operator settings window as the program's own texts do.
+TEST_F(MainWindow, QtsTextsAndMonthsFollowTheLanguageFromStartAndSwitch)
+{
+    const auto cancelOfANewDialog = [] {
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+        return buttons.button(QDialogButtonBox::Cancel)->text().toStdString();
+    };
+    folder.ini("MAIN", "Language", "1");
+    klv::TMainForm& main = openAs(klv::kFullAccess, "");
+    EXPECT_EQ(cancelOfANewDialog(), "Cancel");
+    EXPECT_EQ(QLocale().monthName(4).toStdString(), "April");
+
+    input::ModalScript modals;
+    modals.then([](QDialog* settings) {
+        ASSERT_EQ(settings->objectName(), "frmUser");
+        input::chooseRow(settings->findChild<QComboBox*>("cbLang"), klv::kHungarian);
+        settings->findChild<QPushButton*>("btnOk")->click();
+    });
+    main.action("mnuWorkPref")->trigger();
+    EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmUser"});
+    EXPECT_EQ(main.action("mnuFile")->text().toStdString(), "&Fájl");
+    EXPECT_EQ(cancelOfANewDialog(), "Mégsem");
+    EXPECT_EQ(QLocale().monthName(4).toStdString(), "április");
 }
 
 TEST_F(MainWindow, RightsWindowShowsTheMenuAndSavesADoubleClick)

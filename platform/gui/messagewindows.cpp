@@ -1,6 +1,5 @@
 #include "platform/gui/messagewindows.h"
 
-#include "platform/gui/standardtexts.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
 
@@ -110,7 +109,6 @@ void installMessageWindows()
 {
     static WidgetMessageWindows windows;
     setMessageWindows(&windows);
-    installStandardTexts();
 }
 
 }  // namespace klv

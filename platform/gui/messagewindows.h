@@ -1,7 +1,7 @@
 // The notifier's message boxes and line prompts for GUI programs: QMessageBox and QInputDialog
 // over the active window. A GUI program calls installMessageWindows() once its QApplication
 // exists; without it every message goes to standard error and the program's log.
-// It also puts the buttons of Qt's own dialogs into the windows' language (standardtexts.h).
+// The language of their buttons is the program's (setUiLanguage of uilanguage.h).
 #pragma once
 
 namespace klv {

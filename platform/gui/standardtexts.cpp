@@ -3,9 +3,11 @@
 #include "platform/words/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <cstring>
+#include <memory>
 
 namespace klv {
 
@@ -14,12 +16,14 @@ namespace {
 struct Text {
     const char* context;
     const char* source;
-    const char* hungarian;
-    const char* romanian;
+    const char* hungarian;  // what Qt's own Hungarian file says, for a system without it
+    const char* romanian;   // Qt has no Romanian file
+    bool ours = false;      // the system's own word, ahead of Qt's file: its messages name the button
 };
 
-// The sources as Qt 6 writes them; the English column is the source itself.
+// The sources as Qt 6 writes them; the English text is the source itself.
 constexpr Text kTexts[] = {
+    // Buttons of message boxes, input boxes and button rows.
     {"QPlatformTheme", "OK", "OK", "OK"},
     {"QPlatformTheme", "Save", "Mentés", "Salvare"},
     {"QPlatformTheme", "Save All", "Összes mentése", "Salvare toate"},
@@ -27,73 +31,306 @@ constexpr Text kTexts[] = {
     {"QPlatformTheme", "&Yes", "&Igen", "&Da"},
     {"QPlatformTheme", "Yes to &All", "Igen, &mindre", "Da la &toate"},
     {"QPlatformTheme", "&No", "&Nem", "&Nu"},
-    {"QPlatformTheme", "N&o to All", "N&em, egyikre sem", "N&u la toate"},
+    {"QPlatformTheme", "N&o to All", "Nem, min&dre", "N&u la toate"},
     {"QPlatformTheme", "Abort", "Megszakítás", "Abandon"},
     {"QPlatformTheme", "Retry", "Újra", "Reîncercare"},
-    {"QPlatformTheme", "Ignore", "Kihagyás", "Ignorare"},
+    {"QPlatformTheme", "Ignore", "Mellőzés", "Ignorare"},
     {"QPlatformTheme", "Close", "Bezárás", "Închidere"},
-    {"QPlatformTheme", "Cancel", "Mégsem", "Anulare"},
-    {"QPlatformTheme", "Discard", "Elvetés", "Renunțare"},
+    {"QPlatformTheme", "Cancel", "Mégsem", "Anulare", true},
+    {"QPlatformTheme", "Discard", "Eldobás", "Renunțare"},
     {"QPlatformTheme", "Help", "Súgó", "Ajutor"},
     {"QPlatformTheme", "Apply", "Alkalmaz", "Aplicare"},
     {"QPlatformTheme", "Reset", "Visszaállítás", "Resetare"},
-    {"QPlatformTheme", "Restore Defaults", "Alapértékek", "Valori implicite"},
-    {"QFileDialog", "Look in:", "Hely:", "Caută în:"},
-    {"QFileDialog", "File &name:", "&Fájlnév:", "&Nume fișier:"},
-    {"QFileDialog", "Files of type:", "Fájltípus:", "Fișiere de tipul:"},
+    {"QPlatformTheme", "Restore Defaults", "Alapértelmezések visszaállítása", "Valori implicite"},
+    {"QDialogButtonBox", "OK", "OK", "OK"},
+    {"QMessageBox", "OK", "OK", "OK"},
+    {"QMessageBox", "Help", "Súgó", "Ajutor"},
+    {"QMessageBox", "Show Details...", "Részletek megjelenítése…", "Afișare detalii..."},
+    {"QMessageBox", "Hide Details...", "Részletek elrejtése…", "Ascundere detalii..."},
+    {"QProgressDialog", "Cancel", "Mégsem", "Anulare", true},
+    {"QInputDialog", "Enter a value:", "Írjon be egy értéket:", "Introduceți o valoare:"},
+
+    // The file dialog.
+    {"QFileDialog", "Look in:", "Keresés itt:", "Caută în:"},
+    {"QFileDialog", "File &name:", "Fájl &neve:", "&Nume fișier:"},
+    {"QFileDialog", "Files of type:", "Fájlok típusa:", "Fișiere de tipul:"},
+    {"QFileDialog", "Directory:", "Könyvtár:", "Dosar:"},
     {"QFileDialog", "&Open", "&Megnyitás", "&Deschidere"},
-    {"QFileDialog", "&Save", "&Mentés", "&Salvare"},
+    {"QFileDialog", "&Save", "Menté&s", "&Salvare"},
     {"QFileDialog", "&Choose", "&Kiválasztás", "&Alegere"},
-    {"QFileDialog", "Cancel", "Mégsem", "Anulare"},
-    {"QFileDialog", "Back", "Vissza", "Înapoi"},
-    {"QFileDialog", "Parent Directory", "Szülőmappa", "Dosarul părinte"},
-    {"QFileDialog", "Create New Folder", "Új mappa", "Dosar nou"},
-    {"QFileDialog", "List View", "Lista", "Listă"},
-    {"QFileDialog", "Detail View", "Részletek", "Detalii"},
+    {"QFileDialog", "Cancel", "Mégsem", "Anulare", true},
     {"QFileDialog", "Open", "Megnyitás", "Deschidere"},
     {"QFileDialog", "Save As", "Mentés másként", "Salvare ca"},
-    {"QFileDialog", "Find Directory", "Mappa keresése", "Căutare dosar"},
+    {"QFileDialog", "Find Directory", "Könyvtár keresése", "Căutare dosar"},
     {"QFileDialog", "All Files (*)", "Minden fájl (*)", "Toate fișierele (*)"},
+    {"QFileDialog", "All files (*)", "Minden fájl (*)", "Toate fișierele (*)"},
+    {"QFileDialog", "Directories", "Könyvtárak", "Dosare"},
+    {"QFileDialog", "Back", "Vissza", "Înapoi"},
+    {"QFileDialog", "Forward", "Előre", "Înainte"},
+    {"QFileDialog", "Parent Directory", "Szülőkönyvtár", "Dosarul părinte"},
+    {"QFileDialog", "Create New Folder", "Új mappa létrehozása", "Creare dosar nou"},
+    {"QFileDialog", "Create a New Folder", "Egy új mappa létrehozása", "Creare dosar nou"},
+    {"QFileDialog", "List View", "Listanézet", "Listă"},
+    {"QFileDialog", "Detail View", "Részletes nézet", "Detalii"},
+    {"QFileDialog", "Go back", "Ugrás vissza", "Înapoi"},
+    {"QFileDialog", "Go forward", "Ugrás előre", "Înainte"},
+    {"QFileDialog", "Go to the parent directory", "Ugrás a szülőkönyvtárba", "La dosarul părinte"},
+    {"QFileDialog", "Change to list view mode", "Váltás listanézet módra", "Vizualizare ca listă"},
+    {"QFileDialog", "Change to detail view mode", "Váltás részletes nézet módra", "Vizualizare cu detalii"},
+    {"QFileDialog", "Recent Places", "Legutóbbi helyek", "Locuri recente"},
+    {"QFileDialog", "Sidebar", "Oldalsáv", "Bară laterală"},
+    {"QFileDialog", "&Rename", "Át&nevezés", "&Redenumire"},
+    {"QFileDialog", "&Delete", "&Törlés", "Ș&tergere"},
+    {"QFileDialog", "Show &hidden files", "&Rejtett fájlok megjelenítése", "Afișare fișiere &ascunse"},
+    {"QFileDialog", "&New Folder", "Ú&j mappa", "Dosar &nou"},
+    {"QFileDialog", "New Folder", "Új mappa", "Dosar nou"},
+    {"QFileDialog", "Folder", "Mappa", "Dosar"},
+    {"QFileDialog", "File Folder", "Fájlmappa", "Dosar de fișiere"},
+    {"QFileDialog", "File", "Fájl", "Fișier"},
+    {"QFileDialog", "%1 File", "%1 fájl", "Fișier %1"},
+    {"QFileDialog", "Drive", "Meghajtó", "Unitate"},
+    {"QFileDialog", "Unknown", "Ismeretlen", "Necunoscut"},
+    {"QFileDialog", "%1 already exists.\nDo you want to replace it?", "%1 már létezik.\nSzeretné lecserélni?",
+     "%1 există deja.\nDoriți să îl înlocuiți?"},
+    {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.",
+     "%1\nA fájl nem található.\nEllenőrizze, hogy jól adta-e meg a fájl nevét.",
+     "%1\nFișierul nu a fost găsit.\nVerificați dacă numele fișierului este corect."},
+    {"QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.",
+     "%1\nA könyvtár nem található.\nEllenőrizze, hogy jól adta-e meg a könyvtár nevét.",
+     "%1\nDosarul nu a fost găsit.\nVerificați dacă numele dosarului este corect."},
+    {"QFileDialog", "Are you sure you want to delete '%1'?", "Biztosan törölni szeretné: „%1”?",
+     "Sigur doriți să ștergeți „%1”?"},
+    {"QFileDialog", "Could not delete directory.", "Nem sikerült törölni a könyvtárat.",
+     "Dosarul nu a putut fi șters."},
+    // The file list's type column; Qt's Hungarian file has these under the file dialog only.
+    {"QAbstractFileIconProvider", "Folder", "Mappa", "Dosar"},
+    {"QAbstractFileIconProvider", "Drive", "Meghajtó", "Unitate"},
+    {"QAbstractFileIconProvider", "File", "Fájl", "Fișier"},
+    {"QAbstractFileIconProvider", "%1 File", "%1 fájl", "Fișier %1"},
+    {"QAbstractFileIconProvider", "Unknown", "Ismeretlen", "Necunoscut"},
     {"QFileSystemModel", "Name", "Név", "Nume"},
     {"QFileSystemModel", "Size", "Méret", "Dimensiune"},
     {"QFileSystemModel", "Type", "Típus", "Tip"},
-    {"QFileSystemModel", "Date Modified", "Módosítva", "Data modificării"},
+    {"QFileSystemModel", "Kind", "Fajta", "Fel"},
+    {"QFileSystemModel", "Date Modified", "Módosítás dátuma", "Data modificării"},
+    {"QFileSystemModel", "Computer", "Számítógép", "Calculator"},
+    {"QFileSystemModel", "My Computer", "Saját számítógép", "Calculatorul meu"},
+    {"QFileSystemModel", "%1 bytes", "%1 bájt", "%1 octeți"},
+    {"QFileSystemModel", "Invalid filename", "Érvénytelen fájlnév", "Nume de fișier nevalid"},
+
+    // The print preview and the print dialog.
+    {"QPrintPreviewDialog", "Print Preview", "Nyomtatási kép", "Previzualizare imprimare"},
+    {"QPrintPreviewDialog", "Print", "Nyomtatás", "Imprimare"},
+    {"QPrintPreviewDialog", "Page Setup", "Oldalbeállítás", "Configurare pagină"},
+    {"QPrintPreviewDialog", "Page setup", "Oldalbeállítás", "Configurare pagină"},
+    {"QPrintPreviewDialog", "Fit width", "Szélesség igazítása", "Potrivire la lățime"},
+    {"QPrintPreviewDialog", "Fit page", "Oldal igazítása", "Potrivire la pagină"},
+    {"QPrintPreviewDialog", "Zoom in", "Nagyítás", "Mărire"},
+    {"QPrintPreviewDialog", "Zoom out", "Kicsinyítés", "Micșorare"},
+    {"QPrintPreviewDialog", "Portrait", "Álló", "Portret"},
+    {"QPrintPreviewDialog", "Landscape", "Fekvő", "Vedere"},
+    {"QPrintPreviewDialog", "First page", "Első oldal", "Prima pagină"},
+    {"QPrintPreviewDialog", "Previous page", "Előző oldal", "Pagina anterioară"},
+    {"QPrintPreviewDialog", "Next page", "Következő oldal", "Pagina următoare"},
+    {"QPrintPreviewDialog", "Last page", "Utolsó oldal", "Ultima pagină"},
+    {"QPrintPreviewDialog", "Show single page", "Egy oldalas megjelenítés", "O singură pagină"},
+    {"QPrintPreviewDialog", "Show facing pages", "Kétoldalas megjelenítés", "Pagini alăturate"},
+    {"QPrintPreviewDialog", "Show overview of all pages", "Az összes oldal áttekintőjének megjelenítése",
+     "Toate paginile"},
+    {"QPrintPreviewDialog", "Export to PDF", "Exportálás PDF-be", "Export în PDF"},
+    {"QPrintDialog", "Print", "Nyomtatás", "Imprimare"},
+    {"QPrintDialog", "&Print", "&Nyomtatás", "&Imprimare"},
+    {"QPrintDialog", "&Options >>", "&Beállítások >>", "&Opțiuni >>"},
+    {"QPrintDialog", "&Options <<", "&Beállítások <<", "&Opțiuni <<"},
+    {"QPrintDialog", "All Pages", "Összes oldal", "Toate paginile"},
+    {"QPrintDialog", "Odd Pages", "Páratlan oldalak", "Pagini impare"},
+    {"QPrintDialog", "Even Pages", "Páros oldalak", "Pagini pare"},
+    {"QPrintDialog", "Automatic", "Automatikus", "Automat"},
+    {"QPrintDialog", "Local file", "Helyi fájl", "Fișier local"},
+    {"QPrintDialog", "Write PDF file", "PDF-fájl írása", "Scriere fișier PDF"},
+    {"QPrintDialog", "Print to File (PDF)", "Nyomtatás fájlba (PDF)", "Imprimare în fișier (PDF)"},
+    {"QPrintDialog", "Print To File ...", "Nyomtatás fájlba…", "Imprimare în fișier..."},
+    {"QPrintDialog", "%1 already exists.\nDo you want to overwrite it?", "A(z) %1 már létezik.\nSzeretné felülírni?",
+     "%1 există deja.\nDoriți să îl suprascrieți?"},
+    {"QPrintDialog", "The 'From' value cannot be greater than the 'To' value.",
+     "Az „Ettől” értéke nem lehet nagyobb mint az „Eddig” értéke.",
+     "Valoarea „De la” nu poate fi mai mare decât valoarea „Până la”."},
+    {"QPrintWidget", "Printer", "Nyomtató", "Imprimantă"},
+    {"QPrintWidget", "&Name:", "&Név:", "&Nume:"},
+    {"QPrintWidget", "P&roperties", "&Tulajdonságok", "P&roprietăți"},
+    {"QPrintWidget", "Location:", "Hely:", "Locație:"},
+    {"QPrintWidget", "Preview", "Előnézet", "Previzualizare"},
+    {"QPrintWidget", "Type:", "Típus:", "Tip:"},
+    {"QPrintWidget", "Output &file:", "Kimeneti &fájl:", "&Fișier de ieșire:"},
+    {"QPrintSettingsOutput", "Copies", "Másolatok", "Copii"},
+    {"QPrintSettingsOutput", "Copies:", "Másolatok:", "Copii:"},
+    {"QPrintSettingsOutput", "Collate", "Leválogatás", "Colaționare"},
+    {"QPrintSettingsOutput", "Reverse", "Megfordítás", "Ordine inversă"},
+    {"QPrintSettingsOutput", "Print range", "Nyomtatási tartomány", "Interval de imprimare"},
+    {"QPrintSettingsOutput", "Print all", "Összes nyomtatása", "Imprimare toate"},
+    {"QPrintSettingsOutput", "Pages from", "Oldalak ettől", "Paginile de la"},
+    {"QPrintSettingsOutput", "to", "eddig", "până la"},
+    {"QPrintSettingsOutput", "Current Page", "Jelenlegi oldal", "Pagina curentă"},
+    {"QPrintSettingsOutput", "Selection", "Kijelölés", "Selecție"},
+    {"QPrintSettingsOutput", "Page Set:", "Oldalkészlet:", "Set de pagini:"},
+    {"QPrintSettingsOutput", "Output Settings", "Kimenet beállításai", "Setări de ieșire"},
+    {"QPrintSettingsOutput", "Options", "Beállítások", "Opțiuni"},
+    {"QPrintSettingsOutput", "Color Mode", "Színmód", "Mod de culoare"},
+    {"QPrintSettingsOutput", "Color", "Szín", "Color"},
+    {"QPrintSettingsOutput", "Grayscale", "Szürkeárnyalatos", "Tonuri de gri"},
+    {"QPrintSettingsOutput", "Duplex Printing", "Kétoldalas nyomtatás", "Imprimare față-verso"},
+    {"QPrintSettingsOutput", "None", "Nincs", "Fără"},
+    {"QPrintSettingsOutput", "Long side", "Hosszú oldal", "Latura lungă"},
+    {"QPrintSettingsOutput", "Short side", "Rövid oldal", "Latura scurtă"},
+    {"QPrintPropertiesDialog", "Printer Properties", "Nyomtató tulajdonságai", "Proprietăți imprimantă"},
+    {"QPrintPropertiesDialog", "Job Options", "Feladat beállításai", "Opțiuni lucrare"},
+    {"QPageSetupWidget", "Paper", "Papír", "Hârtie"},
+    {"QPageSetupWidget", "Page size:", "Papírméret:", "Dimensiune pagină:"},
+    {"QPageSetupWidget", "Width:", "Szélesség:", "Lățime:"},
+    {"QPageSetupWidget", "Height:", "Magasság:", "Înălțime:"},
+    {"QPageSetupWidget", "Paper source:", "Papírforrás:", "Sursă hârtie:"},
+    {"QPageSetupWidget", "Custom", "Egyéni", "Personalizat"},
+    {"QPageSetupWidget", "Orientation", "Tájolás", "Orientare"},
+    {"QPageSetupWidget", "Portrait", "Álló", "Portret"},
+    {"QPageSetupWidget", "Landscape", "Fekvő", "Vedere"},
+    {"QPageSetupWidget", "Reverse landscape", "Fordított fekvő", "Vedere inversată"},
+    {"QPageSetupWidget", "Reverse portrait", "Fordított álló", "Portret inversat"},
+    {"QPageSetupWidget", "Margins", "Margók", "Margini"},
+    {"QPageSetupWidget", "top margin", "felső margó", "marginea de sus"},
+    {"QPageSetupWidget", "bottom margin", "alsó margó", "marginea de jos"},
+    {"QPageSetupWidget", "left margin", "bal margó", "marginea din stânga"},
+    {"QPageSetupWidget", "right margin", "jobb margó", "marginea din dreapta"},
+    {"QPageSetupWidget", "Page Layout", "Oldalelrendezés", "Aranjare pagină"},
+    {"QPageSetupWidget", "Page order:", "Oldalsorrend:", "Ordinea paginilor:"},
+    {"QPageSetupWidget", "Pages per sheet:", "Oldalak laponként:", "Pagini pe foaie:"},
+    {"QPageSetupWidget", "Millimeters (mm)", "Milliméter (mm)", "Milimetri (mm)"},
+    {"QPageSetupWidget", "Inches (in)", "Hüvelyk (in)", "Inci (in)"},
+    {"QPageSetupWidget", "Points (pt)", "Pont (pt)", "Puncte (pt)"},
+
+    // The edit fields' context menus and the font dialog.
+    {"QLineEdit", "&Undo", "&Visszavonás", "&Anulează"},
+    {"QLineEdit", "&Redo", "Új&ra", "&Refă"},
+    {"QLineEdit", "Cu&t", "&Kivágás", "&Decupare"},
+    {"QLineEdit", "&Copy", "&Másolás", "&Copiere"},
+    {"QLineEdit", "&Paste", "&Beillesztés", "&Lipire"},
+    {"QLineEdit", "Delete", "Törlés", "Ștergere"},
+    {"QLineEdit", "Select All", "Összes kijelölése", "Selectare tot"},
+    {"QWidgetTextControl", "&Undo", "&Visszavonás", "&Anulează"},
+    {"QWidgetTextControl", "&Redo", "Új&ra", "&Refă"},
+    {"QWidgetTextControl", "Cu&t", "&Kivágás", "&Decupare"},
+    {"QWidgetTextControl", "&Copy", "&Másolás", "&Copiere"},
+    {"QWidgetTextControl", "&Paste", "&Beillesztés", "&Lipire"},
+    {"QWidgetTextControl", "Delete", "Törlés", "Ștergere"},
+    {"QWidgetTextControl", "Select All", "Összes kijelölése", "Selectare tot"},
+    {"QWidgetTextControl", "Copy &Link Location", "&Hivatkozás helyének másolása", "Copiere &adresă legătură"},
+    {"QAbstractSpinBox", "&Select All", "Ö&sszes kijelölése", "&Selectare tot"},
+    {"QAbstractSpinBox", "&Step up", "Lépés &felfelé", "&Pas în sus"},
+    {"QAbstractSpinBox", "Step &down", "Lépés &lefelé", "Pas în &jos"},
+    {"QFontDialog", "Select Font", "Betűkészlet kiválasztása", "Alegere font"},
+    {"QFontDialog", "&Font", "&Betűkészlet", "&Font"},
+    {"QFontDialog", "Font st&yle", "Betűkészlet &stílusa", "&Stil font"},
+    {"QFontDialog", "&Size", "&Méret", "&Dimensiune"},
+    {"QFontDialog", "Effects", "Hatások", "Efecte"},
+    {"QFontDialog", "Stri&keout", "Á&thúzott", "&Tăiat"},
+    {"QFontDialog", "&Underline", "&Aláhúzott", "&Subliniat"},
+    {"QFontDialog", "Sample", "Minta", "Exemplu"},
+    {"QFontDialog", "Wr&iting System", "Í&rásrendszer", "S&istem de scriere"},
 };
+
+const Text* findText(const char* context, const char* source)
+{
+    for (const Text& t : kTexts)
+        if (std::strcmp(t.context, context) == 0 && std::strcmp(t.source, source) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString ownText(const Text* t, int language)
+{
+    if (!t || language == kEnglish)
+        return {};
+    return QString::fromUtf8(language == kRomanian ? t->romanian : t->hungarian);
+}
+
+// Qt's translation files of the system, loaded once and only read afterwards (translations are
+// asked for from worker threads too). The English file holds Qt's plural forms.
+class QtFiles {
+public:
+    QtFiles()
+    {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        for (const auto& [language, code] : {std::pair{kHungarian, "hu"}, std::pair{kEnglish, "en"}}) {
+            auto file = std::make_unique<QTranslator>();
+            if (file->load(QStringLiteral("qtbase_") + QLatin1String(code), folder))
+                files_[language] = std::move(file);
+        }
+    }
+    const QTranslator* of(int language) const { return files_[clampLanguage(language)].get(); }
+
+private:
+    std::unique_ptr<QTranslator> files_[3];
+};
+
+const QtFiles& qtFiles()
+{
+    static const QtFiles files;
+    return files;
+}
 
 class StandardTexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
     {
-        return standardText(context, source);
+        return standardText(context, source, disambiguation, n);
     }
 };
 
-}  // namespace
-
-QString standardText(const char* context, const char* source)
+// Not a child of the application: a plug-in library that links this layer can be unloaded
+// while the application lives on, and its translator has to go with it (the destructor takes
+// it out of the application's list).
+StandardTexts& translator()
 {
-    const int language = currentLanguage();
-    if (language == kEnglish || !context || !source)
-        return {};
-    for (const Text& t : kTexts)
-        if (std::strcmp(t.context, context) == 0 && std::strcmp(t.source, source) == 0)
-            return QString::fromUtf8(language == kRomanian ? t.romanian : t.hungarian);
-    return {};
+    static StandardTexts texts;
+    return texts;
 }
 
-void installStandardTexts()
+bool gInstalled = false;
+
+}  // namespace
+
+QString standardText(const char* context, const char* source, const char* disambiguation, int n)
 {
-    if (!QCoreApplication::instance())
+    if (!context || !source)
+        return {};
+    const int language = currentLanguage();
+    const Text* own = findText(context, source);
+    if (own && own->ours && language != kEnglish)
+        return ownText(own, language);
+    if (const QTranslator* file = qtFiles().of(language)) {
+        QString text = file->translate(context, source, disambiguation, n);
+        if (!text.isEmpty())
+            return text;
+    }
+    return ownText(own, language);
+}
+
+bool installStandardTexts()
+{
+    if (!QCoreApplication::instance() || gInstalled)
+        return false;
+    qtFiles();
+    gInstalled = QCoreApplication::installTranslator(&translator());
+    return gInstalled;
+}
+
+void removeStandardTexts()
+{
+    if (!gInstalled)
         return;
-    // Not a child of the application: a plug-in library that links this layer can be unloaded
-    // while the application lives on, and its translator has to go with it (the destructor takes
-    // it out of the application's list).
-    static StandardTexts texts;
-    static bool installed = false;
-    if (!installed)
-        installed = QCoreApplication::installTranslator(&texts);
+    QCoreApplication::removeTranslator(&translator());
+    gInstalled = false;
 }
 
 }  // namespace klv

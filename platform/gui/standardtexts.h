@@ -1,17 +1,22 @@
-// The texts that Qt's own dialogs and buttons carry (OK, Cancel, Yes, No, the file dialog's
-// labels ...) in the language of the process's windows, so that a Hungarian message that says
-// "[Igen] / [Nem]" shows buttons that read so.
+// The texts that Qt's own dialogs and buttons carry (OK, Cancel, the file dialog's labels, the
+// print preview's tool bar ...) in the language of the process's windows: Qt's translation
+// files (qtbase_<lang>.qm of the system) where they exist, our own table for what they lack
+// (Romanian has none) and for the few buttons the system's messages name in its own words
+// ("[Mégsem]").
 #pragma once
 
 #include <QString>
 
 namespace klv {
 
-// Qt's text of `source` in `context` in the current language; a null string where it has none.
-QString standardText(const char* context, const char* source);
+// Qt's text of `source` in `context` in the current language; a null string where it has none
+// (then Qt shows the source itself).
+QString standardText(const char* context, const char* source, const char* disambiguation = nullptr, int n = -1);
 
-// Installs the translation for the rest of the run; texts follow the language of the moment
-// a window is made. installMessageWindows() calls it.
-void installStandardTexts();
+// Installs the translation into the application for the rest of the run (or until
+// removeStandardTexts); texts follow the language of the moment a window is made.
+// Returns whether this call installed it (false: installed already, or no application).
+bool installStandardTexts();
+void removeStandardTexts();
 
 }  // namespace klv

@@ -2,6 +2,7 @@
 #include "platform/notify/notifier.h"
 
 #include "platform/gui/messagewindows.h"
+#include "platform/gui/uilanguage.h"
 
 #include "common/clock.h"
 #include "platform/log/programlog.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     klv::installMessageWindows();
+    klv::setUiLanguage(klv::kHungarian);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

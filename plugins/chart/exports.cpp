@@ -3,7 +3,9 @@
 
 #include "platform/fs/paths.h"
 #include "platform/gui/messagewindows.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
+#include "platform/words/language.h"
 #include "plugins/chart/ui/statwindow.h"
 
 #include <QApplication>
@@ -18,6 +20,9 @@ extern "C" KLVCHART_API void Stat(const char* DbPath)
         return;
     // The window's messages in message boxes, also where the host has not installed them.
     klv::installMessageWindows();
+    // The chart speaks Hungarian only, Qt's buttons and dialogs in it too, whatever the host's
+    // language; the host's comes back when the window closes.
+    const klv::UiLanguageScope language(klv::kHungarian);
     try {
         // The short text of the old entry: at most 255 bytes, cut where a character starts.
         std::string folder = DbPath ? DbPath : "";

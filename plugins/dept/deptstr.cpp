@@ -6,6 +6,7 @@
 
 #include "platform/fs/paths.h"
 #include "platform/gui/messagewindows.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
 
@@ -24,6 +25,7 @@ extern "C" KLVDEPT_API void DeptStr(int32_t LanguageIndex, int32_t SysID)
         }
         // A host that lends the plug-in its platform layer has installed them already.
         klv::installMessageWindows();
+        const klv::UiLanguageScope language(klv::clampLanguage(LanguageIndex));
         klv::dept::DeptSettings settings =
             klv::dept::loadDeptSettings(SysID, klv::clampLanguage(LanguageIndex), klv::paths::programFolder());
         auto window = std::make_unique<klv::dept::TfrmCsoportMain>(std::move(settings), QApplication::activeWindow());

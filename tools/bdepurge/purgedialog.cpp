@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace klv::bdepurge {
 
@@ -28,7 +31,18 @@ TForm1::TForm1(QWidget* parent) : QDialog(parent)
     QPalette red = memo->palette();
     red.setColor(QPalette::Text, Qt::red);
     memo->setPalette(red);
-    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
+    // As wide and as tall as the warning's lines in their bold type, so that none wraps or hides.
+    const QFontMetrics metrics(bold);
+    const QStringList lines = memo->toPlainText().split('\n');
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (static_cast<int>(memo->document()->documentMargin()) + memo->frameWidth()) + 4;
+    memo->setMinimumWidth(widest + margins);
+    memo->setFixedHeight(metrics.lineSpacing() * static_cast<int>(lines.size()) + margins);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* question = new QLabel("BDE (Borland adatmotor) eltávolítása a rendszerből?", this);
     question->setObjectName("Label1");

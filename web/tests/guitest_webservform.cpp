@@ -6,6 +6,9 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
+#include "testsupport/gui/screenshot.h"
+#include "testsupport/gui/widgetinput.h"
+#include "testsupport/gui/windowwalk.h"
 #include "testsupport/tempfolder.h"
 #include "web/core/formfields.h"
 #include "web/core/rights.h"
@@ -196,6 +199,65 @@ TEST(RightsDialog, BitsUnitsAndQuickSearch)
     dialog.moveAll(false);
     Database db(data);
     EXPECT_TRUE(grantedUnits(db, user, kUnitExtension, 0).empty());
+}
+
+// Every window of the server as a person opens them, a user chosen in the users window: no
+// label shows its "&".
+TEST(WebWindows, NoLabelShowsItsAmpersand)
+{
+    ScriptedNotifier notifier;
+    Installation inst;
+    auto* form = new TWebServForm(inst.bin);
+    form->show();
+    QApplication::processEvents();
+    {
+        Database db(inst.data);  // its tables are made at the first show
+        addUser(db, "Kiss Anna", "anna", "pw");
+    }
+    std::vector<std::string> faults;
+    input::WindowWalk walk([&](QWidget* w, int) {
+        for (const std::string& label : input::labelsShowingAmpersand(*w))
+            faults.push_back(w->objectName().toStdString() + " / " + label);
+        if (auto* users = w->findChild<QListWidget*>("lstUsers"); users && users->count() > 0)
+            input::clickRow(users, 0);
+    });
+    walk.explore(*form);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    const std::vector<std::string> reached{"1 frmSystem", "1 frmUsers", "2 frmPass", "2 frmRights", "1 AboutBox"};
+    EXPECT_EQ(walk.seen(), reached);
+    form->close();
+    QApplication::processEvents();
+}
+
+TEST(WebWindows, DISABLED_ScreenshotEveryWindow)
+{
+    KLV_SCREENSHOTS_ONLY();
+    ScriptedNotifier notifier;
+    Installation inst;
+    auto* form = new TWebServForm(inst.bin);
+    form->show();
+    QApplication::processEvents();
+    {
+        Database db(inst.data);
+        addUser(db, "Kiss Anna", "anna", "pw");
+    }
+    klv::testing::saveScreenshot(*form, "web_main.png");
+    input::WindowWalk walk([&](QWidget* w, int) {
+        if (auto* users = w->findChild<QListWidget*>("lstUsers"); users && users->count() > 0)
+            input::clickRow(users, 0);
+        auto* tabs = w->findChild<QTabWidget*>();
+        if (!tabs) {
+            klv::testing::saveScreenshot(*w, "web_" + w->objectName() + ".png");
+            return;
+        }
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            klv::testing::saveScreenshot(*w, "web_" + w->objectName() + QString::number(i) + ".png");
+        }
+    });
+    walk.explore(*form);
+    form->close();
+    QApplication::processEvents();
 }
 
 }  // namespace

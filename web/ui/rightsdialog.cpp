@@ -100,17 +100,22 @@ TfrmRights::TfrmRights(std::string dataPath, int userId, QWidget* parent)
         moves->addWidget(b);
     moves->addStretch(1);
     auto* grid = new QGridLayout(units);
-    grid->addWidget(new QLabel(QString::fromUtf8("&Rendszer:"), units), 0, 0);
+    const auto labelFor = [units](const char* text, QWidget* field) {
+        auto* label = new QLabel(QString::fromUtf8(text), units);
+        label->setBuddy(field);
+        return label;
+    };
+    grid->addWidget(labelFor("&Rendszer:", cbSystem), 0, 0);
     grid->addWidget(cbSystem, 0, 1);
     grid->addWidget(cbKind, 0, 2);
     grid->addWidget(lblUnits, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QString::fromUtf8("&Engedélyezve:"), units), 1, 3);
+    grid->addWidget(labelFor("&Engedélyezve:", lbAllowed), 1, 3);
     grid->addWidget(lbUnits, 2, 0, 1, 2);
     grid->addLayout(moves, 2, 2);
     grid->addWidget(lbAllowed, 2, 3);
     grid->addWidget(lblUnitsCount, 3, 0);
     grid->addWidget(lblAllowedCount, 3, 3);
-    grid->addWidget(new QLabel(QString::fromUtf8("&Gyorskereső:"), units), 4, 0);
+    grid->addWidget(labelFor("&Gyorskereső:", edSearch), 4, 0);
     grid->addWidget(edSearch, 4, 1, 1, 3);
     PageControl1->addTab(units, QString::fromUtf8("Egységek"));
 

@@ -110,7 +110,7 @@ void TWebServForm::buildWidgets()
     }
 
     menuBar()->setObjectName("MainMenu1");
-    QMenu* file = menuBar()->addMenu("File");
+    QMenu* file = menuBar()->addMenu(QString::fromUtf8("Fájl"));
     mnuExit = file->addAction(QString::fromUtf8("Kilépés"), this, [this] { mnuExitClick(); });
     mnuExit->setObjectName("mnuExit");
     QMenu* settings = menuBar()->addMenu(QString::fromUtf8("Beállítások"));

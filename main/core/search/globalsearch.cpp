@@ -115,20 +115,6 @@ std::set<std::string> tablesWithCalledIndex(Database& db)
     return out;
 }
 
-// A number look-up reads the index on CALLED; a table that lacks it gets it once. Where the
-// folder cannot be written now (a pricing run holds it, or no rights), the search reads the table
-// whole instead, which finds the same calls.
-void createCalledIndexes(const std::string& datFolder, const std::vector<std::string>& tables)
-{
-    try {
-        Database dat(datFolder);
-        for (const std::string& table : tables)
-            dat.createIndex(table, kCalledIndex, {"CALLED"});
-    } catch (const DbError&) {
-        return;  // the search goes on without the index, see above
-    }
-}
-
 }  // namespace
 
 TermsCheck checkTerms(const GlobalSearchTerms& terms)
@@ -156,10 +142,19 @@ std::vector<std::string> outgoingMonthTables(const Date& first, const Date& last
     return out;
 }
 
+// A site's monthly tables: those of the period that lack the index on CALLED, which a number
+// look-up reads (the first search of a month makes it, once), and the names of all, lowered.
+struct GlobalSearch::Site {
+    std::string name;
+    std::optional<std::string> datFolder;  // none: the site has no monthly tables
+    std::set<std::string> tables;
+    std::vector<std::string> missing;
+};
+
 GlobalSearch::GlobalSearch(std::string sharedDataPath) : shared_(paths::withTrailingSlash(sharedDataPath)) {}
 
 std::optional<GlobalSearchTotals> GlobalSearch::run(const GlobalSearchTerms& terms, const std::string& totalText,
-                                                    const SearchStep& step)
+                                                    const SearchStep& step, const IndexStep& indexStep)
 {
     Database db(shared_);
     // The calls found are gathered in a temporary table, so that no write transaction of the
@@ -174,11 +169,20 @@ std::optional<GlobalSearchTotals> GlobalSearch::run(const GlobalSearchTerms& ter
         while (q.next())
             sites.emplace_back(q.field(0).text(), q.field(1).text());
     }
-    bool stopped = false;
+    // The sites' months first, so that the making of the missing indexes can tell how far it is.
+    std::vector<Site> read;
+    int missing = 0;
     for (const auto& [name, dir] : sites) {
         // A folder name that would lead out of the shared data folder is no site folder.
-        const std::optional<std::string> folder = siteFolderFor(shared_, dir);
-        if (folder && !searchSite(db, name, *folder, terms, step)) {
+        if (const std::optional<std::string> folder = siteFolderFor(shared_, dir)) {
+            read.push_back(readSite(db, name, *folder, terms));
+            missing += static_cast<int>(read.back().missing.size());
+        }
+    }
+    bool stopped = false;
+    int made = 0;
+    for (const Site& site : read) {
+        if (!indexSite(site, indexStep, made, missing) || !searchSite(db, site, terms, step)) {
             stopped = true;
             break;
         }
@@ -212,40 +216,69 @@ std::optional<GlobalSearchTotals> GlobalSearch::run(const GlobalSearchTerms& ter
     return totals;
 }
 
-bool GlobalSearch::searchSite(Database& db, const std::string& siteName, const std::string& siteFolder,
-                              const GlobalSearchTerms& terms, const SearchStep& step)
+GlobalSearch::Site GlobalSearch::readSite(Database& db, const std::string& siteName, const std::string& siteFolder,
+                                          const GlobalSearchTerms& terms) const
 {
+    Site site;
+    site.name = siteName;
     const std::optional<std::string> datFolder = paths::findCaseInsensitive(siteFolder, "DAT");
-    const bool hasTables = datFolder && paths::fileExists(paths::joinPath(*datFolder, kStoreFileName));
+    if (!datFolder || !paths::fileExists(paths::joinPath(*datFolder, kStoreFileName)))
+        return site;
+    site.datFolder = datFolder;
+    AttachedFolder dat(db, *datFolder, kDatAlias);
+    site.tables = attachedTables(db);
+    const std::set<std::string> indexed = tablesWithCalledIndex(db);
+    for (const std::string& t : outgoingMonthTables(terms.start.date, terms.end.date))
+        if (site.tables.count(lowered(t)) && !indexed.count(lowered(t)))
+            site.missing.push_back(t);
+    return site;
+}
 
+bool GlobalSearch::indexSite(const Site& site, const IndexStep& indexStep, int& made, int total) const
+{
+    if (site.missing.empty())
+        return true;
+    // Where the folder cannot be written now (a pricing run holds it, or no rights), the search
+    // reads the months without the index, which finds the same calls.
+    std::optional<Database> dat;
+    try {
+        dat.emplace(*site.datFolder);
+    } catch (const DbError&) {
+        made += static_cast<int>(site.missing.size());
+        return true;
+    }
+    for (size_t i = 0; i < site.missing.size(); ++i) {
+        if (indexStep && !indexStep(site.name, site.missing[i], made, total))
+            return false;
+        try {
+            dat->createIndex(site.missing[i], kCalledIndex, {"CALLED"});
+        } catch (const DbError&) {
+            made += static_cast<int>(site.missing.size() - i);
+            return true;  // the site's other months are read without it as well, see above
+        }
+        ++made;
+    }
+    return true;
+}
+
+bool GlobalSearch::searchSite(Database& db, const Site& site, const GlobalSearchTerms& terms,
+                              const SearchStep& step) const
+{
     // One site's database is attached at a time, and each monthly table is read by a statement of
     // its own: no limit of the engine on attached databases or compound selects is reached,
     // however many sites and months there are.
     std::optional<AttachedFolder> dat;
-    std::set<std::string> tables;
-    if (hasTables) {
-        dat.emplace(db, *datFolder, kDatAlias);
-        tables = attachedTables(db);
-        const std::set<std::string> indexed = tablesWithCalledIndex(db);
-        std::vector<std::string> missing;
-        for (const std::string& t : outgoingMonthTables(terms.start.date, terms.end.date))
-            if (tables.count(lowered(t)) && !indexed.count(lowered(t)))
-                missing.push_back(t);
-        if (!missing.empty()) {
-            dat.reset();
-            createCalledIndexes(*datFolder, missing);
-            dat.emplace(db, *datFolder, kDatAlias);
-        }
-    }
+    if (site.datFolder)
+        dat.emplace(db, *site.datFolder, kDatAlias);
 
     const RowCondition cond = rowCondition(terms);
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
     std::string last;
     for (Date day = terms.start.date; day <= terms.end.date; day = day.addDays(1)) {
-        if (step && !step(siteName, day))
+        if (step && !step(site.name, day))
             return false;
         const std::string table = "TO" + MonthTableName(day);
-        if (table == last || !tables.count(lowered(table)))
+        if (table == last || !site.tables.count(lowered(table)))
             continue;
         last = table;
         db.execute(std::string("INSERT INTO temp.") + quoteIdent(kFoundTable) + " (" + columns + ") SELECT "

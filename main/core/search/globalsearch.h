@@ -37,6 +37,9 @@ struct GlobalSearchTotals {
 
 // Asked before each day of each site, with the site's name and the day; false stops the search.
 using SearchStep = std::function<bool(const std::string& siteName, const Date& day)>;
+// Asked before the index on CALLED of a month is made, which the first search of a month does
+// (made: how many were made before it, of total in this search); false stops the search.
+using IndexStep = std::function<bool(const std::string& siteName, const std::string& table, int made, int total)>;
 
 // A site's monthly tables that a period touches: "TO" + MonthTableName of each of its months.
 std::vector<std::string> outgoingMonthTables(const Date& first, const Date& last);
@@ -51,10 +54,11 @@ public:
     explicit GlobalSearch(std::string sharedDataPath);
 
     // Makes Global.dbf anew and fills it with the found calls of every site of sys.dbf (in table
-    // order) and the total row, whose AREA holds totalText. nullopt when a step stopped the
-    // search; Global.dbf is then left empty. Throws DbError.
+    // order) and the total row, whose AREA holds totalText. The months of the period that lack
+    // their index on CALLED get it first. nullopt when a step stopped the search; Global.dbf is
+    // then left empty (the indexes made stay). Throws DbError.
     std::optional<GlobalSearchTotals> run(const GlobalSearchTerms& terms, const std::string& totalText,
-                                          const SearchStep& step = {});
+                                          const SearchStep& step = {}, const IndexStep& indexStep = {});
 
     // Where the file a user chose puts the list: its folder (lstFolder for a bare name) and its
     // base name. nullopt when the name cannot be a saved list's (lists::savedListName), or when
@@ -69,8 +73,11 @@ public:
               const std::string& numbersHeading);
 
 private:
-    bool searchSite(Database& db, const std::string& siteName, const std::string& siteFolder,
-                    const GlobalSearchTerms& terms, const SearchStep& step);
+    struct Site;
+    Site readSite(Database& db, const std::string& siteName, const std::string& siteFolder,
+                  const GlobalSearchTerms& terms) const;
+    bool indexSite(const Site& site, const IndexStep& indexStep, int& made, int total) const;
+    bool searchSite(Database& db, const Site& site, const GlobalSearchTerms& terms, const SearchStep& step) const;
 
     std::string shared_;
 };

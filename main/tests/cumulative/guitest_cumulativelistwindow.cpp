@@ -26,6 +26,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/print/rawprintjob.h"
+#include "platform/words/language.h"
 #include "testsupport/files.h"
 #include "testsupport/python.h"
 
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -576,6 +578,28 @@ TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
     EXPECT_EQ(grid2->font().pointSize(), 14);
     again->close();
     QApplication::processEvents();
+}
+
+// The window opens before any list with columns nobody has sized: their whole titles show, in
+// either language. A width the person gave stays (above).
+TEST_F(ListWindow, ColumnTitlesFitAtTheDefaultWidths)
+{
+    for (int language : {klv::kHungarian, klv::kEnglish}) {
+        klv::setCurrentLanguage(language);
+        settings.LanguageIndex = language;
+        auto* w = new TfrmGongy(settings);
+        w->show();
+        auto* grid = w->findChild<QTableView*>("DBGrid1");
+        ASSERT_GT(grid->model()->columnCount(), 20);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c))
+                << title.toStdString() << " is cut in language " << language;
+        }
+        w->close();
+        QApplication::processEvents();
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
 }
 
 TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)

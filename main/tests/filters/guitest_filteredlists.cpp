@@ -207,6 +207,32 @@ TEST_F(Filtered, IncomingListShowsRingingAndNoTotal)
     });
 }
 
+// Both lists open with each text whole in its column, and Escape closes them as it closes a
+// dialog.
+TEST_F(Filtered, EscapeClosesEitherListWhoseColumnsShowTheirWholeTexts)
+{
+    const QString place = QString::fromUtf8("Hódmezővásárhely");
+    for (const bool incoming : {false, true}) {
+        const std::string table = incoming ? "gyujti.dbf" : "gyujto.dbf";
+        collect({Call("101", day, hms(10, 0))}, table);
+        klv::Database(site).execute("UPDATE " + klv::quoteIdent(table) + " SET AREA = :a",
+                                    {{"a", place.toStdString()}});
+        TfrmFiltout window(settings, nullptr, incoming);
+        bool closed = false;
+        showWindow(window, [&] {
+            const int area = window.model()->fieldColumn("AREA");
+            ASSERT_EQ(window.model()->index(0, area).data().toString(), place);
+            EXPECT_GE(window.DBGrid1->columnWidth(area), window.DBGrid1->fontMetrics().horizontalAdvance(place));
+
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
+            closed = !window.isVisible();
+        });
+        EXPECT_TRUE(closed) << (incoming ? "incoming" : "outgoing");
+    }
+}
+
 TEST_F(Filtered, EmptyResultAndClosingUnderTheDialog)
 {
     collect({Call("101", day, hms(10, 0))});

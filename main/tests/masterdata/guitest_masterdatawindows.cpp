@@ -21,6 +21,8 @@
 #include "main/ui/masterdata/zonenamewindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/uilanguage.h"
+#include "platform/words/language.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
 
@@ -328,6 +330,23 @@ TEST_F(MasterDataWindows, HolidaysWrittenAsAYearIsOpenedAndToggledByDoubleClick)
     EXPECT_EQ(holidays(2026), "110");
     input::doubleClickCell(w.StringGrid1, w.StringGrid1->model()->index(29, 2));  // no 29 February in 2026
     EXPECT_EQ(holidays(2026), "110");
+}
+
+// The months are named in the program's language, each name whole in its column.
+TEST_F(MasterDataWindows, HolidayMonthsInTheLanguageAndWhole)
+{
+    for (const auto& [language, september] :
+         {std::pair{klv::kHungarian, "Szeptember"}, std::pair{klv::kEnglish, "September"}}) {
+        klv::setUiLanguage(language);
+        klv::TUnnepForm w(settings(), mainForm.get());
+        EXPECT_EQ(w.StringGrid1->item(0, 9)->text().toStdString(), september);
+        for (int month = 1; month <= 12; ++month) {
+            const QString name = w.StringGrid1->item(0, month)->text();
+            EXPECT_GT(w.StringGrid1->columnWidth(month), w.StringGrid1->fontMetrics().horizontalAdvance(name))
+                << name.toStdString();
+        }
+    }
+    klv::setUiLanguage(klv::kHungarian);
 }
 
 TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)

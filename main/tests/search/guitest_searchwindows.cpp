@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -122,15 +123,23 @@ TEST_F(SearchWindows, CancelStopsARunningSearchAndCloses)
     period(w, {2005, 1, 1}, {2005, 3, 31});
     number(w, "0630");
     w.chooseSaveName = [&] { return std::optional<std::string>(lst + "found.dbf"); };
-    // Cancel is pressed while the search handles its messages; the question is answered Yes.
+    // Cancel is pressed while the search handles its messages, the first time while it makes the
+    // index of the month's numbers; the question is answered Yes.
     notifier.queueButton(MsgButton::Yes);
-    QTimer::singleShot(0, &w, [&] { child<QPushButton>(w, "btnCancel")->click(); });
+    QString shown;
+    QTimer::singleShot(0, &w, [&] {
+        shown = child<QLabel>(w, "lblProgress")->text();
+        child<QPushButton>(w, "btnCancel")->click();
+    });
     child<QPushButton>(w, "btnOk")->click();
+    EXPECT_EQ(shown, "Site one : TO050300.dbf (1/1)");
     EXPECT_FALSE(w.busy());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_TRUE(klv::lists::savedLists(lst).empty());
     EXPECT_EQ(notifier.texts().back(), "Valóban megszakítja a gyűjtést ?");
+    EXPECT_FALSE(klv::Database(site + "DAT/").indexExists("TO050300.dbf", "called"))
+        << "stopped before the index was made";
 }
 
 TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
@@ -346,6 +355,11 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
     klv::testing::saveScreenshot(global, "globalsearch-numbers.png");
     global.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
     klv::testing::saveScreenshot(global, "globalsearch-period.png");
+    // The first search of the month makes the index of its numbers first.
+    addCall(Call("201", {2005, 3, 10}, hms(9, 0)).withCalled("06301234567").withValue(12));
+    global.chooseSaveName = [&] { return std::optional<std::string>(lst + "kereses.dbf"); };
+    QTimer::singleShot(0, &global, [&] { klv::testing::saveScreenshot(global, "globalsearch-indexing.png"); });
+    global.findChild<QPushButton*>("btnOk")->click();
 
     klv::Tfrm_called called(settings);
     called.show();

@@ -209,6 +209,40 @@ TEST_F(GlobalSearchTest, SitesWithoutTablesAndStopping)
     EXPECT_EQ(q.field(0).integer(), 0);
 }
 
+TEST_F(GlobalSearchTest, TheFirstSearchOfAMonthMakesItsIndexAndCanBeStoppedThere)
+{
+    for (const std::string& dir : siteDirs)
+        for (const Date day : {Date{2024, 4, 10}, Date{2024, 5, 10}})
+            addCall(dir, "100", day, 100, "0630");
+    GlobalSearch search(data.shared);
+    std::vector<std::string> asked;
+    auto indexStep = [&](const std::string& site, const std::string& table, int made, int total) {
+        asked.push_back(site + " " + table + " " + std::to_string(made) + "/" + std::to_string(total));
+        return site != "Site 2";
+    };
+
+    // Stopped before the second site's first index: the first site's indexes stay made.
+    EXPECT_FALSE(search.run(terms({"0630"}, {2024, 4, 1}, {2024, 5, 31}), "x", {}, indexStep));
+    EXPECT_EQ(
+        asked,
+        (std::vector<std::string>{"Site 1 TO240400.dbf 0/6", "Site 1 TO240500.dbf 1/6", "Site 2 TO240400.dbf 2/6"}));
+    EXPECT_TRUE(datStores["budapest"]->indexExists("TO240500.dbf", "called"));
+    EXPECT_FALSE(datStores["szeged"]->indexExists("TO240400.dbf", "called"));
+
+    // The next search makes only the indexes still missing, then finds every call.
+    asked.clear();
+    const auto totals =
+        search.run(terms({"0630"}, {2024, 4, 1}, {2024, 5, 31}), "x", {},
+                   [&](const std::string& site, const std::string& table, int made, int total) {
+                       asked.push_back(site + " " + table + " " + std::to_string(made) + "/" + std::to_string(total));
+                       return true;
+                   });
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->calls, 6);
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked.back(), "Site 3 TO240500.dbf 3/4");
+}
+
 TEST_F(GlobalSearchTest, MonthTablesOfAPeriod)
 {
     EXPECT_EQ(outgoingMonthTables({2005, 1, 31}, {2005, 2, 1}),

@@ -60,7 +60,7 @@ const WordTable& calledWords()
         {"Hiv", "Hivatalos", "Official", ""},
         {"Mag", "Magán", "Private", ""},
         {"Ism", "Ismeretlen", "Unknown", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuExp", "Export...", "Export...", ""},
         {"mnuPrint", "Nyomtatás...", "Print...", ""},
         {"mnuGroup", "&Csoportosítás egységekre", "&Group by units", ""},
@@ -161,6 +161,8 @@ Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialo
     lblSearch->setObjectName("lblSearch");
     edSearch = new QLineEdit(this);
     edSearch->setObjectName("edSearch");
+    // Room for a whole telephone number: the row beside it would squeeze it to a few letters.
+    edSearch->setMinimumWidth(edSearch->fontMetrics().horizontalAdvance(QString(14, '0')) + 12);
     lblSearch->setBuddy(edSearch);
     auto* navigator = new QHBoxLayout;
     navigator->setSpacing(0);

@@ -24,6 +24,7 @@
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/rawprinter.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
@@ -53,6 +54,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -335,8 +337,15 @@ void TfrmGongy::applyColumnWidths()
     const std::vector<std::string> shown = visibleFields();
     for (size_t c = 0; c < shown.size(); ++c)
         for (const ViewField& f : viewFields_)
-            if (f.name == shown[c])
-                DBGrid1->setColumnWidth(static_cast<int>(c), f.width);
+            if (f.name == shown[c]) {
+                const int column = static_cast<int>(c);
+                // A column nobody has sized yet is as wide as its title needs ("Mobil szám", not
+                // "obil szám").
+                const int width = f.width == kNoColumnWidth
+                    ? std::max(f.width, DBGrid1->horizontalHeader()->sectionSizeHint(column))
+                    : f.width;
+                DBGrid1->setColumnWidth(column, width);
+            }
 }
 
 void TfrmGongy::saveView()
@@ -376,8 +385,7 @@ void TfrmGongy::redisplay()
     reshow();
 
     std::vector<QString> captions{qword("@cKod"), qword("@cNev")};
-    static const QLocale::Language languages[] = {QLocale::Hungarian, QLocale::English, QLocale::Romanian};
-    const QLocale locale(languages[clampLanguage(currentLanguage())]);
+    const QLocale locale = localeOf(currentLanguage());
     for (int m = 1; m <= 12; ++m) {
         QString name = locale.standaloneMonthName(m);
         if (!name.isEmpty())

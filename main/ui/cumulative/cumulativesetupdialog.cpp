@@ -131,7 +131,9 @@ TGongySetup::TGongySetup(Database& shared, Database& site, const MainSettings& s
     for (QCheckBox* c : {chkHiv, chkMag, chkIsm, chkPin, chkAcc})
         g->addWidget(c, r++, 2);
     ed_MinLim = edit(basic, "ed_MinLim", 12);
-    g->addWidget(label(basic, "lblMinLim"), 6, 0);
+    QLabel* minLimit = label(basic, "lblMinLim");
+    minLimit->setBuddy(ed_MinLim);
+    g->addWidget(minLimit, 6, 0);
     g->addWidget(ed_MinLim, 6, 1);
     chkMH = check(basic, "chkMH");
     chkVal = check(basic, "chkVal");
@@ -153,9 +155,11 @@ TGongySetup::TGongySetup(Database& shared, Database& site, const MainSettings& s
     rbTrunk->setChecked(true);
     g->addWidget(fees, 7, 2, 3, 1);
     g->addWidget(cbKerekNetto, 10, 0, 1, 2);
-    g->addWidget(label(basic, "lblSystems"), 0, 3);
     lbSystems = new QListWidget(basic);
     lbSystems->setObjectName("lbSystems");
+    QLabel* systems = label(basic, "lblSystems");
+    systems->setBuddy(lbSystems);
+    g->addWidget(systems, 0, 3);
     lbSystems->setSelectionMode(QAbstractItemView::MultiSelection);
     g->addWidget(lbSystems, 1, 3, 8, 1);
     auto* all = button(basic, "btnSysSelAll", "");
@@ -190,9 +194,11 @@ TGongySetup::TGongySetup(Database& shared, Database& site, const MainSettings& s
     tabs->addTab(trunks, QString());
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(label(this, "lblProfil"));
     cbProfil = new QComboBox(this);
     cbProfil->setObjectName("cbProfil");
+    QLabel* profile = label(this, "lblProfil");
+    profile->setBuddy(cbProfil);
+    bottom->addWidget(profile);
     cbProfil->setEditable(true);
     cbProfil->setMinimumWidth(200);
     bottom->addWidget(cbProfil);

@@ -1,6 +1,7 @@
 #include "main/ui/cumulative/monthpickerdialog.h"
 
 #include "main/ui/cumulative/cumulativewords.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>
@@ -23,8 +24,7 @@ THoSelForm::THoSelForm(QWidget* parent) : QDialog(parent)
     HonapCB = new QComboBox(this);
     HonapCB->setObjectName("HonapCB");
     // The month names of the program's language, each beginning in upper case.
-    static const QLocale::Language languages[] = {QLocale::Hungarian, QLocale::English, QLocale::Romanian};
-    const QLocale locale(languages[clampLanguage(currentLanguage())]);
+    const QLocale locale = localeOf(currentLanguage());
     for (int m = 1; m <= 12; ++m) {
         QString name = locale.standaloneMonthName(m, QLocale::LongFormat);
         if (!name.isEmpty())

@@ -29,7 +29,7 @@ const WordTable& logShowWords()
 {
     static const WordTable table{
         {"%Form%", "Napló", "System Log", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuExport", "&Export", "&Export", ""},
         {"mnuPrint", "&Nyomtat", "&Print", ""},
         {"mnuExit", "&Kilépés", "E&xit", ""},

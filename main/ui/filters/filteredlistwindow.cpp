@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -62,7 +63,7 @@ const WordTable& filteredListWords()
     static const WordTable table{
         {"@cCaptOut", "Szűrt listák kimenő hívásokról", "Reports on outgoing calls", ""},
         {"@cCaptIn", "Szűrt listák bejövő hívásokról", "Reports on incoming calls", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuSave", "&Mentés", "&Save", ""},
         {"mnuExp", "&Export...", "&Export...", ""},
         {"mnuFreq", "Gyakorisági", "Frequency", ""},
@@ -182,6 +183,8 @@ TfrmFiltout::TfrmFiltout(const MainSettings& settings, const TDM1* dataModule, b
     });
     model_->setTextSources(&lookups_, fieldTextSettings(settings_, dataModule_));
     connect(cbProfil, &QComboBox::activated, this, [this](int i) { run([this, i] { cbProfilChange(i); }); });
+    // Escape closes it as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     resize(1000, 600);
 }
 
@@ -312,7 +315,8 @@ void TfrmFiltout::activate()
                 periodProfile = info->profId;
             totals_ = lists::filteredTotals(site, ListTable, filter_, IncomingList);
         }
-        if (model_->isOpen()) {
+        const bool opening = !model_->isOpen();
+        if (!opening) {
             model_->select(filter_, "rowid");
         } else {
             model_->open(settings_.SiteDataPath, ListTable);
@@ -344,6 +348,9 @@ void TfrmFiltout::activate()
             applyProfile(cbProfil->itemData(index).toInt());
         }
         updateTextOptions();
+        // Each column as wide as its title and its first rows' texts: "[100] Kovács Anna" whole.
+        if (opening)
+            DBGrid1->resizeColumnsToContents();
     });
     viewChanged_ = false;
     activating_ = false;

@@ -89,7 +89,7 @@ const WordTable& printWindowWords()
 {
     static const WordTable table{
         {"%Form%", "Nyomtatás", "Printing", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuPrew", "Nyomtatási kép", "Print preview", ""},
         {"mnuPrint", "Nyomtatás", "Print", ""},
         {"mnuClose", "Be&zár", "&Close", ""},
@@ -641,7 +641,9 @@ void TfrmPrintRep::saveView()
         return;
     Database shared(settings_.SharedDataPath);
     lists::writeColumnView(shared, cbProfil->currentData().toInt(), view_);
-    writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
+    // Widths fitted to an empty grid are its captions' only: kept, they would cut the viewer's texts.
+    if (model_->isOpen() && model_->rowCount() > 0)
+        writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
 }
 
 void TfrmPrintRep::profileChange(int index)

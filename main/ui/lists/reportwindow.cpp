@@ -8,6 +8,7 @@
 #include "main/core/lists/listcolumns.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/periodcollection.h"
+#include "main/core/lists/savedlists.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/listtablemodel.h"
@@ -43,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <map>
 
 namespace klv {
@@ -156,7 +158,11 @@ std::vector<WordRow> reportRows()
         {"@cErtAlatt", "Értékhatár alatt", "Below limit", ""},
         {"@cMindOssz", "Mind összesen", "Sum of all", ""},
         {"@cLstAbort", "Listakészítés megszakítva", "Reporting aborted", ""},
-        {"@cBadLimit", "Hibás értékhatár !", "Hibás értékhatár !", ""},
+        {"@cBadLimit", "Hibás értékhatár !", "Invalid value limit !", ""},
+        {"@cNoUnit", "Nincs kiválasztott egység. Válassza ki a listázandó egységeket!",
+         "No unit is chosen. Choose the units to list!", "Nicio unitate aleasă. Alegeți unitățile de listat!"},
+        {"@cListsSaved", "A listák ebbe a mappába kerültek:", "The lists were saved in this folder:",
+         "Listele au fost salvate în acest dosar:"},
     };
     for (int k = 0; k < lists::kListColumnCount; ++k)
         rows.push_back({"CheckBox" + std::to_string(k + 1), kColumnCaptionsHu[k], kColumnCaptionsEn[k], ""});
@@ -224,7 +230,7 @@ public:
     {
         if (!w_.fileWriter_)
             throw std::runtime_error("No writer for this kind of list file");
-        w_.fileWriter_(list);
+        w_.filesWritten_.push_back(std::filesystem::path(w_.fileWriter_(list)).filename().string());
     }
     void progress(int percent) override { w_.ProgressBar1->setValue(percent); }
     bool cancelled() override
@@ -283,6 +289,12 @@ TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChec
         l->setItemDelegate(new UnitDelegate(*this, l));
         l->installEventFilter(this);
         connect(l, &QListWidget::itemSelectionChanged, this, [this] { updateMoveButtons(); });
+        // A double click moves the unit to the other list, as its button does.
+        connect(l, &QListWidget::itemDoubleClicked, this, [this, l](QListWidgetItem* item) {
+            l->clearSelection();
+            item->setSelected(true);
+            moveSelected(l, l == SrcList ? DstList : SrcList);
+        });
     }
     IncludeBtn = button("IncludeBtn", &TReportForm::IncludeBtnClick);
     ExcludeBtn = button("ExcludeBtn", &TReportForm::ExcludeBtnClick);
@@ -606,7 +618,7 @@ void TReportForm::setKind(lists::UnitKind kind)
 
 void TReportForm::setTableTransfer(TableTransfer* transfer) { tableTransfer_ = transfer; }
 
-void TReportForm::setListFileWriter(std::function<void(const lists::GeneratedList&)> writer)
+void TReportForm::setListFileWriter(std::function<std::string(const lists::GeneratedList&)> writer)
 {
     fileWriter_ = std::move(writer);
     for (int i = 1; i <= 5; ++i)
@@ -1026,8 +1038,14 @@ void TReportForm::OkBtnClick()
         showError(msg("@cBadLimit"));
         return;
     }
-    if (DstList->count() == 0 || mode == 255)
+    if (mode == 255)
         return;
+    if (DstList->count() == 0) {
+        showWarning(msg("@cNoUnit"));
+        PageControl1->setCurrentIndex(0);
+        SrcList->setFocus();
+        return;
+    }
     OkBtn->setEnabled(false);
     lists::FilterProfile profile = profileFromControls();
     profile.ertekh = limit;
@@ -1060,6 +1078,7 @@ void TReportForm::OkBtnClick()
     ProgressBar1->setValue(0);
 
     lists::GenerationResult result;
+    filesWritten_.clear();
     running_ = true;
     try {
         Output output(*this);
@@ -1074,6 +1093,19 @@ void TReportForm::OkBtnClick()
         session_.Writelog(msg("@cLstAbort"));
         QDialog::reject();
         return;
+    }
+    // What went into the list folder is named, with the folder, so that it can be found.
+    std::vector<std::string> saved = result.savedLists;
+    saved.insert(saved.end(), filesWritten_.begin(), filesWritten_.end());
+    if (!saved.empty()) {
+        std::string text =
+            msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder)) + "\n";
+        constexpr size_t kNamed = 10;
+        for (size_t i = 0; i < saved.size() && i < kNamed; ++i)
+            text += "\n" + saved[i];
+        if (saved.size() > kNamed)
+            text += "\n…";
+        showMessage(text);
     }
     // Back from the lists, the window starts again from its whole pool.
     FormActivate();

@@ -87,8 +87,9 @@ public:
 
     // The list viewer a list is shown in; tests look at it here. Made per list.
     std::function<void(TReporter2& viewer)> onViewerShown;
-    // The writers of list files (kinds 1 to 5); their choices are offered once set.
-    void setListFileWriter(std::function<void(const lists::GeneratedList&)> writer);
+    // The writers of list files (kinds 1 to 5), each giving the path it wrote; their choices are
+    // offered once set.
+    void setListFileWriter(std::function<std::string(const lists::GeneratedList&)> writer);
     // The table import, export and printing of the customer-number window the viewer's F9 shows.
     void setTableTransfer(TableTransfer* transfer);
 
@@ -176,7 +177,8 @@ private:
     std::vector<lists::ReportUnit> pool_;
     ListTableModel* gridModel_ = nullptr;
     Lookups lookups_;
-    std::function<void(const lists::GeneratedList&)> fileWriter_;
+    std::function<std::string(const lists::GeneratedList&)> fileWriter_;
+    std::vector<std::string> filesWritten_;  // of the run, to say where they went
     TableTransfer* tableTransfer_ = nullptr;
     DateTime periodStart_, periodEnd_;
     Time windowStart_, windowEnd_;

@@ -40,7 +40,7 @@ const WordTable& kodManWords()
         {"btnModify", "&Módosít", "&Modify", ""},
         {"btnDelete", "&Töröl", "&Delete", ""},
         {"lbledSearch", "&Keresés", "&Search:", ""},
-        {"mnuFile", "&File", "&File", ""},
+        {"mnuFile", "&Fájl", "&File", ""},
         {"mnuImport", "&Import", "&Import", ""},
         {"mnuExport", "&Export", "&Export", ""},
         {"@cFilters", "Mind\nHelyi\nTávolsági\nNemzetközi", "All\nLocal\nNational\nInternational", ""},

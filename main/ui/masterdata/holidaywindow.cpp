@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 const WordTable& unnepWords()
@@ -69,6 +71,13 @@ TUnnepForm::TUnnepForm(MainSettings& settings, QWidget* parent) : QDialog(parent
             StringGrid1->setItem(row, column, item);
         }
     StringGrid1->setColumnWidth(0, 50);
+    // A month whose name is longer than a cell gets the room it needs ("Szeptember" whole).
+    int gridWidth = 50;
+    for (int column = 1; column < 13; ++column) {
+        const int needed = StringGrid1->fontMetrics().horizontalAdvance(StringGrid1->item(0, column)->text()) + 8;
+        StringGrid1->setColumnWidth(column, std::max(50, needed));
+        gridWidth += StringGrid1->columnWidth(column);
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(labelFor(YearEdit));
@@ -78,7 +87,7 @@ TUnnepForm::TUnnepForm(MainSettings& settings, QWidget* parent) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(StringGrid1, 1);
-    resize(13 * 50 + 40, 32 * 18 + 80);
+    resize(gridWidth + 40, 32 * 18 + 80);
     unnepWords().apply(this, s_.LanguageIndex);
 
     connect(YearEdit, &QSpinBox::valueChanged, this, [this](int year) { run([this, year] { YearEditChange(year); }); });

@@ -4,6 +4,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -46,18 +47,6 @@ std::string recalcIniPath(const std::string& siteFolder)
 QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 
 Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
-
-QLocale localeOf(int language)
-{
-    switch (language) {
-    case 1:
-        return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    case 2:
-        return QLocale(QLocale::Romanian, QLocale::Romania);
-    default:
-        return QLocale(QLocale::Hungarian, QLocale::Hungary);
-    }
-}
 
 QComboBox* twoDigitCombo(QWidget* parent, const char* name, int count)
 {

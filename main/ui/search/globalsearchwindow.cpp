@@ -287,11 +287,20 @@ void TGlobalForm::btnOkClick()
     std::optional<search::GlobalSearchTotals> totals;
     try {
         BusyCursor hourglass;
-        totals = globalSearch.run(terms, msg("@cSumTotal"), [this](const std::string& site, const Date& day) {
-            lblProgress->setText(q(site + " : " + DateToStr(day)));
-            QApplication::processEvents();
-            return stepAllowed();
-        });
+        totals = globalSearch.run(
+            terms, msg("@cSumTotal"),
+            [this](const std::string& site, const Date& day) {
+                lblProgress->setText(q(site + " : " + DateToStr(day)));
+                QApplication::processEvents();
+                return stepAllowed();
+            },
+            // The first search of a month makes its index first: months of calls take a while.
+            [this](const std::string& site, const std::string& table, int made, int total) {
+                lblProgress->setText(
+                    q(site + " : " + table + " (" + std::to_string(made + 1) + "/" + std::to_string(total) + ")"));
+                QApplication::processEvents();
+                return stepAllowed();
+            });
         if (totals)
             globalSearch.save(target->folder, target->name, terms, *totals, msg("@cExtensions"), msg("@cCalls"));
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "main/ui/statistics/stattimedialog.h"
 
 #include "main/ui/statistics/pickerwords.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>
@@ -24,7 +25,7 @@ TStaTime::TStaTime(int lang, QWidget* parent) : QDialog(parent)
     YearEdit->setRange(1990, 2100);
     MonthEdit = new QComboBox(this);
     MonthEdit->setObjectName("MonthEdit");
-    const QLocale locale = QLocale::system();
+    const QLocale locale = localeOf(lang);
     for (int m = 1; m <= 12; ++m) {
         QString name = locale.standaloneMonthName(m, QLocale::LongFormat);
         if (!name.isEmpty())

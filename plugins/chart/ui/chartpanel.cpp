@@ -68,7 +68,7 @@ ChartPanel::ChartPanel(QWidget* parent) : QWidget(parent)
     chart_->legend()->hide();  // the legend is drawn beside the chart
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->setBackgroundRoundness(0);
-    chart_->setTitle("Graph");
+    chart_->setTitle("Grafikon");
     view_ = new QChartView(chart_, this);
     view_->setObjectName("ChartView");
     view_->setRenderHint(QPainter::Antialiasing);

@@ -50,7 +50,7 @@ std::string withExtension(const std::string& path, const char* extension)
 ChartData designedChart()
 {
     ChartData c;
-    c.title = {"Graph"};
+    c.title = {"Grafikon"};
     c.series = {ChartSeries{.title = "Series1", .kind = SeriesKind::Bar, .colour = kRed, .points = {}},
                 ChartSeries{.title = "Series2", .kind = SeriesKind::Bar, .colour = kGreen, .points = {}}};
     return c;

@@ -81,6 +81,32 @@ TEST_F(Dialogs, AChangeAddsTodaysTabAndIsNotOfferedAgainThatDay)
     EXPECT_FALSE(change->isEnabled());
 }
 
+// The dialog opens with the focus in its first field that takes typing: the extension number of
+// a new one, the name of an existing one; a space typed there stays text, never a click.
+TEST_F(Dialogs, TypingGoesIntoTheFirstFieldOfTheExtensionDialog)
+{
+    addExtension("100", "A", "3000-01-01", "Anna");
+    struct Case {
+        std::vector<std::string> keys;
+        bool isNew;
+        const char* field;
+        const char* typed;  // the field's text afterwards
+    };
+    for (const Case& c : {Case{{"A"}, true, "ed_unit", "205 "}, Case{{"100"}, false, "ed_nev", "Anna205 "}}) {
+        TfrmExtParam d(context());
+        d.setUnits(c.keys, c.isNew, false);
+        input::showActive(d);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName().toStdString(), c.field);
+        QTest::keyClick(focus, Qt::Key_End);
+        QTest::keyClicks(focus, "205 ");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.findChild<QLineEdit*>(c.field)->text().toStdString(), c.typed);
+        d.reject();
+    }
+}
+
 TEST_F(Dialogs, LeavingAnEditedVersionAsksWhetherToSaveIt)
 {
     addExtension("100", "A", "3000-01-01", "Old name");
@@ -88,6 +114,8 @@ TEST_F(Dialogs, LeavingAnEditedVersionAsksWhetherToSaveIt)
     TfrmExtParam d(context());
     d.setUnits({"100"}, false, false);
     d.show();
+    // The name has the focus with its text selected; the person types after it.
+    QTest::keyClick(d.findChild<QLineEdit*>("ed_nev"), Qt::Key_End);
     QTest::keyClicks(d.findChild<QLineEdit*>("ed_nev"), " changed");
     notifier.queueButton(klv::MsgButton::Yes);
     input::clickTab(tabBar(d), 1);

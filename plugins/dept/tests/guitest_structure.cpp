@@ -221,6 +221,27 @@ TEST_F(StructureWindow, AReopenedWindowHasTheKindViewTreeWidthAndOrderOfTheLastC
     EXPECT_TRUE(window->findChild<QAction*>("mnuSortReverse")->isEnabled());
 }
 
+// The detail view's columns are 100 pixels, wider where a text needs it to show whole.
+TEST_F(StructureWindow, DetailColumnsShowTheirTextsWhole)
+{
+    const std::string name = "Kovácsné Szabó Erzsébet Anna";
+    addExtension("12345678", "B", "3000-01-01", name);
+    open();
+    action("mnuDet")->trigger();
+    selectGroup("B");
+    auto* view = qobject_cast<QTreeView*>(window->list()->current());
+    ASSERT_NE(view, nullptr);
+    int row = 0;
+    while (row < window->listModel()->rowCount() && window->listModel()->row(row)->key != "12345678")
+        ++row;
+    ASSERT_LT(row, window->listModel()->rowCount());
+    for (int c = 0; c < window->listModel()->columnCount(); ++c) {
+        const QString text = window->listModel()->index(row, c).data().toString();
+        EXPECT_GE(view->columnWidth(c), 100);
+        EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+}
+
 TEST_F(StructureWindow, TheReverseOrderIsOfferedWhileAnOrderIsChosen)
 {
     open();

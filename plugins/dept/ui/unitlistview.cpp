@@ -134,8 +134,11 @@ int UnitListView::currentRow() const
 
 void UnitListView::setColumnWidths()
 {
-    for (int c = 0; c < model_->columnCount(); ++c)
-        details_->setColumnWidth(c, 100);
+    // 100 pixels, or what a longer title or text needs ("010000000001" whole).
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        details_->resizeColumnToContents(c);
+        details_->setColumnWidth(c, std::max(100, details_->columnWidth(c)));
+    }
 }
 
 bool UnitListView::eventFilter(QObject* watched, QEvent* event)

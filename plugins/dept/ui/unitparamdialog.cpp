@@ -86,6 +86,27 @@ void UnitParamDialog::finishLayout(const char* tabName)
     btnOk_->setText(QString::fromStdString(word("btnOk")));
     btnCancel_->setText(QString::fromStdString(word("btnCancel")));
     connect(keyEdit(), &QLineEdit::textEdited, this, [this] { keyChanged(); });
+    // The buttons, made before the fields, come after them for the Tab key.
+    QWidget* last = nullptr;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus && w != btnDelOld_ && w != btnOk_ && w != btnCancel_ && w != tabs_)
+            last = w;
+    if (last) {
+        setTabOrder(last, btnDelOld_);
+        setTabOrder(btnDelOld_, btnOk_);
+        setTabOrder(btnOk_, btnCancel_);
+    }
+}
+
+void UnitParamDialog::focusFirstField()
+{
+    // Typing goes into the first field that takes it, never to a button (a space would cancel).
+    for (QWidget* w : findChildren<QWidget*>())
+        if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->parentWidget()->inherits("QComboBox")) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void UnitParamDialog::fillGroups(QComboBox* combo) const
@@ -145,6 +166,7 @@ void UnitParamDialog::load()
     if (several_)
         emptyForSeveral();
     keyChanged();
+    focusFirstField();
 }
 
 Date UnitParamDialog::validOfTab(int index) const

@@ -90,6 +90,7 @@ private:
     void loadTab(int index);
     void saveShown();
     void rebuildTabs(int show);
+    void focusFirstField();
     void updateButtons();
     void keyChanged();
     Date validOfTab(int index) const;

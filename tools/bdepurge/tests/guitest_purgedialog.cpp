@@ -5,12 +5,14 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/registry/registry.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,30 @@ TEST_F(PurgeDialog, ShowsTheWarningAndHasNoCloseBox)
     EXPECT_TRUE(memo->toPlainText().startsWith("Figyelem!!! "));
     EXPECT_EQ(dialog.findChild<QLabel*>("Label1")->text(), "BDE (Borland adatmotor) eltávolítása a rendszerből?");
     EXPECT_TRUE(dialog.findChild<QPushButton*>("btnNo")->isDefault());
+}
+
+// The warning shows whole at the dialog's size: no line cut, nothing to scroll to.
+TEST_F(PurgeDialog, TheWarningIsWholeAtTheDialogsSize)
+{
+    klv::bdepurge::TForm1 dialog;
+    dialog.show();
+    QApplication::processEvents();
+    auto* memo = dialog.findChild<QPlainTextEdit*>("Memo1");
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+    const QFontMetrics metrics(memo->font());
+    for (const QString& line : memo->toPlainText().split('\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), memo->viewport()->width()) << line.toStdString();
+    auto* question = dialog.findChild<QLabel*>("Label1");
+    EXPECT_LE(question->fontMetrics().horizontalAdvance(question->text()), question->width());
+}
+
+TEST_F(PurgeDialog, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::bdepurge::TForm1 dialog;
+    dialog.show();
+    klv::testing::saveScreenshot(dialog, "bdepurge.png");
 }
 
 TEST_F(PurgeDialog, NoChangesNothingAndYesRemovesTheEngine)
