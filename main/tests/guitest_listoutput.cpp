@@ -253,9 +253,7 @@ TEST_F(ListOutput, EveryColumnOfACallListIsReadableOnPortraitA4)
     const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
-    std::string all;
-    for (const std::string& l : printtest::pdfLines(pdf))
-        all += l + "\n";
+    const std::string all = printtest::pdfText(pdf);
     for (const char* whole : {"Mellék",
                               "Dátum",
                               "Időpont",

@@ -69,6 +69,15 @@ inline std::vector<std::string> pdfLines(const std::string& pdf)
     return lines;
 }
 
+// The lines of a PDF's text as one text, each line ended by a line feed.
+inline std::string pdfText(const std::string& pdf)
+{
+    std::string all;
+    for (const std::string& line : pdfLines(pdf))
+        all += line + "\n";
+    return all;
+}
+
 // The names of the fonts a PDF embeds, as pdffonts lists them (the subset prefix cut off).
 inline std::vector<std::string> pdfFonts(const std::string& pdf)
 {

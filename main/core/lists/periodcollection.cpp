@@ -178,12 +178,7 @@ CollectionResult PeriodCollector::run()
     }
 
     if (req_.outgoing) {
-        FilterProfile p;
-        p.name = req_.profileName;
-        p.dtKezd = req_.start;
-        p.dtBef = req_.end;
-        p.nKezd = req_.windowStart;
-        p.nBef = req_.windowEnd;
+        FilterProfile p = requestedProfile();
         p.kimeno = req_.outgoing;
         p.bejovo = req_.incoming;
         p.savos = req_.discounts;
@@ -226,7 +221,7 @@ void PeriodCollector::dropStaged(const std::vector<Staged>& staged) noexcept
     }
 }
 
-int PeriodCollector::resolveProfile()
+FilterProfile PeriodCollector::requestedProfile() const
 {
     FilterProfile p;
     p.name = req_.profileName;
@@ -234,6 +229,12 @@ int PeriodCollector::resolveProfile()
     p.dtBef = req_.end;
     p.nKezd = req_.windowStart;
     p.nBef = req_.windowEnd;
+    return p;
+}
+
+int PeriodCollector::resolveProfile()
+{
+    FilterProfile p = requestedProfile();
     if (const auto found = findProfile(*shared_, req_.profileName)) {
         shared_->execute(
             "UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef "

@@ -23,6 +23,8 @@ class Database;
 
 namespace klv::lists {
 
+struct FilterProfile;
+
 inline constexpr const char* kOutgoingTable = "gyujto.dbf";
 inline constexpr const char* kIncomingTable = "gyujti.dbf";
 inline constexpr const char* kOutgoingInfo = "gyujto.db";
@@ -85,6 +87,8 @@ public:
 
 private:
     struct Staged;
+    // The profile's name, period and daily window as the request gives them.
+    FilterProfile requestedProfile() const;
     // Looks the profile up by name, updating its period, or makes a new one; returns its id.
     int resolveProfile();
     // Copies one direction's calls into its staging table; returns the number of rows copied.

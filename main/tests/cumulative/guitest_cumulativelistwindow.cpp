@@ -423,9 +423,7 @@ TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
     const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
-    std::string all;
-    for (const std::string& l : printtest::pdfLines(pdf))
-        all += l + "\n";
+    const std::string all = printtest::pdfText(pdf);
     for (const char* whole :
          {"Egység",     "Név",        "Mobil száma", "Mobil egyenleg", "Tartam",      "Helyi díj",   "Helyi idő",
           "Mobil díj",  "Mobil idő",  "Távols. díj", "Távols.idő",     "Nemzetk.díj", "Nemzetk.idő", "Darab",
