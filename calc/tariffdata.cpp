@@ -114,7 +114,8 @@ std::optional<std::pair<size_t, int64_t>> TariffData::servicePrefix(std::string_
 const std::string* TariffData::city(std::string_view number) const
 {
     const std::string* found = nullptr;
-    kodnvar_.longestFirst(number, 0, number.size(), [&](size_t, const std::string& name) {
+    // An empty code would name every number.
+    kodnvar_.longestFirst(number, 1, number.size(), [&](size_t, const std::string& name) {
         found = &name;
         return true;
     });

@@ -243,6 +243,23 @@ TEST_F(CalcFixture, EmptyDiallingCodeMatchesNoNumber)
     }
 }
 
+TEST_F(CalcFixture, AnEmptyCityCodeNamesNoNumber)
+{
+    // A row of the city table whose code was left empty stands for no city.
+    exec(shared, "INSERT INTO \"kodnvar.db\" (kod, varos) VALUES ('004930', 'Berlin'), ('', 'Sehol')");
+    Call berlin;
+    berlin.called = "004930123456";
+    addWork(berlin);
+    Call paris;
+    paris.called = "0033123456";
+    paris.start = 40000;
+    addWork(paris);
+
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT CALLED, AREA FROM \"TO240300.dbf\" ORDER BY START"),
+                ElementsAre(ElementsAre("004930123456", "Berlin"), ElementsAre("0033123456", "Külföld")));
+}
+
 TEST_F(CalcFixture, SwitchesOfTheSettings)
 {
     ini("MAIN", "Varkonda", "I");  // the cost centre's tariff table
