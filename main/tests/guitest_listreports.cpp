@@ -250,12 +250,10 @@ TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
     QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
     EXPECT_EQ(codes(w.chosenUnits()), all);
     // A site chosen in the filter offers only what is not chosen.
-    w.cbSystem->setCurrentIndex(0);
-    w.cbSystemChange();
+    input::pickFromList(w.cbSystem, 0);
     EXPECT_TRUE(w.sourceUnits().empty());
 
-    w.cbProfil->setCurrentIndex(w.cbProfil->findText("Mine"));
-    w.cbProfilChange();
+    input::pickFromList(w.cbProfil, w.cbProfil->findText("Mine"));
     QTest::mouseClick(w.OkBtn, Qt::LeftButton);
     // Each call once: 9 + 3.5 + 2.5 = 15.
     std::sort(listed.begin(), listed.end());

@@ -84,6 +84,19 @@ inline void chooseRow(QComboBox* box, int row)
         ADD_FAILURE() << box->objectName().toStdString() << " did not get to row " << row;
 }
 
+// Opens a combo box's list and clicks a row, as a person does; the box says "activated" even
+// when the row was the current one already.
+inline void pickFromList(QComboBox* box, int row)
+{
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    const QModelIndex index = view->model()->index(row, box->modelColumn(), box->rootModelIndex());
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    if (view->isVisible() || box->currentIndex() != row)
+        ADD_FAILURE() << box->objectName().toStdString() << ": row " << row << " was not picked from its list";
+}
+
 // Clicks a list's row where a person would: on the row's text.
 inline void clickRow(QListWidget* list, int row)
 {
