@@ -5,6 +5,7 @@
 #include "common/pathtext.h"
 #include "platform/fs/collectionfolder.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -75,13 +76,10 @@ std::string siteFolderOf(const CalcSettings& s)
 {
     if (s.op.oneSys)
         return s.dbFolder;
-    const std::string dir = Trim(s.site.dir);
-    if (dir.empty())
-        return s.dbFolder;
-    const auto joined = paths::safeJoin(s.dbFolder, dir);
-    if (!joined)
-        throw std::runtime_error("Invalid site folder: " + dir);
-    return paths::withTrailingSlash(*joined);
+    const auto folder = siteFolderFor(s.dbFolder, s.site.dir);
+    if (!folder)
+        throw std::runtime_error("Invalid site folder: " + Trim(s.site.dir));
+    return *folder;
 }
 
 }  // namespace

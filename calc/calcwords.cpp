@@ -31,6 +31,8 @@ const WordTable& calcWords()
         row("@cWrongType", "Hibás központtípus beállítás !", "Error in system desctiption !"),
         row("@cWrongValue", "Hiba a hívás értékadatában", "SMDR error in call value field"),
         row("@cNAN", "Nem numerikus érték.", "Not a number."),
+        row("@cUnpriced", "Az újraárazás %1 hívást nem tudott beárazni: nincs rájuk díjtábla (0 Ft, „?” körzet).",
+            "The re-pricing could not price %1 calls: no tariff applies to them (0, area \"?\")."),
         row("@cSiteBusy", "A telephely hívásait épp egy másik program árazza; most semmi sem lett feldolgozva.",
             "The calls of this site are being priced by another program; nothing was filed now."),
     };

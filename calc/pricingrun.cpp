@@ -131,6 +131,7 @@ private:
     // its call.
     std::optional<WorkTableRows> tableRows_;
     const WorkRow* currentRow_ = nullptr;
+    int64_t unpriced_ = 0;  // outgoing calls no tariff priced
 };
 
 void PricingRunner::open()
@@ -396,6 +397,8 @@ void PricingRunner::priceRow(const WorkRow& row)
         f.official = st.official;
         f.netValue = keepImporterPrice_ && st.metered ? row.netValue * st.priceFactor : st.price;
         f.dk = st.tariffId;
+        if (st.tariffId == "????")
+            ++unpriced_;
         f.chargeGroup = st.chargeGroup;
         f.zone = st.zone;
         f.connectionFee = st.connectionFee;
@@ -580,6 +583,14 @@ void PricingRunner::writeEventLog()
 
 void PricingRunner::afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError)
 {
+    // A re-pricing says how many calls it could not price (no tariff for them now, for instance
+    // of a package that was deleted): filed at 0 with the place "?", nobody would notice.
+    if (!options_.newData && unpriced_ > 0) {
+        std::string text = calcWords().text("@cUnpriced", lang_);
+        text.replace(text.find("%1"), 2, std::to_string(unpriced_));
+        log("(CalcForm) " + text);
+        showWarning(text);
+    }
     if (!options_.newData) {
         if (!backups) {
             log("(CalcForm) Recalc.inf: " + listError);

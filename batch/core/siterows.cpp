@@ -1,7 +1,7 @@
 #include "batch/core/siterows.h"
 
 #include "common/pathtext.h"
-#include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/store/database.h"
 #include "platform/text/trim.h"
 
@@ -49,12 +49,7 @@ std::optional<std::string> siteFolder(const std::string& sharedDataPath, const s
 {
     if (oneSys)
         return sharedDataPath;
-    if (dir.empty())
-        return sharedDataPath;
-    const auto joined = paths::safeJoin(sharedDataPath, paths::toSlashes(dir));
-    if (!joined)
-        return std::nullopt;
-    return paths::withTrailingSlash(*joined);
+    return siteFolderFor(sharedDataPath, dir);
 }
 
 }  // namespace klv::batch

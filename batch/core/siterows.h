@@ -34,8 +34,8 @@ OperatorRow readOperatorRow(const std::string& sharedDataPath);
 // empty or relative, or a DIR that leads out of it, is refused with the reason.
 CollectionFolder collectionFolder(const SiteRow& site);
 
-// The site folder: the shared data folder itself for a single site, else the shared data folder
-// + DIR + "/". nullopt when DIR would lead out of the shared data folder.
+// The site folder: the shared data folder itself for a single site, else the site folder of DIR
+// as every program finds it (siteFolderFor). nullopt when DIR is refused.
 std::optional<std::string> siteFolder(const std::string& sharedDataPath, const std::string& dir, bool oneSys);
 
 }  // namespace klv::batch

@@ -233,12 +233,17 @@ TEST_F(CollectionTest, AJobOfNoSiteReadsTheSharedFolderAndASiteFolderOutsideIsRe
     collection.CollectCalls(j);
     EXPECT_EQ(j.siteFolder, kit.shared);
 
-    kit.exec(kit.shared, R"(UPDATE "sys.dbf" SET Dir = '../kint')");
-    s.id = 2;
+    // A folder name that leads out, or a path that stays inside, is no site folder.
+    std::filesystem::create_directories(kit.shared + "a/b");
     s.system = "Központ";
-    BatchJob outside = job(s);
-    EXPECT_THROW(collection.CollectCalls(outside), std::runtime_error);
-    EXPECT_NE(kit.logTexts().back().find("Gyujtes: Központ megnyitás"), std::string::npos);
+    for (const char* dir : {"../kint", "a/b"}) {
+        SCOPED_TRACE(dir);
+        kit.exec(kit.shared, R"(UPDATE "sys.dbf" SET Dir = :dir)", {{"dir", dir}});
+        ++s.id;
+        BatchJob outside = job(s);
+        EXPECT_THROW(collection.CollectCalls(outside), std::runtime_error);
+        EXPECT_NE(kit.logTexts().back().find("Gyujtes: Központ megnyitás"), std::string::npos);
+    }
 }
 
 }  // namespace

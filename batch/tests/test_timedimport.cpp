@@ -65,6 +65,8 @@ TEST_F(TimedImportTest, EachSiteIsTakenOverAndImportedByWhatItsFolderHolds)
     site(4, "Puffer", "s4", "1");
     site(5, "SMDR", "s5", "0", "AVAYA IP (smdr)", false);
     site(6, "Kilógó", "../outside");
+    site(7, "Almappa", "a/b");
+    writeFile(folders[7] + "tele.dat", "new records");
 
     EXPECT_EQ(timed.Felfuz(ImportMode::Interval, "00:05:00", kNoon), 10 + 20 + 40 + 50);
     EXPECT_EQ(imported, (std::vector<int>{1, 2, 4, 5}));
@@ -90,9 +92,11 @@ TEST_F(TimedImportTest, EachSiteIsTakenOverAndImportedByWhatItsFolderHolds)
                   "hint: KlV-Kötegelő",
                   "title: KV Kötegelő",
               }));
-    // The site whose folder leads out of its collection root is named in the log.
-    ASSERT_EQ(kit.logTexts().size(), 1u);
+    // The sites whose folder leads out of its collection root or is a path are named in the log.
+    ASSERT_EQ(kit.logTexts().size(), 2u);
     EXPECT_NE(kit.logTexts()[0].find("../outside"), std::string::npos);
+    EXPECT_NE(kit.logTexts()[1].find("a/b"), std::string::npos);
+    EXPECT_EQ(readFile(folders[7] + "tele.dat"), "new records");
 }
 
 TEST_F(TimedImportTest, ACollectionRootThatIsNotAbsoluteIsRefusedAndLogged)

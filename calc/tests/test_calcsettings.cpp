@@ -70,11 +70,17 @@ TEST_F(CalcFixture, DatabaseFolderDefaultsBesideTheProgramFolder)
 
 TEST_F(CalcFixture, SiteFolderStaysInsideTheSharedFolder)
 {
-    siteField("Dir", "../../etc");
-    const auto s = settings();
-    EXPECT_EQ(s.siteFolder, shared);
-    ASSERT_EQ(messages().size(), 1u);
-    EXPECT_THAT(messages()[0], HasSubstr("Invalid site folder"));
+    std::filesystem::create_directories(shared + "a/b");
+    for (const char* dir : {"../../etc", "a/b"}) {
+        SCOPED_TRACE(dir);
+        notifier.clear();
+        siteField("Dir", dir);
+        const auto s = settings();
+        EXPECT_EQ(s.siteFolder, shared);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_THAT(messages()[0], HasSubstr("Invalid site folder"));
+        EXPECT_FALSE(s.folderError.empty());
+    }
 }
 
 TEST_F(CalcFixture, SwitchesAreWrittenBackOnlyWhenChanged)

@@ -412,6 +412,21 @@ TEST_F(Repricing, SuccessDropsTheBackupsAndTheList)
     EXPECT_EQ(march(), "300/7 100/2 100/2");
     EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
     EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf")) << "a stale list would later restore old copies";
+    EXPECT_TRUE(messages().empty()) << "every call priced: nothing to say";
+}
+
+// The package of the trunk was deleted since: the calls are filed at 0 with the place "?", and
+// the re-pricing's end says how many.
+TEST_F(Repricing, TheEndSaysHowManyCallsNoTariffPriced)
+{
+    exec(shared, "DELETE FROM \"csomag.db\" WHERE SP_ID = 1 AND Hely_ID = 100");
+    ASSERT_TRUE(price(false));
+    EXPECT_EQ(march(), "300/7 100/0 100/0");
+    EXPECT_EQ(one(dat(), "SELECT group_concat(DISTINCT AREA) FROM \"TO240300.dbf\" WHERE EXT = '100'"), "?");
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"Az újraárazás 2 hívást nem tudott beárazni: nincs rájuk díjtábla "
+                                       "(0 Ft, „?” körzet)."});
+    EXPECT_THAT(calcLog(), ::testing::Contains(HasSubstr("2 hívást nem tudott beárazni")));
 }
 
 TEST_F(Repricing, CancelRestoresTheBackups)

@@ -5,6 +5,7 @@
 #include "main/ui/lists/listfiledialogs.h"
 
 #include "platform/notify/scriptednotifier.h"
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 #include "testsupport/tempfolder.h"
@@ -31,28 +32,7 @@ protected:
     {
         dialogs.then([=](QDialog* d) {
             EXPECT_EQ(d->objectName(), "SaveDialog1");
-            d->activateWindow();
-            if (!QTest::qWaitFor([d] { return d->isActiveWindow(); }))
-                ADD_FAILURE() << "the dialog did not become active";
-            if (typeRow >= 0)
-                input::chooseRow(d->findChild<QComboBox*>("fileTypeCombo"), typeRow);
-            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            for (const QString& typed : names) {
-                if (!d->isVisible()) {
-                    ADD_FAILURE() << "the dialog closed before " << typed.toStdString() << " was typed";
-                    return;
-                }
-                if (typed.isEmpty()) {  // the person gives up
-                    QTest::keyClick(name, Qt::Key_Escape);
-                    continue;
-                }
-                name->setFocus(Qt::OtherFocusReason);
-                input::retype(name, typed);
-                if (QCompleter* completer = name->completer(); completer && completer->popup()->isVisible())
-                    completer->popup()->hide();
-                QTest::keyClick(name, Qt::Key_Return);
-            }
+            input::answerSaveDialog(d, typeRow, names);
         });
     }
 

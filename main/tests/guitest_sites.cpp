@@ -263,6 +263,47 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     EXPECT_EQ(SiteStore(route).list().size(), 2u);
 }
 
+TEST_F(Sites, SettingsKeepASiteInAFolderOfItsOwn)
+{
+    klv::TMainForm& main = *mainForm;
+    SiteStore store(data);
+    store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
+    Database(data).execute(R"(INSERT INTO "KOZPONT.DB" (Kozpont) VALUES ('A4200'))");
+    klv::TSysName w(main.settings(), &main);
+    input::showActive(w);
+    input::chooseRow(w.cmbSites, 1);
+    ASSERT_EQ(w.edtDir->text(), "bp");
+
+    // No folder, or a path in place of one folder name: refused, and the site keeps "bp".
+    struct Case {
+        const char* typed;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "Üres mappanév !"},
+        {"   ", "Üres mappanév !"},
+        {"a/b", "Hibás mappanév (egyetlen mappa neve adható meg): a/b"},
+        {"..", "Hibás mappanév (egyetlen mappa neve adható meg): .."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        notifier.clear();
+        w.edtDir->setText(c.typed);
+        w.btnOK->click();
+        ASSERT_FALSE(notifier.texts().empty());
+        EXPECT_EQ(notifier.texts().back(), c.message);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(store.byName("Budapest")->Dir, "bp");
+        // Another site is not shown either while the folder is refused.
+        input::chooseRow(w.cmbSites, 0);
+        EXPECT_EQ(w.cmbSites->currentIndex(), 1);
+    }
+    w.edtDir->setText("budapest");
+    w.btnOK->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(store.byName("Budapest")->Dir, "budapest");
+}
+
 }  // namespace
 
 SHELLTEST_MAIN()

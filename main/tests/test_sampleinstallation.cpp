@@ -16,12 +16,14 @@
 #include "main/core/sample/samplecalendar.h"
 #include "main/core/sample/sampleinstallation.h"
 #include "main/core/settings/mainsettings.h"
+#include "platform/fs/fsresult.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "plugins/dept/core/deptsettings.h"
 #include "plugins/dept/core/grouptree.h"
 #include "plugins/dept/core/unitlist.h"
 #include "testsupport/datafolder.h"
+#include "testsupport/files.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/tablerows.h"
 
@@ -311,6 +313,41 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
     const auto list = stays.writeStayList(all[0]);
     ASSERT_TRUE(list);
     EXPECT_GE(std::stoi(one(site() + "LST/", "SELECT COUNT(*) FROM \"" + *list + "\" WHERE EXT = '109'")), 3);
+}
+
+// The sample's site record is a table like any other: a folder name in it that is no plain name
+// of one folder is refused as the site store refuses it, and nothing of the installation stays.
+TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
+{
+    for (const char* dir : {"../../outside", "a/b", "."}) {
+        SCOPED_TRACE(dir);
+        klv::testing::DataFolder data(false);
+        data.useAsProgram();
+        const std::string shared = data.temp.path() + "x/y/_data/";
+        data.ini("MAIN", "Path2DB", shared);
+        const std::string sample = data.temp.sub("sample");
+        std::filesystem::copy(KLV_SOURCE_DIR "/sample", sample, std::filesystem::copy_options::recursive);
+        std::string sites = klv::testing::readFile(sample + "/shared/sys.dbf.csv");
+        const size_t at = sites.find(";minta;");
+        ASSERT_NE(at, std::string::npos);
+        sites.replace(at, 7, std::string(";") + dir + ";");
+        klv::testing::writeFile(sample + "/shared/sys.dbf.csv", sites);
+
+        klv::MainSettings s;
+        s.ExeDir = data.bin;
+        readMainSettings(klv::IniFile(data.bin + klv::kIniFileName), s, 0);
+        klv::DbstruTableChecks checks;
+        try {
+            klv::installSample(checks, s, sample, kSetUp.date);
+            ADD_FAILURE() << "installed";
+        } catch (const klv::FileError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("Invalid folder name"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(shared + "kalvora.sqlite"));
+        EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/outsid"));
+        EXPECT_FALSE(std::filesystem::exists(shared + "a"));
+        EXPECT_FALSE(std::filesystem::exists(shared + "collection"));
+    }
 }
 
 TEST(SampleCalendar, MovesByWholeMonthsIntoTheMonthBeforeTheSetUp)

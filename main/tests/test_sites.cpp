@@ -62,7 +62,14 @@ TEST_F(SitesTest, SiteFolderStaysInsideTheSharedDataFolder)
         {"C:\\DATA", std::nullopt},
         {"escape", std::nullopt},  // a link that leads out
         {"a/../../outside", std::nullopt},
+        // A path is no folder name, even one that stays inside: every reader of Dir refuses it.
+        {"a/b", std::nullopt},
+        {" a/b/ ", std::nullopt},
+        {"a\\b", std::nullopt},
+        {"./a", std::nullopt},
+        {".", std::nullopt},
     };
+    fs::create_directories(shared + "a/b");
     for (const Case& c : cases)
         EXPECT_EQ(klv::siteFolderFor(shared, c.dir), c.folder) << "'" << c.dir << "'";
 

@@ -1,6 +1,7 @@
 #include "platform/fs/collectionfolder.h"
 
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/text/trim.h"
 
 namespace klv {
@@ -18,12 +19,14 @@ CollectionFolder collectionFolderOf(std::string_view route, std::string_view dir
         return refused("Invalid collection folder: the collection root (ROUTE) is empty");
     if (root.front() != '/')
         return refused("Invalid collection folder: " + root + " is not an absolute folder");
-    const std::string name(trimBlanks(dir));
-    if (name.empty())
+    const std::optional<std::string> name = siteDirName(dir);
+    if (!name)
+        return refused("Invalid site folder: " + std::string(trimBlanks(dir)));
+    if (name->empty())
         return CollectionFolder{paths::withTrailingSlash(root), {}};
-    const auto joined = paths::safeJoin(root, name);
+    const auto joined = paths::safeJoin(root, *name);
     if (!joined)
-        return refused("Invalid site folder: " + name);
+        return refused("Invalid site folder: " + *name);
     return CollectionFolder{paths::withTrailingSlash(*joined), {}};
 }
 

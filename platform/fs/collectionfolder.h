@@ -17,7 +17,8 @@ struct CollectionFolder {
 
 // Blanks around both texts are cut and "\" counts as "/". The root must be an absolute folder:
 // an empty or relative one would make the folder depend on the working folder of whoever runs
-// the import. The folder name may not lead out of the root; an empty one means the root itself.
+// the import. The folder name is one plain folder name as the site folder's (siteDirName); an
+// empty one means the root itself.
 CollectionFolder collectionFolderOf(std::string_view route, std::string_view dir);
 
 }  // namespace klv

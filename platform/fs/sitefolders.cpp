@@ -34,10 +34,21 @@ std::string sharedDataFolderOf(const std::string& programFolder)
     return paths::withTrailingSlash(paths::toSlashes(path));
 }
 
+std::optional<std::string> siteDirName(std::string_view dir)
+{
+    const std::string_view name = trimmedDir(dir);
+    if (!name.empty() && !isPlainFolderName(name))
+        return std::nullopt;
+    return std::string(name);
+}
+
 std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir)
 {
     const std::string shared = paths::withTrailingSlash(sharedDataPath);
-    const std::string_view name = trimmedDir(dir);
+    const std::optional<std::string> plain = siteDirName(dir);
+    if (!plain)
+        return std::nullopt;
+    const std::string& name = *plain;
     if (name.empty())
         return shared;
     if (auto existing = paths::resolveCaseInsensitive(shared, name)) {

@@ -14,8 +14,15 @@ namespace klv {
 // plug-in finds the tables by this one rule.
 std::string sharedDataFolderOf(const std::string& programFolder);
 
+// The folder name a stored Dir value stands for: blanks around it and trailing separators cut;
+// "" for none (the site lives in the folder it is under). nullopt when it is not one plain folder
+// name: a path ("a/b", "a\\b"), "." or "..", a drive. Every program that finds a site's folders
+// (site folder, collection folder) asks this one rule.
+std::optional<std::string> siteDirName(std::string_view dir);
+
 // The site folder for a Dir value, ending in "/"; an existing folder of the same name in another
-// case is taken as it is. nullopt when the name would lead out of the shared data folder.
+// case is taken as it is. nullopt when siteDirName refuses the value or the folder would lead out
+// of the shared data folder.
 std::optional<std::string> siteFolderFor(const std::string& sharedDataPath, std::string_view dir);
 
 // A name a user may give a new site folder: one folder name, no separators, not "." or "..".

@@ -1,5 +1,6 @@
 #include "platform/fs/typedfilename.h"
 
+#include "platform/fs/paths.h"
 #include "platform/text/ascii.h"
 
 #include <unistd.h>
@@ -43,6 +44,34 @@ std::string withFormatEnding(std::string_view typed, const std::vector<std::stri
             && equalsNoCase(name.substr(name.size() - e.size()), e))
             return std::string(typed);
     return std::string(typed) + "." + endings.front();
+}
+
+std::string withFallbackEnding(std::string_view typed, std::string_view ending)
+{
+    const std::string_view name = lastPart(typed);
+    if (ending.empty() || name.empty() || name.find('.', 1) != std::string_view::npos)
+        return std::string(typed);
+    return std::string(typed) + "." + std::string(ending);
+}
+
+SaveTarget saveTarget(const std::string& folder, std::string_view typed, const std::vector<std::string>& endings,
+                      std::string_view fallbackEnding)
+{
+    SaveTarget t;
+    const std::string named =
+        endings.empty() ? withFallbackEnding(typed, fallbackEnding) : withFormatEnding(typed, endings);
+    t.path = !named.empty() && named.front() == '/' ? named : paths::joinPath(folder, named);
+    const size_t slash = t.path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string(".")
+        : slash == 0                                      ? std::string("/")
+                                                          : t.path.substr(0, slash);
+    if (named.find('"') != std::string::npos)
+        t.problem = TypedNameProblem::Quote;
+    else if (!paths::folderExists(parent))
+        t.problem = TypedNameProblem::NoFolder;
+    else if (lastPartBytes(named) > longestFileName(parent))
+        t.problem = TypedNameProblem::TooLong;
+    return t;
 }
 
 std::vector<std::string> filterEndings(std::string_view filter)

@@ -1,6 +1,8 @@
 #include "platform/grid/storetablemodel.h"
 
+#include "common/utf8text.h"
 #include "platform/store/database.h"
+#include "platform/store/textclean.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@ void StoreTableModel::setTable(const std::string& folder, const std::string& tab
 {
     Database db(folder);
     kinds_.clear();
+    textWidths_.clear();
     for (GridColumn& c : columns) {
         const ColumnInfo* info = db.column(table, c.field);
         if (!info)
@@ -22,6 +25,7 @@ void StoreTableModel::setTable(const std::string& folder, const std::string& tab
         if (c.width == 0)
             c.width = info->width;
         kinds_.push_back(c.kind.value_or(columnKind(info->declaredType)));
+        textWidths_.push_back(info->width);
     }
     std::string list;
     for (const GridColumn& c : columns)
@@ -345,6 +349,15 @@ bool StoreTableModel::setData(const QModelIndex& index, const QVariant& value, i
         v = c.parse ? c.parse(text) : textValue(text, kindOf(index.column()));
     } catch (const std::invalid_argument& e) {
         emit editRefused(QString::fromStdString(e.what()));
+        return false;
+    }
+    // The store would cut a longer text to its column: refused, so that what is shown is kept.
+    const size_t column = static_cast<size_t>(index.column());
+    if (const auto* typed = std::get_if<std::string>(&v.storage()); typed && column < textWidths_.size()
+        && textWidths_[column] > 0
+        && utf8Length(cleanColumnText(*typed, 0)) > static_cast<size_t>(textWidths_[column])) {
+        emit editRefused(QString::fromStdString("'" + *typed + "' is longer than the field's "
+                                                + std::to_string(textWidths_[column]) + " characters"));
         return false;
     }
     pending_[index.column()] = v;

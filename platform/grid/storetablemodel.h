@@ -119,8 +119,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Stages an edit of the edit row. A text that the column refuses is not staged: the model
-    // emits editRefused with the reason and returns false.
+    // Stages an edit of the edit row. A text that the column refuses (no value of its kind, or
+    // longer than its CHAR width) is not staged: the model emits editRefused with the reason and
+    // returns false.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 signals:
@@ -137,6 +138,7 @@ private:
     bool open_ = false;
     std::vector<GridColumn> columns_;
     std::vector<ColumnKind> kinds_;
+    std::vector<int> textWidths_;  // per column: the CHAR width of its table column, 0 none
     struct Row {
         int64_t id = 0;
         std::vector<Value> values;

@@ -21,6 +21,8 @@ const WordTable& numEditWords()
 {
     static const WordTable table{
         {"@cWhole", "Ez a mező csak egész számot fogad el: ", "This field takes whole numbers only: ", ""},
+        {"@cMark", "A tizedesjel egy számban egyszer, számjegy után állhat: ",
+         "A number takes one decimal mark, after a digit: ", ""},
         {"@cRange",
          "Ez a mező csak %1 és %2 közötti számot fogad el: ", "This field takes numbers from %1 to %2 only: ", ""},
     };
@@ -42,7 +44,10 @@ QString limitText(double value, QChar decimal)
 
 }  // namespace
 
-TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent), decimal_(QLatin1Char(decimalSeparator()))
+TNumEdit::TNumEdit(QWidget* parent)
+    : QLineEdit(parent),
+      decimal_(QLatin1Char(decimalSeparator())),
+      otherMark_(decimal_ == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(','))
 {
     connect(this, &QLineEdit::textChanged, this, &TNumEdit::Change);
 }
@@ -72,15 +77,27 @@ void TNumEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QChar c = typed[0];
+    // The other of "," and "." is meant as the decimal mark as well (a person types what the
+    // keyboard or habit gives): taken as it where the field takes decimals, told where it does
+    // not; never dropped, which would make "12,5" 125.
+    const bool otherMark = c == otherMark_;
     bool pass = false;
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         pass = true;
-    else if (c == decimal_ && whole_)
+    else if ((c == decimal_ || otherMark) && whole_)
         // Said, not just dropped: "1,5" would silently become 15.
         tellLater(numEditWords().qtext("@cWhole") + text() + c);
-    else if (c == decimal_)
-        pass = !text().isEmpty() && !hasDecimal_;
-    else if (c == QLatin1Char('-'))
+    else if (c == decimal_ || otherMark) {
+        if (text().isEmpty() || text() == QLatin1String("-") || hasDecimal_) {
+            tellLater(numEditWords().qtext("@cMark") + text() + c);
+        } else if (otherMark) {
+            insert(decimal_);
+            event->accept();
+            return;
+        } else {
+            pass = true;
+        }
+    } else if (c == QLatin1Char('-'))
         pass = text().isEmpty() && !hasMinus_;
     if (pass)
         QLineEdit::keyPressEvent(event);
@@ -120,8 +137,18 @@ void TNumEdit::Change()
         hasDecimal_ = false;
         hasMinus_ = false;
     } else if (current != QLatin1String("-")) {
-        // Only the control's own decimal character counts ("12," is 12); a pasted "1.5" where
-        // it is "," is no number.
+        // A text that arrives with the other mark as its one decimal mark ("1.5" pasted where
+        // it is ","): read as the decimal mark where the field takes decimals, refused where it
+        // does not. Any other text counts only the control's own decimal character.
+        if (current.count(otherMark_) == 1 && !current.contains(decimal_)) {
+            if (whole_) {
+                tellLater(numEditWords().qtext("@cWhole") + current);
+                setText(current == accepted_ ? QStringLiteral("0") : accepted_);
+            } else {
+                setText(QString(current).replace(otherMark_, decimal_));  // comes back here
+            }
+            return;
+        }
         const std::optional<double> parsed = parseFloatStr(current.toStdString(), decimal_.toLatin1());
         if (!parsed) {
             hasDecimal_ = false;

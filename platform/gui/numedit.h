@@ -1,6 +1,8 @@
 // TNumEdit: a single-line edit for a number. Keys other than digits, backspace, the decimal
-// character and a leading minus are refused; any other text that arrives (paste, setText)
-// is checked at every change and replaced by "0" when it is no number.
+// character and a leading minus are refused; the other of "," and "." counts as the decimal
+// character (taken in its place where the field takes decimals, refused with the field's message
+// where it does not). Any other text that arrives (paste, setText) is checked at every change
+// and replaced by "0" when it is no number.
 // A number the field cannot hold (beyond its range, or with decimals in a whole field) is
 // refused with a message that says what the field takes, and the text stays as it was: a caller
 // that reads Value() into its column never gets a number wrapped or cut.
@@ -59,6 +61,7 @@ private:
     void tellLater(const QString& message);
 
     QChar decimal_;
+    QChar otherMark_;  // "." where the decimal character is ",", and the other way round
     bool hasDecimal_ = false;
     bool hasMinus_ = false;
     double value_ = 0;

@@ -32,12 +32,15 @@ protected:
 TEST_F(NumEditTest, DigitsAndOneDecimalCharacter)
 {
     EXPECT_EQ(edit->decimalChar(), QLatin1Char(','));
-    type(",12,5,");  // a leading decimal and the second one are refused
+    type(",12,5,");  // a leading decimal and the second one are refused, and told
     EXPECT_EQ(edit->text(), QStringLiteral("12,5"));
     EXPECT_DOUBLE_EQ(edit->Value(), 12.5);
 
-    type(".x ");  // a point is no decimal character here
+    type(".x ");  // a point is a second decimal character here
     EXPECT_EQ(edit->text(), QStringLiteral("12,5"));
+    QApplication::processEvents();
+    ASSERT_FALSE(notifier.texts().empty());
+    EXPECT_EQ(notifier.texts().back(), "A tizedesjel egy számban egyszer, számjegy után állhat: 12,5.");
 
     QTest::keyClick(edit.get(), Qt::Key_Backspace);
     QTest::keyClick(edit.get(), Qt::Key_Backspace);
@@ -93,8 +96,60 @@ TEST_F(NumEditTest, TextThatIsNoNumberBecomesZero)
     EXPECT_DOUBLE_EQ(edit->Value(), 2.0);
     edit->setText(QString());
     EXPECT_DOUBLE_EQ(edit->Value(), 0.0);
-    edit->setText(QStringLiteral("1.5"));
+    edit->setText(QStringLiteral("1.5.0"));
     EXPECT_EQ(edit->text(), QStringLiteral("0"));
+}
+
+// "," where the decimal character is "." (a C locale) and the other way round: the decimal mark
+// in a field that takes decimals, a message in a whole one; never a key dropped, which turned
+// "12,5" into 125.
+TEST_F(NumEditTest, TheOtherMarkIsTheDecimalMarkOrTold)
+{
+    struct Case {
+        char decimal;
+        bool whole;
+        const char* typed;   // keys, or nullptr
+        const char* pasted;  // pasted over the whole text, or nullptr
+        const char* after;
+        double value;
+        std::string message;  // empty: none
+    };
+    const std::string wholeOnly = "Ez a mező csak egész számot fogad el: ";
+    const Case cases[] = {
+        {'.', true, "12,5", nullptr, "125", 125, wholeOnly + "12,"},  // told at the key
+        {',', true, "12.5", nullptr, "125", 125, wholeOnly + "12."},
+        {'.', false, "12,5", nullptr, "12.5", 12.5, ""},
+        {',', false, "12.5", nullptr, "12,5", 12.5, ""},
+        // A mark that cannot be taken, a second one or a leading one, is told as well.
+        {'.', false, "1,5,2", nullptr, "1.52", 1.52, "A tizedesjel egy számban egyszer, számjegy után állhat: 1.5,"},
+        {',', false, "1,5,2", nullptr, "1,52", 1.52, "A tizedesjel egy számban egyszer, számjegy után állhat: 1,5,"},
+        {'.', false, ",5", nullptr, "5", 5, "A tizedesjel egy számban egyszer, számjegy után állhat: ,"},
+        {'.', true, nullptr, "12,5", "", 0, wholeOnly + "12,5"},
+        {',', false, nullptr, "12.5", "12,5", 12.5, ""},
+        {'.', false, nullptr, "1,234.5", "0", 0, ""},  // both marks: no number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.decimal) + (c.whole ? " whole " : " decimals ") + (c.typed ? c.typed : c.pasted));
+        notifier.clear();
+        setDecimalSeparator(c.decimal);
+        edit = std::make_unique<TNumEdit>();
+        edit->setWhole(c.whole);
+        edit->show();
+        if (c.typed)
+            type(c.typed);
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            edit->selectAll();
+            QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toStdString(), c.after);
+        EXPECT_DOUBLE_EQ(edit->Value(), c.value);
+        if (c.message.empty())
+            EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+        else
+            EXPECT_EQ(notifier.texts(), std::vector<std::string>{c.message});
+    }
 }
 
 TEST_F(NumEditTest, ChangedSeesTheCheckedText)

@@ -203,6 +203,9 @@ TEST(CollectionFolderTest, AbsoluteRootsOnly)
         {"c:\\route", "site1", "", "c:/route is not an absolute folder"},
         {"/data/route", "../other", "", "Invalid site folder: ../other"},
         {"/data/route", "/etc", "", "Invalid site folder: /etc"},
+        {"/data/route", "a/b", "", "Invalid site folder: a/b"},
+        {"/data/route", "a\\b", "", "Invalid site folder: a\\b"},
+        {"/data/route", "site1\\", "/data/route/site1/", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.route) + " | " + c.dir);

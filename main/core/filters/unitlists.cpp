@@ -1,5 +1,7 @@
 #include "main/core/filters/unitlists.h"
 
+#include "main/core/filters/filterconditions.h"
+#include "main/core/lists/reportunits.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -27,6 +29,17 @@ std::vector<std::string> unitEntries(Database& site, UnitTable table)
         out.push_back(q.field(0).text() + " | " + q.field(1).text());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+PinEntryText pinEntryText(std::string_view entry, bool mask)
+{
+    // The code without the blank that parts it from the bar.
+    const std::string code = entryCode(entry);
+    const size_t bar = entry.find(" | ");
+    PinEntryText t;
+    t.code = "[" + (mask ? lists::maskedPinCode(code) : code) + "]";
+    t.name = bar == std::string_view::npos ? std::string() : std::string(entry.substr(bar + 3));
+    return t;
 }
 
 }  // namespace klv::filters

@@ -1,5 +1,7 @@
 #include "main/core/masterdata/codefile.h"
 
+#include "common/utf8text.h"
+#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/places.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
@@ -30,6 +32,15 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
         db.execute(R"(DELETE FROM "kodok.db")");
         Statement insert = db.prepare(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))");
         Statement placeById = db.prepare(R"(SELECT COUNT(*) FROM "helynev.db" WHERE "Hely_ID" = :id)");
+        // Texts longer than their column would be stored cut: two codes alike in their first 16
+        // characters would then be one code twice, a place name would differ from the file's.
+        const int codeWidth = columnWidth(db, "kodok.db", "KOD");
+        const int nameWidth = columnWidth(db, "helynev.db", "Hely");
+        const auto longer = [](std::string_view field, int width) {
+            while (!field.empty() && field.back() == ' ')
+                field.remove_suffix(1);
+            return width > 0 && utf8Length(field) > static_cast<size_t>(width);
+        };
         size_t pos = 0;
         int lineNumber = 0;
         while (pos < text.size()) {
@@ -49,20 +60,28 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
             const auto refuse = [&](const std::string& why) {
                 return CodeFileError("line " + std::to_string(lineNumber) + " (" + line + "): " + why);
             };
-            // A blank code would be stored empty, a code no number begins with.
-            const bool blankCode = trimBlanks(code).empty();
+            // A blank code would be stored empty, a code no number begins with; a blank place
+            // name would name the code's calls with nothing (and rename the place of an id).
+            const auto checkTexts = [&](const std::string& name) {
+                if (trimBlanks(code).empty())
+                    throw refuse("no dialling code");
+                if (longer(code, codeWidth))
+                    throw refuse("the dialling code is longer than " + std::to_string(codeWidth) + " characters");
+                if (trimBlanks(name).empty())
+                    throw refuse("no place name");
+                if (longer(name, nameWidth))
+                    throw refuse("the place name is longer than " + std::to_string(nameWidth) + " characters");
+            };
             int place = 0;
             if (second == std::string::npos) {
-                if (blankCode)
-                    throw refuse("no dialling code");
+                checkTexts(rest);
                 place = findOrCreatePlace(db, rest);
             } else {
                 const std::string name = rest.substr(0, second);
                 const std::string idText = rest.substr(second + 1);
                 if (idText.empty())
                     continue;
-                if (blankCode)
-                    throw refuse("no dialling code");
+                checkTexts(name);
                 // The file has no quotes: a fourth field is a place name that held a ";".
                 if (idText.find(';') != std::string::npos)
                     throw refuse("a place name cannot hold \";\"");

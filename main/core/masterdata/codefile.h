@@ -14,7 +14,8 @@ namespace klv {
 std::string exportCodeFile(const std::string& sharedDataPath);
 
 // Replaces every code by the codes of the file, in one transaction: on any failure (a code
-// twice, a blank code, an id that is no number, a fourth field, a store error) nothing is
+// twice, a blank code or place name, a code or name longer than its column, an id that is no
+// number, a fourth field, a store error) nothing is
 // changed and CodeFileError tells why, naming the line. The header line is skipped. A line
 // without ";" is skipped; "code;name" takes the place of that exact name (created when there is
 // none); "code;name;id" takes the place of that id, renamed to the line's name or created with

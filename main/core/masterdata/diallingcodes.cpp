@@ -1,5 +1,6 @@
 #include "main/core/masterdata/diallingcodes.h"
 
+#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/places.h"
 #include "platform/store/database.h"
 
@@ -47,6 +48,7 @@ std::vector<std::string> DiallingCodes::placeNames() const
 void DiallingCodes::add(const std::string& code, const std::string& placeName)
 {
     Database db(folder_);
+    requireFits(db, "kodok.db", "KOD", code);
     Transaction tx(db);
     const int place = findOrCreatePlace(db, placeName);
     db.execute(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))", {{"kod", code}, {"hely", place}});

@@ -1,15 +1,20 @@
 #include "main/core/masterdata/places.h"
 
+#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/nextid.h"
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
+#include "platform/text/trim.h"
 
 namespace klv {
 
-void checkPlaceName(const std::string& name)
+void checkPlaceName(Database& db, const std::string& name)
 {
+    if (trimBlanks(name).empty())
+        throw Refused("@cPlaceEmpty");
     if (name.find(';') != std::string::npos)
         throw Refused("@cPlaceSemicolon", ": " + name);
+    requireFits(db, "helynev.db", "Hely", name);
 }
 
 std::optional<int> findPlace(Database& db, const std::string& name)
@@ -25,7 +30,7 @@ int findOrCreatePlace(Database& db, const std::string& name)
 {
     if (const auto id = findPlace(db, name))
         return *id;
-    checkPlaceName(name);
+    checkPlaceName(db, name);
     const int id = nextId(db, "helynev.db", "Hely_ID");
     db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
     return id;
@@ -43,8 +48,8 @@ std::vector<Place> Places::all() const
 
 int Places::add(const std::string& name)
 {
-    checkPlaceName(name);
     Database db(folder_);
+    checkPlaceName(db, name);
     const int id = nextId(db, "helynev.db", "Hely_ID");
     db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
     return id;
@@ -52,8 +57,8 @@ int Places::add(const std::string& name)
 
 void Places::rename(int id, const std::string& name)
 {
-    checkPlaceName(name);
     Database db(folder_);
+    checkPlaceName(db, name);
     db.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)", {{"nev", name}, {"id", id}});
 }
 

@@ -14,9 +14,10 @@ struct Place {
     std::string name;
 };
 
-// A place name is written into the code file unquoted between ";", so it cannot hold one:
-// Refused "@cPlaceSemicolon" when it does.
-void checkPlaceName(const std::string& name);
+// A place name: not blank (Refused "@cPlaceEmpty": a place without a name names no call), no ";"
+// (the code file writes it unquoted between ";": "@cPlaceSemicolon"), and no longer than its
+// column ("@cTooLong").
+void checkPlaceName(Database& db, const std::string& name);
 
 // The id of the place of that exact name (the first one); a name without a place gets a new one
 // (MAX + 1), after checkPlaceName. Throws DbError.

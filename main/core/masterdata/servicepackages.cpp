@@ -2,6 +2,9 @@
 
 #include "main/core/masterdata/nextid.h"
 #include "main/core/masterdata/refused.h"
+#include "main/core/masterdata/trunkgroups.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -131,6 +134,33 @@ void ServicePackages::deletePackage(int id)
     db.execute(R"(DELETE FROM "szolgx.db" WHERE "Csom_id" = :id)", {{"id", id}});
     db.execute(R"(DELETE FROM "szolg.db" WHERE "SZ_AZON" = :id)", {{"id", id}});
     tx.commit();
+}
+
+std::vector<std::string> ServicePackages::trunkGroupsUsing(int package, bool singleSite) const
+{
+    std::vector<std::string> out;
+    Database shared(folder_);
+    if (!shared.tableExists("sys.dbf"))
+        return out;
+    Statement sites = shared.prepare(R"(SELECT "SysName", "Dir" FROM "sys.dbf" ORDER BY rowid)");
+    while (sites.next()) {
+        const std::string site = sites.field(0).text();
+        const std::optional<std::string> folder =
+            singleSite ? std::optional<std::string>(folder_) : siteFolderFor(folder_, sites.field(1).text());
+        if (!folder || !paths::fileExists(*folder + kStoreFileName))
+            continue;
+        Database db(*folder);
+        if (!db.tableExists(kTrunkGroupTable))
+            continue;
+        Statement groups =
+            db.prepare(R"(SELECT "name", "id" FROM "cogrp.db" WHERE "id_szolg" = :package ORDER BY "id")");
+        groups.bind("package", package);
+        while (groups.next())
+            out.push_back(site + ": " + (groups.field(0).isNull() ? groups.field(1).text() : groups.field(0).text()));
+        if (singleSite)
+            break;
+    }
+    return out;
 }
 
 std::optional<int> ServicePackages::providerOf(int package) const

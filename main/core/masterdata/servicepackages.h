@@ -54,6 +54,11 @@ public:
     // while place choices of other packages use its tariffs.
     void deletePackage(int id);
 
+    // The trunk groups that price their calls with the package, as "site: group", in the order
+    // of the sites and of the groups' ids; a site without tables has none. singleSite: the one
+    // site's tables lie in the shared data folder. Throws DbError.
+    std::vector<std::string> trunkGroupsUsing(int package, bool singleSite) const;
+
     // The provider of a package (the first link), nullopt when it has none.
     std::optional<int> providerOf(int package) const;
     int providerPackageCount(int provider) const;

@@ -8,6 +8,7 @@
 #include "export/core/excelxml.h"
 #include "platform/fs/atomicfile.h"
 #include "platform/fs/fsresult.h"
+#include "platform/fs/typedfilename.h"
 #include "platform/text/codepage.h"
 #include "platform/xls/workbook.h"
 
@@ -209,12 +210,11 @@ void ExportMobileXml(const MobileListData& list, const std::string& path)
 std::string exportMobileList(int filter, const MobileListData& list, MobileDisplayTexts& texts,
                              const MobileExportHeader& header, const std::string& path)
 {
-    std::string target = path;
-    const size_t slash = target.find_last_of('/');
-    const size_t dot = target.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        target.erase(dot);
-    target += mobileExportEnding(filter);
+    // The format decides the ending; what the person typed before it stays ("fontos.v1.csv").
+    std::vector<std::string> endings{mobileExportEnding(filter) + 1};
+    if (endings.front() == "html")
+        endings.push_back("htm");
+    const std::string target = withFormatEnding(path, endings);
     switch (filter) {
     case 1:
         ExportMobileXls(list, texts, header, target);

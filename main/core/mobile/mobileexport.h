@@ -32,8 +32,9 @@ void ExportMobileTxt(const MobileListData& list, const MobileExportHeader& heade
 void ExportMobileHtml(const MobileListData& list, const std::string& path);
 void ExportMobileXml(const MobileListData& list, const std::string& path);
 
-// Runs the export of a filter (1 xls, 2 csv, 3 txt, 4 html, 5 xml) into path with its ending
-// replaced by the filter's; returns the path written.
+// Runs the export of a filter (1 xls, 2 csv, 3 txt, 4 html, 5 xml) into path, which gets the
+// filter's ending unless it ends in it already ("fontos.v1" as csv: "fontos.v1.csv"); returns the
+// path written.
 std::string exportMobileList(int filter, const MobileListData& list, MobileDisplayTexts& texts,
                              const MobileExportHeader& header, const std::string& path);
 

@@ -8,8 +8,10 @@
 #include "main/core/sites/sitestore.h"
 #include "main/core/sites/sitetables.h"
 #include "main/core/users/operatordata.h"
+#include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitefolders.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
@@ -94,7 +96,7 @@ void takeSite(MainSettings& s, const SysRecord& r)
     s.SysDefKorz = r.DefKorz;
     s.SysPrk = r.PRK;
     s.SysDefSzolg = r.DefSzolg;
-    s.SiteDataPath = paths::joinPath(s.SharedDataPath, r.Dir) + "/";
+    s.SiteDataPath = siteFolderFor(s.SharedDataPath, r.Dir).value();
 }
 
 // What a failed installation must take away again: only what it made.
@@ -322,7 +324,13 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     const std::optional<SysRecord> site = sites.first();
     if (!site)
         throw DbError("The sample names no site: " + sharedFiles);
+    // The sample's folder name is checked as the site store checks one: its site folder and its
+    // collection folder lie in the data folder.
+    requireSiteDir(site->Dir);
     const std::string route = paths::joinPath(C, kCollectionRoot) + "/";
+    const CollectionFolder collection = collectionFolderOf(route, site->Dir);
+    if (!collection.ok())
+        throw FileError(collection.error);
     Database(C).execute("UPDATE \"sys.dbf\" SET ROUTE = :route", {{"route", route}});
     takeSite(s, *site);
 
@@ -350,7 +358,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     importBills(sampleFolder, s, calendar);
 
     makeFolder(route, undo);
-    outcome.collectionFolder = paths::joinPath(route, site->Dir) + "/";
+    outcome.collectionFolder = collection.folder;
     makeFolder(outcome.collectionFolder, undo);
     const std::string calls = redatedCalls(raw, calendar, &outcome.calls);
     if (const FsResult done = writeFileAtomic(paths::joinPath(outcome.collectionFolder, kSampleRawFile), calls); !done)

@@ -323,6 +323,10 @@ std::optional<ListTarget> GlobalSearch::listTarget(const std::string& lstFolder,
     // The collected period has the shape of a saved list, but every list and report reads it.
     if (lowered(target.name) == "gyujto" || lowered(target.name) == "gyujti")
         return std::nullopt;
+    // A month's call table that does not exist yet would be made by the save, and every import
+    // and list would then take the saved list for the month: never such a name, in any folder.
+    if (hasMonthTableShape(target.name))
+        return std::nullopt;
     // A folder without tables has nothing to lose; its store is made by the save.
     if (!paths::fileExists(paths::joinPath(target.folder, kStoreFileName)))
         return target;

@@ -63,7 +63,8 @@ public:
     // Where the file a user chose puts the list: its folder (lstFolder for a bare name) and its
     // base name. nullopt when the name cannot be a saved list's (lists::savedListName), or when
     // it would replace a table that is no saved list (a table of the system, a month of calls,
-    // the search's own result table): a saved list replaces only a saved list.
+    // the search's own result table): a saved list replaces only a saved list. Nor does it ever
+    // take a month table's name (TO or TI and six digits), existing or not.
     std::optional<ListTarget> listTarget(const std::string& lstFolder, const std::string& chosen) const;
 
     // Saves Global.dbf as the list `name` of folder, with its information row and the file of

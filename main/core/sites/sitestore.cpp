@@ -62,14 +62,6 @@ std::optional<SysRecord> one(const std::string& folder, const std::string& where
     return readRecord(q);
 }
 
-// A site's folder name is one folder of the shared data folder (or none: the folder itself), so
-// that no site's tables or collection folder can lie anywhere else.
-void requireSiteDir(const std::string& dir)
-{
-    if (!dir.empty() && !isPlainFolderName(dir))
-        throw FileError("Invalid folder name: " + dir);
-}
-
 Value cityValue(const std::string& city)
 {
     if (city.empty())
@@ -130,6 +122,12 @@ void insert(const std::string& folder, const Params& columns)
 }
 
 }  // namespace
+
+void requireSiteDir(const std::string& dir)
+{
+    if (!siteDirName(dir))
+        throw FileError("Invalid folder name: " + dir);
+}
 
 std::vector<SiteItem> SiteStore::list() const
 {

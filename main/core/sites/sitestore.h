@@ -46,6 +46,10 @@ private:
     std::string folder_;
 };
 
+// A site's folder name is one folder of the shared data folder (or none: the folder itself), so
+// that no site's tables or collection folder can lie anywhere else. Throws FileError otherwise.
+void requireSiteDir(const std::string& dir);
+
 // Writes the shared SYS.DBF over the SYS.DBF of a collection root (the collecting computer
 // reads the site records there). The old table is replaced only once the copy is complete.
 void copySitesTo(const SiteStore& store, const std::string& routeFolder);

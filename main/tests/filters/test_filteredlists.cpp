@@ -1,6 +1,7 @@
 // The filter conditions of the filtered lists (both forms, and what the statement form keeps of
 // real rows), the filtered totals, the saved filtered list and the frequency and busy tables.
 #include "main/core/filters/filterconditions.h"
+#include "main/core/filters/unitlists.h"
 #include "main/core/lists/countchart.h"
 #include "main/core/lists/filteredlist.h"
 #include "main/core/lists/savedlists.h"
@@ -105,6 +106,25 @@ TEST(FilterCondition, EditTexts)
     EXPECT_EQ(timeEditSeconds("ab:10"), 600);
     EXPECT_EQ(entryCode("101  | Kovács"), "101");
     EXPECT_EQ(entryCode("7"), "7");
+    // The PIN lists mask a code with as many "*" as it has characters, as the lists and the
+    // saved text do; the blank before the bar is no character of the code.
+    const struct {
+        const char* entry;
+        bool mask;
+        const char* code;
+        const char* name;
+    } pins[] = {
+        {"1234 | Kovács Anna", true, "[****]", "Kovács Anna"},
+        {"1234 | Kovács Anna", false, "[1234]", "Kovács Anna"},
+        {"12 | ", true, "[**]", ""},
+        {"1234567890123456 | Hosszú", true, "[************]", "Hosszú"},  // at most 12
+        {"7", true, "[*]", ""},
+    };
+    for (const auto& p : pins) {
+        const PinEntryText t = pinEntryText(p.entry, p.mask);
+        EXPECT_EQ(t.code, p.code) << p.entry;
+        EXPECT_EQ(t.name, p.name) << p.entry;
+    }
     EXPECT_TRUE(dottedDate("2024.02.29"));
     for (const char* bad : {"2023.02.29", "2024-02-01", "2024.2.1", "", "abcd.ef.gh"})
         EXPECT_FALSE(dottedDate(bad)) << bad;

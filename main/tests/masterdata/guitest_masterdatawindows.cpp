@@ -416,6 +416,127 @@ TEST_F(MasterDataWindows, TheMenuCommandsOpenTheirWindows)
 }
 
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
+// A name taken from the list by a click is a listed name, as if typed: New and Add are off for
+// it, so no second place or charge group of that name can be stored.
+TEST_F(MasterDataWindows, AListedNameClickedIsNotStoredAgain)
+{
+    klv::Database(data).exec(R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa');
+        INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', NULL))");
+    klv::TfrmHelynev places(settings(), mainForm.get());
+    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    for (QDialog* d : std::initializer_list<QDialog*>{&places, &groups})
+        input::showActive(*d);
+    const struct {
+        const char* what;
+        QListWidget* list;
+        QLineEdit* name;
+        QPushButton* add;
+        QPushButton* modify;
+        const char* listed;
+    } cases[] = {
+        {"places", places.lbHelynev, places.edName, places.btnNew, places.btnEdit, "Győr"},
+        {"charge groups", groups.lbDijCsop, groups.edName, groups.btnAdd, groups.btnMod, "Mobil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        input::showActive(*c.list->window());
+        type(c.name, "Sopron");
+        ASSERT_TRUE(c.add->isEnabled());
+        QListWidgetItem* item = c.list->findItems(c.listed, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, c.list->visualItemRect(item).center());
+        EXPECT_EQ(c.name->text(), c.listed);
+        EXPECT_FALSE(c.add->isEnabled());
+        EXPECT_FALSE(c.modify->isEnabled());
+    }
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "helynev.db" WHERE "Hely" = 'Győr')"), ElementsAre("1"));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "DIJCSOP.DB" WHERE "Nev" = 'Mobil')"), ElementsAre("1"));
+}
+
+// A code needs a place with a name; once stored it is listed, so New is off for it. Names are
+// limited to what the place table holds.
+TEST_F(MasterDataWindows, ACodeIsStoredOnceWithANamedPlace)
+{
+    klv::TfrmKodMan codes(settings(), mainForm.get());
+    input::showActive(codes);
+    type(codes.edPrefix, "0699");
+    ASSERT_TRUE(codes.btnNew->isEnabled());
+    codes.btnNew->click();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Üres helységnév !"));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "helynev.db")"), ElementsAre("0"));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "kodok.db")"), ElementsAre("0"));
+
+    codes.cbName->setEditText("Győr");
+    codes.btnNew->click();
+    EXPECT_THAT(rows(data, R"(SELECT "KOD", "Hely_ID" FROM "kodok.db")"), ElementsAre("0699|1"));
+    EXPECT_FALSE(codes.btnNew->isEnabled()) << "the code is listed now";
+    EXPECT_TRUE(codes.btnModify->isEnabled());
+    EXPECT_EQ(notifier.texts().size(), 1u);
+
+    // 34 characters typed: the edits keep the 30 the place table holds, and the code's 16.
+    const QString longName = "Győr-Moson-Sopron vármegye székhel";
+    klv::TfrmHelynev places(settings(), mainForm.get());
+    input::showActive(places);
+    type(places.edName, longName.left(30));
+    QTest::keyClicks(places.edName, longName.mid(30));
+    EXPECT_EQ(places.edName->text(), longName.left(30));
+    input::showActive(codes);
+    EXPECT_EQ(codes.cbName->lineEdit()->maxLength(), 30);
+    EXPECT_EQ(codes.edPrefix->maxLength(), 16);
+}
+
+// A city row needs its number, and a name longer than the column is refused in the grid, not
+// cut on storing.
+TEST_F(MasterDataWindows, ACityRowNeedsItsNumberAndANameThatFits)
+{
+    klv::TVarosDlg cities(settings(), mainForm.get());
+    cities.show();
+    QApplication::processEvents();
+    klv::StoreTableModel* m = cities.model();
+    cities.insertRow();
+    m->setData(m->index(0, 1), "Berlin", Qt::EditRole);
+    EXPECT_FALSE(cities.post());
+    EXPECT_THAT(notifier.texts(), ElementsAre("Üres kód !"));
+    m->setData(m->index(0, 0), "   ", Qt::EditRole);
+    EXPECT_FALSE(cities.post()) << "blanks are no number";
+    EXPECT_FALSE(m->setData(m->index(0, 1), "Berlin-Brandenburg", Qt::EditRole));
+    EXPECT_THAT(notifier.texts().back(), ::testing::HasSubstr("longer than the field's 16 characters"));
+    m->setData(m->index(0, 0), "0049", Qt::EditRole);
+    ASSERT_TRUE(cities.post());
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "kodnvar.db")"), ElementsAre("0049|Berlin"));
+    // A row nothing was typed into is dropped on leaving it, not stored empty.
+    cities.insertRow();
+    EXPECT_TRUE(cities.post());
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "kodnvar.db")"), ElementsAre("1"));
+}
+
+// The question before a package is deleted names the trunk groups that price with it.
+TEST_F(MasterDataWindows, DeletingAPackageNamesTheTrunkGroupsThatUseIt)
+{
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Szolgáltató');
+        INSERT INTO "szolg.db" VALUES (1, 'Alap', NULL), (2, 'Régi', NULL);
+        INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2))");
+    klv::Database(site()).exec(R"(DELETE FROM "cogrp.db";
+        INSERT INTO "cogrp.db" ("id", "parent", "name", "id_szolg") VALUES (0, -1, 'Helyi', 1), (3, 0, 'Kilépő', 2),
+            (4, 0, 'Mobil', 2))");
+    klv::TfrmSzolg packages(settings(), mainForm.get());
+    input::showActive(packages);
+    packages.lbCsomag->setCurrentItem(packages.lbCsomag->findItems("Régi", Qt::MatchExactly).front());
+    notifier.queueButton(klv::MsgButton::No);
+    packages.btnDel->click();
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    EXPECT_THAT(notifier.texts()[0],
+                ::testing::EndsWith("törlése után a hívásaik árazatlanok maradnak:\rHelyi: "
+                                    "Kilépő\rHelyi: Mobil"));
+    EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "szolg.db")"), ElementsAre("2"));
+    // A package no trunk group uses: the question as it was.
+    packages.lbCsomag->setCurrentItem(packages.lbCsomag->findItems("Alap", Qt::MatchExactly).front());
+    klv::Database(site()).execute(R"(UPDATE "cogrp.db" SET "id_szolg" = 2)");
+    notifier.queueButton(klv::MsgButton::No);
+    packages.btnDel->click();
+    EXPECT_THAT(notifier.texts()[1], ::testing::EndsWith("Folytatja?\r\rAlap"));
+}
+
 TEST_F(MasterDataWindows, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();

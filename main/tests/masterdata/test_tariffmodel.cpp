@@ -318,6 +318,35 @@ TEST_F(Codes, APlaceNameCannotHoldASemicolon)
     EXPECT_THAT(rows(shared, R"(SELECT * FROM "kodok.db")"), ::testing::IsEmpty());
 }
 
+// A place without a name names no call, and a name longer than its column would be stored cut
+// while the window shows it whole: no way of making or naming a place takes either.
+TEST_F(Codes, APlaceNameIsNeitherBlankNorLongerThanItsColumn)
+{
+    klv::Places places(shared);
+    const int gyor = places.add("Győr");
+    codes.add("0696", "Győr");
+    const std::string longName = "Győr-Moson-Sopron vármegye székhelye";  // 36 characters
+    const struct {
+        std::function<void()> make;
+        std::string key;
+    } cases[] = {
+        {[&] { places.add(""); }, "@cPlaceEmpty"},
+        {[&] { places.add("   "); }, "@cPlaceEmpty"},
+        {[&] { places.rename(gyor, ""); }, "@cPlaceEmpty"},
+        {[&] { codes.add("0699", ""); }, "@cPlaceEmpty"},
+        {[&] { codes.setPlace("0696", " "); }, "@cPlaceEmpty"},
+        {[&] { places.add(longName); }, "@cTooLong"},
+        {[&] { places.rename(gyor, longName); }, "@cTooLong"},
+        {[&] { codes.add("0699", longName); }, "@cTooLong"},
+        {[&] { codes.add("06123456789012345", "Győr"); }, "@cTooLong"},  // 17 characters of 16
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(c.make), c.key);
+    EXPECT_THAT(rows(shared, R"(SELECT "Hely" FROM "helynev.db")"), ElementsAre("Győr"));
+    EXPECT_THAT(rows(shared, R"(SELECT "KOD" || '|' || "Hely_ID" FROM "kodok.db")"), ElementsAre("0696|1"));
+    EXPECT_EQ(places.add("Győr-Moson-Sopron megye székhe"), 2) << "30 characters fit";
+}
+
 TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
 {
     codes.add("06", "Belföld");
@@ -326,17 +355,21 @@ TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
     const std::string file = klv::exportCodeFile(shared);
     EXPECT_EQ(file, "KOD;HELY;HELY_ID\r\n0099;;77\r\n06;Belföld;1\r\n0696;Győr;2\r\n");
 
+    // The code of the missing place comes back nameless, which the import refuses: a place
+    // without a name names no call.
     const std::vector<std::string> before = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
-    EXPECT_EQ(klv::importCodeFile(shared, file), 3);
+    EXPECT_THROW(klv::importCodeFile(shared, file), klv::CodeFileError);
     EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), before);
-    EXPECT_EQ(one(shared, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely_ID" = 77)"), "-")
-        << "the line's empty name is the place's name now";
+    exec(shared, R"(DELETE FROM "kodok.db" WHERE "KOD" = '0099')");
+    const std::vector<std::string> whole = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
+    EXPECT_EQ(klv::importCodeFile(shared, klv::exportCodeFile(shared)), 2);
+    EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), whole);
 
     // Two columns: places by exact name, new ones numbered on; an empty id skips the line.
     EXPECT_EQ(klv::importCodeFile(shared, "header\n1;Budapest\n0696;Győr\n0620;Mobil;\nno separator\n"), 2);
     EXPECT_THAT(rows(shared, R"(SELECT k."KOD", k."Hely_ID", h."Hely" FROM "kodok.db" k
                                 JOIN "helynev.db" h USING ("Hely_ID") ORDER BY k."KOD")"),
-                ElementsAre("0696|2|Győr", "1|78|Budapest"));
+                ElementsAre("0696|2|Győr", "1|3|Budapest"));
 
     // A file that cannot be taken whole changes nothing, and says which line is wrong.
     const std::vector<std::string> kept = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
@@ -349,6 +382,14 @@ TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
         {"h\r\n0696;Győr;2\r\n;Győr;5\r\n", "line 3 (;Győr;5): no dialling code"},
         {"h\r\n  ;Győr\r\n", "line 2 (  ;Győr): no dialling code"},
         {"h\r\n0696;Győr; Moson;2\r\n", "line 2 (0696;Győr; Moson;2): a place name cannot hold \";\""},
+        // A blank place name, with an id (which would rename the place) or without.
+        {"h\r\n0696;Győr;2\r\n0697;;2\r\n", "line 3 (0697;;2): no place name"},
+        {"h\r\n0697;  ;5\r\n", "line 2 (0697;  ;5): no place name"},
+        {"h\r\n0697;  \r\n", "line 2 (0697;  ): no place name"},
+        // Longer than its column: cut, it would be another code or name than the file's.
+        {"h\r\n06123456789012345;Győr;2\r\n", "the dialling code is longer than 16 characters"},
+        {"h\r\n0696;Győr-Moson-Sopron vármegye székhelye;2\r\n", "the place name is longer than 30 characters"},
+        {"h\r\n0696;Győr-Moson-Sopron vármegye székhelye\r\n", "the place name is longer than 30 characters"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.file);
@@ -360,6 +401,10 @@ TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
         }
         EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), kept);
     }
+    EXPECT_EQ(one(shared, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely_ID" = 2)"), "Győr");
+    // Exactly as long as the columns: taken whole.
+    EXPECT_EQ(klv::importCodeFile(shared, "h\r\n0612345678901234;Győr-Moson-Sopron megye székhe;2\r\n"), 1);
+    EXPECT_EQ(one(shared, R"(SELECT "KOD" FROM "kodok.db")"), "0612345678901234");
     // Windows-1250 text of an older file.
     klv::importCodeFile(shared, "h\r\n0696;Gy\xF5r;2\r\n");
     EXPECT_EQ(one(shared, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely_ID" = 2)"), "Győr");

@@ -198,7 +198,7 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     std::string proposed;
     window.chooseExportFile = [&](const QString& name) {
         proposed = name.toStdString();
-        return std::pair<QString, int>(QString::fromStdString(bills + "lista.txt"), 2);
+        return std::pair<QString, int>(QString::fromStdString(bills + "lista"), 2);
     };
     window.mnuExport->trigger();
     EXPECT_EQ(proposed, "30 111 1111 Szolgáltatások_20260501000000_20260531235900");

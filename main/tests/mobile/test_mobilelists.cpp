@@ -179,8 +179,10 @@ TEST_F(MobileLists, ExportsReadBackByIndependentReaders)
     const std::string txt = exportMobileList(3, list, texts, header, base);
     const std::string html = exportMobileList(4, list, texts, header, base);
     const std::string xml = exportMobileList(5, list, texts, header, base);
-    EXPECT_EQ(xls, bills + "export.xls");
-    EXPECT_EQ(html, bills + "export.html");
+    // The format's ending follows what was typed, which is kept whole.
+    EXPECT_EQ(xls, bills + "export.dat.xls");
+    EXPECT_EQ(html, bills + "export.dat.html");
+    EXPECT_EQ(exportMobileList(4, list, texts, header, bills + "oldal.HTM"), bills + "oldal.HTM");
 
     const auto x = klv::testing::runPython("import sys, xlrd\n"
                                            "b = xlrd.open_workbook(sys.argv[1])\n"

@@ -5,6 +5,7 @@
 // the windows as pictures.
 #include "main/tests/listwindowtesting.h"
 #include "main/tests/printtesting.h"
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
@@ -211,17 +212,22 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
     EXPECT_TRUE(grid->isColumnHidden(0));
     EXPECT_FALSE(w.query().grouped);
 
-    // Export onto an existing file asks; No leaves the file alone.
+    // Export onto an existing file: the save dialog asks in the window's words; No leaves the
+    // file alone and the dialog open (the person then gives up), Yes replaces it.
     const std::string path = tmp.path() + "called.csv";
     std::ofstream(path) << "keep";
-    w.chooseExportFile = [&] { return std::optional<std::pair<std::string, int>>({path, 2}); };
+    input::ModalScript dialogs;
+    dialogs.then([&](QDialog* d) { input::answerSaveDialog(d, -1, {QString::fromStdString(path), QString()}); });
     notifier.queueButton(MsgButton::No);
     child<QAction>(w, "mnuExp")->trigger();
+    EXPECT_EQ(notifier.texts().back(), " A file már létezik! Felülírja?");
     std::stringstream kept;
     kept << std::ifstream(path).rdbuf();
     EXPECT_EQ(kept.str(), "keep");
+    dialogs.then([&](QDialog* d) { input::answerSaveDialog(d, -1, {QString::fromStdString(path)}); });
     notifier.queueButton(MsgButton::Yes);
     child<QAction>(w, "mnuExp")->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
     std::stringstream written;
     written << std::ifstream(path).rdbuf();
     EXPECT_EQ(written.str().rfind("Szám;Tartam;Darab;Érték;Típus;Név\r\nT:2345678;0:02:00;2 db;", 0), 0u)

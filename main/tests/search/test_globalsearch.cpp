@@ -348,6 +348,14 @@ TEST_F(GlobalSearchTest, AListGoesIntoAnyFolderButNeverOverATableOfTheSystem)
         {lst + "../mellek.dbf", "", ""},            // the extensions, by the way up
         {site + "gyujto.dbf", "", ""},              // the collected period, though shaped like a list
         {site + "GYUJTI.dbf", "", ""},
+        // A month that has no table yet: the save would make one, which every import then fails
+        // on. Incoming and outgoing, in any case, in any folder.
+        {dat + "TO261000", "", ""},
+        {dat + "ti261000.dbf", "", ""},
+        {lst + "To050312.dbf", "", ""},
+        {other + "TO261000.dbf", "", ""},
+        {lst + "TO2610", lst, "TO2610"},  // not the shape of a month table
+        {lst + "TX261000", lst, "TX261000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);

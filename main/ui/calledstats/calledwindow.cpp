@@ -7,6 +7,7 @@
 #include "main/ui/calledstats/trunkexclusiondialog.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
@@ -15,7 +16,6 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -455,25 +455,21 @@ void Tfrm_called::mnuExpClick()
     if (chooseExportFile) {
         chosen = chooseExportFile();
     } else {
-        QFileDialog dialog(this, q(msg("@cSaveTitle")));
-        dialog.setObjectName("SaveDialog1");
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // The dialog itself does not ask: the window asks in its own words below.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        const QStringList filters{"Excel file (*.xls)", "Tagolt szöveg (*.csv)", "Minden file (*.*)"};
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters[1]);
-        dialog.setDefaultSuffix("csv");
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = {dialog.selectedFiles().first().toStdString(),
-                      static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+        // The format chosen decides the ending and the writer; the dialog asks before a file is
+        // replaced, in the window's words.
+        SaveRequest request;
+        request.title = q(msg("@cSaveTitle"));
+        request.filters = QStringList{"Excel file (*.xls)", "Tagolt szöveg (*.csv)", "Minden file (*.*)"};
+        request.filterIndex = 2;
+        request.fallbackEnding = "csv";
+        request.replaceText = msg("@cFilExists");
+        request.replaceCaption = msg("@cWarning");
+        if (const std::optional<SaveChoice> picked = askSaveChoice(this, request))
+            chosen = {picked->file, picked->filterIndex};
     }
     if (!chosen)
         return;
     const auto& [path, type] = *chosen;
-    if (paths::fileExists(path) && !askYesNo(msg("@cFilExists"), false, msg("@cWarning")))
-        return;
     BusyCursor hourglass;
     if (type == 1) {
         const calledstats::XlsTitles titles{

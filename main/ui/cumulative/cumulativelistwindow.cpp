@@ -23,7 +23,9 @@
 #include "main/ui/statistics/statisticswindow.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/typedfilename.h"
 #include "platform/gui/rawprinter.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
@@ -469,9 +471,15 @@ std::string TfrmGongy::fileFor(const QString& title, const QString& filter, bool
     if (askFile)
         return askFile(title, filter, save);
     const QString folder = QString::fromStdString(settings_.SiteDataPath + "LST");
-    const QString name = save ? QFileDialog::getSaveFileName(this, title, folder, filter)
-                              : QFileDialog::getOpenFileName(this, title, folder, filter);
-    return name.toStdString();
+    if (save) {
+        SaveRequest request;
+        request.title = title;
+        request.folder = folder;
+        request.filters = filter.split(";;");
+        request.objectName = "GongySave";
+        return askSaveChoice(this, request).value_or(SaveChoice{}).file;
+    }
+    return QFileDialog::getOpenFileName(this, title, folder, filter).toStdString();
 }
 
 void TfrmGongy::mnuSaveClick()
@@ -479,8 +487,8 @@ void TfrmGongy::mnuSaveClick()
     std::string path = fileFor(qword("@cSaveTitle"), qword("@cSvOpFiltGnl"), true);
     if (path.empty())
         return;
-    if (std::filesystem::path(path).extension().empty())
-        path += ".gnl";
+    // A saved list is a ".gnl" file, whatever ending the name had, so that the open dialog shows it.
+    path = withFormatEnding(path, {"gnl"});
     writeGnlFile(shown_, path, settings_.VatPercent);
 }
 
@@ -504,41 +512,27 @@ void TfrmGongy::openList(const std::string& path)
 void TfrmGongy::mnuExcClick()
 {
     const bool costLimit = panels_->currentWidget() == PanelKK;
-    static const char* const byFilter[] = {".xls", ".csv", ".txt", ".html", ".xml", ".dbf"};
-    constexpr qsizetype kFormats = std::size(byFilter);
+    constexpr qsizetype kFormats = 6;
     const QStringList filters = qword("@cSaveFiltXls").split(";;").mid(0, kFormats);
-    const auto suffixOf = [&filters](const QString& filter) {
-        return QString::fromLatin1(byFilter[std::max<qsizetype>(0, filters.indexOf(filter))] + 1);
-    };
-    // The dialog offers the format and the folder of the last export.
+    // The dialog offers the format and the folder of the last export; the format chosen decides
+    // the writer and the ending.
     IniFile ini(settings_.ExeDir + kIniFileName);
     const ExportChoice last = readExportChoice(ini);
-    const QString offeredFormat = filters.value(last.index >= 1 && last.index <= filters.size() ? last.index - 1 : 0);
-    QFileDialog dialog(this, qword("@cSaveTitle"));
-    dialog.setObjectName("GongySave");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.setDirectory(QString::fromStdString(
-        !last.folder.empty() && paths::folderExists(last.folder) ? last.folder : settings_.SiteDataPath));
-    dialog.selectNameFilter(offeredFormat);
-    // A name typed without an ending gets the chosen format's.
-    dialog.setDefaultSuffix(suffixOf(offeredFormat));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog, &suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
-    dialog.selectFile(costLimit ? "kkrt" : "total");
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    SaveRequest request;
+    request.title = qword("@cSaveTitle");
+    request.objectName = "GongySave";
+    request.filters = filters;
+    request.filterIndex = last.index >= 1 && last.index <= filters.size() ? last.index : 1;
+    request.folder = QString::fromStdString(
+        !last.folder.empty() && paths::folderExists(last.folder) ? last.folder : settings_.SiteDataPath);
+    request.proposedName = costLimit ? "kkrt" : "total";
+    request.replaceText = replaceMark(word("@cOverwrite"), "%1");
+    request.replaceCaption = word("@cAttention");
+    const std::optional<SaveChoice> chosen = askSaveChoice(this, request);
+    if (!chosen)
         return;
-    std::string path = dialog.selectedFiles().first().toStdString();
-    const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
-    writeExportChoice(ini, static_cast<int>(chosen) + 1, path);
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& ch : ext)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext.empty()) {
-        ext = byFilter[chosen];
-        path += ext;
-    }
+    const std::string& path = chosen->file;
+    writeExportChoice(ini, chosen->filterIndex, path);
     const std::string madeAt = DateTimeToStr(Clock::now());
     ExportDataSet exported;
     std::string textTitle, htmlTitle;
@@ -555,20 +549,20 @@ void TfrmGongy::mnuExcClick()
         textTitle = listTextTitle(madeAt, period);
         htmlTitle = listHtmlTitle(madeAt, period);
     }
-    if (ext == ".csv")
+    switch (chosen->filterIndex) {
+    case 2:
         WriteListCsv(exported, path);
-    else if (ext == ".txt")
+        break;
+    case 3:
         WriteListTxt(exported, path, textTitle);
-    else if (ext == ".html" || ext == ".htm")
+        break;
+    case 4:
         WriteListHtml(exported, path, htmlTitle);
-    else if (ext == ".xml")
+        break;
+    case 5:
         WriteListXml(exported, path);
-    else if (ext == ".dbf") {
-        if (std::filesystem::exists(path)
-            && notify(replaceMark(word("@cOverwrite"), path), MsgType::Confirmation, MsgButton::Ok | MsgButton::Cancel,
-                      MsgButton::Cancel, word("@cAttention"))
-                != MsgButton::Ok)
-            return;
+        break;
+    case 6: {
         const Date today = Clock::now().date;
         char offered[16];
         std::snprintf(offered, sizeof offered, "%04d.%02d", today.year, today.month);
@@ -585,8 +579,12 @@ void TfrmGongy::mnuExcClick()
         for (const CumulativeRow* r : shown_)
             rows.push_back(*r);
         WriteBillingDbf(rows, path, *month, settings_.VatPercent);
-    } else
+        break;
+    }
+    default:
         WriteListXls(exported, path);
+        break;
+    }
 }
 
 void TfrmGongy::printTo(QPrinter& printer)

@@ -2,7 +2,6 @@
 
 #include "common/displaytext.h"
 #include "main/core/filters/unitlists.h"
-#include "main/core/lists/reportunits.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
@@ -52,18 +51,16 @@ public:
         const QString entry = opt.text;
         opt.text.clear();
         opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const qsizetype bar = entry.indexOf('|');
-        QString code = bar < 0 ? entry : entry.left(bar);
-        const QString name = bar < 0 ? QString() : entry.mid(bar + 1);
-        if (mask_)
-            code = QString::fromStdString(lists::maskedPinCode(code.toStdString()));
+        const filters::PinEntryText shown = filters::pinEntryText(entry.toStdString(), mask_);
         painter->save();
         painter->setPen(
             opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = opt.rect;
-        painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, "[" + code + "] ");
+        painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          QString::fromStdString(shown.code) + " ");
         const int column = opt.fontMetrics.horizontalAdvance("[999999999999]") + 2;
-        painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+        painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                          QString::fromStdString(shown.name));
         painter->restore();
     }
 

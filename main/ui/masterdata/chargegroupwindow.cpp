@@ -105,6 +105,8 @@ void TfrmDijCsop::lbDijCsopClick()
     edID->setText(QString::number(item->data(Qt::UserRole).toInt()));
     edSAP->setText(item->data(kSapRole).toString());
     btnDel->setEnabled(true);
+    // The name shown is a listed one now, as if typed: no second group of it.
+    edNameChange();
 }
 
 void TfrmDijCsop::edNameChange()

@@ -1,5 +1,6 @@
 #include "main/ui/masterdata/citywindow.h"
 
+#include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/worldcities.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/windowparts.h"
@@ -35,6 +36,7 @@ const WordTable& varosWords()
         {"nbCancel.Hint", "Módosítás elvetés", "Cancel modification", ""},
         {"@cKod", "Kód", "Number", ""},
         {"@cVaros", "Város", "City", ""},
+        {"@cNoKod", "Üres kód !", "Empty number !", ""},
     };
     return table;
 }
@@ -157,8 +159,18 @@ bool TVarosDlg::post()
 {
     if (model_->editRow() < 0)
         return true;
+    // A new row nothing was typed into is dropped, as a data grid drops it.
+    if (model_->editingNewRow() && !model_->modified()) {
+        model_->cancel();
+        updateNavigator();
+        return true;
+    }
     try {
+        checkCityCode(model_->value(model_->editRow(), "KOD").toString());
         model_->post();
+    } catch (const Refused& r) {
+        showError(varosWords().text(r.key(), s_.LanguageIndex) + r.detail());
+        return false;
     } catch (const std::exception& e) {
         showError(e.what());
         return false;

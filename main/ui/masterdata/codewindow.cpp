@@ -7,6 +7,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
@@ -49,6 +50,9 @@ const WordTable& kodManWords()
         {"@cExpFilter", "Csv files (*.csv);;All files (*)", "Csv files (*.csv);;All files (*)", ""},
         {"@cImpFilter", "CSV files (*.csv);;All files (*)", "CSV files (*.csv);;All files (*)", ""},
         {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
+        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
+        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
+         "The text is too long; the field holds at most this many characters: ", ""},
     };
     return table;
 }
@@ -82,6 +86,10 @@ TfrmKodMan::TfrmKodMan(MainSettings& settings, QWidget* parent) : QDialog(parent
     cbName = makeNamed<QComboBox>(this, "cbName");
     cbName->setEditable(true);
     cbName->setInsertPolicy(QComboBox::NoInsert);
+    run([this] {
+        limitToColumn(edPrefix, s_.SharedDataPath, "kodok.db", "KOD");
+        limitToColumn(cbName->lineEdit(), s_.SharedDataPath, "helynev.db", "Hely");
+    });
     btnNew = makeNamed<QPushButton>(this, "btnNew");
     btnModify = makeNamed<QPushButton>(this, "btnModify");
     btnDelete = makeNamed<QPushButton>(this, "btnDelete");
@@ -113,11 +121,12 @@ TfrmKodMan::TfrmKodMan(MainSettings& settings, QWidget* parent) : QDialog(parent
 
     ChooseFile = [this](bool save) -> std::optional<std::string> {
         const QString filter = kodManWords().qtext(save ? "@cExpFilter" : "@cImpFilter", s_.LanguageIndex);
-        const QString chosen = save ? QFileDialog::getSaveFileName(this, {}, qstr(s_.SharedDataPath), filter)
-                                    : QFileDialog::getOpenFileName(this, {}, qstr(s_.SharedDataPath), filter);
+        if (save)
+            return askSaveFile(this, {}, qstr(s_.SharedDataPath), filter, "csv");
+        const QString chosen = QFileDialog::getOpenFileName(this, {}, qstr(s_.SharedDataPath), filter);
         if (chosen.isEmpty())
             return std::nullopt;
-        return text(save && !chosen.contains('.') ? chosen + ".csv" : chosen);
+        return text(chosen);
     };
     connect(cbFilter, &QComboBox::activated, this, [this] { run([this] { FillList(); }); });
     connect(rbKod, &QRadioButton::clicked, this, [this] { run([this] { FillList(); }); });
@@ -205,6 +214,8 @@ void TfrmKodMan::btnNewClick()
     DiallingCodes(s_.SharedDataPath).add(text(typedKey(edPrefix->text())), text(typedKey(cbName->currentText())));
     fillNames();
     FillList();
+    // The code is listed now: New is off for it, Modify on.
+    edPrefixChange();
     edPrefix->setFocus();
 }
 

@@ -46,6 +46,9 @@ const WordTable& kodokWords()
         {"@cHeads", "Kódok\nMegnevezés\nMódosított név\nDíjtábla", "Codes\nName\nRename\nPricetable", ""},
         {"@cNoPlace", "Nincs megadva helységnév !", "No area name given !", ""},
         {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
+        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
+        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
+         "The text is too long; the field holds at most this many characters: ", ""},
     };
     return table;
 }
@@ -83,6 +86,10 @@ TfrmKodok::TfrmKodok(MainSettings& settings, QWidget* parent) : QDialog(parent),
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
     }
+    run([this] {
+        for (QComboBox* c : {cbNev1, cbNev2})
+            limitToColumn(c->lineEdit(), s_.SharedDataPath, "helynev.db", "Hely");
+    });
     btnNew = makeNamed<QPushButton>(this, "btnNew");
     btnEdit = makeNamed<QPushButton>(this, "btnEdit");
     btnDel = makeNamed<QPushButton>(this, "btnDel");

@@ -37,6 +37,11 @@ const WordTable& szolgWords()
         {"@cDelCapt", "Figyelem !", "Warning!", ""},
         {"@cDelConf", "A csomaghoz tartozó minden adat elvész ! \nFolytatja?",
          "All data relating this package, is about to delete !\nContinue?", ""},
+        {"@cTrunkUsers",
+         "Ezek a fővonalcsoportok ezzel a csomaggal árazzák hívásaikat; törlése után a hívásaik "
+         "árazatlanok maradnak:",
+         "These trunk groups price their calls with this package; once it is deleted their calls cannot be priced:",
+         ""},
         {"@cNoProvider", "Válasszon szolgáltatót a csomaghoz !", "Choose a provider for the package !", ""},
         {"@cPackageExists", "Ilyen nevű csomag már van !", "A package of this name exists already !", ""},
         {"@cPackageInUse", "A csomag díjtábláit más csomagok használják, nem törölhető: ",
@@ -216,8 +221,17 @@ void TfrmSzolg::btnDelClick()
     QListWidgetItem* item = lbCsomag->currentItem();
     if (!item)
         return;
-    if (notify(szolgWords().text("@cDelConf", s_.LanguageIndex) + "\r\r" + text(item->text()), MsgType::Confirmation,
-               MsgButton::Yes | MsgButton::No, MsgButton::No, szolgWords().text("@cDelCapt", s_.LanguageIndex))
+    // The trunk groups that price with the package are named: their calls could not be priced.
+    std::string question = szolgWords().text("@cDelConf", s_.LanguageIndex) + "\r\r" + text(item->text());
+    const std::vector<std::string> trunks =
+        ServicePackages(s_.SharedDataPath).trunkGroupsUsing(item->data(Qt::UserRole).toInt(), s_.SingleSite);
+    if (!trunks.empty()) {
+        question += "\r\r" + szolgWords().text("@cTrunkUsers", s_.LanguageIndex);
+        for (const std::string& t : trunks)
+            question += "\r" + t;
+    }
+    if (notify(question, MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No,
+               szolgWords().text("@cDelCapt", s_.LanguageIndex))
         != MsgButton::Yes)
         return;
     ServicePackages(s_.SharedDataPath).deletePackage(item->data(Qt::UserRole).toInt());

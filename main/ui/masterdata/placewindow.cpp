@@ -30,6 +30,9 @@ const WordTable& helynevWords()
         {"@cHasznalt", "A helységnév használatban van. Nem törölhető !", "The name is in use. Can not be deleted !",
          ""},
         {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
+        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
+        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
+         "The text is too long; the field holds at most this many characters: ", ""},
     };
     return table;
 }
@@ -42,7 +45,7 @@ TfrmHelynev::TfrmHelynev(MainSettings& settings, QWidget* parent) : QDialog(pare
     lbHelynev->setSortingEnabled(true);
     lbHelynev->installEventFilter(this);
     edName = makeNamed<QLineEdit>(this, "edName");
-    edName->setMaxLength(40);
+    run([this] { limitToColumn(edName, s_.SharedDataPath, "helynev.db", "Hely"); });
     edID = makeNamed<QLineEdit>(this, "edID");
     edID->setReadOnly(true);
     btnNew = makeNamed<QPushButton>(this, "btnNew");
@@ -96,6 +99,8 @@ void TfrmHelynev::lbHelynevClick()
     edName->setText(item->text());
     edID->setText(QString::number(item->data(Qt::UserRole).toInt()));
     btnDel->setEnabled(true);
+    // The name shown is a listed one now, as if typed: no second place of it.
+    edNameChange();
 }
 
 void TfrmHelynev::edNameChange()
@@ -123,6 +128,7 @@ void TfrmHelynev::btnEditClick()
     const QString name = typedKey(edName->text());
     Places(s_.SharedDataPath).rename(item->data(Qt::UserRole).toInt(), text(name));
     item->setText(name);
+    edNameChange();
 }
 
 void TfrmHelynev::btnDelClick()

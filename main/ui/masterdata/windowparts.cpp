@@ -1,8 +1,10 @@
 #include "main/ui/masterdata/windowparts.h"
 
+#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/refused.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
+#include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
@@ -65,6 +67,13 @@ void refocusLater(QWidget* control)
         if (c)
             c->setFocus();
     });
+}
+
+void limitToColumn(QLineEdit* edit, const std::string& folder, std::string_view table, std::string_view column)
+{
+    Database db(folder);
+    if (const int width = columnWidth(db, table, column); width > 0)
+        edit->setMaxLength(width);
 }
 
 }  // namespace klv

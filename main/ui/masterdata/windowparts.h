@@ -4,12 +4,14 @@
 // which shows a refusal or an error as the system words it.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace klv {
 
@@ -40,6 +42,10 @@ void selectAllRows(QTableView& grid);
 // Moves the grid to the first row whose field begins with the text, letter case aside; false
 // (the grid stays) when no row does.
 bool findRowByPrefix(QTableView& grid, const StoreTableModel& model, const char* field, const std::string& prefix);
+
+// Limits an edit to the characters the table's column holds, so that nothing typed is cut on
+// storing; an edit over a column without a width is left as it is.
+void limitToColumn(QLineEdit* edit, const std::string& folder, std::string_view table, std::string_view column);
 
 // Puts the focus back on a control once the focus change in progress has ended.
 void refocusLater(QWidget* control);

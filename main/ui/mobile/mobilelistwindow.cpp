@@ -4,12 +4,12 @@
 #include "main/core/mobile/mobileprintpage.h"
 #include "main/core/settings/mainsettings.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,8 +43,15 @@ public:
     }
 };
 
-const char* kExportFilter = "Excel munkalap (xls) (*.xls);;Tagolt szöveg (csv) (*.csv);;Formázott szöveg (txt) "
-                            "(*.txt);;Hipertext (htm,html) (*.html *.htm);;Microsoft Excel 2003 XML (*.xml)";
+// UTF-8, as every text of the sources.
+const QStringList& exportFilters()
+{
+    static const QStringList filters = QString::fromUtf8("Excel munkalap (xls) (*.xls);;Tagolt szöveg (csv) (*.csv);;"
+                                                         "Formázott szöveg (txt) (*.txt);;Hipertext (htm,html) (*.html "
+                                                         "*.htm);;Microsoft Excel 2003 XML (*.xml)")
+                                           .split(QStringLiteral(";;"));
+    return filters;
+}
 
 }  // namespace
 
@@ -121,12 +128,16 @@ TfrmMobList::TfrmMobList(MainSettings& settings, QWidget* parent) : QDialog(pare
     resize(1100, 600);
 
     chooseExportFile = [this](const QString& proposed) -> std::pair<QString, int> {
-        QString selected;
-        const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), proposed,
-                                                          QLatin1String(kExportFilter), &selected);
-        const int filter =
-            static_cast<int>(QString::fromLatin1(kExportFilter).split(QStringLiteral(";;")).indexOf(selected)) + 1;
-        return {name, filter < 1 ? 1 : filter};
+        SaveRequest request;
+        request.title = QStringLiteral("Export");
+        // The site's folder, as the other exports of the site's data.
+        request.folder = qs(s_.SiteDataPath);
+        request.filters = exportFilters();
+        request.proposedName = proposed;
+        const std::optional<SaveChoice> chosen = askSaveChoice(this, request);
+        if (!chosen)
+            return {QString(), 0};
+        return {qs(chosen->file), chosen->filterIndex};
     };
     choosePrinter = [this]() -> std::unique_ptr<QPagedPaintDevice> {
         auto printer = std::make_unique<QPrinter>();

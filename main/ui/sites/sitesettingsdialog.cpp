@@ -95,6 +95,7 @@ const WordTable& sysNameWords()
         {"@cError", "Hiba !", "Error !", ""},
         {"@cFileExists", "Ilyen név már létezik : ", "Name not unique in this context: ", ""},
         {"@cEmptySys", "Üres rendszernév !", "Empty site name !", ""},
+        {"@cEmptyDir", "Üres mappanév !", "Empty folder name !", ""},
         {"@cBadDir", "Hibás mappanév (egyetlen mappa neve adható meg): ",
          "Invalid folder name (give the name of one folder): ", ""},
         {"@cTeleDatOpenError", " file megnyitási hiba !", ". Error opening file !", ""},
@@ -593,6 +594,13 @@ bool TSysName::SaveSite()
         return false;
     // The site's tables and collection folder lie in a folder of that name: one folder, no path.
     const std::string dir = std::string(trimBlanks(edtDir->text().toStdString()));
+    // A site that has a folder keeps one: without it the site's tables would be looked for in
+    // the data folder itself. Only the first site, which lives there, has none to begin with.
+    if (dir.empty() && !std::string(trimBlanks(loaded_.Dir)).empty()) {
+        notify(msg("@cEmptyDir"), MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cError"));
+        focusField(edtDir);
+        return false;
+    }
     if (!dir.empty() && !isPlainFolderName(dir)) {
         notify(msg("@cBadDir") + dir, MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cError"));
         focusField(edtDir);

@@ -6,6 +6,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
@@ -61,13 +62,26 @@ std::optional<std::string> TableTransfer::chooseFile(const std::string& title, b
 {
     if (ChooseFile)
         return ChooseFile(title, save);
+    if (save) {
+        SaveRequest request;
+        request.title = QString::fromStdString(title);
+        request.folder = QString::fromStdString(settings_.SiteDataPath);
+        request.filters = filter.split(";;");
+        request.fallbackEnding = "txt";
+        request.proposedName = fileName;
+        request.objectName = "ExportDialog";
+        const std::optional<SaveChoice> chosen = askSaveChoice(dialogParent_, request);
+        if (!chosen)
+            return std::nullopt;
+        return chosen->file;
+    }
     QFileDialog dialog(dialogParent_, QString::fromStdString(title), QString::fromStdString(settings_.SiteDataPath),
                        filter);
-    dialog.setObjectName(save ? "ExportDialog" : "ImportDialog");
+    dialog.setObjectName("ImportDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix("txt");
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

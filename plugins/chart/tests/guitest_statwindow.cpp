@@ -367,17 +367,18 @@ TEST_F(StatWindow, DataExportAndPicturesReadBack)
         return c;
     };
 
-    // Text: the minutes with the program's decimal separator; a typed extension is kept.
+    // Text: the minutes with the program's decimal separator; the chosen format's ending follows
+    // a typed one, which stays.
     klv::setDecimalSeparator(',');
     answers = {{out + "dur", 1}, {out + "dur.txt", 1}};
     trigger(window, "mnuExport");
     trigger(window, "mnuExport");
-    for (const char* name : {"dur.csv", "dur.txt"}) {
+    for (const char* name : {"dur.csv", "dur.txt.csv"}) {
         std::ifstream file(out + name, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text, "Időtartam (perc)\r\n62,0833333333333\r\n") << name;
     }
-    EXPECT_FALSE(fs::exists(out + "dur.txt.csv"));
+    EXPECT_FALSE(fs::exists(out + "dur.txt"));
     klv::setDecimalSeparator('.');
 
     // Pictures: PNG and BMP of the chart's size, SVG and PDF with the chart's texts.

@@ -1,7 +1,9 @@
 #include "plugins/chart/ui/statwindow.h"
 
 #include "platform/fs/filecontent.h"
+#include "platform/fs/typedfilename.h"
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "plugins/chart/core/answerchart.h"
@@ -19,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,10 +41,10 @@ const char* const kPictureFilters = "Windows bitmap (bmp) (*.bmp);;Scalable Vect
 const char* const kDataExtensions[] = {".xls", ".csv"};
 const char* const kPictureExtensions[] = {".bmp", ".svg", ".pdf", ".png"};
 
-// A name typed without an extension gets the chosen filter's; one with an extension is kept.
+// The chosen format decides the ending: a name gets it unless it ends in it already.
 std::string withExtension(const std::string& path, const char* extension)
 {
-    return QFileInfo(QString::fromStdString(path)).suffix().isEmpty() ? path + extension : path;
+    return withFormatEnding(path, {extension + 1});
 }
 
 // The chart the window shows before the first one is chosen.
@@ -402,16 +403,13 @@ std::optional<TfrmStat::SaveChoice> TfrmStat::chooseFile(const QString& filters)
 {
     if (ChooseSaveFile)
         return ChooseSaveFile(filters);
-    QFileDialog dialog(this, QString(), QString::fromStdString(dataFolder_), filters);
-    dialog.setObjectName("SaveDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    klv::SaveRequest request;
+    request.folder = QString::fromStdString(dataFolder_);
+    request.filters = filters.split(";;");
+    const std::optional<klv::SaveChoice> chosen = askSaveChoice(this, request);
+    if (!chosen)
         return std::nullopt;
-    return SaveChoice{dialog.selectedFiles().front().toStdString(),
-                      static_cast<int>(filters.split(";;").indexOf(dialog.selectedNameFilter()))};
+    return SaveChoice{chosen->file, chosen->filterIndex - 1};
 }
 
 void TfrmStat::mnuExportClick()

@@ -170,7 +170,8 @@ TEST_F(DeptSettingsTest, TheDataFolderOfKalvoraIniAndASiteFolderInsideIt)
     EXPECT_EQ(settings().site.sysName, "Másik");
 
     klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2db", shared);
-    for (const char* dir : {"../../../tmp/elsewhere", "/tmp", "SITE1/../.."}) {
+    std::filesystem::create_directories(shared + "a/b");
+    for (const char* dir : {"../../../tmp/elsewhere", "/tmp", "SITE1/../..", "a/b"}) {
         SCOPED_TRACE(dir);
         klv::Database(shared).execute(R"(UPDATE "sys.dbf" SET "Dir" = :dir)", {{"dir", dir}});
         EXPECT_THROW(settings(), std::runtime_error) << "a folder outside the data folder is never taken";

@@ -2,6 +2,7 @@
 #include "plugins/dept/ui/csoportmain.h"
 
 #include "platform/gui/busycursor.h"
+#include "platform/gui/savefiledialog.h"
 #include "plugins/dept/core/textexchange.h"
 
 #include "platform/fs/filecontent.h"
@@ -22,12 +23,21 @@ void TfrmCsoportMain::importOrExport(bool import)
     std::optional<std::string> file;
     if (ChooseFile) {
         file = ChooseFile(title, !import);
+    } else if (!import) {
+        SaveRequest request;
+        request.title = QString::fromStdString(title);
+        request.folder = QString::fromStdString(s_.siteDataPath);
+        request.filters = QString::fromStdString(word("@cExpFilter")).split(";;");
+        request.fallbackEnding = "txt";
+        request.objectName = "ExportDialog";
+        if (const std::optional<SaveChoice> chosen = askSaveChoice(this, request))
+            file = chosen->file;
     } else {
         QFileDialog dialog(this, QString::fromStdString(title), QString::fromStdString(s_.siteDataPath),
-                           QString::fromStdString(word(import ? "@cImpFilter" : "@cExpFilter")));
-        dialog.setObjectName(import ? "ImportDialog" : "ExportDialog");
-        dialog.setAcceptMode(import ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(import ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+                           QString::fromStdString(word("@cImpFilter")));
+        dialog.setObjectName("ImportDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix("txt");
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             file = dialog.selectedFiles().first().toStdString();

@@ -1,0 +1,24 @@
+#include "main/core/masterdata/columnfit.h"
+
+#include "common/utf8text.h"
+#include "main/core/masterdata/refused.h"
+#include "platform/store/database.h"
+
+namespace klv {
+
+int columnWidth(Database& db, std::string_view table, std::string_view column)
+{
+    const ColumnInfo* info = db.column(table, column);
+    return info ? info->width : 0;
+}
+
+void requireFits(Database& db, std::string_view table, std::string_view column, std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const int width = columnWidth(db, table, column);
+    if (width > 0 && utf8Length(text) > static_cast<size_t>(width))
+        throw Refused("@cTooLong", std::to_string(width) + ": " + std::string(text));
+}
+
+}  // namespace klv
