@@ -4,6 +4,8 @@
 // why, and the dialog stays open for a better one.
 #include "main/ui/lists/listfiledialogs.h"
 
+#include "platform/fs/filecontent.h"
+#include "platform/gui/savefiledialog.h"
 #include "platform/notify/scriptednotifier.h"
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
@@ -86,6 +88,57 @@ TEST_F(SaveDialogs, NamesTheDialogCannotTakeAsOneFileAreRefusedWithTheReason)
     ASSERT_EQ(notifier.texts().size(), 2u);
     EXPECT_NE(notifier.texts()[0].find("túl hosszú: 304 bájt"), std::string::npos) << notifier.texts()[0];
     EXPECT_NE(notifier.texts()[1].find("túl hosszú: 404 bájt"), std::string::npos) << notifier.texts()[1];
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The rule every save dialog of the programs follows, case by case: the chosen format gives the
+// ending after what was typed; a format without an ending of its own ("all files") gives the
+// fallback only to a name without any; a folder that does not exist is refused with its name; an
+// existing file is taken only after Yes to the question (No keeps the dialog open).
+TEST_F(SaveDialogs, OneRuleForEveryDialog)
+{
+    const std::string dir = tmp.path();
+    klv::testing::TempFolder other;
+    klv::writeFileAtomic(dir + "van.csv", "old");
+    const QStringList formats{"Excel (*.xls)", "Tagolt szöveg (*.csv)", "Minden fájl (*)"};
+    const struct {
+        int typeRow;
+        std::vector<QString> typed;  // "" gives up
+        std::vector<klv::MsgButton> answers;
+        std::optional<std::string> file;  // nullopt: given up
+        int filterIndex;
+        std::vector<std::string> told;  // the beginnings of the messages, in order
+    } cases[] = {
+        {1, {"fontos.v1"}, {}, dir + "fontos.v1.csv", 2, {}},
+        {0, {"fontos.csv"}, {}, dir + "fontos.csv.xls", 1, {}},
+        {2, {"hivott"}, {}, dir + "hivott.csv", 3, {}},
+        {2, {"hivott.txt"}, {}, dir + "hivott.txt", 3, {}},
+        {1, {"nincs/ilyen", ""}, {klv::MsgButton::Ok}, std::nullopt, 0, {"A mappa nem létezik: " + dir + "nincs"}},
+        {1, {QString::fromStdString(other.path() + "masik")}, {}, other.path() + "masik.csv", 2, {}},
+        {1, {"van", ""}, {klv::MsgButton::No}, std::nullopt, 0, {dir + "van.csv már létezik."}},
+        {1, {"van"}, {klv::MsgButton::Yes}, dir + "van.csv", 2, {dir + "van.csv már létezik."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.front().toStdString());
+        notifier.clear();
+        for (klv::MsgButton b : c.answers)
+            notifier.queueButton(b);
+        answer(c.typeRow, c.typed);
+        klv::SaveRequest request;
+        request.folder = QString::fromStdString(dir);
+        request.filters = formats;
+        request.fallbackEnding = "csv";
+        const std::optional<klv::SaveChoice> chosen = klv::askSaveChoice(nullptr, request);
+        EXPECT_EQ(chosen.has_value(), c.file.has_value());
+        if (chosen && c.file) {
+            EXPECT_EQ(chosen->file, *c.file);
+            EXPECT_EQ(chosen->filterIndex, c.filterIndex);
+        }
+        ASSERT_EQ(notifier.texts().size(), c.told.size()) << ::testing::PrintToString(notifier.texts());
+        for (size_t i = 0; i < c.told.size(); ++i)
+            EXPECT_EQ(notifier.texts()[i].rfind(c.told[i], 0), 0u) << notifier.texts()[i];
+    }
+    EXPECT_EQ(klv::readFileBytes(dir + "van.csv").bytes, "old") << "the dialog only chooses; the window writes";
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

@@ -295,8 +295,9 @@ TEST_F(Sites, SettingsKeepASiteInAFolderOfItsOwn)
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(store.byName("Budapest")->Dir, "bp");
         // Another site is not shown either while the folder is refused.
-        input::chooseRow(w.cmbSites, 0);
+        QTest::keyClick(w.cmbSites, Qt::Key_Up);
         EXPECT_EQ(w.cmbSites->currentIndex(), 1);
+        EXPECT_EQ(w.edtSysName->text(), "Budapest");
     }
     w.edtDir->setText("budapest");
     w.btnOK->click();

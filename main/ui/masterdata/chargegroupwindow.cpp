@@ -68,6 +68,8 @@ TfrmDijCsop::TfrmDijCsop(MainSettings& settings, QWidget* parent) : QDialog(pare
     dijCsopWords().apply(this, s_.LanguageIndex);
 
     connect(lbDijCsop, &QListWidget::currentRowChanged, this, [this] { run([this] { lbDijCsopClick(); }); });
+    // A click on the entry that is current already takes its name again, over what was typed.
+    connect(lbDijCsop, &QListWidget::itemClicked, this, [this] { run([this] { lbDijCsopClick(); }); });
     connect(edName, &QLineEdit::textEdited, this, [this] { edNameChange(); });
     connect(edSAP, &QLineEdit::textEdited, this,
             [this] { btnMod->setEnabled(lbDijCsop->currentRow() >= 0 && !typedKey(edName->text()).isEmpty()); });

@@ -72,6 +72,8 @@ TfrmHelynev::TfrmHelynev(MainSettings& settings, QWidget* parent) : QDialog(pare
     helynevWords().apply(this, s_.LanguageIndex);
 
     connect(lbHelynev, &QListWidget::currentItemChanged, this, [this] { lbHelynevClick(); });
+    // A click on the entry that is current already takes its name again, over what was typed.
+    connect(lbHelynev, &QListWidget::itemClicked, this, [this] { lbHelynevClick(); });
     connect(edName, &QLineEdit::textEdited, this, [this] { edNameChange(); });
     connect(btnNew, &QPushButton::clicked, this, [this] { run([this] { btnNewClick(); }); });
     connect(btnEdit, &QPushButton::clicked, this, [this] { run([this] { btnEditClick(); }); });

@@ -12,6 +12,8 @@
 #include "plugins/chart/ui/statwindow.h"
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
+#include "platform/fs/filecontent.h"
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/python.h"
 
 #include <QAbstractBarSeries>
@@ -346,6 +348,54 @@ TEST_F(StatWindow, AnEngineErrorIsShownAndTheChartKeepsWhatWasMade)
     ASSERT_EQ(notifier.texts().size(), 1u);
     EXPECT_NE(notifier.texts()[0].find("account.dbf"), std::string::npos);
     EXPECT_EQ(window.chartPanel().chart().title.front(), "Kimenő forgalom eloszlása témakódokra");
+}
+
+// Both save dialogs of the window are the programs' one: the format chosen gives the ending after
+// what was typed, a quote is refused with its reason, an existing file is replaced after a question.
+TEST_F(StatWindow, TheSaveDialogsTakeTheChosenFormatAndAskBeforeReplacing)
+{
+    extension("201", "Kovács");
+    incoming({{.ext = "201", .date = "2024-03-05", .dur = 3600}});
+    TfrmStat window(site);
+    window.resize(800, 600);
+    window.show();
+    trigger(window, "mnuInExtDur");
+    const std::string out = tmp.sub("out");
+    const struct {
+        const char* action;
+        int typeRow;
+        const char* typed;
+        const char* file;
+        std::string starts;
+    } cases[] = {
+        {"mnuExport", 0, "adat.v1", "adat.v1.xls", "\xD0\xCF\x11\xE0"},
+        {"mnuExport", 1, "adat.v1", "adat.v1.csv", "Időtartam"},
+        {"mnuSaveAs", 3, "kep.v1", "kep.v1.png", "\x89PNG"},
+        {"mnuSaveAs", 1, "kep.v1", "kep.v1.svg", "<?xml"},
+    };
+    input::ModalScript dialogs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        notifier.clear();
+        const std::string file = out + c.file;
+        klv::writeFileAtomic(file, "old");
+        dialogs.then([&](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "SaveDialog1");
+            input::answerSaveDialog(d, c.typeRow,
+                                    {QString::fromStdString(out + "a\"b"), QString::fromStdString(out + c.typed)});
+        });
+        notifier.queueButton(klv::MsgButton::Ok);
+        notifier.queueButton(klv::MsgButton::Yes);
+        trigger(window, c.action);
+        EXPECT_EQ(dialogs.pending(), 0u);
+        ASSERT_EQ(notifier.texts().size(), 2u);
+        EXPECT_NE(notifier.texts()[0].find("idézőjelet"), std::string::npos);
+        EXPECT_EQ(notifier.messages()[1].type, klv::MsgType::Confirmation);
+        const std::string written = klv::readFileBytes(file).bytes;
+        EXPECT_EQ(written.substr(0, c.starts.size()), c.starts);
+        std::filesystem::remove(file);
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << "nothing beside it";
+    }
 }
 
 TEST_F(StatWindow, DataExportAndPicturesReadBack)

@@ -15,6 +15,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "testsupport/gui/dragdrop.h"
+#include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QAction>
@@ -428,6 +429,31 @@ TEST_F(StructureWindow, TheExportOfTheShownKindReadsBackInAnotherProgram)
                                "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline=''),delimiter=';'))\n"
                                "print(len(rows)-1, rows[0][0], rows[1][2])";
     EXPECT_EQ(output("/usr/bin/python3 -c \"" + script + "\" " + file), "2 Kod Pin one\n");
+}
+
+// The export's save dialog is the programs' one: a quote refused with its reason, the text format's
+// ending after what was typed, an existing file replaced after a question.
+TEST_F(StructureWindow, TheExportDialogTakesItsEndingAndAsksBeforeReplacing)
+{
+    open();
+    focusTree();
+    const std::string file = tmp.path() + "csoport.v1.txt";
+    klv::writeFileAtomic(file, "old");
+    input::ModalScript dialogs;
+    dialogs.then([&](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "ExportDialog");
+        input::answerSaveDialog(d, -1,
+                                {QString::fromStdString(tmp.path() + "a\"b"), QString::fromStdString(tmp.path() + "csoport.v1")});
+    });
+    notifier.queueButton(klv::MsgButton::Ok);
+    notifier.queueButton(klv::MsgButton::Yes);
+    action("mnuExp")->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ASSERT_EQ(notifier.texts().size(), 2u);
+    EXPECT_NE(notifier.texts()[0].find("idézőjelet"), std::string::npos);
+    EXPECT_EQ(notifier.messages()[1].type, klv::MsgType::Confirmation);
+    const std::string written = klv::readFileBytes(file).bytes;
+    EXPECT_NE(written.find("Kod"), std::string::npos) << written;
 }
 
 TEST_F(StructureWindow, ThePrintedListHoldsItsUnits)
