@@ -8,6 +8,7 @@
 #include "calc/tests/importfixture.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
+#include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>
 
@@ -18,9 +19,7 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -452,56 +451,10 @@ TEST_F(ExactlyOnce, TheRecordKeepsAYearOfFiles)
               "1 " + std::to_string(rawFile(2).size()));
 }
 
-// The site folder on a small file system of its own, where possible in a mount namespace of
-// this process, so that nothing stays mounted should the test die.
-class SmallSiteDisk {
-public:
-    SmallSiteDisk(const std::string& folder, const std::string& size) : folder_(folder)
-    {
-        if (::geteuid() != 0) {
-            why_ = "a small file system can be mounted only as root";
-            return;
-        }
-        // Where the process cannot have a namespace of its own, the mount is undone by the
-        // destructor alone.
-        if (::unshare(CLONE_NEWNS) == 0)
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-        // The site's tables move onto the new file system.
-        const std::string aside = folder_.substr(0, folder_.size() - 1) + ".aside";
-        fs::rename(folder_, aside);
-        fs::create_directory(folder_);
-        if (::mount("klvtest", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
-            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-            fs::remove(folder_);
-            fs::rename(aside, folder_);
-            return;
-        }
-        mounted_ = true;
-        fs::copy(aside, folder_, fs::copy_options::recursive);
-        fs::remove_all(aside);
-    }
-    ~SmallSiteDisk()
-    {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallSiteDisk(const SmallSiteDisk&) = delete;
-    SmallSiteDisk& operator=(const SmallSiteDisk&) = delete;
-
-    const std::string& unavailable() const { return why_; }
-    bool grow(const std::string& size)
-    {
-        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT, ("size=" + size).c_str()) == 0;
-    }
-
-private:
-    std::string folder_, why_;
-    bool mounted_ = false;
-};
-
 TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
 {
-    SmallSiteDisk disk(site, "3m");
+    // The site folder on a small file system of its own.
+    klv::testing::SmallDisk disk(site, "3m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
     writeFile(site + "tele.bak", "the previous file");
