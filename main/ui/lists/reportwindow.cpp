@@ -163,6 +163,8 @@ std::vector<WordRow> reportRows()
          "No unit is chosen. Choose the units to list!", "Nicio unitate aleasă. Alegeți unitățile de listat!"},
         {"@cListsSaved", "A listák ebbe a mappába kerültek:", "The lists were saved in this folder:",
          "Listele au fost salvate în acest dosar:"},
+        {"@cListsNotSaved",
+         "Ezek az egységek nem kaptak listát:", "These units got no list:", "Aceste unități nu au primit listă:"},
     };
     for (int k = 0; k < lists::kListColumnCount; ++k)
         rows.push_back({"CheckBox" + std::to_string(k + 1), kColumnCaptionsHu[k], kColumnCaptionsEn[k], ""});
@@ -203,6 +205,18 @@ public:
 private:
     const TReportForm& form_;
 };
+
+// The first few names of a message's list, one a line; "…" stands for the rest.
+std::string namedFew(const std::vector<std::string>& names)
+{
+    constexpr size_t kNamed = 10;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+        text += "\n" + names[i];
+    if (names.size() > kNamed)
+        text += "\n…";
+    return text;
+}
 
 }  // namespace
 
@@ -1084,6 +1098,17 @@ void TReportForm::OkBtnClick()
         Output output(*this);
         lists::ListGenerator generator(checks_, r, &output);
         result = generator.run();
+    } catch (const lists::ListsPartlySaved& e) {
+        running_ = false;
+        // Which lists are there and which are not, beside the reason.
+        std::string text = e.what();
+        if (!e.saved().empty())
+            text += "\n\n" + msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder))
+                + "\n" + namedFew(e.saved());
+        text += "\n\n" + msg("@cListsNotSaved") + "\n" + namedFew(e.notSaved());
+        showError(text);
+        FormActivate();
+        return;
     } catch (...) {
         running_ = false;
         throw;
@@ -1098,14 +1123,8 @@ void TReportForm::OkBtnClick()
     std::vector<std::string> saved = result.savedLists;
     saved.insert(saved.end(), filesWritten_.begin(), filesWritten_.end());
     if (!saved.empty()) {
-        std::string text =
-            msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder)) + "\n";
-        constexpr size_t kNamed = 10;
-        for (size_t i = 0; i < saved.size() && i < kNamed; ++i)
-            text += "\n" + saved[i];
-        if (saved.size() > kNamed)
-            text += "\n…";
-        showMessage(text);
+        showMessage(msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder)) + "\n"
+                    + namedFew(saved));
     }
     // Back from the lists, the window starts again from its whole pool.
     FormActivate();
