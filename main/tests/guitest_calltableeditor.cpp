@@ -244,6 +244,7 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndContinuesColumnsOnTheNextPage)
     printtest::printToPdf(mainForm->tableTransfer(), narrow, false, QPageLayout::Portrait);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
     EXPECT_EQ(printtest::pdfPages(narrow), 2);
+    EXPECT_EQ(printtest::wordsNearTheEdge(printtest::pdfWords(narrow), 595.3, 841.9), std::vector<std::string>{});
     std::string headers;
     int masked = 0;
     for (const std::string& l : printtest::pdfLines(narrow)) {

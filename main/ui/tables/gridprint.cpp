@@ -87,7 +87,9 @@ int printGrid(QPagedPaintDevice& device, const std::string& title, const GridPri
     nominal.setStyleHint(QFont::Monospace);
     nominal.setFixedPitch(true);
     nominal.setPointSize(10);
-    const QRect page = painter.viewport();
+    // The page less what printers cannot print.
+    const QRect page = print::printArea(device, QMarginsF()).toRect();
+    painter.translate(page.topLeft());
     const int lineWidth =
         page.width() / std::max(1, QFontMetrics(nominal, &device).horizontalAdvance(QLatin1Char('X'))) - 5;
 
