@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 namespace {
@@ -246,6 +248,10 @@ void TfrmMobList::fillGrid()
             grdMobList->setColumnWidth(static_cast<int>(c), list_.columns[c].width * charWidth + 8);
     }
     grdMobList->setHorizontalHeaderLabels(labels);
+    // A caption wider than its column would wrap onto a second line.
+    const QHeaderView* header = grdMobList->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        grdMobList->setColumnWidth(c, std::max(grdMobList->columnWidth(c), header->sectionSizeHint(c)));
     for (size_t r = 0; r < list_.rows.size(); ++r)
         for (size_t c = 0; c < list_.columns.size(); ++c) {
             auto* item = new QTableWidgetItem(qs(texts_->text(list_, r, c)));

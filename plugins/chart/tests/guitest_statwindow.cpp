@@ -21,6 +21,10 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -165,6 +169,41 @@ TEST_F(StatWindow, AChartOfManyPointsIsPagedByFifty)
     trigger(window, "mnuTopCostExt");
     EXPECT_EQ(chart.pageCount(), 1);
     EXPECT_EQ(chart.chart().series[0].points.size(), 30u);
+}
+
+// The texts and lines of a chart that start at its top left corner, where Qt Charts leaves what it
+// has not placed: an axis title that has no text ("..." where it is short of room), the line and
+// tick of an axis without categories.
+std::vector<std::string> leftAtTheCorner(ChartPanel& panel)
+{
+    std::vector<std::string> found;
+    for (QGraphicsItem* item : panel.qchart()->scene()->items()) {
+        const QRectF r = item->sceneBoundingRect();
+        if (!item->isVisible() || r.left() > 1 || r.top() > 1)
+            continue;
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            found.push_back("text \"" + text->toPlainText().toStdString() + "\"");
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            found.push_back("text \"" + simple->text().toStdString() + "\"");
+        else if (dynamic_cast<QGraphicsLineItem*>(item))
+            found.push_back("line");
+    }
+    return found;
+}
+
+TEST_F(StatWindow, NothingIsLeftAtAChartsCorner)
+{
+    extensions(12);
+    incoming({{.ext = "1001", .date = "2024-03-05", .dur = 0}, {.ext = "1002", .date = "2024-03-05", .dur = 30}});
+    TfrmStat window(site);
+    window.show();
+    ChartPanel& chart = window.chartPanel();
+    ASSERT_FALSE(chart.legendShown());  // "Nincs"
+    EXPECT_EQ(leftAtTheCorner(chart), std::vector<std::string>{}) << "the first chart";
+    for (const char* command : {"mnuOutExtValue", "mnuTopCostExt", "mnuInExtRing", "mnuInExtRatio"}) {
+        trigger(window, command);
+        EXPECT_EQ(leftAtTheCorner(chart), std::vector<std::string>{}) << command;
+    }
 }
 
 TEST_F(StatWindow, ViewOptionsActOnTheChartAtOnce)
