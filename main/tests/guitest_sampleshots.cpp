@@ -84,6 +84,7 @@ TEST(SampleWindows, DISABLED_Screenshot)
     modals.then([](QDialog* dialog) {
         auto* report = static_cast<klv::TReportForm*>(dialog);
         report->IncAllBtn->click();
+        saveScreenshot(*report, "sample-report.png");
         if (report->chkAutoSave->isChecked())
             report->chkAutoSave->click();
         report->onViewerShown = [](klv::TReporter2& viewer) {
@@ -112,30 +113,26 @@ TEST(SampleWindows, DISABLED_Screenshot)
     saveScreenshot(*cumulative, "sample-cumulative-filtered.png");
     cumulative->close();
 
-    // The collected-period list in the viewer, chosen in the browser (the sample keeps no saved
-    // lists), before and after the print window has been open.
-    const auto browse = [&](const QString& picture) {
-        modals.then([](QDialog* browser) {
-            saveScreenshot(*browser, "sample-browser.png");
-            browser->findChild<QPushButton*>("btnGyujto")->click();
-        });
-        main.action("mnuBrowse")->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modals.pending() == 0; }, 10000));
-        auto* viewer = main.findChild<klv::TReporter2*>();
-        ASSERT_TRUE(viewer);
-        viewer->resize(1200, 600);
-        saveScreenshot(*viewer, picture);
-        viewer->close();
-        QApplication::processEvents();
-    };
-    browse("sample-viewer.png");
+    // The print window, then the collected-period list in the viewer, chosen in the browser (the
+    // sample keeps no saved lists).
     modals.then([](QDialog* print) {
         print->resize(1100, 650);
         saveScreenshot(*print, "sample-print.png");
         print->reject();
     });
     main.action("mnuPrint")->trigger();
-    browse("sample-viewer-after-print.png");
+    modals.then([](QDialog* browser) {
+        saveScreenshot(*browser, "sample-browser.png");
+        browser->findChild<QPushButton*>("btnGyujto")->click();
+    });
+    main.action("mnuBrowse")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.pending() == 0; }, 10000));
+    auto* viewer = main.findChild<klv::TReporter2*>();
+    ASSERT_TRUE(viewer);
+    viewer->resize(1200, 600);
+    saveScreenshot(*viewer, "sample-viewer.png");
+    viewer->close();
+    QApplication::processEvents();
 
     // The chart plug-in: the empty chart it opens with, then a chart of every extension.
     modals.then([](QDialog* stat) {

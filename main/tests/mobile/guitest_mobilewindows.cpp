@@ -234,12 +234,12 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     EXPECT_EQ(notifier.texts().back(), "Hibás időpont: 2026.13.01 00:00");
 }
 
-// Every tab's captions stay on one line ("Hívott szám" wrapped once), in a column as wide as
-// the caption needs.
-TEST_F(MobileWindows, TheMobileListsCaptionsShowWhole)
+// Every tab's captions and texts stay on one line ("Hívott szám" and "+36 30 492" over "4803"
+// wrapped once).
+TEST_F(MobileWindows, TheMobileListsCaptionsAndTextsShowWhole)
 {
     device("30 111 1111", "");
-    item("30 111 1111", at(2026, 5, 2, 10, 0), "06301234567", 10.5);
+    item("30 111 1111", at(2026, 5, 2, 10, 0), "+36 30 492 4803", 10.5);
     klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
     TfrmMobList window(settings);
     window.show();
@@ -248,6 +248,7 @@ TEST_F(MobileWindows, TheMobileListsCaptionsShowWhole)
         ASSERT_EQ(window.grdMobList->rowCount(), 1) << "tab " << tab;
         EXPECT_EQ(input::cutCaptions(*window.grdMobList->horizontalHeader()), std::vector<std::string>{})
             << "tab " << tab;
+        EXPECT_EQ(input::cutCells(*window.grdMobList), std::vector<std::string>{}) << "tab " << tab;
     }
 }
 

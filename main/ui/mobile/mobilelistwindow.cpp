@@ -248,10 +248,6 @@ void TfrmMobList::fillGrid()
             grdMobList->setColumnWidth(static_cast<int>(c), list_.columns[c].width * charWidth + 8);
     }
     grdMobList->setHorizontalHeaderLabels(labels);
-    // A caption wider than its column would wrap onto a second line.
-    const QHeaderView* header = grdMobList->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c)
-        grdMobList->setColumnWidth(c, std::max(grdMobList->columnWidth(c), header->sectionSizeHint(c)));
     for (size_t r = 0; r < list_.rows.size(); ++r)
         for (size_t c = 0; c < list_.columns.size(); ++c) {
             auto* item = new QTableWidgetItem(qs(texts_->text(list_, r, c)));
@@ -259,6 +255,17 @@ void TfrmMobList::fillGrid()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grdMobList->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
+    // A text or a caption wider than its column would wrap onto a second line ("+36 30 492" over
+    // "4803"): a column the list gives no width fits its texts, every column its caption.
+    const QHeaderView* header = grdMobList->horizontalHeader();
+    for (size_t c = 0; c < list_.columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        if (list_.columns[c].width > 0)
+            grdMobList->setColumnWidth(column,
+                                       std::max(grdMobList->columnWidth(column), header->sectionSizeHint(column)));
+        else
+            grdMobList->resizeColumnToContents(column);
+    }
     const QString chosen = cbOrder->currentText();
     cbOrder->clear();
     cbOrder->addItems(labels);
