@@ -452,6 +452,32 @@ print(' '.join(t.strip() for t in r.itertext() if t.strip()))
     EXPECT_NE(notifier.texts()[0].find("missing/chart.png"), std::string::npos);
 }
 
+// A PDF picture is drawn 72 dots to the inch, a pixel of the chart to a point: the legend's
+// texts come out as wide as the legend measured them on the screen.
+TEST_F(StatWindow, APicturesLegendIsDrawnAsItWasMeasured)
+{
+    extension("201", "Kovács");
+    incoming({{.ext = "201", .date = "2024-03-05", .dur = 0}, {.ext = "201", .date = "2024-03-05", .dur = 30}});
+    TfrmStat window(site);
+    window.resize(800, 600);
+    window.show();
+    trigger(window, "mnuSettings");
+    window.viewOptions().findChild<QRadioButton*>("rgLegendItem2")->click();  // "Jobbra"
+    window.viewOptions().close();
+    trigger(window, "mnuInExtRatio");
+    const std::string pdf = tmp.path() + "legend.pdf";
+    window.ChooseSaveFile = [&](const QString&) { return std::optional<TfrmStat::SaveChoice>({pdf, 2}); };
+    trigger(window, "mnuSaveAs");
+    // The words of the PDF with their boxes, read by pdftotext.
+    const std::string words = charttest::commandOutput("pdftotext -bbox '" + pdf + "' -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(words, m, std::regex("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>Megválaszolt<")))
+        << words;
+    const double printed = std::stod(m[2]) - std::stod(m[1]);
+    const int measured = window.findChild<QWidget*>("Legend")->fontMetrics().horizontalAdvance("Megválaszolt");
+    EXPECT_NEAR(printed, measured, measured * 0.1);
+}
+
 TEST_F(StatWindow, PrintingPutsTheTitleAndTheChartOnAPage)
 {
     outgoing({{.ext = "201", .date = "2024-03-05", .dur = 60, .value = 10}});
