@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -361,6 +362,29 @@ TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     EXPECT_EQ(shown("EXT"), "200");
     EXPECT_EQ(shown("PIN"), " Kiss Pál");
+    w.reject();
+}
+
+// The unit lists draw the name at a column of its own: a name longer than the list is wide can
+// be scrolled to its end.
+TEST_F(ReportWindow, ALongUnitNameCanBeScrolledToItsEnd)
+{
+    {
+        klv::Database db(site);
+        db.execute("UPDATE \"mellek.dbf\" SET Nev = 'Nagyon hosszú nevű tárgyaló a harmadik emeleten, az udvar felől' "
+                   "WHERE Mellek = '300'");
+    }
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    ASSERT_TRUE(w.cbDispSzam->isChecked() && w.cbDispNev->isChecked());
+    const QFontMetrics metrics(w.SrcList->font());
+    const int drawnEnd = metrics.horizontalAdvance("[999999999999]")
+        + metrics.horizontalAdvance("Nagyon hosszú nevű tárgyaló a harmadik emeleten, az udvar felől");
+    QScrollBar* bar = w.SrcList->horizontalScrollBar();
+    QApplication::processEvents();
+    EXPECT_GE(bar->maximum() + w.SrcList->viewport()->width(), drawnEnd);
     w.reject();
 }
 

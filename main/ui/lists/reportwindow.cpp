@@ -22,6 +22,8 @@
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -189,11 +191,9 @@ public:
         painter->setPen(
             o.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = option.rect.adjusted(2, 0, -2, 0);
-        const bool number = form_.cbDispSzam->isChecked();
-        const bool name = form_.cbDispNev->isChecked();
-        if (number && name) {
-            const int column = option.fontMetrics.horizontalAdvance("[999999999999]") + 2;
-            const size_t split = text.find("] ");
+        const size_t split = nameColumn() ? text.find("] ") : std::string::npos;
+        if (split != std::string::npos) {
+            const int column = nameOffset(option.fontMetrics);
             painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, q(text.substr(0, split + 2)));
             painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, q(text.substr(split + 2)));
         } else {
@@ -201,8 +201,25 @@ public:
         }
         painter->restore();
     }
+    // As wide as what paint draws, so that the list scrolls to a long name's end.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const lists::ReportUnit unit(index.data(kCodeRole).toString().toStdString(),
+                                     index.data(kNameRole).toString().toStdString());
+        const std::string text = form_.unitListText(unit);
+        const size_t split = nameColumn() ? text.find("] ") : std::string::npos;
+        const int drawn = split != std::string::npos
+            ? nameOffset(option.fontMetrics) + option.fontMetrics.horizontalAdvance(q(text.substr(split + 2)))
+            : option.fontMetrics.horizontalAdvance(q(text));
+        size.setWidth(std::max(size.width(), drawn + 6));
+        return size;
+    }
 
 private:
+    bool nameColumn() const { return form_.cbDispSzam->isChecked() && form_.cbDispNev->isChecked(); }
+    static int nameOffset(const QFontMetrics& metrics) { return metrics.horizontalAdvance("[999999999999]") + 2; }
+
     const TReportForm& form_;
 };
 
