@@ -7,11 +7,11 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/filelock.h"
 #include "platform/ini/inifile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -142,22 +142,27 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
     klv::IniFile(bin + "klvbatch.ini").writeInteger("PROCESSING", "Repetition", 0);
     QProcess first;
     start(first, {});
-    qputenv("TMPDIR", env.value("TMPDIR").toLocal8Bit());
-    const QString lock =
-        klv::SingleInstance(QString::fromUtf8("KV Kötegelő"), QString::fromStdString(bin)).lockFilePath();
-    qunsetenv("TMPDIR");
+    const std::string lock =
+        klv::SingleInstance(QString::fromUtf8("KV Kötegelő"), QString::fromStdString(bin)).lockFilePath().toStdString();
+    const auto held = [&] { return !klv::FileLock::acquire(lock); };
     const QDeadlineTimer lockDeadline(30000);
-    while (!QFile::exists(lock) && first.state() == QProcess::Running && !lockDeadline.hasExpired())
+    while (!held() && first.state() == QProcess::Running && !lockDeadline.hasExpired())
         QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(lock)) << "the first copy did not take the lock within 30 s";
+    ASSERT_TRUE(held()) << "the first copy did not take the lock within 30 s";
     ASSERT_EQ(first.state(), QProcess::Running);
 
-    QProcess second;
-    start(second, {"/closeafter"});
-    ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().isEmpty());
-    EXPECT_EQ(first.state(), QProcess::Running);
+    // Also when it is given another temporary folder, as cron, a desktop session and a service
+    // each give their own.
+    for (const char* tmpdir : {"tmp", "tmp-cron"}) {
+        SCOPED_TRACE(tmpdir);
+        QProcess second;
+        env.insert("TMPDIR", QString::fromStdString(temp.sub(tmpdir)));
+        start(second, {"/closeafter"});
+        ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardError().isEmpty());
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
 
     // An installation beside it, with its own program and data folder.
     const std::string otherBin = temp.sub("other/bin");
