@@ -294,9 +294,9 @@ TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWi
     }
 }
 
-// The program's minute cycle as its timer drives it, one tick a second, with a cycle whose work
-// takes a few seconds before the mail starts: a mail that cannot go is tried again in the cycles
-// 1, 4 and 16 minutes after the one before, not a minute later each time.
+// The program's minute cycle as its timer drives it, one tick a second, with a first cycle whose
+// import takes a few seconds before the mail starts: a mail that cannot go is tried again in the
+// cycles 1, 4 and 16 minutes after the one before, not a minute later each time.
 TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
 {
     QTcpServer closed;
@@ -312,7 +312,8 @@ TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
     std::vector<int> sessions;
     int minute = 0;
     cycle.steps.import = [&](const klv::DateTime&) {
-        clock.advanceSeconds(7);  // the import and the jobs of the cycle
+        if (sessions.empty())
+            clock.advanceSeconds(7);  // the first cycle's import
         return 0;
     };
     cycle.steps.mailDue = [&] { return queue.anyDue(klv::Clock::tickMs()); };

@@ -36,7 +36,7 @@ using klv::testing::Rows;
 
 struct KillCase {
     const char* moment;
-    bool stopAfterMove;     // else inside the pricing's filing
+    bool stopAfterMove;    // else inside the pricing's filing
     bool checkWhileAlive;  // a batch run while the re-pricing is stopped, not yet killed
 };
 
@@ -88,8 +88,8 @@ protected:
     {
         std::string sql;
         for (const std::string& t : klv::Database(site + "DAT/").listTables(pattern))
-            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + columns + " FROM " + klv::quoteIdent(t) + " WHERE "
-                + where;
+            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + columns + " FROM " + klv::quoteIdent(t)
+                + " WHERE " + where;
         return sql;
     }
 
@@ -103,8 +103,9 @@ protected:
         klv::Database dat(site + "DAT/");
         for (const std::string& table : dat.listTables("T???????.dbf"))
             for (Rows::value_type& r :
-                 rows(site + "DAT/", "SELECT '" + table + "', EXT, DDATE, START, DUR, CALLED, N_VAL, DK, AREA FROM "
-                                         + klv::quoteIdent(table) + " WHERE " + where + " ORDER BY EXT, DDATE, START"))
+                 rows(site + "DAT/",
+                      "SELECT '" + table + "', EXT, DDATE, START, DUR, CALLED, N_VAL, DK, AREA FROM "
+                          + klv::quoteIdent(table) + " WHERE " + where + " ORDER BY EXT, DDATE, START"))
                 out.push_back(std::move(r));
         return out;
     }
@@ -194,8 +195,9 @@ TEST_P(RepricingKilled, TheNextImportPutsTheMonthBackAndFilesEveryCallOnce)
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "munka.dbf")"), "0") << "its calls are back in their month";
     EXPECT_EQ(calls("NOT (" + freshCalls + ")"), before) << "the month as before, with its old prices";
     EXPECT_EQ(calls(freshCalls).size(), static_cast<size_t>(newCalls));
-    EXPECT_EQ(one(site + "DAT/", "SELECT COUNT(*) FROM (SELECT DISTINCT EXT, DDATE, START FROM ("
-                                     + everyTable("T???????.dbf", "EXT, DDATE, START", freshCalls) + "))"),
+    EXPECT_EQ(one(site + "DAT/",
+                  "SELECT COUNT(*) FROM (SELECT DISTINCT EXT, DDATE, START FROM ("
+                      + everyTable("T???????.dbf", "EXT, DDATE, START", freshCalls) + "))"),
               std::to_string(newCalls))
         << "each new call once";
     const std::string log = calcLog();
