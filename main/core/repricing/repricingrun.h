@@ -12,7 +12,7 @@ namespace klv {
 
 // How long a re-pricing waits for the lock: an import holds it for the moment it takes to put a
 // dead re-pricing's backups back.
-inline constexpr std::chrono::milliseconds kRepricingLockWait{10000};
+inline constexpr std::chrono::milliseconds kRepricingLockWait{5000};
 
 struct RepricingRun {
     bool started = false;  // false: another program re-prices the site
