@@ -87,12 +87,14 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
         return false;
     }
     lastCheck_ = today;
-    if (!statePath_.empty()) {
+    bool stateWritten = !statePath_.empty();
+    if (stateWritten) {
         try {
             writeLastAlarmCheck(statePath_, today);
         } catch (const std::exception& e) {
-            // This run still checks once; a restart today would check again.
+            // This run still checks once and sends its mails; a restart today would check again.
             log_.logError(std::string("Riasztás: ") + e.what());
+            stateWritten = false;
         }
     }
     // The mails of earlier checks that have not gone yet go first, once more.
@@ -252,7 +254,8 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
             queued.push_back(queue.add(std::move(e)));
         }
     }
-    keep(queue, queued, today);
+    if (stateWritten)
+        keep(queue, queued, today);
     return true;
 }
 
@@ -269,9 +272,12 @@ void CostAlarms::keep(MailQueue& queue, const std::vector<int64_t>& ids, const D
         try {
             keepAlarm(statePath_, KeptAlarm{e->keptAs, e->recipients, e->body});
         } catch (const std::exception& ex) {
-            // It still goes in this run; only a later run could not send it again.
+            // They still go in this run; only a later run could not send them again.
             log_.logError(std::string("Riasztás: ") + ex.what());
-            e->keptAs.clear();
+            for (const int64_t other : ids)
+                if (MailEntry* o = queue.find(other))
+                    o->keptAs.clear();
+            return;
         }
     }
 }

@@ -48,7 +48,8 @@ public:
     void mailLeft(const MailEntry& mail, const MailQueue& queue, bool delivered);
 
 private:
-    // The mails this check queued, kept in the state file until each has gone.
+    // The mails this check queued, kept in the state file until each has gone (a state file that
+    // cannot be written is said once).
     void keep(MailQueue& queue, const std::vector<int64_t>& ids, const Date& day);
 
     std::string shared_;
