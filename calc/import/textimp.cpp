@@ -80,8 +80,8 @@ void undoAbandonedRepricing(const CalcSettings& s)
     std::string tables;
     for (const std::string& t : r.restored)
         tables += (tables.empty() ? "" : ", ") + t;
-    const std::string text = "[" + s.site.sysName + "] A re-pricing that broke off was undone: " + tables
-        + " hold their calls as before it again";
+    const std::string text = "[" + s.site.sysName
+        + "] A re-pricing that broke off was undone; its monthly tables are as before it: " + tables;
     WriteCalcLog(s.dbFolder, "(TextImp) " + text);
     AddLogEntry(s.dbFolder, s.maxLogSize, programFileName(), text);
 }

@@ -341,8 +341,8 @@ TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
     EXPECT_EQ(filedDistinct(), kOld + kNew);
     EXPECT_EQ(rows(dat(), oldCalls), priced) << "the old calls with their old prices";
     EXPECT_THAT(calcLog(),
-                Contains("(TextImp) [Központ] A re-pricing that broke off was undone: TO240300.dbf hold "
-                         "their calls as before it again"));
+                Contains("(TextImp) [Központ] A re-pricing that broke off was undone; its monthly tables are as "
+                         "before it: TO240300.dbf"));
     EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%re-pricing that broke off%'"), "1");
 }
 

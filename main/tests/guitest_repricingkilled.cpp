@@ -201,7 +201,7 @@ TEST_P(RepricingKilled, TheNextImportPutsTheMonthBackAndFilesEveryCallOnce)
               std::to_string(newCalls))
         << "each new call once";
     const std::string log = calcLog();
-    const std::string undone = "A re-pricing that broke off was undone: ";
+    const std::string undone = "A re-pricing that broke off was undone";
     EXPECT_NE(log.find(undone), std::string::npos) << log;
     EXPECT_EQ(log.find(undone), log.rfind(undone)) << "said once";
 }
