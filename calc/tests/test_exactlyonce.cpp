@@ -8,6 +8,7 @@
 #include "calc/tests/importfixture.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/repricingbackups.h"
 #include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>
@@ -289,16 +290,21 @@ TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
     EXPECT_EQ(textImp(), 3) << "free again";
 }
 
-// A re-pricing of March killed (kill -9) inside its filing while an import of March calls waits
-// for the site: the import files nothing while March's backup exists, the backup is restored as
-// the next start of the desktop program does, and the next import files the calls. No call is
-// lost, none is filed twice.
+// A re-pricing of March killed (kill -9) inside its filing while an import of new March calls
+// waits for the site, and no desktop program started after it: the import finds March's backup
+// with nobody's re-pricing lock on it, puts it back as the desktop program's site check would,
+// and files its calls. No call is lost, none is filed twice, and March keeps its old prices.
 TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
 {
     constexpr int kOld = 300, kNew = 2000;
     writeFile(collection + "tele.wrk", rawFile(kOld));
     ASSERT_EQ(textImp(), kOld);
+    const std::string oldCalls =
+        "SELECT EXT, DDATE, START, N_VAL, AREA, DK FROM \"TO240300.dbf\" WHERE EXT = '100' ORDER BY DDATE, START";
+    const Rows priced = rows(dat(), oldCalls);
 
+    // The tariff changed since: priced again, March's calls would cost more.
+    exec(shared, "UPDATE \"tblDij.db\" SET \"I1\" = \"I1\" * 3 + 1");
     moveMarchToWorkTable();
 
     // New calls of March 20th, waiting in the collection folder.
@@ -324,21 +330,64 @@ TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
         output.clear();
         const int status = import.wait(output);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(std::stoi(output), 0) << "nothing is filed into a month whose re-pricing is unfinished";
+        EXPECT_EQ(std::stoi(output), kNew);
     }
-    EXPECT_TRUE(readFile(collection + "tele.wrk") == raw) << "the file waits for the next import";
-    EXPECT_EQ(filed(), 0);
-    EXPECT_THAT(calcLog(), Contains(HasSubstr("TO240300.dbf is being re-priced (TO240300.bak exists)")));
-
-    // The next start of the desktop program restores the backup and empties the work table.
-    klv::Database(dat()).exec("DROP TABLE \"TO240300.dbf\"; ALTER TABLE \"TO240300.bak\" RENAME TO \"TO240300.dbf\"");
-    exec(site, "DELETE FROM \"munka.dbf\"");
-    EXPECT_EQ(filed(), kOld);
-
-    EXPECT_EQ(textImp(), kNew);
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
+    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+    EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf"));
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "0") << "March's moved calls are back in March";
     EXPECT_EQ(filed(), kOld + kNew);
     EXPECT_EQ(filedDistinct(), kOld + kNew);
-    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
+    EXPECT_EQ(rows(dat(), oldCalls), priced) << "the old calls with their old prices";
+    EXPECT_THAT(calcLog(),
+                Contains("(TextImp) [Központ] A re-pricing that broke off was undone; its monthly tables are as "
+                         "before it: TO240300.dbf"));
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%re-pricing that broke off%'"), "1");
+}
+
+// While a re-pricing runs (its program holds the lock) an import files nothing into its months
+// and says so once, however often it is tried; once it has ended the calls are filed, and a
+// later re-pricing is told of again.
+TEST_F(ExactlyOnce, AnImportBesideALiveRepricingWaitsAndSaysSoOnce)
+{
+    writeFile(collection + "tele.wrk", rawFile(3));
+    ASSERT_EQ(textImp(), 3);
+    for (int repricing = 1; repricing <= 2; ++repricing) {
+        SCOPED_TRACE(repricing);
+        const std::string raw =
+            fixedCallLine("101", "0662123456", "20", "", " ", "09000" + std::to_string(repricing)) + "\r\n";
+        notifier.clear();
+        const size_t logLines = calcLog().size();
+        {
+            const auto lock = klv::RepricingLock::acquire(site);
+            ASSERT_TRUE(lock);
+            moveMarchToWorkTable();
+            writeFile(collection + "tele.wrk", raw);
+            for (int minute = 0; minute < 3; ++minute)
+                EXPECT_EQ(textImp(), 0);
+            EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+            EXPECT_TRUE(hasTable(dat(), "TO240300.bak")) << "a live re-pricing's backup is its own";
+            EXPECT_THAT(messages(),
+                        ElementsAre("[Központ] A telephely egy hónapját épp újraszámlázzák; az új hívások "
+                                    "a végéig várnak: TO240300.dbf is being re-priced (TO240300.bak "
+                                    "exists)"));
+            const std::vector<std::string> log = calcLog();
+            const std::vector<std::string> lines(log.begin() + static_cast<long>(logLines), log.end());
+            EXPECT_THAT(lines,
+                        ElementsAre(HasSubstr("(TextImp) [Központ] TO240300.dbf is being re-priced "
+                                              "(TO240300.bak exists): 1 calls read were not filed")));
+            // The re-pricing ends: its calls go back priced, its backup goes.
+            CalcitRequest c;
+            c.sysId = 1;
+            c.workTable = "munka.dbf";
+            c.programFolder = bin;
+            c.newData = false;
+            ASSERT_TRUE(Calcit(c));
+        }
+        EXPECT_EQ(textImp(), 1);
+    }
+    EXPECT_EQ(filed(), 5);
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%is being re-priced%'"), "2");
 }
 
 // A re-pricing that fails inside the program after an import tried to slip in: the restore
@@ -347,26 +396,31 @@ TEST_F(ExactlyOnce, AnImportBesideAFailingRepricingWaitsForIt)
 {
     writeFile(collection + "tele.wrk", rawFile(3));
     ASSERT_EQ(textImp(), 3);
-    moveMarchToWorkTable();
+    {
+        const auto lock = klv::RepricingLock::acquire(site);
+        ASSERT_TRUE(lock);
+        moveMarchToWorkTable();
 
-    const std::string raw = fixedCallLine("101", "0662123456", "20", "", " ", "090000") + "\r\n";
-    writeFile(collection + "tele.wrk", raw);
-    EXPECT_EQ(textImp(), 0);
-    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+        const std::string raw = fixedCallLine("101", "0662123456", "20", "", " ", "090000") + "\r\n";
+        writeFile(collection + "tele.wrk", raw);
+        EXPECT_EQ(textImp(), 0);
+        EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
 
-    // The re-pricing then fails: it restores March from its backup.
-    exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
-    CalcitRequest c;
-    c.sysId = 1;
-    c.workTable = "munka.dbf";
-    c.programFolder = bin;
-    EXPECT_FALSE(Calcit(c));
-    EXPECT_EQ(filed(), 3);
-    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+        // The re-pricing then fails: it restores March from its backup.
+        exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
+        CalcitRequest c;
+        c.sysId = 1;
+        c.workTable = "munka.dbf";
+        c.programFolder = bin;
+        EXPECT_FALSE(Calcit(c));
+        EXPECT_EQ(filed(), 3);
+        EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+    }
 
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(filed(), 4);
-    // A month nobody re-prices is filed into as ever.
+    // A month nobody re-prices is filed into as ever, beside another's live re-pricing.
+    const auto lock = klv::RepricingLock::acquire(site);
     writeFile(collection + "tele.wrk", fixedCallLine("101", "0662123456", "21", "", " ", "090000") + "\r\n");
     exec(dat(), "CREATE TABLE \"TO240400.bak\" (EXT CHAR(12))");
     EXPECT_EQ(textImp(), 1);
