@@ -35,6 +35,8 @@ const WordTable& calcWords()
             "The re-pricing could not price %1 calls: no tariff applies to them (0, area \"?\")."),
         row("@cSiteBusy", "A telephely hívásait épp egy másik program árazza; most semmi sem lett feldolgozva.",
             "The calls of this site are being priced by another program; nothing was filed now."),
+        row("@cRepricing", "A telephely egy hónapját épp újraszámlázzák; az új hívások a végéig várnak: ",
+            "A month of this site is being re-priced; the new calls wait until it ends: "),
     };
     return table;
 }

@@ -6,6 +6,8 @@
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -58,13 +60,25 @@ public:
         const QRect r = opt.rect;
         painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                           QString::fromStdString(shown.code) + " ");
-        const int column = opt.fontMetrics.horizontalAdvance("[999999999999]") + 2;
-        painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        painter->drawText(r.adjusted(nameOffset(opt.fontMetrics), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                           QString::fromStdString(shown.name));
         painter->restore();
     }
+    // As wide as what paint draws, so that the list scrolls to a long name's end.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const filters::PinEntryText shown =
+            filters::pinEntryText(index.data(Qt::DisplayRole).toString().toStdString(), mask_);
+        const int drawn =
+            nameOffset(option.fontMetrics) + option.fontMetrics.horizontalAdvance(QString::fromStdString(shown.name));
+        size.setWidth(std::max(size.width(), drawn + 4));
+        return size;
+    }
 
 private:
+    static int nameOffset(const QFontMetrics& metrics) { return metrics.horizontalAdvance("[999999999999]") + 2; }
+
     bool mask_;
 };
 
