@@ -111,10 +111,9 @@ TEST_F(SaveDialogs, EveryDialogTakesTheChosenFormatRefusesOddNamesAndAsksBeforeR
         {"cumulative list saved", "GongySave", trigger(cumulative, "mnuSave"), -1, "nov.v2", "nov.v2.gnl", dbase},
         {"cumulative list exported", "GongySave", trigger(cumulative, "mnuExc"), 1, "riport.v2", "riport.v2.csv",
          "\"Egys"},
-        {"cumulative list as a workbook", "GongySave", trigger(cumulative, "mnuExc"), 0, "riport.v3",
-         "riport.v3.xls", xls},
-        {"budget table saved", "GongySave", trigger(cumulative, "mnukkrtSave"), -1, "keret.v1", "keret.v1.dbf",
-         dbase},
+        {"cumulative list as a workbook", "GongySave", trigger(cumulative, "mnuExc"), 0, "riport.v3", "riport.v3.xls",
+         xls},
+        {"budget table saved", "GongySave", trigger(cumulative, "mnukkrtSave"), -1, "keret.v1", "keret.v1.dbf", dbase},
     };
     input::ModalScript dialogs;
     for (const auto& c : cases) {
@@ -143,9 +142,8 @@ TEST_F(SaveDialogs, EveryDialogTakesTheChosenFormatRefusesOddNamesAndAsksBeforeR
         // The quote: refused with its reason, nothing written beside. The existing file: asked.
         const auto messages = notifier.messages();
         const auto told = [&](klv::MsgType type, const char* part) {
-            return std::any_of(messages.begin(), messages.end(), [&](const auto& m) {
-                return m.type == type && m.text.find(part) != std::string::npos;
-            });
+            return std::any_of(messages.begin(), messages.end(),
+                               [&](const auto& m) { return m.type == type && m.text.find(part) != std::string::npos; });
         };
         EXPECT_TRUE(told(klv::MsgType::Warning, "idézőjelet")) << ::testing::PrintToString(notifier.texts());
         EXPECT_TRUE(told(klv::MsgType::Confirmation, "")) << ::testing::PrintToString(notifier.texts());

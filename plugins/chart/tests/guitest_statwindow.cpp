@@ -4,6 +4,7 @@
 #include "charttesting.h"
 
 #include "common/numtext.h"
+#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/plugin/pluginlibrary.h"
@@ -12,7 +13,6 @@
 #include "plugins/chart/ui/statwindow.h"
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
-#include "platform/fs/filecontent.h"
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/python.h"
 

@@ -453,8 +453,8 @@ TEST_F(StructureWindow, TheExportDialogTakesItsEndingAndAsksBeforeReplacing)
     input::ModalScript dialogs;
     dialogs.then([&](QDialog* d) {
         EXPECT_EQ(d->objectName(), "ExportDialog");
-        input::answerSaveDialog(d, -1,
-                                {QString::fromStdString(tmp.path() + "a\"b"), QString::fromStdString(tmp.path() + "csoport.v1")});
+        input::answerSaveDialog(
+            d, -1, {QString::fromStdString(tmp.path() + "a\"b"), QString::fromStdString(tmp.path() + "csoport.v1")});
     });
     notifier.queueButton(klv::MsgButton::Ok);
     notifier.queueButton(klv::MsgButton::Yes);
