@@ -105,7 +105,11 @@ TEST_F(GridModel, ShowsEditsAndDeletesTableRows)
     QObject::connect(&model, &klv::StoreTableModel::editRefused, [&](const QString& r) { refused = r; });
     EXPECT_FALSE(model.setData(model.index(1, 1), "x", Qt::EditRole));
     EXPECT_FALSE(refused.isEmpty());
-    EXPECT_TRUE(model.setData(model.index(1, 0), "a name too long", Qt::EditRole));
+    // A text longer than its CHAR column would be stored cut: refused with the column's width.
+    refused.clear();
+    EXPECT_FALSE(model.setData(model.index(1, 0), "a name too long", Qt::EditRole));
+    EXPECT_EQ(refused.toStdString(), "'a name too long' is longer than the field's 8 characters");
+    EXPECT_TRUE(model.setData(model.index(1, 0), "a name t  ", Qt::EditRole)) << "trailing blanks are no part of it";
     EXPECT_TRUE(model.setData(model.index(1, 1), "20", Qt::EditRole));
     EXPECT_TRUE(model.modified());
     model.post();

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -133,12 +132,9 @@ protected:
             EXPECT_EQ(d->objectName(), "SaveDialog1");
             input::answerFileDialog(d, path);
         });
+        // The dialog asks before it replaces the file; Yes.
         if (replace)
-            dialogs.then([](QDialog* d) {
-                auto* question = qobject_cast<QMessageBox*>(d);
-                ASSERT_NE(question, nullptr);
-                QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
-            });
+            notifier.queueButton(klv::MsgButton::Yes);
     }
 
     void expectEveryDialogAnswered() { EXPECT_EQ(dialogs.pending(), 0u); }
