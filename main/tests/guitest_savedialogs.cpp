@@ -18,10 +18,12 @@
 #include "platform/notify/scriptednotifier.h"
 #include "testsupport/files.h"
 #include "testsupport/gui/filedialog.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,20 @@ TEST_F(SaveDialogs, EveryDialogTakesTheChosenFormatRefusesOddNamesAndAsksBeforeR
     EXPECT_EQ(klv::testing::readFile(kept), "old");
     cumulative->close();
     QApplication::processEvents();
+}
+
+TEST_F(SaveDialogs, DISABLED_ScreenshotMobileExport)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::TfrmMobList mobile(settings);
+    mobile.show();
+    input::ModalScript dialogs;
+    dialogs.then([](QDialog* d) {
+        input::chooseRow(d->findChild<QComboBox*>("fileTypeCombo"), 1);
+        klv::testing::saveScreenshot(*d, "mobile_export_dialog.png");
+        d->reject();
+    });
+    mobile.findChild<QAction*>("mnuExport")->trigger();
 }
 
 }  // namespace
