@@ -193,10 +193,13 @@ TEST(UiLanguage, DISABLED_ScreenshotFileDialog)
 
 int main(int argc, char** argv)
 {
-    // A system without LANG: its own locale names neither months nor a language.
+    // A system without LANG: its own locale names neither months nor a language. And a user who
+    // never opened a file dialog, which would remember its columns' widths.
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LANG");
     unsetenv("LC_TIME");
+    const klv::testing::TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
