@@ -281,7 +281,7 @@ TEST_F(DbEditorWindow, TitleNamesTheMonthsCallsInEveryLanguage)
         {klv::kHungarian, "Havi hívások"}, {klv::kEnglish, "Monthly calls"}, {klv::kRomanian, "Apeluri lunare"}};
     for (const auto& [language, title] : cases) {
         mainForm->settings().LanguageIndex = language;
-        EXPECT_EQ(open()->windowTitle(), title) << "language " << language;
+        EXPECT_EQ(open()->windowTitle().toStdString(), title.toStdString()) << "language " << language;
     }
 }
 
