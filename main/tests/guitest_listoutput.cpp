@@ -290,6 +290,45 @@ TEST_F(ListOutput, EveryColumnOfACallListIsReadableOnPortraitA4)
     EXPECT_EQ(printtest::pdfPages(pdf) % 2, 0) << printtest::pdfPages(pdf);
 }
 
+// Every unit of a list in the title's units box, however many: the box goes on below the blocks
+// beside it and, when the page is full, on the next page, and the table follows it. Nothing nearer
+// the paper's edge than a printer prints.
+TEST_F(ListOutput, EveryUnitOfTheListIsInItsBox)
+{
+    std::vector<int> pages;
+    for (const int units : {10, 90}) {
+        std::string unitLines;
+        for (int u = 0; u < units; ++u)
+            unitLines += "[" + std::to_string(100 + u) + "] Vendégszoba " + std::to_string(u + 3) + "\r\n";
+        const std::string name = "egysegek" + std::to_string(units);
+        savedList(name, {Call("100", day, liststest::hms(9, 5, 30)).withDur(125).withCalled("0612345678")},
+                  info("E", 12.5), unitLines);
+        const std::string pdf = tmp.path() + name + ".pdf";
+        showPrint(name, [&](TfrmPrintRep& w) {
+            w.printDialog = [&](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(QString::fromStdString(pdf));
+                p.setPageSize(QPageSize(QPageSize::A4));
+                p.setPageOrientation(QPageLayout::Portrait);
+                return true;
+            };
+            w.action("btnPrint")->trigger();
+        });
+        const std::string all = printtest::pdfText(pdf);
+        for (int u = 0; u < units; ++u) {
+            const std::string unit = "[" + std::to_string(100 + u) + "] Vendégszoba " + std::to_string(u + 3);
+            EXPECT_NE(all.find(unit), std::string::npos) << units << " units: " << unit << " missing\n" << all;
+        }
+        EXPECT_NE(all.find("0612345678"), std::string::npos) << "the table after the units";
+        const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
+        EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
+        EXPECT_EQ(printtest::wordsNearTheEdge(words, 595.3, 841.9), std::vector<std::string>{});
+        pages.push_back(printtest::pdfPages(pdf));
+    }
+    // Ten units beside the amounts; ninety fill the first page and the table starts on the next.
+    EXPECT_EQ(pages[1], pages[0] + 1);
+}
+
 TEST_F(ListOutput, CharacterPrintGoesToTheFileDestinationAsTheGoldenPage)
 {
     const std::string prn = tmp.path() + "lpt1.prn";

@@ -423,6 +423,7 @@ TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
     const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
+    EXPECT_EQ(printtest::wordsNearTheEdge(words, 841.9, 595.3), std::vector<std::string>{});
     const std::string all = printtest::pdfText(pdf);
     for (const char* whole :
          {"Egység",     "Név",        "Mobil száma", "Mobil egyenleg", "Tartam",      "Helyi díj",   "Helyi idő",
