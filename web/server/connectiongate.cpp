@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 constexpr const char* kTooSlow = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+// The gate thread looks for connections past their deadline this often at most.
+constexpr auto kExpiryStep = std::chrono::milliseconds(100);
 
 const char* refusalAnswer(int status)
 {
@@ -33,8 +35,6 @@ const char* refusalAnswer(int status)
         return "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
     }
 }
-// The gate thread looks for connections past their deadline this often at most.
-constexpr auto kExpiryStep = std::chrono::milliseconds(100);
 
 void sendAndClose(int fd, const char* answer)
 {

@@ -4,6 +4,7 @@
 // for another client.
 
 #include "web/server/httplistener.h"
+#include "web/server/requestframing.h"
 
 #include <gtest/gtest.h>
 
@@ -500,6 +501,41 @@ TEST_F(Listener, TricklingHeadsFromTenAddressesLeaveRoomForAnotherClient)
     }
     EXPECT_GT(reopened, 0) << "heads gave way and came again";
     EXPECT_EQ(calls, 20);
+}
+
+// The gate sees a request byte by byte at worst: it is complete exactly at its last byte, and the
+// next request's bytes behind it are left to that one.
+TEST(RequestFraming, IsCompleteExactlyAtTheLastByteOfItsBody)
+{
+    const RequestFraming::ReadsBody forms = [](std::string_view method, std::string_view) { return method == "POST"; };
+    struct Case {
+        const char* what;
+        std::string request;
+        bool bodyUnread;
+    };
+    const Case cases[] = {
+        {"a form by its length", "POST /login.html HTTP/1.1\r\nContent-Length: 7\r\n\r\nabc=def", false},
+        {"a chunked form",
+         "POST /q HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n\r\n2;x=y\r\nab\r\n10\r\n0123456789abcdef\r\n0\r\n\r\n",
+         false},
+        {"a form of no length", "POST /q HTTP/1.1\r\nContent-Length: 0\r\n\r\n", false},
+        {"a page", "GET /a.html HTTP/1.1\r\nHost: x\r\n\r\n", false},
+        {"a page with a body nobody reads", "GET /a.html HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", true},
+    };
+    const ListenerLimits limits;
+    for (const Case& c : cases) {
+        const std::string stream = c.request + "GET /next HTTP/1.1\r\n\r\n";
+        RequestFraming framing;
+        size_t completeAt = 0;
+        for (size_t n = 1; n <= stream.size() && completeAt == 0; ++n)
+            if (framing.advance(std::string_view(stream).substr(0, n), limits, forms) != RequestFraming::State::Head
+                && framing.state() != RequestFraming::State::Body)
+                completeAt = n;
+        EXPECT_EQ(framing.state(), RequestFraming::State::Complete) << c.what;
+        EXPECT_EQ(completeAt, c.bodyUnread ? c.request.size() - 3 : c.request.size()) << c.what;
+        EXPECT_EQ(framing.end(), completeAt) << c.what;
+        EXPECT_EQ(framing.bodyUnread(), c.bodyUnread) << c.what;
+    }
 }
 
 TEST_F(Listener, APortInUseIsReportedAsSuch)
