@@ -242,6 +242,7 @@ TEST_F(Listener, RefusesOversizedOrUnframedRequestsAtOnce)
                  return b;
              }(),
          "413"},
+        {"a body of another method", "PUT /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nab", ""},
         {"headers over the limit", "GET / HTTP/1.1\r\nHost: x\r\n" + manyHeaders + "\r\n", "400"},
         {"a header line without end", "GET / HTTP/1.1\r\nX-Long: " + std::string(200000, 'a'), ""},
     };
