@@ -383,7 +383,8 @@ TEST_F(Listener, AFullServerMakesRoomForANewClient)
     limits.maxConnections = 4;
     limits.maxConnectionsPerAddress = 2;
     start(limits);
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    // Between two connections whose age decides, even on a busy machine.
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
     const std::string slowBody = "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nab";
     Connection h1(port), h2(port);
     h1.send("GET / HTTP/1.1\r\n");
@@ -403,6 +404,7 @@ TEST_F(Listener, AFullServerMakesRoomForANewClient)
     n1.send("GET /n1.html HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_NE(n1.readAnswer().find("GET /n1.html"), std::string::npos) << "served in a full server";
     EXPECT_NE(h1.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos) << "the oldest head";
+    pause();
     Connection n2(port, "127.0.0.4");
     n2.send("GET /n2.html HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_NE(n2.readAnswer().find("GET /n2.html"), std::string::npos);
