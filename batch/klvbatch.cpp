@@ -38,8 +38,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     klv::SingleInstance instance(QString::fromUtf8(klv::batch::kAppTitle),
                                  QString::fromStdString(klv::paths::programFolder()));
-    if (!instance.acquire())
+    if (!instance.acquire()) {
+        // A lock that cannot be made is said: without it a second copy could run beside this one.
+        if (!instance.error().empty()) {
+            klv::showError(instance.error());
+            return 1;
+        }
         return 0;
+    }
     QApplication::setApplicationDisplayName(QString::fromUtf8(klv::batch::kAppTitle));
     // Closing or minimising the window hides it in the tray; the program ends by its own rules.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -33,6 +33,8 @@ const WordTable& calcWords()
         row("@cNAN", "Nem numerikus érték.", "Not a number."),
         row("@cSiteBusy", "A telephely hívásait épp egy másik program árazza; most semmi sem lett feldolgozva.",
             "The calls of this site are being priced by another program; nothing was filed now."),
+        row("@cRepricing", "A telephely egy hónapját épp újraszámlázzák; az új hívások a végéig várnak: ",
+            "A month of this site is being re-priced; the new calls wait until it ends: "),
     };
     return table;
 }

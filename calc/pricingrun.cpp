@@ -689,13 +689,15 @@ bool PricingRunner::run()
     } catch (const MonthBeingRepriced& m) {
         // Not an error of anybody's: the calls are filed once the re-pricing has ended or been
         // restored.
-        const std::string text = m.table + " is being re-priced (" + m.backup
-            + " exists): the new calls were not filed and wait for the next import";
-        log("(CalcForm) " + text);
-        eventLog_.push_back("CalcForm/" + text);
+        const std::string reason = m.table + " is being re-priced (" + m.backup + " exists)";
+        if (options_.deferredBy) {
+            *options_.deferredBy = reason;
+        } else {
+            const std::string text = reason + ": the new calls were not filed and wait for the next import";
+            log("(CalcForm) " + text);
+            eventLog_.push_back("CalcForm/" + text);
+        }
         writeEventLog();
-        if (options_.deferred)
-            *options_.deferred = true;
         return false;
     } catch (const std::exception& e) {
         failure = e.what();

@@ -36,8 +36,10 @@ struct PricingOptions {
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
     // The raw files these calls were read from: recorded as filed by the filing transaction.
     std::vector<RawFileId> filedFiles;
-    // Set when new calls were not filed because a month they belong to is being re-priced.
-    bool* deferred = nullptr;
+    // Set when new calls were not filed because a month they belong to is being re-priced: the
+    // caller says so ("TO240300.dbf is being re-priced (TO240300.bak exists)"). Without it the run
+    // writes that to klvcalc.log and the event log itself.
+    std::string* deferredBy = nullptr;
     // Priced calls beyond this many bytes wait in a scratch table instead of memory.
     size_t pricedMemoryLimit = size_t{16} << 20;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // One import or pricing of a site at a time, in every host: TextImp and Calcit hold the site's
-// lock while they read, price, file and move raw files. It is an advisory lock on a file of the
-// site folder, which the system releases when the process ends, so a crashed importer never
-// leaves a site locked.
+// lock while they read, price, file and move raw files. It is a lock on a file of the site
+// folder that the system releases when the process ends, so a crashed importer never leaves a
+// site locked.
+
+#include "platform/fs/filelock.h"
 
 #include <chrono>
 #include <functional>
@@ -23,15 +25,9 @@ public:
     static std::optional<SiteLock> acquire(const std::string& siteFolder, std::chrono::milliseconds wait,
                                            const std::function<void()>& whileWaiting = {});
 
-    SiteLock(SiteLock&& other) noexcept;
-    SiteLock& operator=(SiteLock&&) = delete;
-    SiteLock(const SiteLock&) = delete;
-    SiteLock& operator=(const SiteLock&) = delete;
-    ~SiteLock();
-
 private:
-    explicit SiteLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit SiteLock(FileLock lock) : lock_(std::move(lock)) {}
+    FileLock lock_;
 };
 
 }  // namespace klv::calc

@@ -10,7 +10,10 @@ packages=(
   clang clang-format libclang-rt-14-dev
   python3 python3-xlrd python3-dbfread python3-aiosmtpd python3-html5lib python3-gi gir1.2-glib-2.0
   python3-selenium chromium-driver wrk libreoffice-calc-nogui libreoffice-base-drivers
-  chromium xvfb xauth fonts-dejavu-core poppler-utils
+  chromium xvfb xauth poppler-utils
+  # The fonts every machine gets, so that a printout looks the same on each: a fresh machine has
+  # exactly these, a developer's may have more.
+  fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback fonts-lato fonts-noto-mono fonts-urw-base35
 )
 
 missing=()

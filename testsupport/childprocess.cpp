@@ -33,4 +33,23 @@ bool childSucceeded(pid_t pid, std::chrono::milliseconds deadline)
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
+bool waitForChildStop(pid_t pid, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (done == pid)
+            return WIFSTOPPED(status);
+        if (done < 0 && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 }  // namespace klv::testing

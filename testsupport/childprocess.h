@@ -18,4 +18,8 @@ std::optional<int> waitForChild(pid_t pid, std::chrono::milliseconds deadline = 
 // True when the child ended within the deadline with exit code 0.
 bool childSucceeded(pid_t pid, std::chrono::milliseconds deadline = kChildDeadline);
 
+// True once the child has stopped itself (SIGSTOP), holding what it holds there; false when it
+// ended instead or did neither within the deadline (it is then killed and reaped).
+bool waitForChildStop(pid_t pid, std::chrono::milliseconds deadline = kChildDeadline);
+
 }  // namespace klv::testing

@@ -61,8 +61,14 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, queue_, std::move(jobSteps));
     session_->setCloseAfter(settings_.closeAfter);
     session_->costAlarms = [this] { RunCostAlarms(); };
-    session_->mailSent = [this](const MailEntry& mail) { jobs_->mailSent(mail); };
-    session_->mailFailed = [this](const MailEntry& mail) { jobs_->mailFailed(mail); };
+    session_->mailSent = [this](const MailEntry& mail) {
+        jobs_->mailSent(mail);
+        alarms_.mailLeft(mail, queue_, true);
+    };
+    session_->mailFailed = [this](const MailEntry& mail) {
+        jobs_->mailFailed(mail);
+        alarms_.mailLeft(mail, queue_, false);
+    };
 
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
@@ -91,6 +97,8 @@ void BatchProgram::start()
     CHKDB_BATFILEDB(shared);
     readVat();
     clearStaleHandOvers();
+    // Alarm mails of earlier runs that did not go: they go in this run's first mail session.
+    alarms_.queueKeptAlarms(queue_);
 }
 
 bool BatchProgram::runFailed() const { return log_.errorCount() > 0 || errorsReported() > errorsAtStart_; }

@@ -36,8 +36,8 @@ public:
     BatchProgram& operator=(const BatchProgram&) = delete;
 
     // Start-up, once this is the only running copy: the table checks of the shared data folder
-    // (each reports its own failure), the VAT per cent, and the hand-overs that a batch program
-    // which died in the middle of one left behind.
+    // (each reports its own failure), the VAT per cent, the hand-overs that a batch program
+    // which died in the middle of one left behind, and the alarm mails earlier runs kept.
     void start();
 
     const BatchStartSettings& settings() const { return settings_; }

@@ -3,6 +3,7 @@
 #include "batch/core/batchstate.h"
 #include "batch/core/mailmessage.h"
 #include "batch/core/mailreports.h"
+#include "batch/core/mailsession.h"
 #include "batch/core/siterows.h"
 #include "common/displaytext.h"
 #include "common/fieldtext.h"
@@ -11,6 +12,7 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -85,14 +87,19 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
         return false;
     }
     lastCheck_ = today;
-    if (!statePath_.empty()) {
+    bool stateWritten = !statePath_.empty();
+    if (stateWritten) {
         try {
             writeLastAlarmCheck(statePath_, today);
         } catch (const std::exception& e) {
-            // This run still checks once; a restart today would check again.
+            // This run still checks once and sends its mails; a restart today would check again.
             log_.logError(std::string("Riasztás: ") + e.what());
+            stateWritten = false;
         }
     }
+    // The mails of earlier checks that have not gone yet go first, once more.
+    queueKeptAlarms(queue);
+    std::vector<int64_t> queued;
     const Date yesterday = today.addDays(-1);
 
     const bool oneSys = readOperatorRow(shared_).oneSys;
@@ -136,6 +143,7 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
         e.body = head + block;
         e.alarm = true;
         deptMails[email] = queue.add(std::move(e));
+        queued.push_back(deptMails[email]);
     };
 
     const std::string ownDay = "\"DDATE\" = :day";
@@ -243,10 +251,77 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
             e.recipients = to;
             e.body = body;
             e.alarm = true;
-            queue.add(std::move(e));
+            queued.push_back(queue.add(std::move(e)));
         }
     }
+    if (stateWritten)
+        keep(queue, queued, today);
     return true;
+}
+
+void CostAlarms::keep(MailQueue& queue, const std::vector<int64_t>& ids, const Date& day)
+{
+    if (statePath_.empty())
+        return;
+    int n = 0;
+    for (const int64_t id : ids) {
+        MailEntry* e = queue.find(id);
+        if (!e)
+            continue;
+        e->keptAs = day.toIso() + "." + std::to_string(++n);
+        try {
+            keepAlarm(statePath_, KeptAlarm{e->keptAs, e->recipients, e->body});
+        } catch (const std::exception& ex) {
+            // They still go in this run; only a later run could not send them again.
+            log_.logError(std::string("Riasztás: ") + ex.what());
+            for (const int64_t other : ids)
+                if (MailEntry* o = queue.find(other))
+                    o->keptAs.clear();
+            return;
+        }
+    }
+}
+
+void CostAlarms::queueKeptAlarms(MailQueue& queue)
+{
+    if (statePath_.empty())
+        return;
+    for (const KeptAlarm& kept : readKeptAlarms(statePath_)) {
+        const bool queued = std::any_of(queue.entries().begin(), queue.entries().end(),
+                                        [&](const MailEntry& e) { return e.keptAs == kept.key; });
+        if (queued)
+            continue;
+        MailEntry e;
+        e.recipients = kept.recipients;
+        e.body = kept.body;
+        e.alarm = true;
+        e.keptAs = kept.key;
+        std::string to;
+        for (const std::string& r : kept.recipients)
+            to += (to.empty() ? "" : ", ") + oneLine(r);
+        log_.BatLog("Riasztás: a(z) " + oneLine(kept.key) + " levele még nem ment el, újra sorban: " + to);
+        queue.add(std::move(e));
+    }
+}
+
+void CostAlarms::mailLeft(const MailEntry& mail, const MailQueue& queue, bool delivered)
+{
+    if (statePath_.empty() || mail.keptAs.empty())
+        return;
+    // Its last attempt failed for a passing reason: it waits for a later run.
+    if (!delivered && attemptsSpent(mail))
+        return;
+    try {
+        // Recipients who refused it for now wait on their own, under the same key.
+        for (const MailEntry& e : queue.entries())
+            if (e.keptAs == mail.keptAs) {
+                keepAlarm(statePath_, KeptAlarm{e.keptAs, e.recipients, e.body});
+                return;
+            }
+        forgetAlarm(statePath_, mail.keptAs);
+    } catch (const std::exception& e) {
+        log_.logError(std::string("Riasztás: ") + e.what());
+    }
 }
 
 }  // namespace klv::batch

@@ -3,6 +3,8 @@
 // yesterday's month so far of every cost centre and trunk group of every site compared with
 // their daily and monthly limits; what stays below its lower limit or goes above its upper one is
 // reported to the administrator addresses and, when asked, to each cost centre's own address.
+// Each alarm mail is kept in the program's state file until the server took it or refused it for
+// good, so that a later run sends what a run without its mail server could not.
 //
 // The monthly test compares the expected month total (the month's sum so far spread over the
 // whole month), the amount the report shows: early in a month the sum so far is always low.
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace klv::batch {
 
@@ -37,7 +40,18 @@ public:
 
     const Date& lastCheck() const { return lastCheck_; }
 
+    // The alarm mails of earlier checks kept in the state file (batchstate.h) that are not in the
+    // queue, queued again: at the program's start and before each day's check.
+    void queueKeptAlarms(MailQueue& queue);
+    // An alarm mail left the queue: delivered (some recipients may wait on their own in the
+    // queue), refused for good, or its attempts spent. Only the last keeps it for a later run.
+    void mailLeft(const MailEntry& mail, const MailQueue& queue, bool delivered);
+
 private:
+    // The mails this check queued, kept in the state file until each has gone (a state file that
+    // cannot be written is said once).
+    void keep(MailQueue& queue, const std::vector<int64_t>& ids, const Date& day);
+
     std::string shared_;
     const BatchLog& log_;
     std::string statePath_;

@@ -24,6 +24,7 @@ struct MailEntry {
     bool alarm = false;                    // queued by the cost-alarm check
     int attempts = 0;                      // attempts that failed for a passing reason
     int64_t notBeforeMs = 0;               // Clock::tickMs() from which the next attempt may go
+    std::string keptAs;                    // an alarm kept in the state file until it has gone
 };
 
 class MailQueue {

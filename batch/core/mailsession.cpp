@@ -25,6 +25,11 @@ bool contains(const std::vector<std::string>& items, const std::string& item)
 
 }  // namespace
 
+int64_t retryDueMs(int64_t nowMs, const DateTime& now, int minutes)
+{
+    return nowMs - now.time.msecs % 60000 + int64_t{minutes} * 60000;
+}
+
 MailSession::MailSession(MailQueue& queue, const BatchOptions& options, const BatchLog& log, BatchView& view,
                          QObject* parent)
     : QObject(parent), queue_(queue), options_(options), log_(log), view_(view)
@@ -165,7 +170,15 @@ void MailSession::mailDone(int error)
     }
 
     if (error == 0) {
-        log_.BatLog("-  Levél feladása. A címzett: " + currentTo_);
+        // Those who took it, apart from those who did not: a refusal for good is a failure of
+        // the run, as it is for a mail that nobody took.
+        std::vector<std::string> delivered;
+        for (const std::string& r : current_.recipients)
+            if (!contains(refusedForGood, oneLine(r)) && !contains(refusedForNow, oneLine(r)))
+                delivered.push_back(r);
+        log_.BatLog("-  Levél feladása. A címzett: " + joined(delivered));
+        if (!refusedForGood.empty())
+            log_.logError("-  Levél végleg elutasítva: " + joined(refusedForGood));
         queue_.remove(current_.id);
         for (const std::string& file : current_.attachments)
             if (!contains(temporaryFiles_, file))
@@ -226,7 +239,7 @@ void MailSession::retryLater(int64_t id, const std::string& reason)
         return;
     }
     const int minutes = kMailRetryMinutes[e->attempts - 1];
-    e->notBeforeMs = Clock::tickMs() + int64_t{minutes} * 60 * 1000;
+    e->notBeforeMs = retryDueMs(Clock::tickMs(), Clock::now(), minutes);
     log_.BatLog("-  Levél küldése később: " + to + " (" + reason + "), újabb kísérlet " + std::to_string(minutes)
                 + " perc múlva");
 }

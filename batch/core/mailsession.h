@@ -9,8 +9,9 @@
 // - refused for now (4xx), or caught in a session that failed (no connection, a refused hello or
 //   sign-in, a dropped connection, the watchdog) stays queued and is tried again in a later
 //   session, after growing pauses; after its last attempt it leaves the queue, logged.
-// Recipients refused for now while others took the mail get it again on their own. A mail that
-// leaves the queue undelivered keeps its attachments on disk: they may be its lists' only copy.
+// Recipients refused for now while others took the mail get it again on their own; those refused
+// for good while others took it are logged apart from them, as a failure. A mail that leaves the
+// queue undelivered keeps its attachments on disk: they may be its lists' only copy.
 
 #include "batch/core/batchoptions.h"
 #include "batch/core/batchview.h"
@@ -35,6 +36,14 @@ inline constexpr const char* kMailError = "Levélküldési hiba !!! ";
 // Attempts of one mail, and the minutes to wait after the first, second and third failed one.
 inline constexpr int kMailAttempts = 4;
 inline constexpr int kMailRetryMinutes[kMailAttempts - 1] = {1, 4, 16};
+
+// When an attempt that failed at nowMs (Clock::tickMs) and now may be made again after `minutes`:
+// at the start of the minute that many minutes after the failed one's, so that the cycle of
+// that minute, which starts with it, sends it, wherever in its own minute the attempt failed.
+int64_t retryDueMs(int64_t nowMs, const DateTime& now, int minutes);
+
+// A mail that left the queue undelivered after its last attempt, not refused for good.
+inline bool attemptsSpent(const MailEntry& mail) { return mail.attempts >= kMailAttempts; }
 
 class MailSession : public QObject {
     Q_OBJECT
@@ -66,7 +75,8 @@ public:
     bool alarmRan = false;
     // A mail the server took (the job's mail: the job is done now).
     std::function<void(const MailEntry&)> mailSent;
-    // A mail that left the queue undelivered: refused for good, or its last attempt failed.
+    // A mail that left the queue undelivered: refused for good, or its last attempt failed
+    // (attemptsSpent).
     std::function<void(const MailEntry&)> mailFailed;
 
     // Attachments of the mails sent in this run: deleted after each session and at exit, but

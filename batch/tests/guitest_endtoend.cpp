@@ -3,16 +3,19 @@
 // "klvbatch /closeafter" clears the stale hand-over, takes the file over, imports and prices it,
 // writes its log lines and ends by itself. A second copy of the installation started while one
 // runs ends at once; the copy of another installation beside it runs its cycle.
+#include "batch/tests/batchtestkit.h"
 #include "calc/tests/calcfixture.h"
 #include "dbstru/klvdbstru.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/filelock.h"
 #include "platform/ini/inifile.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -40,13 +43,14 @@ std::string place(std::initializer_list<std::pair<int, std::string>> fields)
     return line;
 }
 
-std::string call(const std::string& ext, const std::string& start, const std::string& called, const std::string& charge)
+std::string call(const std::string& ext, const std::string& start, const std::string& called, const std::string& charge,
+                 const QDate& day = QDate(2024, 3, 5))
 {
     return place({{1, "C"},
                   {2, ext},
-                  {8, "24"},
-                  {10, "03"},
-                  {12, "05"},
+                  {8, day.toString("yy").toStdString()},
+                  {10, day.toString("MM").toStdString()},
+                  {12, day.toString("dd").toStdString()},
                   {15, start.substr(0, 2)},
                   {17, start.substr(3, 2)},
                   {19, "00"},
@@ -142,22 +146,27 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
     klv::IniFile(bin + "klvbatch.ini").writeInteger("PROCESSING", "Repetition", 0);
     QProcess first;
     start(first, {});
-    qputenv("TMPDIR", env.value("TMPDIR").toLocal8Bit());
-    const QString lock =
-        klv::SingleInstance(QString::fromUtf8("KV Kötegelő"), QString::fromStdString(bin)).lockFilePath();
-    qunsetenv("TMPDIR");
+    const std::string lock =
+        klv::SingleInstance(QString::fromUtf8("KV Kötegelő"), QString::fromStdString(bin)).lockFilePath().toStdString();
+    const auto held = [&] { return !klv::FileLock::acquire(lock); };
     const QDeadlineTimer lockDeadline(30000);
-    while (!QFile::exists(lock) && first.state() == QProcess::Running && !lockDeadline.hasExpired())
+    while (!held() && first.state() == QProcess::Running && !lockDeadline.hasExpired())
         QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(lock)) << "the first copy did not take the lock within 30 s";
+    ASSERT_TRUE(held()) << "the first copy did not take the lock within 30 s";
     ASSERT_EQ(first.state(), QProcess::Running);
 
-    QProcess second;
-    start(second, {"/closeafter"});
-    ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().isEmpty());
-    EXPECT_EQ(first.state(), QProcess::Running);
+    // Also when it is given another temporary folder, as cron, a desktop session and a service
+    // each give their own.
+    for (const char* tmpdir : {"tmp", "tmp-cron"}) {
+        SCOPED_TRACE(tmpdir);
+        QProcess second;
+        env.insert("TMPDIR", QString::fromStdString(temp.sub(tmpdir)));
+        start(second, {"/closeafter"});
+        ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardError().isEmpty());
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
 
     // An installation beside it, with its own program and data folder.
     const std::string otherBin = temp.sub("other/bin");
@@ -175,6 +184,73 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     EXPECT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
+}
+
+// A cost alarm whose mail could not go, because the mail server was down in the run that checked:
+// the next run (of the same day, which checks nothing again) sends it, and no run after that. The
+// mail goes to one administrator and is refused for good by the other: the run says so apart
+// from the address that took it and ends with 1.
+TEST_F(BatchEndToEnd, ACostAlarmWhoseMailCouldNotGoIsSentByALaterRunOnce)
+{
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat",
+                                     call("00100", "10:00", "0662123456", "12,50", yesterday) + "\r\n"));
+    // Limits of a day that nobody's calls reach: listed below its lower limit.
+    exec(site, R"(INSERT INTO "csoport.dbf" (Nev, Kod, Fizmod, KODTBL, N_lim_min, N_lim_max)
+                  VALUES ('Beszerzés', 'KK9', 'K', '0', 100, 500))");
+    const auto options = [&](int port) {
+        klv::IniFile ini(bin + "klvbatch.ini");
+        ini.writeBool("ALARM", "Remote", true);
+        ini.writeString("ADMIN", "Addr", "admin@example.com;rossz@example.com");
+        ini.writeString("SMTP", "Host", "127.0.0.1");
+        ini.writeString("SMTP", "Port", std::to_string(port));
+        ini.writeString("SMTP", "From", "kalvobat@example.com");
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+
+    // The first run: no mail server. It imports, checks, fails to send and is ended before the
+    // mail's next attempt, as a scheduler's time limit or a shutdown ends it.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    options(closed.serverPort());
+    closed.close();
+    {
+        QProcess first;
+        start(first, {"/closeafter"});
+        const QDeadlineTimer deadline(180000);
+        while (count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com") == 0
+               && first.state() == QProcess::Running && !deadline.hasExpired())
+            QThread::msleep(50);
+        ASSERT_EQ(first.state(), QProcess::Running) << read(bin + "KalvoBat.dbg");
+        ASSERT_FALSE(deadline.hasExpired()) << "no failed attempt within three minutes: " << read(bin + "KalvoBat.dbg");
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(30000));
+    }
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
+
+    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::refusing("rossz"));
+    options(server.port());
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        QProcess batch;
+        start(batch, {"/closeafter"});
+        ASSERT_TRUE(batch.waitForFinished(180000)) << "klvbatch did not close within three minutes";
+        EXPECT_EQ(batch.exitCode(), run == 2 ? 1 : 0) << read(bin + "KalvoBat.dbg");
+    }
+    ASSERT_EQ(server.mailCount(), 1) << read(bin + "KalvoBat.dbg");
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["admin@example.com"])"), std::string::npos);
+    EXPECT_NE(server.mail(1).find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos)
+        << "yesterday's alarm";
+    EXPECT_EQ(server.recipientAnswers(), (std::vector<std::string>{"admin@example.com 250", "rossz@example.com 550"}))
+        << "the third run asks nobody";
+    const std::string log = read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(log, " > -  Levél feladása. A címzett: admin@example.com\r\n"), 1u) << log;
+    EXPECT_EQ(count(log, " > -  Levél végleg elutasítva: rossz@example.com\r\n"), 1u) << log;
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // sent one after the other with their attachments, recipients refused for good and for now, the
 // attempts of a mail that cannot go yet, sign-in over STARTTLS, the watchdog of a server that
 // never answers, and headers that user texts cannot break.
+#include "batch/core/batchprogram.h"
+#include "batch/core/batchstate.h"
 #include "batch/core/mailmessage.h"
 #include "batch/core/mailreports.h"
 #include "batch/core/mailsession.h"
+#include "batch/core/minutecycle.h"
 #include "batch/tests/batchtestkit.h"
+#include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/python.h"
@@ -221,7 +225,11 @@ TEST_F(SessionTest, ARecipientRefusedForGoodIsLoggedOnceAndNeverTriedAgain)
     EXPECT_EQ(countLog("-  250 OK"), 0u);
     EXPECT_EQ(server.recipientAnswers(),
               (std::vector<std::string>{"rossz@example.com 550", "jo@example.com 250", "rossz2@example.com 550"}));
-    EXPECT_EQ(log.errorCount(), 2);
+    // The mail that went to one and was refused by the other says so apart, and the refusal is a
+    // failure of the run like the others.
+    EXPECT_EQ(countLog("-  Levél feladása. A címzett: jo@example.com"), 1u);
+    EXPECT_EQ(countLog("-  Levél végleg elutasítva: rossz2@example.com"), 1u);
+    EXPECT_EQ(log.errorCount(), 3);
 }
 
 // A mail that cannot go yet: tried again after 1, 4 and 16 minutes, then given up.
@@ -284,6 +292,50 @@ TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWi
         EXPECT_EQ(givenUp, c.delivered ? 0 : 1);
         EXPECT_TRUE(queue.empty());
     }
+}
+
+// The program's minute cycle as its timer drives it, one tick a second, with a first cycle whose
+// import takes a few seconds before the mail starts: a mail that cannot go is tried again in the
+// cycles 1, 4 and 16 minutes after the one before, not a minute later each time.
+TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    options.smtpPort = std::to_string(closed.serverPort());
+    closed.close();
+    session.SetupSmtp();
+    // Not in minute 0 of an hour, which a cycle of a program just started leaves out.
+    klv::testing::FixedClock clock({{2024, 4, 2}, klv::Time::fromHms(6, 3, 0)});
+    queueMail({"kesobb@example.com"}, "Kalvora report: F");
+
+    MinuteCycle cycle(options, log, view);
+    std::vector<int> sessions;
+    int minute = 0;
+    cycle.steps.import = [&](const klv::DateTime&) {
+        if (sessions.empty())
+            clock.advanceSeconds(7);  // the first cycle's import
+        return 0;
+    };
+    cycle.steps.mailDue = [&] { return queue.anyDue(klv::Clock::tickMs()); };
+    cycle.steps.mailWaiting = [&] { return !queue.empty(); };
+    cycle.steps.mailStart = [&] {
+        sessions.push_back(minute);
+        session.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs));
+        clock.advanceSeconds(2);  // the attempt itself
+    };
+    cycle.smtpWatchdog = [&] {
+        cycle.smtpConnected = session.connected();
+        cycle.smtpSending = session.sending();
+    };
+    for (int second = 0; second < 30 * 60 && !queue.empty(); ++second) {
+        const klv::DateTime now = klv::Clock::now();
+        minute = now.time.msecs / 60000 - (6 * 60 + 3);  // of the cycle that this tick may start
+        cycle.tick(now);
+        clock.advanceSeconds(1);
+    }
+    EXPECT_EQ(sessions, (std::vector<int>{0, 1, 5, 21}));
+    EXPECT_TRUE(queue.empty());
 }
 
 TEST_F(SessionTest, ARecipientRefusedForNowGetsTheMailOnItsOwnLater)
@@ -412,6 +464,75 @@ TEST_F(SessionTest, TheLogMailReportsEachRowOnce)
     EXPECT_EQ(queue.entries()[1].body.substr(queue.entries()[1].body.find("Esemény")),
               "Esemény\r\n2024.03.05 09:00:00           Import: 3 hívás\r\n");
     EXPECT_EQ(countLog("-  Hibás e-mail cím kihagyva: rossz cím"), 1u);
+}
+
+// A cost alarm whose mail cannot go, its attempts spent: kept in the program's state file, sent by
+// the next run of the program once its server answers, and never again after that.
+TEST(AlarmMails, AnAlarmWhoseAttemptsAreSpentIsSentByTheNextRunOnce)
+{
+    batchtest::JobKit kit;
+    kit.exec(kit.site, R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, N_lim_min, N_lim_max, H_lim_min, H_lim_max)
+                          VALUES ('K1', '------', 'Beszerzés', 100, 500, 0, 0))");
+    batchtest::CallSpec call;
+    call.date = {2024, 3, 9};
+    call.nval = 600;
+    call.extclass = "K1";
+    kit.addCall(call);
+    klv::testing::FixedClock clock({{2024, 3, 10}, klv::Time::fromHms(6, 3, 0)});
+    batchtest::RecordingView view;
+    const std::string state = stateFilePath(kit.bin + "klvbatch");
+    const auto options = [&](int port) {
+        klv::IniFile ini(kit.bin + "klvbatch.ini");
+        ini.writeBool("ALARM", "Remote", true);
+        ini.writeString("ADMIN", "Addr", "admin@example.com");
+        ini.writeString("SMTP", "Host", "127.0.0.1");
+        ini.writeString("SMTP", "Port", std::to_string(port));
+        ini.writeString("SMTP", "From", "kalvobat@example.com");
+    };
+    const auto sendAll = [&](BatchProgram& program) {
+        for (int minute = 0; minute <= 30 && !program.mailQueue().empty(); ++minute) {
+            if (program.mailQueue().anyDue(klv::Clock::tickMs())) {
+                program.StartMail();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return !program.mailSession().connected() && !program.mailSession().sending(); }, kWaitMs))
+                    << "the mail session did not end";
+            }
+            clock.advanceSeconds(60);
+        }
+    };
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    options(closed.serverPort());
+    closed.close();
+    {
+        BatchProgram program(kit.settings(), view, [](int) { return 0; });
+        program.mailSession().SetupSmtp();
+        program.start();
+        program.RunCostAlarms();
+        ASSERT_EQ(program.mailQueue().size(), 1u);
+        sendAll(program);
+        EXPECT_TRUE(program.mailQueue().empty()) << "its attempts are spent";
+    }
+    ASSERT_EQ(readKeptAlarms(state).size(), 1u);
+    EXPECT_EQ(readKeptAlarms(state)[0].recipients, std::vector<std::string>{"admin@example.com"});
+
+    batchtest::SmtpTestServer server;
+    options(server.port());
+    clock.advanceSeconds(3600);
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        BatchProgram program(kit.settings(), view, [](int) { return 0; });
+        program.mailSession().SetupSmtp();
+        program.start();
+        program.RunCostAlarms();  // checked today already
+        EXPECT_EQ(program.mailQueue().size(), run == 2 ? 1u : 0u);
+        sendAll(program);
+    }
+    ASSERT_EQ(server.mailCount(), 1);
+    EXPECT_NE(server.mail(1).find("Napi hat"), std::string::npos) << server.mail(1);
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["admin@example.com"])"), std::string::npos);
+    EXPECT_TRUE(readKeptAlarms(state).empty());
 }
 
 }  // namespace

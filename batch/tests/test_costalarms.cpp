@@ -142,20 +142,60 @@ TEST_F(CostAlarmTest, AProgramStartedAgainOnTheSameDayMailsNoAlarmAgain)
 {
     klv::testing::FixedClock clock(now);
     batchtest::RecordingView view;
+    // A run of the program whose mails the server takes.
     const auto run = [&] {
         BatchProgram program(kit.settings(), view, [](int) { return 0; });
         program.options() = options;
         program.options().alarms = true;
+        program.start();
         program.RunCostAlarms();
-        return program.mailQueue().size();
+        const size_t queued = program.mailQueue().size();
+        while (!program.mailQueue().empty()) {
+            const MailEntry sent = program.mailQueue().entries().front();
+            program.mailQueue().remove(sent.id);
+            program.mailSession().mailSent(sent);
+        }
+        return queued;
     };
+    const std::string state = stateFilePath(kit.bin + "klvbatch");
     EXPECT_EQ(run(), 2u);
+    EXPECT_TRUE(readKeptAlarms(state).empty()) << "both have gone";
     clock.advanceSeconds(3600);
     EXPECT_EQ(run(), 0u) << "a scheduler's next run of the day";
-    EXPECT_EQ(readLastAlarmCheck(stateFilePath(kit.bin + "klvbatch")), now.date);
+    EXPECT_EQ(readLastAlarmCheck(state), now.date);
     clock.advanceSeconds(86400);
     EXPECT_GT(run(), 0u) << "the next day checks again";
     EXPECT_EQ(kit.logTexts(), std::vector<std::string>{});
+}
+
+// The mails of a check are kept until they have gone: those of a day that did not go, the next
+// day's check queues again before its own, and one that went is never queued again.
+TEST_F(CostAlarmTest, AnAlarmNotGoneYetGoesAgainBeforeTheNextDaysOwn)
+{
+    const std::string state = kit.temp.path() + "klvbatch.state";
+    CostAlarms kept{kit.shared, log, state};
+    ASSERT_TRUE(kept.CheckCostAlarms(queue, options, now));
+    ASSERT_EQ(queue.size(), 2u);
+    const MailEntry admin = queue.entries()[1];
+    EXPECT_EQ(admin.keptAs, "2024-03-10.2");
+    ASSERT_EQ(readKeptAlarms(state).size(), 2u);
+    EXPECT_EQ(readKeptAlarms(state)[1].body, admin.body);
+    // The cost centre's mail went; the administrators' did not, and the program ended.
+    const MailEntry dept = queue.entries()[0];
+    queue.remove(dept.id);
+    kept.mailLeft(dept, queue, true);
+    EXPECT_EQ(readKeptAlarms(state).size(), 1u);
+
+    MailQueue nextRun;
+    CostAlarms again{kit.shared, log, state};
+    ASSERT_TRUE(again.CheckCostAlarms(nextRun, options, {now.date.addDays(1), now.time}));
+    ASSERT_GE(nextRun.size(), 2u);
+    EXPECT_EQ(nextRun.entries()[0].body, admin.body) << "yesterday's first";
+    EXPECT_EQ(nextRun.entries()[0].recipients, admin.recipients);
+    EXPECT_EQ(nextRun.entries()[0].keptAs, "2024-03-10.2");
+    for (size_t i = 1; i < nextRun.size(); ++i)
+        EXPECT_TRUE(nextRun.entries()[i].keptAs.starts_with("2024-03-11.")) << nextRun.entries()[i].keptAs;
+    EXPECT_EQ(readKeptAlarms(state).size(), nextRun.size()) << "each once";
 }
 
 TEST_F(CostAlarmTest, AStateFileThatCannotBeWrittenIsReportedAndTheCheckStillRuns)

@@ -5,7 +5,9 @@
 #include "batch/tests/batchtestkit.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
+#include "platform/fs/diskfull.h"
 #include "platform/store/database.h"
+#include "testsupport/smalldisk.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,32 @@ TEST_F(NightUpkeepTest, AMissingFolderIsSkippedAndATableErrorIsLoggedAndPassedOv
     EXPECT_EQ(packed.size(), 4u);
     ASSERT_EQ(kit.logTexts().size(), 1u);
     EXPECT_TRUE(kit.logTexts()[0].starts_with("Pack hiba [pinkod.dbf]: ")) << kit.logTexts()[0];
+}
+
+// The site's disk is too full to pack its tables: the batch log says so in its own words, not
+// in SQLite's ("database or disk is full", "disk I/O error").
+TEST_F(NightUpkeepTest, AFullDiskIsLoggedAsAFullDisk)
+{
+    const std::string a = site(1, "site1");
+    {
+        klv::Database db(a);
+        klv::Transaction t(db);
+        for (int i = 0; i < 20000; ++i)
+            db.execute(R"(INSERT INTO "mellek.dbf" (Mellek, Nev) VALUES (:m, :n))",
+                       {{"m", std::to_string(i)}, {"n", "Mellék " + std::to_string(i * 7919)}});
+        t.commit();
+    }
+    uint64_t used = 0;
+    for (const auto& f : fs::recursive_directory_iterator(a))
+        if (f.is_regular_file())
+            used += (f.file_size() + 4095) / 4096 * 4096;
+    klv::testing::SmallDisk disk(a, std::to_string(used / 1024 + 128) + "k");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    upkeep.PackSystemTables();
+    ASSERT_FALSE(kit.logTexts().empty()) << "the packing met no full disk";
+    for (const std::string& line : kit.logTexts())
+        EXPECT_TRUE(line.starts_with("Pack hiba [") && line.ends_with(klv::kDiskFullText)) << line;
 }
 
 TEST_F(NightUpkeepTest, ASingleSitePacksTheSharedFolderAndUnreadableSitesEndThePacking)

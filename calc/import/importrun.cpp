@@ -1,9 +1,11 @@
 #include "calc/import/importrun.h"
 
 #include "calc/calclog.h"
+#include "calc/calcwords.h"
 #include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/namelist.h"
+#include "calc/repricingwait.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
@@ -84,8 +86,8 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     o.createCallTable = request_.createCallTable;
     o.ticketPrinter = request_.ticketPrinter;
     o.filedFiles = files;
-    bool deferred = false;
-    o.deferred = &deferred;
+    std::string deferredBy;
+    o.deferredBy = &deferredBy;
     if (!o.ticketPrinter) {
         defaultPrinter = makeDefaultTicketPrinter();
         o.ticketPrinter = defaultPrinter.get();
@@ -94,12 +96,22 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         calls_.forgetMemory();
         filedOut_ += ctx_.outgoing;
         filedIn_ += ctx_.incoming;
+        repricingWaitEnded(settings_.siteFolder);
         return true;
     }
     pricingFailed_ = true;
-    calcLog("(TextImp) [" + settings_.site.sysName + "] " + std::to_string(ctx_.calls()) + " calls read were not filed"
-            + (deferred ? ", a month of theirs is being re-priced" : ", their pricing failed") + "; " + source
-            + " is read again at the next import");
+    const std::string site = "[" + settings_.site.sysName + "] ";
+    if (deferredBy.empty()) {
+        calcLog("(TextImp) " + site + std::to_string(ctx_.calls())
+                + " calls read were not filed, their pricing failed; " + source + " is read again at the next import");
+    } else if (firstRepricingWait(settings_.siteFolder)) {
+        // Once for the whole wait; the host hears of it as a failure of its run.
+        calcLog("(TextImp) " + site + deferredBy + ": " + std::to_string(ctx_.calls())
+                + " calls read were not filed and wait for the re-pricing to end; " + source
+                + " is read again at the next import");
+        eventLog(site + deferredBy + ": the new calls were not filed and wait for the re-pricing to end");
+        showError(site + calcWords().text("@cRepricing", settings_.language) + deferredBy);
+    }
     return false;
 }
 

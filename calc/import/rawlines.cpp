@@ -45,6 +45,16 @@ bool RawLineReader::next(std::string& line)
         if (c < 0)
             return any;
         any = true;
+        if (mode_ == Mode::Record && (c == '\n' || c == '\r')) {
+            bool carriageReturn = c == '\r';
+            for (int n = peek(); n == '\r' || (n == '\n' && carriageReturn); n = peek()) {
+                get();
+                if (n == '\n')
+                    break;
+                carriageReturn = true;
+            }
+            return true;
+        }
         if (c == '\n')
             return true;
         if (mode_ == Mode::Text && c == '\r') {

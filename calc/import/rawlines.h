@@ -10,8 +10,10 @@ namespace klv::calc {
 class RawLineReader {
 public:
     enum class Mode {
-        // Bytes of 32 or more are kept, a line feed ends the line, every other control byte
-        // (a carriage return among them) is dropped.
+        // A carriage return, a line feed or both end the line, and so does a carriage return
+        // alone: exchanges and their collectors write each of them. Carriage returns that stray
+        // beside a line end (CR CR LF, LF CR) belong to it and make no line of their own. Bytes
+        // of 32 or more are kept, every other control byte is dropped.
         Record,
         // A carriage return, a line feed or both end the line; every other byte is kept (a tab
         // may be the separator of a CSV layout).

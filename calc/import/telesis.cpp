@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -31,21 +32,16 @@ std::string digest(const std::string& bytes)
     return std::to_string(bytes.size()) + " " + std::to_string(h);
 }
 
+// CR LF, LF and CR alone each end a line, as in every raw call file.
 std::vector<Line> readLines(const std::string& bytes)
 {
     std::vector<Line> lines;
-    size_t from = 0;
-    while (from < bytes.size()) {
-        size_t end = bytes.find('\n', from);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    std::istringstream in(bytes);
+    RawLineReader reader(in, RawLineReader::Mode::Text);
+    std::string line;
+    while (reader.next(line))
         if (!line.empty())
             lines.push_back(fromUtf8(toUtf8Text(line)));
-        from = end + 1;
-    }
     return lines;
 }
 

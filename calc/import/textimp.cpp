@@ -6,8 +6,10 @@
 #include "calc/calcwords.h"
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
+#include "calc/repricingwait.h"
 #include "calc/sitelock.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/repricingbackups.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 
@@ -64,6 +66,26 @@ void dropStrayWorkTables(const CalcSettings& s)
     }
 }
 
+// A re-pricing whose program died leaves its backups with nobody's lock on them: they are put
+// back, as the desktop program's site check does, before new calls are filed beside them.
+// Called under the site's lock.
+void undoAbandonedRepricing(const CalcSettings& s)
+{
+    const AbandonedRepricing r = restoreAbandonedRepricing(s.siteFolder);
+    if (r.running)
+        return;
+    repricingWaitEnded(s.siteFolder);
+    if (r.restored.empty())
+        return;
+    std::string tables;
+    for (const std::string& t : r.restored)
+        tables += (tables.empty() ? "" : ", ") + t;
+    const std::string text = "[" + s.site.sysName
+        + "] A re-pricing that broke off was undone; its monthly tables are as before it: " + tables;
+    WriteCalcLog(s.dbFolder, "(TextImp) " + text);
+    AddLogEntry(s.dbFolder, s.maxLogSize, programFileName(), text);
+}
+
 }  // namespace
 
 int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const TextImpRequest& request,
@@ -87,6 +109,7 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
             return 0;
         }
         dropStrayWorkTables(s);
+        undoAbandonedRepricing(s);
         const PrivateWorkTable work(s, workTable);
         ImportRun run(s, progress, request, workTable);
         run.pins.load(s.siteFolder);

@@ -8,6 +8,8 @@
 #include "calc/tests/importfixture.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/repricingbackups.h"
+#include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>
 
@@ -18,9 +20,7 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,16 +290,21 @@ TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
     EXPECT_EQ(textImp(), 3) << "free again";
 }
 
-// A re-pricing of March killed (kill -9) inside its filing while an import of March calls waits
-// for the site: the import files nothing while March's backup exists, the backup is restored as
-// the next start of the desktop program does, and the next import files the calls. No call is
-// lost, none is filed twice.
+// A re-pricing of March killed (kill -9) inside its filing while an import of new March calls
+// waits for the site, and no desktop program started after it: the import finds March's backup
+// with nobody's re-pricing lock on it, puts it back as the desktop program's site check would,
+// and files its calls. No call is lost, none is filed twice, and March keeps its old prices.
 TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
 {
     constexpr int kOld = 300, kNew = 2000;
     writeFile(collection + "tele.wrk", rawFile(kOld));
     ASSERT_EQ(textImp(), kOld);
+    const std::string oldCalls =
+        "SELECT EXT, DDATE, START, N_VAL, AREA, DK FROM \"TO240300.dbf\" WHERE EXT = '100' ORDER BY DDATE, START";
+    const Rows priced = rows(dat(), oldCalls);
 
+    // The tariff changed since: priced again, March's calls would cost more.
+    exec(shared, "UPDATE \"tblDij.db\" SET \"I1\" = \"I1\" * 3 + 1");
     moveMarchToWorkTable();
 
     // New calls of March 20th, waiting in the collection folder.
@@ -325,21 +330,64 @@ TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
         output.clear();
         const int status = import.wait(output);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(std::stoi(output), 0) << "nothing is filed into a month whose re-pricing is unfinished";
+        EXPECT_EQ(std::stoi(output), kNew);
     }
-    EXPECT_TRUE(readFile(collection + "tele.wrk") == raw) << "the file waits for the next import";
-    EXPECT_EQ(filed(), 0);
-    EXPECT_THAT(calcLog(), Contains(HasSubstr("TO240300.dbf is being re-priced (TO240300.bak exists)")));
-
-    // The next start of the desktop program restores the backup and empties the work table.
-    klv::Database(dat()).exec("DROP TABLE \"TO240300.dbf\"; ALTER TABLE \"TO240300.bak\" RENAME TO \"TO240300.dbf\"");
-    exec(site, "DELETE FROM \"munka.dbf\"");
-    EXPECT_EQ(filed(), kOld);
-
-    EXPECT_EQ(textImp(), kNew);
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
+    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+    EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf"));
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "0") << "March's moved calls are back in March";
     EXPECT_EQ(filed(), kOld + kNew);
     EXPECT_EQ(filedDistinct(), kOld + kNew);
-    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
+    EXPECT_EQ(rows(dat(), oldCalls), priced) << "the old calls with their old prices";
+    EXPECT_THAT(calcLog(),
+                Contains("(TextImp) [Központ] A re-pricing that broke off was undone; its monthly tables are as "
+                         "before it: TO240300.dbf"));
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%re-pricing that broke off%'"), "1");
+}
+
+// While a re-pricing runs (its program holds the lock) an import files nothing into its months
+// and says so once, however often it is tried; once it has ended the calls are filed, and a
+// later re-pricing is told of again.
+TEST_F(ExactlyOnce, AnImportBesideALiveRepricingWaitsAndSaysSoOnce)
+{
+    writeFile(collection + "tele.wrk", rawFile(3));
+    ASSERT_EQ(textImp(), 3);
+    for (int repricing = 1; repricing <= 2; ++repricing) {
+        SCOPED_TRACE(repricing);
+        const std::string raw =
+            fixedCallLine("101", "0662123456", "20", "", " ", "09000" + std::to_string(repricing)) + "\r\n";
+        notifier.clear();
+        const size_t logLines = calcLog().size();
+        {
+            const auto lock = klv::RepricingLock::acquire(site);
+            ASSERT_TRUE(lock);
+            moveMarchToWorkTable();
+            writeFile(collection + "tele.wrk", raw);
+            for (int minute = 0; minute < 3; ++minute)
+                EXPECT_EQ(textImp(), 0);
+            EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+            EXPECT_TRUE(hasTable(dat(), "TO240300.bak")) << "a live re-pricing's backup is its own";
+            EXPECT_THAT(messages(),
+                        ElementsAre("[Központ] A telephely egy hónapját épp újraszámlázzák; az új hívások "
+                                    "a végéig várnak: TO240300.dbf is being re-priced (TO240300.bak "
+                                    "exists)"));
+            const std::vector<std::string> log = calcLog();
+            const std::vector<std::string> lines(log.begin() + static_cast<long>(logLines), log.end());
+            EXPECT_THAT(lines,
+                        ElementsAre(HasSubstr("(TextImp) [Központ] TO240300.dbf is being re-priced "
+                                              "(TO240300.bak exists): 1 calls read were not filed")));
+            // The re-pricing ends: its calls go back priced, its backup goes.
+            CalcitRequest c;
+            c.sysId = 1;
+            c.workTable = "munka.dbf";
+            c.programFolder = bin;
+            c.newData = false;
+            ASSERT_TRUE(Calcit(c));
+        }
+        EXPECT_EQ(textImp(), 1);
+    }
+    EXPECT_EQ(filed(), 5);
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%is being re-priced%'"), "2");
 }
 
 // A re-pricing that fails inside the program after an import tried to slip in: the restore
@@ -348,26 +396,31 @@ TEST_F(ExactlyOnce, AnImportBesideAFailingRepricingWaitsForIt)
 {
     writeFile(collection + "tele.wrk", rawFile(3));
     ASSERT_EQ(textImp(), 3);
-    moveMarchToWorkTable();
+    {
+        const auto lock = klv::RepricingLock::acquire(site);
+        ASSERT_TRUE(lock);
+        moveMarchToWorkTable();
 
-    const std::string raw = fixedCallLine("101", "0662123456", "20", "", " ", "090000") + "\r\n";
-    writeFile(collection + "tele.wrk", raw);
-    EXPECT_EQ(textImp(), 0);
-    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+        const std::string raw = fixedCallLine("101", "0662123456", "20", "", " ", "090000") + "\r\n";
+        writeFile(collection + "tele.wrk", raw);
+        EXPECT_EQ(textImp(), 0);
+        EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
 
-    // The re-pricing then fails: it restores March from its backup.
-    exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
-    CalcitRequest c;
-    c.sysId = 1;
-    c.workTable = "munka.dbf";
-    c.programFolder = bin;
-    EXPECT_FALSE(Calcit(c));
-    EXPECT_EQ(filed(), 3);
-    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+        // The re-pricing then fails: it restores March from its backup.
+        exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
+        CalcitRequest c;
+        c.sysId = 1;
+        c.workTable = "munka.dbf";
+        c.programFolder = bin;
+        EXPECT_FALSE(Calcit(c));
+        EXPECT_EQ(filed(), 3);
+        EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
+    }
 
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(filed(), 4);
-    // A month nobody re-prices is filed into as ever.
+    // A month nobody re-prices is filed into as ever, beside another's live re-pricing.
+    const auto lock = klv::RepricingLock::acquire(site);
     writeFile(collection + "tele.wrk", fixedCallLine("101", "0662123456", "21", "", " ", "090000") + "\r\n");
     exec(dat(), "CREATE TABLE \"TO240400.bak\" (EXT CHAR(12))");
     EXPECT_EQ(textImp(), 1);
@@ -452,56 +505,10 @@ TEST_F(ExactlyOnce, TheRecordKeepsAYearOfFiles)
               "1 " + std::to_string(rawFile(2).size()));
 }
 
-// The site folder on a small file system of its own, where possible in a mount namespace of
-// this process, so that nothing stays mounted should the test die.
-class SmallSiteDisk {
-public:
-    SmallSiteDisk(const std::string& folder, const std::string& size) : folder_(folder)
-    {
-        if (::geteuid() != 0) {
-            why_ = "a small file system can be mounted only as root";
-            return;
-        }
-        // Where the process cannot have a namespace of its own, the mount is undone by the
-        // destructor alone.
-        if (::unshare(CLONE_NEWNS) == 0)
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-        // The site's tables move onto the new file system.
-        const std::string aside = folder_.substr(0, folder_.size() - 1) + ".aside";
-        fs::rename(folder_, aside);
-        fs::create_directory(folder_);
-        if (::mount("klvtest", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) {
-            why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-            fs::remove(folder_);
-            fs::rename(aside, folder_);
-            return;
-        }
-        mounted_ = true;
-        fs::copy(aside, folder_, fs::copy_options::recursive);
-        fs::remove_all(aside);
-    }
-    ~SmallSiteDisk()
-    {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallSiteDisk(const SmallSiteDisk&) = delete;
-    SmallSiteDisk& operator=(const SmallSiteDisk&) = delete;
-
-    const std::string& unavailable() const { return why_; }
-    bool grow(const std::string& size)
-    {
-        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT, ("size=" + size).c_str()) == 0;
-    }
-
-private:
-    std::string folder_, why_;
-    bool mounted_ = false;
-};
-
 TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
 {
-    SmallSiteDisk disk(site, "3m");
+    // The site folder on a small file system of its own.
+    klv::testing::SmallDisk disk(site, "3m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
     writeFile(site + "tele.bak", "the previous file");

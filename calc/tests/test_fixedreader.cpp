@@ -138,15 +138,17 @@ TEST_F(FixedReader, LineEndsAndCodePages)
     Rec a, b;
     b.ext = "00456";
     const std::string expectedCalls = "123,456";
+    // CR LF, LF and CR alone each end a line; a CR that strays beside a line end makes no line.
     for (const std::string& input :
-         {a.line() + "\r\n" + b.line() + "\r\n", a.line() + "\n" + b.line() + "\n", a.line() + "\n" + b.line()}) {
+         {a.line() + "\r\n" + b.line() + "\r\n", a.line() + "\n" + b.line() + "\n", a.line() + "\n" + b.line(),
+          a.line() + "\r" + b.line() + "\r", a.line() + "\r" + b.line(), a.line() + "\r\r\n" + b.line() + "\r\r\n",
+          a.line() + "\n\r" + b.line() + "\n\r", a.line() + "\r\n" + b.line() + "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(input));
         const ReadResult r = run(input);
         ASSERT_EQ(r.rows.size(), 2u);
         EXPECT_EQ(r.rows[0]["EXT"] + "," + r.rows[1]["EXT"], expectedCalls);
         EXPECT_THAT(r.errors, IsEmpty());
     }
-    // A carriage return alone ends no line: the second record lies beyond the first one's fields.
-    EXPECT_EQ(run(a.line() + "\r" + b.line() + "\n").rows.size(), 1u);
 
     // Windows-1250 text becomes UTF-8; a line of UTF-8 stays as it is.
     Rec u;

@@ -193,6 +193,23 @@ TEST_F(TelesisFiles, PreparesTeleWrkOnceAndKeepsTheWaitingLines)
     EXPECT_EQ(readFile(collection + "telesis.wtg"), "");
 }
 
+TEST_F(TelesisFiles, LinesEndedByCarriageReturnsAloneAreLinesAsWell)
+{
+    writeFile(collection + "kalvora.ini", "[TELESIS]\r\nPIN_START=5\r\nEXT_LEN=3\r\n");
+    const Line pin = mk({{12, "PinLn "}, {26, "201"}, {73, "52014444321"}});
+    const Line shot = mk({{12, "PlSHot"}, {25, "ABCD"}, {34, "WXYZ"}});
+    writeFile(collection + "tele.wrk", toUtf8(pin) + "\r" + toUtf8(shot) + "\rnot a call\r");
+
+    ASSERT_TRUE(PrepareTelesis(collection));
+    const std::string prepared = readFile(collection + "tele.wrk");
+    EXPECT_EQ(prepared.substr(0, 3), "A 2");
+    EXPECT_EQ(prepared.size(), 112u) << "one line and its CR LF";
+    EXPECT_EQ(readFile(collection + "hibas_ts.txt"), "not a call\r\n");
+    std::string waiting = toUtf8(pin);
+    waiting[71] = 'O';
+    EXPECT_EQ(readFile(collection + "telesis.wtg"), waiting + "\r\n");
+}
+
 TEST_F(TelesisFiles, NoTeleWrkNoPreparation)
 {
     writeFile(collection + "telesis.wrk", "raw lines of an earlier import");

@@ -91,6 +91,28 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
                             "[Központ] Kimenő:0 Bejövő:0"));
 }
 
+// Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
+TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
+{
+    for (const std::string end : {"\r", "\n", "\r\n", "\r\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(end));
+        std::string raw;
+        for (int i = 0; i < 80; ++i) {
+            char time[8];
+            std::snprintf(time, sizeof time, "08%02d%02d", i / 60, i % 60);
+            raw += fixedCallLine("100", "0662123456", "05", "", " ", time) + end;
+        }
+        writeFile(collection + "tele.wrk", raw);
+
+        EXPECT_EQ(textImp(), 80);
+        EXPECT_EQ(count("TO240300.dbf"), "80");
+        EXPECT_EQ(one(dat(), "SELECT COUNT(DISTINCT START) FROM \"TO240300.dbf\""), "80");
+        EXPECT_EQ(readFile(collection + "hibas.txt"), "") << "no line rejected";
+        EXPECT_EQ(readFile(site + "tele.bak"), raw);
+        exec(dat(), "DROP TABLE \"TO240300.dbf\"");
+    }
+}
+
 TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
 {
     const std::string raw = fixedCallLine("100", "0662123456") + "\r\n";

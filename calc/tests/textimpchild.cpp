@@ -4,7 +4,9 @@
 // prints the number of calls imported, or 1 when the re-pricing succeeded and 0 when not.
 
 #include "calc/calcit.h"
+#include "calc/calcsettings.h"
 #include "calc/import/textimp.h"
+#include "platform/fs/repricingbackups.h"
 #include "platform/notify/notifier.h"
 
 #include <chrono>
@@ -22,6 +24,13 @@ int main(int argc, char** argv)
     }
     klv::setUnattended(true);
     if (reprice) {
+        // As the desktop program does, the re-pricing holds the site's re-pricing lock throughout.
+        const auto lock =
+            klv::RepricingLock::acquire(klv::calc::LoadCalcSettings(argv[1], std::atoi(argv[2])).siteFolder);
+        if (!lock) {
+            std::fprintf(stderr, "the site is being re-priced by another program\n");
+            return 3;
+        }
         klv::calc::CalcitRequest request;
         request.programFolder = argv[1];
         request.sysId = std::atoi(argv[2]);

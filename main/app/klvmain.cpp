@@ -12,6 +12,7 @@
 #include "platform/fs/paths.h"
 #include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
+#include "platform/notify/notifier.h"
 
 #include <QApplication>
 
@@ -79,11 +80,17 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     klv::installMessageWindows();
-    // One copy per installation: another installation's copy may run beside it.
+    // One copy per installation and user: another installation's copy may run beside it.
     klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle),
                                  QString::fromStdString(klv::paths::programFolder()));
-    if (!instance.acquire())
+    if (!instance.acquire()) {
+        // A lock that cannot be made is said: without it a second copy could run beside this one.
+        if (!instance.error().empty()) {
+            klv::showError(instance.error());
+            return 1;
+        }
         return 0;
+    }
 
     klv::DbstruTableChecks checks;
     klv::CalcPricing pricing;

@@ -2,6 +2,7 @@
 #include "main/app/mainwindow.h"
 
 #include "main/app/aboutbox.h"
+#include "main/core/repricing/repricingrun.h"
 #include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/sites/deletesitedialog.h"
 #include "main/ui/sites/newsitedialog.h"
@@ -9,7 +10,6 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
-#include "platform/store/database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,10 +78,11 @@ void TMainForm::CalcClick()
         GraphCountdown = 255;
         Busy = true;
         try {
-            if (RectimeDialog() && runPricing(!settings_.BackgroundCalc)) {
-                Database site(settings_.SiteDataPath);
-                site.dropTable("munka.dbf");
-            }
+            const RepricingRun run = runRepricing(
+                settings_.SiteDataPath, [this] { return RectimeDialog(); },
+                [this] { return runPricing(!settings_.BackgroundCalc); }, [] { QApplication::processEvents(); });
+            if (!run.started)
+                showError(msg("@cRecalcBusy"));
         } catch (...) {
             Busy = false;
             throw;

@@ -113,6 +113,8 @@ const WordTable& mainWords()
          "A program félbeszakadt újraárazásból eredö\nbiztonsági adat állományokat talált és megkezdi\nazok "
          "helyreállítását.",
          "System found backups from canceled recalculations\n and now starts to recall them.", ""},
+        {"@cRecalcBusy", "A központ hívásait épp egy másik program számlázza újra; most nem kezdhető újraszámlázás.",
+         "The calls of this site are being re-priced by another program; a re-pricing cannot start now.", ""},
         {"@cUgyfImp", "Szeretné most importálni az ügyfélszámokat?", "Would you like to import official numbers", ""},
         {"@cUgyfImported", " új szám importálva.", " new numbers imported.", ""},
         {"@cBadSiteDir", "A központ mappája kívül esik az adatbázis mappáján: ",

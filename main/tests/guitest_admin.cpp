@@ -216,6 +216,15 @@ TEST_F(LogViewer, ExportPrintAndTheClosingLine)
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], "2024.04.01 09:30:00 Log");
     EXPECT_EQ(lines[1].rfind("Időpont", 0), 0u);
+    // On portrait paper too the three columns share one page: the event column is as wide as its
+    // texts, not as its field of 250 characters.
+    const std::string portrait = tmp.path() + "log-portrait.pdf";
+    printtest::printToPdf(main().tableTransfer(), portrait, false, QPageLayout::Portrait);
+    w->findChild<QAction*>("mnuPrint")->trigger();
+    EXPECT_EQ(printtest::pdfPages(portrait), 1);
+    const auto portraitLines = printtest::pdfLines(portrait);
+    ASSERT_GE(portraitLines.size(), 2u);
+    EXPECT_NE(portraitLines[1].find("Esemény"), std::string::npos) << portraitLines[1];
 
     w->accept();
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Napló megnyitása");

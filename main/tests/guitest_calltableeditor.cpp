@@ -223,28 +223,28 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndContinuesColumnsOnTheNextPage)
     EXPECT_EQ(m->displayText(0, m->columnIndex("PIN")), "********");
     EXPECT_FALSE(m->flags(m->index(0, m->columnIndex("PIN"))) & Qt::ItemIsEditable);
 
-    // Landscape: every column but the last beside each other; the last continues on the next
-    // page behind the first.
+    // Landscape: every column beside each other, each as wide as its caption and its texts.
     const std::string pdf = tmp.path() + "all.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), pdf);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto lines = printtest::pdfLines(pdf);
-    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Napi adatbázis:" + dat + "TO240300.dbf");
-    EXPECT_EQ(lines[1].rfind("Mellék       Dátum      Start Tartam   Hívott szám", 0), 0u) << lines[1];
-    EXPECT_NE(lines[1].find("Pinkód"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].rfind("Mellék Dátum      Start Tartam   Hívott szám", 0), 0u) << lines[1];
+    for (const char* caption : {"Pinkód", "Csengetés"})
+        EXPECT_NE(lines[1].find(caption), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("********"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[2].find("4321"), std::string::npos);
     EXPECT_EQ(lines[3].find("********"), std::string::npos) << "an empty PIN stays empty: " << lines[3];
-    EXPECT_EQ(lines[5], lines[0]);
-    EXPECT_EQ(lines[6], "Mellék       Csengetés");
-    EXPECT_EQ(lines[7], "101");
-    EXPECT_EQ(printtest::pdfPages(pdf), 2);
+    EXPECT_EQ(printtest::pdfPages(pdf), 1);
 
-    // Portrait: the same columns over more pages, none left out.
+    // Portrait: the columns that do not fit continue on the next page behind the first; none
+    // is left out.
     const std::string narrow = tmp.path() + "narrow.pdf";
     printtest::printToPdf(mainForm->tableTransfer(), narrow, false, QPageLayout::Portrait);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
+    EXPECT_EQ(printtest::pdfPages(narrow), 2);
+    EXPECT_EQ(printtest::wordsNearTheEdge(printtest::pdfWords(narrow), 595.3, 841.9), std::vector<std::string>{});
     std::string headers;
     int masked = 0;
     for (const std::string& l : printtest::pdfLines(narrow)) {
@@ -262,15 +262,15 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndContinuesColumnsOnTheNextPage)
     grid->selectionModel()->select(m->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(m->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const std::string selected = tmp.path() + "selected.pdf";
-    printtest::printToPdf(mainForm->tableTransfer(), selected, true);
+    printtest::printToPdf(mainForm->tableTransfer(), selected, true, QPageLayout::Portrait);
     editor->findChild<QAction*>("Nyomtats1")->trigger();
     const auto sel = printtest::pdfLines(selected);
     ASSERT_EQ(sel.size(), 8u);
     EXPECT_EQ(sel[2].rfind("103", 0), 0u) << sel[2];
     EXPECT_EQ(sel[3].rfind("101", 0), 0u) << sel[3];
     EXPECT_NE(sel[2].find("********"), std::string::npos);
-    EXPECT_EQ(sel[6], "103") << "the next page's rows in the same order";
-    EXPECT_EQ(sel[7], "101");
+    EXPECT_EQ(sel[6].rfind("103 ", 0), 0u) << "the next page's rows in the same order: " << sel[6];
+    EXPECT_EQ(sel[7].rfind("101 ", 0), 0u) << sel[7];
 }
 
 TEST_F(DbEditorWindow, FromTheMainMenu)

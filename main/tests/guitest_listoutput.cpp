@@ -21,6 +21,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/print/rawprintjob.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/widgetinput.h"
 #include "testsupport/python.h"
 
@@ -288,6 +289,45 @@ TEST_F(ListOutput, EveryColumnOfACallListIsReadableOnPortraitA4)
     EXPECT_GE(smallest, 7.0);
     // 70 rows take two pages down; the columns beyond the first page's continue on the next.
     EXPECT_EQ(printtest::pdfPages(pdf) % 2, 0) << printtest::pdfPages(pdf);
+}
+
+// Every unit of a list in the title's units box, however many: the box goes on below the blocks
+// beside it and, when the page is full, on the next page, and the table follows it. Nothing nearer
+// the paper's edge than a printer prints.
+TEST_F(ListOutput, EveryUnitOfTheListIsInItsBox)
+{
+    std::vector<int> pages;
+    for (const int units : {10, 90}) {
+        std::string unitLines;
+        for (int u = 0; u < units; ++u)
+            unitLines += "[" + std::to_string(100 + u) + "] Vendégszoba " + std::to_string(u + 3) + "\r\n";
+        const std::string name = "egysegek" + std::to_string(units);
+        savedList(name, {Call("100", day, liststest::hms(9, 5, 30)).withDur(125).withCalled("0612345678")},
+                  info("E", 12.5), unitLines);
+        const std::string pdf = tmp.path() + name + ".pdf";
+        showPrint(name, [&](TfrmPrintRep& w) {
+            w.printDialog = [&](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(QString::fromStdString(pdf));
+                p.setPageSize(QPageSize(QPageSize::A4));
+                p.setPageOrientation(QPageLayout::Portrait);
+                return true;
+            };
+            w.action("btnPrint")->trigger();
+        });
+        const std::string all = printtest::pdfText(pdf);
+        for (int u = 0; u < units; ++u) {
+            const std::string unit = "[" + std::to_string(100 + u) + "] Vendégszoba " + std::to_string(u + 3);
+            EXPECT_NE(all.find(unit), std::string::npos) << units << " units: " << unit << " missing\n" << all;
+        }
+        EXPECT_NE(all.find("0612345678"), std::string::npos) << "the table after the units";
+        const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
+        EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
+        EXPECT_EQ(printtest::wordsNearTheEdge(words, 595.3, 841.9), std::vector<std::string>{});
+        pages.push_back(printtest::pdfPages(pdf));
+    }
+    // Ten units beside the amounts; ninety fill the first page and the table starts on the next.
+    EXPECT_EQ(pages[1], pages[0] + 1);
 }
 
 TEST_F(ListOutput, CharacterPrintGoesToTheFileDestinationAsTheGoldenPage)
@@ -631,9 +671,10 @@ TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColum
         klv::Database lstDb(lst);
         lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
         klv::IniFile widths(site + "Repcolw.ini");
-        widths.writeInteger("WIDTH", "DUR", 123);
-        widths.writeInteger("WIDTH", "EXT", 20);
-        widths.writeInteger("WIDTH", "N_VAL", 50);
+        widths.writeInteger("PRINTWIDTH", "DUR", 123);
+        widths.writeInteger("PRINTWIDTH", "EXT", 20);
+        widths.writeInteger("PRINTWIDTH", "N_VAL", 50);
+        widths.writeInteger("WIDTH", "DUR", 321);  // the viewer's
     }
     showPrint("anna", [&](TfrmPrintRep& w) {
         EXPECT_EQ(w.DBGrid1->columnWidth(gridColumn(w, "Tartam")), 123) << "the width kept for the field";
@@ -647,20 +688,30 @@ TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColum
     });
 }
 
+// The print window's grid draws in the report's font, smaller than the screen's: after it was
+// open, the viewer still shows every text and caption whole (it read the print window's widths
+// once: "2024.0…", "[100] …").
+TEST_F(ListOutput, ThePrintWindowsWidthsLeaveTheViewersTextsWhole)
+{
+    showPrint("anna", [](TfrmPrintRep& w) { EXPECT_EQ(w.DBGrid1->model()->rowCount(), 4); });
+    ASSERT_TRUE(klv::IniFile(site + "Repcolw.ini").sectionExists("PRINTWIDTH")) << "the print window keeps its own";
+    for (int shown = 1; shown <= 2; ++shown)  // with no widths of its own, then with those it kept
+        showList("anna", [&](TReporter2& v) {
+            EXPECT_EQ(input::cutCells(*v.NVSGrid), std::vector<std::string>{}) << "shown " << shown;
+            EXPECT_EQ(input::cutCaptions(*v.NVSGrid->horizontalHeader()), std::vector<std::string>{})
+                << "shown " << shown;
+        });
+}
+
 // An empty list shown in the print window keeps no widths: fitted to the captions alone, they would
-// cut the texts of the next list the viewer shows.
-TEST_F(ListOutput, AnEmptyListKeepsNoColumnWidthsForTheViewer)
+// cut the texts of the next list it shows.
+TEST_F(ListOutput, AnEmptyListKeepsNoColumnWidths)
 {
     savedList("empty", {}, info("E", 0));
     showPrint("empty", [](TfrmPrintRep& w) { EXPECT_EQ(w.DBGrid1->model()->rowCount(), 0); });
     EXPECT_FALSE(std::filesystem::exists(site + "Repcolw.ini"));
 
-    showList("anna", [](TReporter2& v) {
-        const QString name = QString::fromUtf8("[100] Őrző Anna");
-        const int ext = v.model()->fieldColumn("EXT");
-        ASSERT_EQ(v.model()->index(0, ext).data().toString(), name);
-        EXPECT_GE(v.NVSGrid->columnWidth(ext), v.NVSGrid->fontMetrics().horizontalAdvance(name));
-    });
+    showPrint("anna", [](TfrmPrintRep& w) { EXPECT_EQ(input::cutCells(*w.DBGrid1), std::vector<std::string>{}); });
 }
 
 TEST_F(ListOutput, ListFileKindGoesToTheListFolderWithTheShownColumns)

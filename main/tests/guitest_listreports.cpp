@@ -9,6 +9,7 @@
 
 #include "platform/ini/inifile.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/smalldisk.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -300,6 +303,38 @@ TEST_F(ReportWindow, DoubleClicksChooseAndOkSaysWhatItDid)
     w.reject();
 }
 
+// A list folder that fills up while a list per unit is saved: the window says why, which lists
+// were saved and which units got none.
+TEST_F(ReportWindow, AFullDiskSaysWhichListsWereSaved)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    ASSERT_TRUE(w.chkAutoSave->isChecked()) << "the installation's profile saves its lists";
+    w.findChild<QRadioButton*>("rbFiles")->click();
+    QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
+    ASSERT_EQ(w.chosenUnits().size(), 3u);
+
+    klv::Database{lst};  // the folder's store is there before
+    klv::testing::SmallDisk disk(lst, "64m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    ASSERT_TRUE(disk.limitFiles(2 + 1));  // the store's journal and index, one units file
+    notifier.clear();
+    QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+    ASSERT_EQ(notifier.texts().size(), 1u);
+    const std::string said = notifier.texts()[0];
+    EXPECT_NE(said.find("No space left on device\n\nA listák ebbe a mappába kerültek:\n" + lst + "\n\n[100]_Name_100_"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\n\nEzek az egységek nem kaptak listát:\n\n[200] Name 200\n[300] Name 300"), std::string::npos)
+        << said;
+    EXPECT_TRUE(w.OkBtn->isEnabled());
+    w.reject();
+}
+
 TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
 {
     {
@@ -327,6 +362,29 @@ TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     EXPECT_EQ(shown("EXT"), "200");
     EXPECT_EQ(shown("PIN"), " Kiss Pál");
+    w.reject();
+}
+
+// The unit lists draw the name at a column of its own: a name longer than the list is wide can
+// be scrolled to its end.
+TEST_F(ReportWindow, ALongUnitNameCanBeScrolledToItsEnd)
+{
+    {
+        klv::Database db(site);
+        db.execute("UPDATE \"mellek.dbf\" SET Nev = 'Nagyon hosszú nevű tárgyaló a harmadik emeleten, az udvar felől' "
+                   "WHERE Mellek = '300'");
+    }
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    ASSERT_TRUE(w.cbDispSzam->isChecked() && w.cbDispNev->isChecked());
+    const QFontMetrics metrics(w.SrcList->font());
+    const int drawnEnd = metrics.horizontalAdvance("[999999999999]")
+        + metrics.horizontalAdvance("Nagyon hosszú nevű tárgyaló a harmadik emeleten, az udvar felől");
+    QScrollBar* bar = w.SrcList->horizontalScrollBar();
+    QApplication::processEvents();
+    EXPECT_GE(bar->maximum() + w.SrcList->viewport()->width(), drawnEnd);
     w.reject();
 }
 

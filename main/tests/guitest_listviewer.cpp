@@ -16,6 +16,7 @@
 #include "main/ui/tables/tabletransfer.h"
 
 #include "platform/fs/paths.h"
+#include "testsupport/gui/cuttexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -317,6 +318,28 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
     browser.sbDel->click();
     EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
     EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"H.dbf\""), "1");
+    browser.close();
+}
+
+// The browser shows its captions whole with no lists ("Kezdő -" once), and its lists' texts and
+// a caption with its sort mark whole.
+TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
+{
+    klv::TfrmBrowser browser(site, 0, session, false);
+    browser.show();
+    const QHeaderView& header = *browser.lvLists->header();
+    EXPECT_EQ(browser.lvLists->topLevelItemCount(), 0);
+    EXPECT_EQ(input::cutCaptions(header), std::vector<std::string>{}) << "no lists";
+
+    savedList("Márciusi hívások", {Call("1", day, 1)}, info("H", 1234567.5, 1));
+    browser.fillList(0);
+    ASSERT_EQ(browser.lvLists->topLevelItemCount(), 1);
+    EXPECT_EQ(input::cutCells(*browser.lvLists), std::vector<std::string>{});
+    EXPECT_EQ(input::cutCaptions(header), std::vector<std::string>{});
+    for (int c = 0; c < 4; ++c) {
+        browser.headerClick(c);
+        EXPECT_EQ(input::cutCaptions(header), std::vector<std::string>{}) << "sorted by column " << c;
+    }
     browser.close();
 }
 

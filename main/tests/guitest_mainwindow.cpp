@@ -7,6 +7,7 @@
 #include "main/ui/users/menurightsdialog.h"
 
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/repricingbackups.h"
 #include "platform/words/language.h"
 
 #include <QAction>
@@ -150,6 +151,29 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     ASSERT_TRUE(enabled(main, "mnuRecalc"));
     main.action("mnuRecalc")->trigger();  // the window closed without a period: nothing is priced
     EXPECT_TRUE(pricing.calls.empty());
+
+    // The whole run holds the site's re-pricing lock, so that an import never mistakes it for
+    // one whose program died; while another program holds it, no re-pricing starts.
+    bool lockedMeanwhile = false;
+    main.setRectimeDialog([&] {
+        lockedMeanwhile = !klv::RepricingLock::acquire(main.settings().SiteDataPath);
+        return false;
+    });
+    main.action("mnuRecalc")->trigger();
+    EXPECT_TRUE(lockedMeanwhile);
+    {
+        const auto other = klv::RepricingLock::acquire(main.settings().SiteDataPath);
+        ASSERT_TRUE(other);
+        lockedMeanwhile = false;
+        notifier.clear();
+        main.action("mnuRecalc")->trigger();
+        EXPECT_FALSE(lockedMeanwhile) << "the period window does not open";
+        EXPECT_EQ(notifier.texts(),
+                  std::vector<std::string>{"A központ hívásait épp egy másik program számlázza "
+                                           "újra; most nem kezdhető újraszámlázás."});
+        EXPECT_FALSE(main.Busy);
+    }
+    main.setRectimeDialog([&chosen] { return chosen; });
 
     chosen = true;
     main.chkTrack->click();  // background pricing: no progress window

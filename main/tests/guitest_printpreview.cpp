@@ -1,12 +1,16 @@
 // The program's print preview: its page number and count, zoom, the whole page or its width in
 // view, and "Nyomtatás", which closes it with the print asked for; every showing starts on the
-// first page at 100 %. scripts/screenshots.sh saves it with a call list's report in it.
+// first page at 100 %. scripts/screenshots.sh saves it with a call list's report in it. Also
+// the page every printout draws on: its area clear of the paper's edges and inside what the
+// preview shows, and a smaller font that is really no wider than the layout asked.
 #include "main/core/lists/listcolumns.h"
 #include "main/core/lists/listreport.h"
+#include "main/core/print/printpage.h"
 #include "main/ui/lists/printpreviewwindow.h"
 #include "testsupport/gui/screenshot.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -41,6 +45,61 @@ void whileShown(TPrevForm& preview, const std::function<void()>& checks)
             preview.reject();
     });
     preview.exec();
+}
+
+// A printer at screen resolution sets fonts in whole pixels, a quarter of a point apart: a font
+// asked for at 96 % of 9 points comes out at 9. The scaled font steps down instead, and by no
+// more than a pixel, whatever the family resolves to on the machine.
+TEST(PrintPage, AScaledFontIsNoWiderThanItsShare)
+{
+    const QString line =
+        QString::fromUtf8("2345678 | 0:02:00| 2 db| 20.00 Ft|Hivatalos |Pizzéria és Kávéház a Sarkon K");
+    for (const QPrinter::PrinterMode mode : {QPrinter::ScreenResolution, QPrinter::HighResolution}) {
+        QPrinter printer(mode);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const double pixel = 72.0 / printer.logicalDpiY();
+        for (const char* family : {"Courier New", "monospace", "Sans Serif", "Arial"})
+            for (const double points : {8.0, 9.0, 10.0})
+                for (const double scale : {0.99, 0.96, 0.9, 0.78}) {
+                    QFont nominal{QString::fromLatin1(family)};
+                    nominal.setPointSizeF(points);
+                    const QFont scaled = klv::print::scaledFont(nominal, scale, &printer);
+                    const double full = QFontMetricsF(nominal, &printer).horizontalAdvance(line);
+                    const double shown = QFontMetricsF(scaled, &printer).horizontalAdvance(line);
+                    const std::string what = std::string(family) + " " + std::to_string(points) + " pt at "
+                        + std::to_string(scale) + ", " + std::to_string(printer.logicalDpiY()) + " dpi";
+                    EXPECT_LE(shown, full * scale * 1.005) << what;
+                    EXPECT_GE(scaled.pointSizeF(), points * scale - pixel - 1e-9) << what;
+                }
+        QFont same("Sans Serif", 9);
+        EXPECT_EQ(klv::print::scaledFont(same, 1.0, &printer), same);
+    }
+}
+
+// The area inside the margins: never nearer the paper's edge than 5 mm, nor than the device's
+// own margins (outside them the preview shows nothing), whatever margin the printout asks.
+TEST(PrintPage, TheAreaKeepsClearOfTheEdgesAndInsideThePaintedPart)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const double perMm = klv::print::unitsPerMm(printer);
+    struct Case {
+        QMarginsF device;  // the page layout's margins, mm
+        double asked;      // the printout's margin, mm
+        double expected;   // from the paper's edge, mm
+    };
+    for (const Case& c : {Case{{0, 0, 0, 0}, 1, 5}, Case{{0, 0, 0, 0}, 20, 20}, Case{{3.53, 3.53, 3.53, 3.53}, 1, 5},
+                          Case{{12, 12, 12, 12}, 1, 12}, Case{{12, 12, 12, 12}, 20, 20}}) {
+        printer.setPageMargins(c.device, QPageLayout::Millimeter);
+        const QRectF area = klv::print::printArea(printer, QMarginsF(c.asked, c.asked, c.asked, c.asked));
+        const double deviceLeft = printer.pageLayout().paintRect(QPageLayout::Millimeter).left();
+        EXPECT_NEAR(area.left() / perMm + deviceLeft, c.expected, 0.01) << c.asked << " asked";
+        EXPECT_NEAR(area.top() / perMm + deviceLeft, c.expected, 0.01) << c.asked << " asked";
+        EXPECT_NEAR(area.width() / perMm, 210 - 2 * c.expected, 0.01) << c.asked << " asked";
+        EXPECT_GE(area.left(), 0);
+        EXPECT_GE(area.top(), 0);
+    }
 }
 
 TEST(PrintPreview, PagesZoomAndPrintRequest)

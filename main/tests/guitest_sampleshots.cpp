@@ -9,6 +9,7 @@
 #include "main/app/startup.h"
 #include "main/core/sample/sampleinstallation.h"
 #include "main/core/users/usersession.h"
+#include "main/ui/cumulative/cumulativefilterdialog.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/periodwindow.h"
 #include "main/ui/lists/reportwindow.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -81,6 +84,7 @@ TEST(SampleWindows, DISABLED_Screenshot)
     modals.then([](QDialog* dialog) {
         auto* report = static_cast<klv::TReportForm*>(dialog);
         report->IncAllBtn->click();
+        saveScreenshot(*report, "sample-report.png");
         if (report->chkAutoSave->isChecked())
             report->chkAutoSave->click();
         report->onViewerShown = [](klv::TReporter2& viewer) {
@@ -99,7 +103,45 @@ TEST(SampleWindows, DISABLED_Screenshot)
     cumulative->resize(1200, 600);
     findAction(cumulative, "mnuDeptExt")->trigger();
     saveScreenshot(*cumulative, "sample-cumulative.png");
+    modals.then([](QDialog* filter) {
+        auto* f = static_cast<klv::TSetGongyFilt*>(filter);
+        input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
+        f->values.back()->setText("2000");
+        f->findChild<QPushButton*>("btnOk")->click();
+    });
+    findAction(cumulative, "mnuFilter")->trigger();
+    saveScreenshot(*cumulative, "sample-cumulative-filtered.png");
     cumulative->close();
+
+    // The print window, then the collected-period list in the viewer, chosen in the browser (the
+    // sample keeps no saved lists).
+    modals.then([](QDialog* print) {
+        print->resize(1100, 650);
+        saveScreenshot(*print, "sample-print.png");
+        print->reject();
+    });
+    main.action("mnuPrint")->trigger();
+    modals.then([](QDialog* browser) {
+        saveScreenshot(*browser, "sample-browser.png");
+        browser->findChild<QPushButton*>("btnGyujto")->click();
+    });
+    main.action("mnuBrowse")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modals.pending() == 0; }, 10000));
+    auto* viewer = main.findChild<klv::TReporter2*>();
+    ASSERT_TRUE(viewer);
+    viewer->resize(1200, 600);
+    saveScreenshot(*viewer, "sample-viewer.png");
+    viewer->close();
+    QApplication::processEvents();
+
+    // The chart plug-in: the empty chart it opens with, then a chart of every extension.
+    modals.then([](QDialog* stat) {
+        saveScreenshot(*stat, "sample-chart-first.png");
+        findAction(stat, "mnuOutExtValue")->trigger();
+        saveScreenshot(*stat, "sample-chart.png");
+        stat->reject();
+    });
+    main.action("mnuGraph")->trigger();
 
     modals.then([](QDialog* dept) {
         dept->resize(1100, 550);

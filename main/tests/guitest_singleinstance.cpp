@@ -1,12 +1,14 @@
-// One running copy per installation: a second start of the program ends at once, silently, while
-// the first runs; the program of another installation beside it starts as usual.
+// One running copy per installation and user: a second start of the program ends at once,
+// silently, while the first runs, whatever temporary folder it is given; the program of another
+// installation beside it starts as usual.
 #include "main/core/settings/version.h"
 
 #include "platform/app/singleinstance.h"
+#include "platform/fs/filelock.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -31,21 +33,22 @@ protected:
     {
         fs::copy_file(KLV_BIN_DIR "/klvmain", bin + "klvmain");
         fs::copy_file(KLV_BIN_DIR "/klvmain", otherBin + "klvmain");
-        // A temporary folder of its own for the locks and the local servers.
+        // A temporary folder of its own: nothing of the lock lies there.
         env.insert("TMPDIR", QString::fromStdString(tmp.sub("tmp")));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(tmp.sub("config")));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         const std::string runtime = tmp.sub("runtime");
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
-        qputenv("TMPDIR", env.value("TMPDIR").toLocal8Bit());
     }
 
-    ~SingleInstanceTest() override { qunsetenv("TMPDIR"); }
-
-    void start(QProcess& p, const std::string& folder)
+    // tmpdir: the temporary folder the copy is given (a cron job, a desktop session with
+    // pam_tmpdir and a service with a private /tmp each have their own).
+    void start(QProcess& p, const std::string& folder, const std::string& tmpdir = "tmp")
     {
-        p.setProcessEnvironment(env);
+        QProcessEnvironment own = env;
+        own.insert("TMPDIR", QString::fromStdString(tmp.sub(tmpdir)));
+        p.setProcessEnvironment(own);
         p.setProgram(QString::fromStdString(folder + "klvmain"));
         p.start();
         ASSERT_TRUE(p.waitForStarted(30000)) << "klvmain did not start within 30 s";
@@ -56,12 +59,13 @@ protected:
         return klv::SingleInstance(QString::fromLatin1(klv::kAppTitle), QString::fromStdString(folder)).lockFilePath();
     }
 
+    static bool held(const QString& lock) { return !klv::FileLock::acquire(lock.toStdString()); }
+
     // The copy holds its lock from its first moment (it then waits for the first site's name,
     // which nobody gives here).
     static void waitForLock(QProcess& p, const std::string& folder)
     {
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return QFile::exists(lockOf(folder)) || p.state() != QProcess::Running; }, 30000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return held(lockOf(folder)) || p.state() != QProcess::Running; }, 30000))
             << "the copy in " << folder << " neither took its lock nor ended within 30 s";
         ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
     }
@@ -73,15 +77,21 @@ TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
     start(first, bin);
     waitForLock(first, bin);
 
-    QProcess second;
-    start(second, bin);
-    ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
-    const QByteArray errors = second.readAllStandardError();
-    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
-    EXPECT_EQ(first.state(), QProcess::Running);
+    // With the first one's temporary folder and with another.
+    for (const char* tmpdir : {"tmp", "tmp-other"}) {
+        SCOPED_TRACE(tmpdir);
+        QProcess second;
+        start(second, bin, tmpdir);
+        ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+        const QByteArray errors = second.readAllStandardError();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(QFileInfo(lockOf(bin)).absolutePath() == QFileInfo(QString::fromStdString(bin)).absolutePath())
+        << "the lock lies in the program folder: " << lockOf(bin).toStdString();
 
     // In this process too, no second copy of that installation while the first runs.
     klv::SingleInstance here(QString::fromLatin1(klv::kAppTitle), QString::fromStdString(bin));
@@ -92,7 +102,7 @@ TEST_F(SingleInstanceTest, SecondStartEndsSilentlyWhileTheFirstRuns)
     ASSERT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
     EXPECT_TRUE(here.acquire());
     QProcess third;
-    start(third, bin);
+    start(third, bin, "tmp-third");
     ASSERT_TRUE(third.waitForFinished(60000)) << "the third copy did not end within a minute";
     EXPECT_EQ(third.exitCode(), 0) << "this process holds it now";
 }

@@ -165,6 +165,18 @@ inline std::vector<std::string> overlappingWords(const std::vector<PdfWord>& wor
     return out;
 }
 
+// Words printed nearer a page's edge than printers print (5 mm), on a page of width x height
+// points, as "text (page)" texts.
+inline std::vector<std::string> wordsNearTheEdge(const std::vector<PdfWord>& words, double width, double height)
+{
+    constexpr double kLeast = 5 / 25.4 * 72;
+    std::vector<std::string> out;
+    for (const PdfWord& w : words)
+        if (w.xMin < kLeast || w.yMin < kLeast || w.xMax > width - kLeast || w.yMax > height - kLeast)
+            out.push_back(w.text + " (" + std::to_string(w.page) + ")");
+    return out;
+}
+
 // Pages of a PDF as pdfinfo counts them.
 inline int pdfPages(const std::string& pdf)
 {

@@ -1,11 +1,15 @@
 // The listing period collection: period and window edges, order, directions, profiles, band
-// discounts, the official and private marks from the register, and a cancelled collection.
+// discounts, the official and private marks from the register, a cancelled collection and one
+// that meets a full disk.
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/tests/liststesting.h"
+#include "platform/fs/diskfull.h"
+#include "testsupport/smalldisk.h"
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -417,6 +421,62 @@ TEST_F(Collection, ACallFiledIntoAnotherMonthsTableIsCopiedInOrder)
     const auto result = collect(request(at(2023, 1, 1, 0, 0), at(2023, 2, 28, 23, 59)));
     EXPECT_EQ(one(site, "SELECT group_concat(EXT, '') FROM \"gyujto.dbf\""), "ADBC");
     EXPECT_EQ(result.outgoingRows, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The site folder on a disk that fills up while the period is collected: the failure says so in
+// the program's words, the previous collection stays, and the half-made one gives its room back,
+// so that the imports that come before the next collection still find room.
+TEST_F(Collection, AFullDiskLeavesThePreviousCollectionAndGivesItsRoomBack)
+{
+    addCall(Call("1", {2023, 1, 10}, hms(9, 0)).withValue(10));
+    collect(request(at(2023, 1, 1, 0, 0), at(2023, 1, 31, 23, 59)));
+    {
+        klv::Database db(dat);
+        CHKDB_MUNKA(dat.c_str(), "TO230200.dbf", false);
+        klv::Transaction tx(db);
+        for (int i = 0; i < 40000; ++i)
+            liststest::insertCall(db, "TO230200.dbf",
+                                  Call(std::to_string(100 + i % 50), {2023, 2, 1 + i % 28}, i % 86400)
+                                      .withCalled("0612345" + std::to_string(i))
+                                      .withValue(i % 97));
+        tx.commit();
+    }
+    uint64_t used = 0;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(site))
+        if (f.is_regular_file())
+            used += (f.file_size() + 4095) / 4096 * 4096;
+    // Room for a few hundred calls more, not for the month's 40,000.
+    klv::testing::SmallDisk disk(site, std::to_string(used / 1024 + 1024) + "k");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    const uint64_t freeBefore = disk.freeBytes();
+    const std::string before = one(site, "SELECT group_concat(DDATE || ' ' || N_VAL) FROM \"gyujto.dbf\"") + " | "
+        + one(site, "SELECT KI || ' ' || VI || ' ' || RS || ' ' || NE FROM \"gyujto.db\"");
+
+    CollectionRequest r = request(at(2023, 1, 1, 0, 0), at(2023, 2, 28, 23, 59));
+    // The desktop program keeps the site's store open meanwhile.
+    std::optional<klv::Database> open(std::in_place, site);
+    try {
+        collect(r);
+        FAIL() << "the collection did not meet the full disk";
+    } catch (const klv::DbError& e) {
+        EXPECT_TRUE(e.isDiskFull());
+        EXPECT_EQ(std::string(e.what()), klv::kDiskFullText);
+    }
+    EXPECT_TRUE(klv::Database(site).listTables("klv_*").empty()) << "no staging table is left behind";
+    EXPECT_EQ(one(site, "SELECT group_concat(DDATE || ' ' || N_VAL) FROM \"gyujto.dbf\"") + " | "
+                  + one(site, "SELECT KI || ' ' || VI || ' ' || RS || ' ' || NE FROM \"gyujto.db\""),
+              before);
+    EXPECT_GE(disk.freeBytes() + 64 * 1024, freeBefore) << "the room of the half-made collection is given back";
+    addCall(Call("2", {2023, 3, 1}, hms(8, 0)));  // an import in the meantime
+    open.reset();
+
+    ASSERT_TRUE(disk.grow("64m"));
+    EXPECT_EQ(collect(r).outgoingRows, 40001);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "testsupport/smalldisk.h"
 
+#include <gmock/gmock.h>
+
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -836,6 +840,60 @@ TEST_F(Generation, AFailureKeepsTheListsFinishedBeforeIt)
     EXPECT_EQ(lists[1].info.rs, 1);
     EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "4");
     EXPECT_TRUE(klv::readFileBytes(lst + lists[1].name + ".txt").exists);
+}
+
+// The list folder fills up while many saved lists are written, whether one pass makes them all
+// or each unit's list is made alone: every list there has its units file, the others are not
+// there at all, and the error names the lists saved and the units that got none.
+TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
+{
+    std::vector<ReportUnit> units;
+    for (int i = 1; i <= 6; ++i) {
+        collected(Call(std::to_string(i), day, i).withValue(2));
+        units.push_back({std::to_string(i), "U" + std::to_string(i)});
+    }
+    klv::Database{lst};  // the folder's store is there before
+    klv::testing::SmallDisk disk(lst, "64m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    const auto count = [&](const char* ending) {
+        size_t n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(lst))
+            n += f.path().extension() == ending;
+        return n;
+    };
+    size_t kept = 0;
+    for (const int order : {0, 2}) {
+        SCOPED_TRACE(order == 0 ? "one pass" : "unit by unit");
+        klv::Clock::advanceSeconds(1);
+        ListRequest r = request(UnitKind::Extension, units);
+        r.filters.allo = true;
+        r.filters.allForm = 1;
+        r.filters.order1 = order;
+        // Room for the store's journal and index and for two units files; the tables have room.
+        ASSERT_TRUE(disk.limitFiles(2 + 2));
+        try {
+            ListGenerator(checks, r).run();
+            FAIL() << "the run did not meet the full disk";
+        } catch (const std::exception& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr("No space left on device"));
+            const auto* partly = dynamic_cast<const klv::lists::ListsPartlySaved*>(&e);
+            EXPECT_TRUE(partly) << "the error names the lists saved and the units that got none";
+            if (partly) {
+                EXPECT_EQ(partly->saved().size(), 2u);
+                EXPECT_EQ(partly->notSaved(), (std::vector<std::string>{"[3] U3", "[4] U4", "[5] U5", "[6] U6"}));
+            }
+            kept += 2;
+        }
+        ASSERT_TRUE(disk.limitFiles(1000));
+        const auto lists = klv::lists::savedLists(lst);
+        EXPECT_EQ(lists.size(), kept);
+        for (const auto& list : lists)
+            EXPECT_TRUE(klv::readFileBytes(lst + list.name + ".txt").exists) << list.name;
+        EXPECT_EQ(count(".txt"), kept) << "no units file without its list";
+        EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), std::to_string(2 * kept))
+            << "no table of a list that was not saved";
+    }
 }
 
 TEST(SavedListNames, OnlyNamesInsideTheListFolder)

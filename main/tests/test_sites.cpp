@@ -10,6 +10,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/repricingbackups.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
 #include "testsupport/tablerows.h"
@@ -231,6 +232,13 @@ TEST_F(SitesTest, BrokenRepricingBackupsAreRestoredAllTogether)
         klv::Statement q = db.prepare(R"(SELECT COUNT(*) FROM "munka.dbf")");
         return q.next() ? q.field(0).text() : std::string("none");
     };
+    {
+        // A re-pricing that lives (its program holds the lock) keeps its backups: nothing is asked.
+        const auto live = klv::RepricingLock::acquire(site);
+        ASSERT_TRUE(live);
+        EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 0);
+        EXPECT_TRUE(notifier.texts().empty());
+    }
     notifier.queueButton(klv::MsgButton::Cancel);
     EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 0);
     EXPECT_EQ(klv::Database(dat).listTables("T*.bak").size(), 2u) << "Cancel keeps the backups";

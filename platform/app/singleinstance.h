@@ -1,41 +1,43 @@
 #pragma once
-// One running copy of a program per installation and user: a lock file and a local server under
-// one name. A second start of the same installation finds either and ends; installations side
-// by side (other program folders) each run their own copy.
+// One running copy of a program per installation and user: a lock on a file in the
+// installation's program folder, which every copy of that installation sees whatever its
+// environment (a temporary folder of its own, a private /tmp of a service), and which the system
+// releases when the process ends, however it ends. A second start of the same installation by
+// the same user finds it held and ends; installations side by side (other program folders) and
+// other users each run their own copy.
 
-#include <QLocalServer>
-#include <QLockFile>
+#include "platform/fs/filelock.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace klv {
 
 class SingleInstance {
 public:
-    // key: the program's title; installation: its program folder. The lock file and the
-    // server's socket live in the temporary folder.
+    // key: the program's title; installation: its program folder.
     SingleInstance(const QString& key, const QString& installation);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this is the only running copy; it then holds the lock until destroyed.
+    // True when this is the only running copy; it then holds the lock until destroyed. False
+    // also when the lock file cannot be made (error() says why): two copies must never run.
     bool acquire();
     QString lockFilePath() const { return lockPath_; }
-    QString serverName() const { return serverName_; }
+    const std::string& error() const { return error_; }
 
 private:
     QString lockPath_;
-    QString serverName_;
-    std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    std::optional<FileLock> lock_;
+    std::string error_;
 };
 
-// The name a program's copy gets in the file system: the key's letters and digits (the rest
-// "-"), a digest of the installation folder's canonical path (links resolved, so that two ways
-// to one folder are one installation) and the user's id, so that two users of one machine each
-// run their own copy.
-QString instanceName(const QString& key, const QString& installation);
+// The name of a program's lock file: the key's letters and digits (the rest "-") and the user's
+// id, so that two users of one machine each run their own copy.
+QString instanceName(const QString& key);
 
 }  // namespace klv

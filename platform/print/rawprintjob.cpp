@@ -1,6 +1,7 @@
 #include "platform/print/rawprintjob.h"
 
 #include "platform/fs/atomicfile.h"
+#include "platform/text/ascii.h"
 
 #include <cups/cups.h>
 
@@ -109,6 +110,8 @@ public:
         d.found = true;
         if (const char* model = cupsGetOption("printer-make-and-model", dest_->num_options, dest_->options))
             d.makeAndModel = model;
+        if (const char* uri = cupsGetOption("device-uri", dest_->num_options, dest_->options))
+            d.deviceUri = uri;
         if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_)) {
             d.takesRawFormat =
                 cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest_, info, "document-format", CUPS_FORMAT_RAW) != 0;
@@ -151,7 +154,12 @@ public:
             error_ = "no such printer: " + display_;
             return false;
         }
-        jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), title.c_str(), 0, nullptr);
+        // The raw option as "lp -o raw" gives it, beside the raw document format: the lines skip
+        // the queue's filters and reach its device unchanged.
+        cups_option_t* options = nullptr;
+        const int optionCount = cupsAddOption("raw", "true", 0, &options);
+        jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, name_.c_str(), title.c_str(), optionCount, options);
+        cupsFreeOptions(optionCount, options);
         if (jobId_ <= 0)
             return fail();
         if (cupsStartDocument(CUPS_HTTP_DEFAULT, name_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1)
@@ -197,8 +205,15 @@ private:
 
 bool passesRawData(const QueueDriver& queue)
 {
-    // CUPS names a queue without a PPD or interface script so; every other queue has a driver.
-    return queue.found && queue.takesRawFormat && queue.makeAndModel == "Local Raw Printer";
+    if (!queue.found || !queue.takesRawFormat)
+        return false;
+    // A raw job skips the queue's driver, so any device takes the lines as they are; a PDF writer
+    // or a file has no device to take them.
+    const std::string scheme = asciiLowered(queue.deviceUri.substr(0, queue.deviceUri.find(':')));
+    if (scheme == "file" || scheme == "cups-pdf")
+        return false;
+    const std::string model = asciiLowered(queue.makeAndModel);
+    return model.find("cups-pdf") == std::string::npos && model.find("pdf printer") == std::string::npos;
 }
 
 QueueDriver cupsQueueDriver(const std::string& queue) { return CupsDests(queue).driver(); }

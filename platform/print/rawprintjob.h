@@ -1,10 +1,9 @@
 #pragma once
 // Character-mode printing: lines of text sent to a printer unchanged, as one raw job. The
 // destination is a CUPS queue (the job goes in as "application/vnd.cups-raw", which the queue
-// hands to the device as it stands) or a file, which takes the same bytes and is what the tests
-// print to. Only a queue without a driver of its own takes such a job to the device: a queue
-// with a driver (a PPD, a driverless printer, a PDF writer) filters documents into what its
-// device reads, and raw lines would reach that device as garbage; so would they in a PDF file.
+// hands to the device as it stands, whatever driver the queue has) or a file, which takes the
+// same bytes and is what the tests print to. Only a queue whose output is a file has no device
+// to hand the lines to: a PDF writer, or a queue that writes into a file.
 
 #include <memory>
 #include <string>
@@ -33,11 +32,12 @@ protected:
 
 // What CUPS tells of a queue, as far as raw jobs go.
 struct QueueDriver {
-    bool found = false;           // the queue exists
-    bool takesRawFormat = false;  // its document formats include "application/vnd.cups-raw"
-    std::string makeAndModel;     // "Local Raw Printer" for a queue without a driver
+    bool found = false;          // the queue exists
+    bool takesRawFormat = true;  // false when its document formats leave out "application/vnd.cups-raw"
+    std::string makeAndModel;    // "Local Raw Printer" for a queue without a driver
+    std::string deviceUri;       // where the queue sends its output ("usb://...", "file:/...", "cups-pdf:/")
 };
-// Whether raw lines reach the queue's device unchanged.
+// Whether raw lines reach a device of the queue unchanged.
 bool passesRawData(const QueueDriver& queue);
 // The queue as CUPS describes it ("name" or "name/instance"; empty: the default queue).
 QueueDriver cupsQueueDriver(const std::string& queue);

@@ -127,9 +127,9 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
     const int rc =
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        DbError error = sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file);
         close();
-        throw DbError(msg + ": " + file, rc);
+        throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, gBusyTimeoutMs.load());
@@ -213,7 +213,7 @@ Statement Database::prepare(std::string_view sqlText)
     const int rc =
         sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt, &tail);
     if (rc != SQLITE_OK)
-        throw DbError(sqlite3_errmsg(db_), rc);
+        throw sqliteError(db_, rc, sqlite3_errmsg(db_));
     if (!p->stmt)
         throw DbError("Empty statement");
     p->writes = !sqlite3_stmt_readonly(p->stmt);
@@ -256,7 +256,7 @@ void Database::exec(std::string_view sqlText)
     if (rc != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw DbError(msg, rc);
+        throw sqliteError(db_, rc, msg);
     }
 }
 

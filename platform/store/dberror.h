@@ -3,17 +3,36 @@
 #include <stdexcept>
 #include <string>
 
+struct sqlite3;
+
 namespace klv {
 
-// An error of the table store; what() is SQLite's own message (or the store's, for its checks).
+// An error of the table store; what() is SQLite's own message (or the store's, for its checks),
+// and on a full disk the program's words for it.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const std::string& message, int code = 1) : std::runtime_error(message), code_(code) {}
+    explicit DbError(const std::string& message, int code = 1, bool diskFull = false)
+        : std::runtime_error(message), code_(code), diskFull_(diskFull)
+    {
+    }
     int code() const { return code_; }
     bool isBusy() const { return code_ == 5 || code_ == 6; }  // SQLITE_BUSY, SQLITE_LOCKED
+    // The write failed for want of room on the disk.
+    bool isDiskFull() const { return diskFull_; }
 
 private:
     int code_;
+    bool diskFull_;
 };
+
+// Whether an SQLite result code, with the system's error number of the call that failed, means
+// a full disk: SQLITE_FULL, or an I/O error (an extended WAL, its index or a sync) whose write
+// found no room, or a file that could not be made for want of room. Other I/O errors are what
+// they say.
+bool sqliteDiskFull(int resultCode, int systemErrno);
+
+// The error of a failed SQLite call on db with result code rc: `message` (SQLite's text), or the
+// program's words for a full disk, followed by `where` when given.
+DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::string& where = {});
 
 }  // namespace klv

@@ -15,8 +15,7 @@ namespace {
 [[noreturn]] void throwStmtError(sqlite3_stmt* stmt, int rc)
 {
     sqlite3* db = sqlite3_db_handle(stmt);
-    const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw DbError(msg, rc);
+    throw sqliteError(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
 void check(sqlite3_stmt* stmt, int rc)

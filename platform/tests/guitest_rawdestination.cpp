@@ -1,6 +1,7 @@
-// Which destinations take character-mode (raw) printing: a CUPS queue only when it has no driver
-// of its own; the print dialog's printing to a file never, since it writes PDF; the file
-// destination of the tests always.
+// Which destinations take character-mode (raw) printing: a CUPS queue whatever its driver, as a
+// raw job skips it, but not one whose output is a file (a PDF writer, a file device); the print
+// dialog's printing to a file never, since it writes PDF; the file destination of the tests
+// always.
 #include "platform/gui/rawprinter.h"
 #include "platform/print/rawprintjob.h"
 #include "testsupport/tempfolder.h"
@@ -17,7 +18,7 @@
 namespace klv {
 namespace {
 
-TEST(RawDestination, QueuesTakeRawLinesOnlyWithoutADriver)
+TEST(RawDestination, QueuesTakeRawLinesUnlessTheirOutputIsAFile)
 {
     struct Case {
         const char* what;
@@ -25,13 +26,19 @@ TEST(RawDestination, QueuesTakeRawLinesOnlyWithoutADriver)
         bool raw;
     };
     const std::vector<Case> cases{
-        {"a queue without a driver", {true, true, "Local Raw Printer"}, true},
-        {"a PostScript driver", {true, true, "Generic PostScript Printer"}, false},
-        {"a driverless printer", {true, true, "HP LaserJet MFP - IPP Everywhere"}, false},
-        {"a PDF writer", {true, true, "Generic CUPS-PDF Printer (w/ options)"}, false},
-        {"a queue of another server", {true, true, "Remote Printer"}, false},
-        {"raw jobs switched off", {true, false, "Local Raw Printer"}, false},
-        {"no such queue", {false, false, ""}, false},
+        {"a queue without a driver", {true, true, "Local Raw Printer", "usb://EPSON/LQ-690"}, true},
+        {"a dot-matrix printer with its own driver", {true, true, "Epson 9-Pin Series", "parallel:/dev/lp0"}, true},
+        {"a PostScript driver", {true, true, "Generic PostScript Printer", "socket://192.168.1.20"}, true},
+        {"a driverless printer", {true, true, "HP LaserJet MFP - IPP Everywhere", "ipp://hp.local/ipp/print"}, true},
+        {"a queue of another server", {true, true, "Remote Printer", "ipp://server/printers/epson9"}, true},
+        {"what CUPS did not describe further", {true, true, "", ""}, true},
+        {"a PDF writer", {true, true, "Generic CUPS-PDF Printer (w/ options)", "cups-pdf:/"}, false},
+        {"a PDF writer by its device", {true, true, "Local Raw Printer", "CUPS-PDF:/"}, false},
+        {"a PDF writer by its driver", {true, true, "Generic PDF Printer", "lpd://server/pdf"}, false},
+        {"a queue that writes a file", {true, true, "Local Raw Printer", "file:///var/spool/lpt1.prn"}, false},
+        {"a file queue with a driver", {true, true, "Epson 9-Pin Series", "file:/dev/null"}, false},
+        {"raw jobs switched off", {true, false, "Local Raw Printer", "usb://EPSON/LQ-690"}, false},
+        {"no such queue", {false, false, "", ""}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(passesRawData(c.queue), c.raw) << c.what;

@@ -1,16 +1,20 @@
 // The table store's contract: what callers of the old engine relied on, on SQLite.
 
+#include "platform/fs/diskfull.h"
 #include "platform/store/database.h"
 #include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/smalldisk.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -528,4 +532,54 @@ TEST(TableStore, RowsKeptInMemoryAreWrittenAsTheyWereRead)
     db.exec("INSERT INTO one (c) SELECT * FROM klv_one");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM one WHERE c = 'x  '"), 1);
     EXPECT_THROW(db.useRowSource("klv_none", &first), DbError);
+}
+
+// A full disk is called so, whichever way SQLite reports it; other I/O errors keep their own
+// words.
+TEST(TableStore, AFullDiskIsNamedSo)
+{
+    struct Case {
+        const char* what;
+        int code;
+        int systemErrno;
+        bool full;
+    };
+    const std::vector<Case> cases{
+        {"SQLite's own full", SQLITE_FULL, 0, true},
+        {"a sync that found no room", SQLITE_IOERR_FSYNC, ENOSPC, true},
+        {"a WAL index that could not grow", SQLITE_IOERR_SHMSIZE, ENOSPC, true},
+        {"a write over the quota", SQLITE_IOERR_WRITE, EDQUOT, true},
+        {"a store file that could not be made", SQLITE_CANTOPEN, ENOSPC, true},
+        {"a failing device", SQLITE_IOERR_WRITE, EIO, false},
+        {"a file past its size limit", SQLITE_IOERR_WRITE, EFBIG, false},
+        {"a read that failed", SQLITE_IOERR_READ, EIO, false},
+        {"no rights", SQLITE_CANTOPEN, EACCES, false},
+        {"a busy store", SQLITE_BUSY, ENOSPC, false},
+        {"a constraint", SQLITE_CONSTRAINT_UNIQUE, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(klv::sqliteDiskFull(c.code, c.systemErrno), c.full) << c.what;
+
+    // On a real full disk.
+    TempFolder dir;
+    const std::string folder = dir.sub("full");
+    klv::testing::SmallDisk disk(folder, "256k");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    Database db(folder);
+    db.exec("CREATE TABLE t (a TEXT)");
+    try {
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                "INSERT INTO t SELECT hex(randomblob(100)) FROM n");
+        FAIL() << "the disk did not fill";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isDiskFull());
+        EXPECT_EQ(std::string(e.what()), klv::kDiskFullText);
+    }
+    try {
+        db.exec("SELECT * FROM nothing_here");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.isDiskFull()) << e.what();
+    }
 }

@@ -40,7 +40,7 @@ int printCalledLines(QPagedPaintDevice& device, const std::vector<std::string>& 
         widest = std::max(widest, nominalMetrics.horizontalAdvance(QString::fromStdString(line)));
     const print::ColumnFit fit =
         print::fitColumns({widest}, {.available = area.width(), .minScale = print::readableScale(kPoints)});
-    const QFont font = print::scaledFont(nominal, fit.scale);
+    const QFont font = print::scaledFont(nominal, fit.scale, &device);
     painter.setFont(font);
     const double lineHeight = QFontMetricsF(font, &device).lineSpacing();
     const int perPage = std::max(1, static_cast<int>(area.height() / lineHeight));

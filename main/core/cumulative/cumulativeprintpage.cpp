@@ -68,8 +68,8 @@ int printCumulativeList(QPagedPaintDevice& device, const ExportDataSet& data,
                          .repeated = 2,
                          .stretch = true});
     const print::ColumnFit& fit = table.fit;
-    const QFont rowRegular = print::scaledFont(regular, fit.scale);
-    const QFont rowBold = print::scaledFont(bold, fit.scale);
+    const QFont rowRegular = print::scaledFont(regular, fit.scale, &device);
+    const QFont rowBold = print::scaledFont(bold, fit.scale, &device);
     const double rowHeight = QFontMetricsF(rowBold, &device).height() * 1.25;
     const double scaledIndent = levelIndent * fit.scale;
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -150,19 +151,23 @@ void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult
             break;
         }
         if (perUnit && saved) {
-            // A saved list of one unit is made in its own table, whole or not at all.
-            const std::string name = listName(unit);
-            Transaction tx(db);
-            store->createListTable(name);
-            work_ = store->table(name + ".dbf");
-            makeUnitList(position, 0, true);
-            const int64_t rows = appendSummaryRows();
-            store->writeInfo(name, listInfo(unit, rows, unitSubscription({unit})));
-            tx.commit();
-            work_ = kWork;
-            writeUnitLines(store->folder() + name + ".txt", unitLines({unit}), FileSync::Deferred);
-            result.savedLists.push_back(name);
-            ++result.listsMade;
+            // A saved list of one unit is made in its own table, whole or not at all, and with
+            // its units file.
+            try {
+                const std::string name = listName(unit);
+                Transaction tx(db);
+                store->createListTable(name);
+                work_ = store->table(name + ".dbf");
+                makeUnitList(position, 0, true);
+                const int64_t rows = appendSummaryRows();
+                store->writeInfo(name, listInfo(unit, rows, unitSubscription({unit})));
+                commitWithUnitLines(tx, store->folder() + name + ".txt", unitLines({unit}), FileSync::Deferred);
+                work_ = kWork;
+                result.savedLists.push_back(name);
+                ++result.listsMade;
+            } catch (const std::exception& e) {
+                throw ListsPartlySaved(e.what(), result.savedLists, unitsFrom(position));
+            }
         } else if (perUnit) {
             makeUnitList(position, 0, true);
             finishList({unit}, store, result);
@@ -251,7 +256,7 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
         return false;  // the transaction takes back what the pass wrote
     }
     size_t finished = 0;
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
         for (; finished < count; ++finished) {
             if (output_ && output_->cancelled()) {
@@ -262,23 +267,50 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
             if (output_)
                 output_->progress(static_cast<int>((finished + 1) * 100 / count));
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The lists finished before the failure stay, as when each was committed on its own.
-        failure = std::current_exception();
         if (!db.inTransaction())
-            throw;  // the store took the whole transaction back
+            throw ListsPartlySaved(e.what(), {}, unitsFrom(0));  // the store took the whole transaction back
+        failure = e.what();
     }
-    for (size_t rest = finished; rest < count; ++rest)
-        store.dropListTables(names[rest]);
-    tx.commit();
-    for (size_t i = 0; i < finished; ++i) {
-        writeUnitLines(store.folder() + names[i] + ".txt", unitLines({req_.units[i]}), FileSync::Deferred);
+    // The units files before the commit: a list whose units file cannot be written (a full disk)
+    // is not kept, nor are those after it.
+    size_t written = 0;
+    std::vector<bool> existed;
+    const auto unitFile = [&](size_t i) { return store.folder() + names[i] + ".txt"; };
+    for (; written < finished; ++written) {
+        existed.push_back(paths::fileExists(unitFile(written)));
+        try {
+            writeUnitLines(unitFile(written), unitLines({req_.units[written]}), FileSync::Deferred);
+        } catch (const std::exception& e) {
+            failure = e.what();
+            break;
+        }
+    }
+    try {
+        for (size_t rest = written; rest < count; ++rest)
+            store.dropListTables(names[rest]);
+        tx.commit();
+    } catch (const std::exception& e) {
+        for (size_t i = 0; i < written; ++i)
+            removeNewUnitFile(unitFile(i), existed[i]);
+        throw ListsPartlySaved(e.what(), {}, unitsFrom(0));
+    }
+    for (size_t i = 0; i < written; ++i) {
         result.savedLists.push_back(names[i]);
         ++result.listsMade;
     }
     if (failure)
-        std::rethrow_exception(failure);
+        throw ListsPartlySaved(*failure, result.savedLists, unitsFrom(written));
     return true;
+}
+
+std::vector<std::string> ListGenerator::unitsFrom(size_t position) const
+{
+    std::vector<std::string> units;
+    for (size_t i = position; i < req_.units.size(); ++i)
+        units.push_back(unitLines({req_.units[i]}).front());
+    return units;
 }
 
 void ListGenerator::finishListOfPass(AttachedListStore& store, size_t position, const std::string& name,
@@ -766,8 +798,7 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedLis
         site_->exec("INSERT INTO " + store->table(list.baseName + ".dbf") + " (" + columns + ") SELECT " + columns
                     + " FROM " + work_ + " ORDER BY rowid");
         store->writeInfo(list.baseName, list.info);
-        tx.commit();
-        writeUnitLines(store->folder() + list.baseName + ".txt", list.unitLines);
+        commitWithUnitLines(tx, store->folder() + list.baseName + ".txt", list.unitLines);
         result.savedLists.push_back(list.baseName);
     } else {
         if (!output_)
@@ -788,9 +819,8 @@ void ListGenerator::copyToReportTable(GeneratedList& list)
         db.exec("INSERT INTO \"gyujt2.dbf\" (" + columns + ") SELECT " + columns + " FROM " + list.table
                 + " ORDER BY rowid");
         writeListInfo(db, kReportInfo, list.info);
-        tx.commit();
+        commitWithUnitLines(tx, req_.siteFolder + kReportUnits, list.unitLines);
     }
-    writeUnitLines(req_.siteFolder + kReportUnits, list.unitLines);
     list.table = kReportTable;
 }
 

@@ -100,7 +100,9 @@ public:
     ListGenerator(TableChecks& checks, ListRequest request, ListOutput* output = nullptr);
     ~ListGenerator();
 
-    // The whole run. Throws DbError or FileError; lists finished before the error stay.
+    // The whole run. Throws DbError or FileError; a run of saved lists, one per unit, throws
+    // ListsPartlySaved, which names the lists saved before the error (whole, with their units
+    // files) and the units that got none.
     GenerationResult run();
 
     // The subscription fee of units: the current versions' fees of extensions or trunk ports.
@@ -142,6 +144,8 @@ private:
     std::string listName(const ReportUnit& unit);
     ListInfo listInfo(const ReportUnit& unit, int64_t rows, double subscription) const;
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
+    // The units of the run from a position on, each as its units file names it.
+    std::vector<std::string> unitsFrom(size_t position) const;
     void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
     // The finished list into gyujt2.dbf of the site folder, with gyujt2.db and gyujt2.txt.
     void copyToReportTable(GeneratedList& list);

@@ -60,10 +60,17 @@ public:
         layoutColumns();
         y_ = area_.top();
         titleBlock();
-        const double tableTop = y_;
         const double bottom = area_.bottom() - 2 * lineHeight_;
         const double captionHeight = rowHeight_ * (table_.captionLines + 0.25);
         const auto rowsIn = [&](double top) { return static_cast<int>((bottom - top - captionHeight) / rowHeight_); };
+        if (r_.rows > 0 && rowsIn(y_) < 1) {
+            // The title took the page: the table starts on the next.
+            footer();
+            device_.newPage();
+            ++page_;
+            y_ = area_.top();
+        }
+        const double tableTop = y_;
         const std::vector<print::RowRange> pages = print::pageRows(r_.rows, rowsIn(tableTop), rowsIn(area_.top()));
         for (size_t chunk = 0; chunk < pages.size(); ++chunk)
             for (size_t band = 0; band < table_.fit.bands.size(); ++band) {
@@ -125,8 +132,8 @@ private:
                                   .minScale = print::readableScale(r_.font.pointSizeF()),
                                   .repeated = 1,
                                   .stretch = true});
-        rowFont_ = print::scaledFont(r_.font, table_.fit.scale);
-        captionFont_ = print::scaledFont(bold_, table_.fit.scale);
+        rowFont_ = print::scaledFont(r_.font, table_.fit.scale, &device_);
+        captionFont_ = print::scaledFont(bold_, table_.fit.scale, &device_);
         rowHeight_ = QFontMetricsF(rowFont_, &device_).height() * 1.25;
     }
 
@@ -210,20 +217,31 @@ private:
         y_ += lineHeight_;
         const double end = y_;
 
-        // The units in a box on the right.
+        // The units in a box on the right, beside the blocks on the left and on below them as far
+        // as there are units; a box longer than the page goes on at the top of the next one.
         y_ = top;
         text(unitsX, label(Units), true);
         y_ += lineHeight_;
-        const double boxTop = y_;
-        const size_t maxLines = static_cast<size_t>(std::max(1.0, (end - boxTop) / lineHeight_));
-        for (size_t i = 0; i < r_.units.size() && i < maxLines; ++i) {
+        double boxTop = y_;
+        const double pageEnd = area_.bottom() - 2 * lineHeight_;
+        const QRectF line(unitsX + dpmm_, 0, pageWidth_ - unitsX - 2 * dpmm_, lineHeight_);
+        for (const std::string& unit : r_.units) {
+            if (y_ + lineHeight_ > pageEnd && y_ > boxTop) {
+                p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX, y_ - boxTop));
+                footer();
+                device_.newPage();
+                ++page_;
+                y_ = boxTop = area_.top();
+            }
             p_.setFont(r_.font);
-            print::drawCell(p_, QRectF(unitsX + dpmm_, y_, pageWidth_ - unitsX - 2 * dpmm_, lineHeight_),
-                            q(r_.units[i]), Qt::AlignLeft);
+            print::drawCell(p_, line.translated(0, y_), q(unit), Qt::AlignLeft);
             y_ += lineHeight_;
         }
-        p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX, end - boxTop));
-        y_ = end + lineHeight_;
+        const double boxEnd = y_;
+        const bool samePage = boxTop > area_.top() || r_.units.empty();
+        const double bottom = samePage ? std::max(end, boxEnd) : boxEnd;
+        p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX, bottom - boxTop));
+        y_ = bottom + lineHeight_;
     }
 
     void footer()

@@ -211,13 +211,41 @@ void PeriodCollector::swapIn(const std::vector<Staged>& staged, double outgoingN
 
 void PeriodCollector::dropStaged(const std::vector<Staged>& staged) noexcept
 {
-    for (const Staged& s : staged) {
-        try {
-            site_->dropTable(s.table);
-        } catch (const std::exception& e) {
-            // Left behind, it is made anew by the next collection.
-            writeProgramLog(std::string("DROP TABLE ") + s.table + ": " + e.what());
-        }
+    // The rows copied before a full disk or a cancel stay in the store's log file, which keeps
+    // its size while the desktop program holds the store open: the room goes back to the disk,
+    // so that the imports before the next collection find it. A drop that found no room is tried
+    // again once the log has given its room back.
+    std::vector<std::string> left;
+    for (const Staged& s : staged)
+        if (!dropStagingTable(s.table, false))
+            left.push_back(s.table);
+    giveBackLogRoom();
+    if (left.empty())
+        return;
+    for (const std::string& table : left)
+        dropStagingTable(table, true);
+    giveBackLogRoom();
+}
+
+bool PeriodCollector::dropStagingTable(const std::string& table, bool lastTry) noexcept
+{
+    try {
+        site_->dropTable(table);
+        return true;
+    } catch (const std::exception& e) {
+        // Left behind, it is made anew by the next collection.
+        if (lastTry)
+            writeProgramLog("DROP TABLE " + table + ": " + e.what());
+        return false;
+    }
+}
+
+void PeriodCollector::giveBackLogRoom() noexcept
+{
+    try {
+        site_->exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
+    } catch (const std::exception& e) {
+        writeProgramLog(std::string("wal_checkpoint: ") + e.what());
     }
 }
 

@@ -104,6 +104,10 @@ private:
     void swapIn(const std::vector<Staged>& staged, double outgoingNet);
     void writeInfo(const char* infoTable, int64_t rows, double netTotal, bool full);
     void dropStaged(const std::vector<Staged>& staged) noexcept;
+    // Drops one staging table; false when it could not, logged on the last try.
+    bool dropStagingTable(const std::string& table, bool lastTry) noexcept;
+    // The store's log file cut back to nothing, its rows in the store.
+    void giveBackLogRoom() noexcept;
     bool stop();
 
     TableChecks& checks_;

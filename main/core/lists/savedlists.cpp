@@ -4,11 +4,14 @@
 #include "main/core/lists/listtables.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/log/programlog.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace klv::lists {
@@ -102,6 +105,26 @@ void writeUnitLines(const std::string& path, const std::vector<std::string>& lin
         throw FileError(written.error);
 }
 
+void commitWithUnitLines(Transaction& tx, const std::string& path, const std::vector<std::string>& lines, FileSync sync)
+{
+    const bool existed = paths::fileExists(path);
+    writeUnitLines(path, lines, sync);
+    try {
+        tx.commit();
+    } catch (...) {
+        removeNewUnitFile(path, existed);
+        throw;
+    }
+}
+
+void removeNewUnitFile(const std::string& path, bool existedBefore) noexcept
+{
+    if (existedBefore)
+        return;  // the list of that name before this run keeps it
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        writeProgramLog("Cannot remove " + path + ": " + std::strerror(errno));
+}
+
 AttachedListStore::AttachedListStore(Database& db, std::string lstFolder) : db_(db), folder_(std::move(lstFolder))
 {
     // The connection's own folder is its main database: its file attached a second time would
@@ -162,38 +185,44 @@ void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
 void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
               const ListInfo& info, const std::vector<std::string>& unitLines)
 {
-    {
-        AttachedListStore store(db, lstFolder);
-        Transaction tx(db);
-        copyListRows(db, store, srcTable, name);
-        store.writeInfo(name, info);
-        tx.commit();
-    }
-    writeUnitLines(paths::joinPath(lstFolder, name + ".txt"), unitLines);
+    AttachedListStore store(db, lstFolder);
+    Transaction tx(db);
+    copyListRows(db, store, srcTable, name);
+    store.writeInfo(name, info);
+    commitWithUnitLines(tx, paths::joinPath(lstFolder, name + ".txt"), unitLines);
 }
 
 void saveReportListAs(const std::string& siteFolder, const std::string& name)
 {
     const std::string lst = listFolder(siteFolder);
-    Database db(siteFolder);
-    {
-        AttachedListStore store(db, lst);
-        Transaction tx(db);
-        copyListRows(db, store, "main.\"gyujt2.dbf\"", name);
-        const std::string info = store.table(name + ".db");
-        db.exec("DROP TABLE IF EXISTS " + info);
-        createTableIn(db, kLstAlias, name + ".db", layouts::kListInfo);
-        const std::string columns = layouts::columnList(layouts::kListInfo);
-        if (db.tableExists("gyujt2.db"))
-            db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main.\"gyujt2.db\"");
-        tx.commit();
-    }
     const FileRead units = readFileBytes(paths::joinPath(siteFolder, "gyujt2.txt"));
     if (!units.result)
         throw FileError(units.result.error);
-    if (units.exists)
-        if (const FsResult written = writeFileAtomic(paths::joinPath(lst, name + ".txt"), units.bytes); !written)
-            throw FileError(written.error);
+    Database db(siteFolder);
+    AttachedListStore store(db, lst);
+    Transaction tx(db);
+    copyListRows(db, store, "main.\"gyujt2.dbf\"", name);
+    const std::string info = store.table(name + ".db");
+    db.exec("DROP TABLE IF EXISTS " + info);
+    createTableIn(db, kLstAlias, name + ".db", layouts::kListInfo);
+    const std::string columns = layouts::columnList(layouts::kListInfo);
+    if (db.tableExists("gyujt2.db"))
+        db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main.\"gyujt2.db\"");
+    if (!units.exists) {
+        tx.commit();
+        return;
+    }
+    // The units file first, as for every saved list.
+    const std::string path = paths::joinPath(lst, name + ".txt");
+    const bool existed = paths::fileExists(path);
+    if (const FsResult written = writeFileAtomic(path, units.bytes); !written)
+        throw FileError(written.error);
+    try {
+        tx.commit();
+    } catch (...) {
+        removeNewUnitFile(path, existed);
+        throw;
+    }
 }
 
 std::vector<SavedListEntry> savedLists(const std::string& lstFolder)

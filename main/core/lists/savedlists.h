@@ -17,7 +17,8 @@
 
 namespace klv {
 class Database;
-}
+class Transaction;
+}  // namespace klv
 
 namespace klv::lists {
 
@@ -32,6 +33,33 @@ std::optional<std::string> savedListName(const std::string& lstFolder, const std
 
 // Writes the units file: each line ended by CR LF. Throws FileError.
 void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync = FileSync::Durable);
+
+// Commits the transaction that wrote a saved list, its units file written first, so that a list
+// is never there without its units file: a units file that cannot be written (a full disk) takes
+// the list back, and a commit that fails takes back a units file it made. Throws FileError or
+// DbError.
+void commitWithUnitLines(Transaction& tx, const std::string& path, const std::vector<std::string>& lines,
+                         FileSync sync = FileSync::Durable);
+
+// The units file of a list whose tables were not kept, removed unless it was there before.
+void removeNewUnitFile(const std::string& path, bool existedBefore) noexcept;
+
+// A run of saved lists that failed part way: what() is the reason; the lists saved before it
+// are whole, with their units files, and the units named by notSaved got no list.
+class ListsPartlySaved : public std::runtime_error {
+public:
+    ListsPartlySaved(const std::string& reason, std::vector<std::string> saved, std::vector<std::string> notSaved)
+        : std::runtime_error(reason), saved_(std::move(saved)), notSaved_(std::move(notSaved))
+    {
+    }
+    // Base names of the lists saved.
+    const std::vector<std::string>& saved() const { return saved_; }
+    // The units whose lists were not saved, as their units files name them ("[100] Kovács Anna").
+    const std::vector<std::string>& notSaved() const { return notSaved_; }
+
+private:
+    std::vector<std::string> saved_, notSaved_;
+};
 
 // The LST folder's store attached to a connection for as long as this lives, so that lists are
 // written into it by statements of that connection (the connection's own folder is not attached

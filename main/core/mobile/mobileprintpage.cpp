@@ -45,7 +45,7 @@ int printMobileList(QPagedPaintDevice& device, const MobileListData& list, Mobil
         w += gap / 2;
     const print::ColumnFit fit = print::fitColumns(
         widths, {.available = area.width(), .gap = gap, .minScale = print::readableScale(8), .repeated = 1});
-    const QFont font = print::scaledFont(nominal, fit.scale);
+    const QFont font = print::scaledFont(nominal, fit.scale, &device);
     QFont bold8 = font;
     bold8.setBold(true);
     const double lineHeight = QFontMetricsF(font, &device).height() * 1.25;

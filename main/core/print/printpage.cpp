@@ -10,6 +10,13 @@
 
 namespace klv::print {
 
+namespace {
+
+// Printers leave a few millimetres at the edges unprinted, whatever their driver says.
+constexpr double kLeastMarginMm = 5;
+
+}  // namespace
+
 double unitsPerMm(const QPagedPaintDevice& device) { return device.logicalDpiX() / 25.4; }
 
 QRectF printArea(const QPagedPaintDevice& device, const QMarginsF& marginsMm)
@@ -22,24 +29,43 @@ QRectF printArea(const QPagedPaintDevice& device, const QMarginsF& marginsMm)
     own.setMinimumMargins(QMarginsF());
     own.setMargins(layout.minimumMargins());
     const QMarginsF least = own.margins(QPageLayout::Millimeter);
+    // Never nearer the edge than a printer prints, nor outside the part of the page the device
+    // paints (the preview shows no more than that).
+    const auto margin = [](double asked, double printer, double painting) {
+        return std::max({asked, printer, painting, kLeastMarginMm});
+    };
     const QRectF wanted =
-        paper.adjusted(std::max(marginsMm.left(), least.left()), std::max(marginsMm.top(), least.top()),
-                       -std::max(marginsMm.right(), least.right()), -std::max(marginsMm.bottom(), least.bottom()));
+        paper.adjusted(margin(marginsMm.left(), least.left(), painted.left() - paper.left()),
+                       margin(marginsMm.top(), least.top(), painted.top() - paper.top()),
+                       -margin(marginsMm.right(), least.right(), paper.right() - painted.right()),
+                       -margin(marginsMm.bottom(), least.bottom(), paper.bottom() - painted.bottom()));
     const double perMm = unitsPerMm(device);
     return {(wanted.left() - painted.left()) * perMm, (wanted.top() - painted.top()) * perMm, wanted.width() * perMm,
             wanted.height() * perMm};
 }
 
-QFont scaledFont(const QFont& font, double scale)
+QFont scaledFont(const QFont& font, double scale, QPaintDevice* device)
 {
+    if (scale >= 1.0)
+        return font;
+    // Letters, digits and blanks in the proportions of a printed list.
+    static const QString sample =
+        QStringLiteral("2026.12.15 08:30:45 0:02:00 [109] Vendégszoba 12 123 456.78 Ft ABCXYZ");
+    const double allowed = QFontMetricsF(font, device).horizontalAdvance(sample) * scale;
     QFont scaled = font;
-    if (scale != 1.0) {
-        if (font.pointSizeF() > 0)
-            scaled.setPointSizeF(font.pointSizeF() * scale);
-        else if (font.pixelSize() > 0)
-            scaled.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * scale)));
+    const bool byPoints = font.pointSizeF() > 0;
+    // One pixel of the device, in the font's unit.
+    const double step = byPoints ? 72.0 / std::max(1, device->logicalDpiY()) : 1.0;
+    double size = (byPoints ? font.pointSizeF() : font.pixelSize()) * scale;
+    for (;;) {
+        if (byPoints)
+            scaled.setPointSizeF(size);
+        else
+            scaled.setPixelSize(std::max(1, static_cast<int>(size)));
+        if (QFontMetricsF(scaled, device).horizontalAdvance(sample) <= allowed * (1 + 1e-9) || size - step < step)
+            return scaled;
+        size -= step;
     }
-    return scaled;
 }
 
 void drawCell(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment)

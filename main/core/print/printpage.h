@@ -18,16 +18,19 @@ class QPainter;
 
 namespace klv::print {
 
-// The paper less the margins in millimetres (never less than the printer's own), in the
-// coordinates of a painter on the device; the same whether the device prints the full page or
-// its printable area.
+// The paper less the margins in millimetres (never less than 5 mm, than the printer's own, nor
+// than the device's page margins, outside which a preview shows nothing), in the coordinates of
+// a painter on the device; the same whether the device prints the full page or its printable area.
 QRectF printArea(const QPagedPaintDevice& device, const QMarginsF& marginsMm);
 
 // Device units per millimetre.
 double unitsPerMm(const QPagedPaintDevice& device);
 
-// The font at scale times its size.
-QFont scaledFont(const QFont& font, double scale);
+// The font at scale times its size, as the device draws it: a device sets a font in whole steps
+// of its own pixels (a quarter of a point at 96 dpi is lost), so below the full size the font
+// steps down until its texts are no wider than scale times their width at the full size, never
+// wider than the layout measured them.
+QFont scaledFont(const QFont& font, double scale, QPaintDevice* device);
 
 // The text aligned in its cell; a text wider than the cell (only a text wider than the page
 // ever is) ends in an ellipsis instead of running into the next column.

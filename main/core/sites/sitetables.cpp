@@ -4,6 +4,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/menurights.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/repricingbackups.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 
@@ -17,12 +18,6 @@ TableCheckCall call(std::string name, std::string path, std::vector<std::string>
                     std::optional<bool> flag = {}, std::optional<int32_t> number = {})
 {
     return TableCheckCall{std::move(name), std::move(path), std::move(texts), flag, number};
-}
-
-std::string withoutExtension(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 void ensureFolders(const std::string& S)
@@ -124,29 +119,15 @@ std::vector<TableCheckCall> siteTableChecks(const std::string& S, const std::str
 
 int restoreRepricingBackups(const std::string& S, const std::string& question)
 {
-    const auto dat = paths::resolveCaseInsensitive(S, "DAT");
-    if (!dat || !paths::folderExists(*dat))
+    if (repricingBackups(S).empty())
         return 0;
-    Database db(*dat);
-    const std::vector<std::string> backups = db.listTables("T*.bak");
-    if (backups.empty())
-        return 0;
+    // Held while the question waits: no other program starts or undoes a re-pricing meanwhile.
+    const auto lock = RepricingLock::acquire(S);
+    if (!lock)
+        return 0;  // a re-pricing of another program runs: the backups are its own
     if (notify(question, MsgType::Information, MsgButton::Ok | MsgButton::Cancel) != MsgButton::Ok)
         return 0;
-    // All or nothing: a half-restored month would mix priced and re-priced calls.
-    Transaction tx(db);
-    for (const std::string& backup : backups) {
-        const std::string table = withoutExtension(backup) + ".dbf";
-        db.dropTable(table);
-        db.renameTable(backup, table);
-    }
-    tx.commit();
-    // The moved calls are back in their months: left in the work table, the next pricing of it
-    // would file them a second time.
-    Database site(S);
-    if (site.tableExists("munka.dbf"))
-        site.emptyTable("munka.dbf");
-    return static_cast<int>(backups.size());
+    return static_cast<int>(restoreRepricingBackups(S, *lock).size());
 }
 
 void checkSiteTables(TableChecks& checks, MainSettings& s, bool firstActivation, const SiteTableTexts& texts)

@@ -22,8 +22,9 @@ struct SiteTableTexts {
 std::vector<TableCheckCall> siteTableChecks(const std::string& S, const std::string& C, const std::string& sysName,
                                             const std::string& sysPrk, int sysDefSzolg);
 
-// Re-pricing backups left in S's DAT folder ("T*.bak" tables). When there are any and the user
-// agrees, each replaces its monthly table, all in one transaction. Returns the number restored.
+// Re-pricing backups left in S's DAT folder ("T*.bak" tables) by a re-pricing whose program
+// died. When there are any, no live re-pricing holds them and the user agrees, each replaces its
+// monthly table, all in one transaction (repricingbackups.h). Returns the number restored.
 int restoreRepricingBackups(const std::string& S, const std::string& question);
 
 // The rest of CreateDB after the backup question: folders DAT, LST and Mirror, every table

@@ -10,6 +10,7 @@
 
 #include "main/tests/printtesting.h"
 
+#include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
@@ -306,6 +307,52 @@ TEST_F(ListWindow, ANewListDropsTheRowFilter)
     QApplication::processEvents();
 }
 
+// Amounts, counts and times show whole: after a row filter ("Össz díj" > 2000), after a step into
+// the tree, and in a larger font. A filter once gave the columns back widths nobody had kept
+// ("2067.…", "11:42…").
+TEST_F(ListWindow, NumbersAreNeverCut)
+{
+    addExtension("104", "Dávid", "K_2", 0);
+    addCall(Call("104", {2024, 3, 14}, 2067.25).withDk("N2").withDur(42120));
+    auto* w = new TfrmGongy(settings);
+    input::showActive(*w);
+    auto* bar = w->findChild<QMenuBar*>("gongyMenu");
+    auto* grid = w->findChild<QTableView*>("DBGrid1");
+    const auto cutNumbers = [grid] {
+        return input::cutCells(
+            *grid, 1000, [](const QModelIndex& i) { return i.data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight; });
+    };
+    input::chooseMenuItem(bar, action(w, "mnuDeptExt"));
+    EXPECT_EQ(cutNumbers(), std::vector<std::string>{}) << "a new list";
+
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* f = qobject_cast<TSetGongyFilt*>(d);
+        ASSERT_TRUE(f);
+        input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
+        f->values.back()->setFocus();
+        input::typeText(f->values.back(), "2000");
+        QTest::mouseClick(button(f, "btnOk"), Qt::LeftButton);
+    });
+    input::chooseMenuItem(bar, action(w, "mnuFilter"));
+    ASSERT_EQ(column(grid, 0), (std::vector<std::string>{"K_2", "104", "++++++++"}));
+    EXPECT_EQ(cutNumbers(), std::vector<std::string>{}) << "filtered";
+
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    action(w, "mnuStepIn")->trigger();
+    EXPECT_EQ(cutNumbers(), std::vector<std::string>{}) << "stepped into K_2";
+
+    w->askFont = [](const QFont& f) {
+        QFont larger = f;
+        larger.setPointSize(16);
+        return std::optional<QFont>(larger);
+    };
+    action(w, "mnuFont")->trigger();
+    EXPECT_EQ(cutNumbers(), std::vector<std::string>{}) << "in 16 points";
+    w->close();
+    QApplication::processEvents();
+}
+
 TEST_F(ListWindow, ExportOffersTheLastFormatAndFolder)
 {
     auto* w = new TfrmGongy(settings);
@@ -423,6 +470,7 @@ TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
     const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
     ASSERT_FALSE(words.empty());
     EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{});
+    EXPECT_EQ(printtest::wordsNearTheEdge(words, 841.9, 595.3), std::vector<std::string>{});
     const std::string all = printtest::pdfText(pdf);
     for (const char* whole :
          {"Egység",     "Név",        "Mobil száma", "Mobil egyenleg", "Tartam",      "Helyi díj",   "Helyi idő",

@@ -4,6 +4,7 @@
 
 #include "main/tests/mobile/mobilewindowtesting.h"
 
+#include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include "main/ui/mobile/deviceregisterwindow.h"
@@ -231,6 +232,24 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     window.edStart->setText("2026.13.01 00:00");
     window.btnExecute->click();
     EXPECT_EQ(notifier.texts().back(), "Hibás időpont: 2026.13.01 00:00");
+}
+
+// Every tab's captions and texts stay on one line ("Hívott szám" and "+36 30 492" over "4803"
+// wrapped once).
+TEST_F(MobileWindows, TheMobileListsCaptionsAndTextsShowWhole)
+{
+    device("30 111 1111", "");
+    item("30 111 1111", at(2026, 5, 2, 10, 0), "+36 30 492 4803", 10.5);
+    klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
+    TfrmMobList window(settings);
+    window.show();
+    for (int tab = 0; tab < window.tcMobList->count(); ++tab) {
+        window.tcMobList->setCurrentIndex(tab);
+        ASSERT_EQ(window.grdMobList->rowCount(), 1) << "tab " << tab;
+        EXPECT_EQ(input::cutCaptions(*window.grdMobList->horizontalHeader()), std::vector<std::string>{})
+            << "tab " << tab;
+        EXPECT_EQ(input::cutCells(*window.grdMobList), std::vector<std::string>{}) << "tab " << tab;
+    }
 }
 
 int main(int argc, char** argv)

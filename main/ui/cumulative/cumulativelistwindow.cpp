@@ -134,7 +134,10 @@ TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindo
     DBGrid1->setFont(QFont(QString::fromStdString(gongy_.fontName), gongy_.fontSize));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // Rows as high as the grid's own font needs, not the window's.
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
+    // Widths fitted over every row: the total, the widest amount, is the last one.
+    DBGrid1->horizontalHeader()->setResizeContentsPrecision(-1);
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     gn->addWidget(DBGrid1);
     panels_->addWidget(PanelGN);
@@ -332,29 +335,39 @@ std::vector<std::string> TfrmGongy::visibleFields() const
     return fields;
 }
 
+void TfrmGongy::rememberColumnWidths()
+{
+    // The grid's columns are the fields of the rows it shows, which need not be the view's
+    // visible fields any more (the column chooser, the profile's mobile columns).
+    const std::vector<ExportField>& fields = listModel_->dataSet().fields;
+    for (size_t c = 0; c < fields.size(); ++c)
+        for (ViewField& f : viewFields_)
+            if (f.name == fields[c].name)
+                f.width = DBGrid1->columnWidth(static_cast<int>(c));
+}
+
 void TfrmGongy::applyColumnWidths()
 {
-    const std::vector<std::string> shown = visibleFields();
-    for (size_t c = 0; c < shown.size(); ++c)
+    const std::vector<ExportField>& fields = listModel_->dataSet().fields;
+    for (size_t c = 0; c < fields.size(); ++c)
         for (const ViewField& f : viewFields_)
-            if (f.name == shown[c]) {
+            if (f.name == fields[c].name) {
                 const int column = static_cast<int>(c);
                 // A column nobody has sized yet is as wide as its title needs ("Mobil szám", not
                 // "obil szám").
-                const int width = f.width == kNoColumnWidth
+                int width = f.width == kNoColumnWidth
                     ? std::max(f.width, DBGrid1->horizontalHeader()->sectionSizeHint(column))
                     : f.width;
+                // Amounts, counts and times are never cut: a cut number reads as another one.
+                if (fields[c].kind != ExportKind::Text)
+                    width = std::max(width, static_cast<const QAbstractItemView*>(DBGrid1)->sizeHintForColumn(column));
                 DBGrid1->setColumnWidth(column, width);
             }
 }
 
 void TfrmGongy::saveView()
 {
-    const std::vector<std::string> shown = visibleFields();
-    for (size_t c = 0; c < shown.size(); ++c)
-        for (ViewField& f : viewFields_)
-            if (f.name == shown[c])
-                f.width = DBGrid1->columnWidth(static_cast<int>(c));
+    rememberColumnWidths();
     writeGongyView(siteFile("gongy.set"), viewFields_);
 }
 
@@ -744,6 +757,8 @@ void TfrmGongy::mnuFontClick()
         return;
     DBGrid1->setFont(*chosen);
     DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(*chosen).height() + 4);
+    rememberColumnWidths();
+    applyColumnWidths();
     gongy_.fontName = chosen->family().toStdString();
     gongy_.fontSize = chosen->pointSize();
 }
@@ -854,6 +869,8 @@ void TfrmGongy::mnuWKKRTClick() { showPanel(true); }
 
 void TfrmGongy::reshow()
 {
+    // New rows reset the grid's columns: the widths they had are kept for them.
+    rememberColumnWidths();
     shown_ = view_.shown();
     std::vector<CumulativeRow> copy;
     for (const CumulativeRow* r : shown_)

@@ -126,6 +126,7 @@ private:
     void measureLineWidth();
     std::unique_ptr<RawPrintJob> rawJobForPrinter();
     std::vector<std::string> characterLines() const;
+    void rememberColumnWidths();
     void applyColumnWidths();
     void saveView();
 

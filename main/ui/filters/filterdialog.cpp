@@ -7,6 +7,8 @@
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,12 +64,24 @@ public:
             opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = opt.rect;
         painter->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, "[" + code + "] ");
-        const int column = opt.fontMetrics.horizontalAdvance("[999999999999]") + 2;
-        painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+        painter->drawText(r.adjusted(nameOffset(opt.fontMetrics), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
         painter->restore();
+    }
+    // As wide as what paint draws, so that the list scrolls to a long name's end.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString entry = index.data(Qt::DisplayRole).toString();
+        const qsizetype bar = entry.indexOf('|');
+        const QString name = bar < 0 ? QString() : entry.mid(bar + 1);
+        const int drawn = nameOffset(option.fontMetrics) + option.fontMetrics.horizontalAdvance(name);
+        size.setWidth(std::max(size.width(), drawn + 4));
+        return size;
     }
 
 private:
+    static int nameOffset(const QFontMetrics& metrics) { return metrics.horizontalAdvance("[999999999999]") + 2; }
+
     bool mask_;
 };
 

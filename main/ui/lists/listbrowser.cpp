@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 namespace {
@@ -227,7 +229,16 @@ void TfrmBrowser::fillList(int k)
                 lvLists->setColumnWidth(c, needed);
         }
     }
+    widenToCaptions();
     enableChoice(false);
+}
+
+void TfrmBrowser::widenToCaptions()
+{
+    // A caption is never cut, also with no lists or a sort mark after it.
+    const QHeaderView* header = lvLists->header();
+    for (int c = 0; c < header->count(); ++c)
+        lvLists->setColumnWidth(c, std::max(lvLists->columnWidth(c), header->sectionSizeHint(c)));
 }
 
 std::string TfrmBrowser::selectedName() const
@@ -322,6 +333,7 @@ void TfrmBrowser::headerClick(int column)
 {
     gAscending = !gAscending;
     views_->sortBy(column, gAscending);
+    widenToCaptions();
 }
 
 void TfrmBrowser::setViewStyle(int styleIndex) { views_->setViewStyle(styleIndex); }

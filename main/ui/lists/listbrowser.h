@@ -58,6 +58,7 @@ protected:
 
 private:
     void enableChoice(bool on);
+    void widenToCaptions();
     std::string selectedName() const;
 
     std::string siteFolder_;

@@ -887,14 +887,14 @@ void TReporter2::scrollCode(int code, int position)
 void TReporter2::readColumnWidths()
 {
     // No widths kept yet: each column as wide as its first rows' texts.
-    if (!readGridColumnWidths(*NVSGrid, *model_, settings_.SiteDataPath))
+    if (!readGridColumnWidths(*NVSGrid, *model_, settings_.SiteDataPath, GridWidths::Viewer))
         NVSGrid->resizeColumnsToContents();
 }
 
 void TReporter2::writeColumnWidths()
 {
     try {
-        writeGridColumnWidths(*NVSGrid, *model_, settings_.SiteDataPath);
+        writeGridColumnWidths(*NVSGrid, *model_, settings_.SiteDataPath, GridWidths::Viewer);
     } catch (const std::exception& e) {
         showError(e.what());
     }

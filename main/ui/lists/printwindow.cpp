@@ -557,10 +557,9 @@ bool TfrmPrintRep::openList(const std::string& folder, const std::string& table)
         curTable_ = table;
         model_->select({}, "rowid");
         // Every column as wide as its caption and its first rows' texts, unless a width is kept
-        // for its field; the viewer may have kept one narrower than the caption, which is never
-        // cut here.
+        // for its field; one kept narrower than the caption never cuts it.
         DBGrid1->resizeColumnsToContents();
-        readGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
+        readGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath, GridWidths::Print);
         widenToCaptions(*DBGrid1);
         return true;
     } catch (const std::exception& e) {
@@ -641,9 +640,9 @@ void TfrmPrintRep::saveView()
         return;
     Database shared(settings_.SharedDataPath);
     lists::writeColumnView(shared, cbProfil->currentData().toInt(), view_);
-    // Widths fitted to an empty grid are its captions' only: kept, they would cut the viewer's texts.
+    // Widths fitted to an empty grid are its captions' only: kept, they would cut the next list's texts.
     if (model_->isOpen() && model_->rowCount() > 0)
-        writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath);
+        writeGridColumnWidths(*DBGrid1, *model_, settings_.SiteDataPath, GridWidths::Print);
 }
 
 void TfrmPrintRep::profileChange(int index)

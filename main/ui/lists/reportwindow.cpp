@@ -22,6 +22,8 @@
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -163,6 +165,8 @@ std::vector<WordRow> reportRows()
          "No unit is chosen. Choose the units to list!", "Nicio unitate aleasă. Alegeți unitățile de listat!"},
         {"@cListsSaved", "A listák ebbe a mappába kerültek:", "The lists were saved in this folder:",
          "Listele au fost salvate în acest dosar:"},
+        {"@cListsNotSaved",
+         "Ezek az egységek nem kaptak listát:", "These units got no list:", "Aceste unități nu au primit listă:"},
     };
     for (int k = 0; k < lists::kListColumnCount; ++k)
         rows.push_back({"CheckBox" + std::to_string(k + 1), kColumnCaptionsHu[k], kColumnCaptionsEn[k], ""});
@@ -187,11 +191,9 @@ public:
         painter->setPen(
             o.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect r = option.rect.adjusted(2, 0, -2, 0);
-        const bool number = form_.cbDispSzam->isChecked();
-        const bool name = form_.cbDispNev->isChecked();
-        if (number && name) {
-            const int column = option.fontMetrics.horizontalAdvance("[999999999999]") + 2;
-            const size_t split = text.find("] ");
+        const size_t split = nameColumn() ? text.find("] ") : std::string::npos;
+        if (split != std::string::npos) {
+            const int column = nameOffset(option.fontMetrics);
             painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, q(text.substr(0, split + 2)));
             painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, q(text.substr(split + 2)));
         } else {
@@ -199,10 +201,39 @@ public:
         }
         painter->restore();
     }
+    // As wide as what paint draws, so that the list scrolls to a long name's end.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const lists::ReportUnit unit(index.data(kCodeRole).toString().toStdString(),
+                                     index.data(kNameRole).toString().toStdString());
+        const std::string text = form_.unitListText(unit);
+        const size_t split = nameColumn() ? text.find("] ") : std::string::npos;
+        const int drawn = split != std::string::npos
+            ? nameOffset(option.fontMetrics) + option.fontMetrics.horizontalAdvance(q(text.substr(split + 2)))
+            : option.fontMetrics.horizontalAdvance(q(text));
+        size.setWidth(std::max(size.width(), drawn + 6));
+        return size;
+    }
 
 private:
+    bool nameColumn() const { return form_.cbDispSzam->isChecked() && form_.cbDispNev->isChecked(); }
+    static int nameOffset(const QFontMetrics& metrics) { return metrics.horizontalAdvance("[999999999999]") + 2; }
+
     const TReportForm& form_;
 };
+
+// The first few names of a message's list, one a line; "…" stands for the rest.
+std::string namedFew(const std::vector<std::string>& names)
+{
+    constexpr size_t kNamed = 10;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i)
+        text += "\n" + names[i];
+    if (names.size() > kNamed)
+        text += "\n…";
+    return text;
+}
 
 }  // namespace
 
@@ -1084,6 +1115,17 @@ void TReportForm::OkBtnClick()
         Output output(*this);
         lists::ListGenerator generator(checks_, r, &output);
         result = generator.run();
+    } catch (const lists::ListsPartlySaved& e) {
+        running_ = false;
+        // Which lists are there and which are not, beside the reason.
+        std::string text = e.what();
+        if (!e.saved().empty())
+            text += "\n\n" + msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder))
+                + "\n" + namedFew(e.saved());
+        text += "\n\n" + msg("@cListsNotSaved") + "\n" + namedFew(e.notSaved());
+        showError(text);
+        FormActivate();
+        return;
     } catch (...) {
         running_ = false;
         throw;
@@ -1098,14 +1140,8 @@ void TReportForm::OkBtnClick()
     std::vector<std::string> saved = result.savedLists;
     saved.insert(saved.end(), filesWritten_.begin(), filesWritten_.end());
     if (!saved.empty()) {
-        std::string text =
-            msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder)) + "\n";
-        constexpr size_t kNamed = 10;
-        for (size_t i = 0; i < saved.size() && i < kNamed; ++i)
-            text += "\n" + saved[i];
-        if (saved.size() > kNamed)
-            text += "\n…";
-        showMessage(text);
+        showMessage(msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder)) + "\n"
+                    + namedFew(saved));
     }
     // Back from the lists, the window starts again from its whole pool.
     FormActivate();

@@ -5,6 +5,8 @@
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,6 +45,16 @@ void paintColumns(QPainter* painter, const QStyleOptionViewItem& option,
     painter->restore();
 }
 
+// The width paintColumns draws: the rightmost end of its texts.
+int columnsWidth(const QStyleOptionViewItem& option, const std::vector<std::pair<int, QString>>& columns)
+{
+    const int nine = option.fontMetrics.horizontalAdvance(QLatin1Char('9'));
+    int width = 0;
+    for (const auto& [position, text] : columns)
+        width = std::max(width, position * nine + 2 + option.fontMetrics.horizontalAdvance(text));
+    return width + 4;
+}
+
 class DeviceDelegate : public QStyledItemDelegate {
 public:
     DeviceDelegate(const TfrmMobEszkoz& window) : QStyledItemDelegate(window.lbEszkoz), w_(window) {}
@@ -50,13 +62,24 @@ public:
     {
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
-        const auto* item = w_.lbEszkoz->item(index.row());
-        const mobile::Device& d = w_.deviceOf(item);
-        const mobile::OwnerText owner = mobile::ownerText(d, w_.ownersOf(d.pinOwner));
-        paintColumns(painter, o, {{0, qs(d.number)}, {15, qs(owner.kindAndCode)}, {27, qs(owner.name)}});
+        paintColumns(painter, o, columns(index));
+    }
+    // As wide as what paint draws, so that the list scrolls to a long name's end.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max(size.width(), columnsWidth(option, columns(index))));
+        return size;
     }
 
 private:
+    std::vector<std::pair<int, QString>> columns(const QModelIndex& index) const
+    {
+        const mobile::Device& d = w_.deviceOf(w_.lbEszkoz->item(index.row()));
+        const mobile::OwnerText owner = mobile::ownerText(d, w_.ownersOf(d.pinOwner));
+        return {{0, qs(d.number)}, {15, qs(owner.kindAndCode)}, {27, qs(owner.name)}};
+    }
+
     const TfrmMobEszkoz& w_;
 };
 
@@ -67,13 +90,26 @@ public:
     {
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
-        const auto& owners = w_.ownersOf(w_.rbPin->isChecked());
-        const auto row = static_cast<size_t>(index.row());
-        if (row < owners.size())
-            paintColumns(painter, o, {{0, qs(owners[row].code)}, {12, qs(owners[row].name)}});
+        paintColumns(painter, o, columns(index));
+    }
+    // As wide as what paint draws, so that the list scrolls to a long name's end.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max(size.width(), columnsWidth(option, columns(index))));
+        return size;
     }
 
 private:
+    std::vector<std::pair<int, QString>> columns(const QModelIndex& index) const
+    {
+        const auto& owners = w_.ownersOf(w_.rbPin->isChecked());
+        const auto row = static_cast<size_t>(index.row());
+        if (row >= owners.size())
+            return {};
+        return {{0, qs(owners[row].code)}, {12, qs(owners[row].name)}};
+    }
+
     const TfrmMobEszkoz& w_;
 };
 

@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 namespace {
@@ -253,6 +255,17 @@ void TfrmMobList::fillGrid()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grdMobList->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
+    // A text or a caption wider than its column would wrap onto a second line ("+36 30 492" over
+    // "4803"): a column the list gives no width fits its texts, every column its caption.
+    const QHeaderView* header = grdMobList->horizontalHeader();
+    for (size_t c = 0; c < list_.columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        if (list_.columns[c].width > 0)
+            grdMobList->setColumnWidth(column,
+                                       std::max(grdMobList->columnWidth(column), header->sectionSizeHint(column)));
+        else
+            grdMobList->resizeColumnToContents(column);
+    }
     const QString chosen = cbOrder->currentText();
     cbOrder->clear();
     cbOrder->addItems(labels);

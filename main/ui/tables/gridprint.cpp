@@ -42,10 +42,8 @@ GridPrintData gridPrintData(QAbstractItemView& grid, bool selectedOnly, bool pin
     for (int c = 0; c < columns; ++c) {
         const std::string title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
         QVariant field = model->headerData(c, Qt::Horizontal, StoreTableModel::FieldNameRole);
-        QVariant width = model->headerData(c, Qt::Horizontal, StoreTableModel::DisplayWidthRole);
         data.titles.push_back(title);
         data.fields.push_back(field.isValid() ? field.toString().toStdString() : title);
-        data.widths.push_back(std::max(width.isValid() ? width.toInt() : 0, textLength(title)));
     }
     std::vector<int> rows;
     if (selectedOnly && grid.selectionModel()) {
@@ -89,14 +87,18 @@ int printGrid(QPagedPaintDevice& device, const std::string& title, const GridPri
     nominal.setStyleHint(QFont::Monospace);
     nominal.setFixedPitch(true);
     nominal.setPointSize(10);
-    const QRect page = painter.viewport();
+    // The page less what printers cannot print.
+    const QRect page = print::printArea(device, QMarginsF()).toRect();
+    painter.translate(page.topLeft());
     const int lineWidth =
         page.width() / std::max(1, QFontMetrics(nominal, &device).horizontalAdvance(QLatin1Char('X'))) - 5;
 
-    // Columns in characters: each as wide as its title, its field and its longest cell, and the
-    // blank after it.
-    std::vector<int> widths = data.widths;
-    widths.resize(data.titles.size(), 0);
+    // Columns in characters: each as wide as its title and its longest cell, and the blank after
+    // it. Not as wide as its field: a long text field (an event's 250 characters) would push the
+    // columns after it onto a page of their own while its texts are short.
+    std::vector<int> widths;
+    for (const std::string& caption : data.titles)
+        widths.push_back(textLength(caption));
     for (const std::vector<std::string>& row : data.rows)
         for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
             widths[c] = std::max(widths[c], textLength(row[c]));
@@ -107,7 +109,7 @@ int printGrid(QPagedPaintDevice& device, const std::string& title, const GridPri
                                                    {.available = static_cast<double>(std::max(lineWidth, 1)),
                                                     .minScale = print::readableScale(10),
                                                     .repeated = 1});
-    const QFont normal = print::scaledFont(nominal, fit.scale);
+    const QFont normal = print::scaledFont(nominal, fit.scale, &device);
     QFont bold = normal;
     bold.setBold(true);
     const QFontMetrics metrics(normal, &device);

@@ -15,7 +15,6 @@ namespace klv {
 struct GridPrintData {
     std::vector<std::string> titles;
     std::vector<std::string> fields;  // the field name behind each column
-    std::vector<int> widths;          // the larger of the field's display width and its title's length
     std::vector<std::vector<std::string>> rows;
 };
 

@@ -75,8 +75,9 @@ int main(int argc, char** argv)
     fill(site);
 
     klv::chart::TfrmStat window(site);
-    window.resize(1000, 700);
     window.show();
+    shot(window, out + "first.png");  // the empty chart it opens with, at its own size
+    window.resize(1000, 700);
     window.findChild<QAction*>("mnuOutExtValue")->trigger();
     shot(window, out + "distribution.png");
     window.findChild<QAction*>("mnuTopCostExt")->trigger();

@@ -21,6 +21,10 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLabel>
@@ -165,6 +169,41 @@ TEST_F(StatWindow, AChartOfManyPointsIsPagedByFifty)
     trigger(window, "mnuTopCostExt");
     EXPECT_EQ(chart.pageCount(), 1);
     EXPECT_EQ(chart.chart().series[0].points.size(), 30u);
+}
+
+// The texts and lines of a chart that start at its top left corner, where Qt Charts leaves what it
+// has not placed: an axis title that has no text ("..." where it is short of room), the line and
+// tick of an axis without categories.
+std::vector<std::string> leftAtTheCorner(ChartPanel& panel)
+{
+    std::vector<std::string> found;
+    for (QGraphicsItem* item : panel.qchart()->scene()->items()) {
+        const QRectF r = item->sceneBoundingRect();
+        if (!item->isVisible() || r.left() > 1 || r.top() > 1)
+            continue;
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            found.push_back("text \"" + text->toPlainText().toStdString() + "\"");
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            found.push_back("text \"" + simple->text().toStdString() + "\"");
+        else if (dynamic_cast<QGraphicsLineItem*>(item))
+            found.push_back("line");
+    }
+    return found;
+}
+
+TEST_F(StatWindow, NothingIsLeftAtAChartsCorner)
+{
+    extensions(12);
+    incoming({{.ext = "1001", .date = "2024-03-05", .dur = 0}, {.ext = "1002", .date = "2024-03-05", .dur = 30}});
+    TfrmStat window(site);
+    window.show();
+    ChartPanel& chart = window.chartPanel();
+    ASSERT_FALSE(chart.legendShown());  // "Nincs"
+    EXPECT_EQ(leftAtTheCorner(chart), std::vector<std::string>{}) << "the first chart";
+    for (const char* command : {"mnuOutExtValue", "mnuTopCostExt", "mnuInExtRing", "mnuInExtRatio"}) {
+        trigger(window, command);
+        EXPECT_EQ(leftAtTheCorner(chart), std::vector<std::string>{}) << command;
+    }
 }
 
 TEST_F(StatWindow, ViewOptionsActOnTheChartAtOnce)
@@ -411,6 +450,32 @@ print(' '.join(t.strip() for t in r.itertext() if t.strip()))
     trigger(window, "mnuSaveAs");
     ASSERT_EQ(notifier.texts().size(), 1u);
     EXPECT_NE(notifier.texts()[0].find("missing/chart.png"), std::string::npos);
+}
+
+// A PDF picture is drawn 72 dots to the inch, a pixel of the chart to a point: the legend's
+// texts come out as wide as the legend measured them on the screen.
+TEST_F(StatWindow, APicturesLegendIsDrawnAsItWasMeasured)
+{
+    extension("201", "Kovács");
+    incoming({{.ext = "201", .date = "2024-03-05", .dur = 0}, {.ext = "201", .date = "2024-03-05", .dur = 30}});
+    TfrmStat window(site);
+    window.resize(800, 600);
+    window.show();
+    trigger(window, "mnuSettings");
+    window.viewOptions().findChild<QRadioButton*>("rgLegendItem2")->click();  // "Jobbra"
+    window.viewOptions().close();
+    trigger(window, "mnuInExtRatio");
+    const std::string pdf = tmp.path() + "legend.pdf";
+    window.ChooseSaveFile = [&](const QString&) { return std::optional<TfrmStat::SaveChoice>({pdf, 2}); };
+    trigger(window, "mnuSaveAs");
+    // The words of the PDF with their boxes, read by pdftotext.
+    const std::string words = charttest::commandOutput("pdftotext -bbox '" + pdf + "' -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(words, m, std::regex("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>Megválaszolt<")))
+        << words;
+    const double printed = std::stod(m[2]) - std::stod(m[1]);
+    const int measured = window.findChild<QWidget*>("Legend")->fontMetrics().horizontalAdvance("Megválaszolt");
+    EXPECT_NEAR(printed, measured, measured * 0.1);
 }
 
 TEST_F(StatWindow, PrintingPutsTheTitleAndTheChartOnAPage)

@@ -1,5 +1,6 @@
 #include "plugins/chart/ui/chartlegend.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -55,7 +56,11 @@ QSize ChartLegend::sizeHint() const
 void ChartLegend::paintInto(QPainter& painter, const QRect& rect) const
 {
     painter.save();
-    painter.setFont(font());
+    // In the pixels it is measured in, also on a device of another resolution (a PDF or SVG
+    // picture is 72 dots to the inch, where a point-sized font comes out a quarter smaller).
+    QFont drawn = font();
+    drawn.setPixelSize(QFontInfo(font()).pixelSize());
+    painter.setFont(drawn);
     painter.setClipRect(rect);
     const QFontMetrics fm(font());
     const int line = lineHeight();

@@ -310,13 +310,19 @@ void ChartPanel::addBarSeries(const std::vector<const ChartSeries*>& bars, size_
         }
     }
 
+    // Qt Charts leaves what it does not place at the chart's top left corner: the title of an
+    // axis that has none, the line and tick of an axis without categories.
     axisX_ = new QBarCategoryAxis;
     axisX_->append(categories_);
     axisX_->setLabelsAngle(-90);
     axisX_->setTruncateLabels(false);
+    axisX_->setTitleVisible(false);
+    axisX_->setLineVisible(!categories_.isEmpty());
+    axisX_->setGridLineVisible(!categories_.isEmpty());
     axisY_ = new QCategoryAxis;
     axisY_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axisY_->setTitleText(qs(data_.axisTitle));
+    axisY_->setTitleVisible(!data_.axisTitle.empty());
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
     chart_->addSeries(group);

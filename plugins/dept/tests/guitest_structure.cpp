@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/widgetinput.h"
 
@@ -240,6 +241,16 @@ TEST_F(StructureWindow, DetailColumnsShowTheirTextsWhole)
         EXPECT_GE(view->columnWidth(c), 100);
         EXPECT_GE(view->columnWidth(c), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
     }
+}
+
+// A long group name deep in the tree shows whole ("[ERTB] Belföldi érté…" once); the tree
+// scrolls sideways instead.
+TEST_F(StructureWindow, TheTreeShowsLongNamesWhole)
+{
+    addGroup("ERTB", "A11", "Belföldi értékesítés és kereskedelmi képviseletek");
+    open();
+    selectGroup("ERTB");
+    EXPECT_EQ(input::cutCells(*window->tree()), std::vector<std::string>{});
 }
 
 TEST_F(StructureWindow, TheReverseOrderIsOfferedWhileAnOrderIsChosen)

@@ -5,6 +5,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ GroupTreeWidget::GroupTreeWidget(QWidget* parent) : QTreeWidget(parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A long name is shown whole and the tree scrolls sideways, instead of ending in "…".
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void GroupTreeWidget::setNodeText(QTreeWidgetItem* item, const GroupNode& node)

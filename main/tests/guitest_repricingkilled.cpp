@@ -1,0 +1,221 @@
+// A re-pricing whose program dies, with the real programs on the sample installation: the calls
+// of the sample's month, imported and priced by "klvbatch /closeafter", are moved out for a
+// re-pricing by a process that is then killed, either after the move or inside the pricing's
+// filing, and no desktop program is started after it. The next run of the batch program puts the
+// month back as it was (its old prices, although the tariff has changed since), files every new
+// call once and ends with 0. While the re-pricing still lives, a run files nothing into its month,
+// says why and ends with 1.
+#include "platform/fs/filecontent.h"
+#include "platform/ini/inifile.h"
+#include "platform/store/database.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/tablerows.h"
+#include "testsupport/tempfolder.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using klv::testing::one;
+using klv::testing::rows;
+using klv::testing::Rows;
+
+struct KillCase {
+    const char* moment;
+    bool stopAfterMove;    // else inside the pricing's filing
+    bool checkWhileAlive;  // a batch run while the re-pricing is stopped, not yet killed
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.moment; }
+
+class RepricingKilled : public ::testing::TestWithParam<KillCase> {
+protected:
+    klv::testing::TempFolder temp;
+    std::string bin = temp.sub("bin");
+    std::string data = temp.sub("data");
+    std::string site = data + "minta/";
+    std::string collection = data + "collection/minta/";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    RepricingKilled()
+    {
+        klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2DB", data);
+        for (const char* program : {"klvmain", "klvbatch"})
+            fs::copy_file(std::string(KLV_BIN_DIR) + "/" + program, bin + program);
+        fs::copy_file(KLV_REPRICING_CHILD, bin + "repricingchild");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
+        const std::string runtime = temp.sub("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    }
+
+    // Runs a program of bin/ to its end; its exit code, or -1 when it crashed or hung.
+    int run(const std::string& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(temp.path()));
+        p.start(QString::fromStdString(bin + program), arguments);
+        const bool ended = p.waitForFinished(180'000);
+        output = p.readAllStandardError().toStdString();
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(-1);
+            ADD_FAILURE() << program << " did not end within three minutes";
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // "SELECT <columns> FROM <table> WHERE <where>" over every monthly table matching pattern.
+    std::string everyTable(const std::string& pattern, const std::string& columns, const std::string& where = "1")
+    {
+        std::string sql;
+        for (const std::string& t : klv::Database(site + "DAT/").listTables(pattern))
+            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + columns + " FROM " + klv::quoteIdent(t)
+                + " WHERE " + where;
+        return sql;
+    }
+
+    std::string batchLog() const { return klv::readFileBytes(bin + "KalvoBat.dbg").bytes; }
+    std::string calcLog() const { return klv::readFileBytes(data + "klvcalc.log").bytes; }
+
+    // Every call of the site's monthly tables, table by table, in a fixed order.
+    Rows calls(const std::string& where = "1")
+    {
+        Rows out;
+        klv::Database dat(site + "DAT/");
+        for (const std::string& table : dat.listTables("T???????.dbf"))
+            for (Rows::value_type& r :
+                 rows(site + "DAT/",
+                      "SELECT '" + table + "', EXT, DDATE, START, DUR, CALLED, N_VAL, DK, AREA FROM "
+                          + klv::quoteIdent(table) + " WHERE " + where + " ORDER BY EXT, DDATE, START"))
+                out.push_back(std::move(r));
+        return out;
+    }
+
+    // The re-pricing's process, started from bin/ with the environment of the test.
+    pid_t startRepricing(const std::string& first, const std::string& last, bool stopAfterMove)
+    {
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "KLV_TEST_STOP_AT=", 17) != 0)
+                vars.emplace_back(*e);
+        if (!stopAfterMove)
+            vars.emplace_back("KLV_TEST_STOP_AT=filed");
+        std::vector<char*> envp;
+        for (std::string& v : vars)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {bin + "repricingchild", site, "1", first, last};
+        if (stopAfterMove)
+            args.emplace_back("stop-after-move");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int rc = ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+        EXPECT_EQ(rc, 0) << std::strerror(rc);
+        return pid;
+    }
+
+    std::string output;
+};
+
+TEST_P(RepricingKilled, TheNextImportPutsTheMonthBackAndFilesEveryCallOnce)
+{
+    ASSERT_EQ(run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}), 0) << output;
+    const std::string raw = klv::readFileBytes(collection + "tele.dat").bytes;
+    ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output << batchLog();
+    const Rows before = calls();
+    ASSERT_EQ(before.size(), 320u);
+    const klv::Date day =
+        *klv::Date::fromIso(one(site + "DAT/", "SELECT MIN(DDATE) FROM (" + everyTable("TO??????.dbf", "DDATE") + ")"));
+    const klv::Date last{day.year, day.month, klv::daysInMonth(day.year, day.month)};
+
+    // The tariff has changed since: priced again, the month's calls would cost more.
+    klv::testing::exec(data, R"(UPDATE "tblDij.db" SET I0 = I0 * 3 + 1, I1 = I1 * 3 + 1)");
+
+    const KillCase& c = GetParam();
+    const pid_t repricing = startRepricing(day.toIso(), last.toIso(), c.stopAfterMove);
+    ASSERT_TRUE(klv::testing::waitForChildStop(repricing)) << "the re-pricing did not stop at its moment";
+    ASSERT_FALSE(klv::Database(site + "DAT/").listTables("TO*.bak").empty()) << "the month's backup is made";
+
+    // New calls of the same month, at 23:59 where the sample has none: the collector's next file.
+    std::string fresh;
+    int newCalls = 0;
+    for (size_t at = 0; at < raw.size() && newCalls < 30;) {
+        const size_t end = raw.find("\r\n", at);
+        std::string line = raw.substr(at, end - at);
+        at = end + 2;
+        if (line.size() < 20 || line[0] != 'C')
+            continue;
+        char time[8];
+        std::snprintf(time, sizeof time, "2359%02d", newCalls++);
+        line.replace(13, 6, time);
+        fresh += line + "\r\n";
+    }
+    ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", fresh));
+    const std::string freshCalls = "START >= 86340";
+
+    if (c.checkWhileAlive) {
+        EXPECT_EQ(run("klvbatch", {"/closeafter"}), 1) << output << batchLog();
+        EXPECT_EQ(calls(freshCalls).size(), 0u) << "nothing beside a live re-pricing's month";
+        const std::string log = batchLog();
+        EXPECT_NE(log.find("A telephely egy hónapját épp újraszámlázzák; az új hívások a végéig várnak: "),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(klv::Database(site + "DAT/").listTables("TO*.bak").empty()) << "a live re-pricing keeps them";
+    }
+
+    ::kill(repricing, SIGKILL);
+    const auto status = klv::testing::waitForChild(repricing);
+    ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the re-pricing was to be killed";
+
+    ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output << batchLog();
+    EXPECT_TRUE(klv::Database(site + "DAT/").listTables("T*.bak").empty());
+    EXPECT_FALSE(fs::exists(site + "DAT/Recalc.inf"));
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "munka.dbf")"), "0") << "its calls are back in their month";
+    EXPECT_EQ(calls("NOT (" + freshCalls + ")"), before) << "the month as before, with its old prices";
+    EXPECT_EQ(calls(freshCalls).size(), static_cast<size_t>(newCalls));
+    EXPECT_EQ(one(site + "DAT/",
+                  "SELECT COUNT(*) FROM (SELECT DISTINCT EXT, DDATE, START FROM ("
+                      + everyTable("T???????.dbf", "EXT, DDATE, START", freshCalls) + "))"),
+              std::to_string(newCalls))
+        << "each new call once";
+    const std::string log = calcLog();
+    const std::string undone = "A re-pricing that broke off was undone";
+    EXPECT_NE(log.find(undone), std::string::npos) << log;
+    EXPECT_EQ(log.find(undone), log.rfind(undone)) << "said once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, RepricingKilled,
+                         ::testing::Values(KillCase{"AfterTheMove", true, true},
+                                           KillCase{"InsideThePricingsFiling", false, false}),
+                         [](const auto& point) { return std::string(point.param.moment); });
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
