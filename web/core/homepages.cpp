@@ -120,10 +120,7 @@ PageResult ShowHomePage(PageContext& ctx)
     tags.markup("RTIN", mayQuery(rights, 1) ? link("unit.html?" + base + "&amp;rt=1", "Bejövő hívások") : "");
     tags.markup("ADEXT", isAdmin(rights) ? link("admin.html?" + base + "&amp;rt=2", "Mellékek beállítása") : "");
     tags.markup("ADPIN", isAdmin(rights) ? link("admin.html?" + base + "&amp;rt=3", "Pinkódok beállítása") : "");
-    tags.markup("NOTICE",
-                ctx.notice.empty() ? ""
-                                   : std::string("<p id=\"notice\" class=\"")
-                        + (ctx.noticeIsFailure ? "error" : "notice") + "\">" + htmlEscape(ctx.notice) + "</p>");
+    tags.markup("NOTICE", ctx.noticeParagraph());
     ctx.answerTemplate("home.html", std::move(tags), {}, true);
     return PageResult::Answered;
 }
