@@ -7,11 +7,8 @@
 #include "platform/ini/inifile.h"
 #include "platform/words/wordtable.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -51,8 +48,7 @@ TAboutBox::TAboutBox(const MainSettings& settings, QWidget* parent) : QDialog(pa
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     ProductName->setFont(bold);
-    const QDateTime built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-    Version = new QLabel(QStringLiteral("%1 Build:%2").arg(kVersionText, built.toString("yyMMdd")), this);
+    Version = new QLabel(programVersionText(), this);
     Version->setObjectName("Version");
     lblLink = new QLabel(this);
     lblLink->setObjectName("lblLink");

@@ -5,6 +5,7 @@
 #include "main/app/pricingbinding.h"
 #include "main/app/startup.h"
 #include "main/core/sample/sampleinstallation.h"
+#include "main/core/sample/samplewebuser.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/settings/version.h"
 #include "main/core/users/mastercode.h"
@@ -61,7 +62,10 @@ int installSample(const std::string& sampleFolder)
         }
         std::cerr << "The sample installation is laid down in " << s.SharedDataPath << ": site \"" << done.siteName
                   << "\", " << done.calls << " calls of " << done.firstDay.toIso() << " to " << done.lastDay.toIso()
-                  << " waiting in " << done.collectionFolder << "\n";
+                  << " waiting in " << done.collectionFolder << "\n"
+                  << "Its calls in a browser, while " << klv::paths::joinPath(s.ExeDir, "klvnet")
+                  << " runs: " << done.webPages << " as the user \"" << klv::kSampleWebLogin
+                  << "\" (its password is in " << klv::paths::joinPath(sampleFolder, "README.md") << "; change it)\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "The sample installation failed: " << e.what() << '\n';

@@ -98,7 +98,9 @@ const WordTable& mainWords()
         {"@cStatsEvent", "Grafikon készítés", "Creating graphs", ""},
         {"@cFiltOutLog", "Szűrt listák kimenő hívásokról", "Filtered lists on outgoing calls", ""},
         {"@cFiltInLog", "Bejövö hívások tallózása", "Browse of incoming calls", ""},
-        {"@cWarnNewSysC", "Új központ létrehozás!", "Warning !!! Creating new site!", ""},
+        // The Romanian message names the buttons as they read in Romanian.
+        {"@cWarnNewSysC", "Új központ létrehozás!", "Warning !!! Creating new site!",
+         "Atenție !!! Creare centrală nouă!"},
         {"@cWarnNewSys",
          "Figyelem!!! A program az első indítás alkalmával létrehoz egy központot. Annak beállításához "
          "használja a központ módosítás opciót. Ezt a funkciót csak akkor használja, ha a programmal több "
@@ -106,7 +108,9 @@ const WordTable& mainWords()
          "First starting of the program creates a default system. To change the setting of this, use the "
          "PABX/Modify menu. This function should only be used when more secondary systems must be "
          "created.\nContinue [Ok]   Back [Cancel]",
-         ""},
+         "La prima pornire programul creează o centrală. Pentru a o configura folosiți meniul de modificare a "
+         "centralei. Folosiți această funcție numai dacă programul trebuie să gestioneze mai multe centrale.\n"
+         "Continuare [OK]   Înapoi [Anulare]"},
         {"@cSysName", "Központnév:", "Name of site:", ""},
         {"@cUzName", "Üzemeltető neve:", "User name:", ""},
         {"@cBAkFoundinDat",

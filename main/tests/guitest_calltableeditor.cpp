@@ -9,6 +9,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/words/language.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -271,6 +272,17 @@ TEST_F(DbEditorWindow, PrintMasksPinsAndContinuesColumnsOnTheNextPage)
     EXPECT_NE(sel[2].find("********"), std::string::npos);
     EXPECT_EQ(sel[6].rfind("103 ", 0), 0u) << "the next page's rows in the same order: " << sel[6];
     EXPECT_EQ(sel[7].rfind("101 ", 0), 0u) << sel[7];
+}
+
+// "Havi hívások" is the month's calls in every language, not the calls of a day.
+TEST_F(DbEditorWindow, TitleNamesTheMonthsCallsInEveryLanguage)
+{
+    const std::pair<int, QString> cases[] = {
+        {klv::kHungarian, "Havi hívások"}, {klv::kEnglish, "Monthly calls"}, {klv::kRomanian, "Apeluri lunare"}};
+    for (const auto& [language, title] : cases) {
+        mainForm->settings().LanguageIndex = language;
+        EXPECT_EQ(open()->windowTitle().toStdString(), title.toStdString()) << "language " << language;
+    }
 }
 
 TEST_F(DbEditorWindow, FromTheMainMenu)

@@ -15,9 +15,11 @@
 #include "main/core/lists/reportunits.h"
 #include "main/core/sample/samplecalendar.h"
 #include "main/core/sample/sampleinstallation.h"
+#include "main/core/sample/samplewebuser.h"
 #include "main/core/settings/mainsettings.h"
 #include "platform/fs/fsresult.h"
 #include "platform/ini/inifile.h"
+#include "platform/security/password.h"
 #include "platform/store/database.h"
 #include "plugins/dept/core/deptsettings.h"
 #include "plugins/dept/core/grouptree.h"
@@ -26,6 +28,9 @@
 #include "testsupport/files.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/tablerows.h"
+#include "web/core/prefs.h"
+#include "web/core/rights.h"
+#include "web/core/webusers.h"
 
 #include <gmock/gmock.h>
 
@@ -348,6 +353,51 @@ TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
         EXPECT_FALSE(std::filesystem::exists(shared + "a"));
         EXPECT_FALSE(std::filesystem::exists(shared + "collection"));
     }
+}
+
+// The sample's web user: its password kept as every web user's, as a salted digest; the right to
+// query both directions of every unit of the site (and no more), its extensions chosen, the
+// site's node and the sample's month. The server answers this machine only.
+TEST_F(Sample, TheWebUserMayQueryEveryUnitOfTheSite)
+{
+    klv::Database data(shared());
+    const auto users = klv::web::listUsers(data);
+    ASSERT_EQ(users.size(), 1u);
+    const klv::web::WebUser& user = users[0];
+    EXPECT_EQ(user.login, klv::kSampleWebLogin);
+    const std::string stored = one(shared(), "SELECT LoginPass FROM \"wwwUsers.db\"");
+    EXPECT_TRUE(klv::isSaltedPassword(stored)) << stored;
+    EXPECT_TRUE(klv::verifyPassword(klv::kSampleWebPassword, stored));
+    EXPECT_TRUE(klv::web::mayQuery(user.rights, 0) && klv::web::mayQuery(user.rights, 1));
+    EXPECT_FALSE(klv::web::isAdmin(user.rights));
+
+    const auto codes = [&](const char* sql) {
+        std::vector<std::string> all;
+        for (const auto& r : rows(site(), sql))
+            all.push_back(r[0]);
+        return all;
+    };
+    klv::web::UnitLists everything;
+    everything.extensions = codes("SELECT Mellek FROM \"mellek.dbf\"");
+    everything.pins = codes("SELECT Kod FROM \"pinkod.dbf\"");
+    everything.departments = codes("SELECT COALESCE(Kod, '') FROM \"csoport.dbf\"");  // the organisation: ""
+    everything.accounts = codes("SELECT Kod FROM \"account.dbf\"");
+    everything.trunkGroups = codes("SELECT CAST(id AS TEXT) FROM \"COGRP.DB\"");
+    ASSERT_EQ(everything.extensions.size(), 10u);
+    const int site = std::stoi(one(shared(), "SELECT Sys_ID FROM \"sys.dbf\""));
+    EXPECT_TRUE(klv::web::CheckUnitRights(data, user.userId, site, false, everything));
+    EXPECT_FALSE(klv::web::CheckUnitRights(data, user.userId, site, false, {{"999"}, {}, {}, {}, {}}));
+    EXPECT_EQ(one(shared(), "SELECT COUNT(*) FROM \"wwwuSel.db\" WHERE UnitType = 4"), "10");
+    EXPECT_THAT(rows(shared(), "SELECT Nod FROM \"wwwuNods.db\""), ElementsAre(ElementsAre("1")));
+    const auto prefs = klv::web::readPrefs(data, user.userId);
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->lastStart, kFirst);
+    EXPECT_EQ(prefs->lastEnd, kLast);
+    EXPECT_EQ(prefs->minValue, 0);
+
+    EXPECT_EQ(outcome_.webPages, "http://127.0.0.1:8080/");
+    const klv::IniFile options(data_->bin + "klvnet.ini");
+    EXPECT_EQ(options.readString("Config", "ServIP"), "127.0.0.1");
 }
 
 TEST(SampleCalendar, MovesByWholeMonthsIntoTheMonthBeforeTheSetUp)

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace klv {
 
@@ -128,7 +130,7 @@ constexpr Text kTexts[] = {
     {"QPrintPreviewDialog", "Zoom in", "Nagyítás", "Mărire"},
     {"QPrintPreviewDialog", "Zoom out", "Kicsinyítés", "Micșorare"},
     {"QPrintPreviewDialog", "Portrait", "Álló", "Portret"},
-    {"QPrintPreviewDialog", "Landscape", "Fekvő", "Vedere"},
+    {"QPrintPreviewDialog", "Landscape", "Fekvő", "Peisaj"},
     {"QPrintPreviewDialog", "First page", "Első oldal", "Prima pagină"},
     {"QPrintPreviewDialog", "Previous page", "Előző oldal", "Pagina anterioară"},
     {"QPrintPreviewDialog", "Next page", "Következő oldal", "Pagina următoare"},
@@ -138,6 +140,7 @@ constexpr Text kTexts[] = {
     {"QPrintPreviewDialog", "Show overview of all pages", "Az összes oldal áttekintőjének megjelenítése",
      "Toate paginile"},
     {"QPrintPreviewDialog", "Export to PDF", "Exportálás PDF-be", "Export în PDF"},
+    {"QPrintPreviewDialog", "%1%", "%1%", "%1%"},
     {"QPrintDialog", "Print", "Nyomtatás", "Imprimare"},
     {"QPrintDialog", "&Print", "&Nyomtatás", "&Imprimare"},
     {"QPrintDialog", "&Options >>", "&Beállítások >>", "&Opțiuni >>"},
@@ -152,9 +155,55 @@ constexpr Text kTexts[] = {
     {"QPrintDialog", "Print To File ...", "Nyomtatás fájlba…", "Imprimare în fișier..."},
     {"QPrintDialog", "%1 already exists.\nDo you want to overwrite it?", "A(z) %1 már létezik.\nSzeretné felülírni?",
      "%1 există deja.\nDoriți să îl suprascrieți?"},
+    {"QPrintDialog", "%1 is a directory.\nPlease choose a different file name.",
+     "A(z) %1 egy könyvtár.\nVálasszon egy másik fájlnevet.", "%1 este un dosar.\nAlegeți alt nume de fișier."},
+    {"QPrintDialog", "File %1 is not writable.\nPlease choose a different file name.",
+     "A(z) %1 fájl nem írható.\nVálasszon egy másik fájlnevet.",
+     "Fișierul %1 nu poate fi scris.\nAlegeți alt nume de fișier."},
     {"QPrintDialog", "The 'From' value cannot be greater than the 'To' value.",
      "Az „Ettől” értéke nem lehet nagyobb mint az „Eddig” értéke.",
      "Valoarea „De la” nu poate fi mai mare decât valoarea „Până la”."},
+    {"QPrintDialog",
+     "Options 'Pages Per Sheet' and 'Page Set' cannot be used together.\nPlease turn one of those options off.",
+     "Az „Oldalak laponként” és az „Oldalkészlet” beállítások nem használhatók együtt.\nKapcsoljon ki ezen "
+     "beállítások közül egyet.",
+     "Opțiunile „Pagini pe foaie” și „Set de pagini” nu pot fi folosite împreună.\nDezactivați una dintre ele."},
+    {"QPrintDialog", "Invalid Pages Definition", "Hibás oldalmegadás", "Definiție de pagini nevalidă"},
+    {"QPrintDialog",
+     "%1 does not follow the correct syntax. Please use ',' to separate ranges and pages, '-' to define ranges and "
+     "make sure ranges do not intersect with each other.",
+     "A(z) „%1” nem a helyes alakú. Az oldalakat és a tartományokat „,” válassza el, a tartományt „-” adja meg, és "
+     "a tartományok ne fedjék egymást.",
+     "„%1” nu respectă sintaxa corectă. Folosiți „,” pentru a separa intervalele și paginile, „-” pentru a defini "
+     "un interval și asigurați-vă că intervalele nu se suprapun."},
+    {"QPrintDialog", "Duplex Settings Conflicts", "Ütköző kétoldalas beállítások", "Conflicte în setările față-verso"},
+    {"QPrintDialog", "There are conflicts in duplex settings. Do you want to fix them?",
+     "A kétoldalas nyomtatás beállításai ütköznek. Szeretné javítani őket?",
+     "Setările față-verso sunt în conflict. Doriți să le corectați?"},
+    {"QPrintDialog", "1 (1x1)", "1 (1x1)", "1 (1x1)"},
+    {"QPrintDialog", "2 (2x1)", "2 (2x1)", "2 (2x1)"},
+    {"QPrintDialog", "4 (2x2)", "4 (2x2)", "4 (2x2)"},
+    {"QPrintDialog", "6 (2x3)", "6 (2x3)", "6 (2x3)"},
+    {"QPrintDialog", "9 (3x3)", "9 (3x3)", "9 (3x3)"},
+    {"QPrintDialog", "16 (4x4)", "16 (4x4)", "16 (4x4)"},
+    {"QPrintDialog", "Left to Right, Top to Bottom", "Balról jobbra, fentről lefelé",
+     "De la stânga la dreapta, de sus în jos"},
+    {"QPrintDialog", "Left to Right, Bottom to Top", "Balról jobbra, lentről felfelé",
+     "De la stânga la dreapta, de jos în sus"},
+    // Qt's Hungarian file gives this order the words of the first one, so the two read alike.
+    {"QPrintDialog", "Right to Left, Top to Bottom", "Jobbról balra, fentről lefelé",
+     "De la dreapta la stânga, de sus în jos", true},
+    {"QPrintDialog", "Right to Left, Bottom to Top", "Jobbról balra, lentről felfelé",
+     "De la dreapta la stânga, de jos în sus"},
+    {"QPrintDialog", "Top to Bottom, Left to Right", "Fentről lefelé, balról jobbra",
+     "De sus în jos, de la stânga la dreapta"},
+    {"QPrintDialog", "Top to Bottom, Right to Left", "Fentről lefelé, jobbról balra",
+     "De sus în jos, de la dreapta la stânga"},
+    {"QPrintDialog", "Bottom to Top, Left to Right", "Lentről felfelé, balról jobbra",
+     "De jos în sus, de la stânga la dreapta"},
+    {"QPrintDialog", "Bottom to Top, Right to Left", "Lentről felfelé, jobbról balra",
+     "De jos în sus, de la dreapta la stânga"},
+    {"QPrintWidget", "Form", "Űrlap", "Formular"},
     {"QPrintWidget", "Printer", "Nyomtató", "Imprimantă"},
     {"QPrintWidget", "&Name:", "&Név:", "&Nume:"},
     {"QPrintWidget", "P&roperties", "&Tulajdonságok", "P&roprietăți"},
@@ -162,6 +211,10 @@ constexpr Text kTexts[] = {
     {"QPrintWidget", "Preview", "Előnézet", "Previzualizare"},
     {"QPrintWidget", "Type:", "Típus:", "Tip:"},
     {"QPrintWidget", "Output &file:", "Kimeneti &fájl:", "&Fișier de ieșire:"},
+    {"QPrintWidget", "...", "…", "…"},
+    // The copies and options tabs as Qt 6.4 writes them (its Hungarian file still holds the
+    // words of older versions: "Duplex Printing", "None", "Long side", "Short side").
+    {"QPrintSettingsOutput", "Form", "Űrlap", "Formular"},
     {"QPrintSettingsOutput", "Copies", "Másolatok", "Copii"},
     {"QPrintSettingsOutput", "Copies:", "Másolatok:", "Copii:"},
     {"QPrintSettingsOutput", "Collate", "Leválogatás", "Colaționare"},
@@ -170,6 +223,14 @@ constexpr Text kTexts[] = {
     {"QPrintSettingsOutput", "Print all", "Összes nyomtatása", "Imprimare toate"},
     {"QPrintSettingsOutput", "Pages from", "Oldalak ettől", "Paginile de la"},
     {"QPrintSettingsOutput", "to", "eddig", "până la"},
+    {"QPrintSettingsOutput", "Pages", "Oldalak", "Pagini"},
+    {"QPrintSettingsOutput",
+     "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. E.g: "
+     "3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+     "Oldalak vagy tartományok vesszővel elválasztva. Egy tartomány két, kötőjellel elválasztott szám. Például a "
+     "3,5-7,9 a 3., 5., 6., 7. és 9. oldalt nyomtatja.",
+     "Pagini sau intervale separate prin virgule. Un interval este dat de două numere separate de o cratimă. De "
+     "exemplu: 3,5-7,9 imprimă paginile 3, 5, 6, 7 și 9."},
     {"QPrintSettingsOutput", "Current Page", "Jelenlegi oldal", "Pagina curentă"},
     {"QPrintSettingsOutput", "Selection", "Kijelölés", "Selecție"},
     {"QPrintSettingsOutput", "Page Set:", "Oldalkészlet:", "Set de pagini:"},
@@ -178,12 +239,51 @@ constexpr Text kTexts[] = {
     {"QPrintSettingsOutput", "Color Mode", "Színmód", "Mod de culoare"},
     {"QPrintSettingsOutput", "Color", "Szín", "Color"},
     {"QPrintSettingsOutput", "Grayscale", "Szürkeárnyalatos", "Tonuri de gri"},
-    {"QPrintSettingsOutput", "Duplex Printing", "Kétoldalas nyomtatás", "Imprimare față-verso"},
-    {"QPrintSettingsOutput", "None", "Nincs", "Fără"},
-    {"QPrintSettingsOutput", "Long side", "Hosszú oldal", "Latura lungă"},
-    {"QPrintSettingsOutput", "Short side", "Rövid oldal", "Latura scurtă"},
+    {"QPrintSettingsOutput", "Double Sided Printing", "Kétoldalas nyomtatás", "Imprimare față-verso"},
+    {"QPrintSettingsOutput", "Off", "Ki", "Dezactivată"},
+    {"QPrintSettingsOutput", "Long side binding", "Kötés a hosszú oldalon", "Legare pe latura lungă"},
+    {"QPrintSettingsOutput", "Short side binding", "Kötés a rövid oldalon", "Legare pe latura scurtă"},
     {"QPrintPropertiesDialog", "Printer Properties", "Nyomtató tulajdonságai", "Proprietăți imprimantă"},
     {"QPrintPropertiesDialog", "Job Options", "Feladat beállításai", "Opțiuni lucrare"},
+    {"QPrintPropertiesDialog", "Page Setup Conflicts", "Ütköző oldalbeállítások", "Conflicte în configurarea paginii"},
+    {"QPrintPropertiesDialog", "There are conflicts in page setup options. Do you want to fix them?",
+     "Az oldalbeállítások ütköznek egymással. Szeretné javítani őket?",
+     "Opțiunile de configurare a paginii sunt în conflict. Doriți să le corectați?"},
+    {"QPrintPropertiesDialog", "Advanced Option Conflicts", "Ütköző speciális beállítások",
+     "Conflicte în opțiunile avansate"},
+    {"QPrintPropertiesDialog", "There are conflicts in some advanced options. Do you want to fix them?",
+     "Néhány speciális beállítás ütközik egymással. Szeretné javítani őket?",
+     "Unele opțiuni avansate sunt în conflict. Doriți să le corectați?"},
+    {"QPrintPropertiesWidget", "Form", "Űrlap", "Formular"},
+    {"QPrintPropertiesWidget", "Page", "Oldal", "Pagină"},
+    {"QPrintPropertiesWidget", "Advanced", "Speciális", "Avansat"},
+    {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+     "Néhány beállítás ütközik egymással. Javítsa őket.", "Unele opțiuni sunt în conflict. Corectați-le."},
+    // The job options tab of the printer properties.
+    {"QCupsJobWidget", "Job", "Feladat", "Lucrare"},
+    {"QCupsJobWidget", "Job Control", "Feladatvezérlés", "Controlul lucrării"},
+    {"QCupsJobWidget", "Scheduled printing:", "Ütemezett nyomtatás:", "Imprimare programată:"},
+    {"QCupsJobWidget", "Print Immediately", "Nyomtatás azonnal", "Imprimare imediată"},
+    {"QCupsJobWidget", "Hold Indefinitely", "Tartás határozatlan időre", "Reținere pe termen nedefinit"},
+    {"QCupsJobWidget", "Day (06:00 to 17:59)", "Nappal (06:00-17:59)", "Zi (06:00-17:59)"},
+    {"QCupsJobWidget", "Night (18:00 to 05:59)", "Éjjel (18:00-05:59)", "Noapte (18:00-05:59)"},
+    {"QCupsJobWidget", "Second Shift (16:00 to 23:59)", "Második műszak (16:00-23:59)", "Tura a doua (16:00-23:59)"},
+    {"QCupsJobWidget", "Third Shift (00:00 to 07:59)", "Harmadik műszak (00:00-07:59)", "Tura a treia (00:00-07:59)"},
+    {"QCupsJobWidget", "Weekend (Saturday to Sunday)", "Hétvége (szombat, vasárnap)", "Weekend (sâmbătă, duminică)"},
+    {"QCupsJobWidget", "Specific Time", "Megadott idő", "Oră anume"},
+    {"QCupsJobWidget", "Billing information:", "Számlázási információk:", "Informații de facturare:"},
+    {"QCupsJobWidget", "Job priority:", "Feladat prioritása:", "Prioritatea lucrării:"},
+    {"QCupsJobWidget", "Banner Pages", "Reklám oldalak", "Pagini de separare"},
+    {"QCupsJobWidget", "Start:", "Kezdete:", "La început:"},
+    {"QCupsJobWidget", "End:", "Vége:", "La sfârșit:"},
+    {"QCupsJobWidget", "None", "Nincs", "Fără"},
+    {"QCupsJobWidget", "Standard", "Szabványos", "Standard"},
+    {"QCupsJobWidget", "Unclassified", "Osztályozatlan", "Neclasificat"},
+    {"QCupsJobWidget", "Confidential", "Bizalmas", "Confidențial"},
+    {"QCupsJobWidget", "Classified", "Titkosított", "Clasificat"},
+    {"QCupsJobWidget", "Secret", "Titkos", "Secret"},
+    {"QCupsJobWidget", "Top Secret", "Szigorúan bizalmas", "Strict secret"},
+    {"QPageSetupWidget", "Form", "Űrlap", "Formular"},
     {"QPageSetupWidget", "Paper", "Papír", "Hârtie"},
     {"QPageSetupWidget", "Page size:", "Papírméret:", "Dimensiune pagină:"},
     {"QPageSetupWidget", "Width:", "Szélesség:", "Lățime:"},
@@ -192,8 +292,8 @@ constexpr Text kTexts[] = {
     {"QPageSetupWidget", "Custom", "Egyéni", "Personalizat"},
     {"QPageSetupWidget", "Orientation", "Tájolás", "Orientare"},
     {"QPageSetupWidget", "Portrait", "Álló", "Portret"},
-    {"QPageSetupWidget", "Landscape", "Fekvő", "Vedere"},
-    {"QPageSetupWidget", "Reverse landscape", "Fordított fekvő", "Vedere inversată"},
+    {"QPageSetupWidget", "Landscape", "Fekvő", "Peisaj"},
+    {"QPageSetupWidget", "Reverse landscape", "Fordított fekvő", "Peisaj inversat"},
     {"QPageSetupWidget", "Reverse portrait", "Fordított álló", "Portret inversat"},
     {"QPageSetupWidget", "Margins", "Margók", "Margini"},
     {"QPageSetupWidget", "top margin", "felső margó", "marginea de sus"},
@@ -206,6 +306,18 @@ constexpr Text kTexts[] = {
     {"QPageSetupWidget", "Millimeters (mm)", "Milliméter (mm)", "Milimetri (mm)"},
     {"QPageSetupWidget", "Inches (in)", "Hüvelyk (in)", "Inci (in)"},
     {"QPageSetupWidget", "Points (pt)", "Pont (pt)", "Puncte (pt)"},
+    {"QPageSetupWidget", "Pica (P̸)", "Pica (P̸)", "Pica (P̸)"},
+    {"QPageSetupWidget", "Didot (DD)", "Didot (DD)", "Didot (DD)"},
+    {"QPageSetupWidget", "Cicero (CC)", "Ciceró (CC)", "Cicero (CC)"},
+    {"QPageSetupWidget", "mm", "mm", "mm"},
+    {"QPageSetupWidget", "in", "in", "in"},
+    {"QPageSetupWidget", "pt", "pt", "pt"},
+    {"QPageSetupWidget", "P̸", "P̸", "P̸"},
+    {"QPageSetupWidget", "DD", "DD", "DD"},
+    {"QPageSetupWidget", "CC", "CC", "CC"},
+    {"QTabBar", "Scroll Left", "Görgetés balra", "Derulare la stânga"},
+    {"QTabBar", "Scroll Right", "Görgetés jobbra", "Derulare la dreapta"},
+    {"QGuiApplication", "QT_LAYOUT_DIRECTION", "LTR", "LTR"},
 
     // The edit fields' context menus and the font dialog.
     {"QLineEdit", "&Undo", "&Visszavonás", "&Anulează"},
@@ -245,9 +357,33 @@ const Text* findText(const char* context, const char* source)
     return nullptr;
 }
 
-QString ownText(const Text* t, int language)
+// Paper names in Romanian: the standard sizes keep their names (A4, Letter, Legal ...), the
+// envelopes, postcards and fan-fold papers say what they are.
+QString romanianPaperName(const char* source)
 {
-    if (!t || language == kEnglish)
+    static const std::pair<const char*, const char*> kWords[] = {
+        {"Envelope ", "Plic "},
+        {"Double Postcard", "Carte poștală dublă"},
+        {"Postcard", "Carte poștală"},
+        {"Fan-fold German", "Hârtie continuă germană"},
+        {"Fan-fold US", "Hârtie continuă SUA"},
+        {"Architect ", "Arhitect "},
+        {"Custom", "Personalizat"},
+    };
+    const std::string_view name(source);
+    for (const auto& [english, romanian] : kWords)
+        if (name.starts_with(english))
+            return QString::fromUtf8(romanian) + QString::fromUtf8(name.substr(std::strlen(english)));
+    return QString::fromUtf8(source);
+}
+
+QString ownText(const char* context, const char* source, const Text* t, int language)
+{
+    if (language == kEnglish)
+        return {};
+    if (!t && language == kRomanian && std::strcmp(context, "QPageSize") == 0)
+        return romanianPaperName(source);
+    if (!t)
         return {};
     return QString::fromUtf8(language == kRomanian ? t->romanian : t->hungarian);
 }
@@ -307,13 +443,13 @@ QString standardText(const char* context, const char* source, const char* disamb
     const int language = currentLanguage();
     const Text* own = findText(context, source);
     if (own && own->ours && language != kEnglish)
-        return ownText(own, language);
+        return ownText(context, source, own, language);
     if (const QTranslator* file = qtFiles().of(language)) {
         QString text = file->translate(context, source, disambiguation, n);
         if (!text.isEmpty())
             return text;
     }
-    return ownText(own, language);
+    return ownText(context, source, own, language);
 }
 
 bool installStandardTexts()

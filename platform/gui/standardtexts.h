@@ -1,8 +1,8 @@
 // The texts that Qt's own dialogs and buttons carry (OK, Cancel, the file dialog's labels, the
 // print preview's tool bar ...) in the language of the process's windows: Qt's translation
 // files (qtbase_<lang>.qm of the system) where they exist, our own table for what they lack
-// (Romanian has none) and for the few buttons the system's messages name in its own words
-// ("[Mégsem]").
+// (Romanian has none; the Hungarian one lacks the words this Qt's print dialog took on) and for
+// the few texts the system says in its own words (the buttons its messages name, "[Mégsem]").
 #pragma once
 
 #include <QString>

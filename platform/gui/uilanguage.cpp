@@ -1,5 +1,6 @@
 #include "platform/gui/uilanguage.h"
 
+#include "platform/gui/filedialoglocale.h"
 #include "platform/gui/standardtexts.h"
 #include "platform/words/language.h"
 
@@ -34,6 +35,7 @@ QLocale localeOf(int lang)
 void setUiLanguage(int lang)
 {
     installStandardTexts();
+    followLanguageInFileDialogs();
     setCurrentLanguage(lang);
     QLocale::setDefault(localeOf(lang));
     announceLanguageChange();

@@ -10,9 +10,9 @@ namespace klv {
 // The locale that goes with a language (0 Hungarian, 1 English, 2 Romanian; others clamped).
 QLocale localeOf(int lang);
 
-// Makes lang the language of the windows made from now on: the word tables, Qt's own texts and
-// the default locale. Windows already open see Qt's texts change (a language-change event);
-// their own texts stay until they are made again.
+// Makes lang the language of the windows made from now on: the word tables, Qt's own texts, the
+// default locale and the sizes and dates of the file dialogs. Windows already open see Qt's texts
+// change (a language-change event); their own texts stay until they are made again.
 void setUiLanguage(int lang);
 
 // A plug-in's windows in their own language for as long as the scope lives; afterwards the

@@ -1,9 +1,12 @@
-// Qt's own texts and the calendars speak the language the program chose: Hungarian from Qt's
-// translation file, Romanian from our own table (Qt has none), English as Qt writes it; a
-// plug-in's language lasts as long as its window.
+// Qt's own texts, the calendars and the file dialogs' lists speak the language the program chose:
+// Hungarian from Qt's translation file, Romanian from our own table (Qt has none), English as Qt
+// writes it; a plug-in's language lasts as long as its window. The test runs as on a system
+// without LANG, whose own locale names no language.
 #include "platform/gui/uilanguage.h"
 
 #include "platform/words/language.h"
+#include "testsupport/gui/screenshot.h"
+#include "testsupport/tempfolder.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -11,11 +14,17 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -83,10 +92,114 @@ TEST(UiLanguage, APlugInsLanguageEndsWithItsScope)
     EXPECT_EQ(klv::currentLanguage(), klv::kEnglish);
 }
 
+// A file's size and date in the detailed list of a file dialog (as the static dialogs make them
+// too), and whether the date's column shows it whole, as the list draws it (a margin on either
+// side).
+struct ListedFile {
+    QString size;
+    QString date;
+    bool wholeDate = false;
+};
+
+ListedFile fileListedIn(const QString& folder, const QString& file)
+{
+    QFileDialog dialog(nullptr, {}, folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* view = dialog.findChild<QTreeView*>("treeView");
+    if (!view) {
+        ADD_FAILURE() << "the file dialog has no detailed list";
+        return {};
+    }
+    QModelIndex row;  // its first column
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            const QAbstractItemModel* model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                if (model->index(r, 0, view->rootIndex()).data().toString() == file)
+                    row = model->index(r, 0, view->rootIndex());
+            return row.isValid();
+        },
+        10'000);
+    if (!listed) {
+        ADD_FAILURE() << "the file dialog did not list " << file.toStdString() << " within 10 s";
+        return {};
+    }
+    ListedFile seen;
+    seen.size = row.siblingAtColumn(1).data().toString();
+    seen.date = row.siblingAtColumn(3).data().toString();
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int room = view->header()->sectionSize(3) - 2 * margin;
+    seen.wholeDate = view->fontMetrics().elidedText(seen.date, Qt::ElideRight, room) == seen.date;
+    return seen;
+}
+
+TEST(UiLanguage, FileDialogsWriteSizesAndDatesInTheProgramsLanguageAndDatesWhole)
+{
+    const klv::testing::TempFolder temp;
+    const QString folder = QString::fromStdString(temp.path());
+    QFile file(folder + "hivasok.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(1500, 'x')), 1500);
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 12, 15), QTime(10, 7)), QFileDevice::FileModificationTime));
+    file.close();
+
+    struct Case {
+        int language;
+        QString size, date;
+    };
+    const Case cases[] = {
+        {klv::kHungarian, "1,46 KiB", "2024. 12. 15. 10:07"},
+        {klv::kEnglish, "1.46 KiB", "15/12/2024 10:07"},
+        {klv::kRomanian, "1,46 KiB", "15.12.2024 10:07"},
+    };
+    for (const Case& c : cases) {
+        klv::setUiLanguage(c.language);
+        const ListedFile seen = fileListedIn(folder, "hivasok.txt");
+        EXPECT_EQ(seen.size.toStdString(), c.size.toStdString()) << "language " << c.language;
+        EXPECT_EQ(seen.date.toStdString(), c.date.toStdString()) << "language " << c.language;
+        EXPECT_TRUE(seen.wholeDate) << "language " << c.language << ": the column cuts " << seen.date.toStdString();
+    }
+    klv::setUiLanguage(klv::kHungarian);
+}
+
+// Pictures of a file dialog's detailed list in Hungarian and Romanian.
+TEST(UiLanguage, DISABLED_ScreenshotFileDialog)
+{
+    KLV_SCREENSHOTS_ONLY();
+    const klv::testing::TempFolder temp;
+    const QString folder = QString::fromStdString(temp.path());
+    for (const char* name : {"hivasok.txt", "Export_december.xls"}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setFileTime(QDateTime(QDate(2024, 12, 15), QTime(10, 7)), QFileDevice::FileModificationTime);
+    }
+    for (const auto& [language, code] : {std::pair{klv::kHungarian, "hu"}, std::pair{klv::kRomanian, "ro"}}) {
+        klv::setUiLanguage(language);
+        QApplication::processEvents();
+        QFileDialog dialog(nullptr, {}, folder);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        fileListedIn(folder, "hivasok.txt");  // waits until the list holds the files
+        klv::testing::saveScreenshot(dialog, QString("filedialog_%1.png").arg(code));
+    }
+    klv::setUiLanguage(klv::kHungarian);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A system without LANG: its own locale names neither months nor a language. And a user who
+    // never opened a file dialog, which would remember its columns' widths.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LANG");
+    unsetenv("LC_TIME");
+    const klv::testing::TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

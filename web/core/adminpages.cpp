@@ -165,7 +165,9 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
                                          "&amp;edit=" + std::string(1, kind) + "&amp;unit=" + urlEncode(unit)
                                              + "&amp;deptkod=" + urlEncode(deptkod) + (fresh ? "&amp;new=1" : ""));
     const int width = kind == 'D' ? 6 : 12;
-    const std::string typedCode = ctx.query("getname") == "1" ? unit : "";
+    // A new entry that its save refused comes back as it was typed.
+    const bool refused = fresh && ctx.noticeIsFailure && ctx.req.method == "POST";
+    const std::string typedCode = refused ? ctx.form("newunit") : ctx.query("getname") == "1" ? unit : "";
     const std::string input = fresh
         ? "<input type=\"hidden\" name=\"new\" value=\"1\"><input type=\"text\" id=\"id\" name=\"newunit\" maxlength=\""
             + std::to_string(width) + "\" size=\"" + std::to_string(width) + "\" value=\""
@@ -179,6 +181,7 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
     tags.text("UNIT", unit);
     tags.text("DEPTK", deptkod);
     tags.markup("DELFORM", fresh ? "" : deleteForm(s, formUrl));
+    tags.markup("NOTICE", ctx.noticeParagraph());
 
     if (kind == 'D') {
         std::optional<std::string> parent;
@@ -237,6 +240,12 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
                 }
             }
         }
+    }
+    if (refused) {
+        tags.text("NAME", ctx.form("name")).text("ADDR1", ctx.form("addr1")).text("ADDR2", ctx.form("addr2"));
+        tags.text("SAP", ctx.form("sap")).text("DIJSZ", ctx.form("dijsz")).text("ELOF", ctx.form("elof"));
+        deptSelected = ctx.form("dept");
+        nod = wholeNumber(ctx.form("nod")).value_or(-1);
     }
     tags.text("DEPTK", deptSelected);
     tags.markup("DEPTL", departmentOptions(db, deptSelected));

@@ -66,9 +66,16 @@ void saveUnit(PageContext& ctx, Database& db, bool extension)
         return;
     }
     const std::string code = ctx.form("newunit");
-    // A code that already has a current version gets no second one.
-    if (code.find_first_not_of(' ') == std::string::npos || currentVersionExists(db, table, key, code))
+    if (code.find_first_not_of(' ') == std::string::npos)
         return;
+    // A code that already has a current version gets no second one; the form, shown again as it
+    // was typed, says why.
+    if (currentVersionExists(db, table, key, code)) {
+        ctx.notice = extension ? "Már létezik ilyen kódú mellék (" + code + "), az új mellék nem jött létre."
+                               : "Már létezik ilyen kódú pinkód (" + code + "), az új pinkód nem jött létre.";
+        ctx.noticeIsFailure = true;
+        return;
+    }
     p.emplace_back("code", code);
     p.emplace_back("ImpDij", factor.value_or(1.0));
     p.emplace_back("valid", kCurrentVersion);

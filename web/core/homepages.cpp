@@ -7,6 +7,7 @@
 #include "web/core/pages.h"
 #include "web/core/prefs.h"
 #include "web/core/rights.h"
+#include "web/core/webusers.h"
 
 #include <climits>
 
@@ -97,14 +98,11 @@ void changePassword(PageContext& ctx, const Session& s)
 
 void saveNodes(PageContext& ctx, const Session& s)
 {
-    Database& data = ctx.data();
-    Transaction tx(data);
-    data.execute("DELETE FROM \"wwwuNods.db\" WHERE \"UserID\" = :u", {{"u", s.userId}});
+    std::vector<int> nodes;
     for (const std::string& line : listField(ctx.req.body, "systems"))
         if (const auto nod = wholeNumber(line))
-            data.execute("INSERT INTO \"wwwuNods.db\" (\"UserID\", \"Nod\") VALUES (:u, :n)",
-                         {{"u", s.userId}, {"n", *nod}});
-    tx.commit();
+            nodes.push_back(*nod);
+    setUserNodes(ctx.data(), s.userId, nodes);
 }
 
 }  // namespace
@@ -122,10 +120,7 @@ PageResult ShowHomePage(PageContext& ctx)
     tags.markup("RTIN", mayQuery(rights, 1) ? link("unit.html?" + base + "&amp;rt=1", "Bejövő hívások") : "");
     tags.markup("ADEXT", isAdmin(rights) ? link("admin.html?" + base + "&amp;rt=2", "Mellékek beállítása") : "");
     tags.markup("ADPIN", isAdmin(rights) ? link("admin.html?" + base + "&amp;rt=3", "Pinkódok beállítása") : "");
-    tags.markup("NOTICE",
-                ctx.notice.empty() ? ""
-                                   : std::string("<p id=\"notice\" class=\"")
-                        + (ctx.noticeIsFailure ? "error" : "notice") + "\">" + htmlEscape(ctx.notice) + "</p>");
+    tags.markup("NOTICE", ctx.noticeParagraph());
     ctx.answerTemplate("home.html", std::move(tags), {}, true);
     return PageResult::Answered;
 }

@@ -1,5 +1,5 @@
 // Login and logout: the form of the login page posts to /login.html. Failed logins are logged
-// and braked per name and per address; the answer never tells which of the two was wrong.
+// and braked (loginbrake.h); the answer never tells whether the name or the password was wrong.
 
 #include "platform/security/password.h"
 #include "web/core/pages.h"
@@ -97,9 +97,13 @@ PageResult PostLogin(PageContext& ctx)
     }
     const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"));
     if (!user) {
-        const int64_t wait = brake.failed(login, peer);
+        const LoginBrake::Failure f = brake.failed(login, peer);
+        // A name being guessed says from how many addresses.
         ctx.log("Sikertelen belépés: " + who
-                + (wait > 0 ? ", újabb próba " + std::to_string(wait) + " másodperc múlva" : std::string()));
+                + (f.waitSec > 0 ? ", újabb próba " + std::to_string(f.waitSec) + " másodperc múlva" : std::string())
+                + (f.namePaced ? "; a névre " + std::to_string(f.nameFailures) + " sikertelen próba "
+                           + std::to_string(f.nameAddresses) + " címről"
+                               : std::string()));
         ctx.answerErrorBox(200, "Hibás felhasználónév vagy jelszó.");
         return PageResult::Answered;
     }

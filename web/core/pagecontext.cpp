@@ -30,6 +30,14 @@ Database& PageContext::data()
 
 void PageContext::log(std::string_view text) { core.log().log(text); }
 
+std::string PageContext::noticeParagraph() const
+{
+    if (notice.empty())
+        return {};
+    return std::string("<p id=\"notice\" class=\"") + (noticeIsFailure ? "error" : "notice") + "\">"
+        + htmlEscape(notice) + "</p>";
+}
+
 void PageContext::answerTemplate(std::string_view name, PageTags tags, const RowBlocks& blocks, bool noCache,
                                  int status)
 {

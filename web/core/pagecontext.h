@@ -34,6 +34,8 @@ struct PageContext {
     // tells of a failure.
     std::string notice;
     bool noticeIsFailure = false;
+    // The notice as the pages show it (tag NOTICE); empty without one.
+    std::string noticeParagraph() const;
 
     std::string query(std::string_view name) const { return paramValue(req.query, name); }
     std::string form(std::string_view name) const { return paramValue(req.body, name); }

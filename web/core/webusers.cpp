@@ -2,7 +2,6 @@
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"
-#include "web/core/prefs.h"
 #include "web/core/rights.h"
 
 namespace klv::web {
@@ -39,7 +38,8 @@ std::optional<WebUser> findUser(Database& data, int userId)
     return readUser(st);
 }
 
-int addUser(Database& data, const std::string& name, const std::string& login, const std::string& password)
+int addUser(Database& data, const std::string& name, const std::string& login, const std::string& password,
+            const UserPrefs& prefs)
 {
     Transaction tx(data);
     Statement last = data.prepare("SELECT MAX(COALESCE((SELECT MAX(\"LastID\") FROM \"wwwLastId.db\"), 0), "
@@ -52,7 +52,7 @@ int addUser(Database& data, const std::string& name, const std::string& login, c
                  {{"n", name}, {"l", login}, {"p", hashPassword(password)}, {"u", id}});
     if (data.execute("UPDATE \"wwwLastId.db\" SET \"LastID\" = :u", {{"u", id}}) == 0)
         data.execute("INSERT INTO \"wwwLastId.db\" (\"LastID\") VALUES (:u)", {{"u", id}});
-    insertPrefs(data, id, defaultPrefs());
+    insertPrefs(data, id, prefs);
     tx.commit();
     return id;
 }
@@ -75,6 +75,15 @@ void setPassword(Database& data, int userId, const std::string& password)
 {
     data.execute("UPDATE \"wwwUsers.db\" SET \"LoginPass\" = :p WHERE \"UserID\" = :u",
                  {{"p", hashPassword(password)}, {"u", userId}});
+}
+
+void setUserNodes(Database& data, int userId, const std::vector<int>& nodes)
+{
+    Transaction tx(data);
+    data.execute("DELETE FROM \"wwwuNods.db\" WHERE \"UserID\" = :u", {{"u", userId}});
+    for (const int nod : nodes)
+        data.execute("INSERT INTO \"wwwuNods.db\" (\"UserID\", \"Nod\") VALUES (:u, :n)", {{"u", userId}, {"n", nod}});
+    tx.commit();
 }
 
 bool itemEnabled(int item, int checkedBits)

@@ -3,6 +3,8 @@
 // windows: wwwUsers.db, wwwRight.db and wwwPref.db of the data folder. Passwords are kept as
 // salted digests; a user number is never given twice.
 
+#include "web/core/prefs.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,13 +26,16 @@ struct WebUser {
 std::vector<WebUser> listUsers(Database& data);
 std::optional<WebUser> findUser(Database& data, int userId);
 
-// Adds a user with no rights and the preferences a new user starts with; returns its number,
-// one above the highest number ever given.
-int addUser(Database& data, const std::string& name, const std::string& login, const std::string& password);
+// Adds a user with no rights and the preferences given (by default those a new user starts
+// with); returns its number, one above the highest number ever given.
+int addUser(Database& data, const std::string& name, const std::string& login, const std::string& password,
+            const UserPrefs& prefs = defaultPrefs());
 void renameUser(Database& data, int userId, const std::string& name, const std::string& login);
 // Removes the user with its unit rights and preferences; its remembered choices stay.
 void deleteUser(Database& data, int userId);
 void setPassword(Database& data, int userId, const std::string& password);
+// Replaces the nodes (sites) the user works with; the query form offers the units of these.
+void setUserNodes(Database& data, int userId, const std::vector<int>& nodes);
 
 // The right bits of the nine check items (item i stands for the bit 256 >> i) that count: items
 // 2..8 only while item 0 or 1 is checked, items 4..8 only while item 2 or 3 counts as well.

@@ -1,6 +1,5 @@
 #include "web/server/connectiongate.h"
 
-#include "platform/text/ascii.h"
 #include "web/server/guardedstream.h"
 
 #include <netinet/in.h>
@@ -12,8 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <optional>
 #include <system_error>
 
 namespace klv::web {
@@ -27,6 +24,18 @@ constexpr const char* kTooSlow = "HTTP/1.1 408 Request Timeout\r\nConnection: cl
 // The gate thread looks for connections past their deadline this often at most.
 constexpr auto kExpiryStep = std::chrono::milliseconds(100);
 
+const char* refusalAnswer(int status)
+{
+    switch (status) {
+    case 411:
+        return "HTTP/1.1 411 Length Required\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    case 413:
+        return "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    default:
+        return "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    }
+}
+
 void sendAndClose(int fd, const char* answer)
 {
     if (answer)
@@ -35,22 +44,13 @@ void sendAndClose(int fd, const char* answer)
     ::close(fd);
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
-ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, WaitsForBody waitsForBody,
+ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, RequestFraming::ReadsBody readsBody,
                                std::function<void(int)> onOpenChanged)
     : limits_(limits),
       serve_(std::move(serve)),
-      waitsForBody_(std::move(waitsForBody)),
+      readsBody_(std::move(readsBody)),
       onOpenChanged_(std::move(onOpenChanged)),
       lastExpiry_(Clock::now())
 {
@@ -95,12 +95,17 @@ void ConnectionGate::admit(int fd)
     c->requestStart = Clock::now();
     int open = 0;
     bool admitted = false;
+    uint64_t ask = 0;
     {
         std::lock_guard lock(mutex_);
         const auto held = perAddress_.find(ip);
         const int ofAddress = held == perAddress_.end() ? 0 : held->second;
-        admitted = !stopping_ && open_ < limits_.maxConnections && ofAddress < limits_.maxConnectionsPerAddress;
+        admitted = !stopping_ && ofAddress < limits_.maxConnectionsPerAddress;
         if (admitted) {
+            if (open_ >= limits_.maxConnections) {
+                c->wantsRoom = true;
+                ask = ++roomAsked_;
+            }
             ++perAddress_[ip];
             open = ++open_;
             incoming_.push_back(std::move(c));
@@ -112,6 +117,13 @@ void ConnectionGate::admit(int fd)
     }
     onOpenChanged_(open);
     wakeGate();
+    // Beyond the bound the gate thread makes room for the connection, or turns it away; the
+    // next one is accepted only after that, so that a burst of connections cannot crowd out a
+    // client among them.
+    if (ask != 0) {
+        std::unique_lock lock(mutex_);
+        roomSettled_.wait(lock, [&] { return roomAnswered_ >= ask || stopping_; });
+    }
 }
 
 void ConnectionGate::shutdown()
@@ -122,6 +134,7 @@ void ConnectionGate::shutdown()
     }
     wakeGate();
     readyChanged_.notify_all();
+    roomSettled_.notify_all();
     if (gate_.joinable())
         gate_.join();
     for (std::thread& t : workers_)
@@ -174,8 +187,12 @@ void ConnectionGate::gateLoop()
             waiting_.clear();
             return;
         }
-        for (auto& c : fresh)
-            watch(std::move(c));
+        for (auto& c : fresh) {
+            if (c->wantsRoom)
+                makeRoom(std::move(c));
+            else
+                watch(std::move(c));
+        }
 
         int n;
         do {
@@ -199,6 +216,8 @@ void ConnectionGate::gateLoop()
             ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
             if (arrival == Arrival::Complete)
                 dispatch(std::move(c));
+            else if (arrival == Arrival::Refused)
+                close(std::move(c), refusalAnswer(c->framing.refusal()));
             else
                 close(std::move(c));
         }
@@ -206,11 +225,62 @@ void ConnectionGate::gateLoop()
     }
 }
 
+// A connection admitted beyond the bound: the waiting connection that matters least gives way
+// to it. That is the oldest one whose request head is still incomplete (a head that trickles, a
+// connection that says nothing, one kept alive without a new request): a client whose request
+// has come whole never waits among them for long. When every waiting connection is sending a
+// body, the oldest of the address that holds the most connections goes.
+void ConnectionGate::makeRoom(std::unique_ptr<GateConnection> c)
+{
+    c->wantsRoom = false;
+    auto victim = waiting_.end();
+    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+        const GateConnection& w = *it->second;
+        if (w.framing.state() == RequestFraming::State::Head
+            && (victim == waiting_.end() || w.requestStart < victim->second->requestStart))
+            victim = it;
+    }
+    if (victim == waiting_.end()) {
+        std::lock_guard lock(mutex_);
+        int most = 0;
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+            const auto held = perAddress_.find(it->second->peer);
+            const int count = held == perAddress_.end() ? 0 : held->second;
+            if (count > most
+                || (count == most && victim != waiting_.end()
+                    && it->second->requestStart < victim->second->requestStart)) {
+                most = count;
+                victim = it;
+            }
+        }
+    }
+    if (victim == waiting_.end()) {
+        close(std::move(c), kBusy);
+    } else {
+        std::unique_ptr<GateConnection> gone = std::move(victim->second);
+        waiting_.erase(victim);
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, gone->fd, nullptr);
+        const bool idle = gone->idle;
+        close(std::move(gone), idle ? nullptr : kBusy);
+        watch(std::move(c));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++roomAnswered_;
+    }
+    roomSettled_.notify_all();
+}
+
 void ConnectionGate::watch(std::unique_ptr<GateConnection> c)
 {
     // A kept-alive connection may bring its next request along with the last one.
-    if (!c->arrived.empty() && complete(*c))
-        return dispatch(std::move(c));
+    if (!c->arrived.empty()) {
+        const Arrival arrival = follow(*c);
+        if (arrival == Arrival::Complete)
+            return dispatch(std::move(c));
+        if (arrival == Arrival::Refused)
+            return close(std::move(c), refusalAnswer(c->framing.refusal()));
+    }
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = c->fd;
@@ -231,8 +301,9 @@ ConnectionGate::Arrival ConnectionGate::readArrived(GateConnection& c)
                 c.requestStart = Clock::now();
             }
             c.arrived.append(chunk, static_cast<size_t>(n));
-            if (complete(c))
-                return Arrival::Complete;
+            const Arrival arrival = follow(c);
+            if (arrival != Arrival::Waiting)
+                return arrival;
             continue;
         }
         if (n == 0)
@@ -243,71 +314,45 @@ ConnectionGate::Arrival ConnectionGate::readArrived(GateConnection& c)
     }
 }
 
-// Whether the request has arrived as far as the gate waits for it. A head beyond its limit
-// counts as arrived too: the request is then refused while it is served.
-bool ConnectionGate::complete(GateConnection& c) const
+// Whether the request has arrived as far as the gate waits for it. When its head shows a body
+// that will be read, the body's pace is timed from then on, and a client that waits for leave
+// to send it gets "100 Continue".
+ConnectionGate::Arrival ConnectionGate::follow(GateConnection& c)
 {
-    const std::string& a = c.arrived;
-    if (c.headEnd == 0) {
-        const size_t from = c.scanned > 3 ? c.scanned - 3 : 0;
-        const size_t crlf = a.find("\r\n\r\n", from);
-        const size_t lf = a.find("\n\n", from);
-        c.scanned = a.size();
-        const size_t end = std::min(crlf == std::string::npos ? crlf : crlf + 4, lf == std::string::npos ? lf : lf + 2);
-        if (end == std::string::npos)
-            return a.size() > limits_.maxHeaderBytes;
-        c.headEnd = end;
-        c.needed = end;
-        if (end > limits_.maxHeaderBytes)
-            return true;
-
-        const std::string_view head(a.data(), end);
-        const size_t lineEnd = head.find('\n');
-        const std::string_view requestLine = trimmed(head.substr(0, lineEnd));
-        const size_t sp1 = requestLine.find(' ');
-        const std::string_view method = requestLine.substr(0, sp1);
-        const std::string_view target =
-            sp1 == std::string_view::npos ? std::string_view() : requestLine.substr(sp1 + 1);
-        const std::string_view path = target.substr(0, target.find_first_of(" ?"));
-        if (!waitsForBody_(method, path))
-            return true;
-        std::optional<size_t> length;
-        size_t pos = lineEnd + 1;
-        while (pos < head.size()) {
-            size_t next = head.find('\n', pos);
-            if (next == std::string_view::npos)
-                next = head.size();
-            const std::string_view line = head.substr(pos, next - pos);
-            pos = next + 1;
-            const size_t colon = line.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            const std::string_view name = trimmed(line.substr(0, colon));
-            const std::string_view value = trimmed(line.substr(colon + 1));
-            // A chunked body or one the client sends only when asked is read while serving.
-            if (equalsNoCase(name, "Transfer-Encoding") || equalsNoCase(name, "Expect"))
-                return true;
-            if (equalsNoCase(name, "Content-Length")) {
-                size_t v = 0;
-                const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-                if (ec != std::errc() || p != value.data() + value.size() || length)
-                    return true;  // refused while served
-                length = v;
-            }
-        }
-        if (length && *length <= limits_.awaitedBodyBytes)
-            c.needed = end + *length;
+    const bool hadHead = c.framing.state() != RequestFraming::State::Head;
+    switch (c.framing.advance(c.arrived, limits_, readsBody_)) {
+    case RequestFraming::State::Head:
+        return Arrival::Waiting;
+    case RequestFraming::State::Complete:
+        return Arrival::Complete;
+    case RequestFraming::State::Refused:
+        return Arrival::Refused;
+    case RequestFraming::State::Body:
+        break;
     }
-    return a.size() >= c.needed;
+    if (!hadHead) {
+        c.bodyStart = Clock::now();
+        if (c.framing.expectsContinue()) {
+            ::send(c.fd, kContinueAnswer.data(), kContinueAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            c.continued = true;
+        }
+    }
+    return Arrival::Waiting;
 }
 
+// A head must come within its deadline; a body must keep a sane pace, the bytes that came
+// buying time at the least rate allowed, and the whole request must come within its deadline.
 Clock::time_point ConnectionGate::deadlineOf(const GateConnection& c) const
 {
     if (c.idle)
         return c.requestStart + std::chrono::seconds(limits_.keepAliveTimeoutSec);
-    if (c.headEnd == 0)
-        return c.requestStart + std::chrono::seconds(std::min(limits_.headDeadlineSec, limits_.requestDeadlineSec));
-    return c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec);
+    const auto whole = c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec);
+    if (c.framing.state() == RequestFraming::State::Head)
+        return std::min(whole, c.requestStart + std::chrono::seconds(limits_.headDeadlineSec));
+    const size_t bodyBytes = c.arrived.size() - c.framing.headEnd();
+    const auto paced = c.bodyStart + std::chrono::seconds(limits_.bodyGraceSec)
+        + std::chrono::milliseconds(bodyBytes * 1000 / std::max<size_t>(1, limits_.minBodyBytesPerSec));
+    return std::min(whole, paced);
 }
 
 void ConnectionGate::expire()
@@ -375,9 +420,8 @@ void ConnectionGate::giveBack(std::unique_ptr<GateConnection> c)
 {
     c->idle = c->arrived.empty();
     c->requestStart = Clock::now();
-    c->headEnd = 0;
-    c->scanned = 0;
-    c->needed = 0;
+    c->framing = RequestFraming();
+    c->continued = false;
     {
         std::lock_guard lock(mutex_);
         if (!stopping_)

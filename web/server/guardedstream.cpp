@@ -1,5 +1,7 @@
 #include "web/server/guardedstream.h"
 
+#include "web/server/requestframing.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -52,9 +54,8 @@ void socketAddress(int fd, bool peer, std::string& ip, int& port)
     ip = buf;
 }
 
-GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, std::string arrived,
-                             SteadyClock::time_point readDeadline)
-    : fd_(fd), limits_(limits), buffer_(std::move(arrived)), readDeadline_(readDeadline)
+GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, std::string arrived)
+    : fd_(fd), limits_(limits), buffer_(std::move(arrived))
 {
 }
 
@@ -66,10 +67,7 @@ std::string GuardedStream::takeUnread()
     return rest;
 }
 
-bool GuardedStream::is_readable() const
-{
-    return hasBuffered() || waitForSocket(fd_, POLLIN, millisUntil(readDeadline_, limits_.readTimeoutSec));
-}
+bool GuardedStream::is_readable() const { return hasBuffered() || waitForSocket(fd_, POLLIN, 0); }
 
 bool GuardedStream::is_writable() const
 {
@@ -80,14 +78,12 @@ ssize_t GuardedStream::read(char* ptr, size_t size)
 {
     // The socket is never blocking here: the gate polls it too.
     while (!hasBuffered()) {
-        if (SteadyClock::now() >= readDeadline_ || !is_readable())
-            return -1;
         char chunk[4096];
         const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n == 0)
             return 0;
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EINTR)
                 continue;
             return -1;
         }
@@ -104,6 +100,10 @@ ssize_t GuardedStream::read(char* ptr, size_t size)
 
 ssize_t GuardedStream::write(const char* ptr, size_t size)
 {
+    if (continueSent_ && std::string_view(ptr, size) == kContinueAnswer) {
+        continueSent_ = false;
+        return static_cast<ssize_t>(size);
+    }
     if (writeDeadline_ == SteadyClock::time_point::max())
         writeDeadline_ = SteadyClock::now() + std::chrono::seconds(limits_.responseDeadlineSec);
     while (true) {
@@ -137,7 +137,7 @@ bool GuardedStream::account(const char* data, size_t n)
     }
     delivered_ += n - i;
     // The body may come in chunks, whose framing adds to it.
-    return !headersDone_ || delivered_ <= limits_.maxBodyBytes + limits_.maxBodyBytes / 8 + 4096;
+    return !headersDone_ || delivered_ <= framedBodyLimit(limits_);
 }
 
 }  // namespace klv::web

@@ -1,9 +1,10 @@
 #pragma once
 // One request of a connection as httplib reads and writes it: the bytes the connection gate has
-// already taken from the socket come first, then the socket itself. What arrives is counted: the
-// request line and headers may take maxHeaderBytes, the body maxBodyBytes and its chunk framing,
-// and everything must come before the request's deadline; reading beyond any of these fails, so
-// that a client can hold neither unbounded memory nor a connection thread for long.
+// already taken from the socket come first, then what the socket holds already; reading never
+// waits for the client, since the gate hands over only a request that has arrived. What is read
+// is counted: the request line and headers may take maxHeaderBytes, the body maxBodyBytes and
+// its chunk framing; reading beyond these fails, so that a client can hold neither unbounded
+// memory nor a connection thread.
 
 #include "web/server/httplistener.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace klv::web {
 
@@ -21,10 +23,13 @@ bool waitForSocket(int fd, short events, int ms);
 
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int fd, const ListenerLimits& limits, std::string arrived, SteadyClock::time_point readDeadline);
+    GuardedStream(int fd, const ListenerLimits& limits, std::string arrived);
 
     // The bytes read from the socket that this request did not use (the next request's).
     std::string takeUnread();
+    // The gate has told the client to send its body already: the parser's own "100 Continue"
+    // would be a second one, and is left out.
+    void continueSent() { continueSent_ = true; }
 
     bool is_readable() const override;
     bool is_writable() const override;
@@ -44,10 +49,13 @@ private:
     size_t pos_ = 0;
     size_t delivered_ = 0;
     bool headersDone_ = false;
+    bool continueSent_ = false;
     uint32_t tail_ = 0;
-    SteadyClock::time_point readDeadline_;
     SteadyClock::time_point writeDeadline_ = SteadyClock::time_point::max();
 };
+
+// The answer that lets a client send the body it holds back.
+inline constexpr std::string_view kContinueAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The address and port of either end of a socket.
 void socketAddress(int fd, bool peer, std::string& ip, int& port);

@@ -112,14 +112,16 @@ public:
     void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
 
     // Answers one request of a connection through the guarded stream, the bytes the gate has
-    // read first; true when the connection may carry another request.
+    // read first; true when the connection may carry another request. A body that nobody reads
+    // ends the connection.
     bool serve(GateConnection& c, bool last)
     {
-        GuardedStream strm(c.fd, limits_, std::move(c.arrived),
-                           c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec));
+        GuardedStream strm(c.fd, limits_, std::move(c.arrived));
+        if (c.continued)
+            strm.continueSent();
         tlCloseAfter = false;
         bool closed = false;
-        const bool closing = last || !is_running();
+        const bool closing = last || !is_running() || c.framing.bodyUnread();
         const bool answered = process_request(strm, closing, closed, nullptr);
         c.arrived = strm.takeUnread();
         return answered && !closed && !closing && !tlCloseAfter;
@@ -157,7 +159,6 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     s.set_payload_max_length(limits_.maxBodyBytes);
-    s.set_read_timeout(limits_.readTimeoutSec, 0);
     s.set_write_timeout(limits_.writeTimeoutSec, 0);
     s.set_keep_alive_timeout(limits_.keepAliveTimeoutSec);
     s.set_keep_alive_max_count(static_cast<size_t>(limits_.keepAliveMaxRequests));

@@ -1,11 +1,12 @@
 #pragma once
 // The HTTP listener of the web server on cpp-httplib. It turns each request into a WebRequest
 // for the page logic and sends its WebResponse back, and it keeps every connection within
-// limits: the size of the request line and headers and of the body (counted as the bytes
-// arrive, before anything is buffered), a deadline for the head and one for the whole request,
-// read and write time-outs, a number of requests per connection, and a number of connections in
-// all and per client address. A connection holds a thread only while its request, which has
-// arrived, is answered (connectiongate.h).
+// limits: the size of the request line and headers and of the body (a body beyond its limit is
+// refused from its announced length, a chunked one as its chunks arrive), a deadline for the
+// head, a pace for the body and a deadline for the whole request, a write time-out, a number of
+// requests per connection, and a number of connections in all and per client address. A
+// connection holds a thread only while its request, which has arrived, is answered
+// (connectiongate.h).
 
 #include "web/core/webrequest.h"
 
@@ -21,14 +22,15 @@ namespace klv::web {
 
 struct ListenerLimits {
     size_t maxHeaderBytes = 16 * 1024;  // request line and headers
+    // A form body up to this size is taken; a longer one is refused from its announced length.
     size_t maxBodyBytes = 1024 * 1024;
-    // A form body up to this size has arrived before a thread takes the request; a longer one
-    // is read by the thread, so that waiting connections hold little memory.
-    size_t awaitedBodyBytes = 64 * 1024;
-    int readTimeoutSec = 5;         // for each read and ...
-    int writeTimeoutSec = 5;        // ... each write of a connection
-    int headDeadlineSec = 10;       // the request line and headers must arrive within it
-    int requestDeadlineSec = 20;    // the whole request (headers and body) must arrive within it
+    int writeTimeoutSec = 5;      // for each write of a connection
+    int headDeadlineSec = 10;     // the request line and headers must arrive within it
+    int requestDeadlineSec = 20;  // the whole request (headers and body) must arrive within it
+    // A body must keep coming: after its head, its bytes may take this long plus one second for
+    // every minBodyBytesPerSec of them that have come.
+    int bodyGraceSec = 5;
+    size_t minBodyBytesPerSec = 4096;
     int responseDeadlineSec = 120;  // the whole answer must be taken within it
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
@@ -37,7 +39,9 @@ struct ListenerLimits {
     int listenBacklog = 511;
     // Requests answered at once; waiting for a request takes no thread.
     int threads = 32;
-    int maxConnections = 512;  // open at once; beyond it a connection gets "503" at once
+    // Open at once; beyond it a waiting connection gives way to a new one, or when none can,
+    // the new one gets "503" at once.
+    int maxConnections = 512;
     // Open at once from one client address: a browser opens about six to a server, and the
     // people of an office may come through one address.
     int maxConnectionsPerAddress = 64;

@@ -17,6 +17,7 @@
 #include "web/ui/passworddialog.h"
 #include "web/ui/rightsdialog.h"
 #include "web/ui/systemdialog.h"
+#include "web/ui/webaboutbox.h"
 #include "web/ui/webservform.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,17 @@ TEST(WebWindows, NoLabelShowsItsAmpersand)
     EXPECT_EQ(walk.seen(), reached);
     form->close();
     QApplication::processEvents();
+}
+
+// The about box names the server's own version, not the toolkit's (which has a line of its own).
+TEST(WebWindows, AboutBoxNamesTheServersVersion)
+{
+    TAboutBox about;
+    const QString version = about.Version->text();
+    EXPECT_TRUE(QRegularExpression(R"(^Webes lekérdező kiszolgáló, V 1\.3b Build:\d{6}$)").match(version).hasMatch())
+        << version.toStdString();
+    EXPECT_FALSE(version.contains(QT_VERSION_STR)) << version.toStdString();
+    EXPECT_TRUE(about.lblToolkit->text().contains(QT_VERSION_STR));
 }
 
 TEST(WebWindows, DISABLED_ScreenshotEveryWindow)

@@ -88,11 +88,29 @@ TEST_F(Admin, NewUnitsNeedAFreshCode)
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '101' AND \"Valid\" = '3000-01-01' AND "
                     "\"Fizmod\" = 'K' AND \"ImpDij\" = 1"),
               1);
-    f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"new", "1"}, {"newunit", "100"}, {"name", "Másik"}}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), 1)
-        << "an existing extension gets no second current version";
+    // An existing code gets no second current version, and the form, shown again as it was
+    // typed, says why.
+    const WebResponse taken = f.post(
+        "/admin.html", url,
+        f.form(id, {{"ut", "E"}, {"new", "1"}, {"newunit", "100"}, {"name", "Másik"}, {"dijsz", "2"}, {"dept", "S1"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), 1);
+    EXPECT_EQ(text("SELECT \"Nev\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), "Egy");
+    EXPECT_NE(taken.body.find("<p id=\"notice\" class=\"error\">Már létezik ilyen kódú mellék (100), az új mellék nem "
+                              "jött létre.</p>"),
+              std::string::npos)
+        << taken.body;
+    for (const char* kept : {"name=\"newunit\" maxlength=\"12\" size=\"12\" value=\"100\"", "value=\"Másik\"",
+                             "name=\"dijsz\" value=\"2\"", "value=\"S1\" selected"})
+        EXPECT_NE(taken.body.find(kept), std::string::npos) << kept;
     f.post("/admin.html", s("&rt=3&edit=P&new=1"), f.form(id, {{"ut", "P"}, {"new", "1"}, {"newunit", "1234"}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"pinkod.dbf\" WHERE \"Kod\" = '1234'"), 1);
+    EXPECT_EQ(f.get("/admin.html", s("&rt=3&edit=P&new=1")).body.find("id=\"notice\""), std::string::npos)
+        << "a form not posted says nothing";
+    const WebResponse takenPin = f.post("/admin.html", s("&rt=3&edit=P&new=1"),
+                                        f.form(id, {{"ut", "P"}, {"new", "1"}, {"newunit", "9999"}, {"name", "Új"}}));
+    EXPECT_NE(takenPin.body.find("Már létezik ilyen kódú pinkód (9999), az új pinkód nem jött létre."),
+              std::string::npos);
+    EXPECT_EQ(text("SELECT \"Nev\" FROM \"pinkod.dbf\" WHERE \"Kod\" = '9999'"), "Titkos");
     f.post("/admin.html", s("&rt=2&edit=D&new=1"),
            f.form(id, {{"ut", "D"}, {"new", "1"}, {"newunit", "T1"}, {"name", "Kettő"}}));
     EXPECT_EQ(text("SELECT \"Nev\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), "Felső")

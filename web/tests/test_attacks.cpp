@@ -170,8 +170,8 @@ TEST(Attacks, APasswordChangeNeedsTheOldPasswordAndALiveSession)
         f.post("/home.html", "sessid=" + fresh,
                f.form(fresh, {{"changepass", "1"}, {"passwd0", "régi"}, {"passwd1", "új"}, {"passwd2", "új"}}));
     EXPECT_NE(changed.body.find("class=\"notice\">A jelszó megváltozott."), std::string::npos);
-    EXPECT_EQ(f.login("anna", "régi"), "");
     EXPECT_NE(f.login("anna", "új"), "");
+    EXPECT_EQ(f.login("anna", "régi"), "");
     Database data = f.data();
     Statement st = data.prepare("SELECT \"LoginPass\" FROM \"wwwUsers.db\"");
     ASSERT_TRUE(st.next());

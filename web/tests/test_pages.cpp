@@ -147,9 +147,10 @@ TEST_F(Pages, GettingTheLoginPageEndsTheSession)
     EXPECT_EQ(f.get("/home.html", "sessid=" + id).header("Location"), "/") << "the session is gone";
 }
 
-// Guessing passwords: after a few free failures a name, or an address, is shut out for a
-// growing while, and then even the right password is refused; the answer never tells which of
-// name or password was wrong, and every failure is logged.
+// Guessing passwords: after a few free failures a name is shut out for the address that guessed
+// it, and an address that tries many names is shut out, for a growing while, and then even the
+// right password is refused there; the name's owner coming from elsewhere is never held for
+// long. The answer never tells which of name or password was wrong, and every failure is logged.
 class LoginBrakes : public Pages {
 protected:
     LoginBrakes() : clock_(DateTime{{2024, 3, 1}, Time::fromHms(10, 0, 0)})
@@ -168,77 +169,148 @@ protected:
     }
     static bool accepted(const WebResponse& r) { return r.body.find("id=\"menu\"") != std::string::npos; }
     static bool shutOut(const WebResponse& r) { return r.body.find("Próbálja újra") != std::string::npos; }
+    // The seconds a shut-out answer asks to wait.
+    static int64_t waitOf(const WebResponse& r)
+    {
+        const size_t at = r.body.find("Próbálja újra ");
+        return at == std::string::npos ? 0 : std::stoll(r.body.substr(at + std::string("Próbálja újra ").size()));
+    }
+    int64_t logged(const std::vector<std::string>& lines, const std::string& text)
+    {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
 
     klv::testing::FixedClock clock_;
 };
 
-TEST_F(LoginBrakes, RepeatedFailuresShutTheNameOutForAGrowingWhile)
+TEST_F(LoginBrakes, FailuresFromOneAddressShutTheNameOutThereForAGrowingWhile)
 {
     const std::string wrongPassword = tryLogin("anna", "x").body;
     EXPECT_EQ(wrongPassword, tryLogin("senki", "titok").body) << "an unknown name reads as a wrong password";
     EXPECT_NE(wrongPassword.find("Hibás felhasználónév vagy jelszó."), std::string::npos);
+
+    // Three failures are free; each one after shuts the name out there for twice as long: 1, 2, 4 s.
+    const std::string peer = "127.0.0.3";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(shutOut(tryLogin("anna", "x", peer)));
+    for (const int wait : {1, 2, 4}) {
+        tryLogin("anna", "x", peer);
+        EXPECT_EQ(waitOf(tryLogin("anna", "titok", peer)), wait);
+        clock_.advanceSeconds(wait);
+    }
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", peer))) << "once the while is over";
+    EXPECT_FALSE(shutOut(tryLogin("anna", "x", peer))) << "a success starts the name's count there again";
+
     for (int i = 0; i < 58; ++i)
         tryLogin("anna", "guess" + std::to_string(i));
     const WebResponse right = tryLogin("anna", "titok");
     EXPECT_FALSE(accepted(right)) << "the right password after 60 wrong ones";
     EXPECT_TRUE(shutOut(right));
-    EXPECT_FALSE(accepted(tryLogin("anna", "titok", "10.0.0.9"))) << "the name is shut out from every address";
-
-    // Three failures are free; each one after shuts the name out for twice as long: 1, 2, 4 s.
-    f.core->loginBrake().succeeded("anna", "127.0.0.1");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(shutOut(tryLogin("anna", "x")));
-    for (const int wait : {1, 2, 4}) {
-        tryLogin("anna", "x");
-        EXPECT_NE(tryLogin("anna", "titok").body.find("újra " + std::to_string(wait) + " másodperc"), std::string::npos)
-            << wait;
-        clock_.advanceSeconds(wait);
-    }
-    EXPECT_TRUE(accepted(tryLogin("anna", "titok"))) << "once the while is over";
-    EXPECT_FALSE(shutOut(tryLogin("anna", "x"))) << "a success starts the count again";
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "127.0.0.9"))) << "from an address that has not failed, at once";
 
     const std::vector<std::string> lines = f.log.takeLines();
-    const auto logged = [&](const std::string& text) {
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    };
-    EXPECT_GE(logged("Sikertelen belépés: anna (127.0.0.1)"), 4);
-    EXPECT_GE(logged("Belépés elutasítva, túl sok sikertelen próbálkozás: anna"), 50);
-    EXPECT_EQ(logged("titok"), 0) << "no password in the log";
+    EXPECT_GE(logged(lines, "Sikertelen belépés: anna (127.0.0.1)"), 2);
+    EXPECT_GE(logged(lines, "Belépés elutasítva, túl sok sikertelen próbálkozás: anna"), 50);
+    EXPECT_EQ(logged(lines, "titok"), 0) << "no password in the log";
+}
+
+// Wrong passwords for one name for 20 s, ten a second, each from another address than the last
+// (ten addresses in turn): the owner, from an address of their own, logs in at once all the
+// same, and within 5 s with a mistyped try of their own in between. The guessing meets the
+// name's pace and is logged with the number of addresses.
+TEST_F(LoginBrakes, GuessingANameFromChangingAddressesLeavesItsOwnerIn)
+{
+    int refused = 0;
+    for (int second = 0; second < 20; ++second) {
+        for (int i = 0; i < 10; ++i)
+            refused += shutOut(tryLogin("anna", "guess", "127.0.0." + std::to_string(10 + i)));
+        clock_.advanceSeconds(1);
+    }
+    EXPECT_GT(refused, 100) << "the guessing is slowed";
+    const std::vector<std::string> lines = f.log.takeLines();
+    EXPECT_GT(logged(lines, " sikertelen próba 10 címről"), 0) << "the name's guessing is logged with its addresses";
+
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "127.0.0.2"))) << "the owner logs in at once";
+    // A mistyped password during the guessing holds the owner for the pace alone.
+    tryLogin("anna", "elírt", "127.0.0.3");
+    int64_t waited = 0;
+    bool in = false;
+    for (int step = 0; step < 50 && !in && waited <= 5; ++step) {
+        tryLogin("anna", "guess", "127.0.0." + std::to_string(10 + step % 10));
+        const WebResponse r = tryLogin("anna", "titok", "127.0.0.3");
+        in = accepted(r);
+        const int64_t wait = in ? 0 : std::max<int64_t>(1, waitOf(r));
+        clock_.advanceSeconds(wait);
+        waited += wait;
+    }
+    EXPECT_TRUE(in);
+    EXPECT_LE(waited, 5) << "seconds the owner waited";
 }
 
 TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
 {
     for (int i = 0; i <= 10; ++i)
-        tryLogin("user" + std::to_string(i), "x", "10.0.0.7");
-    EXPECT_TRUE(shutOut(tryLogin("anna", "titok", "10.0.0.7")));
-    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "10.0.0.8"))) << "another address";
-    tryLogin("evil\r\n[10:00:00 x] forged", "x", "10.0.0.8");
+        tryLogin("user" + std::to_string(i), "x", "127.0.0.7");
+    EXPECT_TRUE(shutOut(tryLogin("anna", "titok", "127.0.0.7")));
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "127.0.0.8"))) << "another address";
+    tryLogin("evil\r\n[10:00:00 x] forged", "x", "127.0.0.8");
     for (const std::string& line : f.log.takeLines())
         EXPECT_FALSE(line.starts_with("[10:00:00 x]")) << "a name cannot write lines of its own into the log";
+}
+
+// Nine wrong logins on other names and one's own login between, three times over: the own
+// logins clear nothing of the address's count, so the failures are braked as if they came in
+// a row. A success clears its own name's count for that address.
+TEST_F(LoginBrakes, OwnLoginsBetweenFailuresDoNotReleaseTheAddress)
+{
+    const std::string peer = "127.0.0.5";
+    int braked = 0;
+    std::vector<bool> ownAccepted;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 9; ++i)
+            braked += shutOut(tryLogin("user" + std::to_string(round * 9 + i), "x", peer));
+        ownAccepted.push_back(accepted(tryLogin("anna", "titok", peer)));
+    }
+    EXPECT_EQ(ownAccepted, (std::vector<bool>{true, false, false}));
+    EXPECT_GE(braked, 16) << "failures after the tenth of the address are refused";
+
+    LoginBrake brake;
+    for (int i = 0; i < 3; ++i)
+        brake.failed("anna", "127.0.0.6");
+    brake.succeeded("anna", "127.0.0.6");
+    EXPECT_EQ(brake.failed("anna", "127.0.0.6").waitSec, 0) << "the name's count there starts again";
+    for (int i = 0; i < 6; ++i)
+        brake.failed("bela" + std::to_string(i), "127.0.0.6");
+    EXPECT_GT(brake.failed("cecil", "127.0.0.6").waitSec, 0) << "the address's eleventh failure";
 }
 
 TEST_F(LoginBrakes, TheWhileHasACapOldFailuresAreForgottenAndTheCountsAreBounded)
 {
     LoginBrakePolicy policy;
     policy.maxTracked = 3;
+    policy.freeAddressFailures = 100;
     LoginBrake brake(policy);
     std::vector<int64_t> waits;
     for (int i = 0; i < 14; ++i) {
-        waits.push_back(brake.failed("anna", "a" + std::to_string(i)));
+        waits.push_back(brake.failed("anna", "127.0.0.1").waitSec);
         clock_.advanceSeconds(waits.back());
     }
     EXPECT_EQ(waits, (std::vector<int64_t>{0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 300, 300}));
     clock_.advanceSeconds(3601);
-    EXPECT_EQ(brake.failed("anna", "b"), 0) << "an hour without failures starts the count again";
-    EXPECT_EQ(brake.failed("anna", "b"), 0);
+    EXPECT_EQ(brake.failed("anna", "127.0.0.1").waitSec, 0) << "an hour without failures starts the count again";
+    EXPECT_EQ(brake.failed("anna", "127.0.0.1").waitSec, 0);
 
-    // Beyond three names the stalest count goes.
-    for (const char* name : {"b1", "b2", "b3", "b4"})
+    // The name's pace stays small however many addresses guess it.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_LE(brake.failed("bela", "127.0.1." + std::to_string(i)).waitSec, policy.namePaceSec);
+
+    // Beyond three pairs the stalest count goes.
+    for (int k = 1; k <= 4; ++k)
         for (int i = 0; i < 4; ++i)
-            brake.failed(name, "c");
-    EXPECT_GT(brake.waitSeconds("b4", "d"), 0);
-    EXPECT_EQ(brake.waitSeconds("b1", "d"), 0) << "dropped for b4";
+            brake.failed("b" + std::to_string(k), "127.0.0." + std::to_string(k));
+    EXPECT_GT(brake.waitSeconds("b4", "127.0.0.4"), 0);
+    EXPECT_EQ(brake.waitSeconds("b1", "127.0.0.1"), 0) << "dropped for b4";
 }
 
 TEST_F(Pages, PreferencesShowAndSaveTheColumnsAndRows)

@@ -1,5 +1,6 @@
 #include "web/ui/webaboutbox.h"
 
+#include "platform/app/programversion.h"
 #include "web/server/httplistener.h"
 
 #include <QDesktopServices>
@@ -42,7 +43,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.2);
     ProductName->setFont(big);
-    Version = new QLabel(QString::fromUtf8("Webes lekérdező kiszolgáló, %1").arg(QT_VERSION_STR), this);
+    Version = new QLabel(QString::fromUtf8("Webes lekérdező kiszolgáló, %1").arg(programVersionText()), this);
     Version->setObjectName("Version");
     lblLibrary = linkLabel(this, "lblLibrary", QString::fromStdString("cpp-httplib " + listenerLibraryVersion()),
                            "https://github.com/yhirose/cpp-httplib");

@@ -4,6 +4,7 @@
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
 #include "main/core/sample/samplecalendar.h"
+#include "main/core/sample/samplewebuser.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/sites/sitestore.h"
 #include "main/core/sites/sitetables.h"
@@ -364,8 +365,11 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     if (const FsResult done = writeFileAtomic(paths::joinPath(outcome.collectionFolder, kSampleRawFile), calls); !done)
         throw FileError(outcome.collectionFolder + kSampleRawFile + ": " + done.error);
 
+    addSampleWebUser(C, *site, s.SiteDataPath, calendar);
+
     setDailyImport(s.ExeDir);
     showMonthInGraph(s.ExeDir, calendar, today);
+    outcome.webPages = setSampleWebServer(s.ExeDir);
     undo.commit();
     outcome.installed = true;
     outcome.siteName = site->SysName;

@@ -2,8 +2,8 @@
 // sample folder become an exchange layout, a tariff model, the operator, scheduled jobs and one
 // site with its cost centres, extensions, PIN and account codes, trunks, customer register,
 // mobile devices with their bills and a hotel room, laid down through the table import and the
-// bill imports; the sample's raw call file waits in the site's collection folder for the batch
-// program to import and price. Every dated row moves into the last whole month before the
+// bill imports, and a user of the web server (SampleWebUser); the sample's raw call file waits in
+// the site's collection folder for the batch program to import and price. Every dated row moves into the last whole month before the
 // set-up (SampleCalendar).
 #pragma once
 
@@ -32,10 +32,12 @@ struct SampleOutcome {
     std::string collectionFolder;  // where the raw file waits
     int calls = 0;                 // the raw file's call records
     Date firstDay, lastDay;        // the month the sample's calls and bills fall in
+    std::string webPages;          // where the web server shows them to the sample's web user
 };
 
 // Lays the sample into s.SharedDataPath unless it holds tables. s.ExeDir names the program
-// folder, whose batch options get a daily import when they have none. On a failure what was
+// folder, whose batch options get a daily import when they have none and whose web server
+// options the sample's address and port. On a failure what was
 // laid down is removed again and the error is thrown (FileError, DbError).
 SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::string& sampleFolder, const Date& today);
 

@@ -106,7 +106,8 @@ const WordTable& kpLeirWords()
          "To create a new descriptor, press [Yes].\nTo modify name of descriptor, press [No].\nTo abandon changes "
          "press "
          "[Cancel].",
-         ""},
+         "Pentru a crea un descriptor nou, apăsați [Da].\nPentru a modifica numele descriptorului, apăsați [Nu].\n"
+         "Pentru a renunța la modificări, apăsați [Anulare]."},
         {"@cCapNewRec", "Leíró név változás", "Descriptor name change", ""},
         {"@cNumError", "Hiba ! Nem numerikus érték: \"", "Error ! Invalid numeric value: \"", ""},
         {"@cDelWarn", "Törli a leírót?", "Delete the descriptor?", ""},

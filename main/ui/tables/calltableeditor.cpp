@@ -32,7 +32,7 @@ namespace klv {
 const WordTable& dbEditWords()
 {
     static const WordTable table{
-        {"%Form%", "Havi hívások", "Monthly calls", "Apeluri pe zi"},
+        {"%Form%", "Havi hívások", "Monthly calls", "Apeluri lunare"},
         {"mnuFile", "&Fájl", "&File", "&Fişier"},
         {"mnuEdit", "&Szerkesztés", "&Edit", "&Editare"},
         {"OpenMenu", "&Megnyitás", "&Open", "&Deschide"},
