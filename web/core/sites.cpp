@@ -4,6 +4,8 @@
 #include "platform/store/database.h"
 #include "web/core/formfields.h"
 
+#include <stdexcept>
+
 namespace klv::web {
 
 std::vector<SiteRow> readSites(Database& data, SiteOrder order)
@@ -31,7 +33,12 @@ std::string GetSystemDataDir(const std::string& dataPath, Database& data, int si
     st.bind("id", site);
     if (!st.next())
         return dataPath;
-    return siteFolderFor(dataPath, st.field(0).text()).value_or(dataPath);
+    const std::string dir = st.field(0).text();
+    // A folder name the programs refuse names no folder: the site's pages are refused rather
+    // than showing the data folder's tables in its place.
+    if (const std::optional<std::string> folder = siteFolderFor(dataPath, dir))
+        return *folder;
+    throw std::runtime_error("Hibás mappanév: " + dir);
 }
 
 }  // namespace klv::web

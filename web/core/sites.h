@@ -28,7 +28,8 @@ std::vector<SiteRow> readSites(Database& data, SiteOrder order);
 int nodeNumber(std::string_view nod);
 
 // The folder of a site, ending in "/": the data folder + the site's Dir; the data folder itself
-// for a site that does not exist, an empty Dir, or a Dir that would lead out of the data folder.
+// for a site that does not exist or an empty Dir. A Dir that is no plain folder name ("a/b",
+// "..") throws.
 std::string GetSystemDataDir(const std::string& dataPath, Database& data, int site);
 
 }  // namespace klv::web

@@ -2,6 +2,7 @@
 // order, time texts, the options file and the call-density counts.
 
 #include "platform/ini/inifile.h"
+#include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 #include "web/core/busypicture.h"
 #include "web/core/formfields.h"
@@ -10,6 +11,7 @@
 #include "web/core/pagecontext.h"
 #include "web/core/pagetemplate.h"
 #include "web/core/resultcolumns.h"
+#include "web/core/sites.h"
 #include "web/core/websettings.h"
 #include "web/tests/webfixture.h"
 
@@ -170,6 +172,22 @@ TEST(ErrorPage, TheMessageIsEscaped)
     ctx.answerError("no such table: <script>x</script>");
     EXPECT_EQ(res.body.find("<script>"), std::string::npos);
     EXPECT_NE(res.body.find("&lt;script&gt;"), std::string::npos);
+}
+
+// A site's folder is its Dir under the data folder; a Dir that is no plain folder name refuses
+// the site instead of giving the data folder's tables in its place.
+TEST(SiteFolders, AFolderNameThatIsNoFolderRefusesTheSite)
+{
+    klv::testing::TempFolder tmp;
+    Database db(tmp.path());
+    db.exec("CREATE TABLE \"SYS.DBF\" (\"Sys_ID\" INTEGER, \"SysName\" CHAR(20), \"Dir\" CHAR(12), \"Nod\" CHAR(2));"
+            "INSERT INTO \"SYS.DBF\" VALUES (0, 'Első', NULL, '0'), (1, 'Második', 'masodik', '1'),"
+            "(2, 'Út', 'a/b', '2'), (3, 'Fel', '..', '3')");
+    EXPECT_EQ(GetSystemDataDir(tmp.path(), db, 0), tmp.path());
+    EXPECT_EQ(GetSystemDataDir(tmp.path(), db, 1), tmp.path() + "masodik/");
+    EXPECT_EQ(GetSystemDataDir(tmp.path(), db, 9), tmp.path()) << "a site that does not exist";
+    for (const int refused : {2, 3})
+        EXPECT_THROW(GetSystemDataDir(tmp.path(), db, refused), std::runtime_error) << refused;
 }
 
 }  // namespace
