@@ -36,14 +36,14 @@ const ColumnInfo kColumns[kResultColumns] = {
     {"DK", "Díjkörzet", "Díjkörzet"},
 };
 
+}  // namespace
+
 std::string numberText(double v)
 {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.10g", v);
     return buf;
 }
-
-}  // namespace
 
 const char* columnName(int column) { return kColumns[column].name; }
 

@@ -26,6 +26,9 @@ std::vector<int> columnOrder(const std::array<int, kResultColumns>& index);
 
 // Seconds as a time of day "hh:nn:ss" (24 hours and more start again from 00:00:00).
 std::string timeOfDayText(int64_t seconds);
+
+// A number as the pages write it: at most ten significant digits, no trailing zeros.
+std::string numberText(double v);
 // Seconds as hours right-aligned in four characters, ":", minutes and seconds in two digits.
 std::string SecondsToHMS(int64_t seconds);
 

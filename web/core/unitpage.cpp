@@ -6,6 +6,7 @@
 #include "web/core/optionlists.h"
 #include "web/core/pages.h"
 #include "web/core/prefs.h"
+#include "web/core/resultcolumns.h"
 #include "web/core/rights.h"
 #include "web/core/sites.h"
 #include "web/core/unitlists.h"
@@ -19,13 +20,6 @@ namespace {
 
 const char* const kMonths[] = {"Január", "Február",   "Március",    "Április", "Május",    "Június",
                                "Július", "Augusztus", "Szeptember", "Október", "November", "December"};
-
-std::string numberText(double v)
-{
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
 
 std::string yearOptions(int selected)
 {

@@ -5,6 +5,7 @@
 #include "web/core/rights.h"
 #include "web/core/webtables.h"
 #include "web/core/webusers.h"
+#include "web/ui/namedbutton.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,13 +26,6 @@ constexpr int kNameRole = Qt::UserRole + 1;
 
 const char* const kItems[] = {"Részletezés", "Adminisztráció", "Kimenők hívások", "Bejövő hívások",   "Mellékek",
                               "Pinkódok",    "Költséghelyek",  "Témakódok",       "Fővonal csoportok"};
-
-QPushButton* button(QWidget* parent, const char* name, const char* text)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    return b;
-}
 
 }  // namespace
 
@@ -61,8 +55,8 @@ TfrmRights::TfrmRights(std::string dataPath, int userId, QWidget* parent)
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
-    btnAllOn = button(base, "btnAllOn", "Mind bekapcsol");
-    btnAllOff = button(base, "btnAllOff", "Mind kikapcsol");
+    btnAllOn = namedButton(base, "btnAllOn", "Mind bekapcsol");
+    btnAllOff = namedButton(base, "btnAllOff", "Mind kikapcsol");
     auto* baseButtons = new QHBoxLayout;
     baseButtons->addWidget(btnAllOn);
     baseButtons->addWidget(btnAllOff);
@@ -86,10 +80,10 @@ TfrmRights::TfrmRights(std::string dataPath, int userId, QWidget* parent)
     lblUnitsCount->setObjectName("lblUnitsCount");
     lblAllowedCount = new QLabel("0", units);
     lblAllowedCount->setObjectName("lblAllowedCount");
-    btnGrant = button(units, "btnGrant", ">");
-    btnRevoke = button(units, "btnRevoke", "<");
-    btnGrantAll = button(units, "btnGrantAll", ">>");
-    btnRevokeAll = button(units, "btnRevokeAll", "<<");
+    btnGrant = namedButton(units, "btnGrant", ">");
+    btnRevoke = namedButton(units, "btnRevoke", "<");
+    btnGrantAll = namedButton(units, "btnGrantAll", ">>");
+    btnRevokeAll = namedButton(units, "btnRevokeAll", "<<");
     edSearch = new QLineEdit(units);
     edSearch->setObjectName("edSearch");
     cbSystem = new QComboBox(units);
@@ -121,7 +115,7 @@ TfrmRights::TfrmRights(std::string dataPath, int userId, QWidget* parent)
 
     lblUser = new QLabel(this);
     lblUser->setObjectName("lblUser");
-    btnOk = button(this, "btnOk", "&Ok");
+    btnOk = namedButton(this, "btnOk", "&Ok");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     auto* bottom = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "web/core/sessions.h"
+#include "web/ui/namedbutton.h"
 #include "web/ui/passworddialog.h"
 #include "web/ui/rightsdialog.h"
 
@@ -21,13 +22,6 @@ namespace {
 constexpr int kUserIdRole = Qt::UserRole;
 constexpr int kLoginRole = Qt::UserRole + 1;
 
-QPushButton* button(QWidget* parent, const char* name, const char* text)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 }  // namespace
 
 TfrmUsers::TfrmUsers(std::string dataPath, SessionList* sessions, QWidget* parent)
@@ -43,13 +37,13 @@ TfrmUsers::TfrmUsers(std::string dataPath, SessionList* sessions, QWidget* paren
     edLogin = new QLineEdit(this);
     edLogin->setObjectName("edLogin");
     edLogin->setMaxLength(20);
-    btnAdd = button(this, "btnAdd", "&Felvétel");
-    btnModify = button(this, "btnModify", "&Módosítás");
-    btnDelete = button(this, "btnDelete", "&Törlés");
-    btnPassword = button(this, "btnPassword", "Jelszó &váltás...");
-    btnRights = button(this, "btnRights", "&Jogosultságok beállítása...");
-    btnOk = button(this, "btnOk", "&Ok");
-    btnLoadPins = button(this, "btnLoadPins", "&Feltöltés pinkód táblából");
+    btnAdd = namedButton(this, "btnAdd", "&Felvétel");
+    btnModify = namedButton(this, "btnModify", "&Módosítás");
+    btnDelete = namedButton(this, "btnDelete", "&Törlés");
+    btnPassword = namedButton(this, "btnPassword", "Jelszó &váltás...");
+    btnRights = namedButton(this, "btnRights", "&Jogosultságok beállítása...");
+    btnOk = namedButton(this, "btnOk", "&Ok");
+    btnLoadPins = namedButton(this, "btnLoadPins", "&Feltöltés pinkód táblából");
     btnLoadPins->hide();
 
     connect(lstUsers, &QListWidget::itemClicked, this, [this] { lstUsersClick(); });

@@ -284,18 +284,18 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
     }
 
     // A call outside its owner's working time is private.
-    struct Owner {
+    struct DeviceOwner {
         std::string device, owner;
         bool pin;
     };
-    std::vector<Owner> owners;
+    std::vector<DeviceOwner> owners;
     {
         Statement q = site.prepare("SELECT ESZKOZ, TULAJDONOS, RENDELVE FROM \"TESZKOZ.DB\"");
         while (q.next())
             owners.push_back({q["ESZKOZ"].text(), q["TULAJDONOS"].text(), q["RENDELVE"].text() == "P"});
     }
     const std::string startText = DateTime::fromDayNumber(period.start).toIso();
-    for (const Owner& o : owners) {
+    for (const DeviceOwner& o : owners) {
         if (progress)
             progress(o.device);
         Statement q = site.prepare(o.pin ? "SELECT MIdoKezd, MIdoBef FROM \"pinkod.dbf\" WHERE KOD = :o AND "

@@ -10,6 +10,7 @@
 #include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
@@ -98,8 +99,6 @@ const WordTable& calledWords()
     };
     return table;
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 enum Column { ColDept, ColExt1, ColPrk, ColCalled, ColDur, ColCnt, ColVal, ColName, ColType, ColSzam, ColCount };
 
@@ -325,7 +324,7 @@ void Tfrm_called::showRows()
     model_->setRowCount(0);
     model_->setRowCount(static_cast<int>(rows_.size()));
     const auto cell = [this](int row, int col, const std::string& text, bool right = false) {
-        auto* item = new QStandardItem(q(text));
+        auto* item = new QStandardItem(qs(text));
         if (right)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model_->setItem(row, col, item);
@@ -348,8 +347,8 @@ void Tfrm_called::showRows()
         {ColDept, "@cDeptStr"}, {ColCalled, "@cCallStr"}, {ColDur, "@cDurStr"},  {ColCnt, "@cCntStr"},
         {ColVal, "@cValStr"},   {ColName, "@cNameStr"},   {ColType, "@cTypeStr"}};
     for (auto [col, key] : titles)
-        model_->setHeaderData(col, Qt::Horizontal, q(msg(key)));
-    model_->setHeaderData(ColExt1, Qt::Horizontal, q(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));
+        model_->setHeaderData(col, Qt::Horizontal, qs(msg(key)));
+    model_->setHeaderData(ColExt1, Qt::Horizontal, qs(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));
     DBGrid1->setColumnHidden(ColDept, !query_.grouped);
     DBGrid1->setColumnHidden(ColExt1, !query_.grouped);
     DBGrid1->setColumnHidden(ColPrk, true);
@@ -458,7 +457,7 @@ void Tfrm_called::mnuExpClick()
         // The format chosen decides the ending and the writer; the dialog asks before a file is
         // replaced, in the window's words.
         SaveRequest request;
-        request.title = q(msg("@cSaveTitle"));
+        request.title = qs(msg("@cSaveTitle"));
         request.filters = QStringList{"Excel file (*.xls)", "Tagolt szöveg (*.csv)", "Minden file (*.*)"};
         request.filterIndex = 2;
         request.fallbackEnding = "csv";

@@ -4,6 +4,7 @@
 #include "main/core/filters/unitlists.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <algorithm>
@@ -28,8 +29,6 @@
 namespace klv {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<std::string> texts(const QListWidget* list, bool codes)
 {
@@ -190,7 +189,7 @@ QWidget* TFilterform::buildUnitPage(int index, const char* prefix)
     p.available = list("All");
     p.chosen = list("Sel");
     const auto button = [&](const char* kind, const char* key, std::function<void()> handler) {
-        auto* b = new QPushButton(q(text(key)), page);
+        auto* b = new QPushButton(qs(text(key)), page);
         b->setObjectName(QString("btn%1%2").arg(prefix, kind));
         connect(b, &QPushButton::clicked, this, [this, handler] {
             handler();
@@ -361,7 +360,7 @@ void TFilterform::fillAvailable(int index)
         table = filters::UnitTable::Extensions;
     Database site(siteFolder_);
     for (const std::string& entry : filters::unitEntries(site, table))
-        pages_[index].available->addItem(q(entry));
+        pages_[index].available->addItem(qs(entry));
 }
 
 void TFilterform::showEvent(QShowEvent* event)
@@ -488,10 +487,10 @@ bool TFilterform::eventFilter(QObject* watched, QEvent* event)
 
 void TFilterform::setPeriod(const DateTime& from, const DateTime& to)
 {
-    edStartDate_->setText(q(DateToStr(from.date)));
-    edStartTime_->setText(q(TimeToStr(from.time)));
-    edEndDate_->setText(q(DateToStr(to.date)));
-    edEndTime_->setText(q(TimeToStr(to.time)));
+    edStartDate_->setText(qs(DateToStr(from.date)));
+    edStartTime_->setText(qs(TimeToStr(from.time)));
+    edEndDate_->setText(qs(DateToStr(to.date)));
+    edEndTime_->setText(qs(TimeToStr(to.time)));
 }
 
 void TFilterform::setValueEnabled(bool on)

@@ -22,6 +22,7 @@
 #include "platform/plugin/pluginlibrary.h"
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
@@ -42,8 +43,6 @@
 namespace klv {
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The grid's columns and their caption keys, in the grid's order.
 constexpr const char* kGridFields[] = {"EXT", "DDATE", "START",    "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
@@ -156,9 +155,9 @@ TfrmFiltout::TfrmFiltout(const MainSettings& settings, const TDM1* dataModule, b
     buildMenu();
     buildToolBar();
     filteredListWords().apply(this, settings_.LanguageIndex);
-    panels_[0]->setText(q(msg("@clblCnt") + "0"));
-    panels_[1]->setText(q(msg("@clblDur") + "00:00:00"));
-    panels_[2]->setText(q(msg("@clblSum") + CurrToStr(0)));
+    panels_[0]->setText(qs(msg("@clblCnt") + "0"));
+    panels_[1]->setText(qs(msg("@clblDur") + "00:00:00"));
+    panels_[2]->setText(qs(msg("@clblSum") + CurrToStr(0)));
 
     filterDialog_ = new TFilterform(settings_.SiteDataPath, settings_.LanguageIndex, settings_.PinMask, this);
 
@@ -170,7 +169,7 @@ TfrmFiltout::TfrmFiltout(const MainSettings& settings, const TDM1* dataModule, b
     run([this] {
         Database shared(settings_.SharedDataPath);
         for (const lists::ProfileName& p : lists::profileNames(shared)) {
-            cbProfil->addItem(q(p.name), p.id);
+            cbProfil->addItem(qs(p.name), p.id);
             if (cbProfil->count() == 1) {
                 const std::optional<lists::FilterProfile> first = lists::findProfileById(shared, p.id);
                 if (first) {
@@ -231,8 +230,8 @@ void TfrmFiltout::buildMenu()
             const std::string name = std::string(group) + (chart ? "Chart" : "Table");
             QMenu* out = menu(sub, name.c_str());
             for (int seconds : kResolutions) {
-                QAction* a = out->addAction(q(msg("@cRes" + std::to_string(seconds))));
-                a->setObjectName(q(name + std::to_string(seconds)));
+                QAction* a = out->addAction(qs(msg("@cRes" + std::to_string(seconds))));
+                a->setObjectName(qs(name + std::to_string(seconds)));
                 a->setData(seconds);
                 const lists::CountKind k = kind;
                 connect(a, &QAction::triggered, this, [this, k, chart, seconds] {
@@ -307,7 +306,7 @@ void TfrmFiltout::activate()
         return;
     activating_ = true;
     run([this] {
-        setWindowTitle(q(msg(IncomingList ? "@cCaptIn" : "@cCaptOut")));
+        setWindowTitle(qs(msg(IncomingList ? "@cCaptIn" : "@cCaptOut")));
         int periodProfile = 0;
         {
             Database site(settings_.SiteDataPath);
@@ -358,9 +357,9 @@ void TfrmFiltout::activate()
 
 void TfrmFiltout::showTotals()
 {
-    panels_[0]->setText(q(msg("@clblCnt") + std::to_string(totals_.count)));
-    panels_[1]->setText(q(msg("@clblDur") + SecToTimeStr(static_cast<int>(totals_.duration))));
-    panels_[2]->setText(IncomingList ? QString() : q(msg("@clblSum") + CurrToStr(totals_.net)));
+    panels_[0]->setText(qs(msg("@clblCnt") + std::to_string(totals_.count)));
+    panels_[1]->setText(qs(msg("@clblDur") + SecToTimeStr(static_cast<int>(totals_.duration))));
+    panels_[2]->setText(IncomingList ? QString() : qs(msg("@clblSum") + CurrToStr(totals_.net)));
     for (QLabel* p : panels_)
         p->setMinimumWidth(std::max(p->minimumWidth(), p->fontMetrics().horizontalAdvance(p->text()) + 8));
 }
@@ -437,7 +436,7 @@ void TfrmFiltout::mnuSaveClick()
     if (chooseSaveName)
         chosen = chooseSaveName();
     else
-        chosen = askSavedListFile(this, q(msg("@cSaveTitle")), lst);
+        chosen = askSavedListFile(this, qs(msg("@cSaveTitle")), lst);
     if (chosen)
         saveAs(*chosen);
 }

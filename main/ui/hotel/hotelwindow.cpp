@@ -5,6 +5,7 @@
 #include "platform/gui/busycursor.h"
 #include "platform/gui/monthnames.h"
 #include "platform/notify/notifier.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>
@@ -46,8 +47,6 @@ const WordTable& hotelWords()
     };
     return table;
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QString stamp(const DateTime& t)
 {
@@ -161,19 +160,19 @@ QWidget* THotelForm::timeGroup(TimeFields& f, const char* groupName, const char*
     const std::string p = prefix;
     const auto spin = [g](const std::string& name, int lo, int hi) {
         auto* s = new QSpinBox(g);
-        s->setObjectName(q(name));
+        s->setObjectName(qs(name));
         s->setRange(lo, hi);
         return s;
     };
     f.year = spin("se" + p + "Year", 1900, 3000);
     f.month = new QComboBox(g);
-    f.month->setObjectName(q("cb" + p + "Month"));
+    f.month->setObjectName(qs("cb" + p + "Month"));
     f.month->addItems(monthNames());
     f.day = spin("se" + p + "Day", 1, 31);
     f.hour = spin("se" + p + "Hour", 0, 23);
     f.minute = spin("se" + p + "Minute", 0, 59);
     auto* now = new QPushButton(g);
-    now->setObjectName(q("btn" + p + "Now"));
+    now->setObjectName(qs("btn" + p + "Now"));
     now->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     auto* l = new QHBoxLayout(g);
     l->addWidget(f.year);
@@ -217,8 +216,8 @@ void THotelForm::fillRooms()
     const int current = lbRooms->currentRow();
     lbRooms->clear();
     for (const hotel::HotelStay& s : stays_) {
-        auto* item = new QListWidgetItem(q(s.room));
-        item->setData(kStayRole, QStringList{q(s.room), stamp(s.checkIn), stamp(s.checkOut)});
+        auto* item = new QListWidgetItem(qs(s.room));
+        item->setData(kStayRole, QStringList{qs(s.room), stamp(s.checkIn), stamp(s.checkOut)});
         item->setData(kStayRole + 1, static_cast<int>(s.when(now)));
         lbRooms->addItem(item);
     }
@@ -287,7 +286,7 @@ void THotelForm::lbRoomsClick()
     if (row < 0 || row >= static_cast<int>(stays_.size()))
         return;
     const hotel::HotelStay& s = stays_[static_cast<size_t>(row)];
-    edRoom->setText(q(s.room));
+    edRoom->setText(qs(s.room));
     setFields(in_, s.checkIn);
     setFields(out_, s.checkOut);
     const bool known = roomIndex(edRoom->text().toStdString()) >= 0;

@@ -8,6 +8,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>
@@ -34,8 +35,6 @@ constexpr const char* kTypeLetters = " EDPCAFHG";  // by filter entry 1..8
 // The browser's sort: one direction for every column, flipped at each click, kept as long as the
 // program.
 bool gAscending = false;
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -147,8 +146,8 @@ TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession&
     bar->addWidget(cbFilter);
     bar->addStretch(1);
 
-    views_ = new SavedListView({q(msg("@cColName")), q(msg("@cColType")), q(msg("@cColPeriod")), q(msg("@cColTotal"))},
-                               this);
+    views_ = new SavedListView(
+        {qs(msg("@cColName")), qs(msg("@cColType")), qs(msg("@cColPeriod")), qs(msg("@cColTotal"))}, this);
     lvLists = views_->details();
     lvIcons = views_->icons();
     lbProp = new QListWidget(this);
@@ -185,9 +184,9 @@ TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession&
     listBrowserWords().apply(this, language_);
 
     for (int i = 0; i < 4; ++i)
-        cbView->addItem(q(msg("@cView" + std::to_string(i))));
+        cbView->addItem(qs(msg("@cView" + std::to_string(i))));
     for (int i = 0; i < 9; ++i)
-        cbFilter->addItem(q(msg("@cFilter" + std::to_string(i))));
+        cbFilter->addItem(qs(msg("@cFilter" + std::to_string(i))));
     cbView->setCurrentIndex(3);
     enableChoice(false);
 
@@ -219,9 +218,9 @@ void TfrmBrowser::fillList(int k)
     for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
         if (k >= 1 && k <= 8 && e.info.lt != std::string(1, kTypeLetters[k]))
             continue;
-        const QStringList texts{q(e.name), q(msg("@cRepType" + e.info.lt)),
-                                q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)),
-                                q(CurrToStr(e.info.ne))};
+        const QStringList texts{qs(e.name), qs(msg("@cRepType" + e.info.lt)),
+                                qs(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)),
+                                qs(CurrToStr(e.info.ne))};
         views_->addList(e.name, texts[1], texts[2], texts[3]);
         for (int c = 0; c < 4; ++c) {
             const int needed = metrics.horizontalAdvance(texts[c]) + (c == 0 ? 26 + iconWidth : 16);
@@ -270,26 +269,26 @@ void TfrmBrowser::listClick()
     const std::string unitsPath = lstFolder_ + name + ".txt";
     const FileRead units = readFileBytes(unitsPath);
     if (units.exists && units.result) {
-        for (const QString& line : q(units.bytes).split("\r\n"))
+        for (const QString& line : qs(units.bytes).split("\r\n"))
             lines << line;
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
     } else {
-        lines << "Error opening file:" << q("At: " + lstFolder_) << q("File: " + name + ".txt");
+        lines << "Error opening file:" << qs("At: " + lstFolder_) << qs("File: " + name + ".txt");
     }
     for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
         if (e.name != name)
             continue;
         const QStringList info{
-            q(msg("@cRepType") + msg("@cRepType" + e.info.lt)),
-            q(msg("@cStart") + DateTimeToStr(e.info.ki)),
-            q(msg("@cEnd") + DateTimeToStr(e.info.vi)),
-            q(msg("@cDStart") + TimeToStr(e.info.nki)),
-            q(msg("@cDEnd") + TimeToStr(e.info.nvi)),
-            q(msg("@cDetLim") + CurrToStr(e.info.re)),
-            q(msg("@cTotalVal") + CurrToStr(e.info.ne)),
-            q(msg("@cRecCnt") + std::to_string(e.info.rs)),
-            q(msg("@cUnits")),
+            qs(msg("@cRepType") + msg("@cRepType" + e.info.lt)),
+            qs(msg("@cStart") + DateTimeToStr(e.info.ki)),
+            qs(msg("@cEnd") + DateTimeToStr(e.info.vi)),
+            qs(msg("@cDStart") + TimeToStr(e.info.nki)),
+            qs(msg("@cDEnd") + TimeToStr(e.info.nvi)),
+            qs(msg("@cDetLim") + CurrToStr(e.info.re)),
+            qs(msg("@cTotalVal") + CurrToStr(e.info.ne)),
+            qs(msg("@cRecCnt") + std::to_string(e.info.rs)),
+            qs(msg("@cUnits")),
         };
         lines = info + lines;
     }

@@ -23,6 +23,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
@@ -52,8 +53,6 @@ constexpr int kTrackRange = 30000;
 // Captions of the list columns (keys "@c" + field).
 constexpr const char* kCaptionFields[] = {"EXT", "DDATE", "START",    "DUR",   "CALLED",   "CO",  "IMP", "TRF", "PIN",
                                           "ACC", "AREA",  "OFFICIAL", "N_VAL", "EXTCLASS", "OUT", "NOD", "DK"};
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // Table name and folder of a list path.
 std::pair<std::string, std::string> splitPath(const std::string& path)
@@ -222,9 +221,9 @@ TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const
     listViewerWords().apply(this, settings_.LanguageIndex);
     const bool english = settings_.LanguageIndex != 0;
     panels_[0]->setText(english ? "#: 0" : "#:0");
-    panels_[1]->setText(q(msg("@cValue") + "0 (0)"));
+    panels_[1]->setText(qs(msg("@cValue") + "0 (0)"));
     panels_[2]->setText("Filt: 0");
-    panels_[3]->setText(q(msg("@cValue") + "0 (0)"));
+    panels_[3]->setText(qs(msg("@cValue") + "0 (0)"));
     const int widths[] = {50, 200, 50, 200};
     for (int i = 0; i < 4; ++i)
         panels_[i]->setMinimumWidth(widths[i]);
@@ -237,7 +236,7 @@ TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const
     try {
         Database shared(settings_.SharedDataPath);
         for (const lists::ProfileName& p : lists::profileNames(shared))
-            cbProfil->addItem(q(p.name), p.id);
+            cbProfil->addItem(qs(p.name), p.id);
         lookups_ = loadLookups(settings_.SiteDataPath);
     } catch (const std::exception& e) {
         showError(e.what());
@@ -416,7 +415,7 @@ bool TReporter2::openList(const std::string& folder, const std::string& table)
         NVSGrid->setColumnHidden(c, lists::listColumnIndex(field) < 0);
     }
     const std::string base = table.size() > 4 ? table.substr(0, table.size() - 4) : table;
-    setWindowTitle(q(msg("@cBrowse") + base + " @ " + settings_.CurSysName));
+    setWindowTitle(qs(msg("@cBrowse") + base + " @ " + settings_.CurSysName));
     {
         Database db(folder_);
         info_ = lists::readListInfo(db, base + ".db").value_or(lists::ListInfo{});
@@ -467,9 +466,9 @@ bool TReporter2::hotelshow()
 void TReporter2::showListTotals()
 {
     const bool english = settings_.LanguageIndex != 0;
-    panels_[0]->setText(q(std::string(english ? "#: " : "#: ") + std::to_string(info_.rs)));
+    panels_[0]->setText(qs(std::string(english ? "#: " : "#: ") + std::to_string(info_.rs)));
     const double gross = info_.ne + PercentOf(settings_.VatPercent, info_.ne);
-    panels_[1]->setText(q(msg("@cValue") + CurrToStr(info_.ne) + " ( " + CurrToStr(gross) + " )"));
+    panels_[1]->setText(qs(msg("@cValue") + CurrToStr(info_.ne) + " ( " + CurrToStr(gross) + " )"));
     for (int i : {0, 1})
         panels_[i]->setMinimumWidth(panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) + 8);
 }
@@ -483,9 +482,9 @@ void TReporter2::showFilterTotals(bool on)
     }
     BusyCursor cursor;
     const lists::ListRows::Totals t = model_->rows()->totals();
-    panels_[2]->setText(q("Filt: " + std::to_string(t.calls)));
+    panels_[2]->setText(qs("Filt: " + std::to_string(t.calls)));
     const double gross = t.net + PercentOf(settings_.VatPercent, t.net);
-    panels_[3]->setText(q(CurrToStr(t.net) + " ( " + CurrToStr(gross) + " )"));
+    panels_[3]->setText(qs(CurrToStr(t.net) + " ( " + CurrToStr(gross) + " )"));
     panels_[2]->setMinimumWidth(panels_[2]->fontMetrics().horizontalAdvance(panels_[2]->text()) + 8);
 }
 
@@ -623,7 +622,7 @@ void TReporter2::mnuSaveAsClick()
     if (chooseSaveName)
         chosen = chooseSaveName();
     else
-        chosen = askSavedListFile(this, q(msg("@cSaveAsTitle")), lst);
+        chosen = askSavedListFile(this, qs(msg("@cSaveAsTitle")), lst);
     if (chosen)
         saveAs(*chosen);
 }

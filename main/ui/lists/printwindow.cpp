@@ -25,6 +25,7 @@
 #include "platform/store/database.h"
 #include "platform/store/statement.h"
 #include "platform/text/ascii.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QAction>
@@ -59,8 +60,6 @@ namespace {
 constexpr const char* kSection = "REPORT";
 // Type letters of the type filter's entries.
 constexpr const char* kFilterLetters[] = {"", "E", "D", "P", "C", "A", "F", "G"};
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // "# ##0.00": thousands apart by a blank.
 std::string groupedAmount(double value)
@@ -163,8 +162,8 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
 
     const int lang = settings_.LanguageIndex;
     views_ = new SavedListView(
-        {q(listBrowserWords().text("@cColName", lang)), q(listBrowserWords().text("@cColType", lang)),
-         q(listBrowserWords().text("@cColPeriod", lang)), q(listBrowserWords().text("@cColTotal", lang))},
+        {qs(listBrowserWords().text("@cColName", lang)), qs(listBrowserWords().text("@cColType", lang)),
+         qs(listBrowserWords().text("@cColPeriod", lang)), qs(listBrowserWords().text("@cColTotal", lang))},
         this);
     views_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvLists = views_->details();
@@ -224,7 +223,7 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
     const WordTable& words = printWindowWords();
     words.apply(this, settings_.LanguageIndex);
     for (int i = 0; i < 4; ++i)
-        cbView->addItem(q(listBrowserWords().text("@cView" + std::to_string(i), settings_.LanguageIndex)));
+        cbView->addItem(qs(listBrowserWords().text("@cView" + std::to_string(i), settings_.LanguageIndex)));
     for (int i = 0; i < 8; ++i)
         cbFilter->addItem(words.qtext("@cFilter" + std::to_string(i), settings_.LanguageIndex));
 
@@ -235,7 +234,7 @@ TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
     try {
         Database shared(settings_.SharedDataPath);
         for (const lists::ProfileName& p : lists::profileNames(shared))
-            cbProfil->addItem(q(p.name), p.id);
+            cbProfil->addItem(qs(p.name), p.id);
         lookups_ = loadLookups(settings_.SiteDataPath);
     } catch (const std::exception& e) {
         showError(e.what());
@@ -384,7 +383,7 @@ void TfrmPrintRep::readSettings()
     margin_ = ini.readInteger(kSection, "RMargin", 20);
     correct_ = ini.readInteger(kSection, "RCorrect", 360);
     filterLimit_ = ini.readFloat(kSection, "FilterLimit", 1);
-    font_ = QFont(q(ini.readString(kSection, "RFontName", "Arial")), ini.readInteger(kSection, "RFontSize", 8));
+    font_ = QFont(qs(ini.readString(kSection, "RFontName", "Arial")), ini.readInteger(kSection, "RFontSize", 8));
     landscape_ = ini.readString(kSection, "RPaperOrient", "P") == "L";
     graphic_ = ini.readBool(kSection, "PrintGraph", true);
     viewStyle_ = ini.readInteger(kSection, "iView", 3);
@@ -486,8 +485,8 @@ void TfrmPrintRep::fillList()
             continue;
         if (cbValue->isChecked() && e.info.ne < filterLimit_)
             continue;
-        views_->addList(e.name, q(listBrowserWords().text("@cRepType" + e.info.lt, settings_.LanguageIndex)),
-                        q(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)), q(CurrToStr(e.info.ne)));
+        views_->addList(e.name, qs(listBrowserWords().text("@cRepType" + e.info.lt, settings_.LanguageIndex)),
+                        qs(DateTimeToStr(e.info.ki) + " - " + DateTimeToStr(e.info.vi)), qs(CurrToStr(e.info.ne)));
     }
     for (int c = 0; c < 4; ++c)
         lvLists->resizeColumnToContents(c);
@@ -503,21 +502,21 @@ void TfrmPrintRep::fillProperties(const std::string& name)
     Database db(lstFolder_);
     const auto info = lists::readListInfo(db, name + ".db");
     if (info) {
-        lbProp->addItem(q(b.text("@cRepType", lang) + b.text("@cRepType" + info->lt, lang)));
-        lbProp->addItem(q(msg("@cTStart") + DateTimeToStr(info->ki)));
-        lbProp->addItem(q(msg("@cTEnd") + DateTimeToStr(info->vi)));
-        lbProp->addItem(q(b.text("@cDStart", lang) + TimeToStr(info->nki)));
-        lbProp->addItem(q(b.text("@cDEnd", lang) + TimeToStr(info->nvi)));
-        lbProp->addItem(q(b.text("@cDetLim", lang) + CurrToStr(info->re)));
-        lbProp->addItem(q(b.text("@cTotalVal", lang) + CurrToStr(info->ne)));
-        lbProp->addItem(q(b.text("@cRecCnt", lang) + std::to_string(info->rs)));
+        lbProp->addItem(qs(b.text("@cRepType", lang) + b.text("@cRepType" + info->lt, lang)));
+        lbProp->addItem(qs(msg("@cTStart") + DateTimeToStr(info->ki)));
+        lbProp->addItem(qs(msg("@cTEnd") + DateTimeToStr(info->vi)));
+        lbProp->addItem(qs(b.text("@cDStart", lang) + TimeToStr(info->nki)));
+        lbProp->addItem(qs(b.text("@cDEnd", lang) + TimeToStr(info->nvi)));
+        lbProp->addItem(qs(b.text("@cDetLim", lang) + CurrToStr(info->re)));
+        lbProp->addItem(qs(b.text("@cTotalVal", lang) + CurrToStr(info->ne)));
+        lbProp->addItem(qs(b.text("@cRecCnt", lang) + std::to_string(info->rs)));
     }
-    lbProp->addItem(q(b.text("@cUnits", lang)));
+    lbProp->addItem(qs(b.text("@cUnits", lang)));
     const FileRead units = readFileBytes(lstFolder_ + name + ".txt");
     if (!units.exists || !units.result) {
         lbProp->addItem("Error opening file:");
-        lbProp->addItem(q("At: " + lstFolder_));
-        lbProp->addItem(q("File: " + name + ".txt"));
+        lbProp->addItem(qs("At: " + lstFolder_));
+        lbProp->addItem(qs("File: " + name + ".txt"));
         return;
     }
     for (const QString& line : QString::fromStdString(units.bytes).split("\r\n", Qt::SkipEmptyParts))
@@ -618,7 +617,7 @@ void TfrmPrintRep::widenNameColumns()
             const int64_t row = rows.indexOf(firsts.field(0).integer(-1));
             if (row >= 0)
                 width = std::max(
-                    width, metrics.horizontalAdvance(q(model_->displayText(static_cast<int>(row), column))) + padding);
+                    width, metrics.horizontalAdvance(qs(model_->displayText(static_cast<int>(row), column))) + padding);
         }
         DBGrid1->setColumnWidth(column, width);
     }
@@ -731,7 +730,7 @@ void TfrmPrintRep::graphicPreview()
     if (!model_->isOpen())
         return;
     printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer_->setDocName(q(curTable_));
+    printer_->setDocName(qs(curTable_));
     const lists::ListReport r = report();
     const auto paint = [&r](QPrinter& p) {
         p.setFullPage(true);
@@ -784,7 +783,7 @@ void TfrmPrintRep::graphicPrint()
         if (!openForPrinting(name))
             continue;
         printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer_->setDocName(q(curTable_));
+        printer_->setDocName(qs(curTable_));
         if (first) {
             first = false;
             const bool go =

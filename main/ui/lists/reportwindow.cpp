@@ -20,6 +20,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <algorithm>
@@ -72,8 +73,6 @@ constexpr const char* kColumnCaptionsEn[] = {"Extension", "Date",       "Time", 
 // Ticked at start: Mellék, Dátum, Start, Tartam, Hívott, Fővonal, Átadás, Körzet, Érték.
 constexpr bool kStartTicks[] = {true,  true, true,  true, true,  true,  false, true, false,
                                 false, true, false, true, false, false, false, false};
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<WordRow> reportRows()
 {
@@ -194,10 +193,11 @@ public:
         const size_t split = nameColumn() ? text.find("] ") : std::string::npos;
         if (split != std::string::npos) {
             const int column = nameOffset(option.fontMetrics);
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, q(text.substr(0, split + 2)));
-            painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, q(text.substr(split + 2)));
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, qs(text.substr(0, split + 2)));
+            painter->drawText(r.adjusted(column, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              qs(text.substr(split + 2)));
         } else {
-            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, q(text));
+            painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, qs(text));
         }
         painter->restore();
     }
@@ -210,8 +210,8 @@ public:
         const std::string text = form_.unitListText(unit);
         const size_t split = nameColumn() ? text.find("] ") : std::string::npos;
         const int drawn = split != std::string::npos
-            ? nameOffset(option.fontMetrics) + option.fontMetrics.horizontalAdvance(q(text.substr(split + 2)))
-            : option.fontMetrics.horizontalAdvance(q(text));
+            ? nameOffset(option.fontMetrics) + option.fontMetrics.horizontalAdvance(qs(text.substr(split + 2)))
+            : option.fontMetrics.horizontalAdvance(qs(text));
         size.setWidth(std::max(size.width(), drawn + 6));
         return size;
     }
@@ -597,7 +597,7 @@ TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChec
         PageControl1->setTabText(
             i, words.qtext(PageControl1->widget(i)->objectName().toStdString(), settings_.LanguageIndex));
     for (int i = 0; i <= 9; ++i)
-        cbOrder->addItem(q(msg("@cOrder" + std::to_string(i))));
+        cbOrder->addItem(qs(msg("@cOrder" + std::to_string(i))));
     cbOrder->setCurrentIndex(0);
     cbProfil->setEditText("Alap");
     rgReszletClick();
@@ -617,8 +617,8 @@ TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChec
         } catch (const std::exception&) {
             nod = -1;  // a node that is no number covers every node
         }
-        cbSystem->addItem(q(sites.field(0).text()), nod);
-        auto* item = new QListWidgetItem(q(sites.field(0).text()), lbSystems);
+        cbSystem->addItem(qs(sites.field(0).text()), nod);
+        auto* item = new QListWidgetItem(qs(sites.field(0).text()), lbSystems);
         item->setData(Qt::UserRole, nod);
     }
     if (dataModule_) {
@@ -676,10 +676,10 @@ void TReportForm::FreeUnitObjects()
 
 void TReportForm::addItem(QListWidget* list, const lists::ReportUnit& unit)
 {
-    auto* item = new QListWidgetItem(q(unit.code), list);
-    item->setData(kCodeRole, q(unit.code));
-    item->setData(kNameRole, q(unit.name));
-    item->setData(kParentRole, q(unit.parent));
+    auto* item = new QListWidgetItem(qs(unit.code), list);
+    item->setData(kCodeRole, qs(unit.code));
+    item->setData(kNameRole, qs(unit.name));
+    item->setData(kParentRole, qs(unit.parent));
     item->setData(kNodeRole, unit.node);
 }
 
@@ -740,7 +740,7 @@ void TReportForm::FormActivate()
     loading_ = true;
     cbProfil->clear();
     for (const lists::ProfileName& p : lists::profileNames(shared))
-        cbProfil->addItem(q(p.name));
+        cbProfil->addItem(qs(p.name));
     loading_ = false;
     if (cbProfil->count() == 0)
         cbProfil->setEditText("Alap");
@@ -911,18 +911,18 @@ void TReportForm::cbProfilChange()
         chkBelf->setChecked(p->belfold);
         chkMobil->setChecked(p->mobil);
         chkHelyi->setChecked(p->helyi);
-        edNemz->setText(q(FilterTGetText(p->nemzIdo)));
-        edBelf->setText(q(FilterTGetText(p->belfIdo)));
-        edMobil->setText(q(FilterTGetText(p->mobIdo)));
-        edHelyi->setText(q(FilterTGetText(p->helyIdo)));
+        edNemz->setText(qs(FilterTGetText(p->nemzIdo)));
+        edBelf->setText(qs(FilterTGetText(p->belfIdo)));
+        edMobil->setText(qs(FilterTGetText(p->mobIdo)));
+        edHelyi->setText(qs(FilterTGetText(p->helyIdo)));
         chkHiv->setChecked(p->hiv);
         chkMag->setChecked(p->mag);
         chkIsm->setChecked(p->ism);
         chkPin->setChecked(p->pin);
         chkAcc->setChecked(p->tema);
         chkTMobils->setChecked(p->tmob);
-        edErth->setText(q(valueText(Value(p->ertekh), ColumnKind::Number)));
-        edIdoh->setText(q(FilterTGetText(p->idoh)));
+        edErth->setText(qs(valueText(Value(p->ertekh), ColumnKind::Number)));
+        edIdoh->setText(qs(FilterTGetText(p->idoh)));
         if (p->reszlet == 0 || p->reszlet == 1)
             (p->reszlet == 0 ? rgReszlet0 : rgReszlet1)->setChecked(true);
         chkAutoSave->setChecked(p->allo);
@@ -980,7 +980,7 @@ void TReportForm::rgReszletClick()
 {
     const int detailMode = rgReszlet1->isChecked() ? 1 : 0;
     settings_.DetailLimitMode = detailMode;
-    lblErth->setText(q(msg(detailMode == 0 ? "@cReszErt" : "@cMaxErt")));
+    lblErth->setText(qs(msg(detailMode == 0 ? "@cReszErt" : "@cMaxErt")));
     lblIdoh->setVisible(detailMode == 0);
     edIdoh->setVisible(detailMode == 0);
 }

@@ -1,4 +1,5 @@
 #include "main/ui/lists/savedlistview.h"
+#include "platform/text/qtext.h"
 
 #include <QHeaderView>
 #include <QListWidget>
@@ -12,10 +13,8 @@ namespace klv {
 
 namespace {
 
-constexpr int kNameRole = Qt::UserRole + 1;
+constexpr int kListNameRole = Qt::UserRole + 1;
 constexpr const char* kIgnoreCode = "klvIgnoreCode";
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A list's row: compared as case-sensitive text, the total right-aligned in 25 characters, the
 // name from after its code when the view asks for it.
@@ -94,15 +93,15 @@ void SavedListView::addList(const std::string& name, const QString& type, const 
 {
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     auto* item = new ListItem(details_);
-    item->setText(0, q(name));
+    item->setText(0, qs(name));
     item->setText(1, type);
     item->setText(2, period);
     item->setText(3, total);
     item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     item->setIcon(0, icon);
-    item->setData(0, kNameRole, q(name));
-    auto* entry = new QListWidgetItem(icon, q(name), icons_);
-    entry->setData(kNameRole, q(name));
+    item->setData(0, kListNameRole, qs(name));
+    auto* entry = new QListWidgetItem(icon, qs(name), icons_);
+    entry->setData(kListNameRole, qs(name));
 }
 
 void SavedListView::setViewStyle(int style)
@@ -153,7 +152,7 @@ std::vector<std::string> SavedListView::names() const
 {
     std::vector<std::string> out;
     for (int i = 0; i < details_->topLevelItemCount(); ++i)
-        out.push_back(details_->topLevelItem(i)->data(0, kNameRole).toString().toStdString());
+        out.push_back(details_->topLevelItem(i)->data(0, kListNameRole).toString().toStdString());
     return out;
 }
 
@@ -162,14 +161,14 @@ std::vector<std::string> SavedListView::selectedNames() const
     std::vector<std::string> out;
     for (int i = 0; i < details_->topLevelItemCount(); ++i)
         if (details_->topLevelItem(i)->isSelected())
-            out.push_back(details_->topLevelItem(i)->data(0, kNameRole).toString().toStdString());
+            out.push_back(details_->topLevelItem(i)->data(0, kListNameRole).toString().toStdString());
     return out;
 }
 
 void SavedListView::select(const std::string& name, bool selected)
 {
     for (int i = 0; i < details_->topLevelItemCount(); ++i)
-        if (details_->topLevelItem(i)->data(0, kNameRole).toString().toStdString() == name) {
+        if (details_->topLevelItem(i)->data(0, kListNameRole).toString().toStdString() == name) {
             if (selected && details_->selectionMode() == QAbstractItemView::SingleSelection)
                 details_->setCurrentItem(details_->topLevelItem(i));
             else
@@ -183,7 +182,7 @@ void SavedListView::copySelectionToIcons()
     const QSignalBlocker block(icons_);
     const std::vector<std::string> chosen = selectedNames();
     for (int i = 0; i < icons_->count(); ++i) {
-        const std::string name = icons_->item(i)->data(kNameRole).toString().toStdString();
+        const std::string name = icons_->item(i)->data(kListNameRole).toString().toStdString();
         icons_->item(i)->setSelected(std::find(chosen.begin(), chosen.end(), name) != chosen.end());
     }
 }
@@ -193,7 +192,7 @@ void SavedListView::copySelectionToDetails()
     const QSignalBlocker block(details_);
     for (int i = 0; i < icons_->count(); ++i)
         for (int j = 0; j < details_->topLevelItemCount(); ++j)
-            if (details_->topLevelItem(j)->data(0, kNameRole) == icons_->item(i)->data(kNameRole))
+            if (details_->topLevelItem(j)->data(0, kListNameRole) == icons_->item(i)->data(kListNameRole))
                 details_->topLevelItem(j)->setSelected(icons_->item(i)->isSelected());
 }
 
@@ -205,7 +204,7 @@ void SavedListView::refillIcons()
     for (int i = 0; i < details_->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = details_->topLevelItem(i);
         auto* entry = new QListWidgetItem(icon, item->text(0), icons_);
-        entry->setData(kNameRole, item->data(0, kNameRole));
+        entry->setData(kListNameRole, item->data(0, kListNameRole));
         entry->setSelected(item->isSelected());
     }
 }

@@ -74,7 +74,7 @@ const WordTable& coGroupWords()
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
-constexpr int kNameRole = Qt::UserRole + 1;
+constexpr int kGroupNameRole = Qt::UserRole + 1;
 constexpr int kNumberRole = Qt::UserRole + 2;
 constexpr const char* kSection = "COGRP";
 
@@ -275,7 +275,7 @@ void TfrmCoGroup::addNodes(QTreeWidgetItem* parent, const std::vector<TrunkGroup
     for (const TrunkGroupNode& node : nodes) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
         item->setData(0, kIdRole, node.group.id);
-        item->setData(0, kNameRole, qstr(node.group.name.empty() ? main_.CurSysName : node.group.name));
+        item->setData(0, kGroupNameRole, qstr(node.group.name.empty() ? main_.CurSysName : node.group.name));
         item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
         addNodes(item, node.children);
     }
@@ -289,7 +289,7 @@ void TfrmCoGroup::refreshNodeTexts()
         const auto count = counts_.find(id < 1 ? 0 : id);
         (*it)->setText(0,
                        QString("%1 (%2)")
-                           .arg((*it)->data(0, kNameRole).toString())
+                           .arg((*it)->data(0, kGroupNameRole).toString())
                            .arg(count == counts_.end() ? 0 : count->second));
     }
 }
@@ -449,7 +449,7 @@ void TfrmCoGroup::mnuPropClick()
     if (dialog.parentChanged()) {
         BuildTree(*group);
     } else if (QTreeWidgetItem* item = TreeView1->currentItem()) {
-        item->setData(0, kNameRole, qstr(dialog.group().name.empty() ? main_.CurSysName : dialog.group().name));
+        item->setData(0, kGroupNameRole, qstr(dialog.group().name.empty() ? main_.CurSysName : dialog.group().name));
         refreshNodeTexts();
     }
 }

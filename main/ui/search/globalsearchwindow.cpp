@@ -11,6 +11,7 @@
 #include "platform/gui/savefiledialog.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
+#include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
 
 #include <QApplication>
@@ -70,8 +71,6 @@ const WordTable& globalSearchWords()
     };
     return table;
 }
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void fillNumbers(QComboBox* combo, int count)
 {
@@ -184,19 +183,19 @@ QWidget* TGlobalForm::dateGroup(DateFields& f, const char* groupName, const char
     g->setObjectName(groupName);
     const std::string p = prefix;
     f.year = new QSpinBox(g);
-    f.year->setObjectName(q("se" + p + "Year"));
+    f.year->setObjectName(qs("se" + p + "Year"));
     f.year->setRange(1900, 3000);
     f.month = new QComboBox(g);
-    f.month->setObjectName(q("cb" + p + "Month"));
+    f.month->setObjectName(qs("cb" + p + "Month"));
     f.month->addItems(monthNames());
     f.day = new QSpinBox(g);
-    f.day->setObjectName(q("se" + p + "Day"));
+    f.day->setObjectName(qs("se" + p + "Day"));
     f.day->setRange(1, 31);
     f.hour = new QComboBox(g);
-    f.hour->setObjectName(q("cb" + p + "Hour"));
+    f.hour->setObjectName(qs("cb" + p + "Hour"));
     fillNumbers(f.hour, 24);
     f.minute = new QComboBox(g);
-    f.minute->setObjectName(q("cb" + p + "Minute"));
+    f.minute->setObjectName(qs("cb" + p + "Minute"));
     fillNumbers(f.minute, 60);
 
     auto* grid = new QGridLayout(g);
@@ -204,7 +203,7 @@ QWidget* TGlobalForm::dateGroup(DateFields& f, const char* groupName, const char
     for (auto [name, field] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"Year", f.year}, {"Month", f.month}, {"Day", f.day}, {"Hour", f.hour}, {"Minute", f.minute}}) {
         auto* label = new QLabel(g);
-        label->setObjectName(q("lbl" + p + name));
+        label->setObjectName(qs("lbl" + p + name));
         label->setBuddy(field);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
@@ -266,7 +265,7 @@ void TGlobalForm::btnOkClick()
     if (chooseSaveName) {
         chosen = chooseSaveName();
     } else {
-        chosen = askSaveFile(this, QString(), q(lst), "DBF (*.dbf)", "dbf");
+        chosen = askSaveFile(this, QString(), qs(lst), "DBF (*.dbf)", "dbf");
     }
     if (!chosen)
         return;
@@ -290,14 +289,14 @@ void TGlobalForm::btnOkClick()
         totals = globalSearch.run(
             terms, msg("@cSumTotal"),
             [this](const std::string& site, const Date& day) {
-                lblProgress->setText(q(site + " : " + DateToStr(day)));
+                lblProgress->setText(qs(site + " : " + DateToStr(day)));
                 QApplication::processEvents();
                 return stepAllowed();
             },
             // The first search of a month makes its index first: months of calls take a while.
             [this](const std::string& site, const std::string& table, int made, int total) {
                 lblProgress->setText(
-                    q(site + " : " + table + " (" + std::to_string(made + 1) + "/" + std::to_string(total) + ")"));
+                    qs(site + " : " + table + " (" + std::to_string(made + 1) + "/" + std::to_string(total) + ")"));
                 QApplication::processEvents();
                 return stepAllowed();
             });

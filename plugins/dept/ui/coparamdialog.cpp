@@ -20,7 +20,7 @@ namespace klv::dept {
 
 namespace {
 
-const WordTable& words()
+const WordTable& trunkParamWords()
 {
     static const WordTable table = [] {
         WordTable t{
@@ -45,7 +45,7 @@ const WordTable& words()
 }  // namespace
 
 TfrmCoParam::TfrmCoParam(UnitDialogContext ctx, QWidget* parent)
-    : UnitParamDialog(UnitKind::Trunks, std::move(ctx), words(), parent)
+    : UnitParamDialog(UnitKind::Trunks, std::move(ctx), trunkParamWords(), parent)
 {
     setObjectName("frmCoParam");
     auto* form = new QFormLayout;

@@ -24,7 +24,7 @@ namespace klv::dept {
 
 namespace {
 
-const WordTable& words()
+const WordTable& deptParamWords()
 {
     static const WordTable table{
         {"%Form%", "Költséghely paraméterei", "Department attributes", "Parametrel departamentului"},
@@ -145,7 +145,7 @@ TfrmCsopParam::TfrmCsopParam(UnitDialogContext ctx, int defaultPackage, std::str
     connect(btnOk_, &QPushButton::clicked, this, &TfrmCsopParam::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    words().apply(this, ctx_.lang);
+    deptParamWords().apply(this, ctx_.lang);
     load();
     connect(edId_, &QLineEdit::textChanged, this, &TfrmCsopParam::codeEdited);
     connect(edSap_, &QLineEdit::textChanged, this, &TfrmCsopParam::sapEdited);

@@ -15,7 +15,7 @@ namespace klv::dept {
 
 namespace {
 
-const WordTable& words()
+const WordTable& extensionParamWords()
 {
     static const WordTable table = [] {
         WordTable t{
@@ -40,7 +40,7 @@ const WordTable& words()
 }  // namespace
 
 TfrmExtParam::TfrmExtParam(UnitDialogContext ctx, QWidget* parent)
-    : PersonUnitDialog(UnitKind::Extensions, std::move(ctx), words(), parent)
+    : PersonUnitDialog(UnitKind::Extensions, std::move(ctx), extensionParamWords(), parent)
 {
     setObjectName("frmExtParam");
     edRoom_ = lineEdit(this, "ed_room", 6);

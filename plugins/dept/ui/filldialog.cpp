@@ -16,7 +16,7 @@ namespace klv::dept {
 
 namespace {
 
-const WordTable& words()
+const WordTable& fillWords()
 {
     static const WordTable table{
         {"%Form%", "Feltöltés", "Fill", "Fill"},
@@ -69,7 +69,7 @@ TfrmFill::TfrmFill(int lang, int siteId, UnitKind kind, std::string siteFolder, 
     outer->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TfrmFill::btnOKClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    words().apply(this, lang_);
+    fillWords().apply(this, lang_);
 }
 
 void TfrmFill::btnOKClick()
@@ -94,11 +94,11 @@ void TfrmFill::btnOKClick()
             edTo_->setFocus();
             return;
         case BulkProblem::TooMany:
-            showWarning(words().text("@cTooMany", lang_) + std::to_string(kMaxBulkUnits));
+            showWarning(fillWords().text("@cTooMany", lang_) + std::to_string(kMaxBulkUnits));
             edTo_->setFocus();
             return;
         case BulkProblem::KeyTooLong:
-            showWarning(words().text("@cKeyTooLong", lang_)
+            showWarning(fillWords().text("@cKeyTooLong", lang_)
                         + bulkKey(kind_, request.pattern, defaults.nodeText, std::atoll(request.to.c_str())));
             edFormat_->setFocus();
             return;

@@ -15,7 +15,7 @@ namespace klv::dept {
 
 namespace {
 
-const WordTable& words()
+const WordTable& pinParamWords()
 {
     static const WordTable table = [] {
         WordTable t{
@@ -41,7 +41,7 @@ const WordTable& words()
 }  // namespace
 
 TfrmPinParam::TfrmPinParam(UnitDialogContext ctx, QWidget* parent)
-    : PersonUnitDialog(UnitKind::Pins, std::move(ctx), words(), parent)
+    : PersonUnitDialog(UnitKind::Pins, std::move(ctx), pinParamWords(), parent)
 {
     setObjectName("frmPinParam");
     edTorzs_ = lineEdit(this, "ed_torzs", 8);

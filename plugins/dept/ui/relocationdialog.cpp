@@ -17,7 +17,7 @@ namespace klv::dept {
 
 namespace {
 
-const WordTable& words()
+const WordTable& relocationWords()
 {
     static const WordTable table{
         {"%Form%", "Költséghely áthelyezés", "Department relocation", "Department relocation"},
@@ -137,7 +137,7 @@ TfrmEgysegAtrak::TfrmEgysegAtrak(int lang, const Date& defaultStart, const Date&
     cbNapVeg_->setCurrentIndex(defaultEnd.day - 1);
     connect(cbEvVeg_, &QComboBox::currentTextChanged, this, &TfrmEgysegAtrak::endMonthChanged);
     connect(cbHoVeg_, &QComboBox::currentIndexChanged, this, &TfrmEgysegAtrak::endMonthChanged);
-    words().apply(this, lang_);
+    relocationWords().apply(this, lang_);
 }
 
 void TfrmEgysegAtrak::fillYears(QComboBox* combo, int around)
