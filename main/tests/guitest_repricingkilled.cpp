@@ -5,6 +5,7 @@
 // month back as it was (its old prices, although the tariff has changed since), files every new
 // call once and ends with 0. While the re-pricing still lives, a run files nothing into its month,
 // says why and ends with 1.
+#include "main/tests/copiedprograms.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
@@ -42,46 +43,12 @@ struct KillCase {
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.moment; }
 
-class RepricingKilled : public ::testing::TestWithParam<KillCase> {
+class RepricingKilled : public ::testing::TestWithParam<KillCase>, public maintest::CopiedPrograms {
 protected:
-    klv::testing::TempFolder temp;
-    std::string bin = temp.sub("bin");
-    std::string data = temp.sub("data");
     std::string site = data + "minta/";
     std::string collection = data + "collection/minta/";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
-    RepricingKilled()
-    {
-        klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2DB", data);
-        for (const char* program : {"klvmain", "klvbatch"})
-            fs::copy_file(std::string(KLV_BIN_DIR) + "/" + program, bin + program);
-        fs::copy_file(KLV_REPRICING_CHILD, bin + "repricingchild");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
-        const std::string runtime = temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
-    }
-
-    // Runs a program of bin/ to its end; its exit code, or -1 when it crashed or hung.
-    int run(const std::string& program, const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(temp.path()));
-        p.start(QString::fromStdString(bin + program), arguments);
-        const bool ended = p.waitForFinished(180'000);
-        output = p.readAllStandardError().toStdString();
-        if (!ended) {
-            p.kill();
-            p.waitForFinished(-1);
-            ADD_FAILURE() << program << " did not end within three minutes";
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    RepricingKilled() : CopiedPrograms({std::pair<std::string, std::string>(KLV_REPRICING_CHILD, "repricingchild")}) {}
 
     // "SELECT <columns> FROM <table> WHERE <where>" over every monthly table matching pattern.
     std::string everyTable(const std::string& pattern, const std::string& columns, const std::string& where = "1")
@@ -135,8 +102,6 @@ protected:
         EXPECT_EQ(rc, 0) << std::strerror(rc);
         return pid;
     }
-
-    std::string output;
 };
 
 TEST_P(RepricingKilled, TheNextImportPutsTheMonthBackAndFilesEveryCallOnce)

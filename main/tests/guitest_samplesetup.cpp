@@ -4,6 +4,7 @@
 // set-up leaves the installed folder exactly as it was, and a failed one leaves nothing behind.
 #include "main/core/sample/samplecalendar.h"
 #include "main/core/sample/sampleinstallation.h"
+#include "main/tests/copiedprograms.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
@@ -23,44 +24,8 @@ namespace fs = std::filesystem;
 
 const std::string kSample = KLV_SOURCE_DIR "/sample";
 
-class SampleSetup : public ::testing::Test {
+class SampleSetup : public ::testing::Test, public maintest::CopiedPrograms {
 protected:
-    klv::testing::TempFolder temp;
-    std::string bin = temp.sub("bin");
-    std::string data = temp.sub("data");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    SampleSetup()
-    {
-        klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2DB", data);
-        for (const char* program : {"klvmain", "klvbatch"})
-            fs::copy_file(std::string(KLV_BIN_DIR) + "/" + program, bin + program);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
-        const std::string runtime = temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
-    }
-
-    // Runs a program of bin/ to its end; its exit code, or -1 when it crashed or hung.
-    int run(const std::string& program, const QStringList& arguments)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(temp.path()));
-        p.start(QString::fromStdString(bin + program), arguments);
-        const bool ended = p.waitForFinished(180'000);
-        output = p.readAllStandardError().toStdString();
-        if (!ended) {
-            p.kill();
-            p.waitForFinished(-1);
-            ADD_FAILURE() << program << " did not end within three minutes";
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-
     int installSample(const std::string& sample = kSample)
     {
         return run("klvmain", {"--install-sample", QString::fromStdString(sample)});
@@ -75,8 +40,6 @@ protected:
                 files[e.path().string()] = klv::readFileBytes(e.path().string()).bytes;
         return files;
     }
-
-    std::string output;
 };
 
 TEST_F(SampleSetup, LaysDownTheSampleWhoseCallsTheBatchProgramPricesAndLeavesItAloneThen)

@@ -6,6 +6,7 @@
 #include "platform/text/qtext.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,90 +28,44 @@ namespace {
 
 constexpr int kDeviceRole = Qt::UserRole + 1;
 
-// Draws texts at fixed character positions of a row: (position in widths of "9", text).
-void paintColumns(QPainter* painter, const QStyleOptionViewItem& option,
-                  const std::vector<std::pair<int, QString>>& columns)
-{
-    QStyle* style = option.widget ? option.widget->style() : nullptr;
-    if (style)
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
-    const int nine = option.fontMetrics.horizontalAdvance(QLatin1Char('9'));
-    painter->save();
-    painter->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
-                                                          : option.palette.text().color());
-    for (const auto& [position, text] : columns) {
-        QRect r = option.rect.adjusted(position * nine + 2, 0, 0, 0);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
-    }
-    painter->restore();
-}
+using Columns = std::vector<std::pair<int, QString>>;
 
-// The width paintColumns draws: the rightmost end of its texts.
-int columnsWidth(const QStyleOptionViewItem& option, const std::vector<std::pair<int, QString>>& columns)
-{
-    const int nine = option.fontMetrics.horizontalAdvance(QLatin1Char('9'));
-    int width = 0;
-    for (const auto& [position, text] : columns)
-        width = std::max(width, position * nine + 2 + option.fontMetrics.horizontalAdvance(text));
-    return width + 4;
-}
-
-class DeviceDelegate : public QStyledItemDelegate {
+// A list whose rows show texts at fixed character positions: (position in widths of "9", text),
+// each row's columns given by the function.
+class ColumnsDelegate : public QStyledItemDelegate {
 public:
-    DeviceDelegate(const TfrmMobEszkoz& window) : QStyledItemDelegate(window.lbEszkoz), w_(window) {}
+    ColumnsDelegate(std::function<Columns(int row)> columns, QObject* parent)
+        : QStyledItemDelegate(parent), columns_(std::move(columns))
+    {
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
-        paintColumns(painter, o, columns(index));
+        if (QStyle* style = o.widget ? o.widget->style() : nullptr)
+            style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, painter, o.widget);
+        const int nine = o.fontMetrics.horizontalAdvance(QLatin1Char('9'));
+        painter->save();
+        painter->setPen(o.state & QStyle::State_Selected ? o.palette.highlightedText().color()
+                                                         : o.palette.text().color());
+        for (const auto& [position, text] : columns_(index.row()))
+            painter->drawText(o.rect.adjusted(position * nine + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
     }
     // As wide as what paint draws, so that the list scrolls to a long name's end.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(std::max(size.width(), columnsWidth(option, columns(index))));
+        const int nine = option.fontMetrics.horizontalAdvance(QLatin1Char('9'));
+        int width = 0;
+        for (const auto& [position, text] : columns_(index.row()))
+            width = std::max(width, position * nine + 2 + option.fontMetrics.horizontalAdvance(text));
+        size.setWidth(std::max(size.width(), width + 4));
         return size;
     }
 
 private:
-    std::vector<std::pair<int, QString>> columns(const QModelIndex& index) const
-    {
-        const mobile::Device& d = w_.deviceOf(w_.lbEszkoz->item(index.row()));
-        const mobile::OwnerText owner = mobile::ownerText(d, w_.ownersOf(d.pinOwner));
-        return {{0, qs(d.number)}, {15, qs(owner.kindAndCode)}, {27, qs(owner.name)}};
-    }
-
-    const TfrmMobEszkoz& w_;
-};
-
-class OwnerDelegate : public QStyledItemDelegate {
-public:
-    OwnerDelegate(const TfrmMobEszkoz& window, QObject* parent) : QStyledItemDelegate(parent), w_(window) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem o = option;
-        initStyleOption(&o, index);
-        paintColumns(painter, o, columns(index));
-    }
-    // As wide as what paint draws, so that the list scrolls to a long name's end.
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setWidth(std::max(size.width(), columnsWidth(option, columns(index))));
-        return size;
-    }
-
-private:
-    std::vector<std::pair<int, QString>> columns(const QModelIndex& index) const
-    {
-        const auto& owners = w_.ownersOf(w_.rbPin->isChecked());
-        const auto row = static_cast<size_t>(index.row());
-        if (row >= owners.size())
-            return {};
-        return {{0, qs(owners[row].code)}, {12, qs(owners[row].name)}};
-    }
-
-    const TfrmMobEszkoz& w_;
+    std::function<Columns(int row)> columns_;
 };
 
 }  // namespace
@@ -130,9 +85,22 @@ TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, QWidget* parent) : QDialog(
     mnuRefresh->setObjectName("mnuRefresh");
 
     lbEszkoz = named(new QListWidget(this), "lbEszkoz");
-    lbEszkoz->setItemDelegate(new DeviceDelegate(*this));
+    lbEszkoz->setItemDelegate(new ColumnsDelegate(
+        [this](int row) -> Columns {
+            const mobile::Device& d = deviceOf(lbEszkoz->item(row));
+            const mobile::OwnerText owner = mobile::ownerText(d, ownersOf(d.pinOwner));
+            return {{0, qs(d.number)}, {15, qs(owner.kindAndCode)}, {27, qs(owner.name)}};
+        },
+        lbEszkoz));
     cbTulaj = named(new QComboBox(this), "cbTulaj");
-    cbTulaj->setItemDelegate(new OwnerDelegate(*this, cbTulaj));
+    cbTulaj->setItemDelegate(new ColumnsDelegate(
+        [this](int row) -> Columns {
+            const auto& owners = ownersOf(rbPin->isChecked());
+            if (row < 0 || static_cast<size_t>(row) >= owners.size())
+                return {};
+            return {{0, qs(owners[static_cast<size_t>(row)].code)}, {12, qs(owners[static_cast<size_t>(row)].name)}};
+        },
+        cbTulaj));
     edHivoszam = named(new QLineEdit(this), "edHivoszam");
     edHivoszam->setMaxLength(25);
     chkSzamlaz = named(new QCheckBox(QStringLiteral("&Számlázandó"), this), "chkSzamlaz");

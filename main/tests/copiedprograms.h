@@ -1,0 +1,64 @@
+// The real programs copied into the program folder of an installation of their own: its
+// Kalvora.ini names a data folder beside it, and each program runs to its end under the offscreen
+// platform with private temporary, settings and runtime folders, as cron or a person starts it.
+#pragma once
+
+#include "platform/ini/inifile.h"
+#include "testsupport/tempfolder.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace maintest {
+
+class CopiedPrograms {
+public:
+    klv::testing::TempFolder temp;
+    std::string bin = temp.sub("bin");
+    std::string data = temp.sub("data");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::string output;  // the standard error of the last run
+
+    // klvmain and klvbatch, and the other files given as (path, name in bin/).
+    explicit CopiedPrograms(const std::vector<std::pair<std::string, std::string>>& others = {})
+    {
+        namespace fs = std::filesystem;
+        klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2DB", data);
+        for (const char* program : {"klvmain", "klvbatch"})
+            fs::copy_file(std::string(KLV_BIN_DIR) + "/" + program, bin + program);
+        for (const auto& [path, name] : others)
+            fs::copy_file(path, bin + name);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
+        const std::string runtime = temp.sub("runtime");
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    }
+
+    // Runs a program of bin/ to its end; its exit code, or -1 when it crashed or hung.
+    int run(const std::string& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(temp.path()));
+        p.start(QString::fromStdString(bin + program), arguments);
+        const bool ended = p.waitForFinished(180'000);
+        output = p.readAllStandardError().toStdString();
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(-1);
+            ADD_FAILURE() << program << " did not end within three minutes";
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+};
+
+}  // namespace maintest
