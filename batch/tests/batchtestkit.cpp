@@ -5,6 +5,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+#include "testsupport/programenvironment.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -223,14 +224,7 @@ bool makeTestCertificate(const std::string& folder, std::string& cert, std::stri
 QProcessEnvironment installBatchProgram(const JobKit& kit)
 {
     std::filesystem::copy_file(KLV_BIN_DIR "/klvbatch", kit.bin + "klvbatch");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TMPDIR", QString::fromStdString(kit.temp.sub("tmp")));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(kit.temp.sub("config")));
-    const std::string runtime = kit.temp.sub("runtime");
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
-    return env;
+    return klv::testing::programEnvironment(kit.temp);
 }
 
 }  // namespace batchtest

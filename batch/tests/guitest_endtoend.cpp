@@ -10,6 +10,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/filelock.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/programenvironment.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -66,7 +67,7 @@ class BatchEndToEnd : public calctest::CalcFixture {
 protected:
     std::string route = temp.sub("route");
     std::string collection = temp.sub("route/site1");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = klv::testing::programEnvironment(temp);
 
     BatchEndToEnd()
     {
@@ -79,13 +80,6 @@ protected:
         klv::IniFile options(bin + "klvbatch.ini");
         options.writeInteger("PROCESSING", "Repetition", 2);
         options.writeString("PROCESSING", "Time", "00:05:00");
-
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
-        const std::string runtime = temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     }
 
     void start(QProcess& p, const QStringList& arguments)

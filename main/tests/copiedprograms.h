@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ini/inifile.h"
+#include "testsupport/programenvironment.h"
 #include "testsupport/tempfolder.h"
 
 #include <QProcess>
@@ -22,7 +23,7 @@ public:
     klv::testing::TempFolder temp;
     std::string bin = temp.sub("bin");
     std::string data = temp.sub("data");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = klv::testing::programEnvironment(temp);
     std::string output;  // the standard error of the last run
 
     // klvmain and klvbatch, and the other files given as (path, name in bin/).
@@ -34,12 +35,6 @@ public:
             fs::copy_file(std::string(KLV_BIN_DIR) + "/" + program, bin + program);
         for (const auto& [path, name] : others)
             fs::copy_file(path, bin + name);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TMPDIR", QString::fromStdString(temp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(temp.sub("config")));
-        const std::string runtime = temp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     }
 
     // Runs a program of bin/ to its end; its exit code, or -1 when it crashed or hung.

@@ -5,6 +5,7 @@
 
 #include "platform/app/singleinstance.h"
 #include "platform/fs/filelock.h"
+#include "testsupport/programenvironment.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
@@ -27,19 +28,13 @@ protected:
     // folder stay in the test's folder).
     std::string bin = tmp.sub("one/bin");
     std::string otherBin = tmp.sub("two/bin");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A temporary folder of its own: nothing of the lock lies there.
+    QProcessEnvironment env = klv::testing::programEnvironment(tmp);
 
     SingleInstanceTest()
     {
         fs::copy_file(KLV_BIN_DIR "/klvmain", bin + "klvmain");
         fs::copy_file(KLV_BIN_DIR "/klvmain", otherBin + "klvmain");
-        // A temporary folder of its own: nothing of the lock lies there.
-        env.insert("TMPDIR", QString::fromStdString(tmp.sub("tmp")));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(tmp.sub("config")));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        const std::string runtime = tmp.sub("runtime");
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     }
 
     // tmpdir: the temporary folder the copy is given (a cron job, a desktop session with

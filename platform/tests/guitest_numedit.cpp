@@ -26,6 +26,29 @@ protected:
 
     void type(const char* keys) { QTest::keyClicks(edit.get(), QString::fromUtf8(keys)); }
 
+    // Types the keys or pastes the text over the whole field, whichever a case gives.
+    void enter(const char* typed, const char* pasted)
+    {
+        if (typed)
+            type(typed);
+        if (pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(pasted));
+            edit->selectAll();
+            QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        }
+        QApplication::processEvents();
+    }
+
+    void expectField(const std::string& text, double value, const std::string& message)
+    {
+        EXPECT_EQ(edit->text().toStdString(), text);
+        EXPECT_DOUBLE_EQ(edit->Value(), value);
+        if (message.empty())
+            EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
+        else
+            EXPECT_EQ(notifier.texts(), std::vector<std::string>{message});
+    }
+
     std::unique_ptr<TNumEdit> edit;
 };
 
@@ -135,20 +158,8 @@ TEST_F(NumEditTest, TheOtherMarkIsTheDecimalMarkOrTold)
         edit = std::make_unique<TNumEdit>();
         edit->setWhole(c.whole);
         edit->show();
-        if (c.typed)
-            type(c.typed);
-        if (c.pasted) {
-            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
-            edit->selectAll();
-            QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
-        }
-        QApplication::processEvents();
-        EXPECT_EQ(edit->text().toStdString(), c.after);
-        EXPECT_DOUBLE_EQ(edit->Value(), c.value);
-        if (c.message.empty())
-            EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
-        else
-            EXPECT_EQ(notifier.texts(), std::vector<std::string>{c.message});
+        enter(c.typed, c.pasted);
+        expectField(c.after, c.value, c.message);
     }
 }
 
@@ -209,20 +220,8 @@ TEST_F(NumEditTest, NumbersTheFieldCannotHoldAreRefusedWithAMessage)
             edit->setRange(c.minimum, c.maximum);
         edit->show();
         edit->setText(QString::fromUtf8(c.before));
-        if (c.typed)
-            type(c.typed);
-        if (c.pasted) {
-            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
-            edit->selectAll();
-            QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
-        }
-        QApplication::processEvents();
-        EXPECT_EQ(edit->text().toStdString(), c.after);
-        EXPECT_DOUBLE_EQ(edit->Value(), c.value);
-        if (c.message.empty())
-            EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
-        else
-            EXPECT_EQ(notifier.texts(), std::vector<std::string>{c.message});
+        enter(c.typed, c.pasted);
+        expectField(c.after, c.value, c.message);
     }
 }
 

@@ -129,6 +129,20 @@ def downloaded(downloads, prefix):
     return None
 
 
+def stop(driver, proc, work):
+    """Closes the browser, ends the server as a service manager does and removes the work folder."""
+    if driver:
+        driver.quit()
+    if proc:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            raise AssertionError("klvnet did not end on SIGTERM")
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def run(build, shots):
     work = tempfile.mkdtemp(prefix="klvnet-browser-")
     proc = None
@@ -264,16 +278,7 @@ def run(build, shots):
         assert fetch(f"{base}/home.html?sessid={asid}")[0] == 302
         print(f"browser test passed: {total} calls, {pages} pages, {detail_rows} workbook rows")
     finally:
-        if driver:
-            driver.quit()
-        if proc:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(timeout=DEADLINE)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                raise AssertionError("klvnet did not end on SIGTERM")
-        shutil.rmtree(work, ignore_errors=True)
+        stop(driver, proc, work)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import tempfile
 
 from selenium.webdriver.common.by import By
 
-from browser_test import DEADLINE, browser, shot, start_server, wait_for
+from browser_test import DEADLINE, browser, shot, start_server, stop, wait_for
 
 LOGIN, PASSWORD = "minta", "minta-jelszo"
 OUTGOING, INCOMING = 268, 52  # the calls of the sample's raw file
@@ -116,16 +116,7 @@ def run(build, sample, shots):
             f"{outgoing} outgoing and {incoming} incoming calls found, not {OUTGOING} and {INCOMING}"
         print(f"sample browser test passed: {outgoing} outgoing and {incoming} incoming calls")
     finally:
-        if driver:
-            driver.quit()
-        if proc:
-            proc.terminate()
-            try:
-                proc.wait(timeout=DEADLINE)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                raise AssertionError("klvnet did not end on SIGTERM")
-        shutil.rmtree(work, ignore_errors=True)
+        stop(driver, proc, work)
 
 
 if __name__ == "__main__":

@@ -88,6 +88,17 @@ protected:
     static QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(name); }
     static QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); }
 
+    // The row filter's dialog answered as a person does: "Össz díj" greater than the amount, OK.
+    static void filterTotalAbove(QDialog* d, const char* amount)
+    {
+        auto* f = qobject_cast<TSetGongyFilt*>(d);
+        ASSERT_TRUE(f);
+        input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
+        f->values.back()->setFocus();
+        input::typeText(f->values.back(), amount);
+        QTest::mouseClick(button(f, "btnOk"), Qt::LeftButton);
+    }
+
     // The month picker of the cost-limit calculation answered with March.
     static void pickMarch(QDialog* picker)
     {
@@ -285,14 +296,7 @@ TEST_F(ListWindow, ANewListDropsTheRowFilter)
     // "Össz díj:" > 1000 typed into the filter dialog: 102 (1200) and the total (1357.50).
     {
         input::ModalScript modals;
-        modals.then([](QDialog* d) {
-            auto* f = qobject_cast<TSetGongyFilt*>(d);
-            ASSERT_TRUE(f);
-            input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
-            f->values.back()->setFocus();
-            input::typeText(f->values.back(), "1000");
-            QTest::mouseClick(button(f, "btnOk"), Qt::LeftButton);
-        });
+        modals.then([](QDialog* d) { filterTotalAbove(d, "1000"); });
         input::chooseMenuItem(bar, action(w, "mnuFilter"));
         EXPECT_EQ(modals.seen(), std::vector<std::string>{"SetGongyFilt"});
     }
@@ -326,14 +330,7 @@ TEST_F(ListWindow, NumbersAreNeverCut)
     EXPECT_EQ(cutNumbers(), std::vector<std::string>{}) << "a new list";
 
     input::ModalScript modals;
-    modals.then([](QDialog* d) {
-        auto* f = qobject_cast<TSetGongyFilt*>(d);
-        ASSERT_TRUE(f);
-        input::chooseRow(f->operators.back(), f->operators.back()->findText(">"));
-        f->values.back()->setFocus();
-        input::typeText(f->values.back(), "2000");
-        QTest::mouseClick(button(f, "btnOk"), Qt::LeftButton);
-    });
+    modals.then([](QDialog* d) { filterTotalAbove(d, "2000"); });
     input::chooseMenuItem(bar, action(w, "mnuFilter"));
     ASSERT_EQ(column(grid, 0), (std::vector<std::string>{"K_2", "104", "++++++++"}));
     EXPECT_EQ(cutNumbers(), std::vector<std::string>{}) << "filtered";
