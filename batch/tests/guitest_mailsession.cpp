@@ -92,6 +92,16 @@ protected:
         session.SetupSmtp();
     }
 
+    // A port of 127.0.0.1 where nothing listens: the session's connection is refused.
+    void useNoServer()
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        options.smtpPort = std::to_string(closed.serverPort());
+        closed.close();
+        session.SetupSmtp();
+    }
+
     // Runs a session to its end.
     void send()
     {
@@ -260,12 +270,8 @@ TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWi
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.what);
         batchtest::SmtpTestServer server(c.server);
-        QTcpServer closed;
         if (c.noServer) {
-            ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-            options.smtpPort = std::to_string(closed.serverPort());
-            closed.close();
-            session.SetupSmtp();
+            useNoServer();
         } else {
             use(server);
         }
@@ -299,11 +305,7 @@ TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWi
 // cycles 1, 4 and 16 minutes after the one before, not a minute later each time.
 TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    options.smtpPort = std::to_string(closed.serverPort());
-    closed.close();
-    session.SetupSmtp();
+    useNoServer();
     // Not in minute 0 of an hour, which a cycle of a program just started leaves out.
     klv::testing::FixedClock clock({{2024, 4, 2}, klv::Time::fromHms(6, 3, 0)});
     queueMail({"kesobb@example.com"}, "Kalvora report: F");
@@ -430,11 +432,7 @@ TEST_F(SessionTest, AServerThatNeverAnswersIsAbandonedByTheWatchdog)
 
 TEST_F(SessionTest, ARefusedConnectionEndsTheSessionWithItsCode)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    options.smtpPort = std::to_string(closed.serverPort());
-    closed.close();
-    session.SetupSmtp();
+    useNoServer();
     queueMail({"a@example.com"}, "x");
     send();
     EXPECT_EQ(countLog("RequestDone Rq=Connect Error=10061"), 2u);
