@@ -11,6 +11,13 @@ namespace {
 
 int64_t secondsUntil(int64_t untilMs, int64_t now) { return untilMs > now ? (untilMs - now + 999) / 1000 : 0; }
 
+// What a count costs in memory: its key's texts and the map's node around it.
+size_t entryBytes(const std::string& key) { return 64 + sizeof(std::string) + key.size(); }
+size_t entryBytes(const std::pair<std::string, std::string>& key)
+{
+    return entryBytes(key.first) + entryBytes(key.second);
+}
+
 }  // namespace
 
 LoginBrake::LoginBrake(LoginBrakePolicy policy) : policy_(policy) {}
@@ -20,46 +27,56 @@ bool LoginBrake::stale(const Count& c, int64_t now) const
     return now - c.lastFailureMs > int64_t{policy_.forgetAfterSec} * 1000;
 }
 
-template <class Counts>
-LoginBrake::Count& LoginBrake::fail(Counts& counts, const typename Counts::key_type& key, int freeFailures,
-                                    int64_t now) const
+template <class Key>
+LoginBrake::Count LoginBrake::fail(Table<Key>& table, const Key& key, int freeFailures, int64_t now) const
 {
-    auto it = counts.find(key);
-    if (it == counts.end()) {
-        forgetStale(counts, now);
-        it = counts.emplace(key, Count{}).first;
-    } else if (stale(it->second, now)) {
-        it->second = Count{};
+    auto it = table.counts.find(key);
+    Count fresh;
+    Count* c = &fresh;
+    if (it != table.counts.end()) {
+        c = &it->second;
+        if (stale(*c, now))
+            *c = Count{};
+    } else if (const size_t cost = entryBytes(key); makeRoom(table, cost, now)) {
+        c = &table.counts.emplace(key, Count{}).first->second;
+        table.bytes += cost;
     }
-    Count& c = it->second;
-    ++c.failures;
-    c.lastFailureMs = now;
-    const int beyond = c.failures - freeFailures;
+    ++c->failures;
+    c->lastFailureMs = now;
+    const int beyond = c->failures - freeFailures;
     if (beyond <= 0)
-        return c;
+        return *c;
     int64_t wait = policy_.firstWaitSec;
     for (int i = 1; i < beyond && wait < policy_.maxWaitSec; ++i)
         wait *= 2;
     wait = std::min<int64_t>(wait, policy_.maxWaitSec);
-    c.shutUntilMs = now + wait * 1000;
-    return c;
+    c->shutUntilMs = now + wait * 1000;
+    return *c;
 }
 
-// Makes room for a new count: those without failures for long go, and when still full, the
-// stalest.
-template <class Counts>
-void LoginBrake::forgetStale(Counts& counts, int64_t now) const
+// Makes room for a new count of `needed` bytes: those without failures for long go, and while
+// still full, the stalest. False when the count would not fit even alone.
+template <class Key>
+bool LoginBrake::makeRoom(Table<Key>& table, size_t needed, int64_t now) const
 {
-    if (counts.size() < policy_.maxTracked)
-        return;
-    std::erase_if(counts,
-                  [&](const auto& entry) { return stale(entry.second, now) && entry.second.shutUntilMs <= now; });
-    while (counts.size() >= policy_.maxTracked) {
-        const auto stalest = std::min_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+    if (needed > policy_.maxBytes)
+        return false;
+    const auto full = [&] {
+        return table.counts.size() >= policy_.maxTracked || table.bytes + needed > policy_.maxBytes;
+    };
+    if (!full())
+        return true;
+    const auto forget = [&](auto it) {
+        table.bytes -= entryBytes(it->first);
+        return table.counts.erase(it);
+    };
+    for (auto it = table.counts.begin(); it != table.counts.end();)
+        it = stale(it->second, now) && it->second.shutUntilMs <= now ? forget(it) : std::next(it);
+    while (!table.counts.empty() && full())
+        forget(std::min_element(table.counts.begin(), table.counts.end(), [](const auto& a, const auto& b) {
             return a.second.lastFailureMs < b.second.lastFailureMs;
-        });
-        counts.erase(stalest);
-    }
+        }));
+    return true;
 }
 
 int64_t LoginBrake::waitOf(const Count* c, int64_t now) const { return c ? secondsUntil(c->shutUntilMs, now) : 0; }
@@ -71,8 +88,8 @@ int64_t LoginBrake::paceOf(const std::string& name, const Count* pair, int64_t n
 {
     if (!pair || stale(*pair, now))
         return 0;
-    const auto it = names_.find(name);
-    if (it == names_.end() || stale(it->second, now) || it->second.failures <= policy_.freeNameFailures)
+    const auto it = names_.counts.find(name);
+    if (it == names_.counts.end() || stale(it->second, now) || it->second.failures <= policy_.freeNameFailures)
         return 0;
     return secondsUntil(pair->lastFailureMs + int64_t{policy_.namePaceSec} * 1000, now);
 }
@@ -80,7 +97,8 @@ int64_t LoginBrake::paceOf(const std::string& name, const Count* pair, int64_t n
 int LoginBrake::addressesOf(const std::string& name, int64_t now) const
 {
     int n = 0;
-    for (auto it = pairs_.lower_bound(Pair{name, std::string()}); it != pairs_.end() && it->first.first == name; ++it)
+    for (auto it = pairs_.counts.lower_bound(Pair{name, std::string()});
+         it != pairs_.counts.end() && it->first.first == name; ++it)
         n += stale(it->second, now) ? 0 : 1;
     return n;
 }
@@ -89,10 +107,10 @@ int64_t LoginBrake::waitSeconds(const std::string& name, const std::string& addr
 {
     const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
-    const auto pair = pairs_.find(Pair{name, address});
-    const Count* ofPair = pair == pairs_.end() ? nullptr : &pair->second;
-    const auto addr = addresses_.find(address);
-    const Count* ofAddress = addr == addresses_.end() ? nullptr : &addr->second;
+    const auto pair = pairs_.counts.find(Pair{name, address});
+    const Count* ofPair = pair == pairs_.counts.end() ? nullptr : &pair->second;
+    const auto addr = addresses_.counts.find(address);
+    const Count* ofAddress = addr == addresses_.counts.end() ? nullptr : &addr->second;
     return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, ofPair, now)});
 }
 
@@ -100,10 +118,10 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
 {
     const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
-    const Count& pair = fail(pairs_, Pair{name, address}, policy_.freePairFailures, now);
-    const Count& ofAddress = fail(addresses_, address, policy_.freeAddressFailures, now);
+    const Count pair = fail(pairs_, Pair{name, address}, policy_.freePairFailures, now);
+    const Count ofAddress = fail(addresses_, address, policy_.freeAddressFailures, now);
     // The name's own count only paces; it never shuts the name out.
-    const Count& ofName = fail(names_, name, std::numeric_limits<int>::max(), now);
+    const Count ofName = fail(names_, name, std::numeric_limits<int>::max(), now);
     Failure f;
     f.nameFailures = ofName.failures;
     f.namePaced = ofName.failures > policy_.freeNameFailures;
@@ -115,7 +133,10 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
 void LoginBrake::succeeded(const std::string& name, const std::string& address)
 {
     std::lock_guard lock(mutex_);
-    pairs_.erase(Pair{name, address});
+    if (const auto it = pairs_.counts.find(Pair{name, address}); it != pairs_.counts.end()) {
+        pairs_.bytes -= entryBytes(it->first);
+        pairs_.counts.erase(it);
+    }
 }
 
 }  // namespace klv::web

@@ -7,7 +7,8 @@
 // at once, whatever others have tried. Guessing one name from many addresses meets a small pace
 // that never grows: beyond a few failures of the name, an address that has failed on it tries
 // it again only a few seconds after its own last failure. A success clears only its own name's
-// count for that address; the address's failures stay counted. Time comes from the system's
+// count for that address; the address's failures stay counted. Its memory is bounded both in
+// entries and in bytes, so that long names cannot make it grow. Time comes from the system's
 // clock, so tests can move it.
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct LoginBrakePolicy {
     int namePaceSec = 2;
     int forgetAfterSec = 3600;  // a count without failures for this long starts again
     size_t maxTracked = 10000;  // pairs, names and addresses each; the stalest goes first
+    // Bytes of pairs, names and addresses each, their texts and bookkeeping counted; the stalest
+    // goes first, and a count that alone would not fit is not kept.
+    size_t maxBytes = 2 * 1024 * 1024;
 };
 
 class LoginBrake {
@@ -55,10 +59,17 @@ private:
     };
     using Pair = std::pair<std::string, std::string>;  // name, address
 
-    template <class Counts>
-    Count& fail(Counts& counts, const typename Counts::key_type& key, int freeFailures, int64_t now) const;
-    template <class Counts>
-    void forgetStale(Counts& counts, int64_t now) const;
+    // The counts of one kind and the bytes they hold.
+    template <class Key>
+    struct Table {
+        std::map<Key, Count> counts;
+        size_t bytes = 0;
+    };
+
+    template <class Key>
+    Count fail(Table<Key>& table, const Key& key, int freeFailures, int64_t now) const;
+    template <class Key>
+    bool makeRoom(Table<Key>& table, size_t needed, int64_t now) const;
     bool stale(const Count& c, int64_t now) const;
     int64_t waitOf(const Count* c, int64_t now) const;
     int64_t paceOf(const std::string& name, const Count* pair, int64_t now) const;
@@ -66,9 +77,9 @@ private:
 
     const LoginBrakePolicy policy_;
     std::mutex mutex_;
-    std::map<Pair, Count> pairs_;
-    std::map<std::string, Count> names_;
-    std::map<std::string, Count> addresses_;
+    Table<Pair> pairs_;
+    Table<std::string> names_;
+    Table<std::string> addresses_;
 };
 
 }  // namespace klv::web

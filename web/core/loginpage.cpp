@@ -1,6 +1,7 @@
 // Login and logout: the form of the login page posts to /login.html. Failed logins are logged
 // and braked (loginbrake.h); the answer never tells whether the name or the password was wrong.
 
+#include "common/utf8text.h"
 #include "platform/security/password.h"
 #include "web/core/pages.h"
 #include "web/core/sites.h"
@@ -12,6 +13,9 @@
 namespace klv::web {
 
 namespace {
+
+// The answer to every failed login: it never tells whether the name or the password was wrong.
+constexpr const char* kWrongLogin = "Hibás felhasználónév vagy jelszó.";
 
 struct UserRow {
     std::string name;
@@ -88,6 +92,14 @@ PageResult PostLogin(PageContext& ctx)
 
     const std::string login = ctx.form("LoginName");
     const std::string& peer = ctx.req.peer;
+    // A name longer than any user's can never log in: it is refused before the brake counts it
+    // or the log keeps it, so that long names hold no memory.
+    if (utf8Length(login) > static_cast<size_t>(kLoginNameWidth)) {
+        ctx.log("Sikertelen belépés, túl hosszú felhasználónév (" + std::to_string(login.size()) + " bájt) (" + peer
+                + ")");
+        ctx.answerErrorBox(200, kWrongLogin);
+        return PageResult::Answered;
+    }
     LoginBrake& brake = ctx.core.loginBrake();
     const std::string who = loggableText(login) + " (" + peer + ")";
     if (const int64_t wait = brake.waitSeconds(login, peer); wait > 0) {
@@ -104,7 +116,7 @@ PageResult PostLogin(PageContext& ctx)
                 + (f.namePaced ? "; a névre " + std::to_string(f.nameFailures) + " sikertelen próba "
                            + std::to_string(f.nameAddresses) + " címről"
                                : std::string()));
-        ctx.answerErrorBox(200, "Hibás felhasználónév vagy jelszó.");
+        ctx.answerErrorBox(200, kWrongLogin);
         return PageResult::Answered;
     }
     brake.succeeded(login, peer);

@@ -16,11 +16,16 @@ namespace {
 using layouts::Column;
 
 const std::string kPassType = "CHAR(" + std::to_string(kPasswordColumnWidth) + ")";
+const std::string kLoginType = "CHAR(" + std::to_string(kLoginNameWidth) + ")";
 
 std::vector<Column> usersColumns()
 {
-    return {{"Name", "CHAR(50)"},  {"LoginName", "CHAR(20)"}, {"LoginPass", kPassType.c_str()},
-            {"RTypes", "INTEGER"}, {"UserID", "INTEGER"},     {"LastLogin", "TIMESTAMP"}};
+    return {{"Name", "CHAR(50)"},
+            {"LoginName", kLoginType.c_str()},
+            {"LoginPass", kPassType.c_str()},
+            {"RTypes", "INTEGER"},
+            {"UserID", "INTEGER"},
+            {"LastLogin", "TIMESTAMP"}};
 }
 
 std::vector<Column> prefsColumns()

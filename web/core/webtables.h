@@ -21,6 +21,9 @@ inline constexpr const char* kPrefsTable = "wwwPref.db";
 // number would otherwise return with the next new user and inherit what the old one left.
 inline constexpr const char* kLastUserIdTable = "wwwLastId.db";
 
+// Characters of a login name (wwwUsers.db LoginName): a longer name is no user's.
+inline constexpr int kLoginNameWidth = 20;
+
 // Number of result columns a user orders and shows (wwwPref.db V0..V16, I0..I16).
 inline constexpr int kResultColumns = 17;
 

@@ -1,20 +1,24 @@
 // What an outside browser may try, as tables of attacks with the refusal each one gets: other
 // users' units and sites, missing rights, forged forms, markup in data, paths out of the
-// document root, other sessions' files, and sessions ended under a running query.
+// document root, other sessions' files, sessions ended under a running query, and login names
+// that would hold the server's memory.
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
 #include "testsupport/files.h"
+#include "testsupport/processmemory.h"
 #include "web/core/queryrunner.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/core/webusers.h"
 #include "web/server/servercontrol.h"
+#include "web/tests/loopbackconnection.h"
 #include "web/tests/webfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 using namespace klv;
@@ -404,10 +408,7 @@ TEST(Attacks, TheServerDoesNotStartWithTheDocumentRootOverTheData)
     WebFixture f;
     WebLog log;
     ServerControl server(log);
-    WebSettings s;
-    s.ServIP = "127.0.0.1";
-    s.Port = "0";
-    s.TemplateDir = f.templateDir;
+    WebSettings s = f.serverSettings();
     for (const auto& [doc, data] : {std::pair{f.dataPath + "www/", f.dataPath}, std::pair{f.docDir, f.docDir + "d/"},
                                     std::pair{f.dataPath, f.dataPath}}) {
         std::filesystem::create_directories(doc);
@@ -421,6 +422,55 @@ TEST(Attacks, TheServerDoesNotStartWithTheDocumentRootOverTheData)
     s.DataPath = f.dataPath;
     EXPECT_TRUE(server.start(s));
     EXPECT_GT(server.port(), 0);
+    server.stop();
+}
+
+// Failed logins with names of 16 kB, each a new one, ten from each of 200 addresses, through the
+// server on loopback: a name longer than any user's is refused before the login brake counts it
+// or the log keeps it, so the server's memory stays within a few MB of where it was (the brake
+// used to keep every such name twice). The name's owner still logs in.
+TEST(Attacks, LongLoginNamesHoldNoMemory)
+{
+    WebFixture f;
+    f.addUser("Anna", "anna", "pw", kQuery);
+    WebLog log;
+    ServerControl server(log);
+    ASSERT_TRUE(server.start(f.serverSettings()));
+
+    const auto post = [&](Connection& c, const std::string& body) {
+        c.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: "
+               + std::to_string(body.size()) + "\r\n\r\n" + body);
+        return c.readAnswer();
+    };
+    const std::string filler(16 * 1024, 'n');
+    int failures = 0;
+    // Ten from an address: the address's own brake would refuse more before they count.
+    const auto attack = [&](int firstAddress, int addresses) {
+        for (int a = firstAddress; a < firstAddress + addresses; ++a) {
+            const std::string from = "127.0." + std::to_string(1 + a / 200) + "." + std::to_string(1 + a % 200);
+            Connection c(server.port(), from.c_str());
+            ASSERT_TRUE(c.connected()) << from;
+            for (int i = 0; i < 10; ++i) {
+                const std::string answer = post(c, "LoginName=" + std::to_string(failures) + filler + "&LoginPass=x");
+                ASSERT_NE(answer.find("Hibás felhasználónév vagy jelszó."), std::string::npos)
+                    << from << ": " << answer.substr(0, 200);
+                ++failures;
+            }
+            for (const std::string& line : log.takeLines())
+                ASSERT_LT(line.size(), 1200u) << "the log keeps no long name";
+        }
+    };
+    attack(0, 20);  // the server's threads and buffers have all been used once
+    const long before = klv::testing::statusKb("VmRSS");
+    attack(20, 200);
+    const long grown = klv::testing::statusKb("VmRSS") - before;
+    EXPECT_EQ(failures, 2200);
+    EXPECT_LT(grown, 4 * 1024) << "kB more after 2000 failed logins with long names";
+    std::cout << "resident memory after 2000 failed logins with 16 kB names: " << grown << " kB more\n";
+
+    Connection owner(server.port(), "127.0.9.1");
+    EXPECT_NE(post(owner, "LoginName=anna&LoginPass=pw").find("id=\"menu\""), std::string::npos);
     server.stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/processmemory.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 using namespace klv;
 using namespace klv::web;
@@ -311,6 +313,60 @@ TEST_F(LoginBrakes, TheWhileHasACapOldFailuresAreForgottenAndTheCountsAreBounded
             brake.failed("b" + std::to_string(k), "127.0.0." + std::to_string(k));
     EXPECT_GT(brake.waitSeconds("b4", "127.0.0.4"), 0);
     EXPECT_EQ(brake.waitSeconds("b1", "127.0.0.1"), 0) << "dropped for b4";
+}
+
+// A name one character longer than a user name can be is refused before the brake counts it:
+// eleven such names from one address leave that address free, where eleven names that fit shut
+// it out. Characters count, not bytes, and a refused name stays out of the log.
+TEST_F(LoginBrakes, ANameLongerThanAnyUsersIsRefusedBeforeItIsCounted)
+{
+    const auto name = [](const std::string& character, int length, int i) {
+        std::string out;
+        for (int k = 1; k < length; ++k)
+            out += character;
+        return out + static_cast<char>('a' + i);
+    };
+    struct Case {
+        std::string character;
+        int length;
+        bool counted;
+    };
+    const Case cases[] = {{"a", 20, true}, {"a", 21, false}, {"ő", 20, true}, {"ő", 21, false}, {"b", 100000, false}};
+    int address = 20;
+    for (const Case& c : cases) {
+        const std::string peer = "127.0.0." + std::to_string(++address);
+        for (int i = 0; i < 11; ++i) {
+            const WebResponse r = tryLogin(name(c.character, c.length, i), "x", peer);
+            EXPECT_NE(r.body.find("Hibás felhasználónév vagy jelszó."), std::string::npos);
+        }
+        EXPECT_EQ(shutOut(tryLogin("anna", "titok", peer)), c.counted) << c.length << " × " << c.character;
+        const std::string start = name(c.character, 10, 0);
+        for (const std::string& line : f.log.takeLines()) {
+            if (!c.counted && !line.starts_with("Data: ")) {
+                EXPECT_EQ(line.find(start), std::string::npos) << line;
+            }
+        }
+    }
+}
+
+// Failed logins straight to the brake, each with a new name of 16 kB, ten from each of 200
+// addresses: the brake keeps within its bytes, so the memory stays within a few MB of its start.
+TEST_F(LoginBrakes, TheBrakesMemoryIsBoundedInBytes)
+{
+    LoginBrake brake;
+    const std::string filler(16 * 1024, 'n');
+    const auto fail = [&](int from, int to) {
+        for (int a = from; a < to; ++a)
+            for (int i = 0; i < 10; ++i)
+                brake.failed(std::to_string(a * 10 + i) + filler, "127.0.1." + std::to_string(a));
+    };
+    fail(0, 20);
+    const long before = klv::testing::statusKb("VmRSS");
+    fail(20, 220);
+    const long grown = klv::testing::statusKb("VmRSS") - before;
+    EXPECT_LT(grown, 8 * 1024) << "kB more after 2000 failures with long names";
+    std::cout << "resident memory after 2000 brake failures with 16 kB names: " << grown << " kB more\n";
+    EXPECT_GT(brake.failed("anna", "127.0.1.5").waitSec, 0) << "the address's count is still kept";
 }
 
 TEST_F(Pages, PreferencesShowAndSaveTheColumnsAndRows)

@@ -97,6 +97,17 @@ std::string WebFixture::siteFolder(int site) const
     return dataPath + (site == 0 ? "SITEA/" : "SITEB/");
 }
 
+WebSettings WebFixture::serverSettings() const
+{
+    WebSettings s;
+    s.ServIP = "127.0.0.1";
+    s.Port = "0";
+    s.TemplateDir = templateDir;
+    s.DocDir = docDir;
+    s.DataPath = dataPath;
+    return s;
+}
+
 int WebFixture::addUser(const std::string& name, const std::string& login, const std::string& password, int rights)
 {
     Database db(dataPath);

@@ -7,6 +7,7 @@
 #include "testsupport/tempfolder.h"
 #include "web/core/webcore.h"
 #include "web/core/weblog.h"
+#include "web/core/websettings.h"
 
 #include <chrono>
 #include <initializer_list>
@@ -48,6 +49,8 @@ public:
     std::unique_ptr<WebCore> core;
 
     std::string siteFolder(int site) const;
+    // The settings of a server over these folders on 127.0.0.1, on a port the system gives.
+    WebSettings serverSettings() const;
     Database data() const { return Database(dataPath); }
     Database site(int site) const { return Database(siteFolder(site)); }
 

@@ -3,6 +3,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "web/core/sessions.h"
+#include "web/core/webtables.h"
 #include "web/ui/namedbutton.h"
 #include "web/ui/passworddialog.h"
 #include "web/ui/rightsdialog.h"
@@ -36,7 +37,7 @@ TfrmUsers::TfrmUsers(std::string dataPath, SessionList* sessions, QWidget* paren
     edName->setMaxLength(50);
     edLogin = new QLineEdit(this);
     edLogin->setObjectName("edLogin");
-    edLogin->setMaxLength(20);
+    edLogin->setMaxLength(kLoginNameWidth);
     btnAdd = namedButton(this, "btnAdd", "&Felvétel");
     btnModify = namedButton(this, "btnModify", "&Módosítás");
     btnDelete = namedButton(this, "btnDelete", "&Törlés");
