@@ -10,6 +10,7 @@
 #include "web/core/pages.h"
 #include "web/core/rights.h"
 #include "web/core/sites.h"
+#include "web/core/unitlists.h"
 
 #include <cstdio>
 #include <set>
@@ -108,9 +109,24 @@ std::string deleteForm(const Session& s, const std::string& action)
 PageResult ShowAdminPage(PageContext& ctx)
 {
     Session& s = *ctx.session;
-    if (hasParam(ctx.req.query, "system"))
-        s.systemId = wholeNumber(ctx.query("system")).value_or(0);
     PageTags tags;
+    if (hasParam(ctx.req.query, "system")) {
+        const int wanted = wholeNumber(ctx.query("system")).value_or(0);
+        if (ctx.config.singleSite) {
+            s.systemId = wanted;
+        } else {
+            // A site that cannot be used is refused by name; the pages stay on the session's site.
+            std::vector<SiteRow> sites = readSites(ctx.data(), SiteOrder::ById);
+            const SiteChoice choice = chooseSite(ctx.data(), s, sites, {wanted, s.systemId});
+            if (choice.site >= 0) {
+                s.systemId = choice.site;
+                s.sysDataPath = choice.folder;
+            }
+            ctx.notice = choice.refused;
+            ctx.noticeIsFailure = !choice.refused.empty();
+        }
+    }
+    tags.markup("NOTICE", ctx.noticeParagraph());
     tags.text("RT", std::to_string(s.reportType));
     const std::string query = "?sessid=" + s.id + "&amp;rt=" + std::to_string(s.reportType);
     tags.markup("LEFTURL", "admin_left.html" + query);
@@ -122,9 +138,7 @@ PageResult ShowAdminPage(PageContext& ctx)
 PageResult ShowAdminLeft(PageContext& ctx)
 {
     Session& s = *ctx.session;
-    Database& data = ctx.data();
-    s.sysDataPath = ctx.config.singleSite ? s.dataPath : GetSystemDataDir(s.dataPath, data, s.systemId);
-    std::vector<SiteRow> sites = readSites(data, SiteOrder::ById);
+    std::vector<SiteRow> sites = readSites(ctx.data(), SiteOrder::ById);
     if (ctx.config.singleSite)
         std::erase_if(sites, [&](const SiteRow& r) { return r.sysId != s.systemId; });
     SiteTables site(ctx);
@@ -296,6 +310,10 @@ PageResult DeleteUnit(PageContext& ctx, char kind)
 
 SiteTables::SiteTables(PageContext& ctx) : ctx_(ctx)
 {
+    // The folder of the session's site as the site table has it now; a site that cannot be used
+    // is refused by name rather than read from another folder.
+    if (ctx.session && !ctx.config.singleSite)
+        ctx.session->sysDataPath = GetSystemDataDir(ctx.session->dataPath, ctx.data(), ctx.session->systemId);
     if (ctx.session && ctx.session->sysDataPath != ctx.dataPath())
         own_.emplace(ctx.session->sysDataPath);
 }

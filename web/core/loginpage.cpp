@@ -43,19 +43,26 @@ std::optional<UserRow> findUser(Database& data, const std::string& login, const 
     return std::nullopt;
 }
 
-// The session starts on a site that exists, the first one the user may work with, so that the
-// pages that read a site's tables find them before the user chooses another.
+// The session starts on the first site the user may work with whose folder can be used, so that
+// one site with a bad folder name does not shut everybody out; that site is refused only when
+// chosen. When none can be used, the session still starts on the first, whose pages say why.
 void startOnFirstSite(PageContext& ctx, Session& s)
 {
     Database& data = ctx.data();
     std::vector<SiteRow> sites = readSites(data, SiteOrder::ById);
     if (sites.empty())
         return;
-    const int site = permittedSite(data, s, sites, 0);
-    if (site < 0)
-        return;
-    s.systemId = site;
-    s.sysDataPath = ctx.config.singleSite ? s.dataPath : GetSystemDataDir(s.dataPath, data, site);
+    const SiteChoice choice = chooseSite(data, s, sites, {});
+    if (sites.empty())
+        return;  // none the user may choose
+    if (ctx.config.singleSite) {
+        s.systemId = sites.front().sysId;
+    } else if (choice.site >= 0) {
+        s.systemId = choice.site;
+        s.sysDataPath = choice.folder;
+    } else {
+        s.systemId = sites.front().sysId;
+    }
 }
 
 }  // namespace

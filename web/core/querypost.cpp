@@ -87,8 +87,21 @@ PageResult PostQuery(PageContext& ctx)
     const bool admin = isAdmin(rights);
     const bool single = ctx.config.singleSite;
     Database& data = ctx.data();
+    if (!single) {
+        // Only a site the user may choose and whose folder can be used; one that cannot be used
+        // is named on the home page.
+        std::vector<SiteRow> sites = readSites(data, SiteOrder::ById);
+        const SiteChoice choice = chooseSite(data, s, sites, {site});
+        if (choice.site != site) {
+            ctx.notice = choice.refused;
+            ctx.noticeIsFailure = !choice.refused.empty();
+            return PageResult::Home;
+        }
+        s.sysDataPath = choice.folder;
+    } else {
+        s.sysDataPath = s.dataPath;
+    }
     s.systemId = site;
-    s.sysDataPath = single ? s.dataPath : GetSystemDataDir(s.dataPath, data, site);
 
     job.units.extensions = codes(ctx, "ext");
     job.units.pins = codes(ctx, "pin");
@@ -125,13 +138,8 @@ PageResult PostQuery(PageContext& ctx)
         return PageResult::Home;
     if (!rt || (*rt != 0 && *rt != 1) || !mayQuery(rights, *rt))
         return PageResult::Home;
-    if (!admin) {
-        std::vector<SiteRow> sites = single ? std::vector<SiteRow>{} : readSites(data, SiteOrder::ById);
-        if (!single && permittedSite(data, s, sites, site) != site)
-            return PageResult::Home;
-        if (!CheckUnitRights(data, s.userId, site, single, job.units))
-            return PageResult::Home;
-    }
+    if (!admin && !CheckUnitRights(data, s.userId, site, single, job.units))
+        return PageResult::Home;
     const auto from = EncodeDateStr(ctx.form("syear"), ctx.form("smonth"), ctx.form("sday"));
     const auto to = EncodeDateStr(ctx.form("eyear"), ctx.form("emonth"), ctx.form("eday"));
     if (!from || !to)

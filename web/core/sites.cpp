@@ -25,20 +25,32 @@ std::vector<SiteRow> readSites(Database& data, SiteOrder order)
 
 int nodeNumber(std::string_view nod) { return wholeNumber(nod).value_or(-1); }
 
+std::optional<std::string> siteFolder(const std::string& dataPath, const SiteRow& site)
+{
+    return siteFolderFor(dataPath, site.dir);
+}
+
+std::string refusedSiteText(const SiteRow& site)
+{
+    const std::string name = site.name.empty() ? std::to_string(site.sysId) : site.name;
+    return "A(z) „" + name + "” telephely nem választható, hibás a mappaneve: " + site.dir;
+}
+
 std::string GetSystemDataDir(const std::string& dataPath, Database& data, int site)
 {
     if (!data.tableExists("SYS.DBF"))
         return dataPath;
-    Statement st = data.prepare("SELECT \"Dir\" FROM \"SYS.DBF\" WHERE \"Sys_ID\" = :id");
+    Statement st =
+        data.prepare("SELECT \"Sys_ID\", \"SysName\", \"Dir\", \"Nod\" FROM \"SYS.DBF\" WHERE \"Sys_ID\" = :id");
     st.bind("id", site);
     if (!st.next())
         return dataPath;
-    const std::string dir = st.field(0).text();
+    const SiteRow row{site, st.field(1).text(), st.field(2).text(), st.field(3).text()};
     // A folder name the programs refuse names no folder: the site's pages are refused rather
     // than showing the data folder's tables in its place.
-    if (const std::optional<std::string> folder = siteFolderFor(dataPath, dir))
+    if (const std::optional<std::string> folder = siteFolder(dataPath, row))
         return *folder;
-    throw std::runtime_error("Hibás mappanév: " + dir);
+    throw std::runtime_error(refusedSiteText(row));
 }
 
 }  // namespace klv::web

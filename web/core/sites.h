@@ -27,9 +27,15 @@ std::vector<SiteRow> readSites(Database& data, SiteOrder order);
 // A site node as a whole number; -1 when it is not one.
 int nodeNumber(std::string_view nod);
 
-// The folder of a site, ending in "/": the data folder + the site's Dir; the data folder itself
-// for a site that does not exist or an empty Dir. A Dir that is no plain folder name ("a/b",
-// "..") throws.
+// The folder of a site, ending in "/": the data folder + the site's Dir, the data folder itself
+// for an empty Dir; nullopt when the Dir is no plain folder name ("a/b", ".."), so that the site
+// cannot be used.
+std::optional<std::string> siteFolder(const std::string& dataPath, const SiteRow& site);
+// What a user who chose a site that cannot be used is told: which site, and why.
+std::string refusedSiteText(const SiteRow& site);
+
+// The folder of a site as siteFolder gives it; the data folder itself for a site that does not
+// exist. A site that cannot be used throws with refusedSiteText.
 std::string GetSystemDataDir(const std::string& dataPath, Database& data, int site);
 
 }  // namespace klv::web

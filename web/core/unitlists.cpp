@@ -30,6 +30,44 @@ int permittedSite(Database& data, const Session& session, std::vector<SiteRow>& 
     return offered.empty() ? wanted : offered.front().sysId;
 }
 
+SiteChoice chooseSite(Database& data, const Session& session, std::vector<SiteRow>& offered,
+                      std::initializer_list<int> preferred)
+{
+    SiteChoice choice;
+    choice.folder = session.dataPath;
+    const int first = preferred.size() > 0 ? *preferred.begin() : 0;
+    const bool noSites = offered.empty();
+    if (permittedSite(data, session, offered, first) < 0)
+        return choice;
+    if (noSites) {
+        choice.site = first;
+        return choice;
+    }
+    const auto find = [&](int id) -> const SiteRow* {
+        const auto it = std::find_if(offered.begin(), offered.end(), [&](const SiteRow& r) { return r.sysId == id; });
+        return it == offered.end() ? nullptr : &*it;
+    };
+    std::vector<const SiteRow*> order;
+    for (const int id : preferred)
+        if (const SiteRow* r = find(id))
+            order.push_back(r);
+    for (const SiteRow& r : offered)
+        order.push_back(&r);
+    for (const SiteRow* r : order) {
+        if (const std::optional<std::string> folder = siteFolder(session.dataPath, *r)) {
+            choice.site = r->sysId;
+            choice.folder = *folder;
+            break;
+        }
+    }
+    const SiteRow* asked = preferred.size() > 0 ? find(first) : nullptr;
+    if (asked && asked->sysId != choice.site)
+        choice.refused = refusedSiteText(*asked);
+    else if (choice.site < 0)
+        choice.refused = refusedSiteText(*order.front());
+    return choice;
+}
+
 UnitListSource::UnitListSource(Database& data, const Session& session, bool singleSite, int site)
     : data_(data), session_(session), singleSite_(singleSite), site_(site)
 {

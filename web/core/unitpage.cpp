@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 
 namespace klv::web {
 
@@ -54,7 +55,6 @@ void SaveUnitSelection(Database& data, int userId, int unitType, const std::vect
 
 PageResult ShowUnitPage(PageContext& ctx)
 {
-    int site = ctx.query("reload") == "1" ? wholeNumber(ctx.form("system")).value_or(0) : 0;
     if (!ctx.session)
         return PageResult::Timeout;
     const auto rt = wholeNumber(ctx.query("rt"));
@@ -65,16 +65,29 @@ PageResult ShowUnitPage(PageContext& ctx)
 
     Database& data = ctx.data();
     const bool single = ctx.config.singleSite;
+    // The form opens on the session's site; the site chosen in it comes back with reload. A site
+    // that cannot be used is refused by name, and the form stays where it was.
+    int site = ctx.query("reload") == "1" ? wholeNumber(ctx.form("system")).value_or(0) : s.systemId;
     std::vector<SiteRow> offered;
+    PageTags tags;
     if (!single) {
         offered = readSites(data, SiteOrder::ById);
-        site = permittedSite(data, s, offered, site);
-        s.sysDataPath = GetSystemDataDir(s.dataPath, data, site);
+        const SiteChoice choice = chooseSite(data, s, offered, {site, s.systemId});
+        if (choice.site < 0 && !choice.refused.empty())
+            throw std::runtime_error(choice.refused);
+        if (!choice.refused.empty()) {
+            ctx.notice = choice.refused;
+            ctx.noticeIsFailure = true;
+        }
+        site = choice.site;
+        if (site >= 0)
+            s.systemId = site;
+        s.sysDataPath = choice.folder;
     } else {
         s.sysDataPath = s.dataPath;
     }
+    tags.markup("NOTICE", ctx.noticeParagraph());
 
-    PageTags tags;
     Date start = Clock::today(), end = start;
     if (const auto p = readPrefs(data, s.userId)) {
         s.columnIndex = p->index;

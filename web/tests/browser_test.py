@@ -110,6 +110,18 @@ def browser(work, downloads):
     return driver
 
 
+def february_2024(driver):
+    """The query form set to February 2024 (the month of the test data) without a minimum value."""
+    Select(driver.find_element(By.ID, "syear")).select_by_value("2024")
+    Select(driver.find_element(By.ID, "smonth")).select_by_value("2")
+    Select(driver.find_element(By.ID, "eyear")).select_by_value("2024")
+    Select(driver.find_element(By.ID, "emonth")).select_by_value("2")
+    for field, value in (("sday", "1"), ("eday", "29"), ("minval", "0")):
+        element = driver.find_element(By.ID, field)
+        element.clear()
+        element.send_keys(value)
+
+
 def sessid_of(driver):
     m = re.search(r"sessid=([0-9A-F]{32})", driver.page_source)
     assert m, "the page carries no session"
@@ -175,14 +187,7 @@ def run(build, shots):
 
         driver.find_element(By.LINK_TEXT, "Kimenő hívások").click()
         wait_for("the query form", lambda: driver.find_elements(By.ID, "queryform"))
-        Select(driver.find_element(By.ID, "syear")).select_by_value("2024")
-        Select(driver.find_element(By.ID, "smonth")).select_by_value("2")
-        Select(driver.find_element(By.ID, "eyear")).select_by_value("2024")
-        Select(driver.find_element(By.ID, "emonth")).select_by_value("2")
-        for field, value in (("sday", "1"), ("eday", "29"), ("minval", "0")):
-            element = driver.find_element(By.ID, field)
-            element.clear()
-            element.send_keys(value)
+        february_2024(driver)
         units = Select(driver.find_element(By.ID, "ext"))
         offered = sorted(o.get_attribute("value") for o in units.options)
         assert offered == ["100", "101"], f"only the user's extensions are offered: {offered}"

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/processmemory.h"
+#include "web/core/htmltext.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
@@ -429,6 +430,64 @@ TEST_F(Pages, UnitListsOfferOnlyTheUsersUnitsWithTheLastChoice)
     page = f.get("/unit.html", "sessid=" + id + "&rt=0").body;
     EXPECT_EQ(page.find("value=\"101\""), std::string::npos);
     EXPECT_EQ(f.get("/unit.html", "sessid=" + id + "&rt=7").body.find("id=\"menu\"") != std::string::npos, true);
+}
+
+// Two sites, the first holding a folder name that is no folder: a user with rights on both logs
+// in and works on the second; choosing the first, on the query form, in a query or on the
+// administration pages, says which site is refused and stays where it was. With no site that
+// can be used the login still works, and the pages name the site.
+TEST(Sites, ASiteWithABadFolderNameIsRefusedOnlyWhenChosen)
+{
+    WebFixture f(false);
+    f.data().exec("UPDATE \"SYS.DBF\" SET \"Dir\" = 'minta/x' WHERE \"Sys_ID\" = 0");
+    const int anna = f.addUser("Anna", "anna", "pw", kAll);
+    f.addUser("Admin", "admin", "pw", kAll | kRightAdmin);
+    f.grant(anna, kUnitExtension, "100", 0);
+    f.grant(anna, kUnitExtension, "200", 1);
+    f.addExtension(1, "200", "Béla");
+    f.addCall(1, false, {.ext = "200", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    const std::string refused = "A(z) „A” telephely nem választható, hibás a mappaneve: minta/x";
+    const auto notice = [](const WebResponse& r) {
+        const std::string open = "<p id=\"notice\" class=\"error\">";
+        const size_t at = r.body.find(open);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t from = at + open.size();
+        return r.body.substr(from, r.body.find("</p>", from) - from);
+    };
+
+    const std::string id = f.login("anna", "pw");
+    ASSERT_FALSE(id.empty()) << "the login goes on to the first site that can be used";
+    const std::string s = "sessid=" + id + "&rt=0";
+    const WebResponse form = f.get("/unit.html", s);
+    EXPECT_NE(form.body.find("<option value=\"1\" selected>B</option>"), std::string::npos) << form.body;
+    EXPECT_NE(form.body.find("value=\"200\""), std::string::npos) << "the second site's units";
+    EXPECT_EQ(notice(form), "");
+
+    const WebResponse chosen = f.post("/unit.html", s + "&reload=1", f.form(id, {{"system", "0"}}));
+    EXPECT_EQ(notice(chosen), refused);
+    EXPECT_NE(chosen.body.find("<option value=\"1\" selected>B</option>"), std::string::npos);
+    EXPECT_NE(chosen.body.find("value=\"200\""), std::string::npos);
+
+    const WebResponse queried = f.query(id, 0, {2024, 3, 1}, {2024, 3, 31}, {{"system", "0"}, {"ext", "100"}});
+    EXPECT_EQ(notice(queried), refused);
+    EXPECT_NE(queried.body.find("id=\"menu\""), std::string::npos) << "the home page";
+    EXPECT_NE(f.query(id, 0, {2024, 3, 1}, {2024, 3, 31}, {{"system", "1"}, {"ext", "200"}}).body.find("id=\"status\""),
+              std::string::npos)
+        << "the second site is queried";
+
+    const std::string admin = "sessid=" + f.login("admin", "pw") + "&rt=2";
+    const WebResponse frame = f.get("/admin.html", admin + "&system=0");
+    EXPECT_EQ(notice(frame), refused);
+    EXPECT_NE(f.get("/admin_list.html", admin + "&deptkod=").body.find(">200</a>"), std::string::npos)
+        << "the administration pages stay on the second site";
+    EXPECT_NE(f.get("/admin_left.html", admin).body.find("<option value=\"1\" selected>B</option>"), std::string::npos);
+
+    f.data().exec("UPDATE \"SYS.DBF\" SET \"Dir\" = '..' WHERE \"Sys_ID\" = 1");
+    const std::string none = f.login("anna", "pw");
+    ASSERT_FALSE(none.empty()) << "no site can be used: the login still works";
+    EXPECT_NE(f.get("/home.html", "sessid=" + none).body.find("id=\"menu\""), std::string::npos);
+    EXPECT_NE(f.get("/unit.html", "sessid=" + none + "&rt=0").body.find(htmlForm(refused)), std::string::npos);
 }
 
 }  // namespace
