@@ -181,11 +181,13 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
     const int width = kind == 'D' ? 6 : 12;
     // A new entry that its save refused comes back as it was typed.
     const bool refused = fresh && ctx.noticeIsFailure && ctx.req.method == "POST";
-    const std::string typedCode = refused ? ctx.form("newunit") : ctx.query("getname") == "1" ? unit : "";
+    const std::string typedCode = refused            ? ctx.form("newunit")
+        : kind != 'D' && ctx.query("getname") == "1" ? unit
+                                                     : "";
     const std::string input = fresh
         ? "<input type=\"hidden\" name=\"new\" value=\"1\"><input type=\"text\" id=\"id\" name=\"newunit\" maxlength=\""
-            + std::to_string(width) + "\" size=\"" + std::to_string(width) + "\" value=\""
-            + htmlEscape(kind == 'D' ? "" : typedCode) + "\">"
+            + std::to_string(width) + "\" size=\"" + std::to_string(width) + "\" value=\"" + htmlEscape(typedCode)
+            + "\">"
         : htmlEscape(kind == 'D' ? deptkod : unit);
 
     PageTags tags;
@@ -212,6 +214,11 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
                 tags.text("SAP", st["SAP_code"].text()).text("EMAIL", st["eMail"].text());
                 tags.text("ELOF", numberText(st["Elof"]));
             }
+        }
+        if (refused) {
+            tags.text("NAME", ctx.form("name")).text("ADDR1", ctx.form("addr1")).text("ADDR2", ctx.form("addr2"));
+            tags.text("SAP", ctx.form("sap")).text("EMAIL", ctx.form("email")).text("ELOF", ctx.form("elof"));
+            parent = ctx.form("dept");
         }
         const std::string selected = parent.value_or(kTopParent);
         const bool choose = !deptkod.empty() || fresh;

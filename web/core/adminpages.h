@@ -2,17 +2,13 @@
 // Shared pieces of the administration pages (the department tree, the unit lists and the edit
 // forms of extensions, PIN codes and departments of one site).
 
+#include "web/core/masterstore.h"
 #include "web/core/pagecontext.h"
 
 #include <optional>
 #include <string>
 
 namespace klv::web {
-
-// The parent marker of a top department.
-inline constexpr const char* kTopParent = "------";
-// The current version of a dated master row.
-inline const Date kCurrentVersion{3000, 1, 1};
 
 // The master tables of the session's site.
 class SiteTables {

@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -278,6 +279,29 @@ def run(build, shots):
             well_formed(page, text)
         driver.get(f"{base}/admin.html?sessid={asid}&rt=2")
         shot(driver, shots, "admin.png")
+
+        # New codes as they will be stored: a department code that is there already, and an
+        # extension code with a blank after it, are refused with a word, and the form comes back
+        # as it was typed; the tables hold each code once.
+        for kind, form, code, name, told in (
+                ("department", "edit=D&new=1", "P1", "Második pénzügy",
+                 "Már létezik ilyen kódú költséghely (P1), az új költséghely nem jött létre."),
+                ("extension", "edit=E&new=1&deptkod=P1", "100 ", "Második dolgozó",
+                 "Már létezik ilyen kódú mellék (100), az új mellék nem jött létre.")):
+            driver.get(f"{base}/admin.html?sessid={asid}&rt=2&{form}")
+            driver.find_element(By.ID, "id").send_keys(code)
+            driver.find_element(By.ID, "name").clear()
+            driver.find_element(By.ID, "name").send_keys(name)
+            driver.find_element(By.ID, "save").click()
+            wait_for("the refusal", lambda: driver.find_elements(By.ID, "notice"))
+            assert driver.find_element(By.ID, "notice").text == told, driver.find_element(By.ID, "notice").text
+            assert driver.find_element(By.ID, "id").get_attribute("value") == code
+            assert driver.find_element(By.ID, "name").get_attribute("value") == name
+            shot(driver, shots, f"admin_{kind}_refused.png")
+        with sqlite3.connect(os.path.join(app, "_data", "kalvora.sqlite")) as db:
+            departments = db.execute('SELECT COUNT(*) FROM "CSOPORT.DBF" WHERE "Kod" = \'P1\'').fetchone()[0]
+            extensions = db.execute('SELECT COUNT(*) FROM "mellek.dbf" WHERE TRIM("Mellek") = \'100\'').fetchone()[0]
+        assert (departments, extensions) == (1, 1), (departments, extensions)
         status, headers, _ = fetch(f"{base}/login.html?sessid={asid}")
         assert status == 302 and headers["Location"] == "../", "the login page ends a live session"
         assert fetch(f"{base}/home.html?sessid={asid}")[0] == 302

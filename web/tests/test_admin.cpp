@@ -1,6 +1,7 @@
 // The administration pages over one site's departments, extensions and PIN codes.
 
 #include "web/core/adminpages.h"
+#include "web/core/htmltext.h"
 #include "web/core/rights.h"
 #include "web/tests/webfixture.h"
 
@@ -115,6 +116,68 @@ TEST_F(Admin, NewUnitsNeedAFreshCode)
            f.form(id, {{"ut", "D"}, {"new", "1"}, {"newunit", "T1"}, {"name", "Kettő"}}));
     EXPECT_EQ(text("SELECT \"Nev\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), "Felső")
         << "a department code that exists is not made again";
+}
+
+// A new code is compared as it will be stored: blanks around it cut, and one longer than its
+// column refused with the column's length, for extensions, PIN codes and departments alike. A
+// refused entry writes nothing and comes back as it was typed, saying why.
+TEST_F(Admin, NewCodesAreComparedAsTheyWillBeStored)
+{
+    f.addExtension(0, "555555555551", "Tizenkét");
+    struct Case {
+        char kind;
+        std::string code;
+        const char* told;  // the start of the refusal; empty when the code is written
+        const char* stored;
+    };
+    const Case cases[] = {
+        {'E', "100 ", "Már létezik ilyen kódú mellék (100), az új mellék nem jött létre.", nullptr},
+        {'E', " 100", "Már létezik ilyen kódú mellék (100)", nullptr},
+        {'E', "5555555555519", "A kód legfeljebb 12 karakter lehet, a beírt 13 karakteres, az új mellék", nullptr},
+        {'E', std::string(40, '7'), "A kód legfeljebb 12 karakter lehet, a beírt 40 karakteres", nullptr},
+        {'E', "   ", "Üres a kód, az új mellék nem jött létre.", nullptr},
+        {'E', " 101 ", "", "101"},
+        {'P', "9999 ", "Már létezik ilyen kódú pinkód (9999), az új pinkód nem jött létre.", nullptr},
+        {'P', "1234567890123", "A kód legfeljebb 12 karakter lehet", nullptr},
+        {'D', " T1", "Már létezik ilyen kódú költséghely (T1), az új költséghely nem jött létre.", nullptr},
+        {'D', "ABCDEFG", "A kód legfeljebb 6 karakter lehet, a beírt 7 karakteres", nullptr},
+        {'D', "N1 ", "", "N1"},
+    };
+    for (const Case& c : cases) {
+        const char* table = c.kind == 'E' ? "mellek.dbf" : c.kind == 'P' ? "pinkod.dbf" : "CSOPORT.DBF";
+        const std::string rows = std::string("SELECT COUNT(*) FROM \"") + table + "\"";
+        const int64_t before = count(rows.c_str());
+        const std::string rt = c.kind == 'P' ? "3" : "2";
+        const WebResponse r = f.post("/admin.html", s("&rt=" + rt + "&edit=" + c.kind + "&new=1&deptkod=T1"),
+                                     f.form(id,
+                                            {{"ut", std::string(1, c.kind)},
+                                             {"new", "1"},
+                                             {"newunit", c.code},
+                                             {"name", "Új név"},
+                                             {"dept", "S1"},
+                                             {"elof", "12"}}));
+        const std::string what = std::string(1, c.kind) + " '" + c.code + "'";
+        EXPECT_EQ(count(rows.c_str()), before + (c.stored ? 1 : 0)) << what;
+        if (c.stored) {
+            const std::string key = c.kind == 'E' ? "Mellek" : "Kod";
+            EXPECT_EQ(count(("SELECT COUNT(*) FROM \"" + std::string(table) + "\" WHERE \"" + key + "\" = '" + c.stored
+                             + "' AND \"Nev\" = 'Új név'")
+                                .c_str()),
+                      1)
+                << what << ": stored as " << c.stored;
+            EXPECT_EQ(r.body.find("id=\"notice\""), std::string::npos) << what;
+            continue;
+        }
+        EXPECT_NE(r.body.find("<p id=\"notice\" class=\"error\">" + htmlEscape(c.told)), std::string::npos)
+            << what << "\n"
+            << r.body;
+        for (const std::string& kept :
+             {"name=\"newunit\" maxlength=\"" + std::string(c.kind == 'D' ? "6" : "12") + "\" size=\""
+                  + (c.kind == 'D' ? "6" : "12") + "\" value=\"" + htmlEscape(c.code) + "\"",
+              std::string("value=\"Új név\""), std::string("value=\"S1\" selected")})
+            EXPECT_NE(r.body.find(kept), std::string::npos) << what << ": " << kept;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '555555555551'"), 1);
 }
 
 TEST_F(Admin, ADepartmentNeverGoesUnderItselfOrItsOwnSubDepartment)
