@@ -91,7 +91,7 @@ TEST_F(MinuteCycleTest, MailAndAlarmStepsFollowTheImportAndTheOptions)
     };
     const Case cases[] = {
         {false, false, 5, {"import", "jobs 14 4 24291"}},
-        {true, true, 5, {"import", "log mail", "jobs 14 4 24291"}},  // alarms follow the mail session
+        {true, true, 5, {"import", "log mail", "cost alarms", "jobs 14 4 24291"}},  // whatever the log mail's fate
         {false, true, 5, {"import", "cost alarms", "jobs 14 4 24291"}},
         {true, true, 0, {"import", "jobs 14 4 24291"}},  // nothing imported: neither
     };
@@ -165,7 +165,7 @@ TEST_F(MinuteCycleTest, CloseAfterEndsInTheTickAfterTheFirstCycleWhenNoMailIsUnd
     cycle.smtpSending = true;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 1)), TickResult::Nothing);
     cycle.smtpSending = false;
-    // A mail that waits for its next attempt keeps the program; its minute brings a cycle that
+    // A mail whose next attempt comes soon keeps the program; its minute brings a cycle that
     // tries it again.
     waiting = true;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 1, 500)), TickResult::Nothing);
