@@ -71,6 +71,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     cycle_.steps.monthCopy = [this](const DateTime& t) { RunMonthCopy(t); };
     cycle_.steps.logMail = [this] { RunLogMail(); };
     cycle_.steps.costAlarms = [this] { RunCostAlarms(); };
+    cycle_.steps.alarmOwed = [this](const Date& today) { return alarms_.checkOwed(today); };
     cycle_.steps.textLists = [this](const Date& month, const Date& today) { RunTextLists(month, today); };
     cycle_.steps.jobs = [this](const JobClock& clock) { RunJobs(clock); };
     cycle_.steps.mailDue = [this] { return outbox_.anyDue(Clock::now()); };

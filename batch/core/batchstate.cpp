@@ -11,6 +11,7 @@ namespace klv::batch {
 namespace {
 constexpr const char* kAlarmSection = "ALARM";
 constexpr const char* kLastCheckKey = "LastCheck";
+constexpr const char* kBegunKey = "Begun";
 // One section per kept mail; its body, lines and all, as base64 (an INI value is one line).
 constexpr std::string_view kMailSectionPrefix = "ALARMMAIL ";
 
@@ -32,6 +33,18 @@ void writeLastAlarmCheck(const std::string& path, const Date& day)
 {
     IniFile ini(path);
     ini.writeString(kAlarmSection, kLastCheckKey, day.toIso());
+}
+
+std::optional<Date> readAlarmCheckBegun(const std::string& path)
+{
+    const IniFile ini(path);
+    return Date::fromIso(ini.readString(kAlarmSection, kBegunKey));
+}
+
+void writeAlarmCheckBegun(const std::string& path, const Date& day)
+{
+    IniFile ini(path);
+    ini.writeString(kAlarmSection, kBegunKey, day.toIso());
 }
 
 std::vector<std::string> keptAlarmKeys(const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 // What the batch program keeps between its runs: the day of the last cost-alarm check, so that a
-// program started several times a day (a scheduler's "/closeafter" runs) checks once a day. It
+// program started several times a day (a scheduler's "/closeafter" runs) checks once a day, and
+// the day of the last check that began, so that one cut short is done by the next run. It
 // lives in the program's own path + ".state", an INI file beside the options file: the options
 // file is the options dialog's, which writes it from its controls, and it holds the mail
 // password.
@@ -23,6 +24,10 @@ std::string stateFilePath(const std::string& programPath);
 std::optional<Date> readLastAlarmCheck(const std::string& path);
 // Throws FileError when the file cannot be written.
 void writeLastAlarmCheck(const std::string& path, const Date& day);
+// [ALARM] Begun: the day of the last check that began (it is done once LastCheck says that day).
+std::optional<Date> readAlarmCheckBegun(const std::string& path);
+// Throws FileError when the file cannot be written.
+void writeAlarmCheckBegun(const std::string& path, const Date& day);
 
 // An alarm mail that an earlier version kept.
 struct KeptAlarm {

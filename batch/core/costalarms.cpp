@@ -90,21 +90,38 @@ bool CostAlarms::CheckCostAlarms(Outbox& outbox, const BatchOptions& options, co
         lastCheck_ = today;
         return false;
     }
+    tried_ = today;
+    bool stateWritable = !statePath_.empty();
+    if (stateWritable) {
+        try {
+            writeAlarmCheckBegun(statePath_, today);
+        } catch (const std::exception& e) {
+            // The mails still go, once in this run; a restart today would check again.
+            log_.logError(std::string("Riasztás: ") + e.what());
+            stateWritable = false;
+        }
+    }
     std::vector<OutboxMail> mails = alarmMails(options, now, siteWorked);
     const std::string group = std::string(kAlarmGroup) + today.toIso();
     if (!mails.empty())
         outbox.stage(group, std::move(mails));
     lastCheck_ = today;
-    if (!statePath_.empty()) {
+    if (stateWritable) {
         try {
             writeLastAlarmCheck(statePath_, today);
         } catch (const std::exception& e) {
-            // The mails still go, once in this run; a restart today would check again.
             log_.logError(std::string("Riasztás: ") + e.what());
         }
     }
     outbox.publish(group);
     return true;
+}
+
+bool CostAlarms::checkOwed(const Date& today) const
+{
+    if (statePath_.empty() || tried_ == today || lastCheck_ == today)
+        return false;
+    return readAlarmCheckBegun(statePath_) == today && readLastAlarmCheck(statePath_) != today;
 }
 
 std::optional<bool> CostAlarms::committed(const std::string& group) const

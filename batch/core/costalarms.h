@@ -4,10 +4,11 @@
 // their daily and monthly limits; what stays below its lower limit or goes above its upper one is
 // reported to the administrator addresses and, when asked, to each cost centre's own address.
 //
-// A day's check is done once its mails are in the outbox (outbox.h), and only then: they are
-// staged, the day is written into the program's state file, and they are published. A check cut
-// short before the day was written is run again; one cut short after it has its mails published
-// at the next start. So each day's alarms go exactly once.
+// A day's check is done once its mails are in the outbox (outbox.h), and only then: the check
+// marks the day as begun in the program's state file, stages its mails, writes the day as
+// checked, and publishes them. A check cut short before the day was written is owed: the next run
+// does it again, new calls or not; one cut short after it has its mails published at the next
+// start. So each day's alarms go exactly once.
 //
 // The monthly test compares the expected month total (the month's sum so far spread over the
 // whole month), the amount the report shows: early in a month the sum so far is always low.
@@ -47,6 +48,8 @@ public:
                                        const std::function<void(const std::string&)>& siteWorked = {});
 
     const Date& lastCheck() const { return lastCheck_; }
+    // A check of that day began in an earlier run and did not end, and this run has not tried it.
+    bool checkOwed(const Date& today) const;
 
     // Whether the work of an outbox group staged by this class was recorded: true, false, or
     // nullopt for a group that is not its own.
@@ -59,6 +62,7 @@ private:
     const BatchLog& log_;
     std::string statePath_;
     Date lastCheck_;
+    Date tried_;  // the day this run last began a check
 };
 
 }  // namespace klv::batch

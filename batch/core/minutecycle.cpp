@@ -55,10 +55,12 @@ void MinuteCycle::RunCycle(const DateTime& T)
         steps.monthCopy(T);
 
     // 4. Log mail; 5. cost alarms. The alarms of a day never wait for the log mail: were they
-    // checked only after it went, a day without the mail server would lose them.
+    // checked only after it went, a day without the mail server would lose them. A check that an
+    // ended run left half done is done without waiting for new calls.
     if (options_.logMail && imported > 0 && steps.logMail)
         steps.logMail();
-    if (options_.alarms && imported > 0 && steps.costAlarms)
+    const bool alarmOwed = steps.alarmOwed && steps.alarmOwed(T.date);
+    if (options_.alarms && (imported > 0 || alarmOwed) && steps.costAlarms)
         steps.costAlarms();
 
     // 6. Weekday index.

@@ -197,6 +197,7 @@ TEST_F(CostAlarmTest, ACheckCutShortIsDoneAgainOrPublishedNeverBoth)
             Outbox staged{folder, runLog};
             staged.open({});
             CostAlarms cut{run.shared, runLog, state};
+            writeAlarmCheckBegun(state, now.date);
             staged.stage("alarm-2024-03-10", cut.alarmMails(options, now));
             if (dayWritten)
                 writeLastAlarmCheck(state, now.date);
@@ -205,7 +206,9 @@ TEST_F(CostAlarmTest, ACheckCutShortIsDoneAgainOrPublishedNeverBoth)
         CostAlarms again{run.shared, runLog, state};
         next.open([&](const std::string& group) { return again.committed(group).value_or(false); });
         EXPECT_EQ(next.mails().size(), dayWritten ? 2u : 0u);
+        EXPECT_EQ(again.checkOwed(now.date), !dayWritten) << "a check left half done is owed, new calls or not";
         EXPECT_EQ(again.CheckCostAlarms(next, options, now), !dayWritten);
+        EXPECT_FALSE(again.checkOwed(now.date));
         ASSERT_EQ(next.mails().size(), 2u);
         EXPECT_EQ(next.mails()[0].addresses(), (std::vector<std::string>{"k1@example.com"}));
         EXPECT_EQ(readLastAlarmCheck(state), now.date);
