@@ -23,6 +23,8 @@ constexpr const char* kFilesFolder = "files/";
 constexpr const char* kStagingFolder = "staging/";
 // Attachments of a mail nobody took whose own folder would not have them back.
 constexpr const char* kKeptFolder = "kept/";
+// The group of a mail that waits for nothing (add): once staged whole, it is sent.
+constexpr std::string_view kOwnGroup = "mail-";
 
 const char* kindName(MailKind kind)
 {
@@ -280,9 +282,9 @@ void Outbox::open(const std::function<bool(const std::string& group)>& committed
                 lastNumber_ = std::max(lastNumber_, std::stoll(name));
 
     for (const std::string& group : subfolders(folder_ + kStagingFolder)) {
-        bool publishIt = false;
+        bool publishIt = group.starts_with(kOwnGroup);
         try {
-            publishIt = committed && committed(group);
+            publishIt = publishIt || (committed && committed(group));
         } catch (const std::exception& e) {
             // Not known whether its work was recorded: it stays staged for a later start.
             log_.logError("-  Kimenő postafiók, " + group + ": " + e.what());
@@ -397,7 +399,7 @@ void Outbox::discard(const std::string& group) { dropStaged(group); }
 
 std::string Outbox::add(OutboxMail mail)
 {
-    const std::string group = "mail-" + std::to_string(lastNumber_ + 1);
+    const std::string group = std::string(kOwnGroup) + std::to_string(lastNumber_ + 1);
     std::vector<OutboxMail> one;
     one.push_back(std::move(mail));
     const std::vector<std::string> ids = stage(group, std::move(one));

@@ -1,5 +1,6 @@
 // The outbox on disk as a program that ended at any moment leaves it: a mail whose leaving was cut
-// short, one whose recipients were all done, one that cannot be read; and a job's staged mail,
+// short, one whose recipients were all done, one that cannot be read, one staged whole that waits
+// for nothing but was not published yet; and a job's staged mail,
 // published at the next start when the job's run was recorded and dropped (its files given back)
 // when it was not.
 #include "batch/core/jobrunner.h"
@@ -36,6 +37,9 @@ TEST(Outbox, ANewStartClearsWhatAnEndedRunLeftHalfWayAndKeepsWhatItCannotRead)
     const std::string done = outbox.add(OutboxMail(MailKind::Log, {"b@example.com"}, "napló", "törzs"));
     const std::string unreadable = outbox.add(OutboxMail(MailKind::Alarm, {"c@example.com"}, "", "törzs"));
     const std::string waiting = outbox.add(OutboxMail(MailKind::Alarm, {"d@example.com"}, "", "sorban"));
+    std::vector<OutboxMail> own;
+    own.push_back(OutboxMail(MailKind::Log, {"f@example.com"}, "napló", "félúton"));
+    const std::string staged = outbox.stage("mail-9", std::move(own)).front();
     EXPECT_EQ((fs::status(folder).permissions() & fs::perms::all), fs::perms::owner_all);
 
     // Leaving cut short after the state file went; a state written with nobody owed any more; a
@@ -48,18 +52,20 @@ TEST(Outbox, ANewStartClearsWhatAnEndedRunLeftHalfWayAndKeepsWhatItCannotRead)
 
     Outbox again{folder, log};
     again.open({});
-    ASSERT_EQ(again.mails().size(), 1u);
+    ASSERT_EQ(again.mails().size(), 2u);
     EXPECT_EQ(again.mails()[0].id, waiting);
     EXPECT_EQ(again.mails()[0].body, "sorban");
+    EXPECT_EQ(again.mails()[1].id, staged);
+    EXPECT_EQ(again.mails()[1].body, "félúton");
     EXPECT_FALSE(fs::exists(folder + cut));
     EXPECT_FALSE(fs::exists(folder + done));
     EXPECT_TRUE(fs::exists(folder + unreadable + "/mail.ini")) << "left for a person to look at";
     EXPECT_EQ(log.errorCount(), 1);
     const auto lines = kit.logTexts();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "-  A kimenő postafiók levele nem olvasható: " + folder + unreadable
-                            + "/ (unknown kind of mail)"),
-              lines.end())
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "-  A kimenő postafiók levele nem olvasható: " + folder + unreadable + "/ (unknown kind of mail)"),
+        lines.end())
         << ::testing::PrintToString(lines);
     // A new mail never meets an old number.
     EXPECT_GT(again.add(OutboxMail(MailKind::Log, {"e@example.com"}, "napló", "új")), unreadable);
