@@ -123,8 +123,9 @@ TEST(Outbox, AJobsStagedMailIsPublishedWhenItsRunWasRecordedAndDroppedWhenNot)
         EXPECT_EQ(next.mails().size(), c.published ? 1u : 0u);
         EXPECT_EQ(fs::exists(list), !c.published) << "a dropped mail gives its list back";
         EXPECT_FALSE(fs::exists(folder + "staging/" + JobRunner::mailGroup(job)));
-        if (c.published)
+        if (c.published) {
             EXPECT_TRUE(fs::exists(next.filePath(next.mails()[0], next.mails()[0].attachments[0])));
+        }
     }
 }
 
