@@ -70,6 +70,25 @@ std::string firstChars(const std::string& text, size_t count)
     return text.substr(0, pos);
 }
 
+std::optional<int> smtpPortNumber(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view digits = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (digits.size() > 5)
+        return std::nullopt;
+    int port = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
 BatchOptions readBatchOptions(const std::string& path)
 {
     narrowToOwner(path);

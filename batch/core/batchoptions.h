@@ -3,7 +3,9 @@
 // sections PROCESSING, ADMIN, ALARM, SMTP and COPY. The file holds the SMTP password (only
 // scrambled), so it is written readable by its owner alone.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klv::batch {
@@ -61,6 +63,10 @@ void writeBatchOptions(const std::string& path, const BatchOptions& options);
 // "a@x;b@y;" <-> {"a@x", "b@y"}: each address followed by ";", empty parts dropped.
 std::string joinAddresses(const std::vector<std::string>& addresses);
 std::vector<std::string> splitAddresses(const std::string& text);
+
+// The port number of an SMTP port text: decimal digits (blanks around them allowed) giving 1 to
+// 65535; nullopt for anything else.
+std::optional<int> smtpPortNumber(std::string_view text);
 
 // The first count characters of a UTF-8 text.
 std::string firstChars(const std::string& text, size_t count);

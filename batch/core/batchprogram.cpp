@@ -4,6 +4,7 @@
 #include "batch/core/handover.h"
 #include "batch/core/jobcumulation.h"
 #include "batch/core/joblistexport.h"
+#include "batch/core/mailmessage.h"
 #include "batch/core/siterows.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
@@ -35,7 +36,8 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
       upkeep_(settings_.sharedDataPath, log_),
       monthCopy_(settings_.programFolder, log_),
       cycle_(options_, log_, view),
-      session_(std::make_unique<MailSession>(queue_, options_, log_, view)),
+      outbox_(outboxFolderPath(settings_.programPath), log_),
+      session_(std::make_unique<MailSession>(outbox_, options_, log_, view)),
       logMail_(settings_.sharedDataPath, programFileName(settings_.programPath)),
       alarms_(settings_.sharedDataPath, log_, stateFilePath(settings_.programPath)),
       textLists_(settings_.sharedDataPath, log_, view, [this] {
@@ -58,17 +60,8 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
             keepAlive();
     };
     jobSteps.siteWorked = [this](const std::string& folder) { currentSiteFolder = folder; };
-    jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, queue_, std::move(jobSteps));
+    jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, outbox_, std::move(jobSteps));
     session_->setCloseAfter(settings_.closeAfter);
-    session_->costAlarms = [this] { RunCostAlarms(); };
-    session_->mailSent = [this](const MailEntry& mail) {
-        jobs_->mailSent(mail);
-        alarms_.mailLeft(mail, queue_, true);
-    };
-    session_->mailFailed = [this](const MailEntry& mail) {
-        jobs_->mailFailed(mail);
-        alarms_.mailLeft(mail, queue_, false);
-    };
 
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
@@ -78,10 +71,11 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     cycle_.steps.monthCopy = [this](const DateTime& t) { RunMonthCopy(t); };
     cycle_.steps.logMail = [this] { RunLogMail(); };
     cycle_.steps.costAlarms = [this] { RunCostAlarms(); };
+    cycle_.steps.alarmOwed = [this](const Date& today) { return alarms_.checkOwed(today); };
     cycle_.steps.textLists = [this](const Date& month, const Date& today) { RunTextLists(month, today); };
     cycle_.steps.jobs = [this](const JobClock& clock) { RunJobs(clock); };
-    cycle_.steps.mailDue = [this] { return queue_.anyDue(Clock::tickMs()); };
-    cycle_.steps.mailWaiting = [this] { return !queue_.empty(); };
+    cycle_.steps.mailDue = [this] { return outbox_.anyDue(Clock::now()); };
+    cycle_.steps.mailWaiting = [this] { return outbox_.anyOwedBy(closeAfterUntil_); };
     cycle_.steps.mailStart = [this] { StartMail(); };
     cycle_.smtpWatchdog = [this] { WatchSmtp(); };
 }
@@ -97,8 +91,41 @@ void BatchProgram::start()
     CHKDB_BATFILEDB(shared);
     readVat();
     clearStaleHandOvers();
-    // Alarm mails of earlier runs that did not go: they go in this run's first mail session.
-    alarms_.queueKeptAlarms(queue_);
+    openOutbox();
+    closeAfterUntil_ = Clock::now().addSeconds(kCloseAfterMailLimitMs / 1000);
+}
+
+void BatchProgram::openOutbox()
+{
+    try {
+        // A group staged by a run that ended before it published it: published when its work was
+        // recorded, dropped (and the work done again) when not.
+        outbox_.open([this](const std::string& group) {
+            if (const std::optional<bool> alarm = alarms_.committed(group))
+                return *alarm;
+            return jobs_->committed(group).value_or(false);
+        });
+        alarms_.moveKeptAlarms(outbox_);
+    } catch (const std::exception& e) {
+        log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
+    }
+}
+
+void BatchProgram::closing()
+{
+    std::vector<std::string> to;
+    for (const OutboxMail& m : outbox_.mails())
+        for (const std::string& a : m.owedAddresses())
+            to.push_back(a);
+    if (outbox_.empty())
+        return;
+    const std::string line = "-  A kimenő postafiókban " + std::to_string(outbox_.mails().size())
+        + " levél vár a következő futásra: " + addressList(to);
+    // A scheduler's run that leaves mail undelivered did not do all its work.
+    if (settings_.closeAfter)
+        log_.logError(line);
+    else
+        log_.BatLog(line);
 }
 
 bool BatchProgram::runFailed() const { return log_.errorCount() > 0 || errorsReported() > errorsAtStart_; }
@@ -117,7 +144,7 @@ void BatchProgram::RunMonthCopy(const DateTime& now)
 void BatchProgram::RunLogMail()
 {
     try {
-        logMail_.MailLogReport(queue_, options_.adminAddresses, options_.logSubject, options_.smtpId, Clock::now(),
+        logMail_.MailLogReport(outbox_, options_.adminAddresses, options_.logSubject, options_.smtpId, Clock::now(),
                                log_);
     } catch (const std::exception& e) {
         log_.logError(e.what());
@@ -127,9 +154,8 @@ void BatchProgram::RunLogMail()
 void BatchProgram::RunCostAlarms()
 {
     try {
-        if (alarms_.CheckCostAlarms(queue_, options_, Clock::now(),
-                                    [this](const std::string& folder) { currentSiteFolder = folder; }))
-            session_->alarmRan = true;
+        alarms_.CheckCostAlarms(outbox_, options_, Clock::now(),
+                                [this](const std::string& folder) { currentSiteFolder = folder; });
     } catch (const std::exception& e) {
         log_.logError(std::string("Súlyos hiba !!! ") + e.what());
     }

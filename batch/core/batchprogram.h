@@ -10,13 +10,13 @@
 #include "batch/core/closerules.h"
 #include "batch/core/costalarms.h"
 #include "batch/core/jobrunner.h"
-#include "batch/core/mailqueue.h"
 #include "batch/core/mailreports.h"
 #include "batch/core/mailsession.h"
 #include "batch/core/minutecycle.h"
 #include "batch/core/monthcopy.h"
 #include "batch/core/monthlytextlists.h"
 #include "batch/core/nightupkeep.h"
+#include "batch/core/outbox.h"
 #include "batch/core/timedimport.h"
 
 #include <functional>
@@ -25,7 +25,9 @@
 
 namespace klv::batch {
 
-// How long a program started with "/closeafter" waits at most for its mail session.
+// How long a program started with "/closeafter" waits at most for its mail session, and for the
+// next attempts of the mails that could not go yet: those due later wait in the outbox for the
+// next run.
 inline constexpr int64_t kCloseAfterMailLimitMs = 30 * 60 * 1000;
 
 class BatchProgram {
@@ -37,8 +39,11 @@ public:
 
     // Start-up, once this is the only running copy: the table checks of the shared data folder
     // (each reports its own failure), the VAT per cent, the hand-overs that a batch program
-    // which died in the middle of one left behind, and the alarm mails earlier runs kept.
+    // which died in the middle of one left behind, and the outbox as earlier runs left it.
     void start();
+    // The program ends: the mails that wait in the outbox for a later run are said (a failure of
+    // a "/closeafter" run).
+    void closing();
 
     const BatchStartSettings& settings() const { return settings_; }
     // True once the run met an error: a step or table that failed, a mail that could not be
@@ -72,7 +77,7 @@ public:
     // Timer step 1: the mail session's watchdog.
     void WatchSmtp();
 
-    MailQueue& mailQueue() { return queue_; }
+    Outbox& outbox() { return outbox_; }
     MailSession& mailSession() { return *session_; }
     JobRunner& jobRunner() { return *jobs_; }
     CostAlarms& costAlarms() { return alarms_; }
@@ -84,6 +89,7 @@ private:
     void readVat();
     void clearStaleHandOvers();
     void syncSmtpFlags();
+    void openOutbox();
 
     // Errors the notifier had seen before this program started (a test runs several).
     unsigned long long errorsAtStart_;
@@ -97,13 +103,14 @@ private:
     MinuteCycle cycle_;
     CloseRules close_;
     int vatPercent_ = 0;
-    MailQueue queue_;
+    Outbox outbox_;
     std::unique_ptr<MailSession> session_;
     LogMail logMail_;
     CostAlarms alarms_;
     MonthlyTextLists textLists_;
     std::unique_ptr<JobRunner> jobs_;
     int64_t mailStartedMs_ = 0;
+    DateTime closeAfterUntil_;  // a "/closeafter" run waits for the attempts due until then
 };
 
 }  // namespace klv::batch

@@ -11,10 +11,14 @@ namespace klv::batch {
 namespace {
 constexpr const char* kAlarmSection = "ALARM";
 constexpr const char* kLastCheckKey = "LastCheck";
+constexpr const char* kBegunKey = "Begun";
 // One section per kept mail; its body, lines and all, as base64 (an INI value is one line).
 constexpr std::string_view kMailSectionPrefix = "ALARMMAIL ";
 
-std::string sectionOf(const std::string& key) { return std::string(kMailSectionPrefix) + key; }
+bool isMailSection(const std::string& section)
+{
+    return section.size() > kMailSectionPrefix.size() && section.starts_with(kMailSectionPrefix);
+}
 }  // namespace
 
 std::string stateFilePath(const std::string& programPath) { return programPath + ".state"; }
@@ -31,12 +35,34 @@ void writeLastAlarmCheck(const std::string& path, const Date& day)
     ini.writeString(kAlarmSection, kLastCheckKey, day.toIso());
 }
 
+std::optional<Date> readAlarmCheckBegun(const std::string& path)
+{
+    const IniFile ini(path);
+    return Date::fromIso(ini.readString(kAlarmSection, kBegunKey));
+}
+
+void writeAlarmCheckBegun(const std::string& path, const Date& day)
+{
+    IniFile ini(path);
+    ini.writeString(kAlarmSection, kBegunKey, day.toIso());
+}
+
+std::vector<std::string> keptAlarmKeys(const std::string& path)
+{
+    const IniFile ini(path);
+    std::vector<std::string> keys;
+    for (const std::string& section : ini.sections())
+        if (isMailSection(section))
+            keys.push_back(section.substr(kMailSectionPrefix.size()));
+    return keys;
+}
+
 std::vector<KeptAlarm> readKeptAlarms(const std::string& path)
 {
     const IniFile ini(path);
     std::vector<KeptAlarm> kept;
     for (const std::string& section : ini.sections()) {
-        if (section.size() <= kMailSectionPrefix.size() || !section.starts_with(kMailSectionPrefix))
+        if (!isMailSection(section))
             continue;
         KeptAlarm alarm;
         alarm.key = section.substr(kMailSectionPrefix.size());
@@ -54,21 +80,12 @@ std::vector<KeptAlarm> readKeptAlarms(const std::string& path)
     return kept;
 }
 
-void keepAlarm(const std::string& path, const KeptAlarm& alarm)
+void eraseKeptAlarms(const std::string& path)
 {
     IniFile ini(path);
-    const std::string section = sectionOf(alarm.key);
-    ini.eraseSection(section);
-    ini.writeInteger(section, "To", static_cast<int>(alarm.recipients.size()));
-    for (size_t i = 0; i < alarm.recipients.size(); ++i)
-        ini.writeString(section, "To" + std::to_string(i + 1), alarm.recipients[i]);
-    ini.writeString(section, "Body", QByteArray::fromStdString(alarm.body).toBase64().toStdString());
-}
-
-void forgetAlarm(const std::string& path, const std::string& key)
-{
-    IniFile ini(path);
-    ini.eraseSection(sectionOf(key));
+    for (const std::string& section : ini.sections())
+        if (isMailSection(section))
+            ini.eraseSection(section);
 }
 
 }  // namespace klv::batch

@@ -19,6 +19,7 @@ inline constexpr const char* kHintProcessing = "KlV-Kötegelő (Feldolgozás...)
 
 inline constexpr const char* kExitWhileBusy = "A kilépéssel félbeszakítja az aktív kötegelést !";
 inline constexpr const char* kBadTime = "Hibás időpont adat";
+inline constexpr const char* kBadPort = "Hibás port: 1 és 65535 közötti szám adható meg";
 
 // Files of the program folder.
 inline constexpr const char* kKalvoraIni = "Kalvora.ini";

@@ -3,7 +3,6 @@
 #include "batch/core/batchstate.h"
 #include "batch/core/mailmessage.h"
 #include "batch/core/mailreports.h"
-#include "batch/core/mailsession.h"
 #include "batch/core/siterows.h"
 #include "common/displaytext.h"
 #include "common/fieldtext.h"
@@ -75,7 +74,12 @@ CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::str
 {
 }
 
-bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, const DateTime& now,
+namespace {
+constexpr std::string_view kAlarmGroup = "alarm-";
+constexpr const char* kStateGroup = "state";
+}  // namespace
+
+bool CostAlarms::CheckCostAlarms(Outbox& outbox, const BatchOptions& options, const DateTime& now,
                                  const std::function<void(const std::string&)>& siteWorked)
 {
     const Date today = now.date;
@@ -86,20 +90,82 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
         lastCheck_ = today;
         return false;
     }
+    tried_ = today;
+    bool stateWritable = !statePath_.empty();
+    if (stateWritable) {
+        try {
+            writeAlarmCheckBegun(statePath_, today);
+        } catch (const std::exception& e) {
+            // The mails still go, once in this run; a restart today would check again.
+            log_.logError(std::string("Riasztás: ") + e.what());
+            stateWritable = false;
+        }
+    }
+    std::vector<OutboxMail> mails = alarmMails(options, now, siteWorked);
+    const std::string group = std::string(kAlarmGroup) + today.toIso();
+    if (!mails.empty())
+        outbox.stage(group, std::move(mails));
     lastCheck_ = today;
-    bool stateWritten = !statePath_.empty();
-    if (stateWritten) {
+    if (stateWritable) {
         try {
             writeLastAlarmCheck(statePath_, today);
         } catch (const std::exception& e) {
-            // This run still checks once and sends its mails; a restart today would check again.
             log_.logError(std::string("Riasztás: ") + e.what());
-            stateWritten = false;
         }
     }
-    // The mails of earlier checks that have not gone yet go first, once more.
-    queueKeptAlarms(queue);
-    std::vector<int64_t> queued;
+    outbox.publish(group);
+    return true;
+}
+
+bool CostAlarms::checkOwed(const Date& today) const
+{
+    if (statePath_.empty() || tried_ == today || lastCheck_ == today)
+        return false;
+    return readAlarmCheckBegun(statePath_) == today && readLastAlarmCheck(statePath_) != today;
+}
+
+std::optional<bool> CostAlarms::committed(const std::string& group) const
+{
+    if (group == kStateGroup)
+        return statePath_.empty() || keptAlarmKeys(statePath_).empty();
+    if (!group.starts_with(kAlarmGroup))
+        return std::nullopt;
+    const std::optional<Date> day = Date::fromIso(group.substr(kAlarmGroup.size()));
+    const std::optional<Date> checked = statePath_.empty() ? std::nullopt : readLastAlarmCheck(statePath_);
+    return day && checked && *checked >= *day;
+}
+
+void CostAlarms::moveKeptAlarms(Outbox& outbox)
+{
+    if (statePath_.empty())
+        return;
+    const std::vector<std::string> keys = keptAlarmKeys(statePath_);
+    if (keys.empty())
+        return;
+    const std::vector<KeptAlarm> kept = readKeptAlarms(statePath_);
+    std::vector<OutboxMail> mails;
+    for (const KeptAlarm& k : kept)
+        mails.emplace_back(MailKind::Alarm, k.recipients, std::string(), k.body);
+    for (const std::string& key : keys)
+        if (std::none_of(kept.begin(), kept.end(), [&](const KeptAlarm& k) { return k.key == key; }))
+            log_.logError("Riasztás: a(z) " + oneLine(key) + " megőrzött levele nem olvasható, nem küldhető el.");
+    outbox.stage(kStateGroup, std::move(mails));
+    try {
+        eraseKeptAlarms(statePath_);
+    } catch (...) {
+        // They stay in the state file, and move at a later start.
+        outbox.discard(kStateGroup);
+        throw;
+    }
+    outbox.publish(kStateGroup);
+    log_.BatLog("Riasztás: " + std::to_string(kept.size()) + " korábban megőrzött levél a kimenő postafiókba került.");
+}
+
+std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, const DateTime& now,
+                                               const std::function<void(const std::string&)>& siteWorked)
+{
+    const Date today = now.date;
+    std::vector<OutboxMail> mails;
     const Date yesterday = today.addDays(-1);
 
     const bool oneSys = readOperatorRow(shared_).oneSys;
@@ -127,23 +193,17 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
     std::string errors, dailyDept, dailyTrunk, monthlyDept, monthlyTrunk;
     bool siteFailed = false;
     // The mail of each cost-centre address in this check, so that its monthly block joins it.
-    std::map<std::string, int64_t> deptMails;
+    std::map<std::string, size_t> deptMails;
     auto deptMail = [&](const std::string& email, const std::string& block) {
         const std::vector<std::string> to = sendableAddresses({email}, log_);
         if (to.empty())
             return;
-        if (auto it = deptMails.find(email); it != deptMails.end())
-            for (MailEntry& e : queue.entries())
-                if (e.id == it->second) {
-                    e.body += "\r\n" + block;
-                    return;
-                }
-        MailEntry e;
-        e.recipients = to;
-        e.body = head + block;
-        e.alarm = true;
-        deptMails[email] = queue.add(std::move(e));
-        queued.push_back(deptMails[email]);
+        if (auto it = deptMails.find(email); it != deptMails.end()) {
+            mails[it->second].body += "\r\n" + block;
+            return;
+        }
+        deptMails[email] = mails.size();
+        mails.emplace_back(MailKind::Alarm, to, std::string(), head + block);
     };
 
     const std::string ownDay = "\"DDATE\" = :day";
@@ -246,82 +306,10 @@ bool CostAlarms::CheckCostAlarms(MailQueue& queue, const BatchOptions& options, 
             if (!rows->empty())
                 body += *title + *rows + "\r\n";
         const std::vector<std::string> to = sendableAddresses(options.adminAddresses, log_);
-        if (!to.empty()) {
-            MailEntry e;
-            e.recipients = to;
-            e.body = body;
-            e.alarm = true;
-            queued.push_back(queue.add(std::move(e)));
-        }
+        if (!to.empty())
+            mails.emplace_back(MailKind::Alarm, to, std::string(), body);
     }
-    if (stateWritten)
-        keep(queue, queued, today);
-    return true;
-}
-
-void CostAlarms::keep(MailQueue& queue, const std::vector<int64_t>& ids, const Date& day)
-{
-    if (statePath_.empty())
-        return;
-    int n = 0;
-    for (const int64_t id : ids) {
-        MailEntry* e = queue.find(id);
-        if (!e)
-            continue;
-        e->keptAs = day.toIso() + "." + std::to_string(++n);
-        try {
-            keepAlarm(statePath_, KeptAlarm{e->keptAs, e->recipients, e->body});
-        } catch (const std::exception& ex) {
-            // They still go in this run; only a later run could not send them again.
-            log_.logError(std::string("Riasztás: ") + ex.what());
-            for (const int64_t other : ids)
-                if (MailEntry* o = queue.find(other))
-                    o->keptAs.clear();
-            return;
-        }
-    }
-}
-
-void CostAlarms::queueKeptAlarms(MailQueue& queue)
-{
-    if (statePath_.empty())
-        return;
-    for (const KeptAlarm& kept : readKeptAlarms(statePath_)) {
-        const bool queued = std::any_of(queue.entries().begin(), queue.entries().end(),
-                                        [&](const MailEntry& e) { return e.keptAs == kept.key; });
-        if (queued)
-            continue;
-        MailEntry e;
-        e.recipients = kept.recipients;
-        e.body = kept.body;
-        e.alarm = true;
-        e.keptAs = kept.key;
-        std::string to;
-        for (const std::string& r : kept.recipients)
-            to += (to.empty() ? "" : ", ") + oneLine(r);
-        log_.BatLog("Riasztás: a(z) " + oneLine(kept.key) + " levele még nem ment el, újra sorban: " + to);
-        queue.add(std::move(e));
-    }
-}
-
-void CostAlarms::mailLeft(const MailEntry& mail, const MailQueue& queue, bool delivered)
-{
-    if (statePath_.empty() || mail.keptAs.empty())
-        return;
-    // Its last attempt failed for a passing reason: it waits for a later run.
-    if (!delivered && attemptsSpent(mail))
-        return;
-    try {
-        // Recipients who refused it for now wait on their own, under the same key.
-        for (const MailEntry& e : queue.entries())
-            if (e.keptAs == mail.keptAs) {
-                keepAlarm(statePath_, KeptAlarm{e.keptAs, e.recipients, e.body});
-                return;
-            }
-        forgetAlarm(statePath_, mail.keptAs);
-    } catch (const std::exception& e) {
-        log_.logError(std::string("Riasztás: ") + e.what());
-    }
+    return mails;
 }
 
 }  // namespace klv::batch

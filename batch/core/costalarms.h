@@ -3,17 +3,22 @@
 // yesterday's month so far of every cost centre and trunk group of every site compared with
 // their daily and monthly limits; what stays below its lower limit or goes above its upper one is
 // reported to the administrator addresses and, when asked, to each cost centre's own address.
-// Each alarm mail is kept in the program's state file until the server took it or refused it for
-// good, so that a later run sends what a run without its mail server could not.
+//
+// A day's check is done once its mails are in the outbox (outbox.h), and only then: the check
+// marks the day as begun in the program's state file, stages its mails, writes the day as
+// checked, and publishes them. A check cut short before the day was written is owed: the next run
+// does it again, new calls or not; one cut short after it has its mails published at the next
+// start. So each day's alarms go exactly once.
 //
 // The monthly test compares the expected month total (the month's sum so far spread over the
 // whole month), the amount the report shows: early in a month the sum so far is always low.
 
 #include "batch/core/batchoptions.h"
 #include "batch/core/batlog.h"
-#include "batch/core/mailqueue.h"
+#include "batch/core/outbox.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,31 +36,33 @@ public:
     // outlives the run; empty keeps it in memory only.
     CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath = {});
 
-    // Runs once a day, also across restarts of the program (the day is kept before any site is
-    // read, so a failing check is not repeated); false when it ran today already. Queues its
-    // mails with an empty subject (they go out under the alarm subject). siteWorked receives
-    // each site folder it reads.
-    bool CheckCostAlarms(MailQueue& queue, const BatchOptions& options, const DateTime& now,
+    // Runs once a day, also across restarts of the program; false when it ran today already. The
+    // mails go into the outbox with an empty subject (they go out under the alarm subject).
+    // siteWorked receives each site folder it reads. Throws when the check failed before its
+    // mails were in the outbox: the day is not checked then, and a later cycle checks it.
+    bool CheckCostAlarms(Outbox& outbox, const BatchOptions& options, const DateTime& now,
                          const std::function<void(const std::string&)>& siteWorked = {});
 
-    const Date& lastCheck() const { return lastCheck_; }
+    // The mails of a check at now, without the outbox or the day.
+    std::vector<OutboxMail> alarmMails(const BatchOptions& options, const DateTime& now,
+                                       const std::function<void(const std::string&)>& siteWorked = {});
 
-    // The alarm mails of earlier checks kept in the state file (batchstate.h) that are not in the
-    // queue, queued again: at the program's start and before each day's check.
-    void queueKeptAlarms(MailQueue& queue);
-    // An alarm mail left the queue: delivered (some recipients may wait on their own in the
-    // queue), refused for good, or its attempts spent. Only the last keeps it for a later run.
-    void mailLeft(const MailEntry& mail, const MailQueue& queue, bool delivered);
+    const Date& lastCheck() const { return lastCheck_; }
+    // A check of that day began in an earlier run and did not end, and this run has not tried it.
+    bool checkOwed(const Date& today) const;
+
+    // Whether the work of an outbox group staged by this class was recorded: true, false, or
+    // nullopt for a group that is not its own.
+    std::optional<bool> committed(const std::string& group) const;
+    // The alarm mails an earlier version kept in the state file, moved into the outbox once.
+    void moveKeptAlarms(Outbox& outbox);
 
 private:
-    // The mails this check queued, kept in the state file until each has gone (a state file that
-    // cannot be written is said once).
-    void keep(MailQueue& queue, const std::vector<int64_t>& ids, const Date& day);
-
     std::string shared_;
     const BatchLog& log_;
     std::string statePath_;
     Date lastCheck_;
+    Date tried_;  // the day this run last began a check
 };
 
 }  // namespace klv::batch

@@ -7,11 +7,11 @@
 
 namespace klv::batch {
 
-JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, MailQueue& queue, Steps steps)
+JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, Outbox& outbox, Steps steps)
     : shared_(std::move(sharedDataPath)),
       log_(log),
       view_(view),
-      queue_(queue),
+      outbox_(outbox),
       steps_(std::move(steps)),
       collection_(shared_, log_, steps_.keepAlive),
       details_(shared_, log_, steps_.exporter, steps_.keepAlive)
@@ -26,11 +26,8 @@ void JobRunner::RunJobs(const JobClock& clock)
         RollJobsForward(shared, clock, [this] { view_.setTrayHint(kHintListing); });
         due = dueJobs(shared, clock);
     }
-    for (BatchJob& job : due) {
-        if (waitingForMail_.count(job.id) || queue_.holdsJob(job.id))
-            continue;
+    for (BatchJob& job : due)
         RunJob(std::move(job));
-    }
 }
 
 bool JobRunner::RunJob(BatchJob job)
@@ -54,50 +51,38 @@ bool JobRunner::RunJob(BatchJob job)
     }
 
     DetailResult result;
-    int recipients = 0;
+    const std::string group = mailGroup(job);
     try {
         result = details_.Reszletezes(job);
         if (!result.exportedFiles.empty())
-            recipients = QueueJobMail(queue_, shared_, job, result.exportedFiles, log_);
+            QueueJobMail(outbox_, group, shared_, job, result.exportedFiles, log_);
     } catch (const std::exception& e) {
-        // A job whose lists failed is neither mailed nor done: it runs again in a later cycle.
+        // A job whose lists or mail failed is neither mailed nor done: it runs again in a later cycle.
+        outbox_.discard(group);
         log_.logError(std::string("Hiba a részletezés közben !!! ") + e.what(), true);
         return false;
     }
-    if (recipients > 0 && queue_.holdsJob(job.id)) {
-        waitingForMail_[job.id] = std::move(result.producedFiles);
-        return true;
-    }
-    markDone(job.id, result.producedFiles);
-    return true;
-}
-
-void JobRunner::mailSent(const MailEntry& mail)
-{
-    if (mail.jobId < 0)
-        return;
-    const auto it = waitingForMail_.find(mail.jobId);
-    if (it == waitingForMail_.end())
-        return;
-    const std::vector<std::string> files = std::move(it->second);
-    waitingForMail_.erase(it);
     try {
-        markDone(mail.jobId, files);
+        markDone(job.id, result.producedFiles);
     } catch (const std::exception& e) {
+        // Not done: the job runs again, and its mail goes with that run.
+        outbox_.discard(group);
         log_.logError(e.what());
+        return false;
     }
-}
-
-void JobRunner::mailFailed(const MailEntry& mail)
-{
-    if (mail.jobId >= 0 && waitingForMail_.count(mail.jobId))
-        log_.BatLog("A(z) " + std::to_string(mail.jobId) + ". feladat listái elkészültek, levelük nem ment el.");
-    mailSent(mail);
+    try {
+        outbox_.publish(group);
+    } catch (const std::exception& e) {
+        // The job is done and its mail on disk: the next start of the program publishes it.
+        log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
+    }
+    return true;
 }
 
 void JobRunner::markDone(int jobId, const std::vector<std::string>& producedFiles)
 {
     Database shared(shared_);
+    Transaction t(shared);
     shared.execute(R"(UPDATE "BATMAIN.DB" SET "STATUS" = 1 WHERE "ID" = :id)", {{"id", jobId}});
     Statement insert = shared.prepare(R"(INSERT INTO "BATFILE.DB" ("ID", "FILE_NEV") VALUES (:id, :file))");
     for (const std::string& file : producedFiles) {
@@ -105,6 +90,46 @@ void JobRunner::markDone(int jobId, const std::vector<std::string>& producedFile
         insert.bind("file", file);
         insert.run();
     }
+    t.commit();
+}
+
+namespace {
+constexpr std::string_view kJobGroup = "job-";
+
+// "yyyymmddhhmmss".
+std::string compact(const DateTime& when)
+{
+    std::string text;
+    for (const char c : when.toIso())
+        if (c >= '0' && c <= '9')
+            text += c;
+    return text;
+}
+}  // namespace
+
+std::string JobRunner::mailGroup(const BatchJob& job)
+{
+    return std::string(kJobGroup) + std::to_string(job.id) + "-" + compact(job.dts);
+}
+
+std::optional<bool> JobRunner::committed(const std::string& group) const
+{
+    if (!group.starts_with(kJobGroup))
+        return std::nullopt;
+    const std::string rest = group.substr(kJobGroup.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0)
+        return false;
+    const int id = std::atoi(rest.substr(0, dash).c_str());
+    const std::string period = rest.substr(dash + 1);
+    Database shared(shared_);
+    Statement st = shared.prepare(R"(SELECT "STATUS", "DTS" FROM "BATMAIN.DB" WHERE "ID" = :id)");
+    st.bind("id", id);
+    if (!st.next())
+        return false;
+    const std::string now = compact(st.field(1).dateTime().value_or(DateTime{}));
+    // Done for that period, or moved on to a later one since.
+    return (now == period && st.field(0).boolean()) || now > period;
 }
 
 }  // namespace klv::batch

@@ -3,22 +3,22 @@
 // every due job run in table order: its calls collected, its cumulative list built, its detail
 // lists written and exported, its mail queued.
 //
-// A job is done (STATUS true, its files in BATFILE.DB) only when all of that worked and, for a
-// job that mails its lists, once its mail has left the queue: taken by the server, refused for
-// good, or its attempts spent (mailsession.h), so that a mail that cannot go never makes the job
-// run again and again. A job that failed anywhere else stays open and is run again by a later
-// cycle (or the next run of the program); while its mail waits in the queue it is not run again.
+// A job is done (STATUS true, its files in BATFILE.DB) only when all of that worked and its mail
+// is in the outbox (outbox.h), which sends it from there whatever becomes of this run: the mail
+// is staged, the job marked done, and the mail published, so that a run cut short in between
+// neither loses the mail nor sends it twice. A job that failed anywhere stays open and is run
+// again by a later cycle (or the next run of the program).
 
 #include "batch/core/batchjob.h"
 #include "batch/core/batchview.h"
 #include "batch/core/batlog.h"
 #include "batch/core/jobcollection.h"
 #include "batch/core/jobdetails.h"
-#include "batch/core/mailqueue.h"
 #include "batch/core/minutecycle.h"
+#include "batch/core/outbox.h"
 
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,33 +37,31 @@ public:
         std::function<void(const std::string&)> siteWorked;
     };
 
-    JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, MailQueue& queue, Steps steps);
+    JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, Outbox& outbox, Steps steps);
 
     // Cycle step 8.
     void RunJobs(const JobClock& clock);
 
-    // One due job's run; true when it ran to its end (done, or done once its mail has gone).
+    // One due job's run; true when it ran to its end and is done.
     bool RunJob(BatchJob job);
 
-    // A mail the server took: the job it belongs to is done now.
-    void mailSent(const MailEntry& mail);
-    // A mail that left the queue undelivered: the job is done as well; its lists stay where its
-    // run wrote them.
-    void mailFailed(const MailEntry& mail);
-
-    // Marks the job done and records its files.
+    // Marks the job done and records its files, in one transaction.
     void markDone(int jobId, const std::vector<std::string>& producedFiles);
+
+    // The outbox group of the mail of a job's run: the job and the start of its period.
+    static std::string mailGroup(const BatchJob& job);
+    // Whether the run of an outbox group was recorded (the job done for that period, or moved on
+    // past it): true, false, or nullopt for a group that is not a job's.
+    std::optional<bool> committed(const std::string& group) const;
 
 private:
     std::string shared_;
     const BatchLog& log_;
     BatchView& view_;
-    MailQueue& queue_;
+    Outbox& outbox_;
     Steps steps_;
     JobCollection collection_;
     JobDetails details_;
-    // Jobs whose mail waits in the queue, with the files their run produced.
-    std::map<int, std::vector<std::string>> waitingForMail_;
 };
 
 }  // namespace klv::batch

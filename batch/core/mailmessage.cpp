@@ -111,6 +111,14 @@ std::string oneLine(std::string_view text)
     return out;
 }
 
+std::string addressList(const std::vector<std::string>& addresses)
+{
+    std::string out;
+    for (const std::string& a : addresses)
+        out += (out.empty() ? "" : ", ") + oneLine(a);
+    return out;
+}
+
 bool isMailAddress(std::string_view address)
 {
     if (address.empty() || address.size() > 254)

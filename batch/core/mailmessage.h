@@ -14,6 +14,9 @@ namespace klv::batch {
 // The text on one line: every CR and LF becomes a blank.
 std::string oneLine(std::string_view text);
 
+// Addresses (or other texts) for a log line: each on one line, joined by ", ".
+std::string addressList(const std::vector<std::string>& addresses);
+
 // An address the dialogue may send: local part "@" domain, no blanks, control characters,
 // angle brackets, quotes or commas, at most 254 bytes.
 bool isMailAddress(std::string_view address);

@@ -1,11 +1,22 @@
 #include "batch/core/mailreports.h"
 
 #include "batch/core/mailmessage.h"
+#include "common/displaytext.h"
+#include "common/fieldtext.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
+#include <filesystem>
+
 namespace klv::batch {
+
+namespace {
+
+// "yyyy.mm.dd hh:mm".
+std::string minuteText(const DateTime& when) { return DateTimeToStr(when).substr(0, 16); }
+
+}  // namespace
 
 std::vector<std::string> sendableAddresses(const std::vector<std::string>& addresses, const BatchLog& log)
 {
@@ -19,7 +30,31 @@ std::vector<std::string> sendableAddresses(const std::vector<std::string>& addre
     return out;
 }
 
-int QueueJobMail(MailQueue& queue, const std::string& sharedDataPath, const BatchJob& job,
+std::string jobMailBody(const std::string& description, const DateTime& dts, const DateTime& dte,
+                        const std::vector<std::string>& files)
+{
+    std::string names;
+    for (const std::string& f : files) {
+        if (!names.empty())
+            names += ", ";
+        names += "<< " + std::filesystem::path(f).filename().string() + " >>";
+    }
+    return "Kalvora automatikus telefon listák. Lekérdezés elnevezése: " + description + "\r\n\r\n"
+        + "Lekérdezés kezdete: " + minuteText(dts) + "\r\n" + "Lekérdezés vége   : " + minuteText(dte) + "\r\n\r\n"
+        + "Csatolt állományok: " + names;
+}
+
+std::string logMailBody(const std::string& installationId, const DateTime& now, const std::vector<LogRow>& rows)
+{
+    std::string body = installationId + "\r\n" + "Kalvora felügyeleti rendszer jelentés: " + DateTimeToStr(now)
+        + "\r\n\r\n" + "Dátum                         Esemény" + "\r\n";
+    for (const LogRow& r : rows) {
+        body += padRight(DateTimeToStr(r.when), 30) + r.event + "\r\n";
+    }
+    return body;
+}
+
+int QueueJobMail(Outbox& outbox, const std::string& group, const std::string& sharedDataPath, const BatchJob& job,
                  const std::vector<std::string>& files, const BatchLog& log)
 {
     if (files.empty())
@@ -44,13 +79,14 @@ int QueueJobMail(MailQueue& queue, const std::string& sharedDataPath, const Batc
     recipients = sendableAddresses(recipients, log);
     if (recipients.empty())
         return count;
-    MailEntry e;
-    e.recipients = std::move(recipients);
-    e.subject = "Kalvora report: " + job.description;
-    e.body = jobMailBody(job.description, job.dts, job.dte, files);
-    e.attachments = files;
-    e.jobId = job.id;
-    queue.add(std::move(e));
+    OutboxMail mail(MailKind::Job, recipients, "Kalvora report: " + job.description,
+                    jobMailBody(job.description, job.dts, job.dte, files));
+    mail.jobId = job.id;
+    for (const std::string& f : files)
+        mail.attachments.push_back(OutboxFile{{}, f});
+    std::vector<OutboxMail> mails;
+    mails.push_back(std::move(mail));
+    outbox.stage(group, std::move(mails));
     return count;
 }
 
@@ -59,9 +95,8 @@ LogMail::LogMail(std::string sharedDataPath, std::string programName)
 {
 }
 
-void LogMail::MailLogReport(MailQueue& queue, const std::vector<std::string>& adminAddresses,
-                            const std::string& subject, const std::string& installationId, const DateTime& now,
-                            const BatchLog& log)
+void LogMail::MailLogReport(Outbox& outbox, const std::vector<std::string>& adminAddresses, const std::string& subject,
+                            const std::string& installationId, const DateTime& now, const BatchLog& log)
 {
     const std::vector<std::string> recipients = sendableAddresses(adminAddresses, log);
     std::vector<LogRow> rows;
@@ -76,15 +111,15 @@ void LogMail::MailLogReport(MailQueue& queue, const std::vector<std::string>& ad
         while (st.next())
             rows.push_back({st.field(0).dateTime().value_or(DateTime{}), st.field(1).text()});
     }
+    if (recipients.empty()) {
+        if (!rows.empty())
+            lastReported_ = rows.back().when;
+        return;
+    }
+    outbox.add(OutboxMail(MailKind::Log, recipients, subject, logMailBody(installationId, now, rows)));
+    // Reported once the mail is in the outbox: a mail that could not be kept reports them again.
     if (!rows.empty())
         lastReported_ = rows.back().when;
-    if (recipients.empty())
-        return;
-    MailEntry e;
-    e.recipients = recipients;
-    e.subject = subject;
-    e.body = logMailBody(installationId, now, rows);
-    queue.add(std::move(e));
 }
 
 }  // namespace klv::batch

@@ -5,34 +5,30 @@
 #include "platform/fs/paths.h"
 
 #include <algorithm>
+#include <map>
 
 namespace klv::batch {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const std::string& item : items)
-        out += (out.empty() ? "" : ", ") + oneLine(item);
-    return out;
-}
 
 bool contains(const std::vector<std::string>& items, const std::string& item)
 {
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-}  // namespace
-
-int64_t retryDueMs(int64_t nowMs, const DateTime& now, int minutes)
+OutboxRecipient* recipient(OutboxMail& mail, const std::string& address)
 {
-    return nowMs - now.time.msecs % 60000 + int64_t{minutes} * 60000;
+    for (OutboxRecipient& r : mail.recipients)
+        if (r.state == OutboxRecipient::State::Owed && r.address == address)
+            return &r;
+    return nullptr;
 }
 
-MailSession::MailSession(MailQueue& queue, const BatchOptions& options, const BatchLog& log, BatchView& view,
+}  // namespace
+
+MailSession::MailSession(Outbox& outbox, const BatchOptions& options, const BatchLog& log, BatchView& view,
                          QObject* parent)
-    : QObject(parent), queue_(queue), options_(options), log_(log), view_(view)
+    : QObject(parent), outbox_(outbox), options_(options), log_(log), view_(view)
 {
     connect(&client_, &SmtpClient::requestDone, this, &MailSession::onRequestDone);
     connect(&client_, &SmtpClient::sessionConnected, this, [this] {
@@ -50,15 +46,15 @@ MailSession::MailSession(MailQueue& queue, const BatchOptions& options, const Ba
     connect(&client_, &SmtpClient::progress, this, [this] { watchdog_ = std::max(watchdog_, armed_); });
 }
 
-MailSession::~MailSession() { deleteTemporaryFiles(); }
+MailSession::~MailSession() = default;
 
 void MailSession::SetupSmtp()
 {
     SmtpServer server = client_.server();
     server.host = options_.smtpHost;
-    server.port = std::atoi(options_.smtpPort.c_str());
-    if (server.port <= 0 || server.port > 65535)
-        server.port = 25;
+    // A port that is none is never replaced by another one: the session says so instead.
+    server.port = smtpPortNumber(options_.smtpPort).value_or(0);
+    portText_ = options_.smtpPort;
     server.helloName = "KalvoBat";
     server.auth = options_.smtpAuth;
     if (options_.smtpAuth != SmtpAuth::None) {
@@ -70,17 +66,33 @@ void MailSession::SetupSmtp()
     replyTo_ = options_.smtpReturn;
 }
 
+std::string MailSession::serverName() const
+{
+    const SmtpServer& s = client_.server();
+    return oneLine(s.host) + ":" + (s.port > 0 ? std::to_string(s.port) : oneLine(portText_));
+}
+
 void MailSession::start()
 {
     sending_ = true;
     firstMail_ = true;
-    nextEntry_ = 0;
+    lastTried_.clear();
     sessionError_.clear();
     offered_.clear();
-    const int64_t now = Clock::tickMs();
-    for (const MailEntry& e : queue_.entries())
-        if (e.notBeforeMs <= now)
-            offered_.push_back(e.id);
+    finished_.clear();
+    const DateTime now = Clock::now();
+    for (const OutboxMail& m : outbox_.mails())
+        if (m.dueAt(now))
+            offered_.push_back(m.id);
+    if (client_.server().port <= 0) {
+        const std::string error = "Hibás SMTP port: " + serverName() + " (1 és 65535 között lehet)";
+        log_.logError("-  " + error);
+        view_.setStatus(kMailError);
+        sessionError_ = error;
+        sending_ = false;
+        deferUnsent();
+        return;
+    }
     arm(kWatchdogShort);
     client_.connectToServer();
 }
@@ -123,7 +135,10 @@ void MailSession::onRequestDone(SmtpRequest request, int error)
         log_.BatLog(line);
         view_.setStatus(kMailError);
         // The session's mails wait for a later one (deferUnsent, when it has closed).
-        abandon(oneLine(client_.lastReply()));
+        if (request == SmtpRequest::Connect && error >= kSmtpSocketError)
+            abandon("Az SMTP kiszolgáló nem érhető el (" + serverName() + "): " + oneLine(client_.lastReply()));
+        else
+            abandon(serverName() + ": " + oneLine(client_.lastReply()));
         return;
     }
     switch (request) {
@@ -155,122 +170,121 @@ void MailSession::mailDone(int error)
 {
     arm(firstMail_ ? kWatchdogShort : kWatchdogLong);
     firstMail_ = false;
-    const std::vector<RefusedRecipient> refused = client_.refusedRecipients();
-    // The recipients refused for now may take the mail later; those refused for good never.
-    std::vector<std::string> refusedForGood, refusedForNow;
-    std::string forNowReply;
-    for (const RefusedRecipient& r : refused) {
-        log_.BatLog("-  A címzett elutasítva: " + r.address + " (" + oneLine(r.reply) + ")");
-        if (isPermanentRefusal(r.code)) {
-            refusedForGood.push_back(r.address);
-        } else {
-            refusedForNow.push_back(r.address);
-            forNowReply = oneLine(r.reply);
-        }
-    }
-
-    if (error == 0) {
-        // Those who took it, apart from those who did not: a refusal for good is a failure of
-        // the run, as it is for a mail that nobody took.
-        std::vector<std::string> delivered;
-        for (const std::string& r : current_.recipients)
-            if (!contains(refusedForGood, oneLine(r)) && !contains(refusedForNow, oneLine(r)))
-                delivered.push_back(r);
-        log_.BatLog("-  Levél feladása. A címzett: " + joined(delivered));
-        if (!refusedForGood.empty())
-            log_.logError("-  Levél végleg elutasítva: " + joined(refusedForGood));
-        queue_.remove(current_.id);
-        for (const std::string& file : current_.attachments)
-            if (!contains(temporaryFiles_, file))
-                temporaryFiles_.push_back(file);
-        if (!refusedForNow.empty()) {
-            MailEntry again = current_;
-            again.recipients = refusedForNow;
-            again.jobId = -1;  // the job's list has gone out; its run is done
-            retryLater(queue_.add(std::move(again)), forNowReply);
-        }
-        if (mailSent)
-            mailSent(current_);
-        if (options_.alarms && !alarmRan && costAlarms)
-            costAlarms();
+    finished_.insert(currentId_);
+    OutboxMail* found = outbox_.find(currentId_);
+    if (!found) {
         finishOrQuit();
         return;
     }
-
-    log_.BatLog(std::string("RequestDone Rq=Mail Error=") + std::to_string(error));
-    view_.setStatus(kMailError);
+    OutboxMail& mail = *found;
     const std::string reply = oneLine(client_.lastReply());
+    if (error != 0) {
+        log_.BatLog(std::string("RequestDone Rq=Mail Error=") + std::to_string(error));
+        view_.setStatus(kMailError);
+    }
     if (error >= kSmtpSocketError) {
         // The connection is gone: this mail and the session's others wait for a later session.
-        retryLater(current_.id, reply);
+        failedForNow(mail, currentTo_, reply);
+        settle(mail);
         abandon(reply);
         return;
     }
-    const bool everyRecipientRefused =
-        client_.acceptedRecipients() == 0 && refused.size() == current_.recipients.size();
-    std::vector<std::string> remaining;
-    for (const std::string& r : current_.recipients)
-        if (!contains(refusedForGood, oneLine(r)))
-            remaining.push_back(r);
-    const bool forGood = everyRecipientRefused ? refusedForNow.empty() : isPermanentRefusal(error);
-    if (forGood || remaining.empty()) {
-        // Where every recipient was refused, their lines above carry the server's words.
-        giveUp(current_.id,
-               "-  Levél végleg elutasítva: " + currentTo_ + (everyRecipientRefused ? "" : " (" + reply + ")"));
-    } else {
-        if (MailEntry* e = queue_.find(current_.id))
-            e->recipients = remaining;
-        retryLater(current_.id, reply);
+
+    // Each recipient by its own answer; one the server accepted shares the mail's answer.
+    const std::vector<RefusedRecipient> refused = client_.refusedRecipients();
+    for (const RefusedRecipient& r : refused)
+        log_.BatLog("-  A címzett elutasítva: " + r.address + " (" + oneLine(r.reply) + ")");
+    std::vector<std::string> took, forGood, forNow;
+    std::string forNowReply = reply;
+    bool mailRefused = false;  // refused as a whole (its sender or its text), not per recipient
+    for (const std::string& address : currentTo_) {
+        const auto own = std::find_if(refused.begin(), refused.end(),
+                                      [&](const RefusedRecipient& r) { return r.address == oneLine(address); });
+        const int code = own != refused.end() ? own->code : error;
+        OutboxRecipient* r = recipient(mail, address);
+        if (!r)
+            continue;
+        if (code == 0) {
+            r->state = OutboxRecipient::State::Took;
+            r->reply.clear();
+            took.push_back(address);
+        } else if (isPermanentRefusal(code)) {
+            r->state = OutboxRecipient::State::Refused;
+            r->reply = own != refused.end() ? oneLine(own->reply) : reply;
+            forGood.push_back(address);
+            mailRefused = mailRefused || own == refused.end();
+        } else {
+            if (own != refused.end())
+                forNowReply = oneLine(own->reply);
+            forNow.push_back(address);
+        }
     }
+    if (!took.empty())
+        log_.BatLog("-  Levél feladása. A címzett: " + addressList(took));
+    // A refusal for good is a failure of the run, also beside recipients who took the mail; where
+    // the recipients were refused one by one, their lines above carry the server's words.
+    if (!forGood.empty())
+        log_.logError("-  Levél végleg elutasítva: " + addressList(forGood) + (mailRefused ? " (" + reply + ")" : ""));
+    failedForNow(mail, forNow, forNowReply);
+    settle(mail);
     finishOrQuit();
 }
 
-void MailSession::retryLater(int64_t id, const std::string& reason)
+void MailSession::failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses, const std::string& reason)
 {
-    MailEntry* e = queue_.find(id);
-    if (!e)
-        return;
-    ++e->attempts;
-    const std::string to = joined(e->recipients);
-    if (e->attempts >= kMailAttempts) {
-        giveUp(id,
-               "-  Levél küldése feladva " + std::to_string(e->attempts) + " kísérlet után: " + to + " (" + reason
-                   + ")");
-        return;
+    const DateTime now = Clock::now();
+    // One line per pause: recipients of one mail may have failed a different number of times.
+    std::map<int, std::vector<std::string>> byPause;
+    for (const std::string& address : addresses) {
+        OutboxRecipient* r = recipient(mail, address);
+        if (!r)
+            continue;
+        ++r->attempts;
+        r->notBefore = nextAttemptAfter(now, r->attempts);
+        r->reply = oneLine(reason);
+        const int last = static_cast<int>(std::size(kMailRetryMinutes));
+        byPause[kMailRetryMinutes[std::min(r->attempts, last) - 1]].push_back(address);
     }
-    const int minutes = kMailRetryMinutes[e->attempts - 1];
-    e->notBeforeMs = retryDueMs(Clock::tickMs(), Clock::now(), minutes);
-    log_.BatLog("-  Levél küldése később: " + to + " (" + reason + "), újabb kísérlet " + std::to_string(minutes)
-                + " perc múlva");
+    for (const auto& [minutes, to] : byPause)
+        log_.BatLog("-  Levél küldése később: " + addressList(to) + " (" + oneLine(reason) + "), újabb kísérlet "
+                    + std::to_string(minutes) + " perc múlva");
 }
 
-void MailSession::giveUp(int64_t id, const std::string& line)
+void MailSession::settle(const OutboxMail& mail)
 {
-    const MailEntry* e = queue_.find(id);
-    if (!e)
-        return;
-    const MailEntry failed = *e;
-    queue_.remove(id);
-    log_.logError(line);
-    std::vector<std::string> kept;
-    for (const std::string& file : failed.attachments)
-        if (!contains(temporaryFiles_, file))
-            kept.push_back(file);
-    if (!kept.empty())
-        log_.BatLog("-  A levél mellékletei megmaradnak: " + joined(kept));
-    if (mailFailed)
-        mailFailed(failed);
+    const bool leaves = !mail.owed();
+    const bool nobodyTook = !mail.anyTook();
+    const int jobId = mail.jobId;
+    try {
+        const std::vector<std::string> kept = outbox_.settle(mail);
+        if (!kept.empty())
+            log_.BatLog("-  A levél mellékletei megmaradnak: " + addressList(kept));
+        if (leaves && nobodyTook && jobId >= 0)
+            log_.BatLog("A(z) " + std::to_string(jobId) + ". feladat listái elkészültek, levelük nem ment el.");
+    } catch (const std::exception& e) {
+        // The outbox on disk is behind: a later run may try what went already once more.
+        log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
+    }
 }
 
 void MailSession::deferUnsent()
 {
-    const std::vector<int64_t> offered = std::move(offered_);
+    const std::vector<std::string> offered = std::move(offered_);
     offered_.clear();
     const std::string reason = sessionError_.empty() ? "a kapcsolat megszakadt" : sessionError_;
-    const int64_t now = Clock::tickMs();
-    for (const int64_t id : offered)
-        if (const MailEntry* e = queue_.find(id); e && e->notBeforeMs <= now)
-            retryLater(id, reason);
+    const DateTime now = Clock::now();
+    for (const std::string& id : offered) {
+        if (finished_.count(id))
+            continue;
+        OutboxMail* mail = outbox_.find(id);
+        if (!mail)
+            continue;
+        const std::vector<std::string> due = mail->dueAddresses(now);
+        if (due.empty())
+            continue;
+        failedForNow(*mail, due, reason);
+        settle(*mail);
+    }
 }
 
 void MailSession::finishOrQuit()
@@ -279,59 +293,63 @@ void MailSession::finishOrQuit()
         return;
     arm(kWatchdogLong);
     client_.quit();
-    alarmRan = false;
-    deleteTemporaryFiles();
 }
 
 bool MailSession::sendNextMail()
 {
-    const int64_t now = Clock::tickMs();
-    while (const MailEntry* next = queue_.firstFrom(nextEntry_)) {
-        nextEntry_ = next->id + 1;
-        if (next->notBeforeMs > now)
+    const DateTime now = Clock::now();
+    while (OutboxMail* next = outbox_.firstAfter(lastTried_)) {
+        lastTried_ = next->id;
+        const std::vector<std::string> due = next->dueAddresses(now);
+        if (due.empty())
             continue;
-        current_ = *next;
-        if (std::find(offered_.begin(), offered_.end(), current_.id) == offered_.end())
-            offered_.push_back(current_.id);
-        currentTo_ = joined(current_.recipients);
+        if (!contains(offered_, next->id))
+            offered_.push_back(next->id);
+
+        std::vector<std::string> files;
+        std::string missing;
+        for (const OutboxFile& f : next->attachments) {
+            files.push_back(outbox_.filePath(*next, f));
+            if (missing.empty() && !paths::fileExists(files.back()))
+                missing = files.back();
+        }
+        if (!missing.empty()) {
+            // It can never go whole: every recipient still owed it is done with it.
+            log_.logError("-  A levél nem küldhető el, melléklete hiányzik a kimenő postafiókból: " + missing
+                          + " (címzett: " + addressList(next->owedAddresses()) + ")");
+            for (OutboxRecipient& r : next->recipients)
+                if (r.state == OutboxRecipient::State::Owed) {
+                    r.state = OutboxRecipient::State::Refused;
+                    r.reply = "a melléklet hiányzik";
+                }
+            settle(*next);
+            continue;
+        }
         MailHeaders headers;
         headers.from = sender_;
         headers.replyTo = replyTo_;
-        headers.to = current_.recipients;
-        headers.subject = current_.subject.empty() ? options_.alarmSubject : current_.subject;
+        headers.to = next->addresses();
+        headers.subject = next->subject.empty() ? options_.alarmSubject : next->subject;
         SmtpMail mail;
         mail.sender = sender_;
-        mail.recipients = current_.recipients;
+        mail.recipients = due;
         try {
-            mail.message = buildMessage(headers, current_.body, current_.attachments, Clock::now());
+            mail.message = buildMessage(headers, next->body, files, now);
         } catch (const std::exception& e) {
             // It cannot go now (an attachment unreadable); it is tried again later, as a mail
             // refused for now is.
             log_.BatLog(std::string(kMailError) + e.what());
-            retryLater(current_.id, e.what());
+            failedForNow(*next, due, e.what());
+            settle(*next);
             continue;
         }
-        view_.setStatus("Levél küldése: " + currentTo_ + " cím(ek)re...");
+        currentId_ = next->id;
+        currentTo_ = due;
+        view_.setStatus("Levél küldése: " + addressList(due) + " cím(ek)re...");
         client_.mail(mail);
         return true;
     }
     return false;
-}
-
-void MailSession::deleteTemporaryFiles()
-{
-    std::vector<std::string> stillQueued;
-    for (const std::string& file : temporaryFiles_) {
-        // A mail that waits for its next attempt still carries it.
-        if (queue_.attaches(file)) {
-            stillQueued.push_back(file);
-            continue;
-        }
-        if (paths::fileExists(file))
-            if (const FsResult removed = paths::removeFile(file); !removed)
-                log_.logError("-  " + removed.error);
-    }
-    temporaryFiles_ = std::move(stillQueued);
 }
 
 }  // namespace klv::batch

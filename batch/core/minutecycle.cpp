@@ -14,9 +14,9 @@ MinuteCycle::TickResult MinuteCycle::tick(const DateTime& now)
     if (smtpWatchdog)
         smtpWatchdog();
     if (now.time.minute() == lastMinute_ || busy_) {
-        // Never while a cycle runs: closing then would end the program inside it. A mail that
-        // waits for its next attempt keeps the program, and its cycles, running until it has gone
-        // or its attempts are spent.
+        // Never while a cycle runs: closing then would end the program inside it. A mail whose
+        // next attempt comes soon keeps the program, and its cycles, running; one due later waits
+        // in the outbox for the next run.
         const bool mailWaits = steps.mailWaiting && steps.mailWaiting();
         if (closeAfter && cycleDone_ && !busy_ && !smtpConnected && !smtpSending && !mailWaits)
             return TickResult::Close;
@@ -54,10 +54,13 @@ void MinuteCycle::RunCycle(const DateTime& T)
     if (options_.copyActive && steps.monthCopy)
         steps.monthCopy(T);
 
-    // 4. Log mail; 5. cost alarms (with the log mail on they follow its sending instead).
+    // 4. Log mail; 5. cost alarms. The alarms of a day never wait for the log mail: were they
+    // checked only after it went, a day without the mail server would lose them. A check that an
+    // ended run left half done is done without waiting for new calls.
     if (options_.logMail && imported > 0 && steps.logMail)
         steps.logMail();
-    if (options_.alarms && !options_.logMail && imported > 0 && steps.costAlarms)
+    const bool alarmOwed = steps.alarmOwed && steps.alarmOwed(T.date);
+    if (options_.alarms && (imported > 0 || alarmOwed) && steps.costAlarms)
         steps.costAlarms();
 
     // 6. Weekday index.

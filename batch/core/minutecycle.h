@@ -26,11 +26,12 @@ struct CycleSteps {
     std::function<void(const DateTime&)> nightUpkeep;  // minute 00:00, once
     std::function<void(const DateTime&)> monthCopy;    // every cycle while the option is on
     std::function<void()> logMail;                     // log mail on and calls imported
-    std::function<void()> costAlarms;                  // alarms on, log mail off, calls imported
+    std::function<void()> costAlarms;                  // alarms on, calls imported or a check owed
+    std::function<bool(const Date& today)> alarmOwed;  // a check of the day began and did not end
     std::function<void(const Date& monthOfList, const Date& today)> textLists;  // the previous month, on the set day
     std::function<void(const JobClock&)> jobs;                                  // roll-forward and the due jobs
     std::function<bool()> mailDue;                                              // a queued mail may be sent now
-    std::function<bool()> mailWaiting;  // the queue holds a mail, maybe waiting for its next attempt
+    std::function<bool()> mailWaiting;  // close-after waits: a mail's next attempt comes soon
     std::function<void()> mailStart;    // issue the SMTP connect request
 };
 

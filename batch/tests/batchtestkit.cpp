@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -219,6 +220,32 @@ bool makeTestCertificate(const std::string& folder, std::string& cert, std::stri
                    QString::fromStdString(cert), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
                    "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && std::filesystem::exists(cert);
+}
+
+bool waitWhileRunning(const QProcess& process, const std::function<bool()>& holds, int deadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    while (process.state() == QProcess::Running && !deadline.hasExpired()) {
+        if (holds())
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+std::vector<std::string> outboxMails(const std::string& programPath)
+{
+    std::vector<std::string> names;
+    const std::filesystem::path folder(programPath + ".outbox");
+    if (std::filesystem::exists(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_directory() && entry.path().filename() != "staging" && entry.path().filename() != "kept")
+                names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> mails;
+    for (const std::string& name : names)
+        mails.push_back(readFile(name + "/mail.ini"));
+    return mails;
 }
 
 QProcessEnvironment installBatchProgram(const JobKit& kit)

@@ -9,7 +9,10 @@
 #include "testsupport/files.h"
 #include "testsupport/tablerows.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
+
+#include <functional>
 
 #include <string>
 #include <utility>
@@ -115,6 +118,14 @@ public:
 // offscreen, with temporary, settings and runtime folders of its own inside the kit, so that
 // its single-instance lock and settings meet nobody else's.
 QProcessEnvironment installBatchProgram(const JobKit& kit);
+
+// Waits, looking every few milliseconds, until `holds` is true while the process runs; false
+// when the process ended or the deadline passed first.
+bool waitWhileRunning(const QProcess& process, const std::function<bool()>& holds, int deadlineMs = 180000);
+
+// The mail folders of a batch program's outbox (programPath + ".outbox/"), each as its
+// "mail.ini" text, in their order.
+std::vector<std::string> outboxMails(const std::string& programPath);
 
 // The test mail server (smtpserver.py on aiosmtpd) as a process on 127.0.0.1 at a free port.
 // Every accepted mail lands as mail-N.eml and mail-N.json (sender, recipients, login, tls) in

@@ -263,6 +263,15 @@ TEST_F(BatchWindowTest, DISABLED_Screenshot)
         options->findChild<QPushButton*>(page)->click();
         klv::testing::saveScreenshot(*options, QString("batch-options-%1.png").arg(page));
     }
+    // A port that no mail server can have, refused by "Ok".
+    options->findChild<QPushButton*>("sbtsSystem")->click();
+    options->edPort->setText("70000");
+    options->btnOk->click();
+    klv::testing::saveScreenshot(*options, "batch-options-badport.png");
+    if (auto* box = options->findChild<QMessageBox*>("OptionsError")) {
+        klv::testing::saveScreenshot(*box, "batch-options-badport-message.png");
+        box->button(QMessageBox::Ok)->click();
+    }
     options->hide();
 }
 
@@ -346,6 +355,32 @@ TEST_F(OptionsDialogTest, OkRefusesATimeThatIsNoTime)
     settle();
     EXPECT_TRUE(d->TimeEdit->hasFocus() || !QApplication::focusWidget());
     d->reject();
+}
+
+// A port outside 1-65535 (or no number) is refused on the SMTP page and nothing is written; a
+// port in range is stored as typed.
+TEST_F(OptionsDialogTest, OkRefusesAPortOutsideOneTo65535)
+{
+    d->open();
+    for (const char* port : {"70000", "0", "65536", "25x", ""}) {
+        SCOPED_TRACE(port);
+        d->edPort->setText(port);
+        d->btnOk->click();
+        auto* box = d->findChild<QMessageBox*>("OptionsError");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Hibás port: 1 és 65535 közötti szám adható meg");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->pages->currentWidget()->objectName(), "tsSmtp");
+        EXPECT_TRUE(d->findChild<QPushButton*>("sbtsSmtp")->isChecked());
+        EXPECT_FALSE(fs::exists(file));
+        box->button(QMessageBox::Ok)->click();
+        QCoreApplication::sendPostedEvents(box, QEvent::DeferredDelete);
+        settle();
+    }
+    d->edPort->setText("65535");
+    d->btnOk->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(klv::batch::readBatchOptions(file).smtpPort, "65535");
 }
 
 TEST_F(OptionsDialogTest, AutoStartWritesAndRemovesTheAutostartEntry)

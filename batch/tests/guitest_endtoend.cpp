@@ -2,9 +2,13 @@
 // small tariff, a "tele.dat" left by the collector and a hand-over left by a crashed run);
 // "klvbatch /closeafter" clears the stale hand-over, takes the file over, imports and prices it,
 // writes its log lines and ends by itself. A second copy of the installation started while one
-// runs ends at once; the copy of another installation beside it runs its cycle.
+// runs ends at once; the copy of another installation beside it runs its cycle. The day's cost
+// alarms go once whatever happens to the run that checks them: its mail server down, its log
+// mail refused, or the run killed inside the check.
+#include "batch/core/batchstate.h"
 #include "batch/tests/batchtestkit.h"
 #include "calc/tests/calcfixture.h"
+#include "common/monthtablename.h"
 #include "dbstru/klvdbstru.h"
 #include "platform/app/singleinstance.h"
 #include "platform/fs/filecontent.h"
@@ -91,6 +95,53 @@ protected:
     }
 
     static std::string read(const std::string& path) { return klv::readFileBytes(path).bytes; }
+
+    static size_t count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    // The mail settings of klvbatch.ini, with the alarms on.
+    void mailOptions(int port, const std::string& admin)
+    {
+        klv::IniFile ini(bin + "klvbatch.ini");
+        ini.writeBool("ALARM", "Remote", true);
+        ini.writeString("ADMIN", "Addr", admin);
+        ini.writeString("SMTP", "Host", "127.0.0.1");
+        ini.writeString("SMTP", "Port", std::to_string(port));
+        ini.writeString("SMTP", "From", "kalvobat@example.com");
+    }
+
+    // One call of yesterday for the collector's file, and limits of a day that nobody's calls
+    // reach: its cost centre is listed below its lower limit.
+    void alarmDay(const std::string& centreAddress = {})
+    {
+        ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat",
+                                         call("00100", "10:00", "0662123456", "12,50", yesterday) + "\r\n"));
+        exec(site, R"(INSERT INTO "csoport.dbf" (Nev, Kod, Fizmod, KODTBL, N_lim_min, N_lim_max, eMail)
+                      VALUES ('Beszerzés', 'KK9', 'K', '0', 100, 500, :mail))",
+             {{"mail", centreAddress}});
+    }
+
+    // "klvbatch /closeafter" to its end; its exit code.
+    int runToEnd()
+    {
+        QProcess batch;
+        start(batch, {"/closeafter"});
+        if (!batch.waitForFinished(180000)) {
+            batch.kill();
+            batch.waitForFinished(10000);
+            ADD_FAILURE() << "klvbatch did not close within three minutes: " << read(bin + "KalvoBat.dbg");
+        }
+        return batch.exitCode();
+    }
+
+    std::string state() const { return klv::batch::stateFilePath(bin + "klvbatch"); }
+
+    const QDate yesterday = QDate::currentDate().addDays(-1);
 
     // What the collector left: two calls (one with a charge that is no number) and a hand-over
     // of a batch program that died before it removed "stop".
@@ -180,71 +231,139 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
     EXPECT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
 }
 
-// A cost alarm whose mail could not go, because the mail server was down in the run that checked:
-// the next run (of the same day, which checks nothing again) sends it, and no run after that. The
-// mail goes to one administrator and is refused for good by the other: the run says so apart
-// from the address that took it and ends with 1.
-TEST_F(BatchEndToEnd, ACostAlarmWhoseMailCouldNotGoIsSentByALaterRunOnce)
+// A day whose mail server is down in the run that checks, the log mail on: the day's alarm is
+// checked all the same (it no longer waits for the log mail to go), and both mails wait in the
+// outbox on disk. The run is ended before their next attempt, as a scheduler's time limit or a
+// shutdown ends it; the next run (of the same day, which checks nothing again) sends them, and no
+// run after that. Each goes to one administrator and is refused for good by the other: the run
+// says so apart from the address that took it and ends with 1.
+TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRunOnce)
 {
-    const QDate yesterday = QDate::currentDate().addDays(-1);
-    ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat",
-                                     call("00100", "10:00", "0662123456", "12,50", yesterday) + "\r\n"));
-    // Limits of a day that nobody's calls reach: listed below its lower limit.
-    exec(site, R"(INSERT INTO "csoport.dbf" (Nev, Kod, Fizmod, KODTBL, N_lim_min, N_lim_max)
-                  VALUES ('Beszerzés', 'KK9', 'K', '0', 100, 500))");
-    const auto options = [&](int port) {
-        klv::IniFile ini(bin + "klvbatch.ini");
-        ini.writeBool("ALARM", "Remote", true);
-        ini.writeString("ADMIN", "Addr", "admin@example.com;rossz@example.com");
-        ini.writeString("SMTP", "Host", "127.0.0.1");
-        ini.writeString("SMTP", "Port", std::to_string(port));
-        ini.writeString("SMTP", "From", "kalvobat@example.com");
-    };
-    const auto count = [](const std::string& text, const std::string& what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    };
+    alarmDay();
+    klv::IniFile(bin + "klvbatch.ini").writeBool("ADMIN", "Remote", true);
 
-    // The first run: no mail server. It imports, checks, fails to send and is ended before the
-    // mail's next attempt, as a scheduler's time limit or a shutdown ends it.
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    options(closed.serverPort());
+    mailOptions(closed.serverPort(), "admin@example.com;rossz@example.com");
     closed.close();
     {
         QProcess first;
         start(first, {"/closeafter"});
-        const QDeadlineTimer deadline(180000);
-        while (count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com") == 0
-               && first.state() == QProcess::Running && !deadline.hasExpired())
-            QThread::msleep(50);
-        ASSERT_EQ(first.state(), QProcess::Running) << read(bin + "KalvoBat.dbg");
-        ASSERT_FALSE(deadline.hasExpired()) << "no failed attempt within three minutes: " << read(bin + "KalvoBat.dbg");
+        const bool failed = batchtest::waitWhileRunning(first, [&] {
+            return count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com") == 2;
+        });
         first.kill();
         ASSERT_TRUE(first.waitForFinished(30000));
+        ASSERT_TRUE(failed) << "no failed attempt within three minutes: " << read(bin + "KalvoBat.dbg");
     }
     EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
+    EXPECT_EQ(klv::batch::readLastAlarmCheck(state()),
+              klv::Date::fromIso(QDate::currentDate().toString(Qt::ISODate).toStdString()));
+    const std::vector<std::string> waiting = batchtest::outboxMails(bin + "klvbatch");
+    ASSERT_EQ(waiting.size(), 2u) << "the log mail and the alarm";
+    EXPECT_NE(waiting[0].find("Kind=log\n"), std::string::npos) << waiting[0];
+    EXPECT_NE(waiting[1].find("Kind=alarm\n"), std::string::npos) << waiting[1];
 
     batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::refusing("rossz"));
-    options(server.port());
+    mailOptions(server.port(), "admin@example.com;rossz@example.com");
     for (int run = 2; run <= 3; ++run) {
         SCOPED_TRACE(run);
-        QProcess batch;
-        start(batch, {"/closeafter"});
-        ASSERT_TRUE(batch.waitForFinished(180000)) << "klvbatch did not close within three minutes";
-        EXPECT_EQ(batch.exitCode(), run == 2 ? 1 : 0) << read(bin + "KalvoBat.dbg");
+        EXPECT_EQ(runToEnd(), run == 2 ? 1 : 0) << read(bin + "KalvoBat.dbg");
+    }
+    ASSERT_EQ(server.mailCount(), 2) << read(bin + "KalvoBat.dbg");
+    // Their order depends on the moment of the kill: a mail whose failed attempt was on disk by
+    // then keeps its pause, and the other goes first.
+    const std::string logSubject = "Subject: =?UTF-8?B?" + QByteArray("Kalvobat felügyelet.").toBase64().toStdString();
+    const int logMail = server.mail(1).find(logSubject) != std::string::npos ? 1 : 2;
+    EXPECT_NE(server.mail(logMail).find(logSubject), std::string::npos) << server.mail(logMail);
+    EXPECT_NE(server.mail(3 - logMail).find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos)
+        << "yesterday's alarm: " << server.mail(3 - logMail);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_NE(server.mailInfo(n).find(R"("to": ["admin@example.com"])"), std::string::npos);
+    EXPECT_EQ(server.recipientAnswers(),
+              (std::vector<std::string>{"admin@example.com 250", "rossz@example.com 550", "admin@example.com 250",
+                                        "rossz@example.com 550"}))
+        << "the third run asks nobody";
+    const std::string log = read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(log, " > -  Levél feladása. A címzett: admin@example.com\r\n"), 2u) << log;
+    EXPECT_EQ(count(log, " > -  Levél végleg elutasítva: rossz@example.com\r\n"), 2u) << log;
+    EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
+}
+
+// With the log mail on and refused for good (550), the day's alarm is checked and mailed in the
+// same run: it does not wait for the log mail to go.
+TEST_F(BatchEndToEnd, ADaysAlarmGoesWhileItsLogMailIsRefused)
+{
+    alarmDay("koltseghely@example.com");
+    klv::IniFile ini(bin + "klvbatch.ini");
+    ini.writeBool("ADMIN", "Remote", true);
+    ini.writeBool("ALARM", "toAdmin", false);
+    ini.writeBool("ALARM", "toDept", true);
+    batchtest::SmtpTestServer server(batchtest::SmtpTestServer::Options::refusing("naplo"));
+    mailOptions(server.port(), "naplo@example.com");
+
+    EXPECT_EQ(runToEnd(), 1) << "the log mail was refused";
+    ASSERT_EQ(server.mailCount(), 1) << read(bin + "KalvoBat.dbg");
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["koltseghely@example.com"])"), std::string::npos);
+    EXPECT_NE(server.mail(1).find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos);
+    EXPECT_EQ(server.recipientAnswers(),
+              (std::vector<std::string>{"naplo@example.com 550", "koltseghely@example.com 250"}));
+    EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
+}
+
+// A run killed (SIGKILL) inside the day's alarm check, which a long month table and many cost
+// centres make last: the moment the check's begun mark is on disk and its day is not. The day is
+// not taken as checked and nothing of it is in the outbox; the next run, without any new call,
+// does the check and mails the alarm once, and a third run sends nothing.
+TEST_F(BatchEndToEnd, ARunKilledInsideTheAlarmCheckLeavesTheDayToTheNextRunWhichMailsItOnce)
+{
+    alarmDay();
+    // 400 cost centres over their monthly limits, and 40,000 calls of yesterday's month: a check
+    // of a few seconds.
+    const klv::Date day = *klv::Date::fromIso(yesterday.toString(Qt::ISODate).toStdString());
+    const std::string month = "TO" + klv::MonthTableName(day);  // "TOyymm00.dbf"
+    exec(site, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+                  INSERT INTO "csoport.dbf" (Nev, Kod, Fizmod, KODTBL, H_lim_min, H_lim_max)
+                  SELECT 'Egység ' || i, printf('C%04d', i), 'K', '0', 1, 2 FROM n)");
+    fs::create_directories(dat());
+    CHKDB_MUNKA(site.c_str(), ("DAT/" + month).c_str(), false);
+    exec(dat(),
+         R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000)
+                   INSERT INTO ")"
+             + month + R"(" (EXT, DDATE, START, DUR, CALLED, N_VAL, EXTCLASS, OUT, NOD)
+                   SELECT '00199', :day, i % 86400, 60, '0612345678', 1, printf('C%04d', i % 400 + 1), '1', '01' FROM n)",
+         {{"day", day}});
+    klv::IniFile(bin + "klvbatch.ini").writeBool("ALARM", "toAdmin", true);
+    batchtest::SmtpTestServer server;
+    mailOptions(server.port(), "admin@example.com");
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    {
+        QProcess first;
+        start(first, {"/closeafter"});
+        const bool inside = batchtest::waitWhileRunning(first, [&] {
+            const std::string text = read(state());
+            return text.find("Begun=" + today) != std::string::npos
+                && text.find("LastCheck=" + today) == std::string::npos;
+        });
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(30000));
+        ASSERT_TRUE(inside) << "no check began within three minutes: " << read(bin + "KalvoBat.dbg");
+    }
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
+    EXPECT_NE(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(today)) << "killed inside the check";
+    EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
+    EXPECT_EQ(server.mailCount(), 0);
+
+    for (int run = 2; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(runToEnd(), 0) << read(bin + "KalvoBat.dbg");
     }
     ASSERT_EQ(server.mailCount(), 1) << read(bin + "KalvoBat.dbg");
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["admin@example.com"])"), std::string::npos);
-    EXPECT_NE(server.mail(1).find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos)
-        << "yesterday's alarm";
-    EXPECT_EQ(server.recipientAnswers(), (std::vector<std::string>{"admin@example.com 250", "rossz@example.com 550"}))
-        << "the third run asks nobody";
-    const std::string log = read(bin + "KalvoBat.dbg");
-    EXPECT_EQ(count(log, " > -  Levél feladása. A címzett: admin@example.com\r\n"), 1u) << log;
-    EXPECT_EQ(count(log, " > -  Levél végleg elutasítva: rossz@example.com\r\n"), 1u) << log;
+    const std::string mail = server.mail(1);
+    EXPECT_NE(mail.find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos) << "yesterday's alarm";
+    EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(today));
+    EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // "klvbatch /closeafter" delivers one mail whose workbook holds the expected rows and totals, with
 // and without signing in; a server that refuses the recipient for good ends the job with the
 // refusal logged once and no run after it, and the run's exit code tells of it. A job with a
-// cumulative list mails that list's workbook beside the detail lists.
+// cumulative list mails that list's workbook beside the detail lists. A recipient that refuses the
+// report for now is owed it in the outbox on disk: a program ended while it waits does not lose
+// it, and the next run sends it to that recipient alone, once.
 #include "batch/core/passscramble.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/ini/inifile.h"
@@ -88,6 +90,16 @@ protected:
 
     std::string status() { return kit.one(kit.shared, R"(SELECT STATUS FROM "BATMAIN.DB" WHERE ID = 1)"); }
 
+    // The job's workbook as workbookOf reads it.
+    std::string expectedWorkbook() const
+    {
+        // 31 calls of 201 kept, those of 202 all below the detail limit: folded into its summary rows.
+        return "Kalvora report: Márciusi lista\n" + joinedName()
+            + ".xls 36\n[201] Portás Budapest 10.5\n"
+              "[201] Portás Értékhatár alatt 0.0\n[201] Portás Mind összesen 325.5\n"
+              "202 Értékhatár alatt 62.0\n202 Mind összesen 62.0\n";
+    }
+
     // The mail's workbook through email and xlrd: its name, the rows of its sheet (unit, price).
     std::string workbookOf(const batchtest::SmtpTestServer& server, int n)
     {
@@ -116,12 +128,7 @@ TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
     runBatch();
     ASSERT_EQ(server.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["lista@example.com"])"), std::string::npos);
-    // 31 calls of 201 kept, those of 202 all below the detail limit: folded into its summary rows.
-    EXPECT_EQ(workbookOf(server, 1),
-              "Kalvora report: Márciusi lista\n" + joinedName()
-                  + ".xls 36\n[201] Portás Budapest 10.5\n"
-                    "[201] Portás Értékhatár alatt 0.0\n[201] Portás Mind összesen 325.5\n"
-                    "202 Értékhatár alatt 62.0\n202 Mind összesen 62.0\n");
+    EXPECT_EQ(workbookOf(server, 1), expectedWorkbook());
     EXPECT_EQ(status(), "1");
     EXPECT_EQ(kit.one(kit.shared, R"(SELECT FILE_NEV FROM "BATFILE.DB" WHERE ID = 1)"), ": ./LST/" + joinedName());
     // The mailed copy was temporary; the joined list stays in the site's tables.
@@ -191,6 +198,59 @@ TEST_F(JobsEndToEnd, ARecipientRefusedForGoodEndsTheJobWithoutRunningItAgain)
     log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
     EXPECT_EQ(count(log, "Részletezés kész."), 1u) << log;
     EXPECT_EQ(refusing.recipientAnswers(), std::vector<std::string>{"lista@example.com 550"});
+}
+
+// The report to two recipients: one takes it, the other answers 450 for now. The job is done at
+// once, and the mail owed to the second waits in the outbox on disk with its workbook and its
+// next attempt. SIGTERM while it waits (a shutdown, a scheduler's time limit) ends the program;
+// the next run, with the server accepting, sends the report to the second recipient alone, once,
+// and makes no list again.
+TEST_F(JobsEndToEnd, AReportOwedToARecipientRefusedForNowOutlivesATermAndGoesOnceWithTheNextRun)
+{
+    kit.exec(kit.shared, R"(INSERT INTO "BATMAILS.DB" (MAIL_ID, MAIL_ADDR) VALUES (1, 'kesobb@example.com'))");
+    batchtest::SmtpTestServer::Options deferring;
+    deferring.defer = "kesobb";
+    {
+        batchtest::SmtpTestServer first(deferring);
+        options(first);
+        QProcess batch;
+        batch.setProcessEnvironment(env);
+        batch.setWorkingDirectory(QString::fromStdString(kit.temp.path()));
+        batch.start(QString::fromStdString(kit.bin + "klvbatch"), {});  // the tray program
+        ASSERT_TRUE(batch.waitForStarted(30000)) << "klvbatch did not start";
+        const bool waits = batchtest::waitWhileRunning(batch, [&] {
+            return batchtest::readFile(kit.bin + "KalvoBat.dbg").find("Levél küldése később: kesobb@example.com")
+                != std::string::npos;
+        });
+        batch.terminate();
+        ASSERT_TRUE(batch.waitForFinished(30000)) << "klvbatch did not end on SIGTERM";
+        ASSERT_TRUE(waits) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+        EXPECT_EQ(batch.exitStatus(), QProcess::CrashExit) << "ended by the signal";
+        ASSERT_EQ(first.mailCount(), 1);
+        EXPECT_NE(first.mailInfo(1).find(R"("to": ["lista@example.com"])"), std::string::npos);
+    }
+    EXPECT_EQ(status(), "1") << "done once its mail is in the outbox";
+    // On disk: one mail, taken by the first recipient and owed to the second, with its workbook.
+    const std::vector<std::string> waiting = batchtest::outboxMails(kit.bin + "klvbatch");
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_NE(waiting[0].find("Address=lista@example.com\nState=took\n"), std::string::npos) << waiting[0];
+    EXPECT_NE(waiting[0].find("Address=kesobb@example.com\nState=owed\nAttempts=1\nNotBefore=2"), std::string::npos)
+        << waiting[0];
+    EXPECT_NE(waiting[0].find("File1=" + joinedName() + ".xls\n"), std::string::npos) << waiting[0];
+
+    batchtest::SmtpTestServer second;
+    options(second);
+    runBatch();
+    ASSERT_EQ(second.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_NE(second.mailInfo(1).find(R"("to": ["kesobb@example.com"])"), std::string::npos);
+    EXPECT_EQ(second.recipientAnswers(), std::vector<std::string>{"kesobb@example.com 250"});
+    EXPECT_EQ(workbookOf(second, 1), expectedWorkbook());
+    EXPECT_TRUE(batchtest::outboxMails(kit.bin + "klvbatch").empty());
+    const std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    size_t lists = 0;
+    for (size_t at = log.find("Részletezés kész."); at != std::string::npos; at = log.find("Részletezés kész.", at + 1))
+        ++lists;
+    EXPECT_EQ(lists, 1u) << log;
 }
 
 }  // namespace

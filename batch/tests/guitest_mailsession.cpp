@@ -1,7 +1,8 @@
-// The mail queue and the SMTP dialogue against a real mail server on 127.0.0.1 (aiosmtpd): mails
+// The outbox and the SMTP dialogue against a real mail server on 127.0.0.1 (aiosmtpd): mails
 // sent one after the other with their attachments, recipients refused for good and for now, the
-// attempts of a mail that cannot go yet, sign-in over STARTTLS, the watchdog of a server that
-// never answers, and headers that user texts cannot break.
+// attempts of a mail that cannot go yet and their pauses across a restart, a mail whose
+// attachment is gone, sign-in over STARTTLS, the watchdog of a server that never answers, a port
+// that is none, and headers that user texts cannot break.
 #include "batch/core/batchprogram.h"
 #include "batch/core/batchstate.h"
 #include "batch/core/mailmessage.h"
@@ -64,26 +65,24 @@ TEST(MailMessage, QuotedPrintableAndDotStuffing)
     EXPECT_EQ(dotStuffed("a\r\n.b\r\n..c"), "a\r\n..b\r\n...c\r\n.\r\n");
 }
 
-// A session with a recording view and a log in a fresh program folder.
+// A session with a recording view, a log and an outbox in a fresh program folder.
 class SessionTest : public ::testing::Test {
 protected:
     batchtest::BatchKit kit;
     BatchLog log{kit.bin};
     BatchOptions options;
     batchtest::RecordingView view;
-    MailQueue queue;
-    MailSession session{queue, options, log, view};
-    std::vector<int> jobsSent;
-    std::vector<int> jobsFailed;
+    std::string outboxFolder = kit.temp.sub("outbox");
+    Outbox outbox{outboxFolder, log};
+    MailSession session{outbox, options, log, view};
 
     SessionTest()
     {
+        outbox.open({});
         options.smtpHost = "127.0.0.1";
         options.smtpFrom = "kalvobat@example.com";
         options.smtpReturn = "admin@example.com";
         options.alarmSubject = "Riasztás";
-        session.mailSent = [this](const MailEntry& e) { jobsSent.push_back(e.jobId); };
-        session.mailFailed = [this](const MailEntry& e) { jobsFailed.push_back(e.jobId); };
     }
 
     void use(const batchtest::SmtpTestServer& server)
@@ -110,16 +109,15 @@ protected:
             << "the mail session did not end";
     }
 
-    int64_t queueMail(std::vector<std::string> to, std::string subject, std::vector<std::string> files = {},
-                      int jobId = -1)
+    std::string queueMail(std::vector<std::string> to, std::string subject, std::vector<std::string> files = {},
+                          int jobId = -1)
     {
-        MailEntry e;
-        e.recipients = std::move(to);
-        e.subject = std::move(subject);
-        e.body = "Kalvora automatikus telefon listák.";
-        e.attachments = std::move(files);
-        e.jobId = jobId;
-        return queue.add(std::move(e));
+        OutboxMail mail(jobId >= 0 ? MailKind::Job : MailKind::Alarm, to, std::move(subject),
+                        "Kalvora automatikus telefon listák.");
+        mail.jobId = jobId;
+        for (const std::string& f : files)
+            mail.attachments.push_back(OutboxFile{{}, f});
+        return outbox.add(std::move(mail));
     }
 
     std::string attachment(const std::string& name, const std::string& bytes)
@@ -135,13 +133,30 @@ protected:
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), text));
     }
 
-    // With the clock held: a session whenever a queued mail is due, the clock a minute on after
-    // each look, until the queue is empty. The minutes (from the first) in which sessions ran.
-    std::vector<int> sessionsUntilDone(klv::testing::FixedClock& clock)
+    size_t countLogStarting(const std::string& text)
+    {
+        const auto lines = kit.logTexts();
+        return static_cast<size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(text); }));
+    }
+
+    // The mail folders in the outbox on disk.
+    size_t mailsOnDisk() const
+    {
+        size_t n = 0;
+        for (const auto& entry : fs::directory_iterator(outboxFolder))
+            n += entry.is_directory() && entry.path().filename() != "staging" ? 1 : 0;
+        return n;
+    }
+
+    // With the clock held: a session whenever a recipient is due, the clock a minute on after
+    // each look, for `minutes` minutes or until the outbox is empty. The minutes (from the
+    // first) in which sessions ran.
+    std::vector<int> sessionsUntilDone(klv::testing::FixedClock& clock, int minutes = 60)
     {
         std::vector<int> ran;
-        for (int minute = 0; minute <= 60 && !queue.empty(); ++minute) {
-            if (queue.anyDue(klv::Clock::tickMs())) {
+        for (int minute = 0; minute <= minutes && !outbox.empty(); ++minute) {
+            if (outbox.anyDue(klv::Clock::now())) {
                 ran.push_back(minute);
                 send();
             }
@@ -172,17 +187,20 @@ TEST_F(SessionTest, SendsEveryQueuedMailAndDeletesTheAttachmentsOfThoseSent)
     const std::string xls = attachment("KlvLst_20240402_ID3.xls", "munkafüzet");
     queueMail({"a@example.com", "b@example.com"}, "Kalvora report: Március", {xls}, 3);
     queueMail({"c@example.com"}, "");  // an alarm mail: the alarm subject
+    EXPECT_FALSE(fs::exists(xls)) << "the outbox holds the attachment from now on";
+    EXPECT_EQ(mailsOnDisk(), 2u);
     send();
 
     ASSERT_EQ(server.mailCount(), 2);
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["a@example.com", "b@example.com"])"), std::string::npos);
-    EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(jobsSent, (std::vector<int>{3, -1}));
-    EXPECT_FALSE(fs::exists(xls)) << "an attachment of a sent mail is temporary";
+    EXPECT_TRUE(outbox.empty());
+    EXPECT_EQ(mailsOnDisk(), 0u) << "a sent mail leaves the disk with its attachment";
+    EXPECT_FALSE(fs::exists(xls));
     EXPECT_EQ(countLog("RequestDone Rq=Mail Error=0"), 2u);
     EXPECT_EQ(countLog("-  Levél feladása. A címzett: a@example.com, b@example.com"), 1u);
     EXPECT_EQ(countLog("RequestDone Rq=Quit Error=0"), 1u);
     EXPECT_EQ(view.calls.back(), "result: SMTP Closed");
+    EXPECT_EQ(log.errorCount(), 0);
 }
 
 TEST_F(SessionTest, TheReceivedMailCarriesItsSubjectHeadersAndAttachment)
@@ -210,17 +228,18 @@ TEST_F(SessionTest, ARecipientRefusedForGoodIsLoggedOnceAndNeverTriedAgain)
     use(server);
     const std::string kept = attachment("KlvLst_20240402_ID4.xls", "egyetlen példány");
     queueMail({"rossz@example.com"}, "Kalvora report: A", {kept}, 4);
-    queueMail({"jo@example.com", "rossz2@example.com"}, "Kalvora report: B", {}, 5);
+    const std::string shared = attachment("KlvLst_20240402_ID5.xls", "kettőjüknek");
+    queueMail({"jo@example.com", "rossz2@example.com"}, "Kalvora report: B", {shared}, 5);
     queueMail({"c@example.com\r\nRCPT TO:<x@example.com>"}, "Kalvora report: C", {}, 6);
     send();
 
     ASSERT_EQ(server.mailCount(), 1);
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["jo@example.com"])"), std::string::npos);
-    // Neither refused mail waits for another session; their jobs are through with them.
-    EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(jobsSent, (std::vector<int>{5}));
-    EXPECT_EQ(jobsFailed, (std::vector<int>{4, 6}));
-    EXPECT_TRUE(fs::exists(kept)) << "an undelivered list keeps its only copy";
+    // No refused mail waits for another session.
+    EXPECT_TRUE(outbox.empty());
+    EXPECT_EQ(mailsOnDisk(), 0u);
+    EXPECT_TRUE(fs::exists(kept)) << "a list that nobody got is given back: it may be its only copy";
+    EXPECT_FALSE(fs::exists(shared)) << "a list that one recipient got is not";
     // Once each, with the server's words (not those of the reset that follows a refusal).
     EXPECT_EQ(countLog("RequestDone Rq=Mail Error=550"), 2u);
     EXPECT_EQ(
@@ -232,6 +251,7 @@ TEST_F(SessionTest, ARecipientRefusedForGoodIsLoggedOnceAndNeverTriedAgain)
         1u);
     EXPECT_EQ(countLog("-  Levél végleg elutasítva: c@example.com  RCPT TO:<x@example.com>"), 1u);
     EXPECT_EQ(countLog("-  A levél mellékletei megmaradnak: " + kept), 1u);
+    EXPECT_EQ(countLog("A(z) 4. feladat listái elkészültek, levelük nem ment el."), 1u);
     EXPECT_EQ(countLog("-  250 OK"), 0u);
     EXPECT_EQ(server.recipientAnswers(),
               (std::vector<std::string>{"rossz@example.com 550", "jo@example.com 250", "rossz2@example.com 550"}));
@@ -242,7 +262,9 @@ TEST_F(SessionTest, ARecipientRefusedForGoodIsLoggedOnceAndNeverTriedAgain)
     EXPECT_EQ(log.errorCount(), 3);
 }
 
-// A mail that cannot go yet: tried again after 1, 4 and 16 minutes, then given up.
+// A recipient that cannot take the mail yet: tried again after 1, 4, 16 and then every 60
+// minutes, for as long as it does not take the mail or refuse it for good; its attempts and its
+// next one are on disk, and an outbox read again (the program started again) keeps them.
 struct RetryCase {
     const char* what;
     batchtest::SmtpTestServer::Options server;
@@ -251,7 +273,7 @@ struct RetryCase {
     bool delivered;
 };
 
-TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWithGrowingPauses)
+TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedWithGrowingPausesUntilItGoes)
 {
     auto deferring = [](int times) {
         batchtest::SmtpTestServer::Options o;
@@ -262,10 +284,10 @@ TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWi
     batchtest::SmtpTestServer::Options dropping;
     dropping.drop = "kesobb";
     const RetryCase cases[] = {
-        {"450 every time", deferring(-1), false, {0, 1, 5, 21}, false},
+        {"450 every time", deferring(-1), false, {0, 1, 5, 21, 81}, false},
         {"450 twice, then accepted", deferring(2), false, {0, 1, 5}, true},
-        {"the session dropped", dropping, false, {0, 1, 5, 21}, false},
-        {"no connection", {}, true, {0, 1, 5, 21}, false},
+        {"the session dropped", dropping, false, {0, 1, 5, 21, 81}, false},
+        {"no connection", {}, true, {0, 1, 5, 21, 81}, false},
     };
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,27 +298,36 @@ TEST_F(SessionTest, AMailRefusedForNowOrCaughtInAFailedSessionIsTriedAFewTimesWi
             use(server);
         }
         std::filesystem::remove(log.path());
-        jobsSent.clear();
-        jobsFailed.clear();
         const std::string list = attachment("KlvLst_20240402_ID8.xls", "lista");
         klv::testing::FixedClock clock({{2024, 4, 2}, klv::Time::fromHms(6, 0, 0)});
-        queueMail({"kesobb@example.com"}, "Kalvora report: D", {list}, 8);
+        const std::string id = queueMail({"kesobb@example.com"}, "Kalvora report: D", {list}, 8);
 
-        EXPECT_EQ(sessionsUntilDone(clock), c.sessions);
+        EXPECT_EQ(sessionsUntilDone(clock, 90), c.sessions);
         EXPECT_EQ(server.mailCount(), c.delivered ? 1 : 0);
-        EXPECT_EQ(jobsSent, c.delivered ? std::vector<int>{8} : std::vector<int>{});
-        EXPECT_EQ(jobsFailed, c.delivered ? std::vector<int>{} : std::vector<int>{8});
-        EXPECT_EQ(fs::exists(list), !c.delivered);
-        const std::vector<std::string> lines = kit.logTexts();
-        const auto later = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.starts_with("-  Levél küldése később: kesobb@example.com (");
-        });
-        EXPECT_EQ(later, c.delivered ? 2 : 3);
-        const auto givenUp = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.starts_with("-  Levél küldése feladva 4 kísérlet után: kesobb@example.com (");
-        });
-        EXPECT_EQ(givenUp, c.delivered ? 0 : 1);
-        EXPECT_TRUE(queue.empty());
+        EXPECT_EQ(countLogStarting("-  Levél küldése később: kesobb@example.com ("), c.delivered ? 2u : 5u);
+        if (c.delivered) {
+            EXPECT_TRUE(outbox.empty());
+            EXPECT_FALSE(fs::exists(list));
+            continue;
+        }
+        // Still owed: its fifth attempt failed at 07:21, the next comes an hour later.
+        ASSERT_EQ(outbox.mails().size(), 1u);
+        const OutboxRecipient& waiting = outbox.mails()[0].recipients[0];
+        EXPECT_EQ(waiting.attempts, 5);
+        EXPECT_EQ(waiting.notBefore, (klv::DateTime{{2024, 4, 2}, klv::Time::fromHms(8, 21, 0)}));
+        Outbox restarted{outboxFolder, log};
+        restarted.open({});
+        ASSERT_EQ(restarted.mails().size(), 1u);
+        EXPECT_EQ(restarted.mails()[0].id, id);
+        EXPECT_EQ(restarted.mails()[0].recipients[0].attempts, 5);
+        EXPECT_EQ(restarted.mails()[0].recipients[0].notBefore, waiting.notBefore);
+        EXPECT_FALSE(restarted.anyDue(klv::Clock::now()));
+        EXPECT_TRUE(restarted.anyDue(waiting.notBefore));
+        EXPECT_TRUE(fs::exists(restarted.filePath(restarted.mails()[0], restarted.mails()[0].attachments[0])));
+        // Gone for the next case.
+        OutboxMail done = outbox.mails()[0];
+        done.recipients[0].state = OutboxRecipient::State::Refused;
+        outbox.settle(done);
     }
 }
 
@@ -318,8 +349,8 @@ TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
             clock.advanceSeconds(7);  // the first cycle's import
         return 0;
     };
-    cycle.steps.mailDue = [&] { return queue.anyDue(klv::Clock::tickMs()); };
-    cycle.steps.mailWaiting = [&] { return !queue.empty(); };
+    cycle.steps.mailDue = [&] { return outbox.anyDue(klv::Clock::now()); };
+    cycle.steps.mailWaiting = [&] { return !outbox.empty(); };
     cycle.steps.mailStart = [&] {
         sessions.push_back(minute);
         session.start();
@@ -330,14 +361,13 @@ TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
         cycle.smtpConnected = session.connected();
         cycle.smtpSending = session.sending();
     };
-    for (int second = 0; second < 30 * 60 && !queue.empty(); ++second) {
+    for (int second = 0; second < 30 * 60; ++second) {
         const klv::DateTime now = klv::Clock::now();
         minute = now.time.msecs / 60000 - (6 * 60 + 3);  // of the cycle that this tick may start
         cycle.tick(now);
         clock.advanceSeconds(1);
     }
     EXPECT_EQ(sessions, (std::vector<int>{0, 1, 5, 21}));
-    EXPECT_TRUE(queue.empty());
 }
 
 TEST_F(SessionTest, ARecipientRefusedForNowGetsTheMailOnItsOwnLater)
@@ -352,22 +382,47 @@ TEST_F(SessionTest, ARecipientRefusedForNowGetsTheMailOnItsOwnLater)
     queueMail({"jo@example.com", "kesobb@example.com"}, "Kalvora report: E", {list}, 9);
     send();
     ASSERT_EQ(server.mailCount(), 1);
-    EXPECT_EQ(jobsSent, (std::vector<int>{9})) << "the job's list has gone out";
-    ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue.entries().front().recipients, (std::vector<std::string>{"kesobb@example.com"}));
-    EXPECT_TRUE(fs::exists(list)) << "the waiting mail still carries it";
+    ASSERT_EQ(outbox.mails().size(), 1u);
+    EXPECT_EQ(outbox.mails()[0].owedAddresses(), (std::vector<std::string>{"kesobb@example.com"}));
+    EXPECT_EQ(mailsOnDisk(), 1u) << "the waiting mail still carries its list";
     EXPECT_EQ(countLog("-  Levél küldése később: kesobb@example.com (450 4.2.1 <kesobb@example.com>: mailbox busy, "
                        "try later), újabb kísérlet 1 perc múlva"),
               1u);
 
     EXPECT_EQ(sessionsUntilDone(clock), (std::vector<int>{1}));
     ASSERT_EQ(server.mailCount(), 2);
-    EXPECT_NE(server.mailInfo(2).find(R"("to": ["kesobb@example.com"])"), std::string::npos);
+    EXPECT_NE(server.mailInfo(2).find(R"("to": ["kesobb@example.com"])"), std::string::npos) << "only the one owed";
     const std::string eml = kit.temp.path() + "m2.eml";
     batchtest::writeFile(eml, server.mail(2));
     EXPECT_NE(parse(eml).find("KlvLst_20240402_ID9.xls "), std::string::npos) << "with its attachment";
+    EXPECT_TRUE(outbox.empty());
+    EXPECT_EQ(mailsOnDisk(), 0u);
     EXPECT_FALSE(fs::exists(list));
-    EXPECT_EQ(jobsSent, (std::vector<int>{9, -1}));
+}
+
+// An attachment gone from the outbox (deleted by hand, a disk that lost it): the mail can never
+// go whole, so it leaves undelivered, said as an error; its other attachment goes back.
+TEST_F(SessionTest, AMailWhoseAttachmentIsGoneFromTheOutboxLeavesUndeliveredAndSaysSo)
+{
+    batchtest::SmtpTestServer server;
+    use(server);
+    const std::string sum = attachment("Klv_Sum_GBat1.xls", "összesítő");
+    const std::string list = attachment("KlvLst_20240402_ID7.xls", "lista");
+    queueMail({"a@example.com", "b@example.com"}, "Kalvora report: G", {sum, list}, 7);
+    queueMail({"c@example.com"}, "");
+    const OutboxMail& mail = outbox.mails()[0];
+    const std::string gone = outbox.filePath(mail, mail.attachments[1]);
+    ASSERT_TRUE(fs::remove(gone));
+    send();
+
+    ASSERT_EQ(server.mailCount(), 1) << "the other mail goes";
+    EXPECT_NE(server.mailInfo(1).find(R"("to": ["c@example.com"])"), std::string::npos);
+    EXPECT_TRUE(outbox.empty());
+    EXPECT_EQ(countLog("-  A levél nem küldhető el, melléklete hiányzik a kimenő postafiókból: " + gone
+                       + " (címzett: a@example.com, b@example.com)"),
+              1u);
+    EXPECT_TRUE(fs::exists(sum));
+    EXPECT_EQ(log.errorCount(), 1);
 }
 
 batchtest::SmtpTestServer::Options tlsOptions(const std::string& cert, const std::string& key)
@@ -407,7 +462,7 @@ TEST_F(SessionTest, SignsInOverStartTls)
     queueMail({"a@example.com"}, "rossz");
     send();
     EXPECT_EQ(server.mailCount(), 3);
-    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(outbox.mails().size(), 1u);
     EXPECT_EQ(countLog("RequestDone Rq=Auth Error=535"), 2u);
     EXPECT_EQ(batchtest::readFile(log.path()).find("Titok-123"), std::string::npos);
 }
@@ -427,16 +482,34 @@ TEST_F(SessionTest, AServerThatNeverAnswersIsAbandonedByTheWatchdog)
     session.watchdogTick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs));
     EXPECT_EQ(countLog("-  Smtp hiba: SMTP kiszolgáló nem válaszol."), 1u);
-    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(outbox.mails().size(), 1u);
 }
 
-TEST_F(SessionTest, ARefusedConnectionEndsTheSessionWithItsCode)
+// A connection that fails names the server and port it was made to; a port that is none is never
+// replaced by another (the old default 25): nothing is connected, and the error says the port.
+TEST_F(SessionTest, AFailedConnectionNamesItsHostAndPortAndAPortOutOfRangeIsNotReplaced)
 {
     useNoServer();
     queueMail({"a@example.com"}, "x");
     send();
     EXPECT_EQ(countLog("RequestDone Rq=Connect Error=10061"), 2u);
-    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(countLogStarting("-  Az SMTP kiszolgáló nem érhető el (127.0.0.1:" + options.smtpPort + "): "), 1u)
+        << batchtest::readFile(log.path());
+    EXPECT_EQ(outbox.mails().size(), 1u);
+
+    for (const char* port : {"70000", "0", "25x", ""}) {
+        SCOPED_TRACE(port);
+        options.smtpPort = port;
+        session.SetupSmtp();
+        std::filesystem::remove(log.path());
+        const int errors = log.errorCount();
+        session.start();
+        EXPECT_FALSE(session.sending());
+        EXPECT_EQ(countLog(std::string("-  Hibás SMTP port: 127.0.0.1:") + port + " (1 és 65535 között lehet)"), 1u);
+        EXPECT_EQ(countLogStarting("RequestDone Rq=Connect"), 0u) << "no connection to any port";
+        EXPECT_EQ(log.errorCount(), errors + 1);
+        EXPECT_EQ(outbox.mails().size(), 1u) << "the mail waits";
+    }
 }
 
 TEST_F(SessionTest, TheLogMailReportsEachRowOnce)
@@ -451,22 +524,23 @@ TEST_F(SessionTest, TheLogMailReportsEachRowOnce)
     row("2024-03-05 08:00:01", "klvmain", "más programé");
     LogMail mail(kit.shared, "klvbatch");
     const klv::DateTime now{{2024, 3, 5}, klv::Time::fromHms(8, 1, 0)};
-    mail.MailLogReport(queue, {"admin@example.com", "rossz cím"}, "Kalvobat felügyelet.", "Kalvobat", now, log);
+    mail.MailLogReport(outbox, {"admin@example.com", "rossz cím"}, "Kalvobat felügyelet.", "Kalvobat", now, log);
     row("2024-03-05 09:00:00", "klvbatch", "Import: 3 hívás");
-    mail.MailLogReport(queue, {"admin@example.com"}, "Kalvobat felügyelet.", "Kalvobat", now, log);
-    ASSERT_EQ(queue.size(), 2u);
-    EXPECT_EQ(queue.entries()[0].recipients, (std::vector<std::string>{"admin@example.com"}));
-    EXPECT_EQ(queue.entries()[0].body,
+    mail.MailLogReport(outbox, {"admin@example.com"}, "Kalvobat felügyelet.", "Kalvobat", now, log);
+    ASSERT_EQ(outbox.mails().size(), 2u);
+    EXPECT_EQ(outbox.mails()[0].addresses(), (std::vector<std::string>{"admin@example.com"}));
+    EXPECT_EQ(outbox.mails()[0].kind, MailKind::Log);
+    EXPECT_EQ(outbox.mails()[0].body,
               "Kalvobat\r\nKalvora felügyeleti rendszer jelentés: 2024.03.05 08:01:00\r\n\r\n"
               "Dátum                         Esemény\r\n2024.03.05 08:00:00           Import: 12 hívás\r\n");
-    EXPECT_EQ(queue.entries()[1].body.substr(queue.entries()[1].body.find("Esemény")),
+    EXPECT_EQ(outbox.mails()[1].body.substr(outbox.mails()[1].body.find("Esemény")),
               "Esemény\r\n2024.03.05 09:00:00           Import: 3 hívás\r\n");
     EXPECT_EQ(countLog("-  Hibás e-mail cím kihagyva: rossz cím"), 1u);
 }
 
-// A cost alarm whose mail cannot go, its attempts spent: kept in the program's state file, sent by
-// the next run of the program once its server answers, and never again after that.
-TEST(AlarmMails, AnAlarmWhoseAttemptsAreSpentIsSentByTheNextRunOnce)
+// A cost alarm whose mail could not go in the run that checked: the program ends, its next run
+// (an hour later, the server answering) sends it, and no run after that.
+TEST(AlarmMails, AnAlarmThatCouldNotGoIsSentByTheNextRunOnce)
 {
     batchtest::JobKit kit;
     kit.exec(kit.site, R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, N_lim_min, N_lim_max, H_lim_min, H_lim_max)
@@ -478,7 +552,6 @@ TEST(AlarmMails, AnAlarmWhoseAttemptsAreSpentIsSentByTheNextRunOnce)
     kit.addCall(call);
     klv::testing::FixedClock clock({{2024, 3, 10}, klv::Time::fromHms(6, 3, 0)});
     batchtest::RecordingView view;
-    const std::string state = stateFilePath(kit.bin + "klvbatch");
     const auto options = [&](int port) {
         klv::IniFile ini(kit.bin + "klvbatch.ini");
         ini.writeBool("ALARM", "Remote", true);
@@ -487,16 +560,13 @@ TEST(AlarmMails, AnAlarmWhoseAttemptsAreSpentIsSentByTheNextRunOnce)
         ini.writeString("SMTP", "Port", std::to_string(port));
         ini.writeString("SMTP", "From", "kalvobat@example.com");
     };
-    const auto sendAll = [&](BatchProgram& program) {
-        for (int minute = 0; minute <= 30 && !program.mailQueue().empty(); ++minute) {
-            if (program.mailQueue().anyDue(klv::Clock::tickMs())) {
-                program.StartMail();
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return !program.mailSession().connected() && !program.mailSession().sending(); }, kWaitMs))
-                    << "the mail session did not end";
-            }
-            clock.advanceSeconds(60);
-        }
+    const auto sendDue = [&](BatchProgram& program) {
+        if (!program.outbox().anyDue(klv::Clock::now()))
+            return;
+        program.StartMail();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !program.mailSession().connected() && !program.mailSession().sending(); }, kWaitMs))
+            << "the mail session did not end";
     };
 
     QTcpServer closed;
@@ -508,12 +578,10 @@ TEST(AlarmMails, AnAlarmWhoseAttemptsAreSpentIsSentByTheNextRunOnce)
         program.mailSession().SetupSmtp();
         program.start();
         program.RunCostAlarms();
-        ASSERT_EQ(program.mailQueue().size(), 1u);
-        sendAll(program);
-        EXPECT_TRUE(program.mailQueue().empty()) << "its attempts are spent";
+        ASSERT_EQ(program.outbox().mails().size(), 1u);
+        sendDue(program);
+        EXPECT_EQ(program.outbox().mails().size(), 1u) << "it waits";
     }
-    ASSERT_EQ(readKeptAlarms(state).size(), 1u);
-    EXPECT_EQ(readKeptAlarms(state)[0].recipients, std::vector<std::string>{"admin@example.com"});
 
     batchtest::SmtpTestServer server;
     options(server.port());
@@ -524,13 +592,13 @@ TEST(AlarmMails, AnAlarmWhoseAttemptsAreSpentIsSentByTheNextRunOnce)
         program.mailSession().SetupSmtp();
         program.start();
         program.RunCostAlarms();  // checked today already
-        EXPECT_EQ(program.mailQueue().size(), run == 2 ? 1u : 0u);
-        sendAll(program);
+        EXPECT_EQ(program.outbox().mails().size(), run == 2 ? 1u : 0u);
+        sendDue(program);
+        EXPECT_TRUE(program.outbox().empty());
     }
     ASSERT_EQ(server.mailCount(), 1);
     EXPECT_NE(server.mail(1).find("Napi hat"), std::string::npos) << server.mail(1);
     EXPECT_NE(server.mailInfo(1).find(R"("to": ["admin@example.com"])"), std::string::npos);
-    EXPECT_TRUE(readKeptAlarms(state).empty());
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The cost alarms: yesterday's charges and the expected month total of cost centres and trunk
 // groups against their limits, one report to the administrators and one mail per cost centre
-// address, once a day, also when the program is started again on that day.
+// address, once a day, also when the program is started again on that day; a day counts as
+// checked once its mails are in the outbox, and the alarm mails an earlier version kept in its
+// state file go once.
 #include "batch/core/batchprogram.h"
 #include "batch/core/batchstate.h"
 #include "batch/core/costalarms.h"
 #include "batch/tests/batchtestkit.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/ini/inifile.h"
 #include "testsupport/fixedclock.h"
+
+#include <QByteArray>
 
 #include <gtest/gtest.h>
 
@@ -32,12 +37,13 @@ protected:
     batchtest::JobKit kit;
     BatchLog log{kit.bin};
     BatchOptions options;
-    MailQueue queue;
+    Outbox outbox{kit.temp.sub("outbox"), log};
     CostAlarms alarms{kit.shared, log};
     const DateTime now{{2024, 3, 10}, Time::fromHms(6, 0, 0)};
 
     CostAlarmTest()
     {
+        outbox.open({});
         options.smtpId = "Kalvobat";
         options.alarmToAdmin = true;
         options.alarmToDept = true;
@@ -73,10 +79,10 @@ protected:
 
 TEST_F(CostAlarmTest, ADailyAndAMonthlyLimitCrossedGiveOneMailEach)
 {
-    ASSERT_TRUE(alarms.CheckCostAlarms(queue, options, now));
-    ASSERT_EQ(queue.size(), 2u);
-    const MailEntry& dept = queue.entries()[0];
-    const MailEntry& admin = queue.entries()[1];
+    ASSERT_TRUE(alarms.CheckCostAlarms(outbox, options, now));
+    ASSERT_EQ(outbox.mails().size(), 2u);
+    const OutboxMail& dept = outbox.mails()[0];
+    const OutboxMail& admin = outbox.mails()[1];
     const std::string head = "Kalvobat\r\nKalvora felügyeleti rendszer jelentés: 2024.03.10 06:00:00\r\n\r\n";
     const std::string dash = std::string(101, '-') + "\r\n";
     const std::string dailyCentres =
@@ -88,13 +94,14 @@ TEST_F(CostAlarmTest, ADailyAndAMonthlyLimitCrossedGiveOneMailEach)
         "Rendszer             Költséghely                    Alsó értékhatár  Felső értékhatár  Várható összeg\r\n"
         + dash;
     const double expected = 3000.0 / 9 * 31;
-    EXPECT_EQ(dept.recipients, (std::vector<std::string>{"k1@example.com"}));
+    EXPECT_EQ(dept.addresses(), (std::vector<std::string>{"k1@example.com"}));
+    EXPECT_EQ(dept.kind, MailKind::Alarm);
     EXPECT_TRUE(dept.subject.empty());
     EXPECT_EQ(dept.body,
               head + dailyCentres + alarmRow("Központ", "Beszerzés", 100, 500, 600) + "\r\n" + monthlyCentres
                   + alarmRow("Központ", "Beszerzés", 1000, 5000, expected));
 
-    EXPECT_EQ(admin.recipients, (std::vector<std::string>{"admin@example.com"}));
+    EXPECT_EQ(admin.addresses(), (std::vector<std::string>{"admin@example.com"}));
     EXPECT_EQ(admin.body,
               head + dailyCentres + alarmRow("Központ", "Beszerzés", 100, 500, 600)
                   + alarmRow("Központ", "Üres", 100, 500, 0) + "\r\n"
@@ -109,16 +116,16 @@ TEST_F(CostAlarmTest, ADailyAndAMonthlyLimitCrossedGiveOneMailEach)
                   + dash + alarmRow("Központ", "Városi vonalak", 500, 3000, 2400.0 / 9 * 31) + "\r\n");
 
     // Once a day.
-    EXPECT_FALSE(alarms.CheckCostAlarms(queue, options, now));
-    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_FALSE(alarms.CheckCostAlarms(outbox, options, now));
+    EXPECT_EQ(outbox.mails().size(), 2u);
 }
 
 TEST_F(CostAlarmTest, WithoutTheAdministratorReportOnlyTheCostCentresAreMailed)
 {
     options.alarmToAdmin = false;
-    alarms.CheckCostAlarms(queue, options, now);
-    ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue.entries()[0].recipients, (std::vector<std::string>{"k1@example.com"}));
+    alarms.CheckCostAlarms(outbox, options, now);
+    ASSERT_EQ(outbox.mails().size(), 1u);
+    EXPECT_EQ(outbox.mails()[0].addresses(), (std::vector<std::string>{"k1@example.com"}));
 }
 
 TEST_F(CostAlarmTest, ASiteWithoutItsMonthTableIsReportedAndTheOthersStillChecked)
@@ -129,9 +136,9 @@ TEST_F(CostAlarmTest, ASiteWithoutItsMonthTableIsReportedAndTheOthersStillChecke
     second.dir = "site2";
     kit.addSite(second);
     std::filesystem::create_directories(kit.shared + "site2");
-    alarms.CheckCostAlarms(queue, options, now);
-    ASSERT_EQ(queue.size(), 2u);
-    const std::string& body = queue.entries()[1].body;
+    alarms.CheckCostAlarms(outbox, options, now);
+    ASSERT_EQ(outbox.mails().size(), 2u);
+    const std::string& body = outbox.mails()[1].body;
     EXPECT_NE(body.find("Súlyos hiba !!! A havi adattábla nem létezik:" + kit.shared + "site2/dat/TO240300.dbf\r\n"),
               std::string::npos)
         << body;
@@ -142,71 +149,137 @@ TEST_F(CostAlarmTest, AProgramStartedAgainOnTheSameDayMailsNoAlarmAgain)
 {
     klv::testing::FixedClock clock(now);
     batchtest::RecordingView view;
-    // A run of the program whose mails the server takes.
+    // A run of the program whose mails the server takes; the number of mails its check made.
     const auto run = [&] {
         BatchProgram program(kit.settings(), view, [](int) { return 0; });
         program.options() = options;
         program.options().alarms = true;
         program.start();
         program.RunCostAlarms();
-        const size_t queued = program.mailQueue().size();
-        while (!program.mailQueue().empty()) {
-            const MailEntry sent = program.mailQueue().entries().front();
-            program.mailQueue().remove(sent.id);
-            program.mailSession().mailSent(sent);
+        const size_t made = program.outbox().mails().size();
+        while (!program.outbox().empty()) {
+            OutboxMail sent = program.outbox().mails().front();
+            for (OutboxRecipient& r : sent.recipients)
+                r.state = OutboxRecipient::State::Took;
+            program.outbox().settle(sent);
         }
-        return queued;
+        return made;
     };
     const std::string state = stateFilePath(kit.bin + "klvbatch");
     EXPECT_EQ(run(), 2u);
-    EXPECT_TRUE(readKeptAlarms(state).empty()) << "both have gone";
     clock.advanceSeconds(3600);
     EXPECT_EQ(run(), 0u) << "a scheduler's next run of the day";
     EXPECT_EQ(readLastAlarmCheck(state), now.date);
     clock.advanceSeconds(86400);
     EXPECT_GT(run(), 0u) << "the next day checks again";
-    EXPECT_EQ(kit.logTexts(), std::vector<std::string>{});
+    EXPECT_EQ(log.errorCount(), 0);
 }
 
-// The mails of a check are kept until they have gone: those of a day that did not go, the next
-// day's check queues again before its own, and one that went is never queued again.
-TEST_F(CostAlarmTest, AnAlarmNotGoneYetGoesAgainBeforeTheNextDaysOwn)
+// A check cut short: before its day was written, it is done again at the next start and its
+// staged mails dropped; after it, the staged mails are published and the day is not checked
+// again. Either way the day's alarms are in the outbox once.
+TEST_F(CostAlarmTest, ACheckCutShortIsDoneAgainOrPublishedNeverBoth)
+{
+    for (const bool dayWritten : {false, true}) {
+        SCOPED_TRACE(dayWritten);
+        batchtest::JobKit run;  // an installation of its own for each case
+        run.exec(run.site, R"(INSERT INTO "csoport.dbf" (Kod, Parent, Nev, eMail, N_lim_min, N_lim_max)
+                              VALUES ('K1', '------', 'Beszerzés', 'k1@example.com', 100, 500))");
+        batchtest::CallSpec call;
+        call.date = {2024, 3, 9};
+        call.nval = 600;
+        run.addCall(call);
+        BatchLog runLog{run.bin};
+        const std::string state = run.temp.path() + "klvbatch.state";
+        const std::string folder = run.temp.sub("outbox");
+        {
+            // The run that ended: its mails staged, the day written or not, nothing published.
+            Outbox staged{folder, runLog};
+            staged.open({});
+            CostAlarms cut{run.shared, runLog, state};
+            writeAlarmCheckBegun(state, now.date);
+            staged.stage("alarm-2024-03-10", cut.alarmMails(options, now));
+            if (dayWritten)
+                writeLastAlarmCheck(state, now.date);
+        }
+        Outbox next{folder, runLog};
+        CostAlarms again{run.shared, runLog, state};
+        next.open([&](const std::string& group) { return again.committed(group).value_or(false); });
+        EXPECT_EQ(next.mails().size(), dayWritten ? 2u : 0u);
+        EXPECT_EQ(again.checkOwed(now.date), !dayWritten) << "a check left half done is owed, new calls or not";
+        EXPECT_EQ(again.CheckCostAlarms(next, options, now), !dayWritten);
+        EXPECT_FALSE(again.checkOwed(now.date));
+        ASSERT_EQ(next.mails().size(), 2u);
+        EXPECT_EQ(next.mails()[0].addresses(), (std::vector<std::string>{"k1@example.com"}));
+        EXPECT_EQ(readLastAlarmCheck(state), now.date);
+        EXPECT_FALSE(std::filesystem::exists(folder + "staging/alarm-2024-03-10"));
+    }
+}
+
+// A check that fails before its mails are in the outbox leaves the day unchecked, so that a
+// later cycle checks it.
+TEST_F(CostAlarmTest, ACheckThatFailedIsNotCountedAsDone)
 {
     const std::string state = kit.temp.path() + "klvbatch.state";
-    CostAlarms kept{kit.shared, log, state};
-    ASSERT_TRUE(kept.CheckCostAlarms(queue, options, now));
-    ASSERT_EQ(queue.size(), 2u);
-    const MailEntry admin = queue.entries()[1];
-    EXPECT_EQ(admin.keptAs, "2024-03-10.2");
-    ASSERT_EQ(readKeptAlarms(state).size(), 2u);
-    EXPECT_EQ(readKeptAlarms(state)[1].body, admin.body);
-    // The cost centre's mail went; the administrators' did not, and the program ended.
-    const MailEntry dept = queue.entries()[0];
-    queue.remove(dept.id);
-    kept.mailLeft(dept, queue, true);
-    EXPECT_EQ(readKeptAlarms(state).size(), 1u);
-
-    MailQueue nextRun;
-    CostAlarms again{kit.shared, log, state};
-    ASSERT_TRUE(again.CheckCostAlarms(nextRun, options, {now.date.addDays(1), now.time}));
-    ASSERT_GE(nextRun.size(), 2u);
-    EXPECT_EQ(nextRun.entries()[0].body, admin.body) << "yesterday's first";
-    EXPECT_EQ(nextRun.entries()[0].recipients, admin.recipients);
-    EXPECT_EQ(nextRun.entries()[0].keptAs, "2024-03-10.2");
-    for (size_t i = 1; i < nextRun.size(); ++i)
-        EXPECT_TRUE(nextRun.entries()[i].keptAs.starts_with("2024-03-11.")) << nextRun.entries()[i].keptAs;
-    EXPECT_EQ(readKeptAlarms(state).size(), nextRun.size()) << "each once";
+    CostAlarms persisted{kit.shared, log, state};
+    kit.exec(kit.shared, R"(ALTER TABLE "sys.dbf" RENAME TO "sys_away")");
+    EXPECT_ANY_THROW(persisted.CheckCostAlarms(outbox, options, now));
+    EXPECT_FALSE(readLastAlarmCheck(state).has_value());
+    EXPECT_TRUE(outbox.empty());
+    kit.exec(kit.shared, R"(ALTER TABLE "sys_away" RENAME TO "sys.dbf")");
+    EXPECT_TRUE(persisted.CheckCostAlarms(outbox, options, now));
+    EXPECT_EQ(outbox.mails().size(), 2u);
+    EXPECT_EQ(readLastAlarmCheck(state), now.date);
 }
 
 TEST_F(CostAlarmTest, AStateFileThatCannotBeWrittenIsReportedAndTheCheckStillRuns)
 {
     CostAlarms persisted{kit.shared, log, kit.temp.path() + "missing/klvbatch.state"};
-    EXPECT_TRUE(persisted.CheckCostAlarms(queue, options, now));
-    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_TRUE(persisted.CheckCostAlarms(outbox, options, now));
+    EXPECT_EQ(outbox.mails().size(), 2u);
     EXPECT_EQ(log.errorCount(), 1);
-    ASSERT_EQ(kit.logTexts().size(), 1u);
-    EXPECT_TRUE(kit.logTexts()[0].starts_with("Riasztás: ")) << kit.logTexts()[0];
-    EXPECT_FALSE(persisted.CheckCostAlarms(queue, options, now)) << "once in this run all the same";
+    const auto lines = kit.logTexts();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Riasztás: "); }), 1)
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(persisted.CheckCostAlarms(outbox, options, now)) << "once in this run all the same";
+}
+
+// The alarm mails that the last version kept in its state file (one section each, the body in
+// base64) go into the outbox at the program's start, once: the next start finds nothing more.
+// A section that cannot be read back is said.
+TEST_F(CostAlarmTest, AlarmMailsKeptInAnOldStateFileMoveIntoTheOutboxOnce)
+{
+    const std::string state = stateFilePath(kit.bin + "klvbatch");
+    {
+        klv::IniFile ini(state);
+        ini.writeString("ALARM", "LastCheck", "2024-03-10");
+        ini.writeInteger("ALARMMAIL 2024-03-10.2", "To", 2);
+        ini.writeString("ALARMMAIL 2024-03-10.2", "To1", "admin@example.com");
+        ini.writeString("ALARMMAIL 2024-03-10.2", "To2", "fonok@example.com");
+        ini.writeString("ALARMMAIL 2024-03-10.2", "Body",
+                        QByteArray("Kalvobat\r\nNapi riasztás\r\n").toBase64().toStdString());
+        ini.writeInteger("ALARMMAIL 2024-03-10.3", "To", 1);
+        ini.writeString("ALARMMAIL 2024-03-10.3", "To1", "k1@example.com");
+        ini.writeString("ALARMMAIL 2024-03-10.3", "Body", "nem*base64");
+    }
+    batchtest::RecordingView view;
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        BatchProgram program(kit.settings(), view, [](int) { return 0; });
+        program.start();
+        ASSERT_EQ(program.outbox().mails().size(), 1u);
+        const OutboxMail& kept = program.outbox().mails()[0];
+        EXPECT_EQ(kept.addresses(), (std::vector<std::string>{"admin@example.com", "fonok@example.com"}));
+        EXPECT_EQ(kept.body, "Kalvobat\r\nNapi riasztás\r\n");
+        EXPECT_EQ(kept.kind, MailKind::Alarm);
+        EXPECT_TRUE(keptAlarmKeys(state).empty());
+        EXPECT_EQ(readLastAlarmCheck(state), (Date{2024, 3, 10})) << "the day stays";
+    }
+    const auto lines = kit.logTexts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Riasztás: a(z) 2024-03-10.3 megőrzött levele nem olvasható, nem küldhető el."),
+              1);
 }
 
 }  // namespace

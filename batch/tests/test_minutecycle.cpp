@@ -34,8 +34,9 @@ protected:
     MinuteCycle cycle{options, log, view};
     std::vector<std::string> steps;
     int imported = 0;
-    bool queued = false;   // a queued mail is due
-    bool waiting = false;  // a queued mail waits for its next attempt
+    bool queued = false;     // a queued mail is due
+    bool waiting = false;    // a queued mail waits for its next attempt
+    bool alarmOwed = false;  // an ended run left the day's alarm check half done
 
     MinuteCycleTest()
     {
@@ -53,6 +54,7 @@ protected:
             steps.push_back("jobs " + std::to_string(c.dayIndex) + " " + std::to_string(c.weekdayIndex) + " "
                             + std::to_string(c.monthNumber));
         };
+        s.alarmOwed = [this](const Date&) { return alarmOwed; };
         s.mailDue = [this] { return queued; };
         s.mailWaiting = [this] { return queued || waiting; };
         s.mailStart = [this] { steps.push_back("mail start"); };
@@ -87,21 +89,29 @@ TEST_F(MinuteCycleTest, MailAndAlarmStepsFollowTheImportAndTheOptions)
     struct Case {
         bool logMail, alarms;
         int imported;
+        bool owed;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {false, false, 5, {"import", "jobs 14 4 24291"}},
-        {true, true, 5, {"import", "log mail", "jobs 14 4 24291"}},  // alarms follow the mail session
-        {false, true, 5, {"import", "cost alarms", "jobs 14 4 24291"}},
-        {true, true, 0, {"import", "jobs 14 4 24291"}},  // nothing imported: neither
+        {false, false, 5, false, {"import", "jobs 14 4 24291"}},
+        {true,
+         true,
+         5,
+         false,
+         {"import", "log mail", "cost alarms", "jobs 14 4 24291"}},  // whatever the log mail's fate
+        {false, true, 5, false, {"import", "cost alarms", "jobs 14 4 24291"}},
+        {true, true, 0, false, {"import", "jobs 14 4 24291"}},                 // nothing imported: neither
+        {false, true, 0, true, {"import", "cost alarms", "jobs 14 4 24291"}},  // a check left half done
+        {false, false, 0, true, {"import", "jobs 14 4 24291"}},
     };
     for (const Case& c : cases) {
         steps.clear();
         options.logMail = c.logMail;
         options.alarms = c.alarms;
         imported = c.imported;
+        alarmOwed = c.owed;
         cycle.RunCycle(at(Date{2024, 3, 15}, 10, 30));
-        EXPECT_EQ(steps, c.expected) << c.logMail << c.alarms << c.imported;
+        EXPECT_EQ(steps, c.expected) << c.logMail << c.alarms << c.imported << c.owed;
     }
 }
 
@@ -165,7 +175,7 @@ TEST_F(MinuteCycleTest, CloseAfterEndsInTheTickAfterTheFirstCycleWhenNoMailIsUnd
     cycle.smtpSending = true;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 1)), TickResult::Nothing);
     cycle.smtpSending = false;
-    // A mail that waits for its next attempt keeps the program; its minute brings a cycle that
+    // A mail whose next attempt comes soon keeps the program; its minute brings a cycle that
     // tries it again.
     waiting = true;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 1, 500)), TickResult::Nothing);

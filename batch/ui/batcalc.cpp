@@ -380,12 +380,26 @@ void TfrmBatchCalc::showError(const QString& message, QWidget* focus)
     box->open();
 }
 
+void TfrmBatchCalc::showPage(int index)
+{
+    pages->setCurrentIndex(index);
+    if (auto* selector = findChild<QPushButton*>("sb" + pages->widget(index)->objectName()))
+        selector->setChecked(true);
+}
+
 void TfrmBatchCalc::btnOkClick()
 {
     if (!parseTimeText(text(TimeEdit))) {
-        pages->setCurrentIndex(0);
+        showPage(0);
         TimeEdit->setFocus();
         showError(kBadTime, TimeEdit);
+        return;
+    }
+    // A port the mail server cannot have is never stored, nor replaced by another one.
+    if (!smtpPortNumber(text(edPort))) {
+        showPage(3);
+        edPort->setFocus();
+        showError(kBadPort, edPort);
         return;
     }
     try {

@@ -77,6 +77,8 @@ protected:
 
 private:
     void btnOkClick();
+    // The page of that index shown, its selector checked.
+    void showPage(int index);
     void buildSystemPage(QWidget* page);
     void buildAdminPage(QWidget* page);
     void buildAlarmPage(QWidget* page);

@@ -255,6 +255,7 @@ void TBatchMain::closeEvent(QCloseEvent* event)
     }
     event->accept();
     Timer1->stop();
+    program_->closing();
     QCoreApplication::quit();
 }
 
