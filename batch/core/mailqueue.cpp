@@ -82,7 +82,7 @@ std::vector<std::string> splitRecipientLines(const std::string& text)
 }
 
 std::string jobMailBody(const std::string& description, const DateTime& dts, const DateTime& dte,
-                        const std::vector<std::string>& files)
+                        const std::vector<std::string>& files, const std::optional<Date>& madeUpFor)
 {
     std::string names;
     for (const std::string& f : files) {
@@ -92,6 +92,7 @@ std::string jobMailBody(const std::string& description, const DateTime& dts, con
     }
     return "Kalvora automatikus telefon listák. Lekérdezés elnevezése: " + description + "\r\n\r\n"
         + "Lekérdezés kezdete: " + minuteText(dts) + "\r\n" + "Lekérdezés vége   : " + minuteText(dte) + "\r\n\r\n"
+        + (madeUpFor ? "Pótolt futás: a lista " + DateToStr(*madeUpFor) + " napján volt esedékes.\r\n\r\n" : "")
         + "Csatolt állományok: " + names;
 }
 

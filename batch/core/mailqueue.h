@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,9 @@ private:
 // "a@x\r\nb@y" -> {"a@x", "b@y"}: one address a line, blanks around it cut, empty lines dropped.
 std::vector<std::string> splitRecipientLines(const std::string& text);
 
-// The job mail's body.
+// The job mail's body; a run made up later says which day it was due.
 std::string jobMailBody(const std::string& description, const DateTime& dts, const DateTime& dte,
-                        const std::vector<std::string>& files);
+                        const std::vector<std::string>& files, const std::optional<Date>& madeUpFor = std::nullopt);
 
 // The log mail's body: the installation's ID, the report line, and one line per event-log row
 // ("DT" as text filled to 30 characters, then the event).

@@ -47,7 +47,7 @@ int QueueJobMail(MailQueue& queue, const std::string& sharedDataPath, const Batc
     MailEntry e;
     e.recipients = std::move(recipients);
     e.subject = "Kalvora report: " + job.description;
-    e.body = jobMailBody(job.description, job.dts, job.dte, files);
+    e.body = jobMailBody(job.description, job.dts, job.dte, files, job.madeUpFor);
     e.attachments = files;
     e.jobId = job.id;
     queue.add(std::move(e));
