@@ -19,9 +19,9 @@ Date textListDayOf(const Date& month, int daySet);
 Date listedMonthOf(const Date& listDay);
 
 struct TextListPlan {
-    std::optional<Date> write;         // today is a list's day: the list to write today
-    std::vector<Date> missed;          // the days of lists that were not written, oldest first
-    std::optional<int> dealtWith;      // year * 12 + month to keep as dealt with, when it changed
+    std::optional<Date> write;     // today is a list's day: the list to write today
+    std::vector<Date> missed;      // the days of lists that were not written, oldest first
+    std::optional<int> dealtWith;  // year * 12 + month to keep as dealt with, when it changed
 };
 
 // What a cycle on today does. dealtWith: year * 12 + month of the last month whose list was
