@@ -24,4 +24,17 @@ inline QProcessEnvironment programEnvironment(const TempFolder& temp)
     return env;
 }
 
+// The library that sets a program's clock (libfaketime, Debian package libfaketime).
+inline constexpr const char* kFakeClockLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+// The environment of a program whose clock starts at start ("YYYY-MM-DD HH:MM:SS", local time)
+// and runs on from there at the real pace; its timers keep the real monotonic clock.
+inline QProcessEnvironment withClockFrom(QProcessEnvironment env, const std::string& start)
+{
+    env.insert("LD_PRELOAD", kFakeClockLibrary);
+    env.insert("FAKETIME", QString::fromStdString("@" + start));
+    env.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    return env;
+}
+
 }  // namespace klv::testing

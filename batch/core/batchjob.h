@@ -4,6 +4,7 @@
 
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct BatchJob {
 
     std::vector<std::string> units;  // BATUNIT.DB EGYSEG in table order; "" = calls without one
     std::string siteFolder;          // set by the call collection; every later step works there
+    std::optional<Date> madeUpFor;   // a run made up later: the day it was due
 
     JobUnitKind unitKind() const { return static_cast<JobUnitKind>(type); }
     JobListKind listKind() const { return static_cast<JobListKind>(ltype); }

@@ -1,13 +1,17 @@
 #include "batch/core/batchprogram.h"
 
 #include "batch/core/batchstate.h"
+#include "batch/core/cyclestate.h"
 #include "batch/core/handover.h"
 #include "batch/core/jobcumulation.h"
 #include "batch/core/joblistexport.h"
 #include "batch/core/mailmessage.h"
 #include "batch/core/siterows.h"
+#include "batch/core/textlistschedule.h"
 #include "common/clock.h"
+#include "common/displaytext.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 
 namespace klv::batch {
@@ -31,6 +35,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
       settings_(std::move(settings)),
       log_(settings_.programFolder),
       optionsPath_(optionsFilePath(settings_.programPath)),
+      statePath_(stateFilePath(settings_.programPath)),
       options_(readOptionsLogged(optionsPath_, log_)),
       import_(settings_.sharedDataPath, log_, view, std::move(importer)),
       upkeep_(settings_.sharedDataPath, log_),
@@ -65,14 +70,14 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
 
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
-    cycle_.textListDay = settings_.textListDay;
     cycle_.steps.import = [this](const DateTime& t) { return Felfuz(t); };
     cycle_.steps.nightUpkeep = [this](const DateTime& t) { RunNightUpkeep(t); };
+    cycle_.steps.lastNightUpkeep = [this] { return readLastNightUpkeep(statePath_); };
     cycle_.steps.monthCopy = [this](const DateTime& t) { RunMonthCopy(t); };
     cycle_.steps.logMail = [this] { RunLogMail(); };
     cycle_.steps.costAlarms = [this] { RunCostAlarms(); };
     cycle_.steps.alarmOwed = [this](const Date& today) { return alarms_.checkOwed(today); };
-    cycle_.steps.textLists = [this](const Date& month, const Date& today) { RunTextLists(month, today); };
+    cycle_.steps.textLists = [this](const Date& today) { RunTextLists(today); };
     cycle_.steps.jobs = [this](const JobClock& clock) { RunJobs(clock); };
     cycle_.steps.mailDue = [this] { return outbox_.anyDue(Clock::now()); };
     cycle_.steps.mailWaiting = [this] { return outbox_.anyOwedBy(closeAfterUntil_); };
@@ -134,11 +139,41 @@ void BatchProgram::saveOptions() const { writeBatchOptions(optionsPath_, options
 
 int BatchProgram::Felfuz(const DateTime& now) { return import_.Felfuz(options_.repetition, options_.time, now); }
 
-void BatchProgram::RunNightUpkeep(const DateTime& now) { vatPercent_ = upkeep_.Run(now.date); }
+void BatchProgram::RunNightUpkeep(const DateTime& now)
+{
+    vatPercent_ = upkeep_.Run(now.date);
+    try {
+        writeLastNightUpkeep(statePath_, now.date);
+    } catch (const std::exception& e) {
+        log_.logError(e.what());
+    }
+}
 
 void BatchProgram::RunMonthCopy(const DateTime& now)
 {
+    // Before a job or the alarm check has worked in a site (the first cycle of a scheduler's
+    // run), the copy is of the first site.
+    if (currentSiteFolder.empty() && !options_.copyFile.empty())
+        currentSiteFolder = firstSiteFolder();
     monthCopy_.CopyMonthCalls(currentSiteFolder, now.date, options_.copyFile);
+}
+
+std::string BatchProgram::firstSiteFolder()
+{
+    try {
+        const OperatorRow op = readOperatorRow(settings_.sharedDataPath);
+        const std::vector<SiteRow> sites = readSites(settings_.sharedDataPath);
+        siteFolderError_.clear();
+        if (sites.empty())
+            return {};
+        return siteFolder(settings_.sharedDataPath, sites.front().dir, op.oneSys).value_or(std::string());
+    } catch (const std::exception& e) {
+        const std::string error = std::string("Havi másolat hiba: ") + e.what();
+        if (error != siteFolderError_)
+            log_.logError(error);
+        siteFolderError_ = error;
+        return {};
+    }
 }
 
 void BatchProgram::RunLogMail()
@@ -161,13 +196,31 @@ void BatchProgram::RunCostAlarms()
     }
 }
 
-void BatchProgram::RunTextLists(const Date& month, const Date& today)
+void BatchProgram::RunTextLists(const Date& today)
 {
+    const std::string& prefix = settings_.textListPrefix;
+    const TextListPlan plan =
+        planTextLists(today, settings_.textListDay, readTextListMonth(statePath_),
+                      [&prefix](const Date& day) { return paths::fileExists(textListPath(prefix, day)); });
+    for (const Date& day : plan.missed) {
+        log_.BatLog("Havi szöveges lista nem készült el: a(z) " + DateToStr(listedMonthOf(day)).substr(0, 7)
+                    + " hónap listájának napján (" + DateToStr(day)
+                    + ") a program nem futott; a lista utólag nem készül el.");
+    }
     // A failing listing is logged and not tried again in this month; the cycle goes on.
-    try {
-        textLists_.run(settings_.textListPrefix, month, today);
-    } catch (const std::exception& e) {
-        log_.logError(e.what());
+    if (plan.write) {
+        try {
+            textLists_.run(prefix, listedMonthOf(*plan.write), *plan.write);
+        } catch (const std::exception& e) {
+            log_.logError(e.what());
+        }
+    }
+    if (plan.dealtWith) {
+        try {
+            writeTextListMonth(statePath_, *plan.dealtWith);
+        } catch (const std::exception& e) {
+            log_.logError(e.what());
+        }
     }
 }
 

@@ -62,7 +62,7 @@ public:
 
     int vatPercent() const { return vatPercent_; }
     // The site folder the cycle last worked in (a job's or the cost-alarm check's); read by the
-    // month copy. Empty until one of them has run.
+    // month copy, which takes the first site's while it is empty.
     std::string currentSiteFolder;
 
     // The cycle's steps of this program.
@@ -71,7 +71,7 @@ public:
     void RunMonthCopy(const DateTime& now);
     void RunLogMail();
     void RunCostAlarms();
-    void RunTextLists(const Date& month, const Date& today);
+    void RunTextLists(const Date& today);
     void RunJobs(const JobClock& clock);
     void StartMail();
     // Timer step 1: the mail session's watchdog.
@@ -87,6 +87,8 @@ public:
 
 private:
     void readVat();
+    // The first site's folder (the shared data folder for a single site); "" without a site.
+    std::string firstSiteFolder();
     void clearStaleHandOvers();
     void syncSmtpFlags();
     void openOutbox();
@@ -96,6 +98,8 @@ private:
     BatchStartSettings settings_;
     BatchLog log_;
     std::string optionsPath_;
+    std::string statePath_;
+    std::string siteFolderError_;  // the last error reading the first site, logged once
     BatchOptions options_;
     TimedImport import_;
     NightUpkeep upkeep_;

@@ -9,7 +9,9 @@
 #include "platform/store/database.h"
 
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace klv::batch {
@@ -45,10 +47,48 @@ std::string listFolderOf(const std::string& siteFolder)
     return folder;
 }
 
-// The condition on a unit's calls: its code, or no code at all for the empty unit.
-std::string unitCondition(const std::string& column, const std::string& unit)
+// The condition on a unit's calls: one of its codes (bound as :c0, :c1 ...), where the empty
+// code stands for the calls without one.
+std::string unitCondition(const std::string& column, const std::vector<std::string>& codes, Params& params)
 {
-    return unit.empty() ? "(" + column + " IS NULL OR " + column + " = '')" : column + " = :egyseg";
+    std::string named;
+    bool empty = false;
+    for (const std::string& code : codes) {
+        if (code.empty()) {
+            empty = true;
+            continue;
+        }
+        const std::string name = "c" + std::to_string(params.size());
+        named += (named.empty() ? ":" : ", :") + name;
+        params.emplace_back(name, code);
+    }
+    std::string condition;
+    if (!named.empty())
+        condition = column + " IN (" + named + ")";
+    if (empty)
+        condition += (condition.empty() ? "" : " OR ") + column + " IS NULL OR " + column + " = ''";
+    return "(" + condition + ")";
+}
+
+// The cost centres whose calls a centre's figure in the cumulative list holds: the centre and
+// every centre below it that the list kept, as its roll-up adds a kept centre into its kept
+// parent. Read from the list's structure rows, so that the detail list's total is the figure
+// that made the centre due.
+std::vector<std::string> keptSubtree(Database& site, const std::string& centre)
+{
+    std::multimap<std::string, std::string> children;
+    Statement st = site.prepare(R"(SELECT "ktgh", "PARENT" FROM "BatGongy.DBF" WHERE "Exp" = '0' ORDER BY rowid)");
+    while (st.next())
+        children.emplace(st.field(1).text(), st.field(0).text());
+    std::vector<std::string> codes{centre};
+    std::set<std::string> seen{centre};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const auto [from, to] = children.equal_range(codes[i]);
+        for (auto it = from; it != to; ++it)
+            if (seen.insert(it->second).second)
+                codes.push_back(it->second);
+    }
+    return codes;
 }
 
 struct UnitSums {
@@ -59,18 +99,18 @@ struct UnitSums {
     double belowSeconds = 0;
 };
 
-// The unit's calls into table (of the main schema), its calls below the detail limit folded into
-// the two summary rows.
-UnitSums fillUnitTable(Database& site, const BatchJob& job, const std::string& table, const std::string& unit)
+// The unit's calls (those whose unit column holds one of codes) into table (of the main schema),
+// its calls below the detail limit folded into the two summary rows.
+UnitSums fillUnitTable(Database& site, const BatchJob& job, const std::string& table, const std::string& unit,
+                       const std::vector<std::string>& codes)
 {
     const std::string column = quoteIdent(unitColumn(job.type));
     const std::string t = quoteIdent(table);
-    Params unitParam;
-    if (!unit.empty())
-        unitParam.emplace_back("egyseg", unit);
-    site.execute("INSERT INTO " + t + R"( SELECT * FROM "BATGYUJT.DBF" WHERE )" + unitCondition(column, unit)
+    Params unitParams;
+    const std::string condition = unitCondition(column, codes, unitParams);
+    site.execute("INSERT INTO " + t + R"( SELECT * FROM "BATGYUJT.DBF" WHERE )" + condition
                      + R"( ORDER BY "DDATE", "START", rowid)",
-                 unitParam);
+                 unitParams);
 
     UnitSums s;
     {
@@ -258,6 +298,8 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
 
     double lastTotal = 0;
     const std::string column = unitColumn(job.type);
+    const bool subtrees = job.listKind() != JobListKind::DetailOnly
+        && (job.unitKind() == JobUnitKind::CostCentre || job.unitKind() == JobUnitKind::CostCentrePin);
     for (const std::string& unit : units) {
         log_.BatLog("Reszletezes: QryGyujt(SELECT * FROM \"BATGYUJT.DBF\" WHERE " + column + " = :egyseg ");
         const double fee = unitFee(site, job, unit);
@@ -270,9 +312,12 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
                 throw FileError(written.error);
             result.producedFiles.push_back(unit + ": ./LST/" + table);
         }
+        // A cost centre of the cumulative list is due by its figure, which holds the centres
+        // below it: its list holds their calls too.
+        const std::vector<std::string> codes = subtrees ? keptSubtree(site, unit) : std::vector<std::string>{unit};
         Transaction t(site);
         createTable(site, "main", table, layouts::kCallListRecord);
-        const UnitSums sums = fillUnitTable(site, job, table, unit);
+        const UnitSums sums = fillUnitTable(site, job, table, unit, codes);
         lastTotal = sums.total;
         log_.BatLog("Reszletezes:" + std::to_string(sums.count) + " rekord mentve");
         if (exporting) {

@@ -4,6 +4,10 @@
 // EXPORT_TYPE: 0 saves every detail list (table, information table and units file) in the site's
 // LST folder and the cumulative list as a ".gnl" file there; 1 to 5 join the detail lists into
 // one table and export it with the cumulative list in the job's format, for the job's mail.
+//
+// A cost centre that its cumulative figure makes due gets the calls of every centre that figure
+// holds (itself and the kept centres below it), so that its list adds up to that figure; the
+// units of a detail-only job list their own calls.
 
 #include "batch/core/batchjob.h"
 #include "batch/core/batlog.h"

@@ -3,6 +3,7 @@
 #include "batch/core/batchtexts.h"
 #include "batch/core/jobschedule.h"
 #include "batch/core/mailreports.h"
+#include "common/displaytext.h"
 #include "platform/store/database.h"
 
 namespace klv::batch {
@@ -35,6 +36,9 @@ bool JobRunner::RunJob(BatchJob job)
     view_.setWorkingLook();
     view_.setTrayHint(kHintProcessing);
     view_.setStatus(kStatusProcessing);
+    if (job.madeUpFor)
+        log_.BatLog("A(z) " + std::to_string(job.id) + ". feladat pótolt futása: " + DateToStr(*job.madeUpFor)
+                    + " napján volt esedékes.");
     try {
         collection_.CollectCalls(job);
         if (steps_.siteWorked)

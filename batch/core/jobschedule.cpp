@@ -48,11 +48,17 @@ bool isDue(const BatchJob& job, const JobClock& clock)
 
 bool rollsForward(const BatchJob& job, const JobClock& clock)
 {
-    if (!job.status || clock.moment < job.start)
+    if (!job.status)
+        return false;
+    // A monthly job's next period is due by its own day (monthlyDueMoment), so the period just
+    // run may move on as soon as it is over, whatever START and the day of the month say.
+    if (static_cast<JobTiming>(job.timeType) == JobTiming::Monthly)
+        return job.dte.isValid() && job.dte < clock.moment;
+    if (clock.moment < job.start)
         return false;
     switch (static_cast<JobTiming>(job.timeType)) {
     case JobTiming::Monthly:
-        return job.regular != clock.dayIndex;
+        break;
     case JobTiming::Weekly:
         return job.regular != clock.weekdayIndex;
     case JobTiming::Daily:
@@ -61,6 +67,22 @@ bool rollsForward(const BatchJob& job, const JobClock& clock)
         break;
     }
     return false;
+}
+
+std::optional<Date> dueDay(const BatchJob& job)
+{
+    switch (static_cast<JobTiming>(job.timeType)) {
+    case JobTiming::Daily:
+        return job.start.date;
+    case JobTiming::Monthly:
+        if (job.dte.isValid())
+            return monthlyDueMoment(job).date;
+        break;
+    case JobTiming::Once:
+    case JobTiming::Weekly:
+        break;
+    }
+    return std::nullopt;
 }
 
 void rollForward(BatchJob& job)
@@ -116,6 +138,8 @@ std::vector<BatchJob> dueJobs(Database& shared, const JobClock& clock)
     for (BatchJob& job : readJobs(shared)) {
         if (!isDue(job, clock))
             continue;
+        if (const auto day = dueDay(job); day && *day < clock.moment.date)
+            job.madeUpFor = day;
         job.units = readJobUnits(shared, job.id);
         due.push_back(std::move(job));
     }

@@ -4,12 +4,15 @@
 // Once and daily jobs are due once their START has passed; a weekly job on its weekday. A
 // monthly job lists one period (DTS .. DTE) and is due from its day (REGULAR + 1, the month's
 // last day where the month is shorter) of the month after the period's end, so it runs once per
-// period and a month missed while the program was not running is caught up: after the run the
-// roll-forward moves the period on, and a period whose day has passed is due again at once.
+// period and a month missed while the program was not running is caught up: once it has run, the
+// roll-forward moves it on as soon as its period is over (on its run day too, so that a program
+// started only on that day still runs the next period), and a period whose day has passed is due
+// again at once.
 
 #include "batch/core/batchjob.h"
 #include "batch/core/minutecycle.h"
 
+#include <optional>
 #include <vector>
 
 namespace klv {
@@ -28,9 +31,14 @@ DateTime monthlyDueMoment(const BatchJob& job);
 // A closed job that is not done and whose schedule has come (the due selection).
 bool isDue(const BatchJob& job, const JobClock& clock);
 
-// A done periodic job whose START has passed and, for monthly and weekly jobs, whose run day
-// is not today (the roll-forward selection). Once jobs never roll.
+// The roll-forward selection: a done monthly job whose period is over; a done weekly job whose
+// START has passed and whose weekday is not today; a done daily job whose START has passed.
+// Once jobs never roll.
 bool rollsForward(const BatchJob& job, const JobClock& clock);
+
+// The day a run of the job was due: its START's day for a daily job, the day of its period's run
+// for a monthly one; nullopt for once and weekly jobs, which run on their day or from a moment.
+std::optional<Date> dueDay(const BatchJob& job);
 
 // The job's next period: DTS, DTE and START one month, 7 days or 1 day on, STATUS false.
 void rollForward(BatchJob& job);
@@ -40,7 +48,8 @@ void rollForward(BatchJob& job);
 // Returns the IDs of the jobs moved. Throws DbError.
 std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach = {});
 
-// The due jobs in table order, with their units. Throws DbError.
+// The due jobs in table order, with their units; a job run later than the day it was due carries
+// that day in madeUpFor. Throws DbError.
 std::vector<BatchJob> dueJobs(Database& shared, const JobClock& clock);
 
 }  // namespace klv::batch

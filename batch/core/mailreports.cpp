@@ -31,7 +31,7 @@ std::vector<std::string> sendableAddresses(const std::vector<std::string>& addre
 }
 
 std::string jobMailBody(const std::string& description, const DateTime& dts, const DateTime& dte,
-                        const std::vector<std::string>& files)
+                        const std::vector<std::string>& files, const std::optional<Date>& madeUpFor)
 {
     std::string names;
     for (const std::string& f : files) {
@@ -41,6 +41,7 @@ std::string jobMailBody(const std::string& description, const DateTime& dts, con
     }
     return "Kalvora automatikus telefon listák. Lekérdezés elnevezése: " + description + "\r\n\r\n"
         + "Lekérdezés kezdete: " + minuteText(dts) + "\r\n" + "Lekérdezés vége   : " + minuteText(dte) + "\r\n\r\n"
+        + (madeUpFor ? "Pótolt futás: a lista " + DateToStr(*madeUpFor) + " napján volt esedékes.\r\n\r\n" : "")
         + "Csatolt állományok: " + names;
 }
 
@@ -80,7 +81,7 @@ int QueueJobMail(Outbox& outbox, const std::string& group, const std::string& sh
     if (recipients.empty())
         return count;
     OutboxMail mail(MailKind::Job, recipients, "Kalvora report: " + job.description,
-                    jobMailBody(job.description, job.dts, job.dte, files));
+                    jobMailBody(job.description, job.dts, job.dte, files, job.madeUpFor));
     mail.jobId = job.id;
     for (const std::string& f : files)
         mail.attachments.push_back(OutboxFile{{}, f});

@@ -7,6 +7,7 @@
 #include "batch/core/outbox.h"
 #include "common/datetime.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@ namespace klv::batch {
 int QueueJobMail(Outbox& outbox, const std::string& group, const std::string& sharedDataPath, const BatchJob& job,
                  const std::vector<std::string>& files, const BatchLog& log);
 
-// The job mail's body.
+// The job mail's body; a run made up later says which day it was due.
 std::string jobMailBody(const std::string& description, const DateTime& dts, const DateTime& dte,
-                        const std::vector<std::string>& files);
+                        const std::vector<std::string>& files, const std::optional<Date>& madeUpFor = std::nullopt);
 
 // The log mail's body: the installation's ID, the report line, and one line per event-log row
 // ("DT" as text filled to 30 characters, then the event).

@@ -39,16 +39,21 @@ void MinuteCycle::RunCycle(const DateTime& T)
     // 1. Import.
     const int imported = steps.import ? steps.import(T) : 0;
 
-    // 2. Night upkeep, once in minute 00:00.
+    // 2. Night upkeep, once in minute 00:00; a close-after cycle does it whenever it has not run
+    // since midnight.
+    bool upkeep = false;
     if (T.time.hour() == 0 && T.time.minute() == 0) {
-        if (!nightFlag_) {
-            nightFlag_ = true;
-            if (steps.nightUpkeep)
-                steps.nightUpkeep(T);
-        }
+        upkeep = !nightFlag_;
+        nightFlag_ = true;
     } else {
         nightFlag_ = false;
     }
+    if (closeAfter && steps.lastNightUpkeep) {
+        const std::optional<Date> last = steps.lastNightUpkeep();
+        upkeep = !last || *last < T.date;
+    }
+    if (upkeep && steps.nightUpkeep)
+        steps.nightUpkeep(T);
 
     // 3. Month copy, in every cycle while on.
     if (options_.copyActive && steps.monthCopy)
@@ -67,13 +72,9 @@ void MinuteCycle::RunCycle(const DateTime& T)
     const Date today = T.date;
     const int weekday = today.dayOfWeek() - 1;
 
-    // 7. Monthly text list of the previous month, on its day; a day missed is not made up.
-    if (!textListPrefix.empty() && today.month != textListMonth_ && today.day == textListDay) {
-        textListMonth_ = today.month;
-        const Date previous = today.month == 1 ? Date{today.year - 1, 12, 1} : Date{today.year, today.month - 1, 1};
-        if (steps.textLists)
-            steps.textLists(previous, today);
-    }
+    // 7. Monthly text list of the previous month, on its day; a day missed is reported, not made up.
+    if (!textListPrefix.empty() && steps.textLists)
+        steps.textLists(today);
 
     // 8. Scheduled jobs.
     if (steps.jobs)

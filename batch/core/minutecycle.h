@@ -9,6 +9,7 @@
 #include "common/datetime.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace klv::batch {
@@ -23,16 +24,19 @@ struct JobClock {
 
 struct CycleSteps {
     std::function<int(const DateTime&)> import;        // Felfuz: calls imported (0: none or not due)
-    std::function<void(const DateTime&)> nightUpkeep;  // minute 00:00, once
+    std::function<void(const DateTime&)> nightUpkeep;  // minute 00:00, once; see lastNightUpkeep
+    // The day the night upkeep last ran, kept across runs: a close-after cycle does the day's
+    // upkeep whenever none has run since midnight (a scheduler's run never sees minute 00:00).
+    std::function<std::optional<Date>()> lastNightUpkeep;
     std::function<void(const DateTime&)> monthCopy;    // every cycle while the option is on
     std::function<void()> logMail;                     // log mail on and calls imported
     std::function<void()> costAlarms;                  // alarms on, calls imported or a check owed
     std::function<bool(const Date& today)> alarmOwed;  // a check of the day began and did not end
-    std::function<void(const Date& monthOfList, const Date& today)> textLists;  // the previous month, on the set day
-    std::function<void(const JobClock&)> jobs;                                  // roll-forward and the due jobs
-    std::function<bool()> mailDue;                                              // a queued mail may be sent now
-    std::function<bool()> mailWaiting;  // close-after waits: a mail's next attempt comes soon
-    std::function<void()> mailStart;    // issue the SMTP connect request
+    std::function<void(const Date& today)> textLists;  // monthly text lists (textlistschedule.h)
+    std::function<void(const JobClock&)> jobs;         // roll-forward and the due jobs
+    std::function<bool()> mailDue;                     // a queued mail may be sent now
+    std::function<bool()> mailWaiting;                 // close-after waits: a mail's next attempt comes soon
+    std::function<void()> mailStart;                   // issue the SMTP connect request
 };
 
 class MinuteCycle {
@@ -46,8 +50,7 @@ public:
 
     // Start settings.
     bool closeAfter = false;
-    std::string textListPrefix;
-    int textListDay = 1;
+    std::string textListPrefix;  // empty: no monthly text list
 
     // The mail session's state: neither may be set when the program closes.
     bool smtpConnected = false;
@@ -70,7 +73,6 @@ public:
     bool cycleDone() const { return cycleDone_; }
     int lastMinute() const { return lastMinute_; }
     bool nightUpkeepFlag() const { return nightFlag_; }
-    int textListMonth() const { return textListMonth_; }
 
 private:
     const BatchOptions& options_;
@@ -80,7 +82,6 @@ private:
     bool cycleDone_ = false;
     int lastMinute_ = 0;  // a program started in minute 0 of an hour waits for the next minute
     bool nightFlag_ = false;
-    int textListMonth_ = 0;
 };
 
 }  // namespace klv::batch

@@ -104,6 +104,12 @@ std::string SecondsToHHMMSS(int64_t seconds)
         + twoDigits(static_cast<int>(seconds % 60));
 }
 
+std::string textListPath(const std::string& prefix, const Date& day)
+{
+    return paths::toSlashes(prefix) + std::to_string(day.year) + "-" + twoDigits(day.month) + "-" + twoDigits(day.day)
+        + ".txt";
+}
+
 std::vector<std::string> FindMonthTables(const std::string& sharedDataPath, const Date& month)
 {
     const TablePath dat = resolveTablePath(sharedDataPath, "DAT/x");
@@ -132,8 +138,7 @@ std::string MonthlyTextLists::run(const std::string& prefix, const Date& month, 
     if (tables.empty())
         return {};
     MergeMonthTables(tables);
-    const std::string path = paths::toSlashes(prefix) + std::to_string(today.year) + "-" + twoDigits(today.month) + "-"
-        + twoDigits(today.day) + ".txt";
+    const std::string path = textListPath(prefix, today);
     WriteExtensionLists(path);
     log_.BatLog("Havi szöveges lista: " + path);
     return path;

@@ -18,6 +18,9 @@ namespace klv::batch {
 // Hours, minutes and seconds, each at least two digits: 3725 gives "01:02:05".
 std::string SecondsToHHMMSS(int64_t seconds);
 
+// The file of the list written on day: prefix + "yyyy-mm-dd" + ".txt".
+std::string textListPath(const std::string& prefix, const Date& day);
+
 // The outgoing call tables of a month in the folder's "DAT" store, sorted by name: "TO", the
 // month's two-digit year and month and two more digits, ".dbf".
 std::vector<std::string> FindMonthTables(const std::string& sharedDataPath, const Date& month);

@@ -4,8 +4,10 @@
 #include "common/monthtablename.h"
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "testsupport/programenvironment.h"
+#include "testsupport/python.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -207,6 +209,28 @@ std::vector<std::string> SmtpTestServer::recipientAnswers() const
 }
 
 std::string SmtpTestServer::mail(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".eml"); }
+
+std::string SmtpTestServer::mailPath(int n) const { return folder_ + "mail-" + std::to_string(n) + ".eml"; }
+
+std::string SmtpTestServer::mailText(int n) const
+{
+    const auto r = klv::testing::runPython(
+        "import sys, email, email.policy\n"
+        "m = email.message_from_bytes(open(sys.argv[1], 'rb').read(), policy=email.policy.default)\n"
+        "sys.stdout.write(m.get_body(('plain',)).get_content())\n",
+        {mailPath(n)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+void SmtpTestServer::configure(const std::string& bin) const
+{
+    klv::IniFile ini(bin + "klvbatch.ini");
+    ini.writeString("SMTP", "Host", "127.0.0.1");
+    ini.writeString("SMTP", "Port", std::to_string(port_));
+    ini.writeString("SMTP", "From", "kalvobat@example.com");
+    ini.writeInteger("SMTP", "AuthType", 4);
+}
 
 std::string SmtpTestServer::mailInfo(int n) const { return readFile(folder_ + "mail-" + std::to_string(n) + ".json"); }
 

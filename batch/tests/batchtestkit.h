@@ -167,6 +167,10 @@ public:
     std::vector<std::string> recipientAnswers() const;
     std::string mail(int n) const;      // the message as received
     std::string mailInfo(int n) const;  // its JSON line
+    std::string mailPath(int n) const;  // the file of the message
+    std::string mailText(int n) const;  // its plain text, decoded (Python's email package)
+    // klvbatch.ini of the program folder bin: this server, no sign-in.
+    void configure(const std::string& bin) const;
 
 private:
     klv::testing::TempFolder temp_;

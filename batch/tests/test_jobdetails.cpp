@@ -2,6 +2,7 @@
 // summary rows, the saved lists of the LST folder with their information tables and units
 // files, the ".gnl" copies of the cumulative list, and the joined list exported for the mail.
 #include "batch/core/jobcollection.h"
+#include "batch/core/jobcumulation.h"
 #include "batch/core/jobdetails.h"
 #include "batch/core/joblistexport.h"
 #include "batch/tests/batchtestkit.h"
@@ -149,6 +150,46 @@ TEST_F(DetailsTest, UnitsComeFromTheCumulativeListAtItsLimit)
         (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.dbf", "201: ./LST/E_201_2024-04-02_101530.dbf"}));
     EXPECT_TRUE(fs::exists(kit.site + "LST/GBat1 (000).gnl"));
     EXPECT_FALSE(klv::Database(kit.site).tableExists("BatGongy.DBF"));
+}
+
+TEST_F(DetailsTest, ACostCentreDueByItsSubCentresListsTheirCalls)
+{
+    // ERT (its own extension 100) above ERTB (102) and ERTK (104); ERT is due by the sum.
+    kit.exec(kit.site, R"(INSERT INTO "CSOPORT.DBF" (Kod, Parent, Nev) VALUES ('ERT', '------', 'Értékesítés'),
+                          ('ERTB', 'ERT', 'Belföld'), ('ERTK', 'ERT', 'Export'), ('UZE', '------', 'Üzem'))");
+    kit.exec(kit.site, R"(INSERT INTO "mellek.dbf" (Mellek, Csoport, Valid) VALUES ('100', 'ERT', '3000-01-01'),
+                          ('102', 'ERTB', '3000-01-01'), ('104', 'ERTK', '3000-01-01'), ('106', 'UZE', '3000-01-01'))");
+    const std::tuple<const char*, const char*, double, int> calls[] = {
+        {"102", "ERTB", 2000, 36000}, {"104", "ERTK", 1500.5, 36100}, {"102", "ERTB", 769.5, 36200},
+        {"100", "ERT", 40, 36300},    {"104", "ERTK", 1200, 36400},   {"106", "UZE", 3000, 36500}};
+    for (const auto& [ext, centre, nval, start] : calls) {
+        batchtest::CallSpec c;
+        c.ext = ext;
+        c.extclass = centre;
+        c.nval = nval;
+        c.start = start;
+        kit.addCall(c);
+    }
+    batchtest::JobSetup s;
+    s.type = 1;
+    s.ltype = 0;
+    s.grLimit = 5000;
+    s.units = {"ERT", "ERTB", "ERTK", "UZE"};
+    BatchJob j = collected(s);
+    Gongyoles(j);
+    EXPECT_EQ(kit.one(kit.site, R"(SELECT printf('%.2f', ossz) FROM "BatGongy.DBF" WHERE Exp = '0' AND ktgh = 'ERT')"),
+              "5510.00");
+    const DetailResult r = details.Reszletezes(j);
+
+    // Only ERT is due; its list holds the calls of the centres below it, and adds up to its figure.
+    const std::string name = "K_ERT_2024-04-02_101530";
+    ASSERT_EQ(r.producedFiles, std::vector<std::string>{"ERT: ./LST/" + name + ".dbf"});
+    EXPECT_EQ(rows(kit.site + "LST/", name + ".dbf"),
+              (std::vector<std::string>{"102|36000|60|Budapest|2000.00|I", "104|36100|60|Budapest|1500.50|I",
+                                        "102|36200|60|Budapest|769.50|I", "100|36300|60|Budapest|40.00|I",
+                                        "104|36400|60|Budapest|1200.00|I", "ERT|-1|0|Értékhatár alatt|0.00|",
+                                        "ERT|-1|300|Mind összesen|5510.00|"}));
+    EXPECT_EQ(kit.one(kit.site + "LST/", "SELECT RS || '|' || NE FROM \"" + name + ".db\""), "5|5510");
 }
 
 TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)

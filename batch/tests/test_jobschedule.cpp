@@ -128,16 +128,17 @@ TEST(JobSchedule, RollForward)
         {"monthly over the year's end",
          job(JobTiming::Monthly, 0, at(2023, 12, 20), at(2023, 12, 1), at(2023, 12, 31, 23, 59, 59), true),
          at(2024, 1, 2), true, at(2024, 1, 20), at(2024, 1, 1), at(2024, 1, 31, 23, 59, 59)},
+        // A period that is over moves on, on its run day too and whatever START says: the next
+        // period is due only from its own day.
         {"monthly on its run day",
          job(JobTiming::Monthly, 4, at(2024, 1, 20), at(2024, 1, 1), at(2024, 1, 31, 23, 59, 59), true),
-         at(2024, 2, 5, 12),
-         false,
-         {},
-         {},
-         {}},
+         at(2024, 2, 5, 12), true, at(2024, 2, 20), at(2024, 2, 1), at(2024, 2, 29, 23, 59, 59)},
         {"monthly whose start lies ahead",
-         job(JobTiming::Monthly, 4, at(2024, 3, 1), at(2024, 1, 1), at(2024, 1, 31, 23, 59, 59), true),
-         at(2024, 2, 6),
+         job(JobTiming::Monthly, 4, at(2024, 3, 1), at(2024, 1, 1), at(2024, 1, 31, 23, 59, 59), true), at(2024, 2, 6),
+         true, at(2024, 4, 1), at(2024, 2, 1), at(2024, 2, 29, 23, 59, 59)},
+        {"monthly whose period is not over",
+         job(JobTiming::Monthly, 0, at(2024, 1, 20), at(2024, 1, 1), at(2024, 1, 31, 23, 59, 59), true),
+         at(2024, 1, 31, 23, 59, 59),
          false,
          {},
          {},
@@ -189,13 +190,15 @@ protected:
                         {"closed", closed}});
     }
 
-    // One cycle at t: the periods of the jobs that ran, as "id:dts".
+    // One cycle at t: the periods of the jobs that ran, as "id:dts", and for a run made up
+    // later " due " and the day it was due.
     std::vector<std::string> cycle(const DateTime& t)
     {
         RollJobsForward(shared, clockAt(t));
         std::vector<std::string> ran;
         for (const BatchJob& j : dueJobs(shared, clockAt(t))) {
-            ran.push_back(std::to_string(j.id) + ":" + j.dts.date.toIso());
+            ran.push_back(std::to_string(j.id) + ":" + j.dts.date.toIso()
+                          + (j.madeUpFor ? " due " + j.madeUpFor->toIso() : ""));
             shared.execute(R"(UPDATE "BATMAIN.DB" SET STATUS = 1 WHERE ID = :id)", {{"id", j.id}});
         }
         return ran;
@@ -210,12 +213,27 @@ TEST_F(JobTableTest, AMissedMonthIsCaughtUpOncePerPeriod)
     for (int minute = 0; minute < 6; ++minute)
         for (const std::string& r : cycle(at(2024, 4, 10, 8, minute)))
             ran.push_back(r);
-    EXPECT_EQ(ran, (std::vector<std::string>{"1:2024-01-01", "1:2024-02-01", "1:2024-03-01"}));
+    EXPECT_EQ(ran,
+              (std::vector<std::string>{"1:2024-01-01 due 2024-02-05", "1:2024-02-01 due 2024-03-05",
+                                        "1:2024-03-01 due 2024-04-05"}));
     // April's list waits for May 5th.
     EXPECT_TRUE(cycle(at(2024, 5, 4, 23, 59)).empty());
     EXPECT_EQ(cycle(at(2024, 5, 5, 0, 0, 0, 200)), (std::vector<std::string>{"1:2024-04-01"}));
-    // Rolled the next day only, not again on its run day.
+    // Moved on to May at once; May's list waits for June 5th.
     EXPECT_TRUE(cycle(at(2024, 5, 5, 0, 1)).empty());
+    EXPECT_EQ(kit.one(kit.shared, R"(SELECT DTS FROM "BATMAIN.DB" WHERE ID = 1)"), "2024-05-01 00:00:00");
+}
+
+TEST_F(JobTableTest, AMonthlyJobRunsOnItsDayWhenItsLastRunWasLate)
+{
+    // November's list was made late, on 15 December; START lies after the turn of the year. The
+    // first cycle of 1 January (a program started only then) moves it on and lists December.
+    add(4, JobTiming::Monthly, 0, at(2027, 1, 10, 9), at(2026, 11, 1), at(2026, 11, 30, 23, 59, 59));
+    EXPECT_EQ(cycle(at(2026, 12, 15, 10)), (std::vector<std::string>{"4:2026-11-01 due 2026-12-01"}));
+    EXPECT_TRUE(cycle(at(2026, 12, 31, 23, 59)).empty());
+    EXPECT_EQ(cycle(at(2027, 1, 1, 0, 0, 30)), (std::vector<std::string>{"4:2026-12-01"}));
+    EXPECT_TRUE(cycle(at(2027, 1, 1, 12, 0, 30)).empty());
+    EXPECT_TRUE(cycle(at(2027, 1, 2, 0, 0, 30)).empty());
 }
 
 TEST_F(JobTableTest, ADailyJobSeveralDaysBehindRunsEachMissedDayInTurn)
@@ -225,7 +243,9 @@ TEST_F(JobTableTest, ADailyJobSeveralDaysBehindRunsEachMissedDayInTurn)
     for (int minute = 0; minute < 8; ++minute)
         for (const std::string& r : cycle(at(2024, 3, 4, 10, minute)))
             ran.push_back(r);
-    EXPECT_EQ(ran, (std::vector<std::string>{"7:2024-02-29", "7:2024-03-01", "7:2024-03-02", "7:2024-03-03"}));
+    EXPECT_EQ(ran,
+              (std::vector<std::string>{"7:2024-02-29 due 2024-03-01", "7:2024-03-01 due 2024-03-02",
+                                        "7:2024-03-02 due 2024-03-03", "7:2024-03-03"}));
     // In the 06:30 cycle of the next day it runs again, and is moved on a minute later.
     EXPECT_EQ(cycle(at(2024, 3, 5, 6, 30, 0, 300)), (std::vector<std::string>{"7:2024-03-04"}));
     EXPECT_TRUE(cycle(at(2024, 3, 5, 6, 31)).empty());

@@ -49,7 +49,7 @@ protected:
         s.monthCopy = [this](const DateTime&) { steps.push_back("month copy"); };
         s.logMail = [this] { steps.push_back("log mail"); };
         s.costAlarms = [this] { steps.push_back("cost alarms"); };
-        s.textLists = [this](const Date& d, const Date&) { steps.push_back("text lists " + d.toIso()); };
+        s.textLists = [this](const Date& d) { steps.push_back("text lists " + d.toIso()); };
         s.jobs = [this](const klv::batch::JobClock& c) {
             steps.push_back("jobs " + std::to_string(c.dayIndex) + " " + std::to_string(c.weekdayIndex) + " "
                             + std::to_string(c.monthNumber));
@@ -142,25 +142,41 @@ TEST_F(MinuteCycleTest, TheNightUpkeepRunsOnceInMinuteZeroOfTheDay)
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "night upkeep"), 0);
 }
 
-TEST_F(MinuteCycleTest, TheMonthlyTextListIsWrittenOnceOnItsDay)
+TEST_F(MinuteCycleTest, TheTextListStepRunsInEveryCycleWhileAPrefixIsSet)
 {
+    // Its day, and what a missed day says, are the step's own (textlistschedule.h).
     cycle.textListPrefix = "/srv/lists/HAVI";
-    cycle.textListDay = 15;
     cycle.RunCycle(at(Date{2024, 1, 14}, 8, 0));
     cycle.RunCycle(at(Date{2024, 1, 15}, 8, 0));
-    cycle.RunCycle(at(Date{2024, 1, 15}, 8, 1));
-    cycle.RunCycle(at(Date{2024, 2, 15}, 8, 0));
+    cycle.textListPrefix.clear();
+    cycle.RunCycle(at(Date{2024, 1, 16}, 8, 0));
     std::vector<std::string> lists;
     std::copy_if(steps.begin(), steps.end(), std::back_inserter(lists),
                  [](const std::string& s) { return s.starts_with("text lists"); });
-    EXPECT_EQ(lists, (std::vector<std::string>{"text lists 2023-12-01", "text lists 2024-01-01"}));
-    EXPECT_EQ(cycle.textListMonth(), 2);
+    EXPECT_EQ(lists, (std::vector<std::string>{"text lists 2024-01-14", "text lists 2024-01-15"}));
+}
 
-    // Without a prefix there is no text list.
-    steps.clear();
-    cycle.textListPrefix.clear();
-    cycle.RunCycle(at(Date{2024, 3, 15}, 8, 0));
-    EXPECT_EQ(std::count_if(steps.begin(), steps.end(), [](const std::string& s) { return s.starts_with("text"); }), 0);
+TEST_F(MinuteCycleTest, ACloseAfterCycleDoesTheUpkeepWhenNoneRanSinceMidnight)
+{
+    std::optional<Date> last;
+    cycle.steps.lastNightUpkeep = [&last] { return last; };
+    cycle.steps.nightUpkeep = [this, &last](const DateTime& t) {
+        steps.push_back("night upkeep");
+        last = t.date;
+    };
+    const Date day{2024, 3, 15};
+    // The program that stays: only in minute 00:00.
+    cycle.RunCycle(at(day, 0, 1));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "night upkeep"), 0);
+
+    // A scheduler's runs: the first after midnight does it (none known yet, or one of yesterday),
+    // the later ones of the day do not.
+    cycle.closeAfter = true;
+    for (const DateTime& t :
+         {at(day, 0, 1), at(day, 9, 30), at(day.addDays(1), 0, 0), at(day.addDays(1), 0, 1), at(day.addDays(3), 14, 0)})
+        cycle.RunCycle(t);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "night upkeep"), 3);
+    EXPECT_EQ(last, day.addDays(3));
 }
 
 TEST_F(MinuteCycleTest, CloseAfterEndsInTheTickAfterTheFirstCycleWhenNoMailIsUnderway)

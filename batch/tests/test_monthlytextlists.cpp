@@ -1,6 +1,7 @@
 // The monthly text listing of the previous month's calls: the month's tables merged, a block per
 // extension with charged calls, totals by direction, the grand totals.
 #include "batch/core/monthlytextlists.h"
+#include "batch/core/textlistschedule.h"
 #include "batch/tests/batchtestkit.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -20,6 +21,66 @@ TEST(MonthlyTextLists, Durations)
     EXPECT_EQ(SecondsToHHMMSS(3725), "01:02:05");
     EXPECT_EQ(SecondsToHHMMSS(0), "00:00:00");
     EXPECT_EQ(SecondsToHHMMSS(123 * 3600 + 4 * 60 + 5), "123:04:05");
+}
+
+TEST(TextListSchedule, WrittenOnItsDayOrTheMonthsLastAndAMissedDayReportedOnce)
+{
+    const auto month = [](int y, int m) { return y * 12 + m; };
+    struct Case {
+        const char* what;
+        Date today;
+        int daySet;
+        std::optional<int> dealtWith;
+        bool written;  // the missed lists are there after all
+        std::string write;
+        std::vector<std::string> missed;
+        std::optional<int> dealtAfter;
+    };
+    const Case cases[] = {
+        {"day 31 in February", {2027, 2, 28}, 31, month(2027, 1), false, "2027-02-28", {}, month(2027, 2)},
+        {"day 31, February not over", {2027, 2, 27}, 31, month(2027, 1), false, "", {}, std::nullopt},
+        {"day 30 in a leap February", {2028, 2, 29}, 30, month(2028, 1), false, "2028-02-29", {}, month(2028, 2)},
+        {"day 29 in a common February", {2027, 2, 28}, 29, month(2027, 1), false, "2027-02-28", {}, month(2027, 2)},
+        {"its day, already written", {2027, 1, 5}, 5, month(2027, 1), false, "", {}, std::nullopt},
+        {"its day passed while not running",
+         {2027, 1, 7},
+         5,
+         month(2026, 12),
+         false,
+         "",
+         {"2027-01-05"},
+         month(2027, 1)},
+        {"... written by another run after all", {2027, 1, 7}, 5, month(2026, 12), true, "", {}, month(2027, 1)},
+        {"nothing known yet", {2027, 1, 10}, 5, std::nullopt, false, "", {"2027-01-05"}, month(2027, 1)},
+        {"February's last day missed, March's day to come",
+         {2027, 3, 2},
+         31,
+         month(2027, 1),
+         false,
+         "",
+         {"2027-02-28"},
+         month(2027, 2)},
+        {"a year and more without a run",
+         {2027, 1, 15},
+         15,
+         month(2025, 6),
+         false,
+         "2027-01-15",
+         {"2026-01-15", "2026-02-15", "2026-03-15", "2026-04-15", "2026-05-15", "2026-06-15", "2026-07-15",
+          "2026-08-15", "2026-09-15", "2026-10-15", "2026-11-15", "2026-12-15"},
+         month(2027, 1)},
+    };
+    for (const Case& c : cases) {
+        const TextListPlan plan =
+            planTextLists(c.today, c.daySet, c.dealtWith, [&c](const Date&) { return c.written; });
+        EXPECT_EQ(plan.write ? plan.write->toIso() : "", c.write) << c.what;
+        std::vector<std::string> missed;
+        for (const Date& d : plan.missed)
+            missed.push_back(d.toIso());
+        EXPECT_EQ(missed, c.missed) << c.what;
+        EXPECT_EQ(plan.dealtWith, c.dealtAfter) << c.what;
+    }
+    EXPECT_EQ(listedMonthOf({2027, 1, 31}), (Date{2026, 12, 1}));
 }
 
 class TextListTest : public ::testing::Test {
