@@ -3,6 +3,7 @@
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/gui/numedit.h"
 #include "platform/words/wordtable.h"
@@ -19,7 +20,7 @@ namespace klv {
 
 const WordTable& coGrpNameWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Fővonali csoport", "CO group properties", ""},
         {"lbled_id", "Azonosító:", "Ident.:", ""},
         {"lbled_name", "&Neve:", "&Name:", ""},
@@ -36,7 +37,7 @@ const WordTable& coGrpNameWords()
         {"btnCancel", "&Mégsem", "&Cancel", ""},
         {"@cDefCoGrp", "Alapértelmezett", "Default", ""},
         {"@cCycle", "Egy csoport nem kerülhet a saját ága alá !", "A group can't go below itself !", ""},
-    };
+    });
     return table;
 }
 
