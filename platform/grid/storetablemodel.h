@@ -114,8 +114,8 @@ public:
     // is written: rowId is the row's id (0 for a new row), value a field's value as it is about
     // to be stored (NULL for a field the grid does not show). It throws to refuse the row;
     // nothing is written then and the edits stay staged.
-    using RowCheck = std::function<void(Database& db, int64_t rowId,
-                                        const std::function<Value(std::string_view field)>& value)>;
+    using RowCheck =
+        std::function<void(Database& db, int64_t rowId, const std::function<Value(std::string_view field)>& value)>;
     void setRowCheck(RowCheck check) { rowCheck_ = std::move(check); }
     void cancel();
     // Deletes rows (indexes into the model) in one transaction and takes them out of the

@@ -13,7 +13,10 @@ namespace klv {
 
 CodeFileError::CodeFileError(int line, std::string lineText, std::string key, std::string detail)
     : std::runtime_error(line > 0 ? "line " + std::to_string(line) + " (" + lineText + "): " + key + detail : detail),
-      line_(line), lineText_(std::move(lineText)), key_(std::move(key)), detail_(std::move(detail))
+      line_(line),
+      lineText_(std::move(lineText)),
+      key_(std::move(key)),
+      detail_(std::move(detail))
 {
 }
 
@@ -33,8 +36,7 @@ namespace {
 // The place a line names. A line without a name keeps the place of its id as it stands (a code
 // whose place was missing is exported so); a name with an id names that place, created with the
 // id when it has none.
-int placeOfLine(PlaceNames& places, Statement& placeById, const std::string& name,
-                const std::string& idText)
+int placeOfLine(PlaceNames& places, Statement& placeById, const std::string& name, const std::string& idText)
 {
     int id = 0;
     const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);

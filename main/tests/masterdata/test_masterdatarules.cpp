@@ -49,7 +49,8 @@ protected:
         exec(site, R"(INSERT INTO "cogrp.db" ("id", "parent", "name") VALUES (1, 0, 'Kimenő'))");
         exec(site, R"(INSERT INTO "discnt.dbf" VALUES ('Sáv', 1, 1000, 100, 0, 0))");
         exec(site, R"(INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
-        exec(site, R"(INSERT INTO "UGYFEL.DBF" VALUES ('0612345', 'Kovács', NULL, 0, 1), ('0699999', 'Nagy', NULL, 0, 1))");
+        exec(site,
+             R"(INSERT INTO "UGYFEL.DBF" VALUES ('0612345', 'Kovács', NULL, 0, 1), ('0699999', 'Nagy', NULL, 0, 1))");
     }
 
     klv::TrunkGroup group(int id, const std::string& name)
@@ -77,14 +78,11 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
         {"a group renamed to a listed one", shared, "DIJCSOP.DB", [&] { groups.update(1, "Vezetékes", "M2"); },
          "@cNameExists"},
         {"a group's name too long", shared, "DIJCSOP.DB", [&] { groups.add(longName, ""); }, "@cTooLong"},
-        {"a group's SAP code too long", shared, "DIJCSOP.DB", [&] { groups.update(1, "Mobil", "M1234"); },
-         "@cTooLong"},
+        {"a group's SAP code too long", shared, "DIJCSOP.DB", [&] { groups.update(1, "Mobil", "M1234"); }, "@cTooLong"},
         {"a zone without a name", shared, "tblZName.DB", [&] { groups.renameZone("3", " "); }, "@cNameEmpty"},
-        {"a zone named as another", shared, "tblZName.DB", [&] { groups.renameZone("3", "ZONA 4"); },
-         "@cNameExists"},
+        {"a zone named as another", shared, "tblZName.DB", [&] { groups.renameZone("3", "ZONA 4"); }, "@cNameExists"},
         {"a provider of blanks", shared, "szolgn.db", [&] { packages.addProvider("   "); }, "@cNameEmpty"},
-        {"a provider renamed to blanks", shared, "szolgn.db", [&] { packages.renameProvider(1, " "); },
-         "@cNameEmpty"},
+        {"a provider renamed to blanks", shared, "szolgn.db", [&] { packages.renameProvider(1, " "); }, "@cNameEmpty"},
         {"a provider's name too long", shared, "szolgn.db", [&] { packages.addProvider(longName); }, "@cTooLong"},
         {"a package without a name", shared, "szolg.db", [&] { packages.modifyPackage(1, "", "12", 1); },
          "@cNameEmpty"},
@@ -99,8 +97,16 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
         {"a code's place without a name", shared, "kodok.db", [&] { codes.setPlace("0696", ""); }, "@cPlaceEmpty"},
         {"a listed place in another case", shared, "helynev.db", [&] { places.add("győr"); }, "@cPlaceExists"},
         {"a place renamed to another's", shared, "helynev.db", [&] { places.rename(2, "GYŐR"); }, "@cPlaceExists"},
-        {"an area code of blanks", shared, "Primer.db", [&] { areas.add({" ", 2, 1}); }, "@cCodeEmpty"},
-        {"an area code again", shared, "Primer.db", [&] { areas.add({"96", 2, 1}); }, "@cAreaExists"},
+        {"an area code of blanks", shared, "Primer.db",
+         [&] {
+             areas.add({" ", 2, 1});
+         },
+         "@cCodeEmpty"},
+        {"an area code again", shared, "Primer.db",
+         [&] {
+             areas.add({"96", 2, 1});
+         },
+         "@cAreaExists"},
         {"a city row without a number", shared, "kodnvar.db",
          [&] {
              klv::Database db(shared);
@@ -113,32 +119,64 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
              klv::checkCityRow(db, 0, "0049");
          },
          "@cCodeExists"},
-        {"an account code again", site, "account.dbf", [&] { accounts.add({"Más", "11", 1}); }, "@cCodeExists"},
-        {"an account code without a name", site, "account.dbf", [&] { accounts.add({" ", "33", 1}); },
+        {"an account code again", site, "account.dbf",
+         [&] {
+             accounts.add({"Más", "11", 1});
+         },
+         "@cCodeExists"},
+        {"an account code without a name", site, "account.dbf",
+         [&] {
+             accounts.add({" ", "33", 1});
+         },
          "@cNameEmpty"},
-        {"an account code of blanks", site, "account.dbf", [&] { accounts.add({"Más", "  ", 1}); }, "@cCodeEmpty"},
+        {"an account code of blanks", site, "account.dbf",
+         [&] {
+             accounts.add({"Más", "  ", 1});
+         },
+         "@cCodeEmpty"},
         {"an account code changed to another's", site, "account.dbf",
-         [&] { accounts.modify("Projekt", "11", {"Projekt", "22", 1}); }, "@cCodeExists"},
-        {"an account code too long", site, "account.dbf", [&] { accounts.add({"Más", "1234567890123", 1}); },
+         [&] {
+             accounts.modify("Projekt", "11", {"Projekt", "22", 1});
+         },
+         "@cCodeExists"},
+        {"an account code too long", site, "account.dbf",
+         [&] {
+             accounts.add({"Más", "1234567890123", 1});
+         },
          "@cTooLong"},
         {"a trunk group of a taken id", site, "cogrp.db", [&] { trunkGroups.save(group(1, "Új"), true); },
          "@cIdExists"},
         {"a trunk group's name too long", site, "cogrp.db",
          [&] { trunkGroups.save(group(5, std::string(31, 'x')), true); }, "@cTooLong"},
-        {"a band discount without a name", site, "discnt.dbf", [&] { discounts.add({"  ", 1, {}}); },
+        {"a band discount without a name", site, "discnt.dbf",
+         [&] {
+             discounts.add({"  ", 1, {}});
+         },
          "@cNameEmpty"},
-        {"a band discount renamed to blanks", site, "discnt.dbf", [&] { discounts.modify("Sáv", {"", 1, {}}); },
+        {"a band discount renamed to blanks", site, "discnt.dbf",
+         [&] {
+             discounts.modify("Sáv", {"", 1, {}});
+         },
          "@cNameEmpty"},
         {"a category of a listed name", site, "TSZCS.DBF", [&] { categories.add("Partner", ""); }, "@cNameExists"},
         {"a category renamed to another's", site, "TSZCS.DBF", [&] { categories.modify(2, "Partner", ""); },
          "@cNameExists"},
         {"a category of blanks", site, "TSZCS.DBF", [&] { categories.add("  ", ""); }, "@cNameEmpty"},
-        {"a register number again", site, "UGYFEL.DBF", [&] { customers.add({"0612345", "Más", "", 0, true}); },
+        {"a register number again", site, "UGYFEL.DBF",
+         [&] {
+             customers.add({"0612345", "Más", "", 0, true});
+         },
          "@cExists"},
-        {"a register number of blanks", site, "UGYFEL.DBF", [&] { customers.add({" ", "Más", "", 0, true}); },
+        {"a register number of blanks", site, "UGYFEL.DBF",
+         [&] {
+             customers.add({" ", "Más", "", 0, true});
+         },
          "@cNumberEmpty"},
         {"a register number changed to another's", site, "UGYFEL.DBF",
-         [&] { customers.update("0612345", {"0699999", "Kovács", "", 0, true}); }, "@cExists"},
+         [&] {
+             customers.update("0612345", {"0699999", "Kovács", "", 0, true});
+         },
+         "@cExists"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,8 +6,8 @@
 #include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/grid/storetablemodel.h"
-#include "platform/store/database.h"
 #include "platform/notify/notifier.h"
+#include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
 #include <QHBoxLayout>

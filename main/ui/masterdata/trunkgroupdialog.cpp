@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 const WordTable& coGrpNameWords()
@@ -131,6 +133,7 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
     cbParentChange();
 
     connect(cbParent, &QComboBox::currentIndexChanged, this, [this] { cbParentChange(); });
+    connect(ed_id, &QLineEdit::textEdited, this, [this] { cbParentChange(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { run([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -143,7 +146,11 @@ void TfrmCoGrpName::run(const std::function<void()>& handler)
 void TfrmCoGrpName::cbParentChange()
 {
     const int parent = cbParent->currentData().toInt();
-    btnOk->setEnabled(parent == -1 || !wouldMakeCycle(groups_, isNew_ ? ed_id->text().toInt() : group_.id, parent));
+    const int id = isNew_ ? ed_id->text().toInt() : group_.id;
+    // A new group's id is no other group's (the store refuses it as well).
+    const bool idFree =
+        !isNew_ || std::none_of(groups_.begin(), groups_.end(), [id](const TrunkGroup& g) { return g.id == id; });
+    btnOk->setEnabled(idFree && (parent == -1 || !wouldMakeCycle(groups_, id, parent)));
 }
 
 void TfrmCoGrpName::btnOkClick()
