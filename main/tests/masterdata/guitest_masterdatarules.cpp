@@ -33,7 +33,10 @@ using ::testing::ElementsAre;
 
 using MasterDataRuleWindows = mdtest::MasterDataWindowTest;
 
-int rowOf(QListWidget* list, const QString& text) { return list->row(list->findItems(text, Qt::MatchExactly).value(0)); }
+int rowOf(QListWidget* list, const QString& text)
+{
+    return list->row(list->findItems(text, Qt::MatchExactly).value(0));
+}
 
 TEST_F(MasterDataRuleWindows, AChargeGroupTakesNoListedNameWithANewSapCode)
 {
