@@ -6,6 +6,7 @@
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace klv {
@@ -185,6 +186,20 @@ void StoreTableModel::post()
 {
     if (editRow_ < 0)
         return;
+    std::optional<Database> db;
+    std::optional<Transaction> tx;
+    if (editingNewRow() || !pending_.empty()) {
+        db.emplace(folder_);
+        tx.emplace(*db);
+        if (rowCheck_)
+            rowCheck_(*db, rows_[static_cast<size_t>(editRow_)].id, [this](std::string_view field) {
+                const int c = columnIndex(field);
+                if (c < 0)
+                    return Value();
+                const auto staged = pending_.find(c);
+                return staged != pending_.end() ? staged->second : rows_[static_cast<size_t>(editRow_)].values[c];
+            });
+    }
     if (editingNewRow()) {
         std::string names, values;
         Params params;
@@ -194,15 +209,16 @@ void StoreTableModel::post()
             values += (values.empty() ? ":" : ", :") + name;
             params.emplace_back(name, v);
         }
-        Database db(folder_);
         if (names.empty())
-            db.execute("INSERT INTO " + quoteIdent(table_) + " DEFAULT VALUES");
+            db->execute("INSERT INTO " + quoteIdent(table_) + " DEFAULT VALUES");
         else
-            db.execute("INSERT INTO " + quoteIdent(table_) + " (" + names + ") VALUES (" + values + ")", params);
-        rows_[static_cast<size_t>(editRow_)].id = db.lastInsertRowId();
+            db->execute("INSERT INTO " + quoteIdent(table_) + " (" + names + ") VALUES (" + values + ")", params);
+        const int64_t id = db->lastInsertRowId();
+        tx->commit();
+        rows_[static_cast<size_t>(editRow_)].id = id;
         pending_.clear();
         // What the store keeps is what the grid shows next.
-        Statement st = db.prepare("SELECT * FROM " + quoteIdent(table_) + " WHERE rowid = :klv_row");
+        Statement st = db->prepare("SELECT * FROM " + quoteIdent(table_) + " WHERE rowid = :klv_row");
         st.bind("klv_row", rows_[static_cast<size_t>(editRow_)].id);
         if (st.next())
             for (size_t c = 0; c < columns_.size(); ++c)
@@ -222,10 +238,10 @@ void StoreTableModel::post()
             params.emplace_back(name, v);
         }
         params.emplace_back("klv_row", rows_[editRow_].id);
-        Database db(folder_);
-        db.execute("UPDATE " + quoteIdent(table_) + " SET " + sets + " WHERE rowid = :klv_row", params);
+        db->execute("UPDATE " + quoteIdent(table_) + " SET " + sets + " WHERE rowid = :klv_row", params);
+        tx->commit();
         // What the store keeps (texts trimmed, cut to width) is what the grid shows next.
-        Statement st = db.prepare("SELECT * FROM " + quoteIdent(table_) + " WHERE rowid = :klv_row");
+        Statement st = db->prepare("SELECT * FROM " + quoteIdent(table_) + " WHERE rowid = :klv_row");
         st.bind("klv_row", rows_[editRow_].id);
         if (st.next())
             for (size_t c = 0; c < columns_.size(); ++c)

@@ -19,6 +19,8 @@
 
 namespace klv {
 
+class Database;
+
 struct GridColumn {
     GridColumn() = default;
     GridColumn(std::string fieldName, std::string titleText, int widthChars = 0)
@@ -108,6 +110,13 @@ public:
     bool editingNewRow() const { return editRow_ >= 0 && rows_[static_cast<size_t>(editRow_)].id == 0; }
     // Writes the staged edits of the edit row; throws DbError. Ends the edit state.
     void post();
+    // The rule of the table's rows, which post() runs in the write's transaction before a row
+    // is written: rowId is the row's id (0 for a new row), value a field's value as it is about
+    // to be stored (NULL for a field the grid does not show). It throws to refuse the row;
+    // nothing is written then and the edits stay staged.
+    using RowCheck =
+        std::function<void(Database& db, int64_t rowId, const std::function<Value(std::string_view field)>& value)>;
+    void setRowCheck(RowCheck check) { rowCheck_ = std::move(check); }
     void cancel();
     // Deletes rows (indexes into the model) in one transaction and takes them out of the
     // model; throws DbError (nothing is deleted then).
@@ -146,6 +155,7 @@ private:
     std::vector<Row> rows_;
     int editRow_ = -1;
     std::map<int, Value> pending_;  // column -> staged value
+    RowCheck rowCheck_;
 };
 
 }  // namespace klv

@@ -1,6 +1,9 @@
 #include "main/core/masterdata/accountcodes.h"
 
 #include "common/numtext.h"
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
+#include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -12,6 +15,14 @@ namespace {
 // An empty text is stored, and bound in a writing statement, as NULL: compared as ''.
 constexpr const char* kSameRow =
     R"( WHERE COALESCE("NEV", '') = COALESCE(:oldnev, '') AND COALESCE("KOD", '') = COALESCE(:oldkod, ''))";
+
+// A code callers key in is not blank, and what a row holds fits its columns.
+void checkRow(Database& db, const AccountCode& row)
+{
+    requireNotBlank(row.code, "@cCodeEmpty");
+    requireFits(db, "account.dbf", "KOD", row.code);
+    requireFits(db, "account.dbf", "NEV", row.name);
+}
 
 }  // namespace
 
@@ -26,16 +37,30 @@ bool AccountCodes::codeExists(const std::string& code) const
 void AccountCodes::add(const AccountCode& row)
 {
     Database db(folder_);
+    Transaction tx(db);
+    requireNotBlank(row.name, "@cNameEmpty");
+    checkRow(db, row);
+    if (valueTaken(db, "account.dbf", "KOD", row.code))
+        throw Refused("@cCodeExists", ": " + row.code);
     db.execute(R"(INSERT INTO "account.dbf" ("KOD", "NEV", "IMPDIJ") VALUES (:kod, :nev, :dij))",
                {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}});
+    tx.commit();
 }
 
 int AccountCodes::modify(const std::string& oldName, const std::string& oldCode, const AccountCode& row)
 {
     Database db(folder_);
-    return static_cast<int>(db.execute(
+    Transaction tx(db);
+    checkRow(db, row);
+    // A row keeps its own code; it takes no other row's.
+    if (nameKey(row.code, Letters::Exact) != nameKey(oldCode, Letters::Exact)
+        && valueTaken(db, "account.dbf", "KOD", row.code))
+        throw Refused("@cCodeExists", ": " + row.code);
+    const int64_t changed = db.execute(
         R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij)" + std::string(kSameRow),
-        {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}, {"oldnev", oldName}, {"oldkod", oldCode}}));
+        {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}, {"oldnev", oldName}, {"oldkod", oldCode}});
+    tx.commit();
+    return static_cast<int>(changed);
 }
 
 int AccountCodes::remove(const std::string& name, const std::string& code)

@@ -20,8 +20,11 @@ public:
 
     // True when a row has exactly this code. Throws DbError.
     bool codeExists(const std::string& code) const;
+    // A new row: its name and code are not blank ("@cNameEmpty", "@cCodeEmpty"), both fit their
+    // columns ("@cTooLong") and no row has the code yet ("@cCodeExists").
     void add(const AccountCode& row);
-    // Every row of the old name and code gets the new values; returns the rows changed.
+    // Every row of the old name and code gets the new values; returns the rows changed. The code
+    // is not blank, the texts fit, and a changed code is no other row's; the name may be empty.
     int modify(const std::string& oldName, const std::string& oldCode, const AccountCode& row);
     // Deletes the rows of the code and name (an empty one matches an empty field).
     int remove(const std::string& name, const std::string& code);

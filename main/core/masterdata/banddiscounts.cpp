@@ -1,5 +1,7 @@
 #include "main/core/masterdata/banddiscounts.h"
 
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 
@@ -15,6 +17,13 @@ Params rowParams(const BandDiscountRow& row)
             {"sdisc", row.rule.startDiscount},
             {"nrng", row.rule.nextRange},
             {"ndisc", row.rule.nextDiscount}};
+}
+
+// A rule is applied and found by its name: a rule without one would never be applied.
+void checkName(Database& db, const BandDiscountRow& row)
+{
+    requireNotBlank(row.name, "@cNameEmpty");
+    requireFits(db, "discnt.dbf", "Name", row.name);
 }
 
 }  // namespace
@@ -37,6 +46,7 @@ void BandDiscounts::add(const BandDiscountRow& row)
     if (row.package <= 0)
         throw Refused("@cNoPackage");
     Database db(folder_);
+    checkName(db, row);
     db.execute(R"(INSERT INTO "discnt.dbf" ("Name", "Kod", "StartRng", "StartDisc", "NextRng", "NextDisc")
                   VALUES (:name, :kod, :srng, :sdisc, :nrng, :ndisc))",
                rowParams(row));
@@ -47,6 +57,7 @@ int BandDiscounts::modify(const std::string& oldName, const BandDiscountRow& row
     Params p = rowParams(row);
     p.emplace_back("old", oldName);
     Database db(folder_);
+    checkName(db, row);
     return static_cast<int>(db.execute(R"(UPDATE "discnt.dbf" SET "Name" = :name, "Kod" = :kod, "StartRng" = :srng,
                                           "StartDisc" = :sdisc, "NextRng" = :nrng, "NextDisc" = :ndisc
                                           WHERE COALESCE("Name", '') = COALESCE(:old, ''))",

@@ -22,9 +22,11 @@ public:
 
     // Every rule, in table order. Throws DbError.
     std::vector<BandDiscountRow> all() const;
-    // Refused "@cNoPackage" without a package.
+    // Refused "@cNoPackage" without a package; a rule's name is not blank ("@cNameEmpty") and
+    // fits its column ("@cTooLong"). Two rules may share a name.
     void add(const BandDiscountRow& row);
-    // Every row of the old name gets the new values; returns the rows changed.
+    // Every row of the old name gets the new values, by the same rules of the name; returns the
+    // rows changed.
     int modify(const std::string& oldName, const BandDiscountRow& row);
     // Deletes every row of the name.
     int remove(const std::string& name);

@@ -1,9 +1,24 @@
 #include "main/core/masterdata/chargegroups.h"
 
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
 #include "platform/store/database.h"
 
 namespace klv {
+
+namespace {
+
+// A group's name tells it from the others, letter case aside, as the window's list finds it.
+void checkGroup(Database& db, std::optional<int> id, const std::string& name, const std::string& sapCode)
+{
+    requireNotBlank(name, "@cNameEmpty");
+    requireFits(db, "DIJCSOP.DB", "Nev", name);
+    requireFits(db, "DIJCSOP.DB", "SAP_KOD", sapCode);
+    NameIndex(db, R"(SELECT "ID", "Nev" FROM "DIJCSOP.DB")", Letters::AnyCase).requireFree(name, id, "@cNameExists");
+}
+
+}  // namespace
 
 std::vector<ChargeGroup> ChargeGroups::all() const
 {
@@ -18,17 +33,23 @@ std::vector<ChargeGroup> ChargeGroups::all() const
 int ChargeGroups::add(const std::string& name, const std::string& sapCode)
 {
     Database db(folder_);
+    Transaction tx(db);
+    checkGroup(db, std::nullopt, name, sapCode);
     const int id = nextId(db, "DIJCSOP.DB", "ID");
     db.execute(R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev", "SAP_KOD") VALUES (:id, :nev, :sap))",
                {{"id", id}, {"nev", name}, {"sap", sapCode}});
+    tx.commit();
     return id;
 }
 
 void ChargeGroups::update(int id, const std::string& name, const std::string& sapCode)
 {
     Database db(folder_);
+    Transaction tx(db);
+    checkGroup(db, id, name, sapCode);
     db.execute(R"(UPDATE "DIJCSOP.DB" SET "Nev" = :nev, "SAP_KOD" = :sap WHERE "ID" = :id)",
                {{"nev", name}, {"sap", sapCode}, {"id", id}});
+    tx.commit();
 }
 
 void ChargeGroups::remove(int id)
@@ -50,7 +71,15 @@ std::vector<ZoneName> ChargeGroups::zones() const
 void ChargeGroups::renameZone(const std::string& digit, const std::string& name)
 {
     Database db(folder_);
+    Transaction tx(db);
+    requireNotBlank(name, "@cNameEmpty");
+    requireFits(db, "tblZName.DB", "Nev", name);
+    // The zones are told apart by name as the groups are; the digit is the row's key.
+    NameIndex(db, R"(SELECT CAST("ID" AS INTEGER), "Nev" FROM "tblZName.DB")", Letters::AnyCase)
+        .requireFree(name, digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9' ? digit[0] - '0' : -1,
+                     "@cNameExists");
     db.execute(R"(UPDATE "tblZName.DB" SET "Nev" = :nev WHERE "ID" = :id)", {{"nev", name}, {"id", digit}});
+    tx.commit();
 }
 
 }  // namespace klv

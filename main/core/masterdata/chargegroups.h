@@ -24,13 +24,17 @@ public:
 
     // Every group, by name. Throws DbError.
     std::vector<ChargeGroup> all() const;
-    // A new group (MAX + 1); returns its id.
+    // A new group (MAX + 1); returns its id. A group's name is not blank ("@cNameEmpty"), fits
+    // its column ("@cTooLong", the SAP code too) and is no other group's, letter case aside
+    // ("@cNameExists"); a group keeps its own name.
     int add(const std::string& name, const std::string& sapCode);
+    // Name and SAP code of the group, by the same rules.
     void update(int id, const std::string& name, const std::string& sapCode);
     void remove(int id);
 
     // The zone names, by digit.
     std::vector<ZoneName> zones() const;
+    // A zone's name, by the rules of a group's name among the zones.
     void renameZone(const std::string& digit, const std::string& name);
 
 private:

@@ -1,8 +1,8 @@
 #include "main/core/masterdata/codefile.h"
 
-#include "common/utf8text.h"
-#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/diallingcodes.h"
 #include "main/core/masterdata/places.h"
+#include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
 #include "platform/text/trim.h"
@@ -10,6 +10,15 @@
 #include <charconv>
 
 namespace klv {
+
+CodeFileError::CodeFileError(int line, std::string lineText, std::string key, std::string detail)
+    : std::runtime_error(line > 0 ? "line " + std::to_string(line) + " (" + lineText + "): " + key + detail : detail),
+      line_(line),
+      lineText_(std::move(lineText)),
+      key_(std::move(key)),
+      detail_(std::move(detail))
+{
+}
 
 std::string exportCodeFile(const std::string& sharedDataPath)
 {
@@ -22,32 +31,50 @@ std::string exportCodeFile(const std::string& sharedDataPath)
     return out;
 }
 
+namespace {
+
+// The place a line names. A line without a name keeps the place of its id as it stands (a code
+// whose place was missing is exported so); a name with an id names that place, created with the
+// id when it has none.
+int placeOfLine(PlaceNames& places, Statement& placeById, const std::string& name, const std::string& idText)
+{
+    int id = 0;
+    const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+    if (ec != std::errc() || end != idText.data() + idText.size())
+        throw Refused("@cNoPlaceId", ": " + idText);
+    if (trimBlanks(name).empty())
+        return id;
+    placeById.bind("id", id);
+    const bool known = placeById.next();
+    placeById.reset();
+    if (known)
+        places.rename(id, name);
+    else
+        places.insert(name, id);
+    return id;
+}
+
+}  // namespace
+
 int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
 {
     const std::string text = toUtf8Text(fileText);
     int imported = 0;
+    int lineNumber = 0;
+    std::string line;
     try {
         Database db(sharedDataPath);
         Transaction tx(db);
         db.execute(R"(DELETE FROM "kodok.db")");
+        PlaceNames places(db);
         Statement insert = db.prepare(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))");
-        Statement placeById = db.prepare(R"(SELECT COUNT(*) FROM "helynev.db" WHERE "Hely_ID" = :id)");
-        // Texts longer than their column would be stored cut: two codes alike in their first 16
-        // characters would then be one code twice, a place name would differ from the file's.
-        const int codeWidth = columnWidth(db, "kodok.db", "KOD");
-        const int nameWidth = columnWidth(db, "helynev.db", "Hely");
-        const auto longer = [](std::string_view field, int width) {
-            while (!field.empty() && field.back() == ' ')
-                field.remove_suffix(1);
-            return width > 0 && utf8Length(field) > static_cast<size_t>(width);
-        };
+        Statement placeById = db.prepare(R"(SELECT 1 FROM "helynev.db" WHERE "Hely_ID" = :id)");
         size_t pos = 0;
-        int lineNumber = 0;
         while (pos < text.size()) {
             size_t eol = text.find_first_of("\r\n", pos);
             if (eol == std::string::npos)
                 eol = text.size();
-            const std::string line = text.substr(pos, eol - pos);
+            line = text.substr(pos, eol - pos);
             pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
             if (++lineNumber == 1)
                 continue;  // the header
@@ -57,57 +84,29 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
             const std::string code = line.substr(0, first);
             const std::string rest = line.substr(first + 1);
             const size_t second = rest.find(';');
-            const auto refuse = [&](const std::string& why) {
-                return CodeFileError("line " + std::to_string(lineNumber) + " (" + line + "): " + why);
-            };
-            // A blank code would be stored empty, a code no number begins with; a blank place
-            // name would name the code's calls with nothing (and rename the place of an id).
-            const auto checkTexts = [&](const std::string& name) {
-                if (trimBlanks(code).empty())
-                    throw refuse("no dialling code");
-                if (longer(code, codeWidth))
-                    throw refuse("the dialling code is longer than " + std::to_string(codeWidth) + " characters");
-                if (trimBlanks(name).empty())
-                    throw refuse("no place name");
-                if (longer(name, nameWidth))
-                    throw refuse("the place name is longer than " + std::to_string(nameWidth) + " characters");
-            };
+            const std::string idText = second == std::string::npos ? std::string() : rest.substr(second + 1);
+            if (second != std::string::npos && idText.empty())
+                continue;
+            checkNewCode(db, code);
             int place = 0;
             if (second == std::string::npos) {
-                checkTexts(rest);
-                place = findOrCreatePlace(db, rest);
+                place = places.findOrCreate(rest);
             } else {
                 const std::string name = rest.substr(0, second);
-                const std::string idText = rest.substr(second + 1);
-                if (idText.empty())
-                    continue;
-                checkTexts(name);
                 // The file has no quotes: a fourth field is a place name that held a ";".
                 if (idText.find(';') != std::string::npos)
-                    throw refuse("a place name cannot hold \";\"");
-                const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), place);
-                if (ec != std::errc() || end != idText.data() + idText.size())
-                    throw CodeFileError("'" + idText + "' is no place id");
-                placeById.bind("id", place);
-                placeById.next();
-                const bool known = placeById.field(0).integer() > 0;
-                placeById.reset();
-                if (known)
-                    db.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)",
-                               {{"nev", name}, {"id", place}});
-                else
-                    db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))",
-                               {{"id", place}, {"nev", name}});
+                    throw Refused("@cPlaceSemicolon", ": " + name + ";" + idText.substr(0, idText.rfind(';')));
+                place = placeOfLine(places, placeById, name, idText);
             }
             insert.bind("kod", code).bind("hely", place);
             insert.run();
             ++imported;
         }
         tx.commit();
-    } catch (const CodeFileError&) {
-        throw;
+    } catch (const Refused& r) {
+        throw CodeFileError(lineNumber, line, r.key(), r.detail());
     } catch (const std::exception& e) {
-        throw CodeFileError(e.what());
+        throw CodeFileError(lineNumber > 1 ? lineNumber : 0, lineNumber > 1 ? line : std::string(), {}, e.what());
     }
     return imported;
 }

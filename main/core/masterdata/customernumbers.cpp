@@ -1,7 +1,10 @@
 #include "main/core/masterdata/customernumbers.h"
 
 #include "common/textlines.h"
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
+#include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -19,6 +22,23 @@ void forEachNumber(const std::string& folder, const std::string& sql, const std:
         st.run();
     }
     tx.commit();
+}
+
+// A number of the register is not blank, and what its row holds fits the columns.
+void checkNumber(Database& db, const CustomerNumber& row)
+{
+    requireNotBlank(row.number, "@cNumberEmpty");
+    requireFits(db, "UGYFEL.DBF", "TELSZAM", row.number);
+    requireFits(db, "UGYFEL.DBF", "NEV", row.name);
+    requireFits(db, "UGYFEL.DBF", "CIM", row.address);
+}
+
+// A category is chosen by its name: a name is not blank and is no other category's.
+void checkCategory(Database& db, std::optional<int> code, const std::string& name)
+{
+    requireNotBlank(name, "@cNameEmpty");
+    requireFits(db, "TSZCS.DBF", "NEV", name);
+    NameIndex(db, R"(SELECT "KOD", "NEV" FROM "TSZCS.DBF")", Letters::Exact).requireFree(name, code, "@cNameExists");
 }
 
 }  // namespace
@@ -74,14 +94,13 @@ bool CustomerRegister::exists(const std::string& number) const
     return st.next() && st.field(0).integer() > 0;
 }
 
-bool CustomerRegister::add(const CustomerNumber& row)
+void CustomerRegister::add(const CustomerNumber& row)
 {
     Database db(folder_);
     Transaction tx(db);
-    Statement st = db.prepare(R"(SELECT COUNT(*) FROM "UGYFEL.DBF" WHERE "TELSZAM" = :telszam)");
-    st.bind("telszam", row.number);
-    if (st.next() && st.field(0).integer() > 0)
-        return false;
+    checkNumber(db, row);
+    if (valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
+        throw Refused("@cExists");
     db.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CIM", "CSOP", "TIP")
                   VALUES (:telszam, :nev, :cim, :csop, :tip))",
                {{"telszam", row.number},
@@ -90,20 +109,26 @@ bool CustomerRegister::add(const CustomerNumber& row)
                 {"csop", row.category},
                 {"tip", row.official}});
     tx.commit();
-    return true;
 }
 
 int CustomerRegister::update(const std::string& numberBefore, const CustomerNumber& row)
 {
     Database db(folder_);
-    return static_cast<int>(db.execute(R"(UPDATE "UGYFEL.DBF" SET "TELSZAM" = :telszam, "NEV" = :nev, "CIM" = :cim,
+    Transaction tx(db);
+    checkNumber(db, row);
+    if (nameKey(row.number, Letters::Exact) != nameKey(numberBefore, Letters::Exact)
+        && valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
+        throw Refused("@cExists");
+    const int64_t changed = db.execute(R"(UPDATE "UGYFEL.DBF" SET "TELSZAM" = :telszam, "NEV" = :nev, "CIM" = :cim,
                                           "CSOP" = :csop, "TIP" = :tip WHERE "TELSZAM" = :before)",
                                        {{"telszam", row.number},
                                         {"nev", row.name},
                                         {"cim", row.address},
                                         {"csop", row.category},
                                         {"tip", row.official},
-                                        {"before", numberBefore}}));
+                                        {"before", numberBefore}});
+    tx.commit();
+    return static_cast<int>(changed);
 }
 
 int CustomerRegister::remove(const std::string& number, const std::string& name)
@@ -190,17 +215,25 @@ int NumberCategories::codeOf(const std::string& name) const
 int NumberCategories::add(const std::string& name, const std::string& note)
 {
     Database db(folder_);
+    Transaction tx(db);
+    checkCategory(db, std::nullopt, name);
+    requireFits(db, "TSZCS.DBF", "MEGJ", note);
     const int code = nextId(db, "TSZCS.DBF", "KOD");
     db.execute(R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES (:nev, :kod, :megj))",
                {{"nev", name}, {"kod", code}, {"megj", note}});
+    tx.commit();
     return code;
 }
 
 void NumberCategories::modify(int code, const std::string& name, const std::string& note)
 {
     Database db(folder_);
+    Transaction tx(db);
+    checkCategory(db, code, name);
+    requireFits(db, "TSZCS.DBF", "MEGJ", note);
     db.execute(R"(UPDATE "TSZCS.DBF" SET "NEV" = :nev, "MEGJ" = :megj WHERE "KOD" = :kod)",
                {{"nev", name}, {"megj", note}, {"kod", code}});
+    tx.commit();
 }
 
 void NumberCategories::remove(int code)

@@ -39,9 +39,11 @@ public:
 
     // True when a row has exactly this number. Throws DbError.
     bool exists(const std::string& number) const;
-    // Adds the number; false (nothing written) when it is there already.
-    bool add(const CustomerNumber& row);
-    // Every row of the number before editing takes the fields; returns the rows changed.
+    // Adds the number. Refused "@cNumberEmpty" for a blank number, "@cTooLong" for a text longer
+    // than its column, "@cExists" for a number that is there already.
+    void add(const CustomerNumber& row);
+    // Every row of the number before editing takes the fields, by the rules of add; a changed
+    // number is no other row's. Returns the rows changed.
     int update(const std::string& numberBefore, const CustomerNumber& row);
     // Deletes the rows of the number and name (an empty one matches an empty field).
     int remove(const std::string& number, const std::string& name);
@@ -74,8 +76,11 @@ public:
     std::vector<NumberCategory> all() const;
     // The code of the first category of that name, 0 when there is none.
     int codeOf(const std::string& name) const;
-    // A new category (largest code + 1, 1 in an empty table); returns its code.
+    // A new category (largest code + 1, 1 in an empty table); returns its code. A category is
+    // chosen by its name: the name is not blank ("@cNameEmpty"), fits its column as the note
+    // does ("@cTooLong") and is no other category's ("@cNameExists").
     int add(const std::string& name, const std::string& note);
+    // Name and note of a category, by the same rules; a category keeps its own name.
     void modify(int code, const std::string& name, const std::string& note);
     void remove(int code);
 

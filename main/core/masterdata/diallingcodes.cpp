@@ -1,7 +1,9 @@
 #include "main/core/masterdata/diallingcodes.h"
 
 #include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/places.h"
+#include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -20,6 +22,14 @@ std::string codeKindCondition(CodeKind kind, const std::string& column)
         break;
     }
     return "1";
+}
+
+void checkNewCode(Database& db, const std::string& code)
+{
+    requireNotBlank(code, "@cCodeEmpty");
+    requireFits(db, "kodok.db", "KOD", code);
+    if (valueTaken(db, "kodok.db", "KOD", code))
+        throw Refused("@cCodeExists", ": " + code);
 }
 
 std::vector<CodeLine> DiallingCodes::lines(CodeKind kind, CodeOrder order) const
@@ -45,11 +55,17 @@ std::vector<std::string> DiallingCodes::placeNames() const
     return out;
 }
 
+bool DiallingCodes::exists(const std::string& code) const
+{
+    Database db(folder_);
+    return valueTaken(db, "kodok.db", "KOD", code);
+}
+
 void DiallingCodes::add(const std::string& code, const std::string& placeName)
 {
     Database db(folder_);
-    requireFits(db, "kodok.db", "KOD", code);
     Transaction tx(db);
+    checkNewCode(db, code);
     const int place = findOrCreatePlace(db, placeName);
     db.execute(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))", {{"kod", code}, {"hely", place}});
     tx.commit();

@@ -8,6 +8,8 @@
 
 namespace klv {
 
+class Database;
+
 enum class CodeKind { All = 0, Local = 1, National = 2, International = 3 };
 enum class CodeOrder { Code = 0, Name = 1 };
 
@@ -19,6 +21,10 @@ struct CodeLine {
 // The SQL condition on a code column that keeps the codes of a kind ("1" for All).
 std::string codeKindCondition(CodeKind kind, const std::string& column);
 
+// A dialling code is not blank ("@cCodeEmpty"), fits its column ("@cTooLong") and is stored once
+// ("@cCodeExists"), whatever a window's filter shows.
+void checkNewCode(Database& db, const std::string& code);
+
 class DiallingCodes {
 public:
     explicit DiallingCodes(std::string sharedDataPath) : folder_(std::move(sharedDataPath)) {}
@@ -27,10 +33,11 @@ public:
     std::vector<CodeLine> lines(CodeKind kind, CodeOrder order) const;
     // Every place name, by name.
     std::vector<std::string> placeNames() const;
-    // A new code with the place of that name (created when there is none). A code that exists
-    // already fails with the store's message.
+    // True when the code is stored, listed or not.
+    bool exists(const std::string& code) const;
+    // A new code (checkNewCode) with the place of that name (PlaceNames::findOrCreate).
     void add(const std::string& code, const std::string& placeName);
-    // Gives a code the place of that name (created when there is none).
+    // Gives a code the place of that name (PlaceNames::findOrCreate).
     void setPlace(const std::string& code, const std::string& placeName);
     void remove(const std::string& code);
 

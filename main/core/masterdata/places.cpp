@@ -26,15 +26,48 @@ std::optional<int> findPlace(Database& db, const std::string& name)
     return static_cast<int>(st.field(0).integer());
 }
 
-int findOrCreatePlace(Database& db, const std::string& name)
+PlaceNames::PlaceNames(Database& db)
+    : db_(db), names_(db, R"(SELECT "Hely_ID", "Hely" FROM "helynev.db")", Letters::AnyCase)
 {
-    if (const auto id = findPlace(db, name))
-        return *id;
-    checkPlaceName(db, name);
-    const int id = nextId(db, "helynev.db", "Hely_ID");
-    db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
-    return id;
 }
+
+std::optional<int> PlaceNames::find(const std::string& name) const
+{
+    if (const auto exact = findPlace(db_, name))
+        return exact;
+    if (const auto other = names_.find(name))
+        return static_cast<int>(*other);
+    return std::nullopt;
+}
+
+int PlaceNames::findOrCreate(const std::string& name)
+{
+    // A blank name finds no place, not even one stored without a name.
+    checkPlaceName(db_, name);
+    if (const auto id = find(name))
+        return *id;
+    return insert(name);
+}
+
+int PlaceNames::insert(const std::string& name, std::optional<int> id)
+{
+    checkPlaceName(db_, name);
+    names_.requireFree(name, std::nullopt, "@cPlaceExists");
+    const int newId = id ? *id : nextId(db_, "helynev.db", "Hely_ID");
+    db_.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", newId}, {"nev", name}});
+    names_.set(newId, name);
+    return newId;
+}
+
+void PlaceNames::rename(int id, const std::string& name)
+{
+    checkPlaceName(db_, name);
+    names_.requireFree(name, id, "@cPlaceExists");
+    db_.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)", {{"nev", name}, {"id", id}});
+    names_.set(id, name);
+}
+
+int findOrCreatePlace(Database& db, const std::string& name) { return PlaceNames(db).findOrCreate(name); }
 
 std::vector<Place> Places::all() const
 {
@@ -49,17 +82,18 @@ std::vector<Place> Places::all() const
 int Places::add(const std::string& name)
 {
     Database db(folder_);
-    checkPlaceName(db, name);
-    const int id = nextId(db, "helynev.db", "Hely_ID");
-    db.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
+    Transaction tx(db);
+    const int id = PlaceNames(db).insert(name);
+    tx.commit();
     return id;
 }
 
 void Places::rename(int id, const std::string& name)
 {
     Database db(folder_);
-    checkPlaceName(db, name);
-    db.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)", {{"nev", name}, {"id", id}});
+    Transaction tx(db);
+    PlaceNames(db).rename(id, name);
+    tx.commit();
 }
 
 void Places::remove(int id)

@@ -1,6 +1,8 @@
 #pragma once
 // Place names (helynev.db, shared data folder): what pricing shows as a called number's place.
 
+#include "main/core/masterdata/namerules.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,30 @@ struct Place {
 // column ("@cTooLong").
 void checkPlaceName(Database& db, const std::string& name);
 
-// The id of the place of that exact name (the first one); a name without a place gets a new one
-// (MAX + 1), after checkPlaceName. Throws DbError.
+// The place names of helynev.db as one writer sees them: every way of making or naming a place
+// goes through here, so that a place's name passes checkPlaceName and is no other place's,
+// letter case aside ("@cPlaceExists"). A writer of many places keeps one across its writes.
+class PlaceNames {
+public:
+    // Reads the names. Throws DbError.
+    explicit PlaceNames(Database& db);
+
+    // The id of the place of that exact name (the first one), else of that name in another case.
+    std::optional<int> find(const std::string& name) const;
+    // The place of that name (find), made (MAX + 1) when there is none; a name checkPlaceName
+    // refuses is refused here too.
+    int findOrCreate(const std::string& name);
+    // A new place: with the given id, or MAX + 1. Returns its id.
+    int insert(const std::string& name, std::optional<int> id = std::nullopt);
+    // A place keeps its own name, in any case.
+    void rename(int id, const std::string& name);
+
+private:
+    Database& db_;
+    NameIndex names_;
+};
+
+// PlaceNames(db).findOrCreate(name). Throws DbError.
 int findOrCreatePlace(Database& db, const std::string& name);
 // The id of the first place of that exact name.
 std::optional<int> findPlace(Database& db, const std::string& name);
@@ -31,7 +55,7 @@ public:
 
     // Every place, by name.
     std::vector<Place> all() const;
-    // A new place (MAX + 1); returns its id. Both check the name (checkPlaceName).
+    // A new place (MAX + 1); returns its id. Both keep the rules of PlaceNames.
     int add(const std::string& name);
     void rename(int id, const std::string& name);
     // Refused "@cHasznalt" while a dialling code names the place.

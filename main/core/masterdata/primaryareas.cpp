@@ -1,6 +1,8 @@
 #include "main/core/masterdata/primaryareas.h"
 
 #include "dbstru/layouts.h"
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 
@@ -48,9 +50,9 @@ void PrimaryAreas::add(const PrimaryAreaRow& row)
     Database db(folder_);
     ensurePrimerTable(db);
     Transaction tx(db);
-    Statement same = db.prepare(R"(SELECT COUNT(*) FROM "Primer.db" WHERE "Prk" = :prk)");
-    same.bind("prk", row.code);
-    if (same.next() && same.field(0).integer() > 0)
+    requireNotBlank(row.code, "@cCodeEmpty");
+    requireFits(db, kPrimerTable, "Prk", row.code);
+    if (valueTaken(db, kPrimerTable, "Prk", row.code))
         throw Refused("@cAreaExists");
     db.execute(R"(INSERT INTO "Primer.db" ("Prk", "Hely_id", "Szolg_id") VALUES (:prk, :hely, :szolg))",
                {{"prk", row.code}, {"hely", row.place}, {"szolg", row.provider}});

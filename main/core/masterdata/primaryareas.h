@@ -21,8 +21,8 @@ public:
     std::vector<PrimaryAreaRow> all() const;
     // Every distinct code, in order (the prefixes a trunk group can take).
     std::vector<std::string> codes() const;
-    // A new area; refused "@cAreaExists" for a code already listed. Creates the table when it
-    // is missing.
+    // A new area: its code is not blank ("@cCodeEmpty"), fits its column ("@cTooLong") and is
+    // not listed already ("@cAreaExists"). Creates the table when it is missing.
     void add(const PrimaryAreaRow& row);
     // Place and provider of every row of the code.
     void modify(const PrimaryAreaRow& row);

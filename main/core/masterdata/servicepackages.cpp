@@ -1,5 +1,7 @@
 #include "main/core/masterdata/servicepackages.h"
 
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/trunkgroups.h"
@@ -18,7 +20,25 @@ int64_t count(Database& db, const std::string& sql, const Params& params)
     return st.next() ? st.field(0).integer() : 0;
 }
 
+void checkProvider(Database& db, const std::string& name)
+{
+    requireNotBlank(name, "@cNameEmpty");
+    requireFits(db, "szolgn.db", "Nev", name);
+}
+
 }  // namespace
+
+void checkPackage(Database& db, std::optional<int> id, const std::string& name, const std::string& dialIn,
+                  std::optional<int> provider)
+{
+    if (!provider)
+        throw Refused("@cNoProvider");
+    requireNotBlank(name, "@cNameEmpty");
+    requireFits(db, "szolg.db", "SZ_NEV", name);
+    requireFits(db, "szolg.db", "SZ_KOD", dialIn);
+    NameIndex(db, R"(SELECT "SZ_AZON", "SZ_NEV" FROM "szolg.db")", Letters::Exact)
+        .requireFree(name, id, "@cPackageExists");
+}
 
 std::vector<Provider> ServicePackages::providers() const
 {
@@ -39,14 +59,18 @@ bool ServicePackages::providerHasPackages(int provider) const
 int ServicePackages::addProvider(const std::string& name)
 {
     Database db(folder_);
+    Transaction tx(db);
+    checkProvider(db, name);
     const int id = nextId(db, "szolgn.db", "Szolg_id");
     db.execute(R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
+    tx.commit();
     return id;
 }
 
 void ServicePackages::renameProvider(int provider, const std::string& name)
 {
     Database db(folder_);
+    checkProvider(db, name);
     db.execute(R"(UPDATE "szolgn.db" SET "Nev" = :nev WHERE "Szolg_id" = :id)", {{"nev", name}, {"id", provider}});
 }
 
@@ -68,10 +92,11 @@ std::vector<ServicePackage> ServicePackages::packages() const
     return out;
 }
 
-bool ServicePackages::packageNameExists(const std::string& name) const
+void ServicePackages::checkPackage(std::optional<int> id, const std::string& name, const std::string& dialIn,
+                                   std::optional<int> provider) const
 {
     Database db(folder_);
-    return count(db, R"(SELECT COUNT(*) FROM "szolg.db" WHERE "SZ_NEV" = :nev)", {{"nev", name}}) > 0;
+    klv::checkPackage(db, id, name, dialIn, provider);
 }
 
 int ServicePackages::nextPackageId() const
@@ -83,12 +108,9 @@ int ServicePackages::nextPackageId() const
 void ServicePackages::insertPackage(int id, const std::string& name, const std::string& dialIn,
                                     std::optional<int> provider)
 {
-    if (!provider)
-        throw Refused("@cNoProvider");
     Database db(folder_);
     Transaction tx(db);
-    if (count(db, R"(SELECT COUNT(*) FROM "szolg.db" WHERE "SZ_NEV" = :nev)", {{"nev", name}}) > 0)
-        throw Refused("@cPackageExists");
+    klv::checkPackage(db, std::nullopt, name, dialIn, provider);
     db.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV", "SZ_KOD") VALUES (:id, :nev, :kod))",
                {{"id", id}, {"nev", name}, {"kod", dialIn}});
     db.execute(R"(INSERT INTO "szolgx.db" ("Szolg_id", "Csom_id") VALUES (:szolg, :id))",
@@ -99,10 +121,9 @@ void ServicePackages::insertPackage(int id, const std::string& name, const std::
 void ServicePackages::modifyPackage(int id, const std::string& name, const std::string& dialIn,
                                     std::optional<int> provider)
 {
-    if (!provider)
-        throw Refused("@cNoProvider");
     Database db(folder_);
     Transaction tx(db);
+    klv::checkPackage(db, id, name, dialIn, provider);
     db.execute(R"(UPDATE "szolg.db" SET "SZ_NEV" = :nev, "SZ_KOD" = :kod WHERE "SZ_AZON" = :id)",
                {{"nev", name}, {"kod", dialIn}, {"id", id}});
     if (count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Csom_id" = :id)", {{"id", id}}) > 0)

@@ -9,6 +9,8 @@
 
 namespace klv {
 
+class Database;
+
 struct Provider {
     int id = 0;
     std::string name;
@@ -33,7 +35,8 @@ public:
     std::vector<Provider> providers() const;
     // True while a package is linked to the provider.
     bool providerHasPackages(int provider) const;
-    // A new provider (MAX + 1); returns its id.
+    // A new provider (MAX + 1); returns its id. A provider's name is not blank ("@cNameEmpty")
+    // and fits its column ("@cTooLong"); two providers may share one.
     int addProvider(const std::string& name);
     void renameProvider(int provider, const std::string& name);
     // Refused "@cProviderInUse" while the provider has packages.
@@ -41,13 +44,15 @@ public:
 
     // Packages by name.
     std::vector<ServicePackage> packages() const;
-    bool packageNameExists(const std::string& name) const;
+    // The rules of a package (checkPackage below), for a package about to be made (id nullopt)
+    // or changed; writes nothing.
+    void checkPackage(std::optional<int> id, const std::string& name, const std::string& dialIn,
+                      std::optional<int> provider) const;
     // The id a new package gets (MAX + 1).
     int nextPackageId() const;
-    // The package row and its provider link, in one transaction. Refused "@cNoProvider" without
-    // a provider, "@cPackageExists" for a name already taken.
+    // The package row and its provider link, in one transaction, by the rules of checkPackage.
     void insertPackage(int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
-    // Name, dial-in number and provider of a package.
+    // Name, dial-in number and provider of a package, by the rules of checkPackage.
     void modifyPackage(int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
     // The package with its place choices, its tariffs of every version and its provider link,
     // in one transaction. Refused "@cPackageInUse" (detail: the borrowing packages' names)
@@ -72,5 +77,11 @@ public:
 private:
     std::string folder_;
 };
+
+// A package has a provider ("@cNoProvider") and a name that is not blank ("@cNameEmpty"), fits
+// its column as the dial-in number does ("@cTooLong") and is no other package's
+// ("@cPackageExists"); a package keeps its own name. id: the package changed, nullopt for a new one.
+void checkPackage(Database& db, std::optional<int> id, const std::string& name, const std::string& dialIn,
+                  std::optional<int> provider);
 
 }  // namespace klv

@@ -1,5 +1,6 @@
 #include "main/core/masterdata/trunkgroups.h"
 
+#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/nextid.h"
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
@@ -156,6 +157,10 @@ void TrunkGroups::save(const TrunkGroup& g, bool isNew)
     Database db(folder_);
     Transaction tx(db);
     std::vector<TrunkGroup> groups = readGroups(db);
+    if (isNew && std::any_of(groups.begin(), groups.end(), [&](const TrunkGroup& other) { return other.id == g.id; }))
+        throw Refused("@cIdExists", ": " + std::to_string(g.id));
+    requireFits(db, kTrunkGroupTable, "name", g.name);
+    requireFits(db, kTrunkGroupTable, "prk", g.prefix);
     if (g.parent != -1 && wouldMakeCycle(groups, g.id, g.parent))
         throw Refused("@cCycle");
     const Params p{{"id", g.id},         {"parent", g.parent},  {"name", g.name},   {"szolg", g.package},

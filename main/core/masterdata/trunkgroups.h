@@ -54,8 +54,9 @@ public:
     std::map<int, int> portCounts() const;
     int nextId() const;
 
-    // Writes a group (inserted when isNew). Refused "@cCycle" when its parent is the group
-    // itself or one of its descendants.
+    // Writes a group (inserted when isNew). Refused "@cIdExists" for a new group whose id is
+    // taken, "@cTooLong" for a name or prefix longer than its column, "@cCycle" when its parent
+    // is the group itself or one of its descendants.
     void save(const TrunkGroup& group, bool isNew);
     void setParent(int id, int parent);
     // Refused "@cGroupInUse" while the group has child groups or trunk ports.

@@ -1,15 +1,18 @@
 #include "main/core/masterdata/worldcities.h"
 
+#include "main/core/masterdata/columnfit.h"
+#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
-#include "platform/text/trim.h"
 
 namespace klv {
 
-void checkCityCode(const std::string& code)
+void checkCityRow(Database& db, int64_t rowId, const std::string& code)
 {
-    if (trimBlanks(code).empty())
-        throw Refused("@cNoKod");
+    requireNotBlank(code, "@cNoKod");
+    requireFits(db, kCityTable, "KOD", code);
+    if (valueTaken(db, kCityTable, "KOD", code, "rowid = :klv_row", {{"klv_row", rowId}}))
+        throw Refused("@cCodeExists", ": " + code);
 }
 
 void ensureCityNameIndex(const std::string& sharedDataPath)

@@ -192,6 +192,7 @@ TEST_F(MasterDataWindows, BlankKeysAndNamesAreNotStored)
         d->show();
     QApplication::processEvents();
     zones.lbTZones->setCurrentRow(2);
+    type(accounts.ed_nev, "Projekt");
     type(accounts.ed_dij, "1");
     EXPECT_FALSE(places.btnNew->isEnabled()) << "nothing typed yet";
 

@@ -157,6 +157,9 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
         auto* dialog = static_cast<klv::TfrmCoGrpName*>(d);
         EXPECT_EQ(dialog->ed_id->text(), "3");
         EXPECT_EQ(dialog->cbParent->currentText(), "Mobil");
+        input::retype(dialog->ed_id, "2");
+        EXPECT_FALSE(dialog->btnOk->isEnabled()) << "another group's id";
+        input::retype(dialog->ed_id, "3");
         dialog->ed_name->setText("Új");
         // Below itself: Ok goes off; back to the top, it comes on again.
         dialog->cbParent->setCurrentIndex(dialog->cbParent->findText("---"));

@@ -287,7 +287,7 @@ TEST_F(Codes, KindsOrdersAndPlacesMadeOnTheWay)
     EXPECT_EQ(codesOf(klv::CodeKind::International, klv::CodeOrder::Code), (Lines{"0036"}));
     codes.setPlace("0694", "Tata");
     EXPECT_EQ(codes.lines(klv::CodeKind::National, klv::CodeOrder::Code)[1].place, "Tata");
-    EXPECT_THROW(codes.add("2", "Budapest"), klv::DbError);
+    EXPECT_EQ(refusal([&] { codes.add("2", "Budapest"); }), "@cCodeExists");
 
     klv::Places places(shared);
     const int budapest = *[&] {
@@ -355,41 +355,48 @@ TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
     const std::string file = klv::exportCodeFile(shared);
     EXPECT_EQ(file, "KOD;HELY;HELY_ID\r\n0099;;77\r\n06;Belföld;1\r\n0696;Győr;2\r\n");
 
-    // The code of the missing place comes back nameless, which the import refuses: a place
-    // without a name names no call.
-    const std::vector<std::string> before = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
-    EXPECT_THROW(klv::importCodeFile(shared, file), klv::CodeFileError);
-    EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), before);
-    exec(shared, R"(DELETE FROM "kodok.db" WHERE "KOD" = '0099')");
-    const std::vector<std::string> whole = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
-    EXPECT_EQ(klv::importCodeFile(shared, klv::exportCodeFile(shared)), 2);
-    EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), whole);
+    // The export comes back in as it went out: the code of the missing place keeps its id, and
+    // no place is made without a name.
+    const auto table = [this] {
+        std::vector<std::string> all = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
+        for (const std::string& place : rows(shared, R"(SELECT * FROM "helynev.db" ORDER BY "Hely_ID")"))
+            all.push_back(place);
+        return all;
+    };
+    const std::vector<std::string> exported = table();
+    EXPECT_EQ(klv::importCodeFile(shared, file), 3);
+    EXPECT_EQ(table(), exported);
+    EXPECT_EQ(klv::exportCodeFile(shared), file);
+    // A line without a name takes the place of its id as it stands.
+    EXPECT_EQ(klv::importCodeFile(shared, "h\r\n0697;;2\r\n0698;  ;2\r\n"), 2);
+    EXPECT_THAT(rows(shared, R"(SELECT k."KOD", h."Hely" FROM "kodok.db" k JOIN "helynev.db" h USING ("Hely_ID"))"),
+                ElementsAre("0697|Győr", "0698|Győr"));
 
-    // Two columns: places by exact name, new ones numbered on; an empty id skips the line.
+    // Two columns: places by name, new ones numbered on; an empty id skips the line.
     EXPECT_EQ(klv::importCodeFile(shared, "header\n1;Budapest\n0696;Győr\n0620;Mobil;\nno separator\n"), 2);
     EXPECT_THAT(rows(shared, R"(SELECT k."KOD", k."Hely_ID", h."Hely" FROM "kodok.db" k
                                 JOIN "helynev.db" h USING ("Hely_ID") ORDER BY k."KOD")"),
                 ElementsAre("0696|2|Győr", "1|3|Budapest"));
 
-    // A file that cannot be taken whole changes nothing, and says which line is wrong.
-    const std::vector<std::string> kept = rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")");
+    // A file that cannot be taken whole changes nothing, and says which line breaks which rule.
+    const std::vector<std::string> kept = table();
     const struct {
         const char* file;
-        const char* why;
+        int line;
+        const char* key;
     } bad[] = {
-        {"h\r\n5;A;1\r\n5;B;2\r\n", ""},  // a code twice: the store says why
-        {"h\r\n5;A;x1\r\n", "'x1' is no place id"},
-        {"h\r\n0696;Győr;2\r\n;Győr;5\r\n", "line 3 (;Győr;5): no dialling code"},
-        {"h\r\n  ;Győr\r\n", "line 2 (  ;Győr): no dialling code"},
-        {"h\r\n0696;Győr; Moson;2\r\n", "line 2 (0696;Győr; Moson;2): a place name cannot hold \";\""},
-        // A blank place name, with an id (which would rename the place) or without.
-        {"h\r\n0696;Győr;2\r\n0697;;2\r\n", "line 3 (0697;;2): no place name"},
-        {"h\r\n0697;  ;5\r\n", "line 2 (0697;  ;5): no place name"},
-        {"h\r\n0697;  \r\n", "line 2 (0697;  ): no place name"},
+        {"h\r\n5;A;1\r\n5;B;2\r\n", 3, "@cCodeExists"},
+        {"h\r\n5;A;x1\r\n", 2, "@cNoPlaceId"},
+        {"h\r\n0696;Győr;2\r\n;Győr;5\r\n", 3, "@cCodeEmpty"},
+        {"h\r\n  ;Győr\r\n", 2, "@cCodeEmpty"},
+        {"h\r\n0696;Győr; Moson;2\r\n", 2, "@cPlaceSemicolon"},
+        {"h\r\n0697;  \r\n", 2, "@cPlaceEmpty"},
         // Longer than its column: cut, it would be another code or name than the file's.
-        {"h\r\n06123456789012345;Győr;2\r\n", "the dialling code is longer than 16 characters"},
-        {"h\r\n0696;Győr-Moson-Sopron vármegye székhelye;2\r\n", "the place name is longer than 30 characters"},
-        {"h\r\n0696;Győr-Moson-Sopron vármegye székhelye\r\n", "the place name is longer than 30 characters"},
+        {"h\r\n06123456789012345;Győr;2\r\n", 2, "@cTooLong"},
+        {"h\r\n0696;Győr-Moson-Sopron vármegye székhelye;2\r\n", 2, "@cTooLong"},
+        {"h\r\n0696;Győr-Moson-Sopron vármegye székhelye\r\n", 2, "@cTooLong"},
+        // A place named as another place, letter case aside.
+        {"h\r\n0696;budapest;2\r\n", 2, "@cPlaceExists"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.file);
@@ -397,11 +404,16 @@ TEST_F(Codes, CodeFileRoundTripAndAFailedImportChangesNothing)
             klv::importCodeFile(shared, b.file);
             ADD_FAILURE() << "imported";
         } catch (const klv::CodeFileError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr(b.why));
+            EXPECT_EQ(e.line(), b.line);
+            EXPECT_EQ(e.key(), b.key);
         }
-        EXPECT_EQ(rows(shared, R"(SELECT * FROM "kodok.db" ORDER BY "KOD")"), kept);
+        EXPECT_EQ(table(), kept);
     }
-    EXPECT_EQ(one(shared, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely_ID" = 2)"), "Győr");
+    try {
+        klv::importCodeFile(shared, "h\r\n0696;Győr;2\r\n;Győr;5\r\n");
+    } catch (const klv::CodeFileError& e) {
+        EXPECT_EQ(e.lineText(), ";Győr;5");
+    }
     // Exactly as long as the columns: taken whole.
     EXPECT_EQ(klv::importCodeFile(shared, "h\r\n0612345678901234;Győr-Moson-Sopron megye székhe;2\r\n"), 1);
     EXPECT_EQ(one(shared, R"(SELECT "KOD" FROM "kodok.db")"), "0612345678901234");

@@ -5,6 +5,7 @@
 #include "main/core/masterdata/accountcodes.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/grid/storetablemodel.h"
@@ -28,7 +29,7 @@ namespace klv {
 
 const WordTable& accParamWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Témakódok", "Account codes", ""},
         {"lblOrder", "Sorrend:", "Order:", ""},
         {"btnSKod", "Kód", "Code", ""},
@@ -58,7 +59,7 @@ const WordTable& accParamWords()
         {"@cLogAcc", "Témakód módosítás", "Modification of account codes", ""},
         {"@cTitle", " Témakódok", " Account codes", ""},
         {"@cNan", "Nem szám: ", "Not a number: ", ""},
-    };
+    });
     return table;
 }
 
@@ -206,10 +207,9 @@ void TAccParamSet::editChanged(bool codeEdited)
     const bool multiplier = !typedKey(ed_dij->text()).isEmpty();
     AccountCodes store(main_.SiteDataPath);
     const bool codeFree = !code.empty() && !store.codeExists(code);
-    if (codeEdited) {
-        btnNew->setEnabled(codeFree && multiplier);
-    } else {
-        btnNew->setEnabled(codeFree && !typedKey(ed_nev->text()).isEmpty() && multiplier);
+    // A new code is named; a changed one is no other row's (the store's rules).
+    btnNew->setEnabled(codeFree && !typedKey(ed_nev->text()).isEmpty() && multiplier);
+    if (!codeEdited) {
         // The typed code, when a row has it, becomes the grid's row.
         if (!codeFree)
             for (int r = 0; r < model_->rowCount(); ++r)
@@ -222,7 +222,7 @@ void TAccParamSet::editChanged(bool codeEdited)
     const int row = currentRow();
     const bool differs = row < 0 || text(typedKey(ed_nev->text())) != model_->value(row, "NEV").toString()
         || code != model_->value(row, "KOD").toString() || text(ed_dij->text()) != model_->displayText(row, 2);
-    btnMod->setEnabled(!code.empty() && multiplier && differs);
+    btnMod->setEnabled(!code.empty() && multiplier && differs && (code == oldCode_ || codeFree));
 }
 
 namespace {

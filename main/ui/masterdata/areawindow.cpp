@@ -4,6 +4,7 @@
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
@@ -21,7 +22,7 @@ namespace klv {
 
 const WordTable& korzetekWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Viszonylatok", "Relations", ""},
         {"lbllstKorzet", "Körzetek", "Areas", ""},
         {"lbledKod", "Körzet kód:", "Area code:", ""},
@@ -33,7 +34,7 @@ const WordTable& korzetekWords()
         {"@cDelCapt", "Figyelem!", "Warning!", ""},
         {"@cDelConf", "Biztosan töröljük", "Delete it?", ""},
         {"@cAreaExists", "Ez a körzet kód már szerepel !", "This area code is listed already !", ""},
-    };
+    });
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include "main/core/masterdata/banddiscounts.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
@@ -23,7 +24,7 @@ namespace klv {
 
 const WordTable& discntWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Sávos kedvezmények beállítása", "Band discounts", ""},
         {"lbledName", "Megnevezés:", "Name:", ""},
         {"lblcbCsom", "Csomag:", "Package:", ""},
@@ -40,7 +41,7 @@ const WordTable& discntWords()
         {"@ConfUpdate", "Mentsem a változásokat?", "Save changes?", ""},
         {"@cNoPackage", "Válasszon csomagot !", "Choose a package !", ""},
         {"@cNan", "Nem szám: ", "Not a number: ", ""},
-    };
+    });
     return table;
 }
 

@@ -2,6 +2,7 @@
 
 #include "main/core/masterdata/chargegroups.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/words/wordtable.h"
 
@@ -16,7 +17,7 @@ namespace klv {
 
 const WordTable& dijCsopWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Díj csoportok", "Price groups", ""},
         {"lbllbDijCsop", "&Díjcsoportok", "&Price groups", ""},
         {"lbledID", "Azonosító:", "ID:", ""},
@@ -26,7 +27,7 @@ const WordTable& dijCsopWords()
         {"btnMod", "&Módosít", "&Update", ""},
         {"btnDel", "&Töröl", "&Delete", ""},
         {"btnOk", "&Ok", "&Ok", ""},
-    };
+    });
     return table;
 }
 
@@ -71,8 +72,7 @@ TfrmDijCsop::TfrmDijCsop(MainSettings& settings, QWidget* parent) : QDialog(pare
     // A click on the entry that is current already takes its name again, over what was typed.
     connect(lbDijCsop, &QListWidget::itemClicked, this, [this] { run([this] { lbDijCsopClick(); }); });
     connect(edName, &QLineEdit::textEdited, this, [this] { edNameChange(); });
-    connect(edSAP, &QLineEdit::textEdited, this,
-            [this] { btnMod->setEnabled(lbDijCsop->currentRow() >= 0 && !typedKey(edName->text()).isEmpty()); });
+    connect(edSAP, &QLineEdit::textEdited, this, [this] { edSAPChange(); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { run([this] { btnAddClick(); }); });
     connect(btnMod, &QPushButton::clicked, this, [this] { run([this] { btnModClick(); }); });
     connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
@@ -117,6 +117,16 @@ void TfrmDijCsop::edNameChange()
     const bool fresh = !name.isEmpty() && lbDijCsop->findItems(name, Qt::MatchFixedString).isEmpty();
     btnAdd->setEnabled(fresh);
     btnMod->setEnabled(fresh && lbDijCsop->currentRow() >= 0);
+}
+
+void TfrmDijCsop::edSAPChange()
+{
+    // A new SAP code keeps the group's name, or takes one no other group has.
+    const QString name = typedKey(edName->text());
+    bool free = !name.isEmpty();
+    for (const QListWidgetItem* same : lbDijCsop->findItems(name, Qt::MatchFixedString))
+        free = free && same == lbDijCsop->currentItem();
+    btnMod->setEnabled(free && lbDijCsop->currentRow() >= 0);
 }
 
 void TfrmDijCsop::btnAddClick()

@@ -21,6 +21,7 @@ public:
     void FormActivate();
     void lbDijCsopClick();
     void edNameChange();
+    void edSAPChange();
     void btnAddClick();
     void btnModClick();
     void btnDelClick();

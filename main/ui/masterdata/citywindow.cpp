@@ -3,9 +3,11 @@
 #include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/worldcities.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
+#include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
 #include <QHBoxLayout>
@@ -21,7 +23,7 @@ namespace klv {
 
 const WordTable& varosWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Nemzetközi nagyvárosok", "Major world cities", ""},
         {"mnuOrder", "Sorrend", "Order", ""},
         {"mnuKod", "Kód szerint", "by number", ""},
@@ -37,7 +39,7 @@ const WordTable& varosWords()
         {"@cKod", "Kód", "Number", ""},
         {"@cVaros", "Város", "City", ""},
         {"@cNoKod", "Üres kód !", "Empty number !", ""},
-    };
+    });
     return table;
 }
 
@@ -92,6 +94,9 @@ TVarosDlg::TVarosDlg(MainSettings& settings, QWidget* parent) : QDialog(parent),
     varosWords().apply(this, s_.LanguageIndex);
 
     connect(model_, &StoreTableModel::editStateChanged, this, [this] { updateNavigator(); });
+    model_->setRowCheck([](Database& db, int64_t rowId, const std::function<Value(std::string_view)>& value) {
+        checkCityRow(db, rowId, value("KOD").toString());
+    });
     connect(model_, &StoreTableModel::editRefused, this, [](const QString& why) { showError(why.toStdString()); });
 }
 
@@ -166,7 +171,6 @@ bool TVarosDlg::post()
         return true;
     }
     try {
-        checkCityCode(model_->value(model_->editRow(), "KOD").toString());
         model_->post();
     } catch (const Refused& r) {
         showError(varosWords().text(r.key(), s_.LanguageIndex) + r.detail());

@@ -3,6 +3,7 @@
 #include "main/core/masterdata/codefile.h"
 #include "main/core/masterdata/diallingcodes.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
@@ -28,7 +29,7 @@ namespace klv {
 
 const WordTable& kodManWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Kódok karbantartása", "Code management", ""},
         {"lbllbPrefix", "&Kódok", "&Prefixes", ""},
         {"lblcbFilter", "S&zűrés:", "&Filter:", ""},
@@ -49,11 +50,9 @@ const WordTable& kodManWords()
          "Error while importing. Message:", "Error while importing. Message:", "Error while importing. Message:"},
         {"@cExpFilter", "Csv files (*.csv);;All files (*)", "Csv files (*.csv);;All files (*)", ""},
         {"@cImpFilter", "CSV files (*.csv);;All files (*)", "CSV files (*.csv);;All files (*)", ""},
-        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
-        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
-        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
-         "The text is too long; the field holds at most this many characters: ", ""},
-    };
+        {"@cInLine", "%1. sor", "line %1", ""},
+        {"@cNoPlaceId", "Nem helységazonosító", "Not a place id", ""},
+    });
     return table;
 }
 
@@ -132,7 +131,7 @@ TfrmKodMan::TfrmKodMan(MainSettings& settings, QWidget* parent) : QDialog(parent
     connect(rbKod, &QRadioButton::clicked, this, [this] { run([this] { FillList(); }); });
     connect(rbNev, &QRadioButton::clicked, this, [this] { run([this] { FillList(); }); });
     connect(lbPrefix, &QTreeWidget::itemClicked, this, [this] { lbPrefixClick(); });
-    connect(edPrefix, &QLineEdit::textEdited, this, [this] { edPrefixChange(); });
+    connect(edPrefix, &QLineEdit::textEdited, this, [this] { run([this] { edPrefixChange(); }); });
     connect(cbName, &QComboBox::editTextChanged, this, [this] { btnModify->setEnabled(lbPrefix->currentItem()); });
     connect(btnNew, &QPushButton::clicked, this, [this] { run([this] { btnNewClick(); }); });
     connect(btnModify, &QPushButton::clicked, this, [this] { run([this] { btnModifyClick(); }); });
@@ -201,7 +200,9 @@ void TfrmKodMan::edPrefixChange()
 {
     const QString code = typedKey(edPrefix->text());
     const QList<QTreeWidgetItem*> same = lbPrefix->findItems(code, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    btnNew->setEnabled(same.isEmpty() && !code.isEmpty());
+    // A code the filter hides is stored all the same: New is for a code not stored at all.
+    const bool stored = !same.isEmpty() || (!code.isEmpty() && DiallingCodes(s_.SharedDataPath).exists(text(code)));
+    btnNew->setEnabled(!code.isEmpty() && !stored);
     btnModify->setEnabled(!same.isEmpty());
     if (!same.isEmpty()) {
         const QSignalBlocker block(lbPrefix);
@@ -268,6 +269,15 @@ void TfrmKodMan::mnuExportClick()
         showError(written.error);
 }
 
+std::string TfrmKodMan::importRefusal(const CodeFileError& e) const
+{
+    const WordTable& words = kodManWords();
+    std::string why = (e.key().empty() ? std::string() : words.text(e.key(), s_.LanguageIndex)) + e.detail();
+    if (e.line() > 0)
+        why = words.qtext("@cInLine", s_.LanguageIndex).arg(e.line()).toStdString() + " (" + e.lineText() + "): " + why;
+    return why;
+}
+
 void TfrmKodMan::mnuImportClick()
 {
     const auto file = ChooseFile ? ChooseFile(false) : std::nullopt;
@@ -281,7 +291,7 @@ void TfrmKodMan::mnuImportClick()
                 throw CodeFileError(read.result.error);
             importCodeFile(s_.SharedDataPath, read.bytes);
         } catch (const CodeFileError& e) {
-            showError(kodManWords().text("@cImportError", s_.LanguageIndex) + e.what());
+            showError(kodManWords().text("@cImportError", s_.LanguageIndex) + " " + importRefusal(e));
         }
     }
     fillNames();

@@ -18,6 +18,7 @@ namespace klv {
 
 struct MainSettings;
 class WordTable;
+class CodeFileError;
 
 class TfrmKodMan : public QDialog {
     Q_OBJECT
@@ -53,6 +54,8 @@ protected:
 private:
     void mnuExportClick();
     void mnuImportClick();
+    // Why the code file was not taken, in the window's language, with the line it stopped at.
+    std::string importRefusal(const CodeFileError& e) const;
     void fillNames();
     void run(const std::function<void()>& handler);
     MainSettings& s_;

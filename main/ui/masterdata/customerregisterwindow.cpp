@@ -5,6 +5,7 @@
 #include "common/textlines.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/numbercategorywindow.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/grid/storetablemodel.h"
@@ -45,7 +46,7 @@ namespace klv {
 
 const WordTable& ugyfelWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Ügyfél számok", "Official numbers", ""},
         {"lblOrder", "Sorrend:", "Order:", ""},
         {"btnSNev", "&Név", "&Name", ""},
@@ -92,9 +93,10 @@ const WordTable& ugyfelWords()
         {"@cOffPriv", "Hivatalos;Magán", "Official;Private", ""},
         {"@cCols", "Telefonszám\nMegnevezés\nTipus\nKategória\nCím", "Phone number\nName\nType\nCategory\nAddress", ""},
         {"@cExists", "Már van ilyen szám!!!", "This number exists already!!!", ""},
+        {"@cNumberEmpty", "Üres szám !", "Empty number !", ""},
         {"@cAutoImp", "Importálás", "Import", ""},
         {"@cAutoFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
-    };
+    });
     return table;
 }
 
@@ -441,10 +443,11 @@ void TUgyfelParamSet::btnPlusClick()
     if (row.number.empty())
         return;
     CurTelszam = row.number;
-    if (CustomerRegister(main_.SiteDataPath).add(row))
+    // Refused or not, the grid takes the focus and "+" is off.
+    run([this, &row] {
+        CustomerRegister(main_.SiteDataPath).add(row);
         RefrGrid();
-    else
-        showWarning(msg("@cExists"));
+    });
     DBGrid1->setFocus();
     btnPlus->setEnabled(false);
 }
@@ -461,6 +464,7 @@ void TUgyfelParamSet::btnOkClick()
     if (row.number.empty())
         return;
     CustomerRegister reg(main_.SiteDataPath);
+    // A number edited at all is refused when a row has it, the row's own too.
     if (numberEdited_ && reg.exists(row.number)) {
         showWarning(msg("@cExists"));
         return;

@@ -2,6 +2,7 @@
 
 #include "main/core/masterdata/customernumbers.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/words/wordtable.h"
 
@@ -16,7 +17,7 @@ namespace klv {
 
 const WordTable& telcsopWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Hívószám kategóriák", "Call numbers groups", ""},
         {"lbled_nev", "Kategória neve:", "Category name:", ""},
         {"lbled_megj", "Megjegyzés:", "Note:", ""},
@@ -24,7 +25,7 @@ const WordTable& telcsopWords()
         {"btn_New", "&Felvétel újként", "&Add as new", ""},
         {"btn_Del", "&Törlés", "&Delete", ""},
         {"btnClose", "&Bezár", "&Close", ""},
-    };
+    });
     return table;
 }
 
@@ -60,11 +61,7 @@ Tfrmtelcsop::Tfrmtelcsop(MainSettings& settings, QWidget* parent) : QDialog(pare
 
     connect(lbNev, &QListWidget::itemClicked, this, [this] { run([this] { lbNevClick(); }); });
     for (QLineEdit* e : {ed_nev, ed_megj})
-        connect(e, &QLineEdit::textEdited, this, [this] {
-            const bool named = !typedKey(ed_nev->text()).isEmpty();
-            btn_Mod->setEnabled(named);
-            btn_New->setEnabled(named);
-        });
+        connect(e, &QLineEdit::textEdited, this, [this] { editChanged(); });
     connect(btn_Mod, &QPushButton::clicked, this, [this] { run([this] { btn_ModClick(); }); });
     connect(btn_New, &QPushButton::clicked, this, [this] { run([this] { btn_NewClick(); }); });
     connect(btn_Del, &QPushButton::clicked, this, [this] { run([this] { btn_DelClick(); }); });
@@ -97,13 +94,25 @@ void Tfrmtelcsop::lbNevClick()
             ed_nev->setText(qstr(c.name));
             ed_megj->setText(qstr(c.note));
             code_ = c.code;
+            name_ = qstr(c.name);
             return;
         }
+}
+
+void Tfrmtelcsop::editChanged()
+{
+    // A category is chosen by its name: a new one takes a name no category has, a changed one
+    // keeps its own or takes such a name.
+    const QString name = typedKey(ed_nev->text());
+    const bool listed = !lbNev->findItems(name, Qt::MatchExactly).isEmpty();
+    btn_Mod->setEnabled(!name.isEmpty() && (!listed || name == name_));
+    btn_New->setEnabled(!name.isEmpty() && !listed);
 }
 
 void Tfrmtelcsop::btn_ModClick()
 {
     NumberCategories(s_.SiteDataPath).modify(code_, text(typedKey(ed_nev->text())), text(ed_megj->text()));
+    name_ = typedKey(ed_nev->text());
     btn_Mod->setEnabled(false);
     btn_New->setEnabled(false);
     FormActivate();
@@ -114,6 +123,7 @@ void Tfrmtelcsop::btn_NewClick()
     btn_Mod->setEnabled(false);
     btn_New->setEnabled(false);
     code_ = NumberCategories(s_.SiteDataPath).add(text(typedKey(ed_nev->text())), text(ed_megj->text()));
+    name_ = typedKey(ed_nev->text());
     FormActivate();
 }
 

@@ -37,9 +37,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Mirrors the rules of a category's name on the two buttons.
+    void editChanged();
     void run(const std::function<void()>& handler);
     MainSettings& s_;
     int code_ = 0;
+    QString name_;  // the name of the current category, code_
 };
 
 const WordTable& telcsopWords();

@@ -4,6 +4,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/codewindow.h"
 #include "main/ui/masterdata/placewindow.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/gui/busycursor.h"
@@ -24,7 +25,7 @@ namespace klv {
 
 const WordTable& kodokWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Távhívó kódok", "Area codes", ""},
         {"lblcbSzolg", "&Csomagok:", "&Price packages:", ""},
         {"lblcbKateg", "Ka&tegória:", "Ca&tegory:", ""},
@@ -45,11 +46,7 @@ const WordTable& kodokWords()
         {"@cKateg", "Mind\nHelyi\nTávolsági (06)\nNemzetközi (00)", "All\nLocal\nNational\nInternational", ""},
         {"@cHeads", "Kódok\nMegnevezés\nMódosított név\nDíjtábla", "Codes\nName\nRename\nPricetable", ""},
         {"@cNoPlace", "Nincs megadva helységnév !", "No area name given !", ""},
-        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
-        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
-        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
-         "The text is too long; the field holds at most this many characters: ", ""},
-    };
+    });
     return table;
 }
 

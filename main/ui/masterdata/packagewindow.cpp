@@ -3,6 +3,7 @@
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/packageclonedialog.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
@@ -22,7 +23,7 @@ namespace klv {
 
 const WordTable& szolgWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Szolgáltatói csomagok", "Service provider packages", ""},
         {"lblcbSzolg", "Szolgáltató:", "Service provider:", ""},
         {"lbledName", "Csomagnév:", "Package name:", ""},
@@ -43,10 +44,10 @@ const WordTable& szolgWords()
          "These trunk groups price their calls with this package; once it is deleted their calls cannot be priced:",
          ""},
         {"@cNoProvider", "Válasszon szolgáltatót a csomaghoz !", "Choose a provider for the package !", ""},
-        {"@cPackageExists", "Ilyen nevű csomag már van !", "A package of this name exists already !", ""},
+        {"@cPackageExists", "Ilyen nevű csomag már van", "A package of this name exists already", ""},
         {"@cPackageInUse", "A csomag díjtábláit más csomagok használják, nem törölhető: ",
          "Other packages price with this package's tables, it can not be deleted: ", ""},
-    };
+    });
     return table;
 }
 
@@ -108,7 +109,7 @@ TfrmSzolg::TfrmSzolg(MainSettings& settings, QWidget* parent) : QDialog(parent),
     connect(lbCsomag, &QListWidget::currentItemChanged, this, [this] { run([this] { lbCsomagClick(); }); });
     connect(edName, &QLineEdit::textEdited, this, [this] { run([this] { edNameChange(); }); });
     connect(edBehiv, &QLineEdit::textEdited, this, [this] { run([this] { edNameChange(); }); });
-    connect(cbSzolg, &QComboBox::activated, this, [this] { btnMod->setEnabled(lbCsomag->currentItem() != nullptr); });
+    connect(cbSzolg, &QComboBox::activated, this, [this] { btnMod->setEnabled(nameFitsSelected()); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { run([this] { btnAddClick(); }); });
     connect(btnMod, &QPushButton::clicked, this, [this] { run([this] { btnModClick(); }); });
     connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
@@ -173,34 +174,46 @@ void TfrmSzolg::lbCsomagClick()
 
 void TfrmSzolg::edNameChange()
 {
-    const QList<QListWidgetItem*> same = lbCsomag->findItems(edName->text(), Qt::MatchExactly);
+    const QString name = typedKey(edName->text());
+    const QList<QListWidgetItem*> same = lbCsomag->findItems(name, Qt::MatchExactly);
     if (!lbCsomag->currentItem() && !same.isEmpty()) {
         lbCsomag->setCurrentItem(same.front());
         return;
     }
     const QListWidgetItem* item = lbCsomag->currentItem();
-    btnAdd->setEnabled(same.isEmpty() && !edName->text().trimmed().isEmpty());
+    btnAdd->setEnabled(!name.isEmpty() && same.isEmpty());
     btnDel->setEnabled(item != nullptr);
-    btnMod->setEnabled(item && (same.isEmpty() || edBehiv->text() != item->data(kDialInRole).toString()));
+    btnMod->setEnabled(nameFitsSelected()
+                       && (same.isEmpty() || typedKey(edBehiv->text()) != item->data(kDialInRole).toString()));
+}
+
+bool TfrmSzolg::nameFitsSelected() const
+{
+    // A package has a name of its own: the selected one keeps its name or takes one no other has.
+    const QListWidgetItem* item = lbCsomag->currentItem();
+    const QString name = typedKey(edName->text());
+    if (!item || name.isEmpty())
+        return false;
+    for (const QListWidgetItem* same : lbCsomag->findItems(name, Qt::MatchExactly))
+        if (same != item)
+            return false;
+    return true;
 }
 
 void TfrmSzolg::btnAddClick()
 {
     ServicePackages store(s_.SharedDataPath);
-    const std::string name = text(edName->text());
-    if (store.packageNameExists(name))
-        return;
-    if (!chosenProvider()) {
-        showWarning(szolgWords().text("@cNoProvider", s_.LanguageIndex));
-        return;
-    }
+    const std::string name = text(typedKey(edName->text()));
+    const std::string dialIn = text(typedKey(edBehiv->text()));
+    // Refused before the clone writes anything for the package.
+    store.checkPackage(std::nullopt, name, dialIn, chosenProvider());
     const int id = store.nextPackageId();
     if (CloneDialog)
         CloneDialog(id);
-    store.insertPackage(id, name, text(edBehiv->text()), chosenProvider());
-    auto* item = new QListWidgetItem(edName->text(), lbCsomag);
+    store.insertPackage(id, name, dialIn, chosenProvider());
+    auto* item = new QListWidgetItem(qstr(name), lbCsomag);
     item->setData(Qt::UserRole, id);
-    item->setData(kDialInRole, edBehiv->text());
+    item->setData(kDialInRole, qstr(dialIn));
     lbCsomag->setCurrentItem(item);
 }
 
@@ -209,10 +222,12 @@ void TfrmSzolg::btnModClick()
     QListWidgetItem* item = lbCsomag->currentItem();
     if (!item)
         return;
+    const QString name = typedKey(edName->text());
+    const QString dialIn = typedKey(edBehiv->text());
     ServicePackages(s_.SharedDataPath)
-        .modifyPackage(item->data(Qt::UserRole).toInt(), text(edName->text()), text(edBehiv->text()), chosenProvider());
-    item->setText(edName->text());
-    item->setData(kDialInRole, edBehiv->text());
+        .modifyPackage(item->data(Qt::UserRole).toInt(), text(name), text(dialIn), chosenProvider());
+    item->setText(name);
+    item->setData(kDialInRole, dialIn);
     btnMod->setEnabled(false);
 }
 

@@ -55,6 +55,8 @@ private:
     void areaDropped(int place, QListWidgetItem* package);
     void fillPackages();
     std::optional<int> chosenProvider() const;
+    // The name typed is one the selected package can take.
+    bool nameFitsSelected() const;
     void run(const std::function<void()>& handler);
     MainSettings& s_;
 };

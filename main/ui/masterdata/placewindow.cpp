@@ -3,6 +3,7 @@
 #include "main/core/masterdata/places.h"
 #include "main/core/masterdata/refused.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
@@ -19,7 +20,7 @@ namespace klv {
 
 const WordTable& helynevWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Helynevek", "Area names", ""},
         {"lbledName", "Megnevezés:", "Name:", ""},
         {"lbledID", "Azonosító:", "ID:", ""},
@@ -29,11 +30,7 @@ const WordTable& helynevWords()
         {"lbledSearch", "&Gyorskeresés:", "&Quicksearch:", ""},
         {"@cHasznalt", "A helységnév használatban van. Nem törölhető !", "The name is in use. Can not be deleted !",
          ""},
-        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
-        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
-        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
-         "The text is too long; the field holds at most this many characters: ", ""},
-    };
+    });
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/packagewindow.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/words/wordtable.h"
 
@@ -16,7 +17,7 @@ namespace klv {
 
 const WordTable& szolgNWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Szolgáltatók", "Service providers", ""},
         {"lbllbSzolg", "&Szolgáltatók", "&Service providers", ""},
         {"lbledName", "Neve:", "Name:", ""},
@@ -27,7 +28,7 @@ const WordTable& szolgNWords()
         {"btnOk", "&Ok", "&Ok", ""},
         {"@cProviderInUse", "A szolgáltatónak csomagjai vannak, nem törölhető !",
          "The provider has packages and can not be deleted !", ""},
-    };
+    });
     return table;
 }
 
@@ -98,17 +99,18 @@ void TfrmSzolgN::lbSzolgClick()
 void TfrmSzolgN::edNameChange()
 {
     const QListWidgetItem* item = lbSzolg->currentItem();
-    // Without any provider yet, the first one is added by its name alone.
-    btnNew->setEnabled(item ? edName->text() != item->text() : !edName->text().trimmed().isEmpty());
-    btnMod->setEnabled(item && edName->text() != item->text());
+    // A provider has a name; without any provider yet, the first one is added by its name alone.
+    const QString name = typedKey(edName->text());
+    const bool differs = !name.isEmpty() && (!item || name != item->text());
+    btnNew->setEnabled(differs);
+    btnMod->setEnabled(item && differs);
 }
 
 void TfrmSzolgN::btnNewClick()
 {
-    if (edName->text().trimmed().isEmpty())
-        return;
-    const int id = ServicePackages(s_.SharedDataPath).addProvider(text(edName->text()));
-    auto* item = new QListWidgetItem(edName->text(), lbSzolg);
+    const QString name = typedKey(edName->text());
+    const int id = ServicePackages(s_.SharedDataPath).addProvider(text(name));
+    auto* item = new QListWidgetItem(name, lbSzolg);
     item->setData(Qt::UserRole, id);
     btnNew->setEnabled(false);
     btnMod->setEnabled(false);
@@ -120,8 +122,9 @@ void TfrmSzolgN::btnModClick()
     QListWidgetItem* item = lbSzolg->currentItem();
     if (!item)
         return;
-    ServicePackages(s_.SharedDataPath).renameProvider(item->data(Qt::UserRole).toInt(), text(edName->text()));
-    item->setText(edName->text());
+    const QString name = typedKey(edName->text());
+    ServicePackages(s_.SharedDataPath).renameProvider(item->data(Qt::UserRole).toInt(), text(name));
+    item->setText(name);
     btnNew->setEnabled(false);
     btnMod->setEnabled(false);
     lbSzolg->setFocus();

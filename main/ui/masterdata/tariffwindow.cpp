@@ -7,6 +7,7 @@
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/chargegroupwindow.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/masterdata/zonegrid.h"
 #include "main/ui/masterdata/zonenamewindow.h"
@@ -38,7 +39,7 @@ namespace klv {
 
 const WordTable& dijakWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Díjtáblák", "Price tables", ""},
         {"lblcbSzolg", "&Csomagok:", "SP Packages:", ""},
         {"lbllbTablak", "Díj&táblák", "Price tables", ""},
@@ -93,7 +94,7 @@ const WordTable& dijakWords()
          "Error!\nA price table ending on this date exists already!", ""},
         {"@cValidOrder", "Hiba!\nEgy korábbi időszak ennél később ért véget: ",
          "Error!\nAn earlier period ended later than this: ", ""},
-    };
+    });
     return table;
 }
 

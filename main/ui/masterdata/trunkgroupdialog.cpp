@@ -3,6 +3,7 @@
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/gui/numedit.h"
 #include "platform/words/wordtable.h"
@@ -15,11 +16,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace klv {
 
 const WordTable& coGrpNameWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Fővonali csoport", "CO group properties", ""},
         {"lbled_id", "Azonosító:", "Ident.:", ""},
         {"lbled_name", "&Neve:", "&Name:", ""},
@@ -36,7 +39,7 @@ const WordTable& coGrpNameWords()
         {"btnCancel", "&Mégsem", "&Cancel", ""},
         {"@cDefCoGrp", "Alapértelmezett", "Default", ""},
         {"@cCycle", "Egy csoport nem kerülhet a saját ága alá !", "A group can't go below itself !", ""},
-    };
+    });
     return table;
 }
 
@@ -130,6 +133,7 @@ TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::op
     cbParentChange();
 
     connect(cbParent, &QComboBox::currentIndexChanged, this, [this] { cbParentChange(); });
+    connect(ed_id, &QLineEdit::textEdited, this, [this] { cbParentChange(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { run([this] { btnOkClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -142,7 +146,11 @@ void TfrmCoGrpName::run(const std::function<void()>& handler)
 void TfrmCoGrpName::cbParentChange()
 {
     const int parent = cbParent->currentData().toInt();
-    btnOk->setEnabled(parent == -1 || !wouldMakeCycle(groups_, isNew_ ? ed_id->text().toInt() : group_.id, parent));
+    const int id = isNew_ ? ed_id->text().toInt() : group_.id;
+    // A new group's id is no other group's (the store refuses it as well).
+    const bool idFree =
+        !isNew_ || std::none_of(groups_.begin(), groups_.end(), [id](const TrunkGroup& g) { return g.id == id; });
+    btnOk->setEnabled(idFree && (parent == -1 || !wouldMakeCycle(groups_, id, parent)));
 }
 
 void TfrmCoGrpName::btnOkClick()

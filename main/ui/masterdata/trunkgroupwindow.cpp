@@ -5,6 +5,7 @@
 #include "main/core/masterdata/trunkports.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/keydragtree.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
@@ -33,7 +34,7 @@ namespace klv {
 
 const WordTable& coGroupWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Fővonal csoportok", "CO line groups", ""},
         {"lblcbView", "Nézet:", "View:", ""},
         {"lbled_find", "&Keresés:", "&Search", ""},
@@ -67,7 +68,7 @@ const WordTable& coGroupWords()
         {"@cCycle", "Egy csoport nem kerülhet a saját ága alá: ", "A group can't go below itself: ", ""},
         {"@cGroupInUse", "Csak üres, alcsoport nélküli csoport törölhető !",
          "Only an empty group without subgroups can be deleted !", ""},
-    };
+    });
     return table;
 }
 

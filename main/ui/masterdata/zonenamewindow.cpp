@@ -2,6 +2,7 @@
 
 #include "main/core/masterdata/chargegroups.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/words/wordtable.h"
 
@@ -16,14 +17,14 @@ namespace klv {
 
 const WordTable& tZonesWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Időzóna elnevezések", "Time zone names", ""},
         {"lbllbTZones", "Időzónák", "Time zones", ""},
         {"lbledID", "Sorszám:", "Serial:", ""},
         {"lbledName", "El&nevezés:", "&Name:", ""},
         {"btnMod", "&Módosít", "&Update", ""},
         {"btnOk", "&Ok", "&Ok", ""},
-    };
+    });
     return table;
 }
 

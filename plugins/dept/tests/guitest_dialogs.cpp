@@ -10,6 +10,7 @@
 #include "plugins/dept/ui/relocationdialog.h"
 
 #include "common/clock.h"
+#include "platform/gui/numedit.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QApplication>
@@ -207,6 +208,31 @@ TEST_F(Dialogs, ANewGroupCodeMustBeFreeAndNeverTheRootMark)
     EXPECT_EQ(one(site, R"(SELECT "Parent" || '/' || "Nev" || '/' || "Aktiv" || '/' || "KODTBL" FROM "csoport.dbf"
                            WHERE "Kod" = 'A2')"),
               "B/South/1/1");
+}
+
+// The daily and monthly limits are whole-number columns: a decimal typed or pasted is told at
+// once and never stored rounded.
+TEST_F(Dialogs, AGroupsLimitsTakeWholeNumbersOnly)
+{
+    TfrmCsopParam d(context(), 1, "A", false);
+    d.show();
+    auto* dayMin = d.findChild<klv::TNumEdit*>("ed_nlimmin");
+    auto* monthMax = d.findChild<klv::TNumEdit*>("ed_hlimmax");
+    ASSERT_TRUE(dayMin && monthMax);
+    dayMin->selectAll();
+    input::typeText(dayMin, "12.5");
+    monthMax->setText("1000,4");  // pasted
+    QApplication::processEvents();
+    EXPECT_THAT(notifier.texts(),
+                ElementsAre(::testing::StartsWith("Ez a mező csak egész számot fogad el: 12"),
+                            "Ez a mező csak egész számot fogad el: 1000,4"));
+    EXPECT_FALSE(dayMin->text().contains('.') || dayMin->text().contains(','));
+    EXPECT_EQ(monthMax->text().toStdString(), "0") << "the refused paste leaves the limit as it was";
+
+    input::retype(dayMin, "12");
+    monthMax->setText("1000");
+    d.findChild<QPushButton*>("btnOk")->click();
+    EXPECT_EQ(one(site, R"(SELECT "N_lim_min" || '|' || "H_lim_max" FROM "csoport.dbf" WHERE "Kod" = 'A')"), "12|1000");
 }
 
 TEST_F(Dialogs, AGroupCannotBeFiledBelowItself)

@@ -76,6 +76,9 @@ TfrmCsopParam::TfrmCsopParam(UnitDialogContext ctx, int defaultPackage, std::str
     edNlimmax_ = numEdit(this, "ed_nlimmax");
     edHlimmin_ = numEdit(this, "ed_hlimmin");
     edHlimmax_ = numEdit(this, "ed_hlimmax");
+    // The limits are whole-number columns: "12,5" is refused, not stored rounded.
+    for (TNumEdit* e : {edNlimmin_, edNlimmax_, edHlimmin_, edHlimmax_})
+        e->setWhole(true);
     rgFizmod_ = new PayModeBox(this);
     cbParent_ = new QComboBox(this);
     cbParent_->setObjectName("cbParent");

@@ -1,0 +1,58 @@
+#pragma once
+// The rules a name or code of the master data meets wherever it is stored, by a button, an import
+// or a grid: it is not blank, not longer than its column ("@cTooLong", columnfit.h), and, where
+// the table keeps it unique, no other row's already. Each refusal is a Refused whose key names
+// the window's message; nothing has been written when it is thrown.
+
+#include "platform/store/value.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+class Database;
+
+// How two names are told apart: to the letter, or letter case aside, as a list that finds an
+// entry in any case tells them.
+enum class Letters { Exact, AnyCase };
+
+// The form two names are compared in: without the blanks at either end, letter case folded for
+// AnyCase (accented letters too).
+std::string nameKey(std::string_view name, Letters letters);
+
+// Refused blankKey for an empty text or one of blanks only.
+void requireNotBlank(std::string_view text, const char* blankKey);
+
+// True when a row of table holds exactly value in column (without its trailing blanks, as the
+// store keeps it); exceptRows, an SQL condition over params, leaves the rows it holds out.
+// Meant for keys of large tables; table and column are the program's own names.
+bool valueTaken(Database& db, std::string_view table, std::string_view column, std::string_view value,
+                const std::string& exceptRows = {}, const Params& params = {});
+
+// The names of a table's rows by the key of their row (an id; rows may share one), to find the
+// row a name belongs to and to refuse a name that another row holds.
+class NameIndex {
+public:
+    // Reads the rows of sql, whose first field is the row's key and second its name.
+    NameIndex(Database& db, const std::string& sql, Letters letters, const Params& params = {});
+
+    // The key of a row of that name (the lowest), nullopt when none has it.
+    std::optional<int64_t> find(std::string_view name) const;
+    // Refused takenKey (detail ": " and the name) when a row other than those of `self` holds
+    // the name. A row keeps a name that is its own already, so that rows stored twice before
+    // can still be changed in their other fields.
+    void requireFree(std::string_view name, std::optional<int64_t> self, const char* takenKey) const;
+    // Follows a write: the rows of key now hold name.
+    void set(int64_t key, std::string_view name);
+
+private:
+    Letters letters_;
+    std::multimap<std::string, int64_t> keysByName_;
+    std::multimap<int64_t, std::string> namesByKey_;
+};
+
+}  // namespace klv

@@ -1,0 +1,258 @@
+// The master-data windows on the paths that stored what they are meant to refuse: a listed charge
+// group's name by a changed SAP code, a package without a name or with another's, a provider
+// of blanks, a dialling code the filter hides, an account code or category taken by another row.
+// The buttons mirror the stores' rules; a write that slips past them is refused in the program's
+// language. And the code file that the code window writes comes back in through its import.
+#include "main/tests/masterdata/masterdatawindowtest.h"
+
+#include "main/ui/masterdata/accountcodewindow.h"
+#include "main/ui/masterdata/chargegroupwindow.h"
+#include "main/ui/masterdata/citywindow.h"
+#include "main/ui/masterdata/codewindow.h"
+#include "main/ui/masterdata/numbercategorywindow.h"
+#include "main/ui/masterdata/packagewindow.h"
+#include "main/ui/masterdata/providerwindow.h"
+#include "main/ui/masterdata/trunkgroupdialog.h"
+#include "platform/fs/filecontent.h"
+#include "platform/grid/storetablemodel.h"
+#include "testsupport/gui/screenshot.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+using MasterDataRuleWindows = mdtest::MasterDataWindowTest;
+
+int rowOf(QListWidget* list, const QString& text)
+{
+    return list->row(list->findItems(text, Qt::MatchExactly).value(0));
+}
+
+TEST_F(MasterDataRuleWindows, AChargeGroupTakesNoListedNameWithANewSapCode)
+{
+    klv::Database(data).exec(R"(INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', 'M1'), (2, 'Vezetékes', NULL))");
+    klv::TfrmDijCsop w(settings(), mainForm.get());
+    input::showActive(w);
+    input::clickRow(w.lbDijCsop, rowOf(w.lbDijCsop, "Mobil"));
+    type(w.edName, "Vezetékes");
+    type(w.edSAP, "M2");
+    EXPECT_FALSE(w.btnMod->isEnabled()) << "another group's name";
+    w.btnMod->click();
+    EXPECT_THAT(rows(data, R"(SELECT "Nev" FROM "DIJCSOP.DB" WHERE "Nev" = 'Vezetékes')"), ElementsAre("Vezetékes"));
+
+    // Its own name, in any case, with a new SAP code is stored.
+    type(w.edName, "mobil");
+    type(w.edSAP, "M3");
+    ASSERT_TRUE(w.btnMod->isEnabled());
+    w.btnMod->click();
+    EXPECT_THAT(rows(data, R"(SELECT "Nev", "SAP_KOD" FROM "DIJCSOP.DB" WHERE "ID" = 1)"), ElementsAre("mobil|M3"));
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+}
+
+TEST_F(MasterDataRuleWindows, APackageKeepsANameOfItsOwn)
+{
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'), (2, 'Második');
+        INSERT INTO "szolg.db" VALUES (1, 'Alap', '12'), (2, 'Kedvező', '34');
+        INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2))");
+    const std::string stored = R"(SELECT "SZ_AZON", "SZ_NEV", "SZ_KOD" FROM "szolg.db" ORDER BY 1)";
+    const std::vector<std::string> before = rows(data, stored);
+    klv::TfrmSzolg w(settings(), mainForm.get());
+    input::showActive(w);
+    input::clickRow(w.lbCsomag, rowOf(w.lbCsomag, "Kedvező"));
+
+    type(w.edName, "");
+    EXPECT_FALSE(w.btnMod->isEnabled()) << "no name";
+    w.btnMod->click();
+    type(w.edName, "Alap");
+    type(w.edBehiv, "99");
+    EXPECT_FALSE(w.btnMod->isEnabled()) << "another package's name with a new dial-in number";
+    w.btnMod->click();
+    input::chooseRow(w.cbSzolg, w.cbSzolg->findText("Második"));
+    EXPECT_FALSE(w.btnMod->isEnabled()) << "another package's name with another provider";
+    w.btnMod->click();
+    EXPECT_EQ(rows(data, stored), before);
+
+    type(w.edName, "Kedvező");
+    ASSERT_TRUE(w.btnMod->isEnabled()) << "its own name";
+    w.btnMod->click();
+    EXPECT_THAT(rows(data, stored), ElementsAre("1|Alap|12", "2|Kedvező|99"));
+    EXPECT_THAT(rows(data, R"(SELECT "Szolg_id" FROM "szolgx.db" WHERE "Csom_id" = 2)"), ElementsAre("2"));
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+}
+
+TEST_F(MasterDataRuleWindows, AProviderIsNotRenamedToBlanks)
+{
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'))");
+    klv::TfrmSzolgN w(settings(), mainForm.get());
+    input::showActive(w);
+    type(w.edName, "   ");
+    EXPECT_FALSE(w.btnMod->isEnabled());
+    EXPECT_FALSE(w.btnNew->isEnabled());
+    w.btnMod->click();
+    type(w.edName, " Új név ");
+    ASSERT_TRUE(w.btnMod->isEnabled());
+    w.btnMod->click();
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "szolgn.db")"), ElementsAre("1|Új név"));
+}
+
+// A code the filter hides is stored all the same: New is off for it; a code that another
+// workstation stored after it was typed is refused in the window's words, not the store's.
+TEST_F(MasterDataRuleWindows, ADiallingCodeTheFilterHidesIsNotNew)
+{
+    klv::Database(data).exec(R"(INSERT INTO "helynev.db" VALUES (1, 'Budapest');
+        INSERT INTO "kodok.db" VALUES ('2', 1))");
+    klv::TfrmKodMan w(settings(), mainForm.get());
+    input::showActive(w);
+    input::chooseRow(w.cbFilter, 3);  // "Nemzetközi"
+    ASSERT_EQ(w.lbPrefix->topLevelItemCount(), 0);
+    type(w.edPrefix, "2");
+    w.cbName->setEditText("Győr");
+    EXPECT_FALSE(w.btnNew->isEnabled());
+    w.btnNew->click();
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+
+    type(w.edPrefix, "0036");
+    ASSERT_TRUE(w.btnNew->isEnabled());
+    klv::Database(data).exec(R"(INSERT INTO "kodok.db" VALUES ('0036', 1))");
+    w.btnNew->click();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Ez a kód már szerepel: 0036"));
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "kodok.db" ORDER BY 1)"), ElementsAre("0036|1", "2|1"));
+    EXPECT_THAT(rows(data, R"(SELECT "Hely" FROM "helynev.db")"), ElementsAre("Budapest")) << "no place made";
+}
+
+// The window's export of a code whose place is gone comes back in through its import, and a
+// file the import refuses is told in the window's words, naming its line.
+TEST_F(MasterDataRuleWindows, TheCodeFileComesBackInWhole)
+{
+    klv::Database(data).exec(R"(INSERT INTO "helynev.db" VALUES (1, 'Győr');
+        INSERT INTO "kodok.db" VALUES ('0696', 1), ('0699', 77))");
+    const std::string codes = R"(SELECT * FROM "kodok.db" ORDER BY 1)";
+    const std::vector<std::string> before = rows(data, codes);
+    klv::TfrmKodMan w(settings(), mainForm.get());
+    input::showActive(w);
+    const std::string file = tmp.path() + "kodok.csv";
+    w.ChooseFile = [&](bool) { return std::optional<std::string>(file); };
+    w.findChild<QAction*>("mnuExport")->trigger();
+    EXPECT_EQ(klv::readFileBytes(file).bytes, "KOD;HELY;HELY_ID\r\n0696;Győr;1\r\n0699;;77\r\n");
+    w.findChild<QAction*>("mnuImport")->trigger();
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+    EXPECT_EQ(rows(data, codes), before);
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "helynev.db")"), ElementsAre("1|Győr"));
+
+    ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;HELY;HELY_ID\r\n0696;Győr;1\r\n;Győr;1\r\n"));
+    w.findChild<QAction*>("mnuImport")->trigger();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Error while importing. Message: 3. sor (;Győr;1): Üres kód !"));
+    EXPECT_EQ(rows(data, codes), before);
+}
+
+TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
+{
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1);
+        INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    input::showActive(accounts);
+    ASSERT_EQ(accounts.ed_kod->text(), "11");
+    type(accounts.ed_kod, "22");
+    EXPECT_FALSE(accounts.btnMod->isEnabled()) << "the other row's code";
+    accounts.btnMod->click();
+    EXPECT_THAT(rows(site(), R"(SELECT "KOD" FROM "account.dbf" ORDER BY 1)"), ElementsAre("11", "22"));
+
+    klv::Tfrmtelcsop categories(settings(), mainForm.get());
+    input::showActive(categories);
+    input::clickRow(categories.lbNev, rowOf(categories.lbNev, "Szállító"));
+    type(categories.ed_nev, "Partner");
+    EXPECT_FALSE(categories.btn_Mod->isEnabled());
+    EXPECT_FALSE(categories.btn_New->isEnabled());
+    type(categories.ed_nev, "Szállító");
+    type(categories.ed_megj, "beszállítók");
+    ASSERT_TRUE(categories.btn_Mod->isEnabled()) << "its own name with a new note";
+    EXPECT_FALSE(categories.btn_New->isEnabled());
+    categories.btn_Mod->click();
+    EXPECT_THAT(rows(site(), R"(SELECT * FROM "TSZCS.DBF" ORDER BY 2)"),
+                ElementsAre("Partner|1|", "Szállító|2|beszállítók"));
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+}
+
+// The city grid writes a row through the table's rule: a number twice is told in the window's
+// words.
+TEST_F(MasterDataRuleWindows, ACityNumberTwiceIsToldInTheWindowsWords)
+{
+    klv::Database(data).exec(R"(INSERT INTO "kodnvar.db" VALUES ('0049', 'Berlin'))");
+    klv::TVarosDlg cities(settings(), mainForm.get());
+    input::showActive(cities);
+    cities.insertRow();
+    klv::StoreTableModel* m = cities.model();
+    m->setData(m->index(1, 0), "0049", Qt::EditRole);
+    m->setData(m->index(1, 1), "München", Qt::EditRole);
+    EXPECT_FALSE(cities.post());
+    EXPECT_THAT(notifier.texts(), ElementsAre("Ez a kód már szerepel: 0049"));
+    EXPECT_THAT(rows(data, R"(SELECT * FROM "kodnvar.db")"), ElementsAre("0049|Berlin"));
+}
+
+// Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
+TEST_F(MasterDataRuleWindows, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::Database(data).exec(R"(INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', 'M1'), (2, 'Vezetékes', NULL);
+        INSERT INTO "szolgn.db" VALUES (1, 'Első'); INSERT INTO "szolg.db" VALUES (1, 'Alap', '12'), (2, 'Kedvező', '34');
+        INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2); INSERT INTO "helynev.db" VALUES (1, 'Budapest');
+        INSERT INTO "kodok.db" VALUES ('2', 1), ('0036', 1))");
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1);
+        INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
+
+    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    input::showActive(groups);
+    input::clickRow(groups.lbDijCsop, rowOf(groups.lbDijCsop, "Mobil"));
+    type(groups.edName, "Vezetékes");
+    type(groups.edSAP, "M2");
+    klv::testing::saveScreenshot(groups, "chargegroups-listed-name.png");
+
+    klv::TfrmSzolg packages(settings(), mainForm.get());
+    input::showActive(packages);
+    input::clickRow(packages.lbCsomag, rowOf(packages.lbCsomag, "Kedvező"));
+    type(packages.edName, "Alap");
+    type(packages.edBehiv, "99");
+    klv::testing::saveScreenshot(packages, "packages-other-name.png");
+
+    klv::TfrmSzolgN providers(settings(), mainForm.get());
+    input::showActive(providers);
+    type(providers.edName, "   ");
+    klv::testing::saveScreenshot(providers, "providers-blank.png");
+
+    klv::TfrmKodMan codes(settings(), mainForm.get());
+    input::showActive(codes);
+    input::chooseRow(codes.cbFilter, 3);
+    type(codes.edPrefix, "2");
+    codes.cbName->setEditText("Győr");
+    klv::testing::saveScreenshot(codes, "codes-hidden-code.png");
+
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    input::showActive(accounts);
+    type(accounts.ed_kod, "22");
+    klv::testing::saveScreenshot(accounts, "accountcodes-taken-code.png");
+
+    klv::Tfrmtelcsop categories(settings(), mainForm.get());
+    input::showActive(categories);
+    input::clickRow(categories.lbNev, rowOf(categories.lbNev, "Szállító"));
+    type(categories.ed_nev, "Partner");
+    klv::testing::saveScreenshot(categories, "categories-taken-name.png");
+
+    klv::TfrmCoGrpName group(settings(), true, 0, 0, mainForm.get());
+    input::showActive(group);
+    type(group.ed_id, "0");
+    klv::testing::saveScreenshot(group, "trunkgroup-taken-id.png");
+}
+
+}  // namespace
+
+SHELLTEST_MAIN()

@@ -1,0 +1,225 @@
+// The rules of the master-data tables as their stores keep them, whichever window, import or grid
+// writes: a blank name or code, one longer than its column, one that another row has already.
+// A refused write leaves its table exactly as it was; a row keeps its own name.
+#include "main/tests/masterdata/masterdatafixture.h"
+
+#include "main/core/masterdata/accountcodes.h"
+#include "main/core/masterdata/banddiscounts.h"
+#include "main/core/masterdata/chargegroups.h"
+#include "main/core/masterdata/customernumbers.h"
+#include "main/core/masterdata/diallingcodes.h"
+#include "main/core/masterdata/places.h"
+#include "main/core/masterdata/primaryareas.h"
+#include "main/core/masterdata/servicepackages.h"
+#include "main/core/masterdata/trunkgroups.h"
+#include "main/core/masterdata/worldcities.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace {
+
+using mdtest::refusal;
+
+class MasterDataRules : public mdtest::MasterDataTest {
+protected:
+    klv::ChargeGroups groups{shared};
+    klv::ServicePackages packages{shared};
+    klv::DiallingCodes codes{shared};
+    klv::Places places{shared};
+    klv::PrimaryAreas areas{shared};
+    klv::AccountCodes accounts{site};
+    klv::TrunkGroups trunkGroups{site};
+    klv::BandDiscounts discounts{site};
+    klv::NumberCategories categories{site};
+    klv::CustomerRegister customers{site};
+
+    MasterDataRules()
+    {
+        exec(shared, R"(INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', 'M1'), (2, 'Vezetékes', NULL))");
+        exec(shared, R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'))");
+        exec(shared, R"(INSERT INTO "szolg.db" VALUES (1, 'Alap', '12'), (2, 'Kedvező', NULL))");
+        exec(shared, R"(INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2))");
+        exec(shared, R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa'))");
+        exec(shared, R"(INSERT INTO "kodok.db" VALUES ('0696', 1), ('2', 2))");
+        exec(shared, R"(INSERT INTO "kodnvar.db" VALUES ('0049', 'Berlin'))");
+        areas.add({"96", 1, 1});
+        exec(site, R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
+        exec(site, R"(INSERT INTO "cogrp.db" ("id", "parent", "name") VALUES (1, 0, 'Kimenő'))");
+        exec(site, R"(INSERT INTO "discnt.dbf" VALUES ('Sáv', 1, 1000, 100, 0, 0))");
+        exec(site, R"(INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
+        exec(site,
+             R"(INSERT INTO "UGYFEL.DBF" VALUES ('0612345', 'Kovács', NULL, 0, 1), ('0699999', 'Nagy', NULL, 0, 1))");
+    }
+
+    klv::TrunkGroup group(int id, const std::string& name)
+    {
+        klv::TrunkGroup g;
+        g.id = id;
+        g.parent = 0;
+        g.name = name;
+        return g;
+    }
+};
+
+TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing)
+{
+    const std::string longName(41, 'x');
+    const struct {
+        const char* what;
+        std::string folder;
+        const char* table;
+        std::function<void()> write;
+        const char* key;
+    } cases[] = {
+        {"a charge group of blanks", shared, "DIJCSOP.DB", [&] { groups.add("  ", ""); }, "@cNameEmpty"},
+        {"a listed group in another case", shared, "DIJCSOP.DB", [&] { groups.add("vezetékes", ""); }, "@cNameExists"},
+        {"a group renamed to a listed one", shared, "DIJCSOP.DB", [&] { groups.update(1, "Vezetékes", "M2"); },
+         "@cNameExists"},
+        {"a group's name too long", shared, "DIJCSOP.DB", [&] { groups.add(longName, ""); }, "@cTooLong"},
+        {"a group's SAP code too long", shared, "DIJCSOP.DB", [&] { groups.update(1, "Mobil", "M1234"); }, "@cTooLong"},
+        {"a zone without a name", shared, "tblZName.DB", [&] { groups.renameZone("3", " "); }, "@cNameEmpty"},
+        {"a zone named as another", shared, "tblZName.DB", [&] { groups.renameZone("3", "ZONA 4"); }, "@cNameExists"},
+        {"a provider of blanks", shared, "szolgn.db", [&] { packages.addProvider("   "); }, "@cNameEmpty"},
+        {"a provider renamed to blanks", shared, "szolgn.db", [&] { packages.renameProvider(1, " "); }, "@cNameEmpty"},
+        {"a provider's name too long", shared, "szolgn.db", [&] { packages.addProvider(longName); }, "@cTooLong"},
+        {"a package without a name", shared, "szolg.db", [&] { packages.modifyPackage(1, "", "12", 1); },
+         "@cNameEmpty"},
+        {"a package renamed to another's", shared, "szolg.db", [&] { packages.modifyPackage(2, "Alap", "99", 1); },
+         "@cPackageExists"},
+        {"a new package of a taken name", shared, "szolg.db", [&] { packages.insertPackage(3, "Alap", "", 1); },
+         "@cPackageExists"},
+        {"a dial-in number too long", shared, "szolg.db", [&] { packages.insertPackage(3, "Új", "12345", 1); },
+         "@cTooLong"},
+        {"a blank dialling code", shared, "kodok.db", [&] { codes.add(" ", "Győr"); }, "@cCodeEmpty"},
+        {"a stored code again", shared, "kodok.db", [&] { codes.add("2", "Pápa"); }, "@cCodeExists"},
+        {"a code's place without a name", shared, "kodok.db", [&] { codes.setPlace("0696", ""); }, "@cPlaceEmpty"},
+        {"a listed place in another case", shared, "helynev.db", [&] { places.add("győr"); }, "@cPlaceExists"},
+        {"a place renamed to another's", shared, "helynev.db", [&] { places.rename(2, "GYŐR"); }, "@cPlaceExists"},
+        {"an area code of blanks", shared, "Primer.db",
+         [&] {
+             areas.add({" ", 2, 1});
+         },
+         "@cCodeEmpty"},
+        {"an area code again", shared, "Primer.db",
+         [&] {
+             areas.add({"96", 2, 1});
+         },
+         "@cAreaExists"},
+        {"a city row without a number", shared, "kodnvar.db",
+         [&] {
+             klv::Database db(shared);
+             klv::checkCityRow(db, 0, "  ");
+         },
+         "@cNoKod"},
+        {"a city number again", shared, "kodnvar.db",
+         [&] {
+             klv::Database db(shared);
+             klv::checkCityRow(db, 0, "0049");
+         },
+         "@cCodeExists"},
+        {"an account code again", site, "account.dbf",
+         [&] {
+             accounts.add({"Más", "11", 1});
+         },
+         "@cCodeExists"},
+        {"an account code without a name", site, "account.dbf",
+         [&] {
+             accounts.add({" ", "33", 1});
+         },
+         "@cNameEmpty"},
+        {"an account code of blanks", site, "account.dbf",
+         [&] {
+             accounts.add({"Más", "  ", 1});
+         },
+         "@cCodeEmpty"},
+        {"an account code changed to another's", site, "account.dbf",
+         [&] {
+             accounts.modify("Projekt", "11", {"Projekt", "22", 1});
+         },
+         "@cCodeExists"},
+        {"an account code too long", site, "account.dbf",
+         [&] {
+             accounts.add({"Más", "1234567890123", 1});
+         },
+         "@cTooLong"},
+        {"a trunk group of a taken id", site, "cogrp.db", [&] { trunkGroups.save(group(1, "Új"), true); },
+         "@cIdExists"},
+        {"a trunk group's name too long", site, "cogrp.db",
+         [&] { trunkGroups.save(group(5, std::string(31, 'x')), true); }, "@cTooLong"},
+        {"a band discount without a name", site, "discnt.dbf",
+         [&] {
+             discounts.add({"  ", 1, {}});
+         },
+         "@cNameEmpty"},
+        {"a band discount renamed to blanks", site, "discnt.dbf",
+         [&] {
+             discounts.modify("Sáv", {"", 1, {}});
+         },
+         "@cNameEmpty"},
+        {"a category of a listed name", site, "TSZCS.DBF", [&] { categories.add("Partner", ""); }, "@cNameExists"},
+        {"a category renamed to another's", site, "TSZCS.DBF", [&] { categories.modify(2, "Partner", ""); },
+         "@cNameExists"},
+        {"a category of blanks", site, "TSZCS.DBF", [&] { categories.add("  ", ""); }, "@cNameEmpty"},
+        {"a register number again", site, "UGYFEL.DBF",
+         [&] {
+             customers.add({"0612345", "Más", "", 0, true});
+         },
+         "@cExists"},
+        {"a register number of blanks", site, "UGYFEL.DBF",
+         [&] {
+             customers.add({" ", "Más", "", 0, true});
+         },
+         "@cNumberEmpty"},
+        {"a register number changed to another's", site, "UGYFEL.DBF",
+         [&] {
+             customers.update("0612345", {"0699999", "Kovács", "", 0, true});
+         },
+         "@cExists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string table = std::string(R"(SELECT * FROM ")") + c.table + R"(" ORDER BY rowid)";
+        const std::vector<std::string> before = rows(c.folder, table);
+        EXPECT_EQ(refusal(c.write), c.key);
+        EXPECT_EQ(rows(c.folder, table), before);
+    }
+}
+
+// Letter case, blanks around a name, rows that shared a name before the rules, and the tables
+// that allow a name twice: what the rules must let through.
+TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
+{
+    exec(shared, R"(INSERT INTO "DIJCSOP.DB" VALUES (3, 'Vezetékes', NULL))");  // twice from before
+    groups.update(1, "MOBIL", "M9");
+    groups.update(3, "Vezetékes", "V3");
+    groups.renameZone("3", "zona 3");
+    packages.modifyPackage(1, "Alap", "99", 1);
+    EXPECT_EQ(packages.addProvider("Első"), 2) << "providers may share a name";
+    places.rename(1, "GYŐR");
+    accounts.modify("Projekt", "11", {"Projekt X", "11", 2});
+    customers.update("0612345", {"0612345", "Kovács Béla", "", 0, true});
+    categories.modify(1, "Partner", "fontos");
+    discounts.add({"Sáv", 2, {}});
+    trunkGroups.save(group(1, "Kimenő vonalak"), false);
+    const int found = [&] {
+        klv::Database db(shared);
+        return klv::findOrCreatePlace(db, " gYőR");
+    }();
+    EXPECT_EQ(found, 1) << "a place is found in any case, not made again";
+
+    EXPECT_THAT(rows(shared, R"(SELECT "ID", "Nev", "SAP_KOD" FROM "DIJCSOP.DB" WHERE "ID" > 0 ORDER BY "ID")"),
+                ::testing::ElementsAre("1|MOBIL|M9", "2|Vezetékes|-", "3|Vezetékes|V3"));
+    EXPECT_EQ(one(shared, R"(SELECT "Nev" FROM "tblZName.DB" WHERE "ID" = '3')"), "zona 3");
+    EXPECT_EQ(one(shared, R"(SELECT "SZ_NEV", "SZ_KOD" FROM "szolg.db" WHERE "SZ_AZON" = 1)"), "Alap|99");
+    EXPECT_EQ(one(shared, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely_ID" = 1)"), "GYŐR");
+    EXPECT_EQ(one(shared, R"(SELECT COUNT(*) FROM "helynev.db")"), "2");
+    EXPECT_EQ(one(site, R"(SELECT "NEV", "IMPDIJ" FROM "account.dbf" WHERE "KOD" = '11')"), "Projekt X|2");
+    EXPECT_EQ(one(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" WHERE "TELSZAM" = '0612345')"), "Kovács Béla");
+    EXPECT_EQ(one(site, R"(SELECT "MEGJ" FROM "TSZCS.DBF" WHERE "KOD" = 1)"), "fontos");
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "discnt.dbf")"), "2");
+    EXPECT_EQ(one(site, R"(SELECT "name" FROM "cogrp.db" WHERE "id" = 1)"), "Kimenő vonalak");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "main/ui/masterdata/refusalwords.h"
+
+namespace klv {
+
+WordTable withRefusalWords(std::initializer_list<WordRow> rows)
+{
+    WordTable table{
+        {"@cNameEmpty", "Üres név !", "Empty name !", ""},
+        {"@cNameExists", "Ez a név már szerepel", "This name is listed already", ""},
+        {"@cCodeEmpty", "Üres kód !", "Empty code !", ""},
+        {"@cCodeExists", "Ez a kód már szerepel", "This code is listed already", ""},
+        {"@cIdExists", "Ez az azonosító már foglalt", "This ID is taken already", ""},
+        {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
+         "The text is too long; the field holds at most this many characters: ", ""},
+        {"@cPlaceEmpty", "Üres helységnév !", "Empty place name !", ""},
+        {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
+        {"@cPlaceExists", "Ilyen nevű helység már van", "A place of this name exists already", ""},
+    };
+    for (const WordRow& row : rows)
+        table.add(row);
+    return table;
+}
+
+}  // namespace klv
