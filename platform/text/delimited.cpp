@@ -1,5 +1,7 @@
 #include "platform/text/delimited.h"
 
+#include "common/textlines.h"
+
 namespace klv {
 
 std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text, char separator)
@@ -24,12 +26,7 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
         records.push_back(std::move(record));
         record.clear();
     };
-    const auto isLineEnd = [&](size_t at) { return at < n && (text[at] == '\r' || text[at] == '\n'); };
-    const auto skipLineEnd = [&] {
-        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
-            ++i;
-        ++i;
-    };
+    const auto isLineEnd = [&](size_t at) { return lineEndAt(text, at) > 0; };
 
     while (i < n) {
         if (valueFresh && text[i] == '"') {
@@ -58,9 +55,9 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
             endValue();
             valueStarted = true;  // a separator always opens the next value
             ++i;
-        } else if (c == '\r' || c == '\n') {
+        } else if (const size_t end = lineEndAt(text, i)) {
             endRecord();
-            skipLineEnd();
+            i += end;
         } else {
             valueStarted = true;
             valueFresh = false;

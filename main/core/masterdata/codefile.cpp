@@ -1,5 +1,6 @@
 #include "main/core/masterdata/codefile.h"
 
+#include "common/textlines.h"
 #include "common/utf8text.h"
 #include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/places.h"
@@ -41,15 +42,11 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
                 field.remove_suffix(1);
             return width > 0 && utf8Length(field) > static_cast<size_t>(width);
         };
-        size_t pos = 0;
-        int lineNumber = 0;
-        while (pos < text.size()) {
-            size_t eol = text.find_first_of("\r\n", pos);
-            if (eol == std::string::npos)
-                eol = text.size();
-            const std::string line = text.substr(pos, eol - pos);
-            pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
-            if (++lineNumber == 1)
+        LineReader lines(text);
+        std::string line;
+        while (lines.next(line)) {
+            const uint64_t lineNumber = lines.lineNumber();
+            if (lineNumber == 1)
                 continue;  // the header
             const size_t first = line.find(';');
             if (first == std::string::npos)

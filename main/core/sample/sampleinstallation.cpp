@@ -1,6 +1,7 @@
 #include "main/core/sample/sampleinstallation.h"
 
 #include "common/clock.h"
+#include "common/textlines.h"
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
 #include "main/core/sample/samplecalendar.h"
@@ -255,11 +256,11 @@ struct CallRecordDate {
 std::vector<CallRecordDate> callRecordDates(const std::string& raw)
 {
     std::vector<CallRecordDate> records;
-    for (size_t at = 0; at < raw.size();) {
-        const size_t end = std::min(raw.find('\n', at), raw.size());
-        const std::string_view line(raw.data() + at, end - at);
+    LineReader reader(raw);
+    std::string line;
+    for (size_t at = 0; reader.next(line); at = reader.position()) {
         if (line.size() >= kDateAt + kDateLength && line.front() == 'C') {
-            const std::string_view d = line.substr(kDateAt, kDateLength);
+            const std::string_view d = std::string_view(line).substr(kDateAt, kDateLength);
             if (std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 const auto number = [&d](size_t i) { return (d[i] - '0') * 10 + (d[i + 1] - '0'); };
                 const Date date{2000 + number(0), number(2), number(4)};
@@ -267,7 +268,6 @@ std::vector<CallRecordDate> callRecordDates(const std::string& raw)
                     records.push_back({at + kDateAt, date});
             }
         }
-        at = end + 1;
     }
     return records;
 }

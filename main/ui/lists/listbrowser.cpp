@@ -1,6 +1,7 @@
 #include "main/ui/lists/listbrowser.h"
 
 #include "common/displaytext.h"
+#include "common/textlines.h"
 #include "main/core/lists/savedlists.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/propertylines.h"
@@ -269,10 +270,8 @@ void TfrmBrowser::listClick()
     const std::string unitsPath = lstFolder_ + name + ".txt";
     const FileRead units = readFileBytes(unitsPath);
     if (units.exists && units.result) {
-        for (const QString& line : qs(units.bytes).split("\r\n"))
-            lines << line;
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
+        for (const std::string& line : splitTextLines(units.bytes))
+            lines << qs(line);
     } else {
         lines << "Error opening file:" << qs("At: " + lstFolder_) << qs("File: " + name + ".txt");
     }

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "common/money.h"
+#include "common/textlines.h"
 #include "main/core/calls/datamodule.h"
 #include "main/core/lists/charlistprint.h"
 #include "main/core/lists/listcolumns.h"
@@ -519,8 +520,9 @@ void TfrmPrintRep::fillProperties(const std::string& name)
         lbProp->addItem(qs("File: " + name + ".txt"));
         return;
     }
-    for (const QString& line : QString::fromStdString(units.bytes).split("\r\n", Qt::SkipEmptyParts))
-        lbProp->addItem(line);
+    for (const std::string& line : splitTextLines(units.bytes))
+        if (!line.empty())
+            lbProp->addItem(QString::fromStdString(line));
 }
 
 void TfrmPrintRep::listClick()
@@ -690,8 +692,9 @@ std::vector<std::string> TfrmPrintRep::unitLines() const
     const FileRead units = readFileBytes(curFolder_ + base + ".txt");
     std::vector<std::string> lines;
     if (units.exists && units.result)
-        for (const QString& l : QString::fromStdString(units.bytes).split("\r\n", Qt::SkipEmptyParts))
-            lines.push_back(l.toStdString());
+        for (std::string& line : splitTextLines(units.bytes))
+            if (!line.empty())
+                lines.push_back(std::move(line));
     return lines;
 }
 
