@@ -47,8 +47,8 @@ TEST(LineReader, EveryKindOfLineEndEndsALine)
         {"a\nb\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},  // mixed, the last line without an end
-        {"a\n\r\nb", {"a", "", "b"}},             // an empty line between
-        {"a\r\r\nb", {"a", "", "b"}},             // CR, then CR LF: two ends
+        {"a\n\r\nb", {"a", "", "b"}},            // an empty line between
+        {"a\r\r\nb", {"a", "", "b"}},            // CR, then CR LF: two ends
         {"\r\n", {""}},
         {"\n\n", {"", ""}},
         {"a\tb\x01\r\n", {"a\tb\x01"}},  // every other byte is kept
@@ -72,7 +72,9 @@ TEST(LineReader, RecordOptionsFoldStrayCarriageReturnsAndDropControlBytes)
         {"a\n\rb\n\r", {"a", "b"}},
         {"a\rb", {"a", "b"}},
         {"a\n\nb", {"a", "", "b"}},  // a second LF is a line of its own
-        {"a\tb\x01" "c\r\n", {"abc"}},
+        {"a\tb\x01"
+         "c\r\n",
+         {"abc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));

@@ -210,9 +210,16 @@ void importBills(const std::string& sampleFolder, const MainSettings& s, const S
     };
     Database site(s.SiteDataPath);
     mobile::BillImportEvents events;
-    mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site, s.SharedDataPath,
-                             events);
-    mobile::ImportPannonBill(copy(kSampleSecondBill), site, s.SharedDataPath, events);
+    // Every item of the sample's bills is filed: a line refused means a damaged sample.
+    const auto whole = [](const char* bill, const mobile::BillImportResult& r) {
+        if (!r.refused.empty())
+            throw FileError(std::string("The sample bill ") + bill + " has a damaged line "
+                            + std::to_string(r.refused.front().line) + ": " + r.refused.front().reason);
+    };
+    whole(kSampleFirstBill,
+          mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site,
+                                   s.SharedDataPath, events));
+    whole(kSampleSecondBill, mobile::ImportPannonBill(copy(kSampleSecondBill), site, s.SharedDataPath, events));
 
     Transaction t(site);
     std::vector<std::pair<int64_t, double>> items;
