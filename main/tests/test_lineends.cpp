@@ -31,7 +31,9 @@ const LineEnds kLineEnds[] = {
     {"CR LF", [](size_t) { return "\r\n"; }},
     {"LF", [](size_t) { return "\n"; }},
     {"CR", [](size_t) { return "\r"; }},
-    {"mixed", [](size_t n) { return n % 3 == 0 ? "\r" : n % 3 == 1 ? "\n" : "\r\n"; }},
+    {"mixed", [](size_t n) { return n % 3 == 0 ? "\r"
+                                 : n % 3 == 1  ? "\n"
+                                               : "\r\n"; }},
 };
 
 std::string tmobilLine(const std::string& time, const std::string& net)
@@ -78,23 +80,22 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
         klv::Database siteDb(site);
 
         // The first operator's bill.
-        const std::string tmobil = write(
-            "tmobil.txt",
-            {"Számla", tmobilLine("05. 02. 10:00:00", "1,50"), tmobilLine("05. 02. 11:00:00", "2"),
-             tmobilLine("05. 03. 09:00:00", "1 000,00")},
-            ends);
+        const std::string tmobil =
+            write("tmobil.txt",
+                  {"Számla", tmobilLine("05. 02. 10:00:00", "1,50"), tmobilLine("05. 02. 11:00:00", "2"),
+                   tmobilLine("05. 03. 09:00:00", "1 000,00")},
+                  ends);
         const auto first = klv::mobile::ImportTMobilBill(tmobil, "2026", siteDb, shared, events);
         EXPECT_EQ(first.inserted, 3);
         EXPECT_TRUE(first.refused.empty());
         EXPECT_EQ(rows(site, R"(SELECT SUM("NETTO_DIJ") FROM "TMOBIL.DBF")"), Lines{"1003.5"});
 
         // The second operator's bill: its code tables and its items.
-        const std::string pannon =
-            write("pannon.txt",
-                  {"Pannon", "VINI##", "[PERIOD]", "P=Csúcsidő", "VEND##",
-                   "36205550202,20261103,091544,185,06702815776,42.50,HU,x,102,P,S",
-                   "36205550202,20261104,113020,95,0696430033,28.30,HU,x,103,P,S"},
-                  ends);
+        const std::string pannon = write("pannon.txt",
+                                         {"Pannon", "VINI##", "[PERIOD]", "P=Csúcsidő", "VEND##",
+                                          "36205550202,20261103,091544,185,06702815776,42.50,HU,x,102,P,S",
+                                          "36205550202,20261104,113020,95,0696430033,28.30,HU,x,103,P,S"},
+                                         ends);
         const auto second = klv::mobile::ImportPannonBill(pannon, siteDb, shared, events);
         EXPECT_EQ(second.inserted, 2);
         EXPECT_TRUE(second.refused.empty());

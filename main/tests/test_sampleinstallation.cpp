@@ -328,7 +328,7 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
 // of one folder is refused as the site store refuses it, and nothing of the installation stays.
 TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
 {
-    for (const char* dir : {"../../outside", "a/b", "."}) {
+    for (const char* dir : {"../../out", "a/b", "."}) {
         SCOPED_TRACE(dir);
         klv::testing::DataFolder data(false);
         data.useAsProgram();
@@ -353,7 +353,7 @@ TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
             EXPECT_THAT(e.what(), ::testing::HasSubstr("Invalid folder name"));
         }
         EXPECT_FALSE(std::filesystem::exists(shared + "kalvora.sqlite"));
-        EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/outsid"));
+        EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/out"));
         EXPECT_FALSE(std::filesystem::exists(shared + "a"));
         EXPECT_FALSE(std::filesystem::exists(shared + "collection"));
     }

@@ -7,7 +7,17 @@ namespace klv {
 std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text, char separator)
 {
     std::vector<std::vector<std::string>> records;
+    for (DelimitedRecord& r : readNumberedRecords(text, separator))
+        records.push_back(std::move(r.values));
+    return records;
+}
+
+std::vector<DelimitedRecord> readNumberedRecords(std::string_view text, char separator)
+{
+    std::vector<DelimitedRecord> records;
     std::vector<std::string> record;
+    int line = 1;        // the line being read
+    int recordLine = 1;  // the line the record began on
     std::string value;
     bool valueStarted = false;  // the record has a value (possibly empty) in progress
     bool valueFresh = true;     // no character of the current value read yet
@@ -23,7 +33,7 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
     const auto endRecord = [&] {
         if (valueStarted || !record.empty())
             endValue();
-        records.push_back(std::move(record));
+        records.push_back({recordLine, std::move(record)});
         record.clear();
     };
     const auto isLineEnd = [&](size_t at) { return lineEndAt(text, at) > 0; };
@@ -46,6 +56,12 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
                         break;
                     }
                 }
+                if (const size_t end = lineEndAt(text, i)) {
+                    value.append(text.substr(i, end));
+                    i += end;
+                    ++line;
+                    continue;
+                }
                 value += text[i++];
             }
             continue;
@@ -58,6 +74,7 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
         } else if (const size_t end = lineEndAt(text, i)) {
             endRecord();
             i += end;
+            recordLine = ++line;
         } else {
             valueStarted = true;
             valueFresh = false;

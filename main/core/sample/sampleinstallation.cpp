@@ -75,8 +75,9 @@ void importTable(const std::string& folder, const std::string& table, const std:
     Database db(folder);
     std::string refused;
     ImportCallbacks callbacks;
-    callbacks.valueRefused = [&refused](const std::string& field, const std::string& value) {
-        refused = field + " = \"" + value + "\"";
+    callbacks.valueRefused = [&refused](const ValueRefusal& r) {
+        refused = "line " + std::to_string(r.line) + ": " + r.field + " = \"" + r.value + "\""
+            + (r.width > 0 ? " is longer than " + std::to_string(r.width) + " characters" : std::string());
         return false;
     };
     const ImportResult r = importDelimitedText(db, table, readSampleFile(file), kSeparator, callbacks);
