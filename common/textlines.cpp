@@ -1,20 +1,99 @@
 #include "common/textlines.h"
 
+#include <stdexcept>
+
 namespace klv {
+
+namespace {
+
+constexpr size_t kBlockBytes = 65536;
+
+}  // namespace
+
+size_t lineEndAt(std::string_view text, size_t at)
+{
+    if (at >= text.size())
+        return 0;
+    if (text[at] == '\n')
+        return 1;
+    if (text[at] != '\r')
+        return 0;
+    return at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+}
+
+LineReader::LineReader(std::istream& in, Options options) : in_(&in), options_(options) {}
+
+LineReader::LineReader(std::string_view text, Options options) : options_(options), data_(text) {}
+
+int LineReader::peek()
+{
+    if (at_ == data_.size()) {
+        if (!in_ || !in_->good())
+            return -1;
+        block_.resize(kBlockBytes);
+        in_->read(block_.data(), static_cast<std::streamsize>(block_.size()));
+        block_.resize(static_cast<size_t>(in_->gcount()));
+        data_ = block_;
+        at_ = 0;
+        if (block_.empty()) {
+            if (in_->bad())
+                throw std::runtime_error("Read error");
+            return -1;
+        }
+    }
+    return static_cast<unsigned char>(data_[at_]);
+}
+
+int LineReader::get()
+{
+    const int c = peek();
+    if (c >= 0) {
+        ++at_;
+        ++position_;
+    }
+    return c;
+}
+
+bool LineReader::next(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        const int c = get();
+        if (c < 0) {
+            lineNumber_ += any ? 1 : 0;
+            return any;
+        }
+        any = true;
+        if (c == '\n' || c == '\r') {
+            if (options_.foldStrayCarriageReturns) {
+                bool carriageReturn = c == '\r';
+                for (int n = peek(); n == '\r' || (n == '\n' && carriageReturn); n = peek()) {
+                    get();
+                    if (n == '\n')
+                        break;
+                    carriageReturn = true;
+                }
+            } else if (c == '\r' && peek() == '\n') {
+                get();
+            }
+            ++lineNumber_;
+            return true;
+        }
+        if (options_.dropControlBytes && c < 32)
+            continue;
+        if (line.size() < options_.maxLineBytes)
+            line += static_cast<char>(c);
+    }
+}
 
 std::vector<std::string> splitTextLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t eol = text.find_first_of("\r\n", pos);
-        if (eol == std::string_view::npos) {
-            lines.emplace_back(text.substr(pos));
-            break;
-        }
-        lines.emplace_back(text.substr(pos, eol - pos));
-        pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    LineReader reader(text);
+    std::string line;
+    while (reader.next(line))
+        lines.push_back(line);
     return lines;
 }
 

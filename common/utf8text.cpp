@@ -99,6 +99,38 @@ size_t utf8Length(std::string_view utf8)
     return count;
 }
 
+namespace {
+
+std::string_view withoutTrailingBlanks(std::string_view text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+bool longerThan(std::string_view utf8, size_t maxChars) { return utf8Length(withoutTrailingBlanks(utf8)) > maxChars; }
+
+std::string cutWithMark(std::string_view utf8, size_t maxChars)
+{
+    utf8 = withoutTrailingBlanks(utf8);
+    if (!longerThan(utf8, maxChars))
+        return std::string(utf8);
+    std::string out;
+    if (maxChars == 0)
+        return out;
+    size_t pos = 0;
+    for (size_t kept = 0; kept + 1 < maxChars && pos < utf8.size(); ++kept) {
+        char32_t cp = 0;
+        const size_t len = decodeOne(utf8, pos, cp);
+        pos += len == 0 ? 1 : len;
+    }
+    out.assign(utf8.substr(0, pos));
+    appendUtf8(out, U'\u2026');
+    return out;
+}
+
 std::string ToUtf8ByTable(std::string_view bytes, const std::array<char32_t, 256>& table)
 {
     std::string out;

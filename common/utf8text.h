@@ -23,6 +23,15 @@ size_t utf8Length(std::string_view utf8);
 // At most maxBytes bytes of a UTF-8 text, never cutting a character in two.
 std::string cutUtf8Bytes(std::string_view utf8, size_t maxBytes);
 
+// Whether a text, without its trailing blanks (which the tables do not keep), has more than
+// maxChars characters.
+bool longerThan(std::string_view utf8, size_t maxChars);
+
+// A text that is longer than maxChars characters (longerThan) cut to maxChars characters whose
+// last one is "…", so that whoever reads it sees that it was cut; any other text without its
+// trailing blanks.
+std::string cutWithMark(std::string_view utf8, size_t maxChars);
+
 // Single-byte text to UTF-8, each byte mapped through the code page's table.
 std::string ToUtf8ByTable(std::string_view bytes, const std::array<char32_t, 256>& table);
 

@@ -2,6 +2,7 @@
 
 #include "export/klvexport.h"
 
+#include "common/textlines.h"
 #include "common/utf8text.h"
 #include "export/core/listexport.h"
 #include "platform/notify/notifier.h"
@@ -21,21 +22,11 @@ std::string shortString(const char* s) { return klv::cutUtf8Bytes(text(s), 255);
 klv::WordTable wordsOf(const char* lines)
 {
     klv::WordTable words;
-    const std::string all = text(lines);
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t end = all.find('\n', at);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : klv::splitTextLines(text(lines)))
         if (const size_t eq = line.find('='); eq != std::string::npos && eq > 0) {
             const std::string value = line.substr(eq + 1);
             words.add({line.substr(0, eq), value, value, value});
         }
-        at = end + 1;
-    }
     return words;
 }
 

@@ -126,8 +126,7 @@ void telesisPreparation(const std::string& raw, uint8_t extLen)
     TelesisSettings s;
     s.extLen = extLen % 8;
     TelesisPreparation prep(s, {});
-    std::istringstream in(raw);
-    RawLineReader reader(in, RawLineReader::Mode::Record);
+    LineReader reader(raw, kRecordLines);
     std::vector<telesis::Line> out;
     std::string line;
     while (reader.next(line))

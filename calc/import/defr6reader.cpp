@@ -25,7 +25,7 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
     const MomentRules momentRules{"1990", false, true};
     ctx.resetCounts();
 
-    RawLineReader reader(in, RawLineReader::Mode::Record);
+    LineReader reader(in, kRecordLines);
     std::string raw;
     while (reader.next(raw)) {
         raw = first255(raw);

@@ -68,7 +68,7 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
     const MomentRules momentRules{yearText(Clock::today().year), l.hoTip, true};
     ctx.resetCounts();
 
-    RawLineReader reader(in, RawLineReader::Mode::Record);
+    LineReader reader(in, kRecordLines);
     std::string raw;
     while (reader.next(raw)) {
         RecordLine line = RecordLine::fromRaw(raw);

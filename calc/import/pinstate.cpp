@@ -2,6 +2,7 @@
 
 #include "calc/calchelpers.h"
 #include "calc/import/importfiles.h"
+#include "common/textlines.h"
 #include "platform/fs/filecontent.h"
 
 #include <stdexcept>
@@ -22,18 +23,9 @@ void PinStateList::load(const std::string& siteFolder)
         throw std::runtime_error(f.result.error);
     if (!f.exists)
         return;
-    size_t from = 0;
-    while (from < f.bytes.size()) {
-        size_t end = f.bytes.find('\n', from);
-        if (end == std::string::npos)
-            end = f.bytes.size();
-        std::string line = f.bytes.substr(from, end - from);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string& line : splitTextLines(f.bytes))
         if (!line.empty())
             lines_.push_back(std::move(line));
-        from = end + 1;
-    }
 }
 
 void PinStateList::save(const std::string& siteFolder) const

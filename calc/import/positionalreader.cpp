@@ -44,7 +44,7 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
     const MomentRules momentRules{"1990", false, false};
     ctx.resetCounts();
 
-    RawLineReader reader(in, RawLineReader::Mode::Record);
+    LineReader reader(in, kRecordLines);
     std::string raw, pendingRaw, pending;
     int madeFromPending = 0;
     while (reader.next(raw)) {

@@ -51,7 +51,7 @@ void ImportSeparatedFile(ReaderContext& ctx, std::istream& in, uint64_t size)
     const bool avaya = startsWithNoCase(ctx.site.type, "AVAYA");
     const std::string node = LeftChars(ctx.site.node, 2);
 
-    RawLineReader reader(in, RawLineReader::Mode::Text);
+    LineReader reader(in, kTextLines);
     std::string raw;
     uint64_t bytes = 0;
     while (reader.next(raw)) {

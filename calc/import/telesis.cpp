@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -36,8 +35,7 @@ std::string digest(const std::string& bytes)
 std::vector<Line> readLines(const std::string& bytes)
 {
     std::vector<Line> lines;
-    std::istringstream in(bytes);
-    RawLineReader reader(in, RawLineReader::Mode::Text);
+    LineReader reader(bytes, kTextLines);
     std::string line;
     while (reader.next(line))
         if (!line.empty())
@@ -209,7 +207,7 @@ bool PrepareTelesis(const std::string& folder)
     if (!in)
         throw std::runtime_error("Cannot open " + raw);
     ErrorFile rejected(folder, "hibas_ts.txt");
-    RawLineReader reader(in, RawLineReader::Mode::Record);
+    LineReader reader(in, kRecordLines);
     std::vector<Line> prepared;
     std::string line;
     while (reader.next(line))

@@ -36,5 +36,23 @@ TEST(Utf8Length, CharactersAndStrayBytes)
     EXPECT_EQ(toCodePoints("t\xC5\x91z"), U"tőz");
 }
 
+TEST(CutWithMark, ALongTextEndsInAMarkAtItsWidthAndAShortOneStaysWhole)
+{
+    const struct {
+        const char* text;
+        size_t width;
+        const char* cut;
+    } cases[] = {
+        {"abcdef", 6, "abcdef"},   {"abcdefg", 6, "abcde…"},
+        {"árvíztűrő", 5, "árví…"},  // counted in characters, never a character cut in two
+        {"abc   ", 3, "abc"},       // trailing blanks are not kept by the tables
+        {"ab  cd", 4, "ab …"},     {"", 3, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cutWithMark(c.text, c.width), c.cut) << c.text;
+        EXPECT_EQ(longerThan(c.text, c.width), std::string(c.cut).ends_with("…")) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace klv

@@ -64,7 +64,18 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Cancel);
     EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
-    EXPECT_EQ(notifier.texts().back(), "Adat importálási hiba:\nMező :Csop\nÉrték:sok");
+    EXPECT_EQ(notifier.texts().back(), "Adat importálási hiba:\nSor: 2\nMező :Csop\nÉrték:sok");
+    EXPECT_EQ(numbers(), "0633:Új; ügyfél");
+
+    // A name longer than its field is refused with the field's width, never stored cut.
+    const std::string longName = "Árvíztűrő Tükörfúrógép Kft. Budapest";
+    ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;NEV\r\n0666;Rövid\r\n0677;" + longName + "\r\n").ok());
+    notifier.queueText(";");
+    notifier.queueButton(klv::MsgButton::Cancel);
+    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_EQ(notifier.texts().back(),
+              "Adat importálási hiba:\nSor: 3\nMező :Nev\nÉrték:" + longName
+                  + "\nHosszabb, mint a mező szélessége (30 karakter)");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
     // The separator question cancelled: nothing happens.

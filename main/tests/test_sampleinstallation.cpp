@@ -3,6 +3,7 @@
 // listing period window collected, and then the organisation's cumulative list, the extension
 // lists, the department plug-in, the mobile bills, the jobs and the hotel room looked at.
 #include "calc/klvcalc.h"
+#include "common/textlines.h"
 #include "main/app/dbstrubinding.h"
 #include "main/core/cumulative/cumulativelist.h"
 #include "main/core/cumulative/desktoprequest.h"
@@ -288,6 +289,9 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
                      "SUM(HIVOTT_TIP = 'H') > 0 FROM \"TMOBIL.DBF\" GROUP BY ESZKOZ",
                      {{"first", first}, {"end", end}}),
                 ElementsAre(ElementsAre("30 555 0101", "10", "1", "1"), ElementsAre("36205550202", "9", "1", "1")));
+    // The second operator's period codes read through its bill's own table.
+    EXPECT_THAT(rows(site(), "SELECT DISTINCT IDOSZAK FROM \"TMOBIL.DBF\" WHERE ESZKOZ = '36205550202' ORDER BY 1"),
+                ElementsAre(ElementsAre("Csúcsidő"), ElementsAre("Csúcsidőn kívül")));
     collectProposedPeriod();
     std::map<std::string, std::string> mobileCost;
     for (const auto& r : cumulativeList(klv::cumulative::ListKind::Extensions))
@@ -324,7 +328,7 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
 // of one folder is refused as the site store refuses it, and nothing of the installation stays.
 TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
 {
-    for (const char* dir : {"../../outside", "a/b", "."}) {
+    for (const char* dir : {"../../out", "a/b", "."}) {
         SCOPED_TRACE(dir);
         klv::testing::DataFolder data(false);
         data.useAsProgram();
@@ -349,9 +353,65 @@ TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
             EXPECT_THAT(e.what(), ::testing::HasSubstr("Invalid folder name"));
         }
         EXPECT_FALSE(std::filesystem::exists(shared + "kalvora.sqlite"));
-        EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/outsid"));
+        EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/out"));
         EXPECT_FALSE(std::filesystem::exists(shared + "a"));
         EXPECT_FALSE(std::filesystem::exists(shared + "collection"));
+    }
+}
+
+// The sample's bills with their lines ended by CR alone, LF alone or mixed give every item; a
+// damaged line in one fails the installation, and nothing of it stays.
+TEST(SampleBills, EveryLineEndGivesEveryItemAndADamagedLineFailsTheInstallation)
+{
+    const auto lineEnds = [](const std::string& bytes, const std::function<std::string(int)>& end) {
+        std::string out;
+        int n = 0;
+        for (const std::string& line : klv::splitTextLines(bytes))
+            out += line + end(n++);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(int)> end;
+        std::function<void(std::string&)> damage;
+    } cases[] = {
+        {"CR", [](int) { return "\r"; }, nullptr},
+        {"LF", [](int) { return "\n"; }, nullptr},
+        {"mixed", [](int n) { return n % 3 == 0 ? "\r"
+                                  : n % 3 == 1  ? "\n"
+                                                : "\r\n"; }, nullptr},
+        {"damaged", [](int) { return "\r\n"; },
+         [](std::string& pannon) { pannon.replace(pannon.find("42.50"), 5, "42,50"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        klv::testing::DataFolder data(false);
+        data.useAsProgram();
+        data.ini("MAIN", "Path2DB", data.shared);
+        const std::string sample = data.temp.sub("sample");
+        std::filesystem::copy(KLV_SOURCE_DIR "/sample", sample, std::filesystem::copy_options::recursive);
+        for (const char* bill : {klv::kSampleFirstBill, klv::kSampleSecondBill}) {
+            std::string bytes = lineEnds(klv::testing::readFile(sample + "/" + bill), c.end);
+            if (c.damage && bill == klv::kSampleSecondBill)
+                c.damage(bytes);
+            klv::testing::writeFile(sample + "/" + bill, bytes);
+        }
+        klv::MainSettings s;
+        s.ExeDir = data.bin;
+        readMainSettings(klv::IniFile(data.bin + klv::kIniFileName), s, 0);
+        klv::DbstruTableChecks checks;
+        if (!c.damage) {
+            klv::installSample(checks, s, sample, kSetUp.date);
+            EXPECT_EQ(one(s.SiteDataPath, "SELECT COUNT(*) FROM \"TMOBIL.DBF\""), "19");
+            continue;
+        }
+        try {
+            klv::installSample(checks, s, sample, kSetUp.date);
+            ADD_FAILURE() << "installed";
+        } catch (const klv::FileError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("bills/pannon.txt has a damaged line 23"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(data.shared + "kalvora.sqlite"));
     }
 }
 

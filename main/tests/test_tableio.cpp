@@ -162,23 +162,34 @@ TEST_F(TableIo, HeaderRules)
 TEST_F(TableIo, RefusedValueCancelledOrSkipped)
 {
     const auto original = rows();
-    const std::string text = "NAME;QTY\r\na;1\r\nb;many\r\nc;3\r\n";
+    // A value the field does not read, and a text longer than its field (it would be stored cut),
+    // each named with the line its row begins on: a quoted line break counts as a line.
+    const std::string longName(31, 'n');
+    const std::string text = "NAME;QTY;NOTE\r\na;1;\"two\r\nlines\"\r\nb;many;\r\n" + longName + ";3;\r\nd;4;"
+        + std::string(60, 'x') + "   \r\n";
     std::vector<std::string> asked;
     klv::ImportCallbacks cancel;
-    cancel.valueRefused = [&](const std::string& field, const std::string& value) {
-        asked.push_back(field + "=" + value);
+    cancel.valueRefused = [&](const klv::ValueRefusal& r) {
+        asked.push_back(std::to_string(r.line) + " " + r.field + "=" + r.value + " " + std::to_string(r.width));
         return false;
     };
     EXPECT_EQ(import(text, ';', cancel).outcome, ImportOutcome::Stopped);
-    EXPECT_EQ(asked, std::vector<std::string>{"QTY=many"});
+    EXPECT_EQ(asked, std::vector<std::string>{"4 QTY=many 0"});
     EXPECT_EQ(rows(), original) << "a stopped import leaves the table as it was";
 
+    asked.clear();
     klv::ImportCallbacks goOn;
-    goOn.valueRefused = [](const std::string&, const std::string&) { return true; };
+    goOn.valueRefused = [&](const klv::ValueRefusal& r) {
+        asked.push_back(std::to_string(r.line) + " " + r.field + "=" + r.value + " " + std::to_string(r.width));
+        return true;
+    };
     const klv::ImportResult r = import(text, ';', goOn);
     EXPECT_EQ(r.outcome, ImportOutcome::Done);
-    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"4 QTY=many 0", "5 NAME=" + longName + " 30"}));
+    ASSERT_EQ(rows().size(), 4u);
     EXPECT_EQ(rows()[1][1], "<null>") << "the refused value leaves its field empty";
+    EXPECT_EQ(rows()[2][0], "<null>") << "a text too long is never stored cut";
+    EXPECT_EQ(rows()[3][5], std::string(60, 'x')) << "trailing blanks are not the text's";
 
     // Rows the caller refuses as a whole (a loop in a tree ...) leave the table as it was.
     klv::ImportCallbacks refuse;
@@ -199,7 +210,7 @@ TEST_F(TableIo, RefusedValueCancelledOrSkipped)
     int asks = 0;
     stop.stopRequested = [&] { return ++asks == 2; };
     EXPECT_EQ(import(text, ';', stop).outcome, ImportOutcome::Stopped);
-    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows().size(), 4u) << "as the import before it left the table";
     EXPECT_EQ(rows()[1][1], "<null>");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ini/inifile.h"
 
+#include "common/textlines.h"
 #include "platform/text/ascii.h"
 #include "platform/text/trim.h"
 
@@ -126,7 +127,7 @@ void IniFile::load()
             lines_.push_back({std::string(bytes.substr(start)), ""});
             break;
         }
-        size_t eolLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+        const size_t eolLength = lineEndAt(bytes, end);
         lines_.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, eolLength))});
         start = end + eolLength;
     }

@@ -1,5 +1,7 @@
 #include "platform/tableio/tableimport.h"
 
+#include "common/utf8text.h"
+
 #include "platform/grid/columntext.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
@@ -60,16 +62,17 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     }
 
     const std::string text = toUtf8Text(fileText);
-    std::vector<std::vector<std::string>> records = readDelimitedRecords(text, separator);
+    const std::vector<DelimitedRecord> records = readNumberedRecords(text, separator);
 
     // The header: as many names as the table has fields, up to the first empty one.
     struct Target {
         std::string name;
         ColumnKind kind;
+        int width;  // of a text column, else 0
     };
     std::vector<Target> targets;
     if (!records.empty())
-        for (const std::string& raw : records.front()) {
+        for (const std::string& raw : records.front().values) {
             if (targets.size() >= columns.size())
                 break;
             if (cutName(raw).empty())
@@ -88,7 +91,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 result.outcome = ImportOutcome::NotCompatible;
                 return result;
             }
-            targets.push_back({found->name, columnKind(found->declaredType)});
+            targets.push_back({found->name, columnKind(found->declaredType), found->width});
         }
 
     // Defaults for fields the file does not fill, where the table has them.
@@ -121,7 +124,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             result.outcome = ImportOutcome::Stopped;
             return result;  // rolled back
         }
-        const std::vector<std::string>& record = records[r];
+        const std::vector<std::string>& record = records[r].values;
         if (record.empty())
             continue;  // an empty line is no row
         if (targets.empty())
@@ -130,13 +133,23 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         for (size_t i = 0; i < targets.size(); ++i) {
             const std::string value = i < record.size() ? record[i] : std::string();
             Value v;
+            const auto refused = [&](int tooLongFor) {
+                return !callbacks.valueRefused
+                    || !callbacks.valueRefused(ValueRefusal{records[r].line, targets[i].name, value, tooLongFor});
+            };
             if (auto given = callbacks.valueFor ? callbacks.valueFor(targets[i].name, value) : std::nullopt) {
                 v = *given;
+            } else if (targets[i].width > 0 && longerThan(value, static_cast<size_t>(targets[i].width))) {
+                // The store would keep its start only: a name or a code that is not the file's.
+                if (refused(targets[i].width)) {
+                    result.outcome = ImportOutcome::Stopped;
+                    return result;  // rolled back
+                }
             } else {
                 try {
                     v = textValue(value, targets[i].kind);
                 } catch (const std::invalid_argument&) {
-                    if (!callbacks.valueRefused || !callbacks.valueRefused(targets[i].name, value)) {
+                    if (refused(0)) {
                         result.outcome = ImportOutcome::Stopped;
                         return result;  // rolled back
                     }

@@ -1,7 +1,9 @@
 // Replacing the rows of a table by the rows of a delimited text file: a header line of field
 // names, then one line per row. The table is emptied and refilled in one transaction, so a file
 // that is stopped half way (or fails) leaves the table as it was. A copy of the table as it was
-// stays beside it under the name with ".bak".
+// stays beside it under the name with ".bak". A value that its field does not take (one it does
+// not read, or a text longer than the field, which the store would keep cut) is named with its
+// line and asked about, never stored otherwise than the file gives it.
 #pragma once
 
 #include "platform/store/value.h"
@@ -20,12 +22,22 @@ class Database;
 // The values of one row as it is about to be stored: (field, value) in the table's spelling.
 using ImportRow = std::vector<std::pair<std::string, Value>>;
 
+// A value of the file that its field does not take.
+struct ValueRefusal {
+    int line = 0;  // the file's line the row begins on, from 1
+    std::string field;
+    std::string value;
+    // A text longer than the field's width of this many characters (it would be stored cut);
+    // 0: a value the field does not read (no number, no date ...).
+    int width = 0;
+};
+
 struct ImportCallbacks {
     // The copy to ".bak" failed; the import goes on.
     std::function<void(const std::string& error)> backupFailed;
     // A value the field refuses: true goes on with the next field (this one stays empty),
     // false stops the import.
-    std::function<bool(const std::string& field, const std::string& value)> valueRefused;
+    std::function<bool(const ValueRefusal& refusal)> valueRefused;
     // Asked between rows; true stops the import.
     std::function<bool()> stopRequested;
     // Checks the table as the file left it, before the import is committed: a text refuses the

@@ -1,11 +1,23 @@
 #include "platform/text/delimited.h"
 
+#include "common/textlines.h"
+
 namespace klv {
 
 std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text, char separator)
 {
     std::vector<std::vector<std::string>> records;
+    for (DelimitedRecord& r : readNumberedRecords(text, separator))
+        records.push_back(std::move(r.values));
+    return records;
+}
+
+std::vector<DelimitedRecord> readNumberedRecords(std::string_view text, char separator)
+{
+    std::vector<DelimitedRecord> records;
     std::vector<std::string> record;
+    int line = 1;        // the line being read
+    int recordLine = 1;  // the line the record began on
     std::string value;
     bool valueStarted = false;  // the record has a value (possibly empty) in progress
     bool valueFresh = true;     // no character of the current value read yet
@@ -21,15 +33,10 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
     const auto endRecord = [&] {
         if (valueStarted || !record.empty())
             endValue();
-        records.push_back(std::move(record));
+        records.push_back({recordLine, std::move(record)});
         record.clear();
     };
-    const auto isLineEnd = [&](size_t at) { return at < n && (text[at] == '\r' || text[at] == '\n'); };
-    const auto skipLineEnd = [&] {
-        if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')
-            ++i;
-        ++i;
-    };
+    const auto isLineEnd = [&](size_t at) { return lineEndAt(text, at) > 0; };
 
     while (i < n) {
         if (valueFresh && text[i] == '"') {
@@ -49,6 +56,12 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
                         break;
                     }
                 }
+                if (const size_t end = lineEndAt(text, i)) {
+                    value.append(text.substr(i, end));
+                    i += end;
+                    ++line;
+                    continue;
+                }
                 value += text[i++];
             }
             continue;
@@ -58,9 +71,10 @@ std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text
             endValue();
             valueStarted = true;  // a separator always opens the next value
             ++i;
-        } else if (c == '\r' || c == '\n') {
+        } else if (const size_t end = lineEndAt(text, i)) {
             endRecord();
-            skipLineEnd();
+            i += end;
+            recordLine = ++line;
         } else {
             valueStarted = true;
             valueFresh = false;

@@ -16,6 +16,14 @@ namespace klv {
 // LF or CR; an empty line gives a record with no values.
 std::vector<std::vector<std::string>> readDelimitedRecords(std::string_view text, char separator);
 
+// A record with the line of the text it begins on (from 1; a line break inside a quoted value
+// counts as a line, as an editor shows the file).
+struct DelimitedRecord {
+    int line = 0;
+    std::vector<std::string> values;
+};
+std::vector<DelimitedRecord> readNumberedRecords(std::string_view text, char separator);
+
 // A value for a delimited line: in double quotes with its quotes doubled when quoted is set or
 // when the value holds the separator, a quote or a line break; otherwise as it stands.
 std::string delimitedValue(std::string_view value, char separator, bool quoted);

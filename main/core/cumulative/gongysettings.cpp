@@ -1,11 +1,11 @@
 #include "main/core/cumulative/gongysettings.h"
 
 #include "common/numtext.h"
+#include "common/textlines.h"
 #include "platform/fs/filecontent.h"
 #include "platform/text/ascii.h"
 
 #include <cctype>
-#include <sstream>
 
 namespace klv::cumulative {
 
@@ -22,11 +22,7 @@ GongySettings GongySettings::read(const std::string& path)
     if (!file.exists || !file.result)
         return s;
     s.fromFile = true;
-    std::istringstream in(file.bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : splitTextLines(file.bytes)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;

@@ -1,5 +1,6 @@
 #include "main/core/masterdata/calleddirectory.h"
 
+#include "common/textlines.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
@@ -65,13 +66,8 @@ int ImportCalledDirectory(const std::string& fileName, const std::string& folder
             db.prepare(R"(UPDATE "ugyfel.dbf" SET "nev" = :nev, "csop" = :csop WHERE "telszam" = :telszam)");
         Statement newGroup = db.prepare(R"(INSERT INTO "tszcs.dbf" ("nev", "kod") VALUES (:nev, :kod))");
 
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t eol = text.find('\n', pos);
-            if (eol == std::string::npos)
-                eol = text.size();
-            const DirectoryLine line = splitDirectoryLine(std::string_view(text).substr(pos, eol - pos));
-            pos = eol + 1;
+        for (const std::string& fileLine : splitTextLines(text)) {
+            const DirectoryLine line = splitDirectoryLine(fileLine);
             if (line.number.empty())
                 continue;
             const std::string number = storedDirectoryNumber(line.number);

@@ -1,5 +1,6 @@
 #include "main/core/masterdata/codefile.h"
 
+#include "common/textlines.h"
 #include "main/core/masterdata/diallingcodes.h"
 #include "main/core/masterdata/places.h"
 #include "main/core/masterdata/refused.h"
@@ -69,14 +70,10 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
         PlaceNames places(db);
         Statement insert = db.prepare(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))");
         Statement placeById = db.prepare(R"(SELECT 1 FROM "helynev.db" WHERE "Hely_ID" = :id)");
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t eol = text.find_first_of("\r\n", pos);
-            if (eol == std::string::npos)
-                eol = text.size();
-            line = text.substr(pos, eol - pos);
-            pos = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
-            if (++lineNumber == 1)
+        LineReader lines(text);
+        while (lines.next(line)) {
+            lineNumber = static_cast<int>(lines.lineNumber());
+            if (lineNumber == 1)
                 continue;  // the header
             const size_t first = line.find(';');
             if (first == std::string::npos)

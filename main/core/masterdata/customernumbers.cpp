@@ -1,6 +1,7 @@
 #include "main/core/masterdata/customernumbers.h"
 
 #include "common/textlines.h"
+#include "common/utf8text.h"
 #include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
@@ -150,27 +151,34 @@ void CustomerRegister::setType(const std::vector<std::string>& numbers, bool off
     forEachNumber(folder_, R"(UPDATE "UGYFEL.DBF" SET "TIP" = :v WHERE "TELSZAM" = :telszam)", numbers, official);
 }
 
-std::optional<std::string> CustomerRegister::writeLookupNames(const std::string& numbersText,
-                                                              const std::string& namesText)
+LookupNamesWritten CustomerRegister::writeLookupNames(const std::string& numbersText, const std::string& namesText)
 {
     const std::vector<std::string> numbers = splitTextLines(numbersText);
     const std::vector<std::string> names = splitTextLines(namesText);
+    LookupNamesWritten written;
     if (numbers.size() != names.size() || numbers.empty())
-        return std::nullopt;
-    std::optional<std::string> last;
+        return written;
     Database db(folder_);
+    const ColumnInfo* column = db.column("UGYFEL.DBF", "NEV");
+    written.width = column ? column->width : 0;
     Transaction tx(db);
     Statement st = db.prepare(R"(UPDATE "UGYFEL.DBF" SET "NEV" = :nev WHERE "TELSZAM" = :telszam)");
     for (size_t i = 0; i < numbers.size(); ++i) {
         // An empty name: the directory knew nobody, and the stored name stays.
         if (numbers[i].empty() || names[i].find_first_not_of(' ') == std::string::npos)
             continue;
-        st.bind("nev", names[i]).bind("telszam", numbers[i]);
+        // The store would keep the name's start without a sign that there is more.
+        std::string name = names[i];
+        if (written.width > 0 && longerThan(name, static_cast<size_t>(written.width))) {
+            name = cutWithMark(name, static_cast<size_t>(written.width));
+            written.shortened.push_back(numbers[i]);
+        }
+        st.bind("nev", name).bind("telszam", numbers[i]);
         st.run();
-        last = numbers[i];
+        written.last = numbers[i];
     }
     tx.commit();
-    return last;
+    return written;
 }
 
 std::vector<std::string> CustomerRegister::addImportIndexes()

@@ -33,6 +33,13 @@ struct RegisterView {
 // The list statement of the register (TELSZAM, NEV, CIM, CSOP, CSOPNEV, TIP) and its values.
 std::string registerQuery(const RegisterView& view, Params& params);
 
+// What a directory look-up wrote into the register.
+struct LookupNamesWritten {
+    std::optional<std::string> last;     // the last number written to; nullopt: nothing written
+    std::vector<std::string> shortened;  // the numbers whose name was shortened to the column
+    int width = 0;                       // the characters of the name column
+};
+
 class CustomerRegister {
 public:
     explicit CustomerRegister(std::string siteFolder) : folder_(std::move(siteFolder)) {}
@@ -51,9 +58,9 @@ public:
     void setCategory(const std::vector<std::string>& numbers, int category);
     void setType(const std::vector<std::string>& numbers, bool official);
     // The names of a directory look-up, line by line against the numbers sent: only when both
-    // have as many lines, and only for lines whose number and name are not empty. Returns the
-    // last number written to.
-    std::optional<std::string> writeLookupNames(const std::string& numbersText, const std::string& namesText);
+    // have as many lines, and only for lines whose number and name are not empty. A name longer
+    // than the name column is stored shortened to it, "…" its last character, and reported.
+    LookupNamesWritten writeLookupNames(const std::string& numbersText, const std::string& namesText);
     // The indexes a text import leaves out: "Telsz" on the number, then "Nev" on the name; an
     // index the rows don't allow (two rows of one number) is left out and named in the result.
     std::vector<std::string> addImportIndexes();

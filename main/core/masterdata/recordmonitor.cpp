@@ -1,5 +1,6 @@
 #include "main/core/masterdata/recordmonitor.h"
 
+#include "common/textlines.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/text/codepage.h"
@@ -34,10 +35,9 @@ std::string unixLines(const std::string& text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
+        if (const size_t end = lineEndAt(text, i)) {
             out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            i += end - 1;
         } else {
             out += text[i];
         }

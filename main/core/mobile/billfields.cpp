@@ -2,7 +2,9 @@
 
 #include "common/clock.h"
 #include "common/datetime.h"
+#include "common/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -19,28 +21,91 @@ std::string separatedField(std::string_view line, char separator, int n)
     return std::string(line.substr(0, line.find(separator)));
 }
 
-double billAmount(std::string_view text)
+int fieldCount(std::string_view line, char separator)
 {
-    if (text.empty() || text.find(':') != std::string_view::npos)
-        return 0;
-    std::string s(text);
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
-    // A plain decimal number: an optional sign, digits, at most one point.
-    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9')
-            digits = true;
-        else if (s[i] == '.' && !point)
-            point = true;
-        else
-            return 0;
+    return 1 + static_cast<int>(std::count(line.begin(), line.end(), separator));
+}
+
+int filledFieldCount(std::string_view line, char separator)
+{
+    int count = 1;
+    int filled = 0;
+    bool blank = true;
+    for (char c : line) {
+        if (c == separator) {
+            ++count;
+            blank = true;
+        } else if (c != ' ' && blank) {
+            blank = false;
+            filled = count;
+        }
     }
-    if (!digits)
-        return 0;
-    return std::strtod(s.c_str(), nullptr);
+    return filled;
+}
+
+namespace {
+
+// The length of a thousands blank at text[at]: a blank, a no-break blank or a narrow no-break
+// blank in UTF-8; 0 for anything else.
+size_t thousandsBlankAt(std::string_view text, size_t at)
+{
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with(' '))
+        return 1;
+    if (rest.starts_with("\xC2\xA0"))
+        return 2;
+    if (rest.starts_with("\xE2\x80\xAF"))
+        return 3;
+    return 0;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t digitsAt(std::string_view text, size_t at)
+{
+    size_t n = 0;
+    while (at + n < text.size() && isDigit(text[at + n]))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+std::optional<double> billAmount(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::string number;
+    size_t at = 0;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        number += text[at++];
+    const size_t lead = digitsAt(text, at);
+    if (lead == 0)
+        return std::nullopt;
+    number.append(text.substr(at, lead));
+    at += lead;
+    // Thousands groups: three digits after each blank, the first group no longer than three.
+    bool grouped = false;
+    while (const size_t blank = thousandsBlankAt(text, at)) {
+        if ((!grouped && lead > 3) || digitsAt(text, at + blank) != 3)
+            return std::nullopt;
+        grouped = true;
+        number.append(text.substr(at + blank, 3));
+        at += blank + 3;
+    }
+    if (at < text.size() && (text[at] == ',' || text[at] == '.')) {
+        const size_t decimals = digitsAt(text, at + 1);
+        if (decimals == 0)
+            return std::nullopt;
+        number += '.';
+        number.append(text.substr(at + 1, decimals));
+        at += 1 + decimals;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    return parseFloatStr(number, '.');
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // amounts, the date and time texts of both bills, and durations in seconds as minutes and
 // seconds.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,17 @@ std::string separatedField(std::string_view line, char separator, int n);
 inline std::string TabField(std::string_view line, int n) { return separatedField(line, '\t', n); }
 inline std::string CommaField(std::string_view line, int n) { return separatedField(line, ',', n); }
 
-// An amount of a bill: "," counts as the decimal point; a text holding ":" (a duration) or one
-// that is not a plain decimal number (spaces, thousands separators) gives 0.
-double billAmount(std::string_view text);
-inline double TabFieldNumber(std::string_view line, int n) { return billAmount(TabField(line, n)); }
-inline double CommaFieldNumber(std::string_view line, int n) { return billAmount(CommaField(line, n)); }
+// The fields of a line: its separators and one.
+int fieldCount(std::string_view line, char separator);
+// The fields of a line up to its last filled one: trailing fields that are empty or blank do not
+// count (a line may end in separators without holding more).
+int filledFieldCount(std::string_view line, char separator);
+
+// An amount as bills write it: an optional sign, digits whose thousands may be set apart by a
+// blank ("1 234,50"; a no-break blank too), and a decimal comma or point. nullopt for anything
+// else: an empty text, a duration ("0:45"), letters, two decimal marks. An amount that does not
+// read is never taken for 0, which would make a real charge vanish from every cost list.
+std::optional<double> billAmount(std::string_view text);
 
 // The year typed by the user: a number; one or two digits are taken in the current century.
 // 0 when the text is not a year.

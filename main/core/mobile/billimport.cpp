@@ -1,6 +1,42 @@
 #include "main/core/mobile/billimport.h"
 
+#include "common/utf8text.h"
+#include "main/core/mobile/billfields.h"
+
+#include <utility>
+
 namespace klv::mobile {
+
+namespace {
+
+struct ItemText {
+    const char* field;
+    std::string MobileBillRow::*member;
+    const char* label;  // as the bill's reader calls it
+};
+
+constexpr ItemText kTexts[] = {
+    {"HIVASTIPUS", &MobileBillRow::HIVASTIPUS, "hívástípus"},
+    {"SZ_EGYS", &MobileBillRow::SZ_EGYS, "mennyiség"},
+    {"M_EGYS", &MobileBillRow::M_EGYS, "egység"},
+    {"HIVOTT_SZ", &MobileBillRow::HIVOTT_SZ, "hívott szám"},
+    {"ORSZAG", &MobileBillRow::ORSZAG, "ország"},
+    {"HALOZAT", &MobileBillRow::HALOZAT, "hálózat"},
+    {"IRANY", &MobileBillRow::IRANY, "irány"},
+    {"DIJOV", &MobileBillRow::DIJOV, "díjöv"},
+    {"IDOSZAK", &MobileBillRow::IDOSZAK, "időszak"},
+    {"SZOLGALTAT", &MobileBillRow::SZOLGALTAT, "szolgáltatás"},
+};
+
+std::string labelOf(const std::string& field)
+{
+    for (const ItemText& t : kTexts)
+        if (field == t.field)
+            return t.label;
+    return field;
+}
+
+}  // namespace
 
 BillFiler::BillFiler(Database& site, const std::string& sharedFolder, DuplicateKey key, BillImportEvents& events)
     : table_(site), directory_(sharedFolder), key_(key), events_(events)
@@ -8,8 +44,36 @@ BillFiler::BillFiler(Database& site, const std::string& sharedFolder, DuplicateK
     latest_ = table_.latestTime();
 }
 
-void BillFiler::file(MobileBillRow row)
+BillFiler::~BillFiler() { events_.ended(result_); }
+
+void BillFiler::refuse(int line, std::string reason) { result_.refused.push_back({line, std::move(reason)}); }
+
+void BillFiler::fitTexts(MobileBillRow& row, int line)
 {
+    for (const auto& [field, member, label] : kTexts) {
+        std::string& text = row.*member;
+        const int width = table_.width(field);
+        if (width > 0 && longerThan(text, static_cast<size_t>(width))) {
+            text = cutWithMark(text, static_cast<size_t>(width));
+            result_.cut.push_back({line, field, width});
+        }
+    }
+}
+
+void BillFiler::file(MobileBillRow row, int line)
+{
+    const int deviceWidth = table_.width("ESZKOZ");
+    if (row.ESZKOZ.find_first_not_of(' ') == std::string::npos) {
+        refuse(line, "nincs eszközszám");
+        return;
+    }
+    if (deviceWidth > 0 && longerThan(row.ESZKOZ, static_cast<size_t>(deviceWidth))) {
+        refuse(line, "az eszközszám hosszabb " + std::to_string(deviceWidth) + " karakternél: " + row.ESZKOZ);
+        return;
+    }
+    // The type of the whole number, before the number is fitted to its column.
+    const std::string called = row.HIVOTT_SZ;
+    fitTexts(row, line);
     if (firstItem_ || row.ESZKOZ != previousDevice_) {
         firstItem_ = false;
         previousDevice_ = row.ESZKOZ;
@@ -24,7 +88,7 @@ void BillFiler::file(MobileBillRow row)
         return;
     }
     consecutiveDuplicates_ = 0;
-    row.HIVOTT_TIP = directory_.ClassifyCalledNumber(row.HIVOTT_SZ);
+    row.HIVOTT_TIP = directory_.ClassifyCalledNumber(called);
     table_.insert(row);
     ++result_.inserted;
 }
@@ -38,6 +102,37 @@ bool BillFiler::afterLine(const std::string& dateText, int percent)
     if (!result_.stopped && consecutiveDuplicates_ == kDuplicateWarning && events_.stopAfterDuplicates())
         result_.stopped = true;
     return !result_.stopped;
+}
+
+std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField)
+{
+    if (const int fields = fieldCount(line, separator); fields < formatFields)
+        return "hiányos sor: " + std::to_string(fields) + " mező a " + std::to_string(formatFields) + " helyett";
+    if (const int filled = filledFieldCount(line, separator); filled > formatFields)
+        return "több mező (" + std::to_string(filled) + "), mint a számla formátumában (" + std::to_string(formatFields)
+            + ")";
+    const std::string net = separatedField(line, separator, netField);
+    if (net.find_first_not_of(' ') == std::string::npos)
+        return "nincs nettó díj";
+    if (!billAmount(net))
+        return "a nettó díj nem olvasható: \"" + net + "\"";
+    return {};
+}
+
+std::vector<std::string> billImportReport(const BillImportResult& r)
+{
+    std::string counts = std::to_string(r.inserted) + " tétel felvéve, " + std::to_string(r.duplicates)
+        + " már megvolt, " + std::to_string(r.refused.size()) + " sor elutasítva, " + std::to_string(r.cut.size())
+        + " szöveg rövidítve.";
+    if (r.stopped)
+        counts += " A betöltés megszakadt.";
+    std::vector<std::string> lines{counts};
+    for (const RefusedLine& refused : r.refused)
+        lines.push_back(std::to_string(refused.line) + ". sor elutasítva: " + refused.reason);
+    for (const CutText& cut : r.cut)
+        lines.push_back(std::to_string(cut.line) + ". sor: " + labelOf(cut.field) + " " + std::to_string(cut.width)
+                        + " karakterre rövidítve (…)");
+    return lines;
 }
 
 std::string fileNameOnly(const std::string& path)

@@ -1,14 +1,40 @@
 #pragma once
-// What both bill imports share: the devices met are registered, each item is tested against the
-// items already filed (unless it is later than every one of them), new items are filed, and the
-// consecutive duplicates are counted, so that a bill imported again is noticed.
+// What both bill imports share: a damaged item's line is refused and named, never filed with a
+// made-up figure; the devices met are registered, each item is tested against the items already
+// filed (unless it is later than every one of them), new items are filed with texts too long for
+// their column cut visibly, and the consecutive duplicates are counted, so that a bill imported
+// again is noticed.
 
 #include "main/core/mobile/calleddirectory.h"
 #include "main/core/mobile/mobilebilltable.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace klv::mobile {
+
+// A bill item that was not filed: its line in the bill file (from 1) and why.
+struct RefusedLine {
+    int line = 0;
+    std::string reason;
+};
+
+// A text of an item that was longer than its column: filed cut, with "…" as its last character.
+struct CutText {
+    int line = 0;
+    std::string field;
+    int width = 0;
+};
+
+struct BillImportResult {
+    int inserted = 0;
+    int duplicates = 0;
+    int skipped = 0;  // lines that are no bill item (titles, column heads, totals, empty lines)
+    std::vector<RefusedLine> refused;
+    std::vector<CutText> cut;
+    bool stopped = false;
+};
 
 // How an import shows its progress and asks its questions; the window implements it.
 class BillImportEvents {
@@ -22,24 +48,28 @@ public:
     virtual bool stopAfterDuplicates() { return false; }
     // Polled after every line (the window handles its events here); true stops the import.
     virtual bool stopRequested() { return false; }
+    // Told once when the import ends, also when an error ends it, with what it did so far.
+    virtual void ended(const BillImportResult& /*result*/) {}
 };
 
 inline constexpr int kDuplicateWarning = 100;
 
-struct BillImportResult {
-    int inserted = 0;
-    int duplicates = 0;
-    int skipped = 0;  // lines that are no bill item
-    bool stopped = false;
-};
-
 class BillFiler {
 public:
     BillFiler(Database& site, const std::string& sharedFolder, DuplicateKey key, BillImportEvents& events);
+    // Tells the events what the import did, however it ends.
+    ~BillFiler();
+    BillFiler(const BillFiler&) = delete;
+    BillFiler& operator=(const BillFiler&) = delete;
 
-    // Registers the device when it differs from the previous item's, then files the item unless
-    // it is filed already. HIVOTT_TIP is set here from the called number.
-    void file(MobileBillRow row);
+    // The item of bill line `line`. Refused without a device or with one longer than its column
+    // (a cut number would be filed, and registered, as another device); every other text longer
+    // than its column is cut with a mark. Then the device is registered when it differs from the
+    // previous item's, and the item filed unless it is filed already. HIVOTT_TIP is set here from
+    // the called number.
+    void file(MobileBillRow row, int line);
+    // A bill item that is not filed, and why.
+    void refuse(int line, std::string reason);
     // A line that is no bill item.
     void skip() { ++result_.skipped; }
     // After every line: labels, events, the duplicate question. False when the import stops.
@@ -49,6 +79,9 @@ public:
     const std::string& device() const { return previousDevice_; }
 
 private:
+    // The texts of a row cut to their columns, each cut one noted.
+    void fitTexts(MobileBillRow& row, int line);
+
     MobileBillTable table_;
     CalledDirectory directory_;
     DuplicateKey key_;
@@ -59,6 +92,16 @@ private:
     int consecutiveDuplicates_ = 0;
     BillImportResult result_;
 };
+
+// Why the line of a bill item cannot be filed, "" when it can: fewer fields than an item of the
+// format has (a line cut short), more of them filled (a separator inside a value, as a decimal
+// comma in a comma-separated bill, shifts every later field), or a net charge (field netField)
+// that is missing or does not read as an amount (billAmount).
+std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField);
+
+// What an import says at its end: a line of its counts (items filed, items filed already, lines
+// refused, texts cut), then a line for each refused line with its reason and for each cut text.
+std::vector<std::string> billImportReport(const BillImportResult& result);
 
 // The file name without its folder.
 std::string fileNameOnly(const std::string& path);

@@ -4,10 +4,11 @@
 #include "platform/text/codepage.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace klv::mobile {
 
-BillLineReader::BillLineReader(const std::string& path) : in_(path, std::ios::binary), path_(path)
+BillLineReader::BillLineReader(const std::string& path) : in_(path, std::ios::binary), path_(path), lines_(in_)
 {
     if (!in_)
         throw FileError("Az állomány nem nyitható meg: " + path);
@@ -18,23 +19,12 @@ BillLineReader::BillLineReader(const std::string& path) : in_(path, std::ios::bi
 
 bool BillLineReader::next(std::string& line)
 {
-    raw_.clear();
-    bool any = false;
-    char c = 0;
-    while (in_.get(c)) {
-        any = true;
-        ++position_;
-        if (c == '\n')
-            break;
-        if (raw_.size() < kMaxLineBytes)
-            raw_.push_back(c);
-    }
-    if (in_.bad())
+    try {
+        if (!lines_.next(raw_))
+            return false;
+    } catch (const std::runtime_error&) {
         throw FileError("Olvasási hiba: " + path_);
-    if (!any)
-        return false;
-    if (!raw_.empty() && raw_.back() == '\r')
-        raw_.pop_back();
+    }
     line = toUtf8Text(raw_);
     return true;
 }
@@ -43,7 +33,7 @@ int BillLineReader::percent() const
 {
     if (size_ == 0)
         return 100;
-    const uint64_t p = position_ * 100 / size_;
+    const uint64_t p = lines_.position() * 100 / size_;
     return static_cast<int>(p > 100 ? 100 : p);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Lines of a bill file: a line feed ends a line (a carriage return before it is dropped), each
-// line is decoded to UTF-8 by its code page (kept when it is UTF-8, else read as Windows-1250),
-// and a line longer than any bill line keeps its start only, so that a file without line ends
-// cannot fill the memory.
+// Lines of a bill file by the common line rules (CR LF, LF or CR alone end a line), each decoded
+// to UTF-8 by its code page (kept when it is UTF-8, else read as Windows-1250); a line longer than
+// any bill line keeps its start only.
+
+#include "common/textlines.h"
 
 #include <cstdint>
 #include <fstream>
@@ -12,8 +13,6 @@ namespace klv::mobile {
 
 class BillLineReader {
 public:
-    static constexpr size_t kMaxLineBytes = 65536;
-
     // Throws FileError when the file cannot be opened.
     explicit BillLineReader(const std::string& path);
 
@@ -21,17 +20,16 @@ public:
     bool next(std::string& line);
     // The bytes of the line as they stand in the file (before decoding), for the work files.
     const std::string& rawLine() const { return raw_; }
-    // Bytes read so far and the file's size.
-    uint64_t position() const { return position_; }
-    uint64_t size() const { return size_; }
+    // The number of the line last read, from 1.
+    int lineNumber() const { return static_cast<int>(lines_.lineNumber()); }
     // The part of the file read, 0 to 100.
     int percent() const;
 
 private:
     std::ifstream in_;
     std::string path_;
+    LineReader lines_;
     std::string raw_;
-    uint64_t position_ = 0;
     uint64_t size_ = 0;
 };
 

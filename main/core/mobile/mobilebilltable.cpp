@@ -9,6 +9,12 @@ constexpr double kSameMoment = 0.5 / 86400.0;
 
 }  // namespace
 
+int MobileBillTable::width(const char* column)
+{
+    const ColumnInfo* info = db_.column(kBillTable, column);
+    return info ? info->width : 0;
+}
+
 double MobileBillTable::latestTime()
 {
     Statement q = db_.prepare("SELECT MAX(IDOPONT) AS T FROM \"TMOBIL.DBF\"");

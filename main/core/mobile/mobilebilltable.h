@@ -37,6 +37,8 @@ class MobileBillTable {
 public:
     explicit MobileBillTable(Database& site) : db_(site) {}
 
+    // The characters a text column of TMOBIL.DBF holds; 0 for a column without a width.
+    int width(const char* column);
     // The maximum IDOPONT; 0 for an empty table.
     double latestTime();
     // Whether the table holds an item of the device at that moment (to the second) with the same

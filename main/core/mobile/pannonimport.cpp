@@ -86,7 +86,7 @@ struct WorkFiles {
 
 }  // namespace
 
-void SplitPannonFile(const std::string& path)
+int SplitPannonFile(const std::string& path)
 {
     const std::string folder = folderOf(path);
     const std::string iniPath = folder + kPannonIniFile, dataPath = folder + kPannonDataFile;
@@ -98,6 +98,7 @@ void SplitPannonFile(const std::string& path)
         throw FileError("Az állomány nem hozható létre: " + dataPath);
     BillLineReader reader(path);
     enum { Before, Header, Data } part = Before;
+    int firstDataLine = 0;
     std::string line;
     while (reader.next(line)) {
         const std::string& raw = reader.rawLine();
@@ -110,6 +111,8 @@ void SplitPannonFile(const std::string& path)
             else
                 writeLine(ini, raw, iniPath);
         } else {
+            if (firstDataLine == 0)
+                firstDataLine = reader.lineNumber();
             writeLine(data, raw, dataPath);
         }
     }
@@ -117,6 +120,7 @@ void SplitPannonFile(const std::string& path)
     data.close();
     if (!ini || !data)
         throw FileError("Az állomány nem írható: " + folder);
+    return firstDataLine;
 }
 
 PannonCodes::PannonCodes(const std::string& iniPath)
@@ -159,13 +163,17 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
     BillFiler filer(site, sharedFolder, DuplicateKey::Service, events);
     const std::string folder = folderOf(path);
     WorkFiles work{folder + kPannonIniFile, folder + kPannonDataFile};
-    SplitPannonFile(path);
+    const int firstDataLine = SplitPannonFile(path);
     const PannonCodes codes(work.ini);
     BillLineReader reader(work.data);
     std::string line;
     while (reader.next(line)) {
         const double time = ParsePannonTime(CommaField(line, pannon::kDate) + CommaField(line, pannon::kTime));
-        if (time > 0) {
+        const int lineNumber = firstDataLine + reader.lineNumber() - 1;
+        const std::string fault = time > 0 ? itemLineFault(line, ',', pannon::kFields, pannon::kNet) : std::string();
+        if (!fault.empty()) {
+            filer.refuse(lineNumber, fault);
+        } else if (time > 0) {
             MobileBillRow row;
             row.ESZKOZ = CommaField(line, pannon::kDevice);
             row.IDOPONT = time;
@@ -179,8 +187,8 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
             row.HIVOTT_SZ = CommaField(line, pannon::kCalled);
             row.ORSZAG = codes.PannonCountryName(CommaField(line, pannon::kCountry));
             row.IDOSZAK = codes.PannonPeriodName(CommaField(line, pannon::kPeriod));
-            row.NETTO_DIJ = CommaFieldNumber(line, pannon::kNet);
-            filer.file(std::move(row));
+            row.NETTO_DIJ = *billAmount(CommaField(line, pannon::kNet));
+            filer.file(std::move(row), lineNumber);
         } else {
             filer.skip();
         }

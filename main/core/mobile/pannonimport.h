@@ -14,8 +14,10 @@ inline constexpr const char* kPannonIniFile = "_pgsm.ini";
 inline constexpr const char* kPannonDataFile = "_pgsm.txt";
 
 // Writes the header block and the data lines of a bill to its work files "_pgsm.ini" and
-// "_pgsm.txt" in the bill's folder, replacing earlier ones. Throws FileError.
-void SplitPannonFile(const std::string& path);
+// "_pgsm.txt" in the bill's folder, replacing earlier ones, one line of the bill to a line.
+// Returns the bill's line number (from 1) of the first data line, 0 when there is none. Throws
+// FileError.
+int SplitPannonFile(const std::string& path);
 
 // The four code tables of a bill's header block.
 class PannonCodes {
@@ -37,7 +39,9 @@ private:
 namespace pannon {
 inline constexpr int kDevice = 0, kDate = 1, kTime = 2, kQuantity = 3, kCalled = 4, kNet = 5, kCountry = 6,
                      kProduct = 8, kPeriod = 9, kUnit = 10;
-}
+// The fields of an item's line.
+inline constexpr int kFields = 11;
+}  // namespace pannon
 
 // Imports one bill file into TMOBIL.DBF of the site folder. The work files are removed when the
 // import ends, also after an error. Throws FileError or DbError; items filed before an error stay.

@@ -48,7 +48,11 @@ BillImportResult ImportTMobilBill(const std::string& path, const std::string& ye
     while (reader.next(line)) {
         const std::string timeText = TabField(line, tmobil::kTime);
         const double time = year > 0 ? ParseTMobilTime(years.yearOf(tmobilMonth(timeText)), timeText) : 0;
-        if (time > 0) {
+        const int lineNumber = reader.lineNumber();
+        const std::string fault = time > 0 ? itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet) : std::string();
+        if (!fault.empty()) {
+            filer.refuse(lineNumber, fault);
+        } else if (time > 0) {
             MobileBillRow row;
             row.ESZKOZ = TabField(line, tmobil::kDevice);
             row.HIVASTIPUS = TabField(line, tmobil::kCallType);
@@ -62,8 +66,8 @@ BillImportResult ImportTMobilBill(const std::string& path, const std::string& ye
             row.DIJOV = TabField(line, tmobil::kZone);
             row.IDOSZAK = TabField(line, tmobil::kPeriod);
             row.SZOLGALTAT = TabField(line, tmobil::kService);
-            row.NETTO_DIJ = TabFieldNumber(line, tmobil::kNet);
-            filer.file(std::move(row));
+            row.NETTO_DIJ = *billAmount(TabField(line, tmobil::kNet));
+            filer.file(std::move(row), lineNumber);
         } else {
             filer.skip();
         }

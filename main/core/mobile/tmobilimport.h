@@ -12,7 +12,9 @@ namespace klv::mobile {
 namespace tmobil {
 inline constexpr int kDevice = 2, kCallType = 4, kTime = 5, kQuantity = 8, kUnit = 9, kCalled = 11, kCountry = 12,
                      kNetwork = 13, kDirection = 14, kZone = 15, kPeriod = 16, kService = 21, kNet = 22;
-}
+// The columns of an item's line.
+inline constexpr int kColumns = 23;
+}  // namespace tmobil
 
 // The year of each month of a bill. A bill that holds both December and January items spans the
 // turn of the year: the year typed is the year of its January, and its months from July to

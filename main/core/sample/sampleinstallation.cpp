@@ -1,6 +1,7 @@
 #include "main/core/sample/sampleinstallation.h"
 
 #include "common/clock.h"
+#include "common/textlines.h"
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
 #include "main/core/sample/samplecalendar.h"
@@ -74,8 +75,9 @@ void importTable(const std::string& folder, const std::string& table, const std:
     Database db(folder);
     std::string refused;
     ImportCallbacks callbacks;
-    callbacks.valueRefused = [&refused](const std::string& field, const std::string& value) {
-        refused = field + " = \"" + value + "\"";
+    callbacks.valueRefused = [&refused](const ValueRefusal& r) {
+        refused = "line " + std::to_string(r.line) + ": " + r.field + " = \"" + r.value + "\""
+            + (r.width > 0 ? " is longer than " + std::to_string(r.width) + " characters" : std::string());
         return false;
     };
     const ImportResult r = importDelimitedText(db, table, readSampleFile(file), kSeparator, callbacks);
@@ -209,9 +211,16 @@ void importBills(const std::string& sampleFolder, const MainSettings& s, const S
     };
     Database site(s.SiteDataPath);
     mobile::BillImportEvents events;
-    mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site, s.SharedDataPath,
-                             events);
-    mobile::ImportPannonBill(copy(kSampleSecondBill), site, s.SharedDataPath, events);
+    // Every item of the sample's bills is filed: a line refused means a damaged sample.
+    const auto whole = [](const char* bill, const mobile::BillImportResult& r) {
+        if (!r.refused.empty())
+            throw FileError(std::string("The sample bill ") + bill + " has a damaged line "
+                            + std::to_string(r.refused.front().line) + ": " + r.refused.front().reason);
+    };
+    whole(kSampleFirstBill,
+          mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site,
+                                   s.SharedDataPath, events));
+    whole(kSampleSecondBill, mobile::ImportPannonBill(copy(kSampleSecondBill), site, s.SharedDataPath, events));
 
     Transaction t(site);
     std::vector<std::pair<int64_t, double>> items;
@@ -255,11 +264,11 @@ struct CallRecordDate {
 std::vector<CallRecordDate> callRecordDates(const std::string& raw)
 {
     std::vector<CallRecordDate> records;
-    for (size_t at = 0; at < raw.size();) {
-        const size_t end = std::min(raw.find('\n', at), raw.size());
-        const std::string_view line(raw.data() + at, end - at);
+    LineReader reader(raw);
+    std::string line;
+    for (size_t at = 0; reader.next(line); at = reader.position()) {
         if (line.size() >= kDateAt + kDateLength && line.front() == 'C') {
-            const std::string_view d = line.substr(kDateAt, kDateLength);
+            const std::string_view d = std::string_view(line).substr(kDateAt, kDateLength);
             if (std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; })) {
                 const auto number = [&d](size_t i) { return (d[i] - '0') * 10 + (d[i + 1] - '0'); };
                 const Date date{2000 + number(0), number(2), number(4)};
@@ -267,7 +276,6 @@ std::vector<CallRecordDate> callRecordDates(const std::string& raw)
                     records.push_back({at + kDateAt, date});
             }
         }
-        at = end + 1;
     }
     return records;
 }

@@ -1,6 +1,7 @@
 #include "main/core/settings/mainsettings.h"
 
 #include "common/pathtext.h"
+#include "common/textlines.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
 
@@ -16,13 +17,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
-}
-
-std::string_view stripLineEnd(std::string_view line)
-{
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.remove_suffix(1);
-    return line;
 }
 
 const char* yesNo(bool on) { return on ? "I" : "N"; }
@@ -46,18 +40,14 @@ void ensureMainSection(const std::string& iniPath)
     std::string_view rest = file.bytes;
     if (rest.substr(0, 3) == "\xEF\xBB\xBF")
         rest.remove_prefix(3);
-    std::string_view scan = rest;
-    while (!scan.empty()) {
-        const size_t nl = scan.find('\n');
-        const std::string_view line = scan.substr(0, nl);
-        if (equalsNoCase(stripLineEnd(line), "[MAIN]"))
+    for (const std::string& line : splitTextLines(rest))
+        if (equalsNoCase(line, "[MAIN]"))
             return;
-        if (nl == std::string_view::npos)
-            break;
-        scan.remove_prefix(nl + 1);
-    }
     // Keep the file's own line ends for the new line.
-    const std::string eol = file.bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    const size_t firstEnd = rest.find_first_of("\r\n");
+    const std::string eol = firstEnd == std::string_view::npos
+        ? std::string("\n")
+        : std::string(rest.substr(firstEnd, lineEndAt(rest, firstEnd)));
     std::string out = file.bytes.substr(0, file.bytes.size() - rest.size());
     out += "[MAIN]" + eol;
     out += rest;

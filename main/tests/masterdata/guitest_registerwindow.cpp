@@ -201,6 +201,25 @@ TEST_F(RegisterLookUp, CancelAndHttpErrorChangeNothing)
     EXPECT_EQ(registerRows(), before) << "a cancelled look-up writes nothing";
 }
 
+// The directory names someone with 12,000 characters: the register's name column takes 30, the
+// name goes in shortened with "…" at its end, and the window says so.
+TEST_F(RegisterLookUp, ANameLongerThanTheColumnGoesInShortenedAndIsReported)
+{
+    klv::Database(settings().SiteDataPath).exec(R"(INSERT INTO "UGYFEL.DBF" VALUES ('121212', 'Régi', NULL, 0, 1))");
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    for (int row = 0; row < w.model()->rowCount(); ++row)
+        if (w.model()->value(row, "TELSZAM").toString() == "121212")
+            w.DBGrid1->selectionModel()->select(w.model()->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.mnuWeb->trigger();
+    EXPECT_THAT(registerRows(), ::testing::Contains("121212|Nagyon Hosszú Nevű Ügyfél Nag…||0|1"));
+    EXPECT_THAT(notifier.texts(),
+                ElementsAre("A tudakozó neve hosszabb volt 30 karakternél, rövidítve (…) került be ezeknél a "
+                            "számoknál:\n121212"));
+}
+
 }  // namespace
 
 SHELLTEST_MAIN()

@@ -242,11 +242,23 @@ TEST_F(SiteMasterData, LookupNamesOnlyForMatchingLineCounts)
     exec(site, R"(INSERT INTO "UGYFEL.DBF" VALUES ('1', 'Egy', NULL, 0, 1), ('2', 'Kettő', NULL, 0, 1),
                   ('3', 'Három', NULL, 0, 1))");
     klv::CustomerRegister reg(site);
-    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n"), std::nullopt);
-    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", ""), std::nullopt);
-    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n\r\nHarmadik\r\n"), "3");
+    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n").last, std::nullopt);
+    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "").last, std::nullopt);
+    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n\r\nHarmadik\r\n").last, "3");
     EXPECT_THAT(rows(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" ORDER BY "TELSZAM")"),
                 ElementsAre("Első", "Kettő", "Harmadik"));
+
+    // A name longer than the register's name column goes in shortened, visibly, and is reported;
+    // one that fits exactly is whole.
+    std::string huge;
+    while (huge.size() < 12000)
+        huge += "Árvíztűrő Tükörfúrógép ";
+    const std::string fits = "Ötven Ödön és Társa Kft., Győr";  // 30 characters
+    const klv::LookupNamesWritten w = reg.writeLookupNames("1\r\n2\r\n", huge + "\r\n" + fits + "\r\n");
+    EXPECT_EQ(w.shortened, std::vector<std::string>{"1"});
+    EXPECT_EQ(w.width, 30);
+    EXPECT_THAT(rows(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" ORDER BY "TELSZAM")"),
+                ElementsAre("Árvíztűrő Tükörfúrógép Árvízt…", fits, "Harmadik"));
 }
 
 TEST_F(SiteMasterData, CategoriesAndTheIndexesOfAnImport)

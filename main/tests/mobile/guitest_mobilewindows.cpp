@@ -68,7 +68,7 @@ TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
         return QString::fromStdString(path);
     };
     notifier.queueText("2025");
-    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_EQ(runImport(window), QDialog::Accepted);
     EXPECT_EQ(startFolder.toStdString(), tmp.path());  // the program folder without its "bin"
     ASSERT_EQ(notifier.prompts().size(), 1u);
     EXPECT_EQ(notifier.prompts()[0].caption, "Évszám");
@@ -78,13 +78,15 @@ TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
     EXPECT_EQ(window.lblDevice->text(), "30 111 1111");
     EXPECT_EQ(window.lblDate->text(), "2025.11.03 10");
     EXPECT_EQ(window.ProgressBar->value(), 100);
+    EXPECT_EQ(window.lblResult->text(), "2 tétel felvéve, 0 már megvolt, 0 sor elutasítva, 0 szöveg rövidítve.");
+    EXPECT_FALSE(window.lbResult->isVisibleTo(&window));
     ASSERT_EQ(filed().size(), 2u);
     EXPECT_EQ(filed()[0].time, at(2025, 11, 2, 10, 0));
 
     // No file chosen: nothing happens.
     TfrmTMobilImp none(settings);
     none.chooseFile = [](const QString&) { return QString(); };
-    EXPECT_EQ(none.exec(), QDialog::Rejected);
+    EXPECT_EQ(runImport(none), QDialog::Rejected);
     EXPECT_TRUE(notifier.pendingTexts() == 0);
 }
 
@@ -95,7 +97,7 @@ TEST_F(MobileWindows, TheSecondOperatorsBillShowsAnErrorAndLeavesNoWorkFiles)
                                        "301,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
     TfrmPGSMImp window(settings);
     window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
-    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_EQ(runImport(window), QDialog::Accepted);
     EXPECT_TRUE(notifier.prompts().empty());  // no year asked
     ASSERT_EQ(filed().size(), 1u);
     EXPECT_EQ(filed()[0].quantity, "0:02");
@@ -104,11 +106,48 @@ TEST_F(MobileWindows, TheSecondOperatorsBillShowsAnErrorAndLeavesNoWorkFiles)
     writeBill("p.txt", "VINI##\r\nVEND##\r\n302,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
     TfrmPGSMImp failing(settings);
     failing.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
-    EXPECT_EQ(failing.exec(), QDialog::Accepted);
+    EXPECT_EQ(runImport(failing), QDialog::Accepted);
     ASSERT_EQ(notifier.texts().size(), 1u);
     EXPECT_NE(notifier.texts()[0].find("TESZKOZ.DB"), std::string::npos) << notifier.texts()[0];
     EXPECT_FALSE(std::filesystem::exists(bills + "_pgsm.ini"));
     EXPECT_FALSE(std::filesystem::exists(bills + "_pgsm.txt"));
+}
+
+// At its end the import window says what it did: items filed, items there already, the lines
+// refused with why and the texts cut; it stays until "Bezárás".
+TEST_F(MobileWindows, TheImportSaysAtItsEndWhatItFiledAndWhichLinesItRefused)
+{
+    const std::string header = "VINI##\r\n[PRODUCTS]\r\n" + std::string(60, 'P') + "=102\r\nVEND##\r\n";
+    const std::string first = "36205550202,20261201,080000,60,0612345678,42.50,HU,x,101,P,S\r\n";
+    const std::string path = writeBill("p.txt", header + first);
+    TfrmPGSMImp once(settings);
+    once.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
+    runImport(once);
+
+    writeBill("p.txt",
+              header + first + "36205550202,20261201,080004,60\r\n"
+                  + "36205550202,20261201,080008,60,0612345678,12,5,HU,x,101,P,S\r\n"
+                  + "36205550202,20261201,080012,60,0612345678,1 234.50,HU,x,102,P,S\r\n");
+    TfrmPGSMImp window(settings);
+    window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
+    QStringList shown;
+    QString button;
+    EXPECT_EQ(runImport(window,
+                        [&] {
+                            button = window.btnCancel->text();
+                            for (int i = 0; i < window.lbResult->count(); ++i)
+                                shown << window.lbResult->item(i)->text();
+                        }),
+              QDialog::Accepted);
+    EXPECT_EQ(button, "Bezárás");
+    EXPECT_EQ(window.lblResult->text(), "1 tétel felvéve, 1 már megvolt, 2 sor elutasítva, 1 szöveg rövidítve.");
+    EXPECT_EQ(shown,
+              (QStringList{"6. sor elutasítva: hiányos sor: 4 mező a 11 helyett",
+                           "7. sor elutasítva: több mező (12), mint a számla formátumában (11)",
+                           "8. sor: szolgáltatás 50 karakterre rövidítve (…)"}));
+    EXPECT_TRUE(notifier.texts().empty());
+    ASSERT_EQ(filed().size(), 2u);
+    EXPECT_EQ(filed()[1].service, std::string(49, 'P') + "…");
 }
 
 TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)

@@ -1,5 +1,5 @@
 // Screenshots of the mobile windows for a person to look at (not a test): the import window
-// during a bill's import, the device register and the mobile list on two of its tabs. The PNG
+// during a bill's import and at the end of one, the device register and the mobile list on two of its tabs. The PNG
 // files go into the folder named by KLV_SHOTS (default: the current folder).
 #include "main/tests/mobile/mobilewindowtesting.h"
 
@@ -7,6 +7,7 @@
 
 #include "main/ui/mobile/deviceregisterwindow.h"
 #include "main/ui/mobile/mobilelistwindow.h"
+#include "main/ui/mobile/pannonimportwindow.h"
 #include "main/ui/mobile/tmobilimportwindow.h"
 #include "testsupport/fixedclock.h"
 
@@ -59,6 +60,19 @@ TEST_F(MobileShots, Windows)
     // Grabbed unshown: shown, the window would ask for its bill file at once.
     import.adjustSize();
     import.grab().save(QString::fromStdString(shotFolder() + "mobile_import.png"));
+
+    // The end of an import whose bill holds damaged lines.
+    klv::testing::writeFile(bills + "pannon.txt",
+                            "VINI##\r\n[PRODUCTS]\r\nBelföldi mobilhívás más hálózatba, csúcsidőben, "
+                            "percalapú számlázással=102\r\nVEND##\r\n"
+                            "36205550202,20260503,091544,185,06702815776,42.50,HU,x,102,P,S\r\n"
+                            "36205550202,20260504,113020,95\r\n"
+                            "36205550202,20260506,150212,640,004989123456,498,5,DE,x,201,P,S\r\n"
+                            "36205550202,20260507,150212,640,004989123456,abc,DE,x,201,P,S\r\n"
+                            "36205550202,20260510,081005,1,004989123456,1 045.00,DE,x,301,P,D\r\n");
+    klv::TfrmPGSMImp ended(settings);
+    ended.chooseFile = [&](const QString&) { return QString::fromStdString(bills + "pannon.txt"); };
+    runImport(ended, [&] { ended.grab().save(QString::fromStdString(shotFolder() + "mobile_import_end.png")); });
 
     klv::TfrmMobEszkoz reg(settings);
     reg.show();

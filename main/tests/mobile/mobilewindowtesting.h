@@ -7,7 +7,15 @@
 #include "main/core/settings/mainsettings.h"
 #include "platform/notify/scriptednotifier.h"
 
+#include "main/ui/mobile/billimportwindow.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace mobiletest {
 
@@ -21,6 +29,31 @@ protected:
         settings.ExeDir = tmp.sub("bin");
         settings.SharedDataPath = shared;
         settings.SiteDataPath = site;
+    }
+
+    // Runs an import window as its user does: it asks for its file at once; once the import has
+    // ended (its report shown), atEnd looks at it and "Bezárás" closes it. Fails after ten
+    // seconds without an end.
+    static int runImport(klv::BillImportWindow& window, const std::function<void()>& atEnd = {})
+    {
+        QDeadlineTimer deadline(10000);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!window.isVisible())
+                return;
+            if (window.lblResult->isVisible()) {
+                poll.stop();
+                if (atEnd)
+                    atEnd();
+                window.btnCancel->click();
+            } else if (deadline.hasExpired()) {
+                poll.stop();
+                ADD_FAILURE() << "the import did not end";
+                window.reject();
+            }
+        });
+        poll.start(20);
+        return window.exec();
     }
 
     void item(const std::string& device, const klv::DateTime& time, const std::string& called, double net,

@@ -79,17 +79,17 @@ TEST_F(PannonImport, FilesItemsOnceAndRemovesItsWorkFiles)
     bill += "301234567,20240229,235959,125,+36301234567,12.50,HU,x,102,Csúcs_idő,S\r\n";
     bill += "301234567,20240301,080000,2,06301234567,20,DE,x,301,P,D\r\n";
     bill += "301234567,20240230,120000,1,1,1,HU,x,101,P,D\r\n";  // 30 February: no item
-    bill += "309999999,20240302,090000,7\r\n";                   // fields past the last give the last
     bill += "Összesen,,,,,32.5\r\n";
     const std::string path = writeBill("pannon.txt", bill);
 
     const BillImportResult r = import(path);
-    EXPECT_EQ(r.inserted, 3);
+    EXPECT_EQ(r.inserted, 2);
     EXPECT_EQ(r.skipped, 2);
+    EXPECT_TRUE(r.refused.empty());
     EXPECT_FALSE(workFilesLeft());
 
     const auto items = filed();
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].time, at(2024, 2, 29, 23, 59, 59));
     EXPECT_EQ(items[0].quantity, "2:05");
     EXPECT_EQ(items[0].unit, "p:mp");
@@ -103,15 +103,56 @@ TEST_F(PannonImport, FilesItemsOnceAndRemovesItsWorkFiles)
     EXPECT_EQ(items[1].unit, "db");
     EXPECT_EQ(items[1].service, "SMS");
     EXPECT_EQ(items[1].country, "Németország");
-    EXPECT_EQ(items[2].quantity, "7");
-    EXPECT_EQ(items[2].service, "7");
-    EXPECT_EQ(devices().size(), 2u);
+    EXPECT_EQ(devices().size(), 1u);
 
     // The same bill again files nothing: the duplicate test compares the service filed.
     const BillImportResult again = import(path);
     EXPECT_EQ(again.inserted, 0);
-    EXPECT_EQ(again.duplicates, 3);
-    EXPECT_EQ(filed().size(), 3u);
+    EXPECT_EQ(again.duplicates, 2);
+    EXPECT_EQ(filed().size(), 2u);
+}
+
+// Damaged item lines are refused and named by their line in the bill (its header block counted),
+// never filed with a field repeated into the missing ones or a charge shifted by a comma.
+TEST_F(PannonImport, DamagedLinesAreRefusedWithTheirLineInTheBill)
+{
+    const int header = 17;  // the lines of kHeader
+    const struct {
+        const char* line;
+        const char* refusedFor;  // nullptr: filed
+    } lines[] = {
+        {"36205550202,20261201,080000,60,0612345678,42.50,HU,x,102,P,S", nullptr},
+        {"36205550202,20261201,080004,60", "hiányos sor: 4 mező a 11 helyett"},
+        {"36205550202,20261201,080008,60,0612345678,12,5,HU,x,102,P,S",
+         "több mező (12), mint a számla formátumában (11)"},
+        {"36205550202,20261201,080012,60,0612345678,abc,HU,x,102,P,S", "a nettó díj nem olvasható: \"abc\""},
+        {"36205550202,20261201,080016,60,0612345678,1 234.50,HU,x,102,P,S", nullptr},
+        {"36205550202,20261201,080020,60,0612345678,,HU,x,102,P,S", "nincs nettó díj"},
+        {"362055502020000000000000000,20261201,080024,60,0612345678,1,HU,x,102,P,S",
+         "az eszközszám hosszabb 25 karakternél: 362055502020000000000000000"},
+        {",20261201,080028,60,0612345678,1,HU,x,102,P,S", "nincs eszközszám"},
+        {"36205550202,20261201,080032,60,0612345678,2.00,HU,x,102,P,S,,", nullptr},  // empty fields after the last
+        {"VEGE,2,1276.50", nullptr},                                                 // a trailer: no item
+    };
+    std::string bill = kHeader;
+    for (const auto& l : lines)
+        bill += std::string(l.line) + "\r\n";
+    const BillImportResult r = import(writeBill("damaged.txt", bill));
+    EXPECT_EQ(r.inserted, 3);
+    EXPECT_EQ(r.skipped, 1);
+    std::vector<std::string> refused, expected;
+    for (const RefusedLine& l : r.refused)
+        refused.push_back(std::to_string(l.line) + " " + l.reason);
+    for (size_t i = 0; i < std::size(lines); ++i)
+        if (lines[i].refusedFor)
+            expected.push_back(std::to_string(header + 1 + static_cast<int>(i)) + " " + lines[i].refusedFor);
+    EXPECT_EQ(refused, expected);
+
+    std::vector<double> charges;
+    for (const mobiletest::FiledItem& item : filed())
+        charges.push_back(item.net);
+    EXPECT_EQ(charges, (std::vector<double>{42.5, 1234.5, 2}));
+    EXPECT_EQ(devices().size(), 1u);
 }
 
 TEST_F(PannonImport, ABillWithoutHeaderImportsNothingAndAFailureLeavesNoWorkFiles)

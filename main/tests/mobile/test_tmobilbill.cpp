@@ -9,6 +9,7 @@
 #include "testsupport/fixedclock.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace klv;
 using namespace klv::mobile;
@@ -65,13 +66,32 @@ TEST(BillFields, ColumnsAmountsAndTimes)
     EXPECT_EQ(TabField("a\tb\t12,5", 22), "12,5");
     EXPECT_EQ(CommaField("x,,z", 1), "");
 
-    struct {
+    // Amounts as bills write them; what does not read is no amount (never 0).
+    const struct {
         const char* text;
-        double value;
-    } amounts[] = {{"1 234,50", 0}, {"1234,50", 1234.5}, {"0:45", 0}, {"", 0},
-                   {"-3.5", -3.5},  {"12a", 0},          {"1.2.3", 0}};
+        std::optional<double> value;
+    } amounts[] = {
+        {"1234,50", 1234.5},
+        {"12.5", 12.5},
+        {"1 234,50", 1234.5},
+        {"1\u00a0234\u00a0567.5", 1234567.5},
+        {"1\u202f234,5", 1234.5},
+        {" -3,20 ", -3.2},
+        {"0,00", 0.0},
+        {"7", 7.0},
+        {"0:45", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1.234,50", std::nullopt},
+        {"12 5", std::nullopt},
+        {"1234 567", std::nullopt},
+        {"12,", std::nullopt},
+        {"1  234", std::nullopt},
+    };
     for (const auto& a : amounts)
-        EXPECT_DOUBLE_EQ(billAmount(a.text), a.value) << a.text;
+        EXPECT_EQ(billAmount(a.text), a.value) << a.text;
 
     auto same = [](double day, const DateTime& t) { return std::fabs(day - t.dayNumber()) < 1e-9; };
     EXPECT_TRUE(same(ParseTMobilTime(2026, "03. 15. 08:30:05"), at(2026, 3, 15, 8, 30, 5)));
@@ -146,20 +166,19 @@ TEST_F(TMobilImport, FilesItemsSkipsOtherLinesAndRegistersDevicesOnce)
     bill += "1\tx\t30 111 1111\tx\tHang\t05. 32. 10:00:00\tbad date\r\n";
     bill += tmLine("30 111 1111", "SMS", "05. 02. 11:00:00", "06301234567", "20", "SMS küldés", "1", "db");
     bill += tmLine("30 222 2222", "Hang", "05. 03. 09:15:30", "06301234567", "1 000,00");
-    // A short line: its missing columns all give its last column, here the date.
-    bill += "1\tx\t30 333 3333\tx\tAdat\t05. 04. 12:00:00\r\n";
     // Windows-1250 text in a line is decoded.
     bill += encodeWindows1250(tmLine("30 333 3333", "Adat", "05. 04. 13:00:00", "", "5", "Mobilinternet őrző"));
     bill += "Összesen\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t1037,5\r\n";
 
     CountingEvents events;
     const BillImportResult r = import(writeBill("may.txt", bill), events);
-    EXPECT_EQ(r.inserted, 5);
+    EXPECT_EQ(r.inserted, 4);
     EXPECT_EQ(r.skipped, 5);
+    EXPECT_TRUE(r.refused.empty());
     EXPECT_EQ(events.lastDevice, "30 333 3333");
 
     const auto items = filed();
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].device, "30 111 1111");
     EXPECT_EQ(items[0].callType, "Hang");
     EXPECT_EQ(items[0].time, at(2026, 5, 2, 10, 0));
@@ -169,10 +188,8 @@ TEST_F(TMobilImport, FilesItemsSkipsOtherLinesAndRegistersDevicesOnce)
     EXPECT_EQ(items[0].period, "Csúcs");
     EXPECT_DOUBLE_EQ(items[0].net, 12.5);
     EXPECT_EQ(items[1].service, "SMS küldés");
-    EXPECT_DOUBLE_EQ(items[2].net, 0);  // "1 000,00": spaces are no number
-    EXPECT_EQ(items[3].called, "05. 04. 12:00:00");
-    EXPECT_DOUBLE_EQ(items[3].net, 0);
-    EXPECT_EQ(items[4].service, "Mobilinternet őrző");
+    EXPECT_DOUBLE_EQ(items[2].net, 1000);  // "1 000,00": a thousands blank
+    EXPECT_EQ(items[3].service, "Mobilinternet őrző");
 
     // New devices registered once, with no owner and billable; a known device is left alone.
     const std::vector<std::vector<std::string>> expected = {
@@ -235,4 +252,67 @@ TEST_F(TMobilImport, AYearThatIsNoNumberImportsNothingAndAMissingFileIsAnError)
     EXPECT_EQ(import(path, "ezer").inserted, 0);
     EXPECT_TRUE(filed().empty());
     EXPECT_THROW(import(bills + "missing.txt"), std::exception);
+}
+
+// Damaged lines of a bill are refused and named with their line number; an amount with a
+// thousands blank is read; a text too long for its column is filed cut, with a mark, and counted.
+TEST_F(TMobilImport, DamagedLinesAreRefusedWithTheirLineAndNothingIsFiledWithAMadeUpCharge)
+{
+    const std::string service80(80, 's');
+    const auto withEnd = [](std::string line, const std::string& end) { return line.replace(line.size() - 2, 2, end); };
+    const struct {
+        std::string line;
+        const char* refusedFor;  // nullptr: filed
+    } lines[] = {
+        {"Számla\r\n", nullptr},                                                     // no item
+        {tmLine("30 111 1111", "Hang", "05. 02. 10:00:00", "1", "12,50"), nullptr},  // line 2
+        {"1\tx\t30 111 1111\tx\tHang\t05. 02. 10:00:01\t\t1:00\r\n", "hiányos sor: 8 mező a 23 helyett"},
+        {tmLine("30 111 1111", "Hang", "05. 02. 10:00:02", "1", "abc"), "a nettó díj nem olvasható: \"abc\""},
+        {tmLine("30 111 1111", "Hang", "05. 02. 10:00:03", "1", "0:45"), "a nettó díj nem olvasható: \"0:45\""},
+        {tmLine("30 111 1111", "Hang", "05. 02. 10:00:04", "1", ""), "nincs nettó díj"},
+        {tmLine("30 111 1111", "Hang", "05. 02. 10:00:05", "1", "1 234,50"), nullptr},
+        {tmLine("30 555 0101 EXTRA LONG DEVICE", "Hang", "05. 02. 10:00:06", "1", "5"),
+         "az eszközszám hosszabb 25 karakternél: 30 555 0101 EXTRA LONG DEVICE"},
+        {tmLine("30 111 1111", "Hang", "05. 02. 10:00:07", "1", "7", service80), nullptr},
+        {withEnd(tmLine("30 111 1111", "Hang", "05. 02. 10:00:08", "1", "8"), "\t8\r\n"),
+         "több mező (24), mint a számla formátumában (23)"},
+        {withEnd(tmLine("30 111 1111", "Hang", "05. 02. 10:00:09", "1", "3,00"), "\t\t \r\n"),
+         nullptr},  // empty columns after the last
+        // The last line cut short, without its line end.
+        {"1\tx\t30 111 1111\tx\tHang\t05. 02. 10:00:10\t\t2:0", "hiányos sor: 8 mező a 23 helyett"},
+    };
+    std::string bill;
+    std::vector<RefusedLine> expected;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        bill += lines[i].line;
+        if (lines[i].refusedFor)
+            expected.push_back({static_cast<int>(i) + 1, lines[i].refusedFor});
+    }
+    const BillImportResult r = import(writeBill("damaged.txt", bill));
+    EXPECT_EQ(r.inserted, 4);
+    EXPECT_EQ(r.skipped, 1);
+    ASSERT_EQ(r.refused.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.refused[i].line, expected[i].line);
+        EXPECT_EQ(r.refused[i].reason, expected[i].reason);
+    }
+    ASSERT_EQ(r.cut.size(), 1u);
+    EXPECT_EQ(r.cut[0].line, 9);
+    EXPECT_EQ(r.cut[0].field, "SZOLGALTAT");
+    EXPECT_EQ(r.cut[0].width, 50);
+
+    // What the table holds.
+    std::vector<std::pair<double, std::string>> rows;
+    for (const mobiletest::FiledItem& item : filed())
+        rows.emplace_back(item.net, item.service);
+    const std::vector<std::pair<double, std::string>> want = {
+        {12.5, "Hívás"}, {1234.5, "Hívás"}, {7, std::string(49, 's') + "…"}, {3, "Hívás"}};
+    EXPECT_EQ(rows, want);
+    // The long device is in no table.
+    EXPECT_EQ(devices().size(), 1u);
+
+    const std::vector<std::string> report = billImportReport(r);
+    EXPECT_EQ(report.front(), "4 tétel felvéve, 0 már megvolt, 7 sor elutasítva, 1 szöveg rövidítve.");
+    EXPECT_EQ(report[1], "3. sor elutasítva: hiányos sor: 8 mező a 23 helyett");
+    EXPECT_EQ(report.back(), "9. sor: szolgáltatás 50 karakterre rövidítve (…)");
 }

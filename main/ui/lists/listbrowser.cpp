@@ -2,10 +2,10 @@
 
 #include "common/displaytext.h"
 #include "main/core/lists/savedlists.h"
+#include "main/core/lists/unitsfile.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
-#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
@@ -267,12 +267,9 @@ void TfrmBrowser::listClick()
     lbProp->clear();
     QStringList lines;
     const std::string unitsPath = lstFolder_ + name + ".txt";
-    const FileRead units = readFileBytes(unitsPath);
-    if (units.exists && units.result) {
-        for (const QString& line : qs(units.bytes).split("\r\n"))
-            lines << line;
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
+    if (const auto units = lists::readUnitsFile(unitsPath)) {
+        for (const std::string& line : *units)
+            lines << qs(line);
     } else {
         lines << "Error opening file:" << qs("At: " + lstFolder_) << qs("File: " + name + ".txt");
     }

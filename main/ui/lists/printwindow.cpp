@@ -7,6 +7,7 @@
 #include "main/core/lists/charlistprint.h"
 #include "main/core/lists/listcolumns.h"
 #include "main/core/lists/savedlists.h"
+#include "main/core/lists/unitsfile.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/lists/charpreviewwindow.h"
 #include "main/ui/lists/fieldchooser.h"
@@ -16,7 +17,6 @@
 #include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
-#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/rawprinter.h"
@@ -512,15 +512,16 @@ void TfrmPrintRep::fillProperties(const std::string& name)
         lbProp->addItem(qs(b.text("@cRecCnt", lang) + std::to_string(info->rs)));
     }
     lbProp->addItem(qs(b.text("@cUnits", lang)));
-    const FileRead units = readFileBytes(lstFolder_ + name + ".txt");
-    if (!units.exists || !units.result) {
+    const auto units = lists::readUnitsFile(lstFolder_ + name + ".txt");
+    if (!units) {
         lbProp->addItem("Error opening file:");
         lbProp->addItem(qs("At: " + lstFolder_));
         lbProp->addItem(qs("File: " + name + ".txt"));
         return;
     }
-    for (const QString& line : QString::fromStdString(units.bytes).split("\r\n", Qt::SkipEmptyParts))
-        lbProp->addItem(line);
+    for (const std::string& line : *units)
+        if (!line.empty())
+            lbProp->addItem(QString::fromStdString(line));
 }
 
 void TfrmPrintRep::listClick()
@@ -687,11 +688,11 @@ std::string TfrmPrintRep::fieldText(int64_t row, const std::string& field) const
 std::vector<std::string> TfrmPrintRep::unitLines() const
 {
     const std::string base = curTable_.substr(0, curTable_.size() - 4);
-    const FileRead units = readFileBytes(curFolder_ + base + ".txt");
     std::vector<std::string> lines;
-    if (units.exists && units.result)
-        for (const QString& l : QString::fromStdString(units.bytes).split("\r\n", Qt::SkipEmptyParts))
-            lines.push_back(l.toStdString());
+    if (auto units = lists::readUnitsFile(curFolder_ + base + ".txt"))
+        for (std::string& line : *units)
+            if (!line.empty())
+                lines.push_back(std::move(line));
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "common/textlines.h"
+#include "common/textreplace.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/numbercategorywindow.h"
 #include "main/ui/masterdata/refusalwords.h"
@@ -96,6 +97,8 @@ const WordTable& ugyfelWords()
         {"@cNumberEmpty", "Üres szám !", "Empty number !", ""},
         {"@cAutoImp", "Importálás", "Import", ""},
         {"@cAutoFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
+        {"@cNamesCut", "A tudakozó neve hosszabb volt %1 karakternél, rövidítve (…) került be ezeknél a számoknál:",
+         "The directory's name was longer than %1 characters and went in shortened (…) for these numbers:", ""},
     });
     return table;
 }
@@ -573,9 +576,16 @@ void TUgyfelParamSet::WebSearchClick()
 
 void TUgyfelParamSet::WriteLookupNames(const std::string& numbers, const std::string& names)
 {
-    if (const auto last = CustomerRegister(main_.SiteDataPath).writeLookupNames(numbers, names)) {
-        CurTelszam = *last;
+    const LookupNamesWritten written = CustomerRegister(main_.SiteDataPath).writeLookupNames(numbers, names);
+    if (written.last) {
+        CurTelszam = *written.last;
         RefrGrid();
+    }
+    if (!written.shortened.empty()) {
+        std::string text = ReplaceAllStr(msg("@cNamesCut"), "%1", std::to_string(written.width));
+        for (const std::string& number : written.shortened)
+            text += "\n" + number;
+        showMessage(text);
     }
 }
 

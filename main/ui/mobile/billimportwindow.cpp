@@ -11,10 +11,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace klv {
 
@@ -35,11 +38,18 @@ BillImportWindow::BillImportWindow(MainSettings& settings, const char* objectNam
     lblDevice = named(new QLabel(this), "lblDevice");
     lblDate = named(new QLabel(this), "lblDate");
     btnCancel = named(new QPushButton(QStringLiteral("Megszakítás"), this), "btnCancel");
+    lblResult = named(new QLabel(this), "lblResult");
+    lblResult->setWordWrap(true);
+    lblResult->hide();
+    lbResult = named(new QListWidget(this), "lbResult");
+    lbResult->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblFile);
     layout->addWidget(ProgressBar);
     layout->addWidget(lblDevice);
     layout->addWidget(lblDate);
+    layout->addWidget(lblResult);
+    layout->addWidget(lbResult, 1);
     layout->addWidget(btnCancel, 0, Qt::AlignHCenter);
     setMinimumWidth(420);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -67,23 +77,48 @@ void BillImportWindow::FormActivate()
         reject();
         return;
     }
+    std::string error;
     {
         BusyCursor busy;
         try {
             Database site(s_.SiteDataPath);
             result_ = importBill(chosen.toStdString(), site);
         } catch (const std::exception& e) {
-            showError(e.what());
+            error = e.what();
         }
     }
-    accept();
+    if (!error.empty())
+        showError(error);
+    showReport();
+}
+
+void BillImportWindow::showReport()
+{
+    done_ = true;
+    const std::vector<std::string> report = mobile::billImportReport(result_);
+    lblResult->setText(qs(report.front()));
+    lblResult->show();
+    for (size_t i = 1; i < report.size(); ++i)
+        lbResult->addItem(qs(report[i]));
+    lbResult->setVisible(lbResult->count() > 0);
+    btnCancel->setText(QStringLiteral("Bezárás"));
+    btnCancel->setFocus();
+    // Wide enough for the reasons, within reach of a small screen.
+    if (lbResult->count() > 0)
+        resize(std::clamp(lbResult->sizeHintForColumn(0) + 60, width(), 900), std::max(height(), 360));
 }
 
 void BillImportWindow::btnCancelClick()
 {
+    if (done_) {
+        accept();
+        return;
+    }
     if (askYesNo("Valóban megszakítja?", false, "Importálás"))
         stop_ = true;
 }
+
+void BillImportWindow::ended(const mobile::BillImportResult& result) { result_ = result; }
 
 void BillImportWindow::fileName(const std::string& name) { lblFile->setText(qs(name)); }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The window both mobile bill imports run in ("Elektronikus híváslista importálása"): it asks
 // for the bill file when it is first shown, runs the import with its progress and a cancel
-// button, shows an error in a message box and closes itself.
+// button, shows an error in a message box, and at its end says what it did: items filed, items
+// filed already, the lines refused with their reasons and the texts cut. "Bezárás" closes it;
+// without a file it closes at once.
 
 #include "main/core/mobile/billimport.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 
@@ -34,7 +37,10 @@ public:
     QLabel* lblDevice = nullptr;
     QLabel* lblDate = nullptr;
     QPushButton* btnCancel = nullptr;
+    QLabel* lblResult = nullptr;
+    QListWidget* lbResult = nullptr;
 
+    // Asks whether to stop while the import runs; closes the window after it.
     void btnCancelClick();
 
     // BillImportEvents
@@ -43,6 +49,7 @@ public:
     void lineRead(const std::string& device, const std::string& dateText) override;
     bool stopAfterDuplicates() override;
     bool stopRequested() override;
+    void ended(const mobile::BillImportResult& result) override;
 
 protected:
     BillImportWindow(MainSettings& settings, const char* objectName, QWidget* parent);
@@ -57,9 +64,11 @@ protected:
 private:
     void FormActivate();
     QString startFolder() const;
+    void showReport();
 
     bool activated_ = false;
     bool stop_ = false;
+    bool done_ = false;
     mobile::BillImportResult result_;
 };
 

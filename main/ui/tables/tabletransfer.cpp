@@ -1,5 +1,6 @@
 #include "main/ui/tables/tabletransfer.h"
 
+#include "common/textreplace.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/tables/bulkchange.h"
 #include "main/ui/tables/gridprint.h"
@@ -36,6 +37,9 @@ const WordTable& transferWords()
         {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", ""},
         {"@cMezo", "Mező :", "Field:", ""},
         {"@cErtek", "Érték:", "Value:", ""},
+        {"@cSor", "Sor: ", "Line: ", ""},
+        {"@cTooLong", "Hosszabb, mint a mező szélessége (%1 karakter)", "Longer than the field's width (%1 characters)",
+         ""},
         {"@cPrinterTitle1", "Kalvora nyomtatás", "Kalvora printing", ""},
         {"@cImpFilter", "Szöveg fájl (*.csv *.txt);;Minden fájl (*)", "Text file (*.csv *.txt);;All files (*)", ""},
         {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
@@ -121,8 +125,11 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
 
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(msg("@cCopyError") + "\n" + error); };
-    callbacks.valueRefused = [this](const std::string& field, const std::string& value) {
-        const std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cMezo") + field + "\n" + msg("@cErtek") + value;
+    callbacks.valueRefused = [this](const ValueRefusal& r) {
+        std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cSor") + std::to_string(r.line) + "\n" + msg("@cMezo")
+            + r.field + "\n" + msg("@cErtek") + r.value;
+        if (r.width > 0)
+            text += "\n" + ReplaceAllStr(msg("@cTooLong"), "%1", std::to_string(r.width));
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
     callbacks.validate = validate;

@@ -93,13 +93,13 @@ TEST_F(TextExchangeTest, ATabSeparatedFileWithAValueTheFieldRefuses)
 {
     addExtension("100", "A");
     klv::ImportCallbacks stop;
-    stop.valueRefused = [](const std::string&, const std::string&) { return false; };
+    stop.valueRefused = [](const klv::ValueRefusal&) { return false; };
     klv::ImportResult r = importTableText(db, "mellek.dbf", "Mellek\tImpDij\r\n200\tsok\r\n", '\t', stop);
     EXPECT_EQ(r.outcome, klv::ImportOutcome::Stopped);
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "100");
 
     klv::ImportCallbacks skip;
-    skip.valueRefused = [](const std::string&, const std::string&) { return true; };
+    skip.valueRefused = [](const klv::ValueRefusal&) { return true; };
     r = importTableText(db, "mellek.dbf", "Mellek\tImpDij\r\n200\tsok\r\n", '\t', skip);
     EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
     EXPECT_EQ(one(site, R"(SELECT "Mellek" || '/' || COALESCE("ImpDij", 'empty') FROM "mellek.dbf")"), "200/empty");

@@ -1,6 +1,7 @@
 // TfrmCsoportMain: text export and import of the units' table or of the groups.
 #include "plugins/dept/ui/csoportmain.h"
 
+#include "common/textreplace.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/savefiledialog.h"
 #include "plugins/dept/core/textexchange.h"
@@ -67,12 +68,14 @@ void TfrmCsoportMain::importOrExport(bool import)
     }
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(word("@cCopyError") + "\n" + error); };
-    callbacks.valueRefused = [this](const std::string& field, const std::string& value) {
+    callbacks.valueRefused = [this](const ValueRefusal& r) {
         QApplication::restoreOverrideCursor();
+        std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + "\r"
+            + word("@cMezo") + r.field + "\r" + word("@cErtek") + r.value;
+        if (r.width > 0)
+            text += "\r" + ReplaceAllStr(word("@cTooLong"), "%1", std::to_string(r.width));
         const bool goOn =
-            notify(word("@cAdatImportHiba") + "\r" + word("@cMezo") + field + "\r" + word("@cErtek") + value,
-                   MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok)
-            == MsgButton::Ok;
+            notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return goOn;
     };

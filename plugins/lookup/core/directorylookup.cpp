@@ -19,8 +19,16 @@ DirectoryLookup::DirectoryLookup(std::string folder, std::string ownArea, std::v
       folder_(std::move(folder)),
       ownArea_(std::move(ownArea)),
       queue_(std::move(numbers)),
-      net_(new QNetworkAccessManager(this))
+      net_(new QNetworkAccessManager(this)),
+      timeout_(new QTimer(this))
 {
+    timeout_->setSingleShot(true);
+    connect(timeout_, &QTimer::timeout, this, [this] {
+        if (!reply_)
+            return;
+        timedOut_ = true;
+        reply_->abort();  // its end reports the time-out
+    });
 }
 
 DirectoryLookup::~DirectoryLookup()
@@ -125,6 +133,8 @@ void DirectoryLookup::request(const std::string& url, const std::string& body, b
     }
     connect(reply_, &QNetworkReply::readyRead, this, [this] { received(); });
     connect(reply_, &QNetworkReply::finished, this, [this] { done(); });
+    timedOut_ = false;
+    timeout_->start(settings_.timeoutSeconds * 1000);
 }
 
 void DirectoryLookup::received()
@@ -146,9 +156,16 @@ void DirectoryLookup::done()
     if (!reply)
         return;
     reply_ = nullptr;
+    timeout_->stop();
     reply->deleteLater();
     if (reply->isOpen())
         page_ += reply->readAll().toStdString();
+    if (timedOut_) {
+        emit busyChanged(false);
+        emit failed(
+            QString("Időtúllépés! A tudakozó %1 másodpercen belül nem válaszolt.").arg(settings_.timeoutSeconds));
+        return;
+    }
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         emit busyChanged(false);
         emit aborted();

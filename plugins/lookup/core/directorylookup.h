@@ -13,6 +13,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QTimer;
 
 namespace klv::lookup {
 
@@ -45,7 +46,8 @@ signals:
     void nameShown(const QString& name);
     void progressed(int percent);
     void busyChanged(bool busy);
-    // An HTTP error or a proxy that can't be used: the look-up stops and waits for cancel().
+    // An HTTP error, a directory that did not answer in its time or a proxy that can't be used:
+    // the look-up stops and waits for cancel().
     void failed(const QString& message);
     void aborted();
     // ok: every number was looked up; false: cancelled, aborted or without settings.
@@ -66,6 +68,9 @@ private:
     WebSettings settings_;
     QNetworkAccessManager* net_ = nullptr;
     QPointer<QNetworkReply> reply_;
+    // Ends the request in progress when the directory keeps it longer than its time.
+    QTimer* timeout_ = nullptr;
+    bool timedOut_ = false;
     std::string page_;
     int frames_ = 0;
     int progress_ = 0;

@@ -44,6 +44,9 @@ WebSettings readWebSettings(const std::string& path)
     s.areaParam = text("Matav", "PrmKorz", "");
     s.numberParam = text("Matav", "PrmSzam", "");
     s.rest = text("Matav", "URL_rest", "");
+    s.timeoutSeconds = ini.readInteger("Matav", "TimeOut", kDefaultTimeoutSeconds);
+    if (s.timeoutSeconds < 1)
+        s.timeoutSeconds = kDefaultTimeoutSeconds;
     return s;
 }
 

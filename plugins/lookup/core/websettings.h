@@ -8,6 +8,8 @@ namespace klv::lookup {
 
 inline constexpr const char* kSettingsFile = "WEB.INI";
 
+inline constexpr int kDefaultTimeoutSeconds = 30;
+
 struct WebSettings {
     // [Global]
     std::string proxy;
@@ -29,6 +31,9 @@ struct WebSettings {
     std::string areaParam;    // PrmKorz
     std::string numberParam;  // PrmSzam
     std::string rest;         // URL_rest
+    // The seconds a request may take, its frame pages each their own; a directory that does not
+    // answer by then ends the look-up with a message (TimeOut; a value below 1 is the default).
+    int timeoutSeconds = kDefaultTimeoutSeconds;
 
     bool post() const;
 };

@@ -10,6 +10,7 @@ of the query or the posted form:
   444555   a frame page whose frame lies on another host
   500500   HTTP 500
   777777   an answer held back for 20 seconds (cancel test)
+  121212   a page naming someone with a name of 12,000 characters
   anything else: a page without the start marker.
 Requests in proxy form ("GET http://host/...") are answered the same, after a Basic proxy
 login "proxyuser" / "proxy secret".
@@ -67,6 +68,9 @@ class Directory(BaseHTTPRequestHandler):
                         "</frameset>".encode())
         elif number == "500500":
             self.answer(b"error", status=500)
+        elif number == "121212":
+            name = ("Nagyon Hosszú Nevű Ügyfél " * 500)[:12000]
+            self.answer(f"<html>Összesen 1 <B>{name}</B></html>".encode())
         elif number == "777777":
             time.sleep(20)
             self.answer(b"late")

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -168,6 +170,28 @@ TEST_F(Tudakozo, CancelDuringTheSecondNumberGivesNoNames)
     });
     EXPECT_FALSE(names);
     EXPECT_THAT(notifier.texts(), ::testing::ElementsAre("Http Abort"));
+}
+
+// A directory that takes the connection and never answers: the request ends at its own time
+// with a message, and the look-up then waits for "Mégsem" and gives no names.
+TEST_F(Tudakozo, ADirectoryThatNeverAnswersEndsAtTheRequestsTimeOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection())
+            held.push_back(s);  // read nothing, answer nothing
+    });
+    webIni("", "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/kereso?");
+    klv::IniFile(bin + "WEB.INI").writeString("Matav", "TimeOut", "1");
+    const auto names = lookUp("0611234567\r\n", [&](QDialog& dialog) {
+        ASSERT_TRUE(within([&] { return !notifier.texts().empty(); })) << "no time-out";
+        dialog.findChild<QPushButton*>("btnCancel")->click();
+    });
+    EXPECT_FALSE(names);
+    EXPECT_THAT(notifier.texts(), ::testing::ElementsAre("Időtúllépés! A tudakozó 1 másodpercen belül nem válaszolt."));
+    EXPECT_EQ(held.size(), 1u) << "the request reached the directory";
 }
 
 TEST_F(Tudakozo, WithoutWebIniNothingIsLookedUp)
