@@ -58,13 +58,16 @@ AddressCounts::AddressCounts(std::function<void(int)> onOpenChanged) : onOpenCha
 
 AddressCounts::Share AddressCounts::take(const std::string& address, int limit, int& open)
 {
-    std::lock_guard lock(mutex_);
-    open = open_;
-    const auto it = held_.find(address);
-    if (it != held_.end() && it->second.connections >= limit)
-        return {};
-    ++held_[address].connections;
-    open = ++open_;
+    {
+        std::lock_guard lock(mutex_);
+        open = open_;
+        const auto it = held_.find(address);
+        if (it != held_.end() && it->second.connections >= limit)
+            return {};
+        ++held_[address].connections;
+        open = ++open_;
+    }
+    onOpenChanged_(open);
     return Share(this, address);
 }
 

@@ -39,7 +39,8 @@ public:
         size_t answerBytes_ = 0;
     };
 
-    // Told the number of open connections whenever it changes (not while a lock is held).
+    // Told the number of open connections whenever it changes (on the thread that changed it,
+    // not while a lock is held).
     explicit AddressCounts(std::function<void(int open)> onOpenChanged);
 
     // A share for a new connection of the address, when the address holds fewer than `limit`;

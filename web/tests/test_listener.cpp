@@ -59,10 +59,11 @@ public:
     {
         return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
     }
-    // Everything until the peer closes or the deadline passes.
+    // Everything until the peer closes or the deadline passes (with what came along with the
+    // last answer read).
     std::string readAll(std::chrono::milliseconds deadline = std::chrono::milliseconds(8000))
     {
-        std::string out;
+        std::string out = std::exchange(pending_, std::string());
         const auto until = Clock::now() + deadline;
         while (Clock::now() < until) {
             pollfd p{fd_, POLLIN, 0};
