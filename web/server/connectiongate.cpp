@@ -506,6 +506,7 @@ void ConnectionGate::keep(ConnectionPtr c, uint32_t events)
             return drop(std::move(c), nullptr);
         c->events = events;
     }
+    // A socket is closed only when its connection goes, so no other connection holds its number.
     const int fd = c->fd;
     held_.try_emplace(fd, std::move(c));
 }
