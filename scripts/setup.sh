@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libshp-dev libcups2-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang clang-format libclang-rt-14-dev
+  clang clang-format clang-tidy libclang-rt-14-dev
   python3 python3-xlrd python3-dbfread python3-aiosmtpd python3-html5lib python3-gi gir1.2-glib-2.0
   python3-selenium chromium-driver wrk libreoffice-calc-nogui libreoffice-base-drivers
   chromium xvfb xauth poppler-utils

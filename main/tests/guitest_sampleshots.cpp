@@ -161,7 +161,7 @@ TEST(SampleWindows, DISABLED_Screenshot)
                                                       {"mnuMobEszk", "sample-mobiledevices.png"},
                                                       {"mnuNumbers", "sample-register.png"},
                                                       {"mnuCoGroup", "sample-trunkgroups.png"}}) {
-        modals.then([picture](QDialog* w) {
+        modals.then([shot = picture](QDialog* w) {
             w->resize(1100, 550);
             for (auto* tree : w->findChildren<QTreeWidget*>("TreeView1")) {
                 tree->expandAll();
@@ -169,7 +169,7 @@ TEST(SampleWindows, DISABLED_Screenshot)
                 if (!found.isEmpty())
                     tree->setCurrentItem(found.front());
             }
-            saveScreenshot(*w, picture);
+            saveScreenshot(*w, shot);
             w->reject();
         });
         main.action(command)->trigger();

@@ -260,9 +260,10 @@ TEST_F(Sample, EveryUnitShowsInTheDepartmentPlugin)
         ASSERT_EQ(tree.size(), 1u) << "the organisation is the one top node";
         EXPECT_EQ(tree[0].kod, "");
         std::multiset<std::string> shown;
-        std::function<void(const klv::dept::GroupNode&)> visit = [&](const klv::dept::GroupNode& node) {
+        std::function<void(const klv::dept::GroupNode&)> visit = [&,
+                                                                  unitKind = kind](const klv::dept::GroupNode& node) {
             klv::dept::UnitListQuery q;
-            q.kind = kind;
+            q.kind = unitKind;
             q.group = node.kod;
             q.nodeFilter = settings.site.nodeFilter;
             q.now = kSetUp;

@@ -112,7 +112,7 @@ TEST_F(PluginTest, KeptLoadedWhenAskedTo)
     PluginLibrary target("klvnosuchplugin");
     target = std::move(moved);
     EXPECT_TRUE(target.isLoaded());
-    EXPECT_FALSE(moved.isLoaded());
+    EXPECT_FALSE(moved.isLoaded());  // NOLINT(bugprone-use-after-move): what a move leaves behind
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ import shutil
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import browser_test as bt  # noqa: E402
+import slowclients as sc  # noqa: E402
 
 LUA = r"""
 local sessions = { %s }
@@ -75,10 +76,8 @@ def main():
         out = subprocess.run(["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--timeout", "10s", "--latency",
                               "-s", script, base + "/"], check=True, capture_output=True, text=True,
                              timeout=seconds + 60).stdout
-        status = open(f"/proc/{proc.pid}/status").read()
-        peak = int(re.search(r"VmHWM:\s+(\d+)", status).group(1))
         print(out)
-        print(f"peak resident memory of klvnet: {peak / 1024:.1f} MiB")
+        print(f"peak resident memory of klvnet: {sc.peak_memory(proc):.1f} MiB")
     finally:
         if proc:
             proc.send_signal(signal.SIGTERM)

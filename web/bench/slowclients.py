@@ -27,6 +27,7 @@ Usage: slowclients.py <build folder> [connections] [probe requests] [seconds per
 
 import multiprocessing
 import os
+import re
 import resource
 import signal
 import socket
@@ -212,10 +213,17 @@ def phase(name, port, attack, ask, requests, seconds, pause=0.01):
         stop.set()
         stats = results.get(timeout=60)
         proc.join(timeout=60)
-    print(f"{name:14} probe: {len(times)} answered, {failures} failed; ms p50 {percentile(times, 50):.1f} "
-          f"p99 {percentile(times, 99):.1f} max {max(times, default=float('nan')):.1f}"
-          + (f"; attacker: {stats}" if stats else ""))
+    slow = sum(1 for t in times if t > 1000)
+    print(f"{name:18} probe: {len(times)} answered, {failures} failed, {slow} over 1 s; ms p50 "
+          f"{percentile(times, 50):.1f} p90 {percentile(times, 90):.1f} p99 {percentile(times, 99):.1f} "
+          f"max {max(times, default=float('nan')):.1f}" + (f"; attacker: {stats}" if stats else ""))
     sys.stdout.flush()
+
+
+def peak_memory(proc):
+    """The peak resident memory of a running program in MiB."""
+    with open(f"/proc/{proc.pid}/status") as f:
+        return int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1)) / 1024
 
 
 def main():

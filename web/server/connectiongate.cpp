@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <system_error>
 
 namespace klv::web {
@@ -36,22 +37,36 @@ const char* refusalAnswer(int status)
     }
 }
 
-void sendAndClose(int fd, const char* answer)
+void sendLast(int fd, const char* answer)
 {
-    if (answer)
-        ::send(fd, answer, std::char_traits<char>::length(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
+    ::send(fd, answer, std::char_traits<char>::length(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 }  // namespace
+
+GateConnection::GateConnection(int socket, AddressCounts::Share addressShare)
+    : fd(socket), share(std::move(addressShare)), requestStart(Clock::now())
+{
+}
+
+GateConnection::~GateConnection()
+{
+    if (reset) {
+        // What a client does not take must not stay queued in the system for it.
+        const linger now{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    } else {
+        ::shutdown(fd, SHUT_RDWR);
+    }
+    ::close(fd);
+}
 
 ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, RequestFraming::ReadsBody readsBody,
                                std::function<void(int)> onOpenChanged)
     : limits_(limits),
       serve_(std::move(serve)),
       readsBody_(std::move(readsBody)),
-      onOpenChanged_(std::move(onOpenChanged)),
+      counts_(std::move(onOpenChanged)),
       lastExpiry_(Clock::now())
 {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -89,33 +104,28 @@ void ConnectionGate::admit(int fd)
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 
-    auto c = std::make_unique<GateConnection>();
-    c->fd = fd;
-    c->peer = ip;
-    c->requestStart = Clock::now();
     int open = 0;
-    bool admitted = false;
+    AddressCounts::Share share = counts_.take(ip, limits_.maxConnectionsPerAddress, open);
+    if (!share) {
+        sendLast(fd, kBusy);
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        return;
+    }
+    auto c = std::make_unique<GateConnection>(fd, std::move(share));
     uint64_t ask = 0;
     {
         std::lock_guard lock(mutex_);
-        const auto held = perAddress_.find(ip);
-        const int ofAddress = held == perAddress_.end() ? 0 : held->second;
-        admitted = !stopping_ && ofAddress < limits_.maxConnectionsPerAddress;
-        if (admitted) {
-            if (open_ >= limits_.maxConnections) {
+        if (!stopping_) {
+            if (open > limits_.maxConnections) {
                 c->wantsRoom = true;
                 ask = ++roomAsked_;
             }
-            ++perAddress_[ip];
-            open = ++open_;
             incoming_.push_back(std::move(c));
         }
     }
-    if (!admitted) {
-        sendAndClose(fd, kBusy);
-        return;
-    }
-    onOpenChanged_(open);
+    if (c)
+        return;  // stopping: it closes here
     wakeGate();
     // Beyond the bound the gate thread makes room for the connection, or turns it away; the
     // next one is accepted only after that, so that a burst of connections cannot crowd out a
@@ -140,7 +150,7 @@ void ConnectionGate::shutdown()
     for (std::thread& t : workers_)
         t.join();
     workers_.clear();
-    std::deque<std::unique_ptr<GateConnection>> left;
+    std::deque<ConnectionPtr> left;
     {
         std::lock_guard lock(mutex_);
         left.swap(incoming_);
@@ -148,8 +158,6 @@ void ConnectionGate::shutdown()
             left.push_back(std::move(c));
         ready_.clear();
     }
-    for (auto& c : left)
-        close(std::move(c));
 }
 
 void ConnectionGate::wakeGate()
@@ -158,7 +166,7 @@ void ConnectionGate::wakeGate()
     [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
 }
 
-void ConnectionGate::takeIncoming(std::vector<std::unique_ptr<GateConnection>>& into)
+void ConnectionGate::takeIncoming(std::vector<ConnectionPtr>& into)
 {
     std::lock_guard lock(mutex_);
     while (!incoming_.empty()) {
@@ -169,7 +177,7 @@ void ConnectionGate::takeIncoming(std::vector<std::unique_ptr<GateConnection>>& 
 
 void ConnectionGate::gateLoop()
 {
-    std::vector<std::unique_ptr<GateConnection>> fresh;
+    std::vector<ConnectionPtr> fresh;
     epoll_event events[64];
     while (true) {
         bool stop;
@@ -180,23 +188,30 @@ void ConnectionGate::gateLoop()
         fresh.clear();
         takeIncoming(fresh);
         if (stop) {
-            for (auto& c : fresh)
-                close(std::move(c));
-            for (auto& [fd, c] : waiting_)
-                close(std::move(c));
-            waiting_.clear();
+            fresh.clear();
+            held_.clear();
+            parked_ = 0;
             return;
         }
-        for (auto& c : fresh) {
-            if (c->wantsRoom)
+        for (ConnectionPtr& c : fresh) {
+            if (c->phase == GateConnection::Phase::Building) {
+                c->phase = GateConnection::Phase::Writing;
+                c->answerStart = c->paceStart = Clock::now();
+                c->paceTaken = 0;
+                onWritable(std::move(c));
+            } else if (c->phase == GateConnection::Phase::Parked) {
+                ++parked_;
+                keep(std::move(c), 0);
+            } else if (c->wantsRoom) {
                 makeRoom(std::move(c));
-            else
-                watch(std::move(c));
+            } else {
+                awaitRequest(std::move(c));
+            }
         }
 
         int n;
         do {
-            n = ::epoll_wait(epoll_, events, 64, 250);
+            n = ::epoll_wait(epoll_, events, 64, static_cast<int>(kExpiryStep.count()));
         } while (n < 0 && errno == EINTR);
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
@@ -205,89 +220,177 @@ void ConnectionGate::gateLoop()
                 [[maybe_unused]] const ssize_t r = ::read(wake_, &count, sizeof count);
                 continue;
             }
-            const auto it = waiting_.find(fd);
-            if (it == waiting_.end())
+            auto node = held_.extract(fd);
+            if (node.empty())
                 continue;
-            const Arrival arrival = readArrived(*it->second);
-            if (arrival == Arrival::Waiting)
-                continue;
-            std::unique_ptr<GateConnection> c = std::move(it->second);
-            waiting_.erase(it);
-            ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-            if (arrival == Arrival::Complete)
-                dispatch(std::move(c));
-            else if (arrival == Arrival::Refused)
-                close(std::move(c), refusalAnswer(c->framing.refusal()));
-            else
-                close(std::move(c));
+            ConnectionPtr c = std::move(node.mapped());
+            switch (c->phase) {
+            case GateConnection::Phase::Writing:
+                onWritable(std::move(c));
+                break;
+            case GateConnection::Phase::Reading:
+                onReadable(std::move(c));
+                break;
+            default:
+                keep(std::move(c), 0);
+                break;
+            }
         }
         expire();
+        releaseParked();
     }
 }
 
-// A connection admitted beyond the bound: the waiting connection that matters least gives way
-// to it. That is the oldest one whose request head is still incomplete (a head that trickles, a
-// connection that says nothing, one kept alive without a new request): a client whose request
-// has come whole never waits among them for long. When every waiting connection is sending a
-// body, the oldest of the address that holds the most connections goes.
-void ConnectionGate::makeRoom(std::unique_ptr<GateConnection> c)
+void ConnectionGate::onReadable(ConnectionPtr c)
 {
-    c->wantsRoom = false;
-    auto victim = waiting_.end();
-    for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-        const GateConnection& w = *it->second;
-        if (w.framing.state() == RequestFraming::State::Head
-            && (victim == waiting_.end() || w.requestStart < victim->second->requestStart))
-            victim = it;
+    switch (readArrived(*c)) {
+    case Arrival::Waiting:
+        return keep(std::move(c), EPOLLIN);
+    case Arrival::Complete:
+        return requestArrived(std::move(c));
+    case Arrival::Refused: {
+        const char* refusal = refusalAnswer(c->framing.refusal());
+        return drop(std::move(c), refusal);
     }
-    if (victim == waiting_.end()) {
-        std::lock_guard lock(mutex_);
-        int most = 0;
-        for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
-            const auto held = perAddress_.find(it->second->peer);
-            const int count = held == perAddress_.end() ? 0 : held->second;
-            if (count > most
-                || (count == most && victim != waiting_.end()
-                    && it->second->requestStart < victim->second->requestStart)) {
-                most = count;
-                victim = it;
-            }
+    case Arrival::Closed:
+        return drop(std::move(c), nullptr);
+    }
+}
+
+void ConnectionGate::onWritable(ConnectionPtr c)
+{
+    size_t taken = 0;
+    const OutgoingAnswer::Progress progress = c->answer.writeTo(c->fd, taken);
+    c->paceTaken += taken;
+    c->share.holdAnswerBytes(c->answer.bytesHeld());
+    switch (progress) {
+    case OutgoingAnswer::Progress::Done:
+        return answered(std::move(c));
+    case OutgoingAnswer::Progress::Blocked:
+        return keep(std::move(c), EPOLLOUT);
+    case OutgoingAnswer::Progress::Failed:
+        return drop(std::move(c), nullptr);
+    }
+}
+
+// A new connection, or one whose answer has gone: its next request may have come along already.
+void ConnectionGate::awaitRequest(ConnectionPtr c)
+{
+    c->phase = GateConnection::Phase::Reading;
+    if (!c->arrived.empty()) {
+        switch (follow(*c)) {
+        case Arrival::Complete:
+            return requestArrived(std::move(c));
+        case Arrival::Refused: {
+            const char* refusal = refusalAnswer(c->framing.refusal());
+            return drop(std::move(c), refusal);
+        }
+        default:
+            break;
         }
     }
-    if (victim == waiting_.end()) {
-        close(std::move(c), kBusy);
+    keep(std::move(c), EPOLLIN);
+}
+
+// A whole request goes to a worker, unless the answers built for its address already hold as
+// much memory as an address may: then it waits until that address's clients take them.
+void ConnectionGate::requestArrived(ConnectionPtr c)
+{
+    if (counts_.answerBytesOf(c->peer()) >= limits_.maxAnswerBytesPerAddress) {
+        c->phase = GateConnection::Phase::Parked;
+        ++parked_;
+        return keep(std::move(c), 0);
+    }
+    dispatch(std::move(c));
+}
+
+void ConnectionGate::answered(ConnectionPtr c)
+{
+    c->share.holdAnswerBytes(0);
+    if (c->closeAfter)
+        return drop(std::move(c), nullptr);
+    c->framing = RequestFraming();
+    c->continued = false;
+    c->idle = c->arrived.empty();
+    c->requestStart = Clock::now();
+    awaitRequest(std::move(c));
+}
+
+// The parked requests of addresses whose clients have taken enough of their answers go on, the
+// oldest first and one an address at a time, so that an address does not overrun its memory
+// again at once.
+void ConnectionGate::releaseParked()
+{
+    if (parked_ == 0)
+        return;
+    std::vector<GateConnection*> parked;
+    for (const auto& [fd, c] : held_)
+        if (c->phase == GateConnection::Phase::Parked)
+            parked.push_back(c.get());
+    std::sort(parked.begin(), parked.end(),
+              [](const GateConnection* a, const GateConnection* b) { return a->requestStart < b->requestStart; });
+    std::set<std::string> released;
+    for (GateConnection* c : parked) {
+        if (released.count(c->peer()) != 0 || counts_.answerBytesOf(c->peer()) >= limits_.maxAnswerBytesPerAddress)
+            continue;
+        released.insert(c->peer());
+        dispatch(std::move(held_.extract(c->fd).mapped()));
+    }
+}
+
+// A connection admitted beyond the bound: one of the address that holds the most connections
+// gives way to it, so that one client, or a few addresses, cannot keep a newcomer out. Of that
+// address, a connection kept alive between requests goes first (it loses nothing), then the one
+// whose request has waited longest for its answer, and one whose answer is being written only
+// last; age decides, so a connection is never chosen for being new. Connections whose answers
+// are being built cannot go; when nothing else is left, the new one gets "503".
+void ConnectionGate::makeRoom(ConnectionPtr c)
+{
+    c->wantsRoom = false;
+    const std::map<std::string, int> holding = counts_.connections();
+    const auto countOf = [&](const GateConnection& w) {
+        const auto it = holding.find(w.peer());
+        return it == holding.end() ? 0 : it->second;
+    };
+    const auto loss = [](const GateConnection& w) {
+        if (w.phase == GateConnection::Phase::Writing)
+            return 2;
+        return w.phase == GateConnection::Phase::Reading && w.idle ? 0 : 1;
+    };
+    auto victim = held_.end();
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (victim == held_.end()) {
+            victim = it;
+            continue;
+        }
+        const GateConnection& w = *it->second;
+        const GateConnection& v = *victim->second;
+        if (countOf(w) != countOf(v)) {
+            if (countOf(w) > countOf(v))
+                victim = it;
+        } else if (loss(w) != loss(v)) {
+            if (loss(w) < loss(v))
+                victim = it;
+        } else if (w.requestStart < v.requestStart) {
+            victim = it;
+        }
+    }
+    if (victim == held_.end()) {
+        drop(std::move(c), kBusy);
     } else {
-        std::unique_ptr<GateConnection> gone = std::move(victim->second);
-        waiting_.erase(victim);
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, gone->fd, nullptr);
-        const bool idle = gone->idle;
-        close(std::move(gone), idle ? nullptr : kBusy);
-        watch(std::move(c));
+        ConnectionPtr gone = std::move(held_.extract(victim).mapped());
+        // One kept alive simply ends; an answer being written cannot be followed by another,
+        // and what is left of it goes too.
+        const char* last = loss(*gone) == 1 ? kBusy : nullptr;
+        gone->reset = gone->phase == GateConnection::Phase::Writing;
+        drop(std::move(gone), last);
+        awaitRequest(std::move(c));
     }
     {
         std::lock_guard lock(mutex_);
         ++roomAnswered_;
     }
     roomSettled_.notify_all();
-}
-
-void ConnectionGate::watch(std::unique_ptr<GateConnection> c)
-{
-    // A kept-alive connection may bring its next request along with the last one.
-    if (!c->arrived.empty()) {
-        const Arrival arrival = follow(*c);
-        if (arrival == Arrival::Complete)
-            return dispatch(std::move(c));
-        if (arrival == Arrival::Refused)
-            return close(std::move(c), refusalAnswer(c->framing.refusal()));
-    }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = c->fd;
-    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &ev) != 0)
-        return close(std::move(c));
-    const int fd = c->fd;
-    waiting_[fd] = std::move(c);
 }
 
 ConnectionGate::Arrival ConnectionGate::readArrived(GateConnection& c)
@@ -342,8 +445,13 @@ ConnectionGate::Arrival ConnectionGate::follow(GateConnection& c)
 
 // A head must come within its deadline; a body must keep a sane pace, the bytes that came
 // buying time at the least rate allowed, and the whole request must come within its deadline.
+// An answer must be taken within its deadline, and at the least rate in every stretch of
+// writeTimeoutSec (checked when the stretch ends).
 Clock::time_point ConnectionGate::deadlineOf(const GateConnection& c) const
 {
+    if (c.phase == GateConnection::Phase::Writing)
+        return std::min(c.answerStart + std::chrono::seconds(limits_.responseDeadlineSec),
+                        c.paceStart + std::chrono::seconds(limits_.writeTimeoutSec));
     if (c.idle)
         return c.requestStart + std::chrono::seconds(limits_.keepAliveTimeoutSec);
     const auto whole = c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec);
@@ -361,37 +469,81 @@ void ConnectionGate::expire()
     if (now - lastExpiry_ < kExpiryStep)
         return;
     lastExpiry_ = now;
-    for (auto it = waiting_.begin(); it != waiting_.end();) {
-        if (deadlineOf(*it->second) > now) {
+    for (auto it = held_.begin(); it != held_.end();) {
+        GateConnection& c = *it->second;
+        // A parked request waits for its address's answers, each of which has its deadline.
+        if (c.phase == GateConnection::Phase::Parked || deadlineOf(c) > now) {
             ++it;
             continue;
         }
-        std::unique_ptr<GateConnection> c = std::move(it->second);
-        it = waiting_.erase(it);
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
-        // A connection kept alive without a new request simply ends.
-        const bool idle = c->idle;
-        close(std::move(c), idle ? nullptr : kTooSlow);
+        if (c.phase == GateConnection::Phase::Writing
+            && now < c.answerStart + std::chrono::seconds(limits_.responseDeadlineSec)
+            && c.paceTaken >= limits_.minAnswerBytesPerSec * static_cast<size_t>(limits_.writeTimeoutSec)) {
+            c.paceStart = now;
+            c.paceTaken = 0;
+            ++it;
+            continue;
+        }
+        ConnectionPtr gone = std::move(it->second);
+        it = held_.erase(it);
+        // A connection kept alive without a new request simply ends, and so does one whose
+        // answer is not taken, with the rest of its answer.
+        const char* last = gone->phase == GateConnection::Phase::Reading && !gone->idle ? kTooSlow : nullptr;
+        gone->reset = gone->phase == GateConnection::Phase::Writing;
+        drop(std::move(gone), last);
     }
 }
 
-void ConnectionGate::dispatch(std::unique_ptr<GateConnection> c)
+// The gate holds the connection, waiting for these events on it (none: it waits for no event).
+void ConnectionGate::keep(ConnectionPtr c, uint32_t events)
 {
+    if (c->events != events) {
+        epoll_event ev{};
+        ev.events = events;
+        ev.data.fd = c->fd;
+        const int op = events == 0 ? EPOLL_CTL_DEL : c->events == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+        if (::epoll_ctl(epoll_, op, c->fd, &ev) != 0)
+            return drop(std::move(c), nullptr);
+        c->events = events;
+    }
+    // A socket is closed only when its connection goes, so no other connection holds its number.
+    const int fd = c->fd;
+    held_.try_emplace(fd, std::move(c));
+}
+
+void ConnectionGate::dispatch(ConnectionPtr c)
+{
+    if (c->events != 0) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+        c->events = 0;
+    }
+    if (c->phase == GateConnection::Phase::Parked)
+        --parked_;
+    c->phase = GateConnection::Phase::Building;
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
             ready_.push_back(std::move(c));
             readyChanged_.notify_one();
-            return;
         }
     }
-    close(std::move(c));
+}
+
+// Ends a connection the gate thread holds, with a last short answer when one is given.
+void ConnectionGate::drop(ConnectionPtr c, const char* answer)
+{
+    if (c->events != 0)
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+    if (c->phase == GateConnection::Phase::Parked)
+        --parked_;
+    if (answer)
+        sendLast(c->fd, answer);
 }
 
 void ConnectionGate::workLoop()
 {
     while (true) {
-        std::unique_ptr<GateConnection> c;
+        ConnectionPtr c;
         bool stop;
         {
             std::unique_lock lock(mutex_);
@@ -402,48 +554,36 @@ void ConnectionGate::workLoop()
             ready_.pop_front();
             stop = stopping_;
         }
-        if (stop) {
-            close(std::move(c));
+        if (stop)
+            continue;
+        // Requests of one address that came at once all found its answers below their bound;
+        // those that find it reached by their turn wait at the gate again, unbuilt.
+        if (counts_.answerBytesOf(c->peer()) >= limits_.maxAnswerBytesPerAddress) {
+            c->phase = GateConnection::Phase::Parked;
+            giveBack(std::move(c));
             continue;
         }
-        const bool last = c->served + 1 >= limits_.keepAliveMaxRequests;
-        const bool again = serve_(*c, last);
+        serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests);
         ++c->served;
-        if (again && !last)
-            giveBack(std::move(c));
-        else
-            close(std::move(c));
+        c->share.holdAnswerBytes(c->answer.bytesHeld());
+        giveBack(std::move(c));
     }
 }
 
-void ConnectionGate::giveBack(std::unique_ptr<GateConnection> c)
+// A built answer goes back to the gate thread, which writes it (or a request that has to wait).
+void ConnectionGate::giveBack(ConnectionPtr c)
 {
-    c->idle = c->arrived.empty();
-    c->requestStart = Clock::now();
-    c->framing = RequestFraming();
-    c->continued = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_)
-            incoming_.push_back(std::move(c));
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        lock.unlock();
+        // The answer gets what the socket takes at once.
+        size_t taken = 0;
+        c->answer.writeTo(c->fd, taken);
+        return;
     }
-    if (c)
-        return close(std::move(c));
+    incoming_.push_back(std::move(c));
+    lock.unlock();
     wakeGate();
-}
-
-void ConnectionGate::close(std::unique_ptr<GateConnection> c, const char* answer)
-{
-    sendAndClose(c->fd, answer);
-    int open;
-    {
-        std::lock_guard lock(mutex_);
-        const auto it = perAddress_.find(c->peer);
-        if (it != perAddress_.end() && --it->second <= 0)
-            perAddress_.erase(it);
-        open = --open_;
-    }
-    onOpenChanged_(open);
 }
 
 }  // namespace klv::web

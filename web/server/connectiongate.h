@@ -2,14 +2,23 @@
 // The gate between accepted connections and the threads that answer them. A slow or idle client
 // must not hold the server: one thread waits on every open connection at once until a request
 // has arrived whole (its head, and the body of a form that the pages read, by its length or its
-// chunks), and only then hands it to a worker thread, which never waits for a byte; a kept-alive
-// connection comes back to that one thread between its requests. Each client address may hold
-// only so many connections, the head of a request must arrive within its deadline and a body at
-// a sane pace, and the number of open connections is bounded: when it is reached, a waiting
-// connection gives way to the new one (the oldest whose head is still incomplete, else one of
-// the address that holds the most), and only when none can, the new one gets "503" at once.
+// chunks), and only then hands it to a worker thread, which builds the answer without waiting
+// for a byte and hands it back; the gate thread then writes the answer as the socket takes it
+// and waits for the connection's next request. A connection's requests are answered one at a
+// time and in order, however many it sent at once.
+//
+// Limits: each client address may hold only so many connections; the head of a request must
+// arrive within its deadline and a body at a sane pace; an answer must be taken at a sane pace
+// and within its deadline; the answers waiting for one address's clients may hold only so much
+// memory (beyond it, that address's complete requests wait at the gate until its clients take
+// their answers). The number of open connections is bounded: when it is reached, a connection of
+// the address that holds the most gives way to the new one (one kept alive between requests
+// first, then the oldest whose request has not been answered), and only when none can, the new
+// one gets "503" at once.
 
+#include "web/server/addresscounts.h"
 #include "web/server/httplistener.h"
+#include "web/server/outgoinganswer.h"
 #include "web/server/requestframing.h"
 
 #include <chrono>
@@ -20,16 +29,30 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace klv::web {
 
-// An open connection between or before its requests.
+// An open connection. Its socket is closed, and its address's share given back, when it goes.
 struct GateConnection {
-    int fd = -1;
-    std::string peer;
+    enum class Phase {
+        Reading,   // its next request is coming (or it is kept alive waiting for one)
+        Parked,    // its request has come; its address's answers wait to be taken first
+        Building,  // a worker builds its answer
+        Writing,   // its answer is being written
+    };
+
+    GateConnection(int socket, AddressCounts::Share addressShare);
+    ~GateConnection();
+    GateConnection(const GateConnection&) = delete;
+    GateConnection& operator=(const GateConnection&) = delete;
+    const std::string& peer() const { return share.address(); }
+
+    const int fd;
+    AddressCounts::Share share;
+    Phase phase = Phase::Reading;
+    uint32_t events = 0;                                 // what the gate's event queue waits for on it
     std::string arrived;                                 // bytes read from the socket and not yet served
     std::chrono::steady_clock::time_point requestStart;  // the request now coming began (or the wait for it)
     std::chrono::steady_clock::time_point bodyStart;     // its head was complete
@@ -38,13 +61,20 @@ struct GateConnection {
     bool continued = false;                              // the gate has told the client to send its body
     int served = 0;                                      // requests answered on it
     RequestFraming framing;                              // where the request now coming stands
+    OutgoingAnswer answer;                               // built by a worker, written by the gate
+    bool closeAfter = false;                             // the connection ends once its answer is written
+    bool reset = false;                                  // ends at once, dropping what the system still holds to send
+    std::chrono::steady_clock::time_point answerStart;   // the answer came back from its worker
+    std::chrono::steady_clock::time_point paceStart;     // the stretch in which its pace is measured
+    size_t paceTaken = 0;                                // bytes the client took in that stretch
 };
 
 class ConnectionGate {
 public:
-    // Answers the request whose head has arrived (last: the connection ends after it); true when
-    // the connection may carry another request. Runs on a worker thread.
-    using Serve = std::function<bool(GateConnection& connection, bool last)>;
+    // Builds the answer to the request whose head has arrived into connection.answer, and sets
+    // connection.closeAfter when the connection ends after it (last: it has to). Runs on a
+    // worker thread.
+    using Serve = std::function<void(GateConnection& connection, bool last)>;
     // Throws std::system_error when the system gives no event queue.
     ConnectionGate(const ListenerLimits& limits, Serve serve, RequestFraming::ReadsBody readsBody,
                    std::function<void(int open)> onOpenChanged);
@@ -55,49 +85,57 @@ public:
     // An accepted socket: admitted within the limits (a full gate makes room when it can), else
     // answered "503" and closed. Called on the accepting thread.
     void admit(int fd);
-    // Closes every connection once the requests being answered are done; admits nothing more.
+    // Closes every connection once the answers being built are done; admits nothing more.
     void shutdown();
 
+    const AddressCounts& counts() const { return counts_; }
+
 private:
+    using ConnectionPtr = std::unique_ptr<GateConnection>;
     enum class Arrival { Waiting, Complete, Closed, Refused };
 
     void gateLoop();
     void workLoop();
-    void takeIncoming(std::vector<std::unique_ptr<GateConnection>>& into);
-    void watch(std::unique_ptr<GateConnection> c);
+    void takeIncoming(std::vector<ConnectionPtr>& into);
+    void onReadable(ConnectionPtr c);
+    void onWritable(ConnectionPtr c);
+    void awaitRequest(ConnectionPtr c);
+    void requestArrived(ConnectionPtr c);
+    void answered(ConnectionPtr c);
+    void makeRoom(ConnectionPtr c);
+    void releaseParked();
     Arrival readArrived(GateConnection& c);
     Arrival follow(GateConnection& c);
-    void makeRoom(std::unique_ptr<GateConnection> c);
     std::chrono::steady_clock::time_point deadlineOf(const GateConnection& c) const;
-    void dispatch(std::unique_ptr<GateConnection> c);
-    void giveBack(std::unique_ptr<GateConnection> c);
-    void close(std::unique_ptr<GateConnection> c, const char* answer = nullptr);
     void expire();
+    void keep(ConnectionPtr c, uint32_t events);
+    void dispatch(ConnectionPtr c);
+    void drop(ConnectionPtr c, const char* answer);
+    void giveBack(ConnectionPtr c);
     void wakeGate();
 
     const ListenerLimits limits_;
     const Serve serve_;
     const RequestFraming::ReadsBody readsBody_;
-    const std::function<void(int)> onOpenChanged_;
+    AddressCounts counts_;
 
     int epoll_ = -1;
     int wake_ = -1;  // eventfd that wakes the gate thread
 
     std::mutex mutex_;
     bool stopping_ = false;
-    int open_ = 0;
     // Connections admitted beyond the bound, and those for which the gate thread has made room
     // (or turned them away).
     uint64_t roomAsked_ = 0;
     uint64_t roomAnswered_ = 0;
     std::condition_variable roomSettled_;
-    std::map<std::string, int> perAddress_;
-    std::deque<std::unique_ptr<GateConnection>> incoming_;  // admitted or back from a worker
-    std::deque<std::unique_ptr<GateConnection>> ready_;     // waiting for a worker
+    std::deque<ConnectionPtr> incoming_;  // admitted, or back from a worker with its answer
+    std::deque<ConnectionPtr> ready_;     // waiting for a worker
     std::condition_variable readyChanged_;
 
-    // Owned by the gate thread: the connections it waits on, by socket.
-    std::map<int, std::unique_ptr<GateConnection>> waiting_;
+    // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.
+    std::map<int, ConnectionPtr> held_;
+    int parked_ = 0;
     std::chrono::steady_clock::time_point lastExpiry_;
 
     std::thread gate_;

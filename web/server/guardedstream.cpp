@@ -13,15 +13,11 @@
 
 namespace klv::web {
 
-namespace {
-
-int millisUntil(SteadyClock::time_point deadline, int capSec)
+const char* filePiece()
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, capSec * 1000LL));
+    static const char placeholder[kFilePieceBytes] = {};
+    return placeholder;
 }
-
-}  // namespace
 
 bool waitForSocket(int fd, short events, int ms)
 {
@@ -67,12 +63,13 @@ std::string GuardedStream::takeUnread()
     return rest;
 }
 
-bool GuardedStream::is_readable() const { return hasBuffered() || waitForSocket(fd_, POLLIN, 0); }
-
-bool GuardedStream::is_writable() const
+void GuardedStream::nextFilePiece(std::shared_ptr<AnswerFile> file, uint64_t offset)
 {
-    return waitForSocket(fd_, POLLOUT, millisUntil(writeDeadline_, limits_.writeTimeoutSec));
+    pieceFile_ = std::move(file);
+    pieceOffset_ = offset;
 }
+
+bool GuardedStream::is_readable() const { return hasBuffered() || waitForSocket(fd_, POLLIN, 0); }
 
 ssize_t GuardedStream::read(char* ptr, size_t size)
 {
@@ -104,17 +101,13 @@ ssize_t GuardedStream::write(const char* ptr, size_t size)
         continueSent_ = false;
         return static_cast<ssize_t>(size);
     }
-    if (writeDeadline_ == SteadyClock::time_point::max())
-        writeDeadline_ = SteadyClock::now() + std::chrono::seconds(limits_.responseDeadlineSec);
-    while (true) {
-        if (SteadyClock::now() >= writeDeadline_ || !is_writable())
-            return -1;
-        const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n >= 0)
-            return n;
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-            return -1;
+    if (ptr == filePiece() && pieceFile_) {
+        answer_.appendFile(pieceFile_, pieceOffset_, size);
+        pieceOffset_ += size;
+    } else {
+        answer_.append(std::string_view(ptr, size));
     }
+    return static_cast<ssize_t>(size);
 }
 
 void GuardedStream::get_remote_ip_and_port(std::string& ip, int& port) const { socketAddress(fd_, true, ip, port); }

@@ -13,15 +13,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace klv::web {
 
 namespace {
 
-// Set by a handler that leaves a body unread: the connection ends after its answer.
-thread_local bool tlCloseAfter = false;
+// The request a worker thread is answering: the stream its answer goes to (and the pieces of a
+// file with it), and whether the connection ends after the answer (a handler that leaves a body
+// unread sets it).
+struct Answering {
+    GuardedStream* stream = nullptr;
+    bool closeAfter = false;
+};
+thread_local Answering tlAnswering;
 
 // httplib's accepting thread hands every accepted socket to the gate at once.
 class GateQueue : public httplib::TaskQueue {
@@ -65,22 +70,24 @@ void send(const WebResponse& w, httplib::Response& res)
         res.set_content(w.body, w.contentType);
         return;
     }
-    auto file = std::make_shared<std::ifstream>(w.file, std::ios::binary);
-    file->seekg(0, std::ios::end);
-    const std::streamoff size = file->tellg();
-    file->seekg(0);
-    if (!*file || size < 0) {
+    uint64_t size = 0;
+    std::shared_ptr<AnswerFile> file = AnswerFile::open(w.file, size);
+    if (!file) {
         plainAnswer(res, 404, "Not Found");
         return;
     }
+    if (size == 0) {
+        res.set_content("", w.contentType);
+        return;
+    }
+    // httplib frames the file's bytes (length, ranges, HEAD); the stream takes each run of them
+    // for a piece of the file, which the gate reads only when it sends it.
     res.set_content_provider(static_cast<size_t>(size), w.contentType,
                              [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 char buf[16384];
-                                 file->seekg(static_cast<std::streamoff>(offset));
-                                 const auto n = static_cast<std::streamsize>(std::min(length, sizeof buf));
-                                 file->read(buf, n);
-                                 const std::streamsize got = file->gcount();
-                                 return got > 0 && sink.write(buf, static_cast<size_t>(got));
+                                 if (!tlAnswering.stream)
+                                     return false;
+                                 tlAnswering.stream->nextFilePiece(file, offset);
+                                 return sink.write(filePiece(), std::min(length, kFilePieceBytes));
                              });
 }
 
@@ -111,20 +118,22 @@ public:
     // The library listens with a queue of 5; listening again sets the queue's length.
     void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
 
-    // Answers one request of a connection through the guarded stream, the bytes the gate has
-    // read first; true when the connection may carry another request. A body that nobody reads
-    // ends the connection.
-    bool serve(GateConnection& c, bool last)
+    // Builds the answer to one request of a connection through the guarded stream, the bytes
+    // the gate has read first; the connection ends after it unless it may carry another
+    // request. A body that nobody reads ends the connection.
+    void serve(GateConnection& c, bool last)
     {
         GuardedStream strm(c.fd, limits_, std::move(c.arrived));
         if (c.continued)
             strm.continueSent();
-        tlCloseAfter = false;
+        tlAnswering = Answering{&strm, false};
         bool closed = false;
         const bool closing = last || !is_running() || c.framing.bodyUnread();
         const bool answered = process_request(strm, closing, closed, nullptr);
+        c.closeAfter = !answered || closed || closing || tlAnswering.closeAfter;
+        tlAnswering = Answering{};
         c.arrived = strm.takeUnread();
-        return answered && !closed && !closing && !tlCloseAfter;
+        c.answer = strm.takeAnswer();
     }
 
 private:
@@ -159,7 +168,6 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     s.set_payload_max_length(limits_.maxBodyBytes);
-    s.set_write_timeout(limits_.writeTimeoutSec, 0);
     s.set_keep_alive_timeout(limits_.keepAliveTimeoutSec);
     s.set_keep_alive_max_count(static_cast<size_t>(limits_.keepAliveMaxRequests));
 
@@ -178,20 +186,20 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
                 return true;
             });
             if (!read || tooLarge) {
-                tlCloseAfter = true;
+                tlAnswering.closeAfter = true;
                 plainAnswer(res, 413, "Payload Too Large");
                 return;
             }
         } else {
             // The body of a refused form is never read, so the connection cannot be used again.
-            tlCloseAfter = true;
+            tlAnswering.closeAfter = true;
         }
         send(handler_(w), res);
     });
     s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         // After a request the parser refused, nothing more is read from the connection.
         if (res.status == 400 || res.status == 413 || res.status == 414 || res.status == 431)
-            tlCloseAfter = true;
+            tlAnswering.closeAfter = true;
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         plainAnswer(res, res.status, res.status == 404 ? "Not Found" : "Bad Request");
@@ -270,6 +278,21 @@ void HttpListener::stop()
 bool HttpListener::running() const { return thread_.joinable(); }
 
 int HttpListener::openConnections() const { return server_ ? server_->open.load() : 0; }
+
+int HttpListener::connectionsOf(const std::string& address) const
+{
+    return server_ && server_->gate ? server_->gate->counts().connectionsOf(address) : 0;
+}
+
+size_t HttpListener::answerBytesOf(const std::string& address) const
+{
+    return server_ && server_->gate ? server_->gate->counts().answerBytesOf(address) : 0;
+}
+
+int HttpListener::addressesHeld() const
+{
+    return server_ && server_->gate ? static_cast<int>(server_->gate->counts().connections().size()) : 0;
+}
 
 void HttpListener::setOnConnections(std::function<void(int)> onConnections)
 {

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,10 +19,13 @@ namespace klv::web::testing {
 
 class Connection {
 public:
-    // From the loopback address `from` (another one than 127.0.0.1 is another client).
-    explicit Connection(int port, const char* from = "127.0.0.1")
+    // From the loopback address `from` (another one than 127.0.0.1 is another client), with a
+    // receive buffer of that many bytes (0: the system's).
+    explicit Connection(int port, const char* from = "127.0.0.1", int receiveBuffer = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -40,10 +44,11 @@ public:
     {
         return ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
     }
-    // Everything until the peer closes or the deadline passes.
+    // Everything until the peer closes or the deadline passes (with what came along with the
+    // last answer read).
     std::string readAll(std::chrono::milliseconds deadline = std::chrono::milliseconds(8000))
     {
-        std::string out;
+        std::string out = std::exchange(pending_, std::string());
         const auto until = std::chrono::steady_clock::now() + deadline;
         while (std::chrono::steady_clock::now() < until) {
             pollfd p{fd_, POLLIN, 0};
@@ -91,6 +96,27 @@ public:
         return std::exchange(pending_, std::string());
     }
     bool closed() const { return closed_; }
+    // Takes at most n bytes of what has come, without waiting.
+    void readSome(size_t n)
+    {
+        std::string buf(n, '\0');
+        [[maybe_unused]] const ssize_t got = ::recv(fd_, buf.data(), n, MSG_DONTWAIT);
+    }
+    // Ends the connection at once, throwing away what has not been read (the peer gets a reset).
+    void reset()
+    {
+        const linger now{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd_);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    }
+    // The peer has ended the connection, whether or not its last bytes were read.
+    bool endedByPeer() const
+    {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        return ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 && info.tcpi_state != TCP_ESTABLISHED;
+    }
     // The peer has answered or closed.
     bool heardBack()
     {

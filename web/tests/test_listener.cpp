@@ -3,6 +3,8 @@
 // beyond the limits) is cut off by the listener itself; a server filled by them still makes room
 // for another client.
 
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 #include "web/server/httplistener.h"
 #include "web/server/requestframing.h"
 #include "web/tests/loopbackconnection.h"
@@ -11,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -31,10 +34,74 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Both ends of every connection live in this process: the open files it may hold, raised.
+rlim_t raiseOpenFiles()
+{
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    return files.rlim_cur;
+}
+
+// Connections from the ten addresses 127.0.0.10-19, held on a thread of their own until stopped
+// (or for a minute at most): each is opened with `opening`, sent `more` once every `every`, and
+// opened again whenever the server has answered or closed it.
+class TenAddresses {
+public:
+    TenAddresses(int port, size_t count, std::string opening, std::string more, std::chrono::milliseconds every)
+        : connections_(count), thread_([this, port, opening, more, every] { run(port, opening, more, every); })
+    {
+    }
+    ~TenAddresses() { stop(); }
+    void stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int reopened() const { return reopened_; }
+
+private:
+    void run(int port, const std::string& opening, const std::string& more, std::chrono::milliseconds every)
+    {
+        auto next = Clock::now();
+        const auto until = Clock::now() + std::chrono::seconds(60);
+        while (!stop_ && Clock::now() < until) {
+            const bool feed = Clock::now() >= next;
+            if (feed)
+                next = Clock::now() + every;
+            for (size_t i = 0; i < connections_.size() && !stop_; ++i) {
+                auto& c = connections_[i];
+                if (c && !c->heardBack()) {
+                    if (feed)
+                        c->send(more);
+                    continue;
+                }
+                reopened_ += c ? 1 : 0;
+                c = std::make_unique<Connection>(port, ("127.0.0." + std::to_string(10 + i % 10)).c_str());
+                c->send(opening);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> reopened_{0};
+    std::thread thread_;
+};
+
 class Listener : public ::testing::Test {
 protected:
     void start(ListenerLimits limits = {})
     {
+        // "/file" is answered with a file of 256 kB, "/big" with a built answer of as much.
+        fileBytes.clear();
+        for (int i = 0; fileBytes.size() < 256 * 1024; ++i)
+            fileBytes += "line " + std::to_string(i) + "\n";
+        file = files.path() + "big.bin";
+        klv::testing::writeFile(file, fileBytes);
         listener = std::make_unique<HttpListener>(
             [this](const WebRequest& r) {
                 ++calls;
@@ -44,6 +111,15 @@ protected:
                 while (r.path == "/hold" && !released && Clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 WebResponse w;
+                if (r.path == "/file") {
+                    w.file = file;
+                    w.contentType = "application/octet-stream";
+                    return w;
+                }
+                if (r.path == "/big") {
+                    w.body = fileBytes;
+                    return w;
+                }
                 w.body = r.method + " " + r.path + " " + r.query + " " + std::to_string(r.body.size());
                 w.setHeader("Referrer-Policy", "no-referrer");
                 return w;
@@ -74,6 +150,26 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
     }
 
+    // Waits until the server holds its most connections.
+    bool full()
+    {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (listener->openConnections() < 512 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return listener->openConnections() >= 512;
+    }
+    // Waits until the server holds no connection.
+    bool drained()
+    {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (listener->openConnections() > 0 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return listener->openConnections() == 0;
+    }
+
+    klv::testing::TempFolder files;
+    std::string file;
+    std::string fileBytes;
     std::unique_ptr<HttpListener> listener;
     int port = 0;
     std::atomic<int> calls{0};
@@ -266,6 +362,134 @@ TEST_F(Listener, SlowBodiesFromOneAddressHoldNoThread)
     EXPECT_EQ(calls, 16) << "only the other client's requests reach the pages";
 }
 
+// Sixty-four connections from one address, the whole share of an address, each ask for a hundred
+// files at once with a small receive buffer, and then never read them or read them at 1,000 bytes
+// a second: their answers wait at the gate, written as the sockets take them, so another client's
+// GET / is served at once.
+TEST_F(Listener, SlowReadersHoldNoThread)
+{
+    start();
+    std::string pipelined;
+    for (int i = 0; i < 100; ++i)
+        pipelined += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (const size_t rate : {size_t(0), size_t(1000)}) {
+        std::vector<std::unique_ptr<Connection>> readers;
+        for (int i = 0; i < 64; ++i) {
+            readers.push_back(std::make_unique<Connection>(port, "127.0.0.1", 64 * 1024));
+            ASSERT_TRUE(readers.back()->send(pipelined));
+        }
+        std::vector<long long> waits;
+        for (int probe = 0; probe < 12; ++probe) {
+            for (int step = 0; step < 2; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                for (auto& r : readers)
+                    r->readSome(rate / 10);
+            }
+            waits.push_back(timedGet());
+        }
+        for (size_t i = 0; i < waits.size(); ++i) {
+            EXPECT_GE(waits[i], 0) << rate << " B/s: GET / number " << i << " is served";
+            EXPECT_LT(waits[i], 1000) << rate << " B/s: GET / number " << i;
+        }
+        readers.clear();
+        ASSERT_TRUE(drained()) << "the readers' connections end with them";
+    }
+}
+
+// Answers of a kept-alive connection come in the order of its requests, files whole, however
+// many were asked for at once.
+TEST_F(Listener, PipelinedAnswersComeWholeAndInOrder)
+{
+    start();
+    Connection c(port);
+    std::string requests;
+    for (int i = 0; i < 30; ++i)
+        requests += i % 3 == 0 ? std::string("GET /file HTTP/1.1\r\nHost: x\r\n\r\n")
+            : i % 3 == 1       ? "GET /n" + std::to_string(i) + ".html HTTP/1.1\r\nHost: x\r\n\r\n"
+                               : std::string("GET /big HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(c.send(requests + "HEAD /file HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    for (int i = 0; i < 30; ++i) {
+        const std::string answer = c.readAnswer();
+        const size_t body = answer.find("\r\n\r\n") + 4;
+        ASSERT_NE(answer.find("200 OK"), std::string::npos) << "answer " << i;
+        if (i % 3 == 1)
+            EXPECT_NE(answer.find("GET /n" + std::to_string(i) + ".html"), std::string::npos) << "answer " << i;
+        else
+            EXPECT_TRUE(answer.substr(body) == fileBytes) << "answer " << i << " holds the file whole";
+    }
+    const std::string head = c.readAll();
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(fileBytes.size())), std::string::npos) << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << "a HEAD answer has no body";
+    EXPECT_TRUE(c.closed());
+}
+
+// An answer must be taken at a steady pace: a client that reads a trickle loses its connection,
+// one that reads steadily gets every answer whole.
+TEST_F(Listener, AnAnswerMustBeTakenAtASanePace)
+{
+    ListenerLimits limits;
+    limits.writeTimeoutSec = 1;
+    limits.minAnswerBytesPerSec = 16 * 1024;
+    start(limits);
+    std::string asked;
+    for (int i = 0; i < 20; ++i)
+        asked += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
+    Connection slow(port, "127.0.0.1", 16 * 1024), steady(port, "127.0.0.2", 16 * 1024);
+    ASSERT_TRUE(slow.send(asked));
+    ASSERT_TRUE(steady.send(asked));
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    int answers = 0;
+    while (answers < 20 && Clock::now() < until) {
+        const std::string answer = steady.readAnswer();
+        ASSERT_TRUE(answer.ends_with(fileBytes)) << "answer " << answers;
+        ++answers;
+        slow.readSome(100);
+    }
+    EXPECT_EQ(answers, 20) << "the steady reader";
+    while (!slow.endedByPeer() && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        slow.readSome(100);
+    }
+    EXPECT_TRUE(slow.endedByPeer()) << "1,000 bytes a second";
+}
+
+// Answers waiting for one address's clients hold bounded memory: beyond the bound that address's
+// further requests wait unbuilt, and a file is held a window at a time; another client is served
+// all the while.
+TEST_F(Listener, AnswersWaitingForOneAddressHoldBoundedMemory)
+{
+    ListenerLimits limits;
+    limits.threads = 4;
+    limits.maxAnswerBytesPerAddress = 1024 * 1024;
+    start(limits);
+    std::string built, downloads;
+    for (int i = 0; i < 40; ++i) {
+        built += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
+        downloads += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
+    }
+    std::vector<std::unique_ptr<Connection>> readers;
+    for (int i = 0; i < 32; ++i) {
+        readers.push_back(std::make_unique<Connection>(port, "127.0.0.1", 16 * 1024));
+        ASSERT_TRUE(readers.back()->send(built));
+    }
+    Connection download(port, "127.0.0.3", 16 * 1024);
+    ASSERT_TRUE(download.send(downloads));
+    size_t mostBuilt = 0, mostFile = 0;
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        mostBuilt = std::max(mostBuilt, listener->answerBytesOf("127.0.0.1"));
+        mostFile = std::max(mostFile, listener->answerBytesOf("127.0.0.3"));
+    }
+    EXPECT_GT(mostBuilt, limits.maxAnswerBytesPerAddress / 2) << "answers wait to be taken";
+    EXPECT_LE(mostBuilt, limits.maxAnswerBytesPerAddress + 4 * (fileBytes.size() + 1024))
+        << "the bound, and at most the answers of the four threads that found it not reached";
+    EXPECT_GT(mostFile, 0u);
+    EXPECT_LE(mostFile, 2 * 16 * 1024u) << "a file is read a window at a time";
+    const long long wait = timedGet();
+    EXPECT_GE(wait, 0);
+    EXPECT_LT(wait, 1000);
+}
+
 TEST_F(Listener, ABodyMustKeepASanePace)
 {
     ListenerLimits limits;
@@ -288,60 +512,145 @@ TEST_F(Listener, ABodyMustKeepASanePace)
     EXPECT_EQ(calls, 1);
 }
 
-// A full server makes room for a new client: the oldest connection whose head is still
-// incomplete gives way (a kept-alive one simply ends), and when only bodies are coming, the
-// oldest of the address that holds the most. One address still holds no more than its share.
-TEST_F(Listener, AFullServerMakesRoomForANewClient)
+// A full server closes a connection of the address that holds the most: one kept alive between
+// requests first, then its oldest whose request has not been answered; never one because it is
+// new. One address still holds no more than its share.
+TEST_F(Listener, AFullServerClosesAConnectionOfWhoHoldsTheMost)
 {
     ListenerLimits limits;
     limits.maxConnections = 4;
-    limits.maxConnectionsPerAddress = 2;
+    limits.maxConnectionsPerAddress = 3;
     start(limits);
     // Between two connections whose age decides, even on a busy machine.
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-    const std::string slowBody = "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nab";
-    Connection h1(port), h2(port);
-    h1.send("GET / HTTP/1.1\r\n");
-    pause();
-    h2.send("GET / HTTP/1.1\r\n");
-    Connection h3(port);
-    EXPECT_NE(h3.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos)
-        << "a third connection of one address";
+    const auto served = [](Connection& c, const std::string& path) {
+        c.send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        return c.readAnswer().find("GET " + path) != std::string::npos;
+    };
+    const auto ended = [](Connection& c, const char* answer) {
+        const std::string got = c.readAll(std::chrono::milliseconds(2000));
+        return c.closed() && (*answer ? got.find(answer) != std::string::npos : got.empty());
+    };
     Connection b1(port, "127.0.0.2");
-    b1.send(slowBody);
+    ASSERT_TRUE(served(b1, "/b1.html"));
     pause();
-    Connection b2(port, "127.0.0.2");
-    b2.send(slowBody);
+    Connection a1(port);
+    a1.send("GET / HTTP/1.1\r\n");
     pause();
+    Connection a2(port);
+    a2.send("POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nab");
+    pause();
+    Connection a3(port);
+    ASSERT_TRUE(served(a3, "/a3.html"));
+    Connection a4(port);
+    EXPECT_TRUE(ended(a4, "503")) << "a fourth connection of one address";
 
+    // Full: b1 and a3 kept alive, a1's head and a2's body coming.
     Connection n1(port, "127.0.0.3");
-    n1.send("GET /n1.html HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_NE(n1.readAnswer().find("GET /n1.html"), std::string::npos) << "served in a full server";
-    EXPECT_NE(h1.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos) << "the oldest head";
+    EXPECT_TRUE(served(n1, "/n1.html")) << "served in a full server";
+    EXPECT_TRUE(ended(a3, "")) << "the kept-alive connection of the address that holds the most simply ends";
+    EXPECT_FALSE(b1.heardBack()) << "though another address's is older";
     pause();
     Connection n2(port, "127.0.0.4");
-    n2.send("GET /n2.html HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_NE(n2.readAnswer().find("GET /n2.html"), std::string::npos);
-    EXPECT_NE(h2.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos)
-        << "the next head, older than n1's wait for its next request";
+    EXPECT_TRUE(served(n2, "/n2.html"));
+    EXPECT_TRUE(ended(a1, "503")) << "then that address's oldest request";
     pause();
-    Connection n3(port, "127.0.0.5");
-    n3.send("GET /n3.html HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_NE(n3.readAnswer().find("GET /n3.html"), std::string::npos);
-    EXPECT_EQ(n1.readAll(std::chrono::milliseconds(2000)), "") << "the oldest kept-alive connection simply ends";
-    EXPECT_TRUE(n1.closed());
 
-    // Now only bodies come: b1, b2 of 127.0.0.2 and one each of 127.0.0.4 and 127.0.0.5.
-    n2.send(slowBody);
-    n3.send(slowBody);
-    pause();
+    // Every address holds one: kept alive first (the oldest), then the oldest request, however
+    // new the others are.
+    Connection n3(port, "127.0.0.5");
+    EXPECT_TRUE(ended(b1, ""));
     Connection n4(port, "127.0.0.6");
-    n4.send("GET /n4.html HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_NE(n4.readAnswer().find("GET /n4.html"), std::string::npos);
-    EXPECT_NE(b1.readAll(std::chrono::milliseconds(2000)).find("503"), std::string::npos)
-        << "the oldest body of the address that holds the most";
-    b2.send("cdefghij");
-    EXPECT_NE(b2.readAnswer().find("POST /login.html  10"), std::string::npos) << "the others go on";
+    EXPECT_TRUE(ended(n1, ""));
+    Connection n5(port, "127.0.0.7");
+    EXPECT_TRUE(ended(n2, ""));
+    Connection n6(port, "127.0.0.8");
+    EXPECT_TRUE(ended(a2, "503")) << "the oldest body, not a connection that has sent nothing yet";
+    EXPECT_TRUE(served(n3, "/n3.html"));
+    EXPECT_TRUE(served(n4, "/n4.html"));
+    EXPECT_TRUE(served(n5, "/n5.html"));
+    EXPECT_TRUE(served(n6, "/n6.html"));
+}
+
+// Ten addresses hold 520 connections, each a form whose body comes a byte a second, opened again
+// whenever it ends: a client whose head comes 20 ms after it connects is served every time.
+TEST_F(Listener, ANewcomerIsServedWhileTenAddressesFillTheServer)
+{
+    ASSERT_GE(raiseOpenFiles(), 2000u) << "too few open files allowed for the test";
+    start();
+    TenAddresses forms(port, 520, "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n", "a",
+                       std::chrono::seconds(1));
+    EXPECT_TRUE(full()) << "the forms fill the server";
+    int served = 0;
+    for (int i = 0; i < 20; ++i) {
+        Connection c(port, "127.0.0.2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.send("GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        served += c.readAll(std::chrono::milliseconds(5000)).find("200 OK") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    forms.stop();
+    EXPECT_EQ(served, 20);
+    EXPECT_GT(forms.reopened(), 0) << "forms gave way and came again";
+}
+
+// Whichever way a connection ends (cut off for its pace or deadline, refused, turned away,
+// closed for room, closed by its client while its answer is written or built), its address's
+// share is given back: afterwards the server holds nothing, and an address may open its whole
+// share again.
+TEST_F(Listener, EveryWayAConnectionEndsGivesItsShareBack)
+{
+    ListenerLimits limits;
+    limits.maxConnections = 24;
+    limits.maxConnectionsPerAddress = 10;
+    limits.headDeadlineSec = 1;
+    limits.bodyGraceSec = 1;
+    limits.minBodyBytesPerSec = 1000;
+    limits.keepAliveTimeoutSec = 1;
+    limits.writeTimeoutSec = 1;
+    limits.minAnswerBytesPerSec = 16 * 1024;
+    limits.maxBodyBytes = 64 * 1024;
+    start(limits);
+    const std::string post = "POST /login.html HTTP/1.1\r\nHost: x\r\n";
+    std::string manyFiles;
+    for (int i = 0; i < 20; ++i)
+        manyFiles += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string attacks[] = {
+        "GET / HTTP/1.1\r\n",                       // a head that stops: 408
+        "",                                         // nothing at all: 408
+        post + "Content-Length: 5000\r\n\r\nab",    // a body that stops: 408
+        post + "\r\nabc",                           // no length: 411
+        post + "Content-Length: 100000\r\n\r\n",    // too long: 413
+        post + "Transfer-Encoding: gzip\r\n\r\n",   // unreadable: 400
+        "GET /a.html HTTP/1.1\r\nHost: x\r\n\r\n",  // answered, then kept alive
+        "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n",    // being answered
+        manyFiles,                                  // never read: cut for its pace
+        manyFiles,                                  // closed by its client while written
+        "GET / HTTP/1.1\r\n",                       // beyond the share of its address
+    };
+    // Three addresses ask for more than the server holds: some give way to others.
+    std::vector<std::unique_ptr<Connection>> clients;
+    for (const char* from : {"127.0.0.1", "127.0.0.3", "127.0.0.4"})
+        for (const std::string& attack : attacks) {
+            clients.push_back(std::make_unique<Connection>(port, from, 16 * 1024));
+            clients.back()->send(attack);
+        }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (size_t i = 9; i < clients.size(); i += std::size(attacks))
+        clients[i]->reset();
+    released = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    clients.clear();
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(listener->addressesHeld(), 0);
+
+    std::vector<std::unique_ptr<Connection>> share;
+    for (int i = 0; i < limits.maxConnectionsPerAddress; ++i) {
+        share.push_back(std::make_unique<Connection>(port));
+        share.back()->send("GET /again.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    for (auto& c : share)
+        EXPECT_NE(c->readAnswer().find("GET /again.html"), std::string::npos) << "the address's whole share";
 }
 
 TEST_F(Listener, OnlyWhenEveryConnectionIsAnsweredIsANewOneTurnedAway)
@@ -374,49 +683,22 @@ TEST_F(Listener, OnlyWhenEveryConnectionIsAnsweredIsANewOneTurnedAway)
 // client's GET / is served all the same, each in well under a second.
 TEST_F(Listener, TricklingHeadsFromTenAddressesLeaveRoomForAnotherClient)
 {
-    // Both ends of every connection live in this process.
-    rlimit files{};
-    ::getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 4096));
-    ::setrlimit(RLIMIT_NOFILE, &files);
-    ASSERT_GE(files.rlim_cur, 2000u) << "too few open files allowed for the test";
+    ASSERT_GE(raiseOpenFiles(), 2000u) << "too few open files allowed for the test";
     start();
-    std::vector<std::unique_ptr<Connection>> heads(600);
-    std::atomic<bool> stop{false};
-    std::atomic<int> reopened{0};
-    std::thread attacker([&] {
-        const auto until = Clock::now() + std::chrono::seconds(40);
-        while (!stop && Clock::now() < until) {
-            for (size_t i = 0; i < heads.size() && !stop; ++i) {
-                auto& h = heads[i];
-                if (h && !h->heardBack()) {
-                    h->send("a");
-                    continue;
-                }
-                reopened += h ? 1 : 0;
-                h = std::make_unique<Connection>(port, ("127.0.0." + std::to_string(10 + i % 10)).c_str());
-                h->send("GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
-    const auto full = Clock::now() + std::chrono::seconds(20);
-    while (listener->openConnections() < 512 && Clock::now() < full)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_GE(listener->openConnections(), 512) << "the heads fill the server";
+    TenAddresses heads(port, 600, "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ", "a", std::chrono::milliseconds(200));
+    EXPECT_TRUE(full()) << "the heads fill the server";
 
     std::vector<long long> waits;
     for (int i = 0; i < 20; ++i) {
         waits.push_back(timedGet());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    stop = true;
-    attacker.join();
+    heads.stop();
     for (size_t i = 0; i < waits.size(); ++i) {
         EXPECT_GE(waits[i], 0) << "GET / number " << i << " is served";
         EXPECT_LT(waits[i], 1000) << "GET / number " << i;
     }
-    EXPECT_GT(reopened, 0) << "heads gave way and came again";
+    EXPECT_GT(heads.reopened(), 0) << "heads gave way and came again";
     EXPECT_EQ(calls, 20);
 }
 

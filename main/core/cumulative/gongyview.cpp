@@ -111,7 +111,8 @@ void reorderGongyView(std::vector<ViewField>& view, const std::vector<std::pair<
 {
     std::vector<ViewField> ordered;
     for (const auto& [name, checked] : chosen) {
-        auto it = std::find_if(view.begin(), view.end(), [&](const ViewField& f) { return f.name == name; });
+        auto it =
+            std::find_if(view.begin(), view.end(), [&wanted = name](const ViewField& f) { return f.name == wanted; });
         if (it == view.end())
             continue;
         ViewField f = *it;

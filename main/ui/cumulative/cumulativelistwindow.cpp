@@ -260,7 +260,7 @@ void TfrmGongy::buildMenu()
                                                         {"mnuFNone", SortOrder::None}};
     auto* group = new QActionGroup(this);
     for (const auto& [name, value] : orders) {
-        QAction* a = add(order, name, [this, value] { mnuFUnitClick(value); });
+        QAction* a = add(order, name, [this, sort = value] { mnuFUnitClick(sort); });
         a->setCheckable(true);
         a->setChecked(gongy_.order == value);
         group->addAction(a);
