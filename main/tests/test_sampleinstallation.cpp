@@ -3,7 +3,6 @@
 // listing period window collected, and then the organisation's cumulative list, the extension
 // lists, the department plug-in, the mobile bills, the jobs and the hotel room looked at.
 #include "main/app/dbstrubinding.h"
-#include "main/tests/pricedsample.h"
 #include "main/core/cumulative/cumulativelist.h"
 #include "main/core/cumulative/desktoprequest.h"
 #include "main/core/hotel/hotelstays.h"
@@ -17,6 +16,7 @@
 #include "main/core/sample/sampleinstallation.h"
 #include "main/core/sample/samplewebuser.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/tests/pricedsample.h"
 #include "platform/fs/fsresult.h"
 #include "platform/ini/inifile.h"
 #include "platform/security/password.h"

@@ -289,8 +289,8 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
     // The directory's type of every called number of the period.
     std::vector<std::string> numbers;
     {
-        Statement q =
-            site.prepare("SELECT DISTINCT HIVOTT_SZ FROM \"TMOBIL.DBF\" WHERE " + kInPeriod + " AND HIVOTT_SZ IS NOT NULL");
+        Statement q = site.prepare("SELECT DISTINCT HIVOTT_SZ FROM \"TMOBIL.DBF\" WHERE " + kInPeriod
+                                   + " AND HIVOTT_SZ IS NOT NULL");
         q.bindAll(inPeriod);
         while (q.next())
             numbers.push_back(q["HIVOTT_SZ"].text());
@@ -339,10 +339,11 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
         p.emplace_back("d", o.device);
         p.emplace_back("from", from);
         p.emplace_back("to", to);
-        site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'M' WHERE ESZKOZ = :d AND " + kInPeriod
-                         + " AND (CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 "
-                     "< :from OR CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 > :to)",
-                     p);
+        site.execute(
+            "UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'M' WHERE ESZKOZ = :d AND " + kInPeriod
+                + " AND (CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 "
+                  "< :from OR CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 > :to)",
+            p);
     }
 }
 

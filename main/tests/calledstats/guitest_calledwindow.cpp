@@ -62,8 +62,9 @@ std::unique_ptr<sampletest::PricedSample> CalledWindowOnSample::sample_;
 TEST_F(CalledWindowOnSample, EachCallCountsOnceInEveryViewAndTheExport)
 {
     const std::string site = sample_->site();
-    const std::string bySql = klv::testing::one(site, "SELECT COUNT(*) || '/' || printf('%.2f', SUM(N_VAL)) || '/' || "
-                                                      "SUM(DUR) FROM \"gyujto.dbf\" WHERE N_VAL > 0");
+    const std::string bySql = klv::testing::one(site,
+                                                "SELECT COUNT(*) || '/' || printf('%.2f', SUM(N_VAL)) || '/' || "
+                                                "SUM(DUR) FROM \"gyujto.dbf\" WHERE N_VAL > 0");
     ASSERT_EQ(bySql, "268/15409.50/42160");
 
     klv::Tfrm_called w(sample_->settings);

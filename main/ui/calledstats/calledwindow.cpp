@@ -321,10 +321,9 @@ void Tfrm_called::rerun(const std::string& keepNumber)
 void Tfrm_called::showRows()
 {
     using Col = CalledTableModel::Column;
-    const std::pair<Col, const char*> titles[] = {{Col::Dept, "@cDeptStr"}, {Col::Called, "@cCallStr"},
-                                                  {Col::Dur, "@cDurStr"},   {Col::Cnt, "@cCntStr"},
-                                                  {Col::Val, "@cValStr"},   {Col::Name, "@cNameStr"},
-                                                  {Col::Type, "@cTypeStr"}};
+    const std::pair<Col, const char*> titles[] = {
+        {Col::Dept, "@cDeptStr"}, {Col::Called, "@cCallStr"}, {Col::Dur, "@cDurStr"},  {Col::Cnt, "@cCntStr"},
+        {Col::Val, "@cValStr"},   {Col::Name, "@cNameStr"},   {Col::Type, "@cTypeStr"}};
     for (auto [col, key] : titles)
         model_->setTitle(col, qs(msg(key)));
     model_->setTitle(Col::Ext1, qs(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));

@@ -330,8 +330,8 @@ void TfrmMobList::Nyomtats1Click()
         return;
     BusyCursor busy;
     const mobile::MobilePrintHeader header{
-        device(), list_.tab >= 0 ? mobile::mobileTabCaptions()[static_cast<size_t>(list_.tab)] : "",
-        periodStart_, periodEnd_, formatFixed(totals_.net, 2) + s_.CurrencyText};
+        device(), list_.tab >= 0 ? mobile::mobileTabCaptions()[static_cast<size_t>(list_.tab)] : "", periodStart_,
+        periodEnd_, formatFixed(totals_.net, 2) + s_.CurrencyText};
     mobile::printMobileList(*printer, list_, *texts_, header);
 }
 

@@ -76,8 +76,8 @@ Statement unitQuery(Database& db, UnitMode mode, const std::string& code, const 
     return q;
 }
 
-void collectUnits(Database& db, UnitMode mode, const std::string& code, const Date& day,
-                  std::set<std::string>& entered, std::vector<std::string>& out)
+void collectUnits(Database& db, UnitMode mode, const std::string& code, const Date& day, std::set<std::string>& entered,
+                  std::vector<std::string>& out)
 {
     // A corrupt tree may lead back to a group above: each group is entered once.
     if (!entered.insert(code).second)
