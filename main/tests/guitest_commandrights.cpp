@@ -12,6 +12,7 @@
 #include "main/core/users/mainmenu.h"
 #include "main/core/users/menurights.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
+#include "testsupport/gui/screenshot.h"
 
 #include "dbstru/klvdbstru.h"
 
@@ -279,8 +280,8 @@ protected:
             for (QAction* up : chain)
                 up->setEnabled(true);
         }
-        const bool reachable = action->isEnabled()
-            && std::all_of(chain.begin(), chain.end(), [](QAction* up) { return up->isEnabled(); });
+        const bool reachable =
+            action->isEnabled() && std::all_of(chain.begin(), chain.end(), [](QAction* up) { return up->isEnabled(); });
         if (p.kind == PathKind::Shortcut) {
             window.activateWindow();
             QApplication::setActiveWindow(&window);
@@ -391,7 +392,8 @@ protected:
             opened.push_back("deleted");
         // The windows the tries went through are not what the path opened.
         std::erase_if(opened, [&](const std::string& n) {
-            return n == window || (window == "frmSzolg" && n == "frmSzolgN") || (window == "frmBrowser" && n == "Reporter2");
+            return n == window || (window == "frmSzolg" && n == "frmSzolgN")
+                || (window == "frmBrowser" && n == "Reporter2");
         });
         return opened;
     }
@@ -463,6 +465,35 @@ TEST_F(CommandRights, WithTheRightEachPathOpensItsWindow)
         const std::vector<std::string> opened = attempt(p, false, logged);
         EXPECT_THAT(opened, ::testing::Contains(::testing::AnyOfArray(signsOf(p))));
     }
+}
+
+// Pictures: the main window of a level-3 user without the statistics (both items of the menu
+// greyed out, and the tool bar's charts button with them), and the codes window of a user
+// without the tariff tables.
+TEST_F(CommandRights, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    forbid("mnuGraph");
+    {
+        Database db(data);
+        const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
+        const auto called = klv::menuEntryPosition("mnuCalled");
+        const auto tariffs = klv::menuEntryPosition("mnuDij");
+        for (size_t r = 0; r < rows.size(); ++r)
+            if ((rows[r].item == called->item && rows[r].subItem - 1 == called->sub)
+                || (rows[r].item == tariffs->item && rows[r].subItem - 1 == tariffs->sub))
+                klv::setMenuRight(db, static_cast<int>(r), 3, false);
+    }
+    klv::TMainForm& main = open(3);
+    main.resize(1100, 500);
+    main.mainMenu(klv::menuEntryPosition("mnuGraph")->item)->popup(main.mapToGlobal(QPoint(300, 30)));
+    klv::testing::saveScreenshot(main, "rights_main_level3.png");
+    QMenu* charts = main.mainMenu(klv::menuEntryPosition("mnuGraph")->item);
+    klv::testing::saveScreenshot(*charts, "rights_charts_menu_level3.png");
+    charts->hide();
+    OpenedWindows watch;
+    watch.host("frmKodok", [](QWidget* w) { klv::testing::saveScreenshot(*w, "rights_codes_without_tariffs.png"); });
+    main.mnuTavKodClick();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "main/ui/calledstats/calledwindow.h"
 #include "platform/notify/scriptednotifier.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/python.h"
 #include "testsupport/tablerows.h"
 
@@ -95,6 +96,18 @@ TEST_F(CalledWindowOnSample, EachCallCountsOnceInEveryViewAndTheExport)
         EXPECT_EQ(read.output, bySql);
     }
     EXPECT_TRUE(notifier.messages().empty());
+}
+
+// Pictures of the window in its opening view and by cost centre and extension name.
+TEST_F(CalledWindowOnSample, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::Tfrm_called w(sample_->settings);
+    w.resize(1000, 560);
+    w.show();
+    klv::testing::saveScreenshot(w, "called_opening.png");
+    w.findChild<QAction*>("mnuDeptExt")->trigger();
+    klv::testing::saveScreenshot(w, "called_by_extension.png");
 }
 
 }  // namespace

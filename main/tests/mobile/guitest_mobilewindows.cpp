@@ -5,6 +5,7 @@
 #include "main/tests/mobile/mobilewindowtesting.h"
 
 #include "testsupport/gui/cuttexts.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include "main/ui/mobile/deviceregisterwindow.h"
@@ -300,6 +301,21 @@ TEST_F(MobileWindows, TheMobileListsCaptionsAndTextsShowWhole)
             << "tab " << tab;
         EXPECT_EQ(input::cutCells(*window.grdMobList), std::vector<std::string>{}) << "tab " << tab;
     }
+}
+
+// A picture of the list whose month holds an item in its last minute, with the totals under it.
+TEST_F(MobileWindows, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    device("30 111 1111", "");
+    item("30 111 1111", at(2026, 5, 2, 10, 0), "06301234567", 5811.10);
+    item("30 111 1111", at(2026, 5, 31, 23, 59), "06301234567", 100);
+    item("30 111 1111", at(2026, 5, 31, 23, 59, 30), "06301234567", 0.45);
+    klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
+    TfrmMobList window(settings);
+    window.resize(1100, 420);
+    window.show();
+    klv::testing::saveScreenshot(window, "mobile_list_last_minute.png");
 }
 
 int main(int argc, char** argv)

@@ -14,6 +14,7 @@
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
 #include "testsupport/gui/filedialog.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/python.h"
 
 #include <QAbstractBarSeries>
@@ -300,6 +301,32 @@ TEST_F(StatWindow, OccupancyCountsEachChosenUnitOnce)
         klv::Database db(site);
         EXPECT_EQ(countChartUnits(db), c.units);
     }
+}
+
+// Pictures of the picker with a unit of two versions and of the month it charts.
+TEST_F(StatWindow, DISABLED_ScreenshotOccupancy)
+{
+    KLV_SCREENSHOTS_ONLY();
+    costCentre("K1", "Kereskedelem", "------");
+    for (int i = 1; i <= 10; ++i)
+        extension(std::to_string(100 + i), "Mellék " + std::to_string(i), "K1");
+    extension("101", "Régi név", "K1", "2024-01-31");
+    outgoing({{.ext = "101", .date = "2024-03-05", .start = 36000, .dur = 60},
+              {.ext = "102", .date = "2024-03-05", .start = 36030, .dur = 60}});
+    TfrmStat window(site);
+    window.resize(1000, 650);
+    window.show();
+    input::ModalScript modals;
+    modals.then([&](QDialog* picker) {
+        auto* tree = picker->findChild<QTreeWidget*>("TreeView1");
+        QTreeWidgetItem* group = tree->findItems("Kereskedelem", Qt::MatchExactly).front();
+        tree->expandItem(group);
+        group->setSelected(true);
+        klv::testing::saveScreenshot(*picker, "occupancy_picker.png");
+        picker->findChild<QPushButton*>("btnOk")->click();
+    });
+    trigger(window, "mnuFoglExt");
+    klv::testing::saveScreenshot(window, "occupancy_month.png");
 }
 
 TEST_F(StatWindow, OccupancyDrillsDownByClicksAndBackUp)
