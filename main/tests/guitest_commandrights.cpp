@@ -243,7 +243,7 @@ protected:
     {
         auto* lists = window.findChild<QTreeWidget*>("lvLists");
         ASSERT_TRUE(lists);
-        QTest::qWaitFor([&] { return lists->topLevelItemCount() > 0; }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lists->topLevelItemCount() > 0; }, 5000)) << "no saved lists shown";
         const auto found = lists->findItems(kSavedList, Qt::MatchExactly);
         ASSERT_FALSE(found.isEmpty());
         lists->setCurrentItem(found.front());
@@ -421,9 +421,11 @@ TEST_F(CommandRights, EveryPathHasItsEntryAndEveryEntryAPath)
     std::set<std::string_view> entries;
     for (const CommandPath& p : klv::commandPaths())
         entries.insert(p.entry);
-    for (const klv::MainMenuItem& item : klv::mainMenuItems())
-        if (klv::menuEntryPosition(item.name))
+    for (const klv::MainMenuItem& item : klv::mainMenuItems()) {
+        if (klv::menuEntryPosition(item.name)) {
             EXPECT_TRUE(entries.count(item.name)) << item.name << " has no path";
+        }
+    }
 }
 
 TEST_F(CommandRights, AForbiddenEntryOpensNothingOnAnyOfItsPaths)
