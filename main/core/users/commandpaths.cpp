@@ -85,7 +85,7 @@ const std::vector<CommandPath> kPaths = {
     {"Reporter2", "F9", PathKind::Key, "F9", "mnuNumbers", "UgyfelParamSet"},
     // Saved lists are deleted in the viewer's list browser and in the print window too.
     {"frmBrowser", "sbDel", PathKind::Button, "", "mnuLstDel", ""},
-    {"frmPrintRep", "btnDel", PathKind::Button, "", "mnuLstDel", ""},
+    {"frmPrintRep", "btnDel", PathKind::ToolButton, "", "mnuLstDel", ""},
     // The tariff tables from the package's codes and from the packages.
     {"frmKodok", "btnDij", PathKind::Button, "", "mnuDij", "frmDijak"},
     {"frmSzolg", "btnPrice", PathKind::Button, "", "mnuDij", "frmDijak"},

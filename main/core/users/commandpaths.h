@@ -12,7 +12,7 @@ namespace klv {
 
 enum class PathKind {
     MenuItem,    // an item of a window's menu, clicked
-    ToolButton,  // a button of the main window's tool bar, clicked
+    ToolButton,  // a button of a window's tool bar, clicked
     Shortcut,    // the key of a menu item
     Button,      // a push button of a window, clicked
     Key,         // a key a window's grid takes
@@ -25,10 +25,10 @@ struct CommandPath {
     std::string_view window;   // object name of the window that holds the path
     std::string_view control;  // object name of the menu item or button; a window's key by its name ("F9")
     PathKind kind = PathKind::MenuItem;
-    std::string_view key;      // the key of a shortcut or a key path ("Ctrl+T"); "" for the others
-    std::string_view entry;    // the rights entry: a main-menu item's object name
-    std::string_view opens;    // object name of the window it opens; "library:Entry" for a plug-in's
-                               // entry; "" for a command that opens no window of its own
+    std::string_view key;    // the key of a shortcut or a key path ("Ctrl+T"); "" for the others
+    std::string_view entry;  // the rights entry: a main-menu item's object name
+    std::string_view opens;  // object name of the window it opens; "library:Entry" for a plug-in's
+                             // entry; "" for a command that opens no window of its own
 };
 
 const std::vector<CommandPath>& commandPaths();

@@ -83,7 +83,8 @@ MenuShape mainMenuShape()
         if (item.depth == 0)
             shape.mains.push_back({std::string(item.name), {}});
         else if (item.depth == 1)
-            shape.mains.back().subs.emplace_back(item.name == "-" ? std::string(kMenuSeparator) : std::string(item.name));
+            shape.mains.back().subs.emplace_back(item.name == "-" ? std::string(kMenuSeparator)
+                                                                  : std::string(item.name));
     }
     return shape;
 }
