@@ -130,8 +130,9 @@ public:
     void mnuHotelClick();
     void btnOutGoClick();
     void openReportWindow(lists::UnitKind kind);
-    // True when the logged-in user's rights allow the main menu command of that name.
-    bool commandAllowed(const QString& name) const;
+    // True when the logged-in user's rights allow a path of the program's table of paths (a
+    // control of the main window, kMainWindow, or of another window); read from menu.db now.
+    bool pathAllowed(std::string_view window, std::string_view control) const;
     // The tariff model and master-data editors (mainwindowmasterdata.cpp).
     void mnuDijClick();
     void mnuSzolgClick();

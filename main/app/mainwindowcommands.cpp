@@ -3,6 +3,7 @@
 
 #include "main/app/aboutbox.h"
 #include "main/core/repricing/repricingrun.h"
+#include "main/core/users/commandpaths.h"
 #include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/sites/deletesitedialog.h"
 #include "main/ui/sites/newsitedialog.h"
@@ -199,8 +200,11 @@ void TMainForm::mnuSysnewClick()
         KpCombo->setCurrentIndex(KpCombo->count() - 1);
         KpComboChange(KpCombo->count() - 1);
     }
-    mnuHonClick();
-    mnuSysmodClick();
+    // The localisation and the site settings follow as from the menu, each by its own right.
+    if (pathAllowed(kMainWindow, "mnuHon"))
+        mnuHonClick();
+    if (pathAllowed(kMainWindow, "mnuSysmod"))
+        mnuSysmodClick();
 }
 
 void TMainForm::mnuSysmodClick()

@@ -6,6 +6,7 @@
 
 #include "main/core/calls/datamodule.h"
 #include "main/core/lists/reportunits.h"
+#include "main/core/users/commandpaths.h"
 #include "main/core/users/logincheck.h"
 #include "main/ui/filters/filteredlistwindow.h"
 #include "main/ui/lists/listdeletionwindow.h"
@@ -27,28 +28,6 @@
 #include <QProgressBar>
 
 namespace klv {
-
-bool TMainForm::commandAllowed(const QString& name) const
-{
-    const int level = session_->AccessLevel;
-    if (level == kFullAccess)
-        return true;
-    if (level < 1 || level > 10)
-        return false;
-    QAction* target = action(name);
-    std::vector<MenuRightRow> rows;
-    {
-        Database db(settings_.SharedDataPath);
-        rows = readMenuRows(db);
-    }
-    bool allowed = true;
-    for (const MenuSwitch& s : menuRightsRule(menuShape(), rows, level)) {
-        QMenu* main = mainMenu(s.item);
-        if (main && (s.sub < 0 ? main->menuAction() : main->actions().value(s.sub)) == target)
-            allowed = s.enabled;
-    }
-    return allowed;
-}
 
 void TMainForm::mnuCalendarClick()
 {
@@ -78,7 +57,8 @@ void TMainForm::mnuCalendarClick()
 
 void TMainForm::openReportWindow(lists::UnitKind kind)
 {
-    TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
+    TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount, pathAllowed("frmBrowser", "sbDel"),
+                       this);
     window.ProgressBar1->setValue(0);
     window.setKind(kind);
     window.setTableTransfer(&tableTransfer_);
@@ -112,10 +92,11 @@ void TMainForm::mnuPINRepClick() { openReportWindow(lists::UnitKind::Pin); }
 void TMainForm::mnuBrowseClick()
 {
     // The viewer stays open beside the main window; it frees itself when closed.
-    auto* viewer = new TReporter2(settings_, *session_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
+    auto* viewer =
+        new TReporter2(settings_, *session_, dataModule_, ReporterCount, pathAllowed("frmBrowser", "sbDel"), this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->ListPath = "gyujto.dbf";
-    offerListCommands(*viewer, settings_, dataModule_, commandAllowed("mnuLstDel"), &tableTransfer_);
+    offerListCommands(*viewer, settings_, dataModule_, pathAllowed("frmPrintRep", "btnDel"), &tableTransfer_);
     viewer->show();
 }
 
@@ -134,22 +115,33 @@ void TMainForm::openFilteredList(bool incoming)
 
 void TMainForm::mnuPrintClick()
 {
-    TfrmPrintRep window(settings_, dataModule_, commandAllowed("mnuLstDel"), this);
+    TfrmPrintRep window(settings_, dataModule_, pathAllowed("frmPrintRep", "btnDel"), this);
     window.exec();
 }
 
 void TMainForm::mnuLstDelClick()
 {
     TTalloDel window(settings_.SiteDataPath, settings_.SharedDataPath, settings_.LanguageIndex, *session_,
-                     commandAllowed("mnuLstDel"), this);
+                     pathAllowed(kMainWindow, "mnuLstDel"), this);
     window.exec();
 }
 
 void TMainForm::btnOutGoClick()
 {
+    // Each of the chooser's buttons is a path of its own to its list's command.
+    const auto allowed = [this](const char* button) { return pathAllowed("SpeedOutLst", button); };
     TSpeedOutLst chooser(
-        settings_.LanguageIndex, [this](const char* name) { action(name)->trigger(); },
-        [this](const char* name) { return action(name) && action(name)->isEnabled(); }, this);
+        settings_.LanguageIndex,
+        [this, allowed](const char* button, const char* command) {
+            guarded([&] {
+                if (allowed(button))
+                    action(command)->trigger();
+            });
+        },
+        [this, allowed](const char* button, const char* command) {
+            return action(command) && action(command)->isEnabled() && allowed(button);
+        },
+        this);
     chooser.exec();
 }
 

@@ -26,14 +26,26 @@ void openModal(QWidget* parent, Services&... services)
 }  // namespace
 
 void TMainForm::mnuDijClick() { openModal<TfrmDijak>(this, settings_); }
-void TMainForm::mnuSzolgClick() { openModal<TfrmSzolgN>(this, settings_); }
+void TMainForm::mnuSzolgClick()
+{
+    TfrmSzolgN window(settings_, session_->rights(), this);
+    window.exec();
+}
 void TMainForm::mnuInterCityClick() { openModal<TVarosDlg>(this, settings_); }
-void TMainForm::mnuTavKodClick() { openModal<TfrmKodok>(this, settings_); }
+void TMainForm::mnuTavKodClick()
+{
+    TfrmKodok window(settings_, session_->rights(), this);
+    window.exec();
+}
 void TMainForm::mnuPrimerClick() { openModal<TfrmKorzetek>(this, settings_); }
 void TMainForm::mnuCoGroupClick() { openModal<TfrmCoGroup>(this, settings_, tableTransfer_); }
 void TMainForm::mnuAccountClick() { openModal<TAccParamSet>(this, settings_, *session_, tableTransfer_); }
 void TMainForm::mnuHolidayClick() { openModal<TUnnepForm>(this, settings_); }
-void TMainForm::mnuNumbersClick() { openModal<TUgyfelParamSet>(this, settings_, tableTransfer_); }
+void TMainForm::mnuNumbersClick()
+{
+    TUgyfelParamSet window(settings_, tableTransfer_, session_->rights(), this);
+    window.exec();
+}
 void TMainForm::mnuDisCountClick() { openModal<TFrmDiscnt>(this, settings_); }
 
 }  // namespace klv

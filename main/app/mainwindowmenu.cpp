@@ -1,6 +1,8 @@
 // TMainForm: the main menu, the tool bar and the menu rights.
 #include "main/app/mainwindow.h"
 
+#include "main/core/users/commandpaths.h"
+#include "main/core/users/mainmenu.h"
 #include "main/ui/users/logindialog.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
@@ -16,97 +18,33 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <span>
+
 namespace klv {
 
 namespace {
 
-struct MenuItemDef {
-    const char* name;  // "-" for a separator line
-    int depth;         // 0 main item, 1 its sub-item, 2 an item of a sub-menu
-    const char* shortcut;
-};
-
-// The main menu in its fixed order: positions matter to the menu rights of menu.db.
-constexpr MenuItemDef kMenu[] = {
-    {"mnuFile", 0, nullptr},
-    {"mnuCalc", 1, nullptr},
-    {"mnuRecalc", 1, nullptr},
-    {"mnuImp", 1, nullptr},
-    {"mnuImpZARK", 2, nullptr},
-    {"mnuTMobil", 2, nullptr},
-    {"mnuPGSM", 2, nullptr},
-    {"mnuPrint", 1, nullptr},
-    {"-", 1, nullptr},
-    {"mnuExit", 1, nullptr},
-    {"mnuSystem", 0, nullptr},
-    {"mnuWorkPref", 1, nullptr},
-    {"mnuPasswSet", 1, nullptr},
-    {"mnuLog", 1, nullptr},
-    {"mnuBatchSet", 1, nullptr},
-    {"mnuArea", 0, nullptr},
-    {"mnuInterCity", 1, nullptr},
-    {"mnuTavKod", 1, nullptr},
-    {"mnuDij", 1, nullptr},
-    {"mnuSzolg", 1, nullptr},
-    {"mnuHon", 1, nullptr},
-    {"mnuPrimer", 1, nullptr},
-    {"mnuDatabase", 0, nullptr},
-    {"mnuSites", 1, nullptr},
-    {"mnuSysnew", 2, nullptr},
-    {"mnuSysmod", 2, nullptr},
-    {"mnuSysdel", 2, nullptr},
-    {"-", 1, nullptr},
-    {"mnuStruct", 1, nullptr},
-    {"mnuCoGroup", 1, nullptr},
-    {"mnuAccount", 1, nullptr},
-    {"mnuHoliday", 1, nullptr},
-    {"mnuNumbers", 1, nullptr},
-    {"mnuDisCount", 1, nullptr},
-    {"mnuCallData", 1, nullptr},
-    {"mnuMobEszk", 1, nullptr},
-    {"mnuList", 0, nullptr},
-    {"mnuCalendar", 1, nullptr},
-    {"mnuOutgo", 1, nullptr},
-    {"mnuCoRep", 2, nullptr},
-    {"mnuExtRep", 2, nullptr},
-    {"mnuDeptRep", 2, nullptr},
-    {"mnuPINRep", 2, nullptr},
-    {"mnuAccRep", 2, nullptr},
-    {"mnuFiltRep", 2, nullptr},
-    {"mnuGlobalsrch", 2, nullptr},
-    {"mnuMobLst", 2, nullptr},
-    {"mnuIncom", 1, nullptr},
-    {"mnuTotalRep", 1, nullptr},
-    {"mnuBrowse", 1, "Ctrl+T"},
-    {"mnuLstDel", 1, nullptr},
-    {"mnuHotel", 1, nullptr},
-    {"mnuCharts", 0, nullptr},
-    {"mnuGraph", 1, nullptr},
-    {"mnuCalled", 1, nullptr},
-    {"mnuHelp", 0, nullptr},
-    {"mnuHelpCnt", 1, "Ctrl+F1"},
-    {"-", 1, nullptr},
-    {"mnuAbout", 1, nullptr},
-};
-
 struct ToolButtonDef {
     const char* name;
-    const char* follows;  // the menu command whose enabled state the button takes
     QStyle::StandardPixmap icon;
     const char* themeIcon;
 };
 
+// The tool bar, left to right; the command each button answers to is in the table of paths.
 constexpr ToolButtonDef kToolButtons[] = {
-    {"btnCalc", "mnuCalc", QStyle::SP_MediaPlay, "system-run"},
-    {"btnCalendar", "mnuCalendar", QStyle::SP_FileDialogDetailedView, "x-office-calendar"},
-    {"btnOutGo", "mnuOutgo", QStyle::SP_ArrowUp, "go-up"},
-    {"btnIncom", "mnuIncom", QStyle::SP_ArrowDown, "go-down"},
-    {"btnTotalRep", "mnuTotalRep", QStyle::SP_FileDialogListView, "view-list-details"},
-    {"btnBrowse", "mnuBrowse", QStyle::SP_FileDialogContentsView, "document-open"},
-    {"btnPrint", "mnuPrint", QStyle::SP_FileIcon, "document-print"},
-    {"btnCharts", "mnuCharts", QStyle::SP_FileDialogInfoView, "x-office-spreadsheet"},
-    {"btnLstDel", "mnuLstDel", QStyle::SP_TrashIcon, "edit-delete"},
+    {"btnCalc", QStyle::SP_MediaPlay, "system-run"},
+    {"btnCalendar", QStyle::SP_FileDialogDetailedView, "x-office-calendar"},
+    {"btnOutGo", QStyle::SP_ArrowUp, "go-up"},
+    {"btnIncom", QStyle::SP_ArrowDown, "go-down"},
+    {"btnTotalRep", QStyle::SP_FileDialogListView, "view-list-details"},
+    {"btnBrowse", QStyle::SP_FileDialogContentsView, "document-open"},
+    {"btnPrint", QStyle::SP_FileIcon, "document-print"},
+    {"btnCharts", QStyle::SP_FileDialogInfoView, "x-office-spreadsheet"},
+    {"btnLstDel", QStyle::SP_TrashIcon, "edit-delete"},
 };
+
+// The menu command whose enabled state a tool button takes: the one it answers to.
+QString followedCommand(const char* button) { return QString::fromUtf8(rightsEntry(kMainWindow, button)); }
 
 QIcon standardIcon(const QWidget* w, const char* theme, QStyle::StandardPixmap fallback)
 {
@@ -122,11 +60,11 @@ void TMainForm::buildMenu()
     bar->setObjectName("MainMenu1");
     QMenu* main = nullptr;
     QMenu* sub = nullptr;
-    const int count = static_cast<int>(std::size(kMenu));
-    for (int i = 0; i < count; ++i) {
-        const MenuItemDef& def = kMenu[i];
-        const QString name = QString::fromLatin1(def.name);
-        const bool opensSubMenu = i + 1 < count && kMenu[i + 1].depth > def.depth;
+    const std::span<const MainMenuItem> items = mainMenuItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MainMenuItem& def = items[i];
+        const QString name = QString::fromUtf8(def.name);
+        const bool opensSubMenu = i + 1 < items.size() && items[i + 1].depth > def.depth;
         QMenu* parent = def.depth == 1 ? main : sub;
         if (def.depth == 0) {
             main = bar->addMenu(name);
@@ -148,8 +86,8 @@ void TMainForm::buildMenu()
             action = parent->addAction(name);
         }
         action->setObjectName(name);
-        if (def.shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
+        if (!def.shortcut.empty())
+            action->setShortcut(QKeySequence(QString::fromUtf8(def.shortcut)));
         actions_[name] = action;
     }
     if (QMenu* file = mainMenu(0))
@@ -202,10 +140,16 @@ void TMainForm::buildToolBar()
 
 void TMainForm::connectCommands()
 {
+    // Every command runs only when the user's rights allow its path, whatever its control shows.
     auto on = [this](const char* name, void (TMainForm::*handler)()) {
         QAction* a = action(name);
         commands_.insert(a);
-        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        connect(a, &QAction::triggered, this, [this, name, handler] {
+            guarded([this, name, handler] {
+                if (pathAllowed(kMainWindow, name))
+                    (this->*handler)();
+            });
+        });
     };
     on("mnuImpZARK", &TMainForm::mnuImpZARKClick);
     on("mnuExit", &TMainForm::mnuExitClick);
@@ -337,14 +281,19 @@ void TMainForm::applyMenuRights(int level)
         restoreEnabled(action(def.name));
 }
 
+bool TMainForm::pathAllowed(std::string_view window, std::string_view control) const
+{
+    return session_->rights().allowsPath(window, control);
+}
+
 void TMainForm::restoreEnabled(QAction* a)
 {
     if (!a)
         return;
     for (const ToolButtonDef& def : kToolButtons)
         if (a == action(def.name)) {
-            // A tool button follows its menu command.
-            QAction* command = action(def.follows);
+            // A tool button follows the menu command it answers to.
+            QAction* command = action(followedCommand(def.name));
             a->setEnabled(command && command->isEnabled() && hasCommand(a));
             return;
         }

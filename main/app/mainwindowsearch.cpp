@@ -34,9 +34,9 @@ void TMainForm::mnuHotelClick()
         written = window.ListFileName;
     }
     // The stay list in the viewer's hotel view.
-    TReporter2 viewer(settings_, *session_, dataModule_, ReporterCount, commandAllowed("mnuLstDel"), this);
+    TReporter2 viewer(settings_, *session_, dataModule_, ReporterCount, pathAllowed("frmBrowser", "sbDel"), this);
     viewer.ListPath = paths::joinPath(lists::listFolder(settings_.SiteDataPath), written);
-    offerListCommands(viewer, settings_, dataModule_, commandAllowed("mnuLstDel"), &tableTransfer_);
+    offerListCommands(viewer, settings_, dataModule_, pathAllowed("frmPrintRep", "btnDel"), &tableTransfer_);
     viewer.hotelshow();
 }
 

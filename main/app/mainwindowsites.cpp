@@ -5,6 +5,7 @@
 #include "main/core/sites/sitereferences.h"
 #include "main/core/sites/sitetables.h"
 #include "main/core/tables/tablechecks.h"
+#include "main/core/users/commandpaths.h"
 #include "main/core/users/logincheck.h"
 #include "main/core/users/operatordata.h"
 #include "platform/fs/sitefolders.h"
@@ -79,8 +80,10 @@ void TMainForm::firstActivation()
     RefreshKpC();
     FirstActivation = false;
     if (NewSiteCreated) {
-        mnuHonClick();
-        mnuSysmodClick();
+        if (pathAllowed(kMainWindow, "mnuHon"))
+            mnuHonClick();
+        if (pathAllowed(kMainWindow, "mnuSysmod"))
+            mnuSysmodClick();
     }
     timer_->start();
 }

@@ -77,6 +77,8 @@ protected:
 
     ListWindowTest()
     {
+        // The windows' own paths to other windows answer to the user's rights: all of them here.
+        session.AccessLevel = klv::kFullAccess;
         settings.ExeDir = bin;
         settings.SharedDataPath = shared;
         settings.SiteDataPath = site;

@@ -2,6 +2,10 @@
 // table that is rebuilt when the menu changes.
 #include "main/core/users/menurights.h"
 
+#include "main/core/users/commandpaths.h"
+#include "main/core/users/commandrights.h"
+#include "main/core/users/mainmenu.h"
+
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 
@@ -89,6 +93,53 @@ TEST(MenuRightsTable, RebuiltOnlyWhenTheMenuChanged)
     for (const auto& r : rows)
         for (bool allowed : r.levels)
             EXPECT_TRUE(allowed);
+}
+
+// The rights of a command as the program asks them where it runs: an entry by menu.db at levels
+// 1 to 10 (a sub-item also needs its main item), everything at full access, nothing before a
+// login; a name that is no entry is a fault of the program.
+TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
+{
+    klv::testing::TempFolder tmp;
+    klv::Database db(tmp.path());
+    klv::createMenuTable(db);
+    const MenuShape shape = klv::mainMenuShape();
+    klv::rebuildMenuTable(db, shape);
+    const auto rows = klv::defaultMenuRows(shape);
+    const auto rowOf = [&](std::string_view entry) {
+        const auto at = klv::menuEntryPosition(entry);
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (at && rows[r].item == at->item && rows[r].subItem - 1 == at->sub)
+                return static_cast<int>(r);
+        ADD_FAILURE() << entry;
+        return 0;
+    };
+    klv::setMenuRight(db, rowOf("mnuGraph"), 3, false);
+    // A hand-made row that switches the whole lists menu off for level 4.
+    db.execute(R"(INSERT INTO "menu.db" ("Item", "SubItem", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10")
+                  VALUES (:i, 99, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1))",
+               {{"i", klv::menuEntryPosition("mnuBrowse")->item}});
+
+    struct Case {
+        int level;
+        const char* entry;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {3, "mnuGraph", false},  {3, "mnuCalled", true},  {2, "mnuGraph", true},
+        {4, "mnuBrowse", false}, {4, "mnuOutgo", false},  {3, "mnuBrowse", true},
+        {255, "mnuGraph", true}, {0, "mnuCalled", false}, {11, "mnuCalled", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(klv::CommandRights(tmp.path(), c.level).allows(c.entry), c.allowed) << c.level << " " << c.entry;
+
+    // The table's paths answer to their entries: the charts button to the charts command.
+    EXPECT_EQ(klv::rightsEntry(klv::kMainWindow, "btnCharts"), "mnuGraph");
+    EXPECT_FALSE(klv::CommandRights(tmp.path(), 3).allowsPath(klv::kMainWindow, "btnCharts"));
+    EXPECT_EQ(klv::menuEntryOf("mnuCoRep"), "mnuOutgo");
+    EXPECT_EQ(klv::menuEntryOf("mnuCharts"), "");
+    EXPECT_THROW(klv::CommandRights(tmp.path(), 3).allows("mnuCharts"), std::logic_error);
+    EXPECT_THROW(klv::rightsEntry(klv::kMainWindow, "btnNowhere"), std::logic_error);
 }
 
 }  // namespace

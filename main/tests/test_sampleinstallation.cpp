@@ -2,7 +2,6 @@
 // the pricing library's import (as the batch program has them priced), the period proposed by the
 // listing period window collected, and then the organisation's cumulative list, the extension
 // lists, the department plug-in, the mobile bills, the jobs and the hotel room looked at.
-#include "calc/klvcalc.h"
 #include "common/textlines.h"
 #include "main/app/dbstrubinding.h"
 #include "main/core/cumulative/cumulativelist.h"
@@ -18,6 +17,7 @@
 #include "main/core/sample/sampleinstallation.h"
 #include "main/core/sample/samplewebuser.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/tests/pricedsample.h"
 #include "platform/fs/fsresult.h"
 #include "platform/ini/inifile.h"
 #include "platform/security/password.h"
@@ -61,51 +61,15 @@ int64_t fillers(double amount) { return std::llround(amount * 100); }
 // One installation for every test: laying it down and pricing it are the slow part.
 class Sample : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        clock_ = std::make_unique<klv::testing::FixedClock>(kSetUp);
-        data_ = std::make_unique<klv::testing::DataFolder>();
-        data_->useAsProgram();
-        data_->ini("MAIN", "Path2DB", data_->shared);
-        settings_ = std::make_unique<klv::MainSettings>();
-        settings_->ExeDir = data_->bin;
-        readMainSettings(klv::IniFile(data_->bin + klv::kIniFileName), *settings_, 0);
-        klv::DbstruTableChecks checks;
-        outcome_ = klv::installSample(checks, *settings_, KLV_SOURCE_DIR "/sample", kSetUp.date);
-        // The batch program's hand-over of the collector's file, then its import.
-        std::filesystem::rename(outcome_.collectionFolder + klv::kSampleRawFile,
-                                outcome_.collectionFolder + "tele.wrk");
-        priced_ = TextImp(false, nullptr, 1);
-    }
-    static void TearDownTestSuite()
-    {
-        settings_.reset();
-        data_.reset();
-        clock_.reset();
-    }
+    static void SetUpTestSuite() { sample_ = std::make_unique<sampletest::PricedSample>(kSetUp); }
+    static void TearDownTestSuite() { sample_.reset(); }
 
-    const std::string& shared() const { return data_->shared; }
-    const std::string& site() const { return settings_->SiteDataPath; }
+    const std::string& shared() const { return sample_->shared(); }
+    const std::string& site() const { return sample_->site(); }
     std::string dat() const { return site() + "DAT/"; }
 
     // The collected period as the listing period window proposes and collects it.
-    klv::lists::CollectionResult collectProposedPeriod()
-    {
-        klv::Database sharedDb(shared()), siteDb(site());
-        const auto profile = klv::lists::findProfile(sharedDb, "Default");
-        EXPECT_TRUE(profile);
-        const klv::lists::ProposedPeriod period = klv::lists::proposedPeriod(*profile, siteDb, kSetUp.date);
-        klv::lists::CollectionRequest r;
-        r.siteFolder = site();
-        r.sharedFolder = shared();
-        r.profileName = "Default";
-        r.start = period.start;
-        r.end = period.end;
-        r.windowEnd = 86399;
-        r.incoming = true;
-        klv::DbstruTableChecks checks;
-        return klv::lists::PeriodCollector(checks, r).run();
-    }
+    klv::lists::CollectionResult collectProposedPeriod() { return sample_->collectProposedPeriod(); }
 
     std::vector<klv::cumulative::CumulativeRow> cumulativeList(klv::cumulative::ListKind kind)
     {
@@ -114,32 +78,24 @@ protected:
         c.kind = kind;
         c.siteFolder = site();
         c.profile = *klv::cumulative::findCumulativeProfile(sharedDb, "Default");
-        c.siteName = outcome_.siteName;
+        c.siteName = sample_->outcome.siteName;
         c.totalName = "Mind összesen";
         return klv::cumulative::computeCumulativeList(siteDb, klv::cumulative::desktopRequest(siteDb, c)).rows;
     }
 
-    static std::unique_ptr<klv::testing::FixedClock> clock_;
-    static std::unique_ptr<klv::testing::DataFolder> data_;
-    static std::unique_ptr<klv::MainSettings> settings_;
-    static klv::SampleOutcome outcome_;
-    static int priced_;
+    static std::unique_ptr<sampletest::PricedSample> sample_;
 };
 
-std::unique_ptr<klv::testing::FixedClock> Sample::clock_;
-std::unique_ptr<klv::testing::DataFolder> Sample::data_;
-std::unique_ptr<klv::MainSettings> Sample::settings_;
-klv::SampleOutcome Sample::outcome_;
-int Sample::priced_ = 0;
+std::unique_ptr<sampletest::PricedSample> Sample::sample_;
 
 TEST_F(Sample, EveryCallIsPricedInTheMonthBeforeTheSetUpByTheSitesOwnUnits)
 {
-    ASSERT_TRUE(outcome_.installed);
-    EXPECT_EQ(outcome_.firstDay, kFirst);
-    EXPECT_EQ(outcome_.lastDay, kLast);
-    EXPECT_EQ(klv::IniFile(data_->bin + klv::kIniFileName).readInteger("MAIN", "GraphDays"), 38)
+    ASSERT_TRUE(sample_->outcome.installed);
+    EXPECT_EQ(sample_->outcome.firstDay, kFirst);
+    EXPECT_EQ(sample_->outcome.lastDay, kLast);
+    EXPECT_EQ(klv::IniFile(sample_->data.bin + klv::kIniFileName).readInteger("MAIN", "GraphDays"), 38)
         << "the main window's traffic graph reaches back to the month";
-    ASSERT_EQ(priced_, outcome_.calls);
+    ASSERT_EQ(sample_->priced, sample_->outcome.calls);
     const std::string out = "\"TO270200.dbf\"", in = "\"TI270200.dbf\"";
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + out) + "|" + one(dat(), "SELECT COUNT(*) FROM " + in), "268|52");
     EXPECT_THAT(klv::Database(dat()).listTables("T*"), ElementsAre("TI270200.dbf", "TO270200.dbf"));
@@ -249,7 +205,7 @@ TEST_F(Sample, TheOrganisationTheExtensionListsAndThePeriodAgreeToTheFiller)
 
 TEST_F(Sample, EveryUnitShowsInTheDepartmentPlugin)
 {
-    const klv::dept::DeptSettings settings = klv::dept::loadDeptSettings(1, 0, data_->bin);
+    const klv::dept::DeptSettings settings = klv::dept::loadDeptSettings(1, 0, sample_->data.bin);
     EXPECT_EQ(settings.site.nodeFilter, 1);
     klv::Database siteDb(site());
     const std::map<klv::dept::UnitKind, std::string> tables = {{klv::dept::UnitKind::Extensions, "mellek.dbf"},
@@ -456,8 +412,8 @@ TEST_F(Sample, TheWebUserMayQueryEveryUnitOfTheSite)
     EXPECT_EQ(prefs->lastEnd, kLast);
     EXPECT_EQ(prefs->minValue, 0);
 
-    EXPECT_EQ(outcome_.webPages, "http://127.0.0.1:8080/");
-    const klv::IniFile options(data_->bin + "klvnet.ini");
+    EXPECT_EQ(sample_->outcome.webPages, "http://127.0.0.1:8080/");
+    const klv::IniFile options(sample_->data.bin + "klvnet.ini");
     EXPECT_EQ(options.readString("Config", "ServIP"), "127.0.0.1");
 }
 

@@ -71,9 +71,12 @@ std::string statisticsSql(const CalledStatsQuery& query)
         + validVersion("C", "\"PABX4.DBF\"", "PORT", "G.CO")
         + " LEFT JOIN \"COGRP.DB\" AS D ON D.ID = C.GRP"
           // A number matches the register as it is, or with the trunk group's area prefix in
-          // front, cut to the register's 16 characters.
-          " LEFT JOIN \"UGYFEL.DBF\" AS A ON (G.CALLED = A.TELSZAM"
-          " OR substr(COALESCE(D.PRK, '') || G.CALLED, 1, 16) = A.TELSZAM)";
+          // front, cut to the register's 16 characters. A register that holds both forms gives
+          // the call one entry, the exact form first, so that the call counts once.
+          " LEFT JOIN \"UGYFEL.DBF\" AS A ON A.rowid = COALESCE("
+          "(SELECT U.rowid FROM \"UGYFEL.DBF\" AS U WHERE U.TELSZAM = G.CALLED ORDER BY U.rowid LIMIT 1), "
+          "(SELECT U.rowid FROM \"UGYFEL.DBF\" AS U WHERE U.TELSZAM = substr(COALESCE(D.PRK, '') || G.CALLED, 1, 16)"
+          " ORDER BY U.rowid LIMIT 1))";
     if (query.grouped)
         sql += " LEFT JOIN \"CSOPORT.DBF\" AS B ON G.EXTCLASS = B.KOD" + unitJoin;
     sql += " WHERE G.N_VAL > 0";

@@ -52,7 +52,29 @@ int fieldSize(const char* field)
     return 0;
 }
 
-const char* kPeriodCondition = " FROM \"TMOBIL.DBF\" WHERE ESZKOZ = :d AND IDOPONT >= :s AND IDOPONT <= :e";
+// The one condition of the period: the list, its totals and the maintenance commands take the
+// same items.
+const std::string kInPeriod = "IDOPONT >= :s AND IDOPONT < :a";
+const std::string kPeriodCondition = " FROM \"TMOBIL.DBF\" WHERE ESZKOZ = :d AND " + kInPeriod;
+
+Params periodParams(const MobilePeriod& period) { return {{"s", period.start}, {"a", period.after}}; }
+
+struct PeriodMoment {
+    DateTime moment;
+    bool withSeconds = false;
+};
+
+std::optional<PeriodMoment> readPeriodMoment(const std::string& text)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    const int n = std::sscanf(text.c_str(), " %4d.%2d.%2d %2d:%2d%n:%2d%n", &y, &mo, &d, &h, &mi, &used, &s, &used);
+    if (n < 5 || static_cast<size_t>(used) != text.size())
+        return std::nullopt;
+    const Date date{y, mo, d};
+    if (!date.isValid() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
+        return std::nullopt;
+    return PeriodMoment{DateTime{date, Time::fromHms(h, mi, s)}, n == 6};
+}
 
 std::string twoDigits(int v)
 {
@@ -76,14 +98,19 @@ const std::vector<std::string>& mobileTabCaptions()
 
 std::optional<double> ParsePeriodText(const std::string& text)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
-    const int n = std::sscanf(text.c_str(), " %4d.%2d.%2d %2d:%2d%n:%2d%n", &y, &mo, &d, &h, &mi, &used, &s, &used);
-    if (n < 5 || static_cast<size_t>(used) != text.size())
+    const auto read = readPeriodMoment(text);
+    return read ? std::optional<double>(read->moment.dayNumber()) : std::nullopt;
+}
+
+std::optional<MobilePeriod> readMobilePeriod(const std::string& startText, const std::string& endText)
+{
+    const auto start = readPeriodMoment(startText), end = readPeriodMoment(endText);
+    if (!start || !end)
         return std::nullopt;
-    const Date date{y, mo, d};
-    if (!date.isValid() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
-        return std::nullopt;
-    return DateTime{date, Time::fromHms(h, mi, s)}.dayNumber();
+    // Counted in whole seconds from the day's start, so that the bound is the exact day number
+    // the items of that moment carry.
+    const DateTime after = end->moment.addSeconds(end->withSeconds ? 1 : 60);
+    return MobilePeriod{start->moment.dayNumber(), end->moment.dayNumber(), after.dayNumber()};
 }
 
 std::string periodText(double day)
@@ -100,11 +127,12 @@ MobilePeriod defaultMobilePeriod(Database& shared)
         if (q.next()) {
             const auto start = q["dtKezd"].dateTime(), end = q["dtBef"].dateTime();
             if (start && end)
-                return {start->dayNumber(), end->dayNumber()};
+                return *readMobilePeriod(periodText(start->dayNumber()), periodText(end->dayNumber()));
         }
     }
     const Date today = Clock::today();
-    return {MonthFirstDay(today).dayNumber(), MonthLastMoment(today).dayNumber()};
+    return *readMobilePeriod(periodText(MonthFirstDay(today).dayNumber()),
+                             periodText(MonthLastMoment(today).dayNumber()));
 }
 
 std::vector<MobileDeviceItem> mobileDevices(Database& site)
@@ -159,7 +187,7 @@ MobileListData loadMobileList(Database& site, int tab, const std::string& device
     if (orderColumn >= 1 && orderColumn <= static_cast<int>(list.columns.size()))
         sql += " ORDER BY " + std::to_string(orderColumn) + (descending ? " DESC" : "");
     Statement q = site.prepare(sql);
-    q.bind("d", device).bind("s", period.start).bind("e", period.end);
+    q.bind("d", device).bindAll(periodParams(period));
     const int columns = static_cast<int>(list.columns.size());
     while (q.next()) {
         std::vector<Value> row;
@@ -173,9 +201,8 @@ MobileListData loadMobileList(Database& site, int tab, const std::string& device
 
 MobileTotals mobileTotals(Database& site, const std::string& device, const MobilePeriod& period)
 {
-    Statement q = site.prepare("SELECT COUNT(*) AS C, TOTAL(NETTO_DIJ) AS N FROM \"TMOBIL.DBF\" "
-                               "WHERE ESZKOZ = :d AND IDOPONT >= :s AND IDOPONT < :e");
-    q.bind("d", device).bind("s", period.start).bind("e", period.end);
+    Statement q = site.prepare("SELECT COUNT(*) AS C, TOTAL(NETTO_DIJ) AS N" + kPeriodCondition);
+    q.bind("d", device).bindAll(periodParams(period));
     MobileTotals totals;
     if (q.next())
         totals = {q["C"].integer(), q["N"].real()};
@@ -256,15 +283,14 @@ std::string MobileDisplayTexts::text(const MobileListData& list, size_t row, siz
 void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const MobilePeriod& period,
                            const std::function<void(const std::string&)>& progress)
 {
-    const Params inPeriod = {{"s", period.start}, {"e", period.end}};
-    site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'I' WHERE IDOPONT >= :s AND IDOPONT <= :e", inPeriod);
+    const Params inPeriod = periodParams(period);
+    site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'I' WHERE " + kInPeriod, inPeriod);
 
     // The directory's type of every called number of the period.
     std::vector<std::string> numbers;
     {
-        Statement q =
-            site.prepare("SELECT DISTINCT HIVOTT_SZ FROM \"TMOBIL.DBF\" WHERE IDOPONT >= :s AND IDOPONT <= :e "
-                         "AND HIVOTT_SZ IS NOT NULL");
+        Statement q = site.prepare("SELECT DISTINCT HIVOTT_SZ FROM \"TMOBIL.DBF\" WHERE " + kInPeriod
+                                   + " AND HIVOTT_SZ IS NOT NULL");
         q.bindAll(inPeriod);
         while (q.next())
             numbers.push_back(q["HIVOTT_SZ"].text());
@@ -278,9 +304,7 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
         Params p = inPeriod;
         p.emplace_back("n", number);
         p.emplace_back("t", entry->official ? "H" : "M");
-        site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = :t WHERE IDOPONT >= :s AND IDOPONT <= :e "
-                     "AND HIVOTT_SZ = :n",
-                     p);
+        site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = :t WHERE " + kInPeriod + " AND HIVOTT_SZ = :n", p);
     }
 
     // A call outside its owner's working time is private.
@@ -315,20 +339,21 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
         p.emplace_back("d", o.device);
         p.emplace_back("from", from);
         p.emplace_back("to", to);
-        site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'M' WHERE ESZKOZ = :d AND IDOPONT >= :s AND "
-                     "IDOPONT <= :e AND (CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 "
-                     "< :from OR CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 > :to)",
-                     p);
+        site.execute(
+            "UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'M' WHERE ESZKOZ = :d AND " + kInPeriod
+                + " AND (CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 "
+                  "< :from OR CAST(ROUND((IDOPONT - CAST(IDOPONT AS INTEGER)) * 86400) AS INTEGER) / 60 > :to)",
+            p);
     }
 }
 
 int64_t DeleteMobilePeriod(Database& site, const std::string& device, const MobilePeriod& period)
 {
     if (device.empty())
-        return site.execute("DELETE FROM \"TMOBIL.DBF\" WHERE IDOPONT >= :s AND IDOPONT <= :e",
-                            {{"s", period.start}, {"e", period.end}});
-    return site.execute("DELETE FROM \"TMOBIL.DBF\" WHERE ESZKOZ = :d AND IDOPONT >= :s AND IDOPONT <= :e",
-                        {{"d", device}, {"s", period.start}, {"e", period.end}});
+        return site.execute("DELETE FROM \"TMOBIL.DBF\" WHERE " + kInPeriod, periodParams(period));
+    Params p = periodParams(period);
+    p.emplace_back("d", device);
+    return site.execute("DELETE" + kPeriodCondition, p);
 }
 
 }  // namespace klv::mobile

@@ -34,18 +34,23 @@ struct MobileListData {
     std::vector<std::vector<Value>> rows;
 };
 
-// The period of the list: start and end as day numbers, both included.
+// The period of the list, its status bar totals, its print page and its maintenance commands:
+// every item from the start on and before `after`. The end text names the last minute the period
+// holds (the last second, when it gives seconds), so an item within that minute is in.
 struct MobilePeriod {
-    double start = 0;
-    double end = 0;
+    double start = 0;  // the start text's moment, as a day number
+    double end = 0;    // the end text's moment
+    double after = 0;  // the first moment past the period
 };
 
 // Reads "yyyy.mm.dd hh:nn" (seconds optional); nullopt when the text does not read.
 std::optional<double> ParsePeriodText(const std::string& text);
+// The period of the two texts; nullopt when either does not read.
+std::optional<MobilePeriod> readMobilePeriod(const std::string& startText, const std::string& endText);
 // A day number as "yyyy.mm.dd hh:nn".
 std::string periodText(double day);
-// The first period of the list: the period of the first list profile of the shared data folder,
-// else the current month.
+// The first period of the list, as its texts show it: the period of the first list profile of
+// the shared data folder, else the current month (its last minute whole).
 MobilePeriod defaultMobilePeriod(Database& shared);
 
 // One device of the list's device choice: its number and its owner's name.
@@ -60,7 +65,7 @@ std::vector<MobileDeviceItem> mobileDevices(Database& site);
 MobileListData loadMobileList(Database& site, int tab, const std::string& device, const MobilePeriod& period,
                               int orderColumn = 0, bool descending = false);
 
-// The count and net sum of a device's items over the period, its end excluded.
+// The count and net sum of a device's items over the period.
 struct MobileTotals {
     int64_t count = 0;
     double net = 0;

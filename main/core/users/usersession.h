@@ -4,6 +4,7 @@
 #pragma once
 
 #include "main/core/eventlog/eventlog.h"
+#include "main/core/users/commandrights.h"
 #include "main/core/users/logincheck.h"
 
 #include <string>
@@ -13,7 +14,7 @@ namespace klv {
 
 class UserSession {
 public:
-    explicit UserSession(std::string sharedDataPath) : log_(std::move(sharedDataPath)) {}
+    explicit UserSession(std::string sharedDataPath) : shared_(sharedDataPath), log_(std::move(sharedDataPath)) {}
 
     int AccessLevel = kNoAccess;  // 0 not logged in, 1..10 a user's level, 255 full access
     std::string LoggedUser;       // the trimmed name of the last successful login
@@ -22,7 +23,11 @@ public:
     void Writelog(std::string_view text) { log_.write(LoggedUser, text); }
     bool LogDisabled() const { return log_.disabled(); }
 
+    // What the user's level may use of the program's commands.
+    CommandRights rights() const { return CommandRights(shared_, AccessLevel); }
+
 private:
+    std::string shared_;
     EventLog log_;
 };
 

@@ -9,6 +9,9 @@
 #include "main/core/calledstats/calledstatistics.h"
 #include "testsupport/python.h"
 
+#include <algorithm>
+#include <tuple>
+
 using namespace klv::calledstats;
 
 namespace {
@@ -113,6 +116,55 @@ TEST_F(CalledStats, GroupingModesAndDatedVersions)
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0].port, "P1");
     EXPECT_EQ(ports[0].number, "");  // the current version's number
+}
+
+// A register holding a number in both forms (as dialled and with the trunk group's prefix) gives
+// each call one row and one name, the exact form's, in every mode; a number held in the prefixed
+// form only still finds it.
+TEST_F(CalledStats, ANumberRegisteredInBothFormsCountsOnce)
+{
+    klv::Database db(site);
+    db.execute("INSERT INTO \"UGYFEL.DBF\" (TELSZAM, NEV, TIP) VALUES ('12345678', 'With prefix', 0), "
+               "('2345678', 'Exact', 1), ('1555', 'Prefixed only', 1)");
+    struct Case {
+        Units units;
+        bool grouped;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Units::Opening, true,
+         "Sales/100/1/2345678 2x 90s 15.00 H Exact\nSales/100//555 1x 10s 3.00 I\nSales/100//777 1x 5s 1.00 I\n"
+         "Sales/101/1/06301111111 1x 100s 20.00 H Mobile Co\n"},
+        {Units::ByExtension, true,
+         "Sales/Anna/1/2345678 2x 90s 15.00 H Exact\nSales/Anna//555 1x 10s 3.00 I\nSales/Anna//777 1x 5s 1.00 I\n"
+         "Sales/Bela/1/06301111111 1x 100s 20.00 H Mobile Co\n"},
+        {Units::Opening, false,
+         "//1/06301111111 1x 100s 20.00 H Mobile Co\n//1/2345678 2x 90s 15.00 H Exact\n///555 1x 10s 3.00 I\n"
+         "///777 1x 5s 1.00 I\n"},
+    };
+    for (const Case& c : cases) {
+        CalledStatsQuery q;
+        q.units = c.units;
+        q.grouped = c.grouped;
+        q.key = SortKey::Number;
+        q.descending = true;
+        auto rows = run(q);
+        std::sort(rows.begin(), rows.end(), [](const CalledStatRow& a, const CalledStatRow& b) {
+            return std::tie(a.ext1, a.called) < std::tie(b.ext1, b.called);
+        });
+        EXPECT_EQ(summary(rows), c.expected) << static_cast<int>(c.units) << c.grouped;
+    }
+    // Trunk P2's group has no prefix: "555" over it is not "1555".
+    db.execute("INSERT INTO \"gyujto.dbf\" (EXT, DDATE, START, DUR, CALLED, CO, N_VAL, EXTCLASS) VALUES "
+               "('101', '2005-03-10', 200, 7, '555', 'P1', 2, 'K1')");
+    CalledStatsQuery q;
+    q.grouped = false;
+    const auto rows = run(q);
+    const auto prefixed = std::find_if(rows.begin(), rows.end(),
+                                       [](const CalledStatRow& r) { return r.called == "555" && r.prk == "1"; });
+    ASSERT_NE(prefixed, rows.end());
+    EXPECT_EQ(prefixed->megnev, "Prefixed only");
+    EXPECT_EQ(prefixed->cnt, 1);
 }
 
 TEST(CalledStatsOrder, OrderClauses)

@@ -66,7 +66,7 @@ TEST_F(MasterDataRuleWindows, APackageKeepsANameOfItsOwn)
         INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2))");
     const std::string stored = R"(SELECT "SZ_AZON", "SZ_NEV", "SZ_KOD" FROM "szolg.db" ORDER BY 1)";
     const std::vector<std::string> before = rows(data, stored);
-    klv::TfrmSzolg w(settings(), mainForm.get());
+    klv::TfrmSzolg w(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(w);
     input::clickRow(w.lbCsomag, rowOf(w.lbCsomag, "Kedvező"));
 
@@ -93,7 +93,7 @@ TEST_F(MasterDataRuleWindows, APackageKeepsANameOfItsOwn)
 TEST_F(MasterDataRuleWindows, AProviderIsNotRenamedToBlanks)
 {
     klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'))");
-    klv::TfrmSzolgN w(settings(), mainForm.get());
+    klv::TfrmSzolgN w(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(w);
     type(w.edName, "   ");
     EXPECT_FALSE(w.btnMod->isEnabled());
@@ -217,14 +217,14 @@ TEST_F(MasterDataRuleWindows, DISABLED_Screenshot)
     type(groups.edSAP, "M2");
     klv::testing::saveScreenshot(groups, "chargegroups-listed-name.png");
 
-    klv::TfrmSzolg packages(settings(), mainForm.get());
+    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(packages);
     input::clickRow(packages.lbCsomag, rowOf(packages.lbCsomag, "Kedvező"));
     type(packages.edName, "Alap");
     type(packages.edBehiv, "99");
     klv::testing::saveScreenshot(packages, "packages-other-name.png");
 
-    klv::TfrmSzolgN providers(settings(), mainForm.get());
+    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(providers);
     type(providers.edName, "   ");
     klv::testing::saveScreenshot(providers, "providers-blank.png");

@@ -46,7 +46,7 @@ using MasterDataWindows = mdtest::MasterDataWindowTest;
 
 TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
 {
-    klv::TfrmSzolgN providers(settings(), mainForm.get());
+    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), mainForm.get());
     EXPECT_EQ(providers.lbSzolg->count(), 0);
     type(providers.edName, "Első szolgáltató");
     ASSERT_TRUE(providers.btnNew->isEnabled()) << "the first provider is added by its name";
@@ -56,7 +56,7 @@ TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
     klv::Database(data).exec(R"(INSERT INTO "szolg.db" VALUES (1, 'Alap', NULL); INSERT INTO "szolgx.db" VALUES (1, 1);
         INSERT INTO "csomag.db" VALUES (10, 1, 10, '1', 1);
         INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "DESR") VALUES (1, 1, '3000-01-01', 'Helyi'))");
-    klv::TfrmSzolg packages(settings(), mainForm.get());
+    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), mainForm.get());
     packages.cbSzolg->setCurrentIndex(0);
     type(packages.edName, "Új csomag");
     ASSERT_TRUE(packages.btnAdd->isEnabled());
@@ -110,7 +110,7 @@ TEST_F(MasterDataWindows, AnAreaDraggedOntoAPackage)
                           w.lbKorz->visualItemRect(w.lbKorz->item(row)).center());
         return input::dragData(w.lbKorz);
     };
-    klv::TfrmSzolg w(settings(), mainForm.get());
+    klv::TfrmSzolg w(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(w);
     ASSERT_THAT(areasOf(w, "Alap"), ElementsAre("Győr", "Pápa"));
     const QPoint onSecond =
@@ -126,7 +126,7 @@ TEST_F(MasterDataWindows, AnAreaDraggedOntoAPackage)
     EXPECT_THAT(areasOf(w, "Kedvezményes"), ElementsAre("Pápa"));
 
     // An area dragged from another window's list is not taken.
-    klv::TfrmSzolg other(settings(), mainForm.get());
+    klv::TfrmSzolg other(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(other);
     ASSERT_THAT(areasOf(other, "Alap"), ElementsAre("Győr"));
     const auto foreign = dragArea(other, 0);
@@ -272,7 +272,7 @@ TEST_F(MasterDataWindows, AreasAndThePackageCodes)
     EXPECT_THAT(rows(data, R"(SELECT * FROM "Primer.db")"), ElementsAre("96|1|1"));
 
     settings().SysDefSzolg = 1;
-    klv::TfrmKodok codes(settings(), mainForm.get());
+    klv::TfrmKodok codes(settings(), mainForm->session().rights(), mainForm.get());
     EXPECT_EQ(codes.lbKodok->topLevelItemCount(), 0);
     codes.cbNev1->setEditText("Győr");
     codes.cbPrKod->setEditText("Alap -> Távolsági");
@@ -520,7 +520,7 @@ TEST_F(MasterDataWindows, DeletingAPackageNamesTheTrunkGroupsThatUseIt)
     klv::Database(site()).exec(R"(DELETE FROM "cogrp.db";
         INSERT INTO "cogrp.db" ("id", "parent", "name", "id_szolg") VALUES (0, -1, 'Helyi', 1), (3, 0, 'Kilépő', 2),
             (4, 0, 'Mobil', 2))");
-    klv::TfrmSzolg packages(settings(), mainForm.get());
+    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), mainForm.get());
     input::showActive(packages);
     packages.lbCsomag->setCurrentItem(packages.lbCsomag->findItems("Régi", Qt::MatchExactly).front());
     notifier.queueButton(klv::MsgButton::No);

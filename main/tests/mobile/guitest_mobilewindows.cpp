@@ -5,6 +5,7 @@
 #include "main/tests/mobile/mobilewindowtesting.h"
 
 #include "testsupport/gui/cuttexts.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include "main/ui/mobile/deviceregisterwindow.h"
@@ -13,6 +14,7 @@
 #include "main/ui/mobile/tmobilimportwindow.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/python.h"
+#include "testsupport/tablerows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -273,6 +275,55 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     EXPECT_EQ(notifier.texts().back(), "Hibás időpont: 2026.13.01 00:00");
 }
 
+// The list, the status bar and the print page take one period, read back against SQL: the
+// proposed period holds the month's last minute whole (23:59:00 and 23:59:30 of the last day),
+// and a period run anew moves the totals with the list.
+TEST_F(MobileWindows, TheListItsTotalsAndItsPrintShareOnePeriod)
+{
+    device("30 111 1111", "");
+    const double nets[] = {5811.10, 100, 0.45, 7};
+    item("30 111 1111", at(2026, 5, 2, 10, 0), "06301234567", nets[0]);
+    item("30 111 1111", at(2026, 5, 31, 23, 59), "06301234567", nets[1]);
+    item("30 111 1111", at(2026, 5, 31, 23, 59, 30), "06301234567", nets[2]);
+    item("30 111 1111", at(2026, 6, 1, 0, 0), "06301234567", nets[3]);
+    klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
+    const auto fromSql = [this](const DateTime& after) {
+        return klv::testing::one(site,
+                                 "SELECT COUNT(*) || '/' || printf('%.2f', SUM(NETTO_DIJ)) FROM \"TMOBIL.DBF\" "
+                                 "WHERE IDOPONT >= :s AND IDOPONT < :a",
+                                 {{"s", at(2026, 5, 1, 0, 0).dayNumber()}, {"a", after.dayNumber()}});
+    };
+    const std::string pdf = bills + "lista.pdf";
+    const auto shown = [&](TfrmMobList& w) {
+        w.choosePrinter = [&] { return std::make_unique<QPdfWriter>(QString::fromStdString(pdf)); };
+        w.Nyomtats1->trigger();
+        const auto text = klv::testing::runPython(
+            "import re, subprocess, sys\n"
+            "t = subprocess.run(['pdftotext', sys.argv[1], '-'], capture_output=True, text=True).stdout\n"
+            "n = re.search(r'Számlázott tételek száma:\\s*(\\d+)', t).group(1)\n"
+            "s = re.search(r'Nettó végösszeg:\\s*([0-9.]+)', t).group(1)\n"
+            "print(n + '/' + s, end='')\n",
+            {pdf});
+        const std::string list = std::to_string(w.grdMobList->rowCount());
+        const std::string bar = w.lblCount->text().mid(QString("Darabszám: ").size()).toStdString() + "/"
+            + w.lblSum->text().mid(QString("Mindösszesen: ").size()).chopped(3).toStdString();
+        return list + " " + bar + " " + text.output;
+    };
+
+    TfrmMobList window(settings);
+    window.show();
+    ASSERT_EQ(window.edEnd->text(), "2026.05.31 23:59");
+    const std::string month = fromSql(at(2026, 6, 1, 0, 0));
+    ASSERT_EQ(month, "3/5911.55");
+    EXPECT_EQ(shown(window), "3 " + month + " " + month) << "list, status bar and printout";
+
+    window.edEnd->setText("2026.05.31 23:58");
+    window.btnExecute->click();
+    const std::string shorter = fromSql(at(2026, 5, 31, 23, 59));
+    ASSERT_EQ(shorter, "1/5811.10");
+    EXPECT_EQ(shown(window), "1 " + shorter + " " + shorter);
+}
+
 // Every tab's captions and texts stay on one line ("Hívott szám" and "+36 30 492" over "4803"
 // wrapped once).
 TEST_F(MobileWindows, TheMobileListsCaptionsAndTextsShowWhole)
@@ -289,6 +340,21 @@ TEST_F(MobileWindows, TheMobileListsCaptionsAndTextsShowWhole)
             << "tab " << tab;
         EXPECT_EQ(input::cutCells(*window.grdMobList), std::vector<std::string>{}) << "tab " << tab;
     }
+}
+
+// A picture of the list whose month holds an item in its last minute, with the totals under it.
+TEST_F(MobileWindows, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    device("30 111 1111", "");
+    item("30 111 1111", at(2026, 5, 2, 10, 0), "06301234567", 5811.10);
+    item("30 111 1111", at(2026, 5, 31, 23, 59), "06301234567", 100);
+    item("30 111 1111", at(2026, 5, 31, 23, 59, 30), "06301234567", 0.45);
+    klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
+    TfrmMobList window(settings);
+    window.resize(1100, 420);
+    window.show();
+    klv::testing::saveScreenshot(window, "mobile_list_last_minute.png");
 }
 
 int main(int argc, char** argv)

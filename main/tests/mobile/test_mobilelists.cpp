@@ -16,7 +16,7 @@ using mobiletest::at;
 
 class MobileLists : public mobiletest::MobileSite {
 protected:
-    const MobilePeriod may{at(2026, 5, 1, 0, 0).dayNumber(), at(2026, 5, 31, 23, 59).dayNumber()};
+    const MobilePeriod may = *readMobilePeriod("2026.05.01 00:00", "2026.05.31 23:59");
 
     void item(const std::string& device, const DateTime& time, const std::string& called, double net,
               const std::string& type = "I", const std::string& service = "Hívás", const std::string& country = "HU")
@@ -61,8 +61,9 @@ TEST_F(MobileLists, RowsTotalsAndGroupsOfADevicesPeriod)
     item("30 111 1111", at(2026, 5, 2, 10, 0), "06301234567", 10.5, "H", "Hívás", "HU");
     item("30 111 1111", at(2026, 5, 3, 11, 0), "06301234567", 20, "H", "Hívás", "HU");
     item("30 111 1111", at(2026, 5, 4, 12, 0), "0049891", 100, "I", "Roaming", "DE");
-    item("30 111 1111", at(2026, 5, 31, 23, 59), "06209999999", 1000, "M", "Hívás", "HU");  // at the period's end
-    item("30 111 1111", at(2026, 6, 1, 0, 0), "06209999999", 5000);                         // after it
+    item("30 111 1111", at(2026, 5, 31, 23, 59), "06209999999", 1000, "M", "Hívás", "HU");      // at the period's end
+    item("30 111 1111", at(2026, 5, 31, 23, 59, 30), "06209999999", 0.25, "M", "Hívás", "HU");  // in its minute
+    item("30 111 1111", at(2026, 6, 1, 0, 0), "06209999999", 5000);                             // after it
     item("30 222 2222", at(2026, 5, 2, 10, 0), "06301234567", 7);
 
     Database db(site);
@@ -71,19 +72,20 @@ TEST_F(MobileLists, RowsTotalsAndGroupsOfADevicesPeriod)
     EXPECT_EQ(devices[0].ownerName, "Kiss Anna");
     EXPECT_EQ(devices[1].ownerName, "");
 
+    // The list and its totals take the same items: the end's whole minute, nothing after it.
     const MobileListData items = loadMobileList(db, 0, "30 111 1111", may);
-    ASSERT_EQ(items.rows.size(), 4u);  // the item at the end is listed ...
+    ASSERT_EQ(items.rows.size(), 5u);
     EXPECT_EQ(items.columns[2].label, "Időpont");
     const MobileTotals totals = mobileTotals(db, "30 111 1111", may);
-    EXPECT_EQ(totals.count, 3);  // ... but not counted
-    EXPECT_DOUBLE_EQ(totals.net, 130.5);
+    EXPECT_EQ(totals.count, 5);
+    EXPECT_DOUBLE_EQ(totals.net, 1130.75);
 
     // Tab 2 ordered by its third column, largest first.
     const MobileListData countries = loadMobileList(db, 2, "30 111 1111", may, 3, true);
     ASSERT_EQ(countries.rows.size(), 2u);
     EXPECT_EQ(countries.rows[0][0].toString(), "HU");
-    EXPECT_EQ(countries.rows[0][1].toString(), "3");
-    EXPECT_DOUBLE_EQ(numberOf(countries.rows[0][2]), 1030.5);
+    EXPECT_EQ(countries.rows[0][1].toString(), "4");
+    EXPECT_DOUBLE_EQ(numberOf(countries.rows[0][2]), 1030.75);
     EXPECT_EQ(countries.rows[1][0].toString(), "DE");
 
     const MobileListData types = loadMobileList(db, 7, "30 111 1111", may);
@@ -100,6 +102,11 @@ TEST_F(MobileLists, RowsTotalsAndGroupsOfADevicesPeriod)
     for (const char* bad : {"2026.02.30 10:00", "2026.05.31", "31.05.2026 10:00", "2026.05.31 24:00", "x"})
         EXPECT_FALSE(ParsePeriodText(bad)) << bad;
     EXPECT_EQ(periodText(may.end), "2026.05.31 23:59");
+    // An end with seconds ends after that second.
+    const MobilePeriod toTheSecond = *readMobilePeriod("2026.05.01 00:00", "2026.05.31 23:59:29");
+    EXPECT_EQ(mobileTotals(db, "30 111 1111", toTheSecond).count, 4);
+    EXPECT_EQ(loadMobileList(db, 0, "30 111 1111", toTheSecond).rows.size(), 4u);
+    EXPECT_FALSE(readMobilePeriod("2026.05.01 00:00", "2026.05.31"));
 }
 
 TEST_F(MobileLists, CalledNumbersShowTheDirectorysNameAndAddress)

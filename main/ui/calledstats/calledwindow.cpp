@@ -4,6 +4,7 @@
 #include "common/timetext.h"
 #include "main/core/calledstats/calledprint.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/calledstats/calledtablemodel.h"
 #include "main/ui/calledstats/trunkexclusiondialog.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
@@ -28,7 +29,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,8 +100,6 @@ const WordTable& calledWords()
     return table;
 }
 
-enum Column { ColDept, ColExt1, ColPrk, ColCalled, ColDur, ColCnt, ColVal, ColName, ColType, ColSzam, ColCount };
-
 }  // namespace
 
 Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
@@ -140,7 +138,7 @@ Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialo
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName("DBGrid1");
-    model_ = new QStandardItemModel(0, ColCount, this);
+    model_ = new CalledTableModel(this);
     DBGrid1->setModel(model_);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -264,6 +262,8 @@ Tfrm_called::~Tfrm_called() = default;
 
 std::string Tfrm_called::msg(std::string_view key) const { return calledWords().text(key, settings_.LanguageIndex); }
 
+const std::vector<calledstats::CalledStatRow>& Tfrm_called::rows() const { return model_->rows(); }
+
 calledstats::CalledTexts Tfrm_called::texts() const
 {
     calledstats::CalledTexts t;
@@ -311,59 +311,38 @@ void Tfrm_called::rerun(const std::string& keepNumber)
         Database site(settings_.SiteDataPath);
         rows = calledstats::calledStatistics(site, query_);
     }
-    rows_ = std::move(rows);
+    model_->setRows(std::move(rows), texts());
     showRows();
     if (!keepNumber.empty())
-        if (const auto at = calledstats::findNumber(rows_, keepNumber))
+        if (const auto at = calledstats::findNumber(model_->rows(), keepNumber))
             DBGrid1->selectRow(static_cast<int>(*at));
 }
 
 void Tfrm_called::showRows()
 {
-    const calledstats::CalledTexts t = texts();
-    model_->setRowCount(0);
-    model_->setRowCount(static_cast<int>(rows_.size()));
-    const auto cell = [this](int row, int col, const std::string& text, bool right = false) {
-        auto* item = new QStandardItem(qs(text));
-        if (right)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        model_->setItem(row, col, item);
-    };
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const auto& r = rows_[i];
-        const int row = static_cast<int>(i);
-        cell(row, ColDept, r.dept);
-        cell(row, ColExt1, r.ext1);
-        cell(row, ColPrk, r.prk);
-        cell(row, ColCalled, r.called);
-        cell(row, ColDur, SecToTimeStr(static_cast<int>(r.dur)), true);
-        cell(row, ColCnt, std::to_string(r.cnt), true);
-        cell(row, ColVal, CurrToStr(r.nVal), true);
-        cell(row, ColName, r.megnev);
-        cell(row, ColType, calledstats::typeText(r, t));
-        cell(row, ColSzam, r.szam);
-    }
-    const std::pair<int, const char*> titles[] = {
-        {ColDept, "@cDeptStr"}, {ColCalled, "@cCallStr"}, {ColDur, "@cDurStr"},  {ColCnt, "@cCntStr"},
-        {ColVal, "@cValStr"},   {ColName, "@cNameStr"},   {ColType, "@cTypeStr"}};
+    using Col = CalledTableModel::Column;
+    const std::pair<Col, const char*> titles[] = {
+        {Col::Dept, "@cDeptStr"}, {Col::Called, "@cCallStr"}, {Col::Dur, "@cDurStr"},  {Col::Cnt, "@cCntStr"},
+        {Col::Val, "@cValStr"},   {Col::Name, "@cNameStr"},   {Col::Type, "@cTypeStr"}};
     for (auto [col, key] : titles)
-        model_->setHeaderData(col, Qt::Horizontal, qs(msg(key)));
-    model_->setHeaderData(ColExt1, Qt::Horizontal, qs(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));
-    DBGrid1->setColumnHidden(ColDept, !query_.grouped);
-    DBGrid1->setColumnHidden(ColExt1, !query_.grouped);
-    DBGrid1->setColumnHidden(ColPrk, true);
-    DBGrid1->setColumnHidden(ColSzam, true);
+        model_->setTitle(col, qs(msg(key)));
+    model_->setTitle(Col::Ext1, qs(msg(query_.units == Units::ByPin ? "@cPinStr" : "@cExtStr")));
+    DBGrid1->setColumnHidden(Col::Dept, !query_.grouped);
+    DBGrid1->setColumnHidden(Col::Ext1, !query_.grouped);
+    DBGrid1->setColumnHidden(Col::Prk, true);
+    DBGrid1->setColumnHidden(Col::Szam, true);
+    // The widths fit the rows in view (the header measures a bounded number of rows).
     DBGrid1->resizeColumnsToContents();
-    if (!rows_.empty())
+    if (model_->rowCount() > 0)
         DBGrid1->selectRow(0);
 }
 
 void Tfrm_called::setType(CallType type)
 {
     const int row = currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
+    if (row < 0 || row >= model_->rowCount())
         return;
-    const calledstats::CalledStatRow current = rows_[static_cast<size_t>(row)];
+    const calledstats::CalledStatRow current = model_->rows()[static_cast<size_t>(row)];
     calledstats::AskName ask;
     if (cbAskName->isChecked())
         ask = [this](CallType t, const std::string& def) {
@@ -384,9 +363,9 @@ void Tfrm_called::IsmClick()
 {
     // A registered number leaves the register only when the user says so.
     const int row = currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
+    if (row < 0 || row >= model_->rowCount())
         return;
-    const calledstats::CalledStatRow& current = rows_[static_cast<size_t>(row)];
+    const calledstats::CalledStatRow& current = model_->rows()[static_cast<size_t>(row)];
     if (current.tipus && !askYesNo(msg("@cDelRegister") + calledstats::calledRegisterKey(current, false), false))
         return;
     setType(CallType::Unknown);
@@ -436,7 +415,7 @@ void Tfrm_called::rgModeClick()
 
 void Tfrm_called::edSearchChange(const QString& text)
 {
-    if (const auto at = calledstats::findNumber(rows_, text.toStdString()))
+    if (const auto at = calledstats::findNumber(model_->rows(), text.toStdString()))
         DBGrid1->selectRow(static_cast<int>(*at));
 }
 
@@ -476,9 +455,9 @@ void Tfrm_called::mnuExpClick()
             msg("@cCallStr"), msg("@cDurStr"),
             msg("@cCntStr"),  msg("@cValStr"),
             msg("@cNameStr"), msg("@cTypeStr")};
-        calledstats::writeExportXls(path, rows_, query_.grouped, titles, texts());
+        calledstats::writeExportXls(path, model_->rows(), query_.grouped, titles, texts());
     } else {
-        calledstats::writeExportText(path, rows_, query_.grouped, texts());
+        calledstats::writeExportText(path, model_->rows(), query_.grouped, texts());
     }
 }
 
@@ -493,7 +472,7 @@ void Tfrm_called::mnuPrintClick()
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
-    calledstats::printCalledLines(printer, calledstats::printLines(rows_, query_.grouped, texts()));
+    calledstats::printCalledLines(printer, calledstats::printLines(model_->rows(), query_.grouped, texts()));
 }
 
 }  // namespace klv

@@ -21,11 +21,11 @@ class QMenu;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace klv {
 
+class CalledTableModel;
 struct MainSettings;
 class Tfrm_callcofilt;
 
@@ -37,7 +37,7 @@ public:
     ~Tfrm_called() override;
 
     std::string msg(std::string_view key) const;
-    const std::vector<calledstats::CalledStatRow>& rows() const { return rows_; }
+    const std::vector<calledstats::CalledStatRow>& rows() const;
     const calledstats::CalledStatsQuery& query() const { return query_; }
     // The current row of the grid; -1 for none.
     int currentRow() const;
@@ -74,12 +74,11 @@ private:
 
     const MainSettings& settings_;
     calledstats::CalledStatsQuery query_;
-    std::vector<calledstats::CalledStatRow> rows_;
     Tfrm_callcofilt* exclusion_ = nullptr;
     bool activated_ = false;
 
     QTableView* DBGrid1 = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    CalledTableModel* model_ = nullptr;  // holds the rows shown
     QLineEdit* edSearch = nullptr;
     std::vector<QPushButton*> sortButtons_;
     QRadioButton* rbAsc = nullptr;

@@ -287,7 +287,8 @@ void TReporter2::buildMenu()
             exportCommand_(*this);
     });
     add(file, "mnuPrint", "Ctrl+P", [this] {
-        if (printCommand_)
+        // The print window is the main menu's: the user's right to it is asked when it opens.
+        if (printCommand_ && printAllowed())
             printCommand_(*this);
     });
     file->addSeparator();
@@ -364,8 +365,12 @@ void TReporter2::setExportCommand(std::function<void(TReporter2&)> command)
 void TReporter2::setPrintCommand(std::function<void(TReporter2&)> command)
 {
     printCommand_ = std::move(command);
-    action("mnuPrint")->setEnabled(printCommand_ && listOpen());
+    action("mnuPrint")->setEnabled(printCommand_ && listOpen() && printAllowed());
 }
+
+CommandRights TReporter2::rights() const { return session_.rights(); }
+
+bool TReporter2::printAllowed() const { return session_.rights().allowsPath("Reporter2", "mnuPrint"); }
 
 void TReporter2::setRegisterCommand(std::function<void(TReporter2&, const std::string&)> command)
 {
@@ -432,7 +437,7 @@ bool TReporter2::openList(const std::string& folder, const std::string& table)
     updateTrack();
     action("mnuSettings")->setEnabled(true);
     action("mnuExport")->setEnabled(static_cast<bool>(exportCommand_));
-    action("mnuPrint")->setEnabled(static_cast<bool>(printCommand_));
+    action("mnuPrint")->setEnabled(printCommand_ && printAllowed());
     return true;
 }
 
@@ -820,8 +825,9 @@ void TReporter2::writeMarksToRegister()
         }
     }
     model_->refresh();
-    // The person names the numbers in the register, starting at the last one written.
-    if (registerCommand_)
+    // The person names the numbers in the register, starting at the last one written, where the
+    // user may open the register.
+    if (registerCommand_ && session_.rights().allowsPath("Reporter2", "F9"))
         registerCommand_(*this, lastNumber);
     // The viewer's customer look-up follows the register.
     lookups_ = loadLookups(settings_.SiteDataPath);

@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "main/core/calls/lookups.h"
 #include "main/core/lists/listinfo.h"
+#include "main/core/users/commandrights.h"
 #endif
 
 #include <QMainWindow>
@@ -68,6 +69,8 @@ public:
     // The customer-number window that F9 shows on the last number it wrote, so that the person
     // can name the numbers; returns when the window closes.
     void setRegisterCommand(std::function<void(TReporter2&, const std::string& lastNumber)> command);
+    // The user's rights, for the windows the viewer's commands open.
+    CommandRights rights() const;
 
     // Commands.
     void mnuOpenClick();
@@ -125,6 +128,8 @@ private:
     void run(const std::function<void()>& handler);
     void buildMenu();
     void buildToolBar();
+    // The user's right to the print window.
+    bool printAllowed() const;
 
     const MainSettings& settings_;
     UserSession& session_;

@@ -22,8 +22,7 @@ const WordTable& outgoingListChooserWords()
     return table;
 }
 
-TSpeedOutLst::TSpeedOutLst(int languageIndex, std::function<void(const char*)> command,
-                           const std::function<bool(const char*)>& available, QWidget* parent)
+TSpeedOutLst::TSpeedOutLst(int languageIndex, Command command, const Available& available, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName("SpeedOutLst");
@@ -36,9 +35,10 @@ TSpeedOutLst::TSpeedOutLst(int languageIndex, std::function<void(const char*)> c
         auto* b = new QPushButton(this);
         b->setObjectName(name);
         b->setMinimumWidth(180);
-        b->setEnabled(available(menuCommand));
+        b->setEnabled(available(name, menuCommand));
+        const char* button = name;
         const char* target = menuCommand;
-        connect(b, &QPushButton::clicked, this, [command, target] { command(target); });
+        connect(b, &QPushButton::clicked, this, [command, button, target] { command(button, target); });
         layout->addWidget(b);
     }
     auto* close = new QPushButton(this);

@@ -18,10 +18,11 @@ class TSpeedOutLst : public QDialog {
     Q_OBJECT
 
 public:
-    // command(name) runs the main menu command of that name ("mnuCoRep" ...); available(name)
-    // tells whether the program has it.
-    TSpeedOutLst(int languageIndex, std::function<void(const char*)> command,
-                 const std::function<bool(const char*)>& available, QWidget* parent = nullptr);
+    // command(button, name) runs, for the button of that object name, the main menu command of
+    // that name ("mnuCoRep" ...); available(button, name) tells whether the button is offered.
+    using Command = std::function<void(const char* button, const char* command)>;
+    using Available = std::function<bool(const char* button, const char* command)>;
+    TSpeedOutLst(int languageIndex, Command command, const Available& available, QWidget* parent = nullptr);
 };
 
 const WordTable& outgoingListChooserWords();

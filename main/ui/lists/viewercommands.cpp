@@ -20,7 +20,7 @@ void offerListCommands(TReporter2& viewer, MainSettings& settings, const TDM1* d
     if (!transfer)
         return;
     viewer.setRegisterCommand([&settings, transfer](TReporter2& v, const std::string& lastNumber) {
-        TUgyfelParamSet window(settings, *transfer, &v);
+        TUgyfelParamSet window(settings, *transfer, v.rights(), &v);
         window.CurTelszam = lastNumber;
         window.RefrGrid();
         window.raise();

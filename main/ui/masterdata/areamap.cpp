@@ -37,7 +37,7 @@ constexpr QPointF kTisza[] = {
 
 constexpr double kWest = 16.0, kEast = 23.0, kNorth = 48.66, kSouth = 45.72;
 constexpr double kLatitudeScale = 0.682;  // cos(47°): the map's east-west stretch
-constexpr int kMargin = 12;
+constexpr int kMapMargin = 12;
 
 }  // namespace
 
@@ -89,7 +89,7 @@ QPointF AreaMap::project(double longitude, double latitude) const
 {
     const double w = (kEast - kWest) * kLatitudeScale;
     const double h = kNorth - kSouth;
-    const double scale = std::min((width() - 2.0 * kMargin) / w, (height() - 2.0 * kMargin) / h);
+    const double scale = std::min((width() - 2.0 * kMapMargin) / w, (height() - 2.0 * kMapMargin) / h);
     const double left = (width() - w * scale) / 2;
     const double top = (height() - h * scale) / 2;
     return {left + (longitude - kWest) * kLatitudeScale * scale, top + (kNorth - latitude) * scale};

@@ -103,8 +103,8 @@ const WordTable& ugyfelWords()
     return table;
 }
 
-TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, QWidget* parent)
-    : QDialog(parent), main_(settings), transfer_(transfer)
+TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights, QWidget* parent)
+    : QDialog(parent), main_(settings), transfer_(transfer), rights_(std::move(rights))
 {
     setObjectName("UgyfelParamSet");
     setModal(true);
@@ -312,7 +312,7 @@ void TUgyfelParamSet::showEvent(QShowEvent* event)
 void TUgyfelParamSet::FormActivate()
 {
     // The look-up is offered only while its library is there.
-    mnuWeb->setEnabled(PluginLibrary("klvlookup").isLoaded());
+    mnuWeb->setEnabled(PluginLibrary("klvlookup").isLoaded() && rights_.allowsPath("UgyfelParamSet", "mnuWeb"));
     fillCategories();
     if (!model_->isOpen())
         RefrGrid();
@@ -563,6 +563,8 @@ void TUgyfelParamSet::mnuAutoImpClick()
 
 void TUgyfelParamSet::WebSearchClick()
 {
+    if (!rights_.allowsPath("UgyfelParamSet", "mnuWeb"))
+        return;
     std::set<std::string> numbers;
     for (const std::string& n : selectedNumbers())
         numbers.insert(n);

@@ -5,6 +5,7 @@
 // export, the automatic import file and the names looked up in the web directory.
 
 #include "main/core/masterdata/customernumbers.h"
+#include "main/core/users/commandrights.h"
 
 #include <QDialog>
 
@@ -31,7 +32,8 @@ class TUgyfelParamSet : public QDialog {
     Q_OBJECT
 
 public:
-    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, QWidget* parent = nullptr);
+    // rights: the user's, for the directory look-up this window calls.
+    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights, QWidget* parent = nullptr);
 
     // The number the cursor stays on when the list is read again.
     std::string CurTelszam;
@@ -105,6 +107,7 @@ private:
 
     MainSettings& main_;
     TableTransfer& transfer_;
+    CommandRights rights_;
     StoreTableModel* model_ = nullptr;
     RegisterView view_;
     std::string numberBefore_;

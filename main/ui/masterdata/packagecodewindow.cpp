@@ -50,7 +50,8 @@ const WordTable& kodokWords()
     return table;
 }
 
-TfrmKodok::TfrmKodok(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmKodok::TfrmKodok(MainSettings& settings, CommandRights rights, QWidget* parent)
+    : QDialog(parent), s_(settings), rights_(std::move(rights))
 {
     setObjectName("frmKodok");
     setModal(true);
@@ -136,6 +137,7 @@ TfrmKodok::TfrmKodok(MainSettings& settings, QWidget* parent) : QDialog(parent),
     connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
     connect(btnHely, &QPushButton::clicked, this, [this] { run([this] { btnHelyClick(); }); });
     connect(btnDij, &QPushButton::clicked, this, [this] { run([this] { btnDijClick(); }); });
+    run([this] { btnDij->setEnabled(rights_.allowsPath("frmKodok", "btnDij")); });
     connect(btnKodMan, &QPushButton::clicked, this, [this] { run([this] { btnKodManClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(edSearch, &QLineEdit::textChanged, this, [this] { edSearchChange(); });
@@ -331,6 +333,8 @@ void TfrmKodok::btnHelyClick()
 
 void TfrmKodok::btnDijClick()
 {
+    if (!rights_.allowsPath("frmKodok", "btnDij"))
+        return;
     {
         TfrmDijak window(s_, this);
         window.exec();

@@ -4,6 +4,7 @@
 // of the package's place choices, and the way to places, tariffs and code maintenance.
 
 #include "main/core/masterdata/packagecodes.h"
+#include "main/core/users/commandrights.h"
 
 #include <QDialog>
 
@@ -24,7 +25,8 @@ class TfrmKodok : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmKodok(MainSettings& settings, QWidget* parent = nullptr);
+    // rights: the user's, for the tariff tables this window opens.
+    TfrmKodok(MainSettings& settings, CommandRights rights, QWidget* parent = nullptr);
 
     void FormCreate();
     void FillList();
@@ -69,6 +71,7 @@ private:
     void run(const std::function<void()>& handler);
 
     MainSettings& s_;
+    CommandRights rights_;
     std::vector<PackageCodeLine> lines_;
     std::vector<TariffChoice> tariffs_;
     std::string lastCode_;

@@ -57,7 +57,8 @@ constexpr int kDialInRole = Qt::UserRole + 1;
 
 }  // namespace
 
-TfrmSzolg::TfrmSzolg(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmSzolg::TfrmSzolg(MainSettings& settings, CommandRights rights, QWidget* parent)
+    : QDialog(parent), s_(settings), rights_(std::move(rights))
 {
     setObjectName("frmSzolg");
     setModal(true);
@@ -114,6 +115,7 @@ TfrmSzolg::TfrmSzolg(MainSettings& settings, QWidget* parent) : QDialog(parent),
     connect(btnMod, &QPushButton::clicked, this, [this] { run([this] { btnModClick(); }); });
     connect(btnDel, &QPushButton::clicked, this, [this] { run([this] { btnDelClick(); }); });
     connect(btnPrice, &QPushButton::clicked, this, [this] { run([this] { btnPriceClick(); }); });
+    run([this] { btnPrice->setEnabled(rights_.allowsPath("frmSzolg", "btnPrice")); });
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     run([this] { FormCreate(); });
 }
@@ -258,6 +260,8 @@ void TfrmSzolg::btnDelClick()
 
 void TfrmSzolg::btnPriceClick()
 {
+    if (!rights_.allowsPath("frmSzolg", "btnPrice"))
+        return;
     TfrmDijak window(s_, this);
     window.exec();
 }

@@ -3,6 +3,7 @@
 // their provider serves (an area dragged onto a package moves to that package's provider), the
 // clone of a new package and the delete of a package with its tariffs and place choices.
 
+#include "main/core/users/commandrights.h"
 #include "main/ui/masterdata/keydraglist.h"
 
 #include <QDialog>
@@ -24,7 +25,8 @@ class TfrmSzolg : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmSzolg(MainSettings& settings, QWidget* parent = nullptr);
+    // rights: the user's, for the tariff tables this window opens.
+    TfrmSzolg(MainSettings& settings, CommandRights rights, QWidget* parent = nullptr);
 
     void FormCreate();
     void lbCsomagClick();
@@ -59,6 +61,7 @@ private:
     bool nameFitsSelected() const;
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    CommandRights rights_;
 };
 
 const WordTable& szolgWords();

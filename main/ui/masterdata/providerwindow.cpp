@@ -32,7 +32,8 @@ const WordTable& szolgNWords()
     return table;
 }
 
-TfrmSzolgN::TfrmSzolgN(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmSzolgN::TfrmSzolgN(MainSettings& settings, CommandRights rights, QWidget* parent)
+    : QDialog(parent), s_(settings), rights_(std::move(rights))
 {
     setObjectName("frmSzolgN");
     setModal(true);
@@ -143,7 +144,7 @@ void TfrmSzolgN::btnDelClick()
 void TfrmSzolgN::btnCsomClick()
 {
     {
-        TfrmSzolg window(s_, this);
+        TfrmSzolg window(s_, rights_, this);
         window.exec();
     }
     lbSzolgClick();

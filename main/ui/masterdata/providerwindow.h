@@ -2,6 +2,8 @@
 // TfrmSzolgN: the service providers: add, rename, delete (only one without packages), and the
 // way to their packages.
 
+#include "main/core/users/commandrights.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -17,7 +19,8 @@ class TfrmSzolgN : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmSzolgN(MainSettings& settings, QWidget* parent = nullptr);
+    // rights: the user's, handed to the packages window for its tariff tables.
+    TfrmSzolgN(MainSettings& settings, CommandRights rights, QWidget* parent = nullptr);
 
     void FormCreate();
     void lbSzolgClick();
@@ -38,6 +41,7 @@ public:
 private:
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    CommandRights rights_;
 };
 
 const WordTable& szolgNWords();

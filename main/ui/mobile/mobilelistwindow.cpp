@@ -179,9 +179,10 @@ TfrmMobList::TfrmMobList(MainSettings& settings, QWidget* parent) : QDialog(pare
         directory_ = std::make_unique<mobile::CalledDirectory>(s_.SharedDataPath);
         texts_ = std::make_unique<mobile::MobileDisplayTexts>(*directory_);
         Database shared(s_.SharedDataPath);
-        period_ = mobile::defaultMobilePeriod(shared);
-        edStart->setText(qs(mobile::periodText(period_.start)));
-        edEnd->setText(qs(mobile::periodText(period_.end)));
+        const mobile::MobilePeriod proposed = mobile::defaultMobilePeriod(shared);
+        edStart->setText(qs(mobile::periodText(proposed.start)));
+        edEnd->setText(qs(mobile::periodText(proposed.end)));
+        readPeriod(false);
         devices_ = mobile::mobileDevices(*site_);
         filling_ = true;
         for (const mobile::MobileDeviceItem& d : devices_) {
@@ -209,23 +210,18 @@ std::string TfrmMobList::device() const
     return at >= 0 && at < static_cast<int>(devices_.size()) ? devices_[static_cast<size_t>(at)].number : std::string();
 }
 
-bool TfrmMobList::readPeriod(mobile::MobilePeriod& period, bool focus)
+bool TfrmMobList::readPeriod(bool focus)
 {
-    const auto start = mobile::ParsePeriodText(edStart->text().toStdString());
-    if (!start) {
-        showError("Hibás időpont: " + edStart->text().toStdString());
-        if (focus)
-            edStart->setFocus();
-        return false;
-    }
-    const auto end = mobile::ParsePeriodText(edEnd->text().toStdString());
-    if (!end) {
-        showError("Hibás időpont: " + edEnd->text().toStdString());
-        if (focus)
-            edEnd->setFocus();
-        return false;
-    }
-    period = {*start, *end};
+    for (QLineEdit* edit : {edStart, edEnd})
+        if (!mobile::ParsePeriodText(edit->text().toStdString())) {
+            showError("Hibás időpont: " + edit->text().toStdString());
+            if (focus)
+                edit->setFocus();
+            return false;
+        }
+    periodStart_ = edStart->text().toStdString();
+    periodEnd_ = edEnd->text().toStdString();
+    period_ = *mobile::readMobilePeriod(periodStart_, periodEnd_);
     return true;
 }
 
@@ -285,9 +281,7 @@ void TfrmMobList::fillGrid()
 
 void TfrmMobList::cbMobilsChange()
 {
-    mobile::MobilePeriod period;
-    if (readPeriod(period, false))
-        period_ = period;
+    readPeriod(false);
     computeTotals();
     loadList(0, false);
 }
@@ -300,10 +294,10 @@ void TfrmMobList::tcMobListChange()
 
 void TfrmMobList::btnExecuteClick()
 {
-    mobile::MobilePeriod period;
-    if (!readPeriod(period, true))
+    if (!readPeriod(true))
         return;
-    period_ = period;
+    // The totals follow the list's period.
+    computeTotals();
     loadList(cbOrder->currentIndex() + 1, rbDescending->isChecked());
 }
 
@@ -323,8 +317,7 @@ void TfrmMobList::mnuExportClick()
     if (name.isEmpty())
         return;
     BusyCursor busy;
-    mobile::MobileExportHeader header{device(), edStart->text().toStdString(), edEnd->text().toStdString(),
-                                      s_.CurrencyText};
+    mobile::MobileExportHeader header{device(), periodStart_, periodEnd_, s_.CurrencyText};
     mobile::exportMobileList(filter, list_, *texts_, header, name.toStdString());
 }
 
@@ -337,15 +330,14 @@ void TfrmMobList::Nyomtats1Click()
         return;
     BusyCursor busy;
     const mobile::MobilePrintHeader header{
-        device(), list_.tab >= 0 ? mobile::mobileTabCaptions()[static_cast<size_t>(list_.tab)] : "",
-        edStart->text().toStdString(), edEnd->text().toStdString(), formatFixed(totals_.net, 2) + s_.CurrencyText};
+        device(), list_.tab >= 0 ? mobile::mobileTabCaptions()[static_cast<size_t>(list_.tab)] : "", periodStart_,
+        periodEnd_, formatFixed(totals_.net, 2) + s_.CurrencyText};
     mobile::printMobileList(*printer, list_, *texts_, header);
 }
 
 void TfrmMobList::mnuSetPrivClick()
 {
-    mobile::MobilePeriod period;
-    if (!readPeriod(period, true))
+    if (!readPeriod(true))
         return;
     pnlTop->setEnabled(false);
     const QString status = lblCount->text();
@@ -359,18 +351,17 @@ void TfrmMobList::mnuSetPrivClick()
         }
     } restore{this, status};
     BusyCursor busy;
-    mobile::ReclassifyMobileCalls(*site_, *directory_, period, [this](const std::string& current) {
+    mobile::ReclassifyMobileCalls(*site_, *directory_, period_, [this](const std::string& current) {
         lblCount->setText(qs(current));
         QCoreApplication::processEvents();
     });
-    period_ = period;
+    computeTotals();
     loadList(0, false);
 }
 
 void TfrmMobList::mnuDelCallsClick()
 {
-    mobile::MobilePeriod period;
-    if (!readPeriod(period, true))
+    if (!readPeriod(true))
         return;
     // While a device is shown, its items only: the list the user looks at is what goes.
     const std::string shownDevice = device();
@@ -381,9 +372,8 @@ void TfrmMobList::mnuDelCallsClick()
         return;
     {
         BusyCursor busy;
-        mobile::DeleteMobilePeriod(*site_, shownDevice, period);
+        mobile::DeleteMobilePeriod(*site_, shownDevice, period_);
     }
-    period_ = period;
     computeTotals();
     loadList(0, false);
 }

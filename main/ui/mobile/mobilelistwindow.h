@@ -73,7 +73,9 @@ private:
     void Nyomtats1Click();
     void mnuSetPrivClick();
     void mnuDelCallsClick();
-    bool readPeriod(mobile::MobilePeriod& period, bool focus);
+    // Reads the two period edits; a text that does not read is told (and, with focus, its edit
+    // gets the focus back).
+    bool readPeriod(bool focus);
     void computeTotals();
     void loadList(int orderColumn, bool descending);
     void fillGrid();
@@ -86,7 +88,10 @@ private:
     std::vector<mobile::MobileDeviceItem> devices_;
     mobile::MobileListData list_;
     mobile::MobileTotals totals_;
+    // The period of the list shown, of its totals and of its print page, with the texts it was
+    // read from.
     mobile::MobilePeriod period_;
+    std::string periodStart_, periodEnd_;
     bool filling_ = false;
 };
 

@@ -305,6 +305,9 @@ void TSetPass::btnLevelClick()
 
 void TSetPass::btnRightsClick()
 {
+    // The menu rights are the administrator's, whatever the button shows.
+    if (!store_.isAdmin())
+        return;
     TSetMenu rights(shape_, s_.SharedDataPath, s_.LanguageIndex, this);
     rights.exec();
 }

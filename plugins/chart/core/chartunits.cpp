@@ -1,5 +1,6 @@
 #include "plugins/chart/core/chartunits.h"
 
+#include "common/clock.h"
 #include "platform/store/database.h"
 #include "plugins/chart/core/chartquery.h"
 
@@ -50,31 +51,32 @@ std::vector<UnitNode> subgroups(Database& db, UnitMode mode, const std::string& 
     return out;
 }
 
-// Units of one group: the current versions for the tree, every version for the chosen set.
-Statement unitQuery(Database& db, UnitMode mode, const std::string& code, bool currentOnly)
+// The units of one group by their version valid on the day, each once (the version's own row:
+// its name is the one shown).
+Statement unitQuery(Database& db, UnitMode mode, const std::string& code, const Date& day)
 {
-    std::string sql;
-    if (mode == UnitMode::Lines)
-        sql = "SELECT \"PORT\", \"TELSZAM\" FROM \"pabx4.dbf\" WHERE \"GRP\" = :code";
-    else if (code.empty())
-        sql = "SELECT \"MELLEK\", \"NEV\" FROM \"mellek.dbf\" WHERE \"CSOPORT\" IS NULL";
+    const bool lines = mode == UnitMode::Lines;
+    const std::string table = lines ? "\"pabx4.dbf\"" : "\"mellek.dbf\"";
+    const std::string key = lines ? "\"PORT\"" : "\"MELLEK\"";
+    std::string sql = "SELECT U." + key + ", " + (lines ? "U.\"TELSZAM\"" : "U.\"NEV\"") + " FROM " + table
+        + " AS U WHERE U.rowid = (SELECT V.rowid FROM " + table + " AS V WHERE V." + key + " = U." + key
+        + " AND V.\"VALID\" >= :day ORDER BY V.\"VALID\", V.rowid LIMIT 1) AND ";
+    if (lines)
+        sql += "U.\"GRP\" = :code";
     else
-        sql = "SELECT \"MELLEK\", \"NEV\" FROM \"mellek.dbf\" WHERE \"CSOPORT\" = :code";
-    if (currentOnly)
-        sql += " AND \"VALID\" = :val";
-    Statement q = db.prepare(sql + " ORDER BY rowid");
+        sql += code.empty() ? "U.\"CSOPORT\" IS NULL" : "U.\"CSOPORT\" = :code";
+    Statement q = db.prepare(sql + " ORDER BY U.rowid");
+    q.bind("day", day);
     if (q.parameterIndex("code")) {
-        if (mode == UnitMode::Lines)
+        if (lines)
             q.bind("code", groupId(code).value_or(std::numeric_limits<int64_t>::min()));
         else
             q.bind("code", code);
     }
-    if (currentOnly)
-        q.bind("val", kCurrentVersion);
     return q;
 }
 
-void collectUnits(Database& db, UnitMode mode, const std::string& code, std::set<std::string>& entered,
+void collectUnits(Database& db, UnitMode mode, const std::string& code, const Date& day, std::set<std::string>& entered,
                   std::vector<std::string>& out)
 {
     // A corrupt tree may lead back to a group above: each group is entered once.
@@ -82,8 +84,8 @@ void collectUnits(Database& db, UnitMode mode, const std::string& code, std::set
         return;
     for (const UnitNode& sub : subgroups(db, mode, code))
         if (sub.code != code)
-            collectUnits(db, mode, sub.code, entered, out);
-    Statement q = unitQuery(db, mode, code, false);
+            collectUnits(db, mode, sub.code, day, entered, out);
+    Statement q = unitQuery(db, mode, code, day);
     while (q.next())
         out.push_back(q.field(0).text());
 }
@@ -103,20 +105,31 @@ std::vector<UnitNode> topGroups(Database& db, UnitMode mode)
     return out;
 }
 
-std::vector<UnitNode> childNodes(Database& db, UnitMode mode, const std::string& code)
+Date chartUnitsDay(Database& db)
+{
+    if (db.tableExists("gyujto.db")) {
+        Statement q = db.prepare("SELECT \"VI\" FROM \"gyujto.db\" ORDER BY rowid LIMIT 1");
+        if (q.next())
+            if (const auto last = q.field(0).dateTime(); last && last->isValid())
+                return last->date;
+    }
+    return Clock::today();
+}
+
+std::vector<UnitNode> childNodes(Database& db, UnitMode mode, const std::string& code, const Date& day)
 {
     std::vector<UnitNode> out = subgroups(db, mode, code);
-    Statement q = unitQuery(db, mode, code, true);
+    Statement q = unitQuery(db, mode, code, day);
     while (q.next())
         out.push_back(UnitNode{false, q.field(0).text(), code, codeAndName(q.field(0).text(), q.field(1).text())});
     return out;
 }
 
-std::vector<std::string> groupUnitCodes(Database& db, UnitMode mode, const std::string& code)
+std::vector<std::string> groupUnitCodes(Database& db, UnitMode mode, const std::string& code, const Date& day)
 {
     std::set<std::string> entered;
     std::vector<std::string> out;
-    collectUnits(db, mode, code, entered, out);
+    collectUnits(db, mode, code, day, entered, out);
     return out;
 }
 
@@ -126,7 +139,10 @@ void writeChartUnits(Database& db, const std::vector<std::string>& codes)
     db.dropTable("tmpChart.db");
     db.exec("CREATE TABLE \"tmpChart.db\" (\"UNIT\" CHAR(20))");
     Statement insert = db.prepare("INSERT INTO \"tmpChart.db\" (\"UNIT\") VALUES (:unit)");
+    std::set<std::string> written;
     for (const std::string& code : codes) {
+        if (!written.insert(code).second)
+            continue;
         insert.bind("unit", code);
         insert.run();
     }

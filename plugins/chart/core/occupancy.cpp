@@ -86,7 +86,8 @@ SecondSlots::Peak SecondSlots::peak(int first, int last) const
 
 int64_t countChartUnits(Database& db)
 {
-    Statement q = db.prepare("SELECT COUNT(*) FROM \"tmpChart.db\"");
+    // A table written before each unit went in once may hold a unit twice: it is one unit.
+    Statement q = db.prepare("SELECT COUNT(DISTINCT \"UNIT\") FROM \"tmpChart.db\"");
     return q.next() ? q.field(0).integer() : 0;
 }
 

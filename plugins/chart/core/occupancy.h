@@ -63,7 +63,7 @@ private:
     std::vector<std::string> dayTitle_;
 };
 
-// The number of chosen units (rows of tmpChart.db).
+// The number of chosen units (the distinct codes of tmpChart.db).
 int64_t countChartUnits(Database& db);
 
 // The day of month from a month view's bar label ("hónap 5. napja"), or 0 when it holds none.

@@ -14,6 +14,7 @@
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
 #include "testsupport/gui/filedialog.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/python.h"
 
 #include <QAbstractBarSeries>
@@ -259,6 +260,75 @@ TEST_F(StatWindow, ViewOptionsActOnTheChartAtOnce)
     EXPECT_TRUE(cb3D->isChecked());
 }
 
+// Ten extensions of a cost centre, one with an older version, two of them busy at once: the
+// month shows 20 %, each unit counted once. The same for five trunk lines of a group.
+TEST_F(StatWindow, OccupancyCountsEachChosenUnitOnce)
+{
+    costCentre("K1", "Kereskedelem", "------");
+    for (int i = 1; i <= 10; ++i)
+        extension(std::to_string(100 + i), "Mellék " + std::to_string(i), "K1");
+    extension("101", "Régi név", "K1", "2024-01-31");
+    lineGroup(1, -1, "Városi");
+    for (int i = 1; i <= 5; ++i)
+        line("0" + std::to_string(i), "555000" + std::to_string(i), 1);
+    line("01", "régi szám", 1, "2024-01-31");
+    outgoing({{.ext = "101", .date = "2024-03-05", .start = 36000, .dur = 60, .co = "01"},
+              {.ext = "102", .date = "2024-03-05", .start = 36030, .dur = 60, .co = "02"}});
+    TfrmStat window(site);
+    window.show();
+    struct Case {
+        const char* command;
+        const char* group;
+        int units;
+    };
+    for (const Case c : {Case{"mnuFoglExt", "Kereskedelem", 10}, Case{"mnuFoglCo", "Városi", 5}}) {
+        SCOPED_TRACE(c.command);
+        input::ModalScript modals;
+        modals.then([&](QDialog* picker) {
+            auto* tree = picker->findChild<QTreeWidget*>("TreeView1");
+            const QList<QTreeWidgetItem*> found = tree->findItems(c.group, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            ASSERT_EQ(found[0]->childCount(), c.units) << "each unit once in the tree";
+            found[0]->setSelected(true);
+            picker->findChild<QPushButton*>("btnOk")->click();
+        });
+        trigger(window, c.command);
+        EXPECT_EQ(modals.seen(), std::vector<std::string>{"frmGetUnits"});
+        const ChartData& month = window.chartPanel().chart();
+        ASSERT_EQ(month.series.size(), 3u);
+        ASSERT_EQ(month.series[0].title, "Max egyidőben");
+        EXPECT_DOUBLE_EQ(month.series[0].points[4].y, 200.0 / c.units);
+        klv::Database db(site);
+        EXPECT_EQ(countChartUnits(db), c.units);
+    }
+}
+
+// Pictures of the picker with a unit of two versions and of the month it charts.
+TEST_F(StatWindow, DISABLED_ScreenshotOccupancy)
+{
+    KLV_SCREENSHOTS_ONLY();
+    costCentre("K1", "Kereskedelem", "------");
+    for (int i = 1; i <= 10; ++i)
+        extension(std::to_string(100 + i), "Mellék " + std::to_string(i), "K1");
+    extension("101", "Régi név", "K1", "2024-01-31");
+    outgoing({{.ext = "101", .date = "2024-03-05", .start = 36000, .dur = 60},
+              {.ext = "102", .date = "2024-03-05", .start = 36030, .dur = 60}});
+    TfrmStat window(site);
+    window.resize(1000, 650);
+    window.show();
+    input::ModalScript modals;
+    modals.then([&](QDialog* picker) {
+        auto* tree = picker->findChild<QTreeWidget*>("TreeView1");
+        QTreeWidgetItem* group = tree->findItems("Kereskedelem", Qt::MatchExactly).front();
+        tree->expandItem(group);
+        group->setSelected(true);
+        klv::testing::saveScreenshot(*picker, "occupancy_picker.png");
+        picker->findChild<QPushButton*>("btnOk")->click();
+    });
+    trigger(window, "mnuFoglExt");
+    klv::testing::saveScreenshot(window, "occupancy_month.png");
+}
+
 TEST_F(StatWindow, OccupancyDrillsDownByClicksAndBackUp)
 {
     outgoing({{.ext = "201", .date = "2024-03-05", .start = 36000, .dur = 60},
@@ -344,9 +414,9 @@ TEST_F(StatWindow, ThePickerWritesTheUnitsOfTheTopmostChosenNodes)
         std::vector<std::string> units;
     };
     const Case cases[] = {
-        // A unit under a chosen group counts once; a grandchild whose parent is not chosen, again.
+        // A unit under a chosen group counts once, a grandchild chosen as well too.
         {"group and its unit", {"Kereskedelem", "[201] Kovács"}, {"202", "201"}},
-        {"group and a grandchild", {"Kereskedelem", "[202] Nagy"}, {"202", "201", "202"}},
+        {"group and a grandchild", {"Kereskedelem", "[202] Nagy"}, {"202", "201"}},
         {"the default group", {"Telephely"}, {"202", "201", "203"}},
         {"nothing", {}, {}},
     };

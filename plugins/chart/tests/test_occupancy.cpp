@@ -5,6 +5,9 @@
 #include "plugins/chart/core/chartunits.h"
 #include "plugins/chart/core/occupancy.h"
 
+#include "common/clock.h"
+#include "testsupport/tablerows.h"
+
 #include <chrono>
 
 namespace {
@@ -241,14 +244,31 @@ protected:
         extension("202", "Nagy", "K2");
         extension("203", "Szabó");
         extension("204", "Kiss", "K4");
+        // 205 moved from the shop (K2) to the trade (K1) at the end of 2023.
+        extension("205", "Tóth", "K2", "2023-12-31");
+        extension("205", "Tóth Bt.", "K1");
         lineGroup(0, -1, "Vonalak");
         lineGroup(1, 0, "Városi");
         line("01", "5551234", 1);
         line("02", "5551235", 0);
+        // Line 03 went over from the town group to the root group at the end of 2023.
+        line("03", "old", 1, "2023-12-31");
+        line("03", "5551236", 0);
     }
+
+    static std::vector<std::string> texts(const std::vector<UnitNode>& nodes)
+    {
+        std::vector<std::string> out;
+        for (const UnitNode& n : nodes)
+            out.push_back(n.text);
+        return out;
+    }
+
+    const klv::Date now{2024, 6, 30};
+    const klv::Date before{2023, 11, 30};
 };
 
-TEST_F(UnitTree, GroupsShowSubgroupsThenCurrentUnits)
+TEST_F(UnitTree, GroupsShowSubgroupsThenTheUnitsOfTheDay)
 {
     klv::Database db(site);
     const std::vector<UnitNode> top = topGroups(db, UnitMode::Extensions);
@@ -256,46 +276,66 @@ TEST_F(UnitTree, GroupsShowSubgroupsThenCurrentUnits)
     EXPECT_EQ(top[0].text, "Telephely");
     EXPECT_EQ(top[0].code, "");
 
-    std::vector<std::string> texts;
-    for (const UnitNode& n : childNodes(db, UnitMode::Extensions, ""))
-        texts.push_back(n.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Kereskedelem", "[203] Szabó"}));
-    texts.clear();
-    for (const UnitNode& n : childNodes(db, UnitMode::Extensions, "K1"))
-        texts.push_back(n.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Bolt", "[201] Kovács"}));  // the current version only
+    EXPECT_EQ(texts(childNodes(db, UnitMode::Extensions, "", now)),
+              (std::vector<std::string>{"Kereskedelem", "[203] Szabó"}));
+    // Each unit once, under the group of its version valid on the day.
+    EXPECT_EQ(texts(childNodes(db, UnitMode::Extensions, "K1", now)),
+              (std::vector<std::string>{"Bolt", "[201] Kovács", "[205] Tóth Bt."}));
+    EXPECT_EQ(texts(childNodes(db, UnitMode::Extensions, "K1", before)),
+              (std::vector<std::string>{"Bolt", "[201] Kovács"}));
+    EXPECT_EQ(texts(childNodes(db, UnitMode::Extensions, "K2", before)),
+              (std::vector<std::string>{"[202] Nagy", "[205] Tóth"}));
 
     const std::vector<UnitNode> lines = topGroups(db, UnitMode::Lines);
     ASSERT_EQ(lines.size(), 1u);
-    texts.clear();
-    for (const UnitNode& n : childNodes(db, UnitMode::Lines, lines[0].code))
-        texts.push_back(n.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Városi", "[02] 5551235"}));
+    EXPECT_EQ(texts(childNodes(db, UnitMode::Lines, lines[0].code, now)),
+              (std::vector<std::string>{"Városi", "[02] 5551235", "[03] 5551236"}));
 }
 
-TEST_F(UnitTree, AChosenGroupBringsEveryVersionOfItsUnitsDepthFirst)
+TEST_F(UnitTree, AChosenGroupBringsEachOfItsUnitsOnceDepthFirst)
 {
     klv::Database db(site);
     struct Case {
         UnitMode mode;
         std::string code;
+        klv::Date day;
         std::vector<std::string> units;
     };
     const Case cases[] = {
-        {UnitMode::Extensions, "K1", {"202", "201", "201"}},
-        {UnitMode::Extensions, "", {"202", "201", "201", "203"}},
-        {UnitMode::Extensions, "K4", {"204"}},  // the loop is entered once
-        {UnitMode::Lines, "0", {"01", "02"}},
+        {UnitMode::Extensions, "K1", now, {"202", "201", "205"}},
+        {UnitMode::Extensions, "K2", now, {"202"}},
+        {UnitMode::Extensions, "K2", before, {"202", "205"}},
+        {UnitMode::Extensions, "", now, {"202", "201", "205", "203"}},
+        {UnitMode::Extensions, "K4", now, {"204"}},  // the loop is entered once
+        {UnitMode::Lines, "0", now, {"01", "02", "03"}},
+        {UnitMode::Lines, "1", now, {"01"}},
+        {UnitMode::Lines, "1", before, {"01", "03"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(groupUnitCodes(db, c.mode, c.code), c.units);
+        SCOPED_TRACE(c.code + " " + c.day.toIso());
+        EXPECT_EQ(groupUnitCodes(db, c.mode, c.code, c.day), c.units);
     }
-    // Two versions of one extension count twice.
-    writeChartUnits(db, groupUnitCodes(db, UnitMode::Extensions, "K1"));
+    // A unit chosen with its group and on its own is one unit.
+    std::vector<std::string> chosen = groupUnitCodes(db, UnitMode::Extensions, "K1", now);
+    chosen.push_back("201");
+    writeChartUnits(db, chosen);
+    EXPECT_EQ(klv::testing::one(site, "SELECT COUNT(*) FROM \"tmpChart.db\""), "3");
+    EXPECT_EQ(countChartUnits(db), 3);
+    // A table that holds a unit twice still counts it once.
+    db.execute("INSERT INTO \"tmpChart.db\" (UNIT) VALUES ('201')");
     EXPECT_EQ(countChartUnits(db), 3);
     writeChartUnits(db, {});
     EXPECT_EQ(countChartUnits(db), 0);
+}
+
+TEST_F(UnitTree, TheDayIsTheCollectedPeriodsLast)
+{
+    klv::Database db(site);
+    EXPECT_EQ(chartUnitsDay(db), klv::Clock::today()) << "nothing collected yet";
+    CHKDB_INFO(site.c_str(), "gyujto.db");
+    db.emptyTable("gyujto.db");
+    db.execute("INSERT INTO \"gyujto.db\" (KI, VI) VALUES ('2023-11-01 00:00:00', '2023-11-30 00:00:00')");
+    EXPECT_EQ(chartUnitsDay(db), before);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void TfrmGetUnits::loadChildren(QTreeWidgetItem* group)
     const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon unitIcon =
         style()->standardIcon(mode_ == UnitMode::Lines ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon);
-    for (const UnitNode& node : childNodes(db, mode_, codeOf(group)))
+    for (const UnitNode& node : childNodes(db, mode_, codeOf(group), chartUnitsDay(db)))
         group->addChild(nodeItem(node, node.group ? groupIcon : unitIcon));
     group->setData(0, LoadedRole, true);
 }
@@ -120,13 +120,14 @@ void TfrmGetUnits::treeExpanded(QTreeWidgetItem* item)
 void TfrmGetUnits::saveSelection()
 {
     Database db(dataFolder_);
+    const Date day = chartUnitsDay(db);
     std::vector<std::string> codes;
     for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
         QTreeWidgetItem* item = *it;
         if (!item->isSelected() || (item->parent() && item->parent()->isSelected()))
             continue;
         if (item->data(0, GroupRole).toBool()) {
-            for (std::string& code : groupUnitCodes(db, mode_, codeOf(item)))
+            for (std::string& code : groupUnitCodes(db, mode_, codeOf(item), day))
                 codes.push_back(std::move(code));
         } else {
             codes.push_back(codeOf(item));
