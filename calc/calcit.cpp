@@ -4,6 +4,7 @@
 #include "calc/calclog.h"
 #include "calc/calcsettings.h"
 #include "calc/calcwords.h"
+#include "platform/fs/sitelock.h"
 #include "platform/notify/notifier.h"
 
 #include <memory>
@@ -40,7 +41,8 @@ bool Calcit(const CalcitRequest& r)
 
     bool ok = false;
     try {
-        const auto lock = SiteLock::acquire(settings.siteFolder, r.lockWait, [progress] { progress->processEvents(); });
+        const auto lock = SiteLock::acquire(settings.siteFolder, SiteLockKind::Import, r.lockWait,
+                                            [progress] { progress->processEvents(); });
         if (lock) {
             ok = CalcStart(settings, *progress, options);
         } else {

@@ -5,7 +5,6 @@
 #include "calc/calltables.h"
 #include "calc/callticket.h"
 #include "calc/pricingrun.h"
-#include "calc/sitelock.h"
 
 #include <chrono>
 #include <string>

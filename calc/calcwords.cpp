@@ -35,8 +35,17 @@ const WordTable& calcWords()
             "The re-pricing could not price %1 calls: no tariff applies to them (0, area \"?\")."),
         row("@cSiteBusy", "A telephely hívásait épp egy másik program árazza; most semmi sem lett feldolgozva.",
             "The calls of this site are being priced by another program; nothing was filed now."),
-        row("@cRepricing", "A telephely egy hónapját épp újraszámlázzák; az új hívások a végéig várnak: ",
-            "A month of this site is being re-priced; the new calls wait until it ends: "),
+        row("@cRepricing",
+            "A telephely hívásait épp újraszámlázzák; az új hívások az újraszámlázás végéig várnak, most semmi sem "
+            "lett feldolgozva.",
+            "The calls of this site are being re-priced; the new calls wait until the re-pricing ends, nothing was "
+            "filed now."),
+        row("@cRepricedMonth", "Újraszámlázás alatt álló hónap:", "Month being re-priced:"),
+        row("@cBackupsGone",
+            "Az újraszámlázás biztonsági másolatait közben egy másik program visszaállította, a havi táblák olyanok, "
+            "mint előtte: az újraszámlázott hívások nem lettek feldolgozva.",
+            "Another program put the re-pricing's backups back meanwhile, the monthly tables are as before it: the "
+            "re-priced calls were not filed."),
     };
     return table;
 }

@@ -34,7 +34,9 @@ typedef struct TZoneCounts {
 
 /* Prices WorkTable (a call-record table of the site's folder) and files its calls into the
  * site's monthly call tables, all of them or none. NewData false: a re-pricing whose backups
- * DAT/Recalc.inf lists. Callback may be NULL. True when the run ended normally. */
+ * DAT/Recalc.inf lists; its success drops them, and only while they are still its own. A
+ * re-pricing that fails or is cancelled leaves them for its caller to put back. Callback may be
+ * NULL. True when the run ended normally. */
 KLVCALC_API bool Calcit(bool ShowForm, bool ShowCancel, bool NewData, TMonitorLineProc Callback, int32_t SysId,
                         const char* WorkTable);
 

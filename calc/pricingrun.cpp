@@ -41,6 +41,12 @@ struct MonthBeingRepriced {
     std::string backup;
 };
 
+// A re-pricing whose backups are not its own any more: another program put them back, and its
+// calls are in their months again.
+struct BackupsNotOwn {
+    std::string what;
+};
+
 // Errors after which SQLite may have ended the transaction itself: they fail the run instead
 // of being passed over, so that nothing is written outside the transaction.
 bool endsTransaction(const DbError& e)
@@ -93,9 +99,9 @@ private:
     void procPin(CallState& st, const WorkRow& row, const Date& date);
     void loadHolidays(int year, HolidayDays& days);
     void file(const std::optional<RecalcList>& backups);
+    void requireOwnBackups(const RecalcList& started);
     void runWrite(const PendingWrite& w);
     void afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError);
-    void restoreBackups();
     void writeEventLog();
     std::string errorText(const std::string& message) const;
     uint32_t monthTable(bool incoming, const Date& date);
@@ -519,6 +525,8 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
                 if (st.next())
                     throw MonthBeingRepriced{table, backup};
             }
+        if (!options_.newData && backups && backups->exists)
+            requireOwnBackups(*backups);
         std::map<std::string, int64_t> marks;
         if (killDups)
             for (const std::string& table : touched_)
@@ -573,6 +581,23 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
     siteDb_->detach("dat");
 }
 
+void PricingRunner::requireOwnBackups(const RecalcList& started)
+{
+    // Read inside the write transaction: a restore by another program is either done (its list
+    // and backups gone) or waits for this commit.
+    std::string error;
+    const std::optional<RecalcList> now = readRecalcList(datFolder_, &error);
+    if (!now || !now->exists || now->identity != started.identity)
+        throw BackupsNotOwn{"Recalc.inf " + (now ? std::string(now->exists ? "written anew" : "removed") : error)};
+    for (const RecalcBackup& b : started.backups) {
+        Statement st =
+            siteDb_->prepare("SELECT 1 FROM dat.sqlite_schema WHERE type = 'table' AND name = :name COLLATE NOCASE");
+        st.bind("name", b.backupTable);
+        if (!st.next())
+            throw BackupsNotOwn{b.backupTable + " put back"};
+    }
+}
+
 void PricingRunner::writeEventLog()
 {
     const std::string user = programFileName();
@@ -617,56 +642,6 @@ void PricingRunner::afterSuccess(const std::optional<RecalcList>& backups, const
     }
 }
 
-void PricingRunner::restoreBackups()
-{
-    std::string error;
-    const auto list = readRecalcList(datFolder_, &error);
-    if (!list) {
-        showError("Recalc.inf: " + error);
-        return;
-    }
-    if (!list->exists)
-        return;
-    for (const std::string& line : list->rejected)
-        log("(CalcForm) Recalc.inf: not a backup of " + datFolder_ + ": " + line);
-    bool allRestored = true;
-    try {
-        Database dat(datFolder_);
-        for (const RecalcBackup& b : list->backups) {
-            if (!dat.tableExists(b.backupTable)) {
-                // Without its backup the monthly table is left as it is, never dropped.
-                log("(CalcForm) Recalc.inf: missing backup " + b.backupTable);
-                continue;
-            }
-            for (;;) {
-                try {
-                    Transaction tx(dat);
-                    dat.dropTable(b.monthTable);
-                    dat.renameTable(b.backupTable, b.monthTable);
-                    tx.commit();
-                    break;
-                } catch (const std::exception& e) {
-                    log(std::string("(CalcForm) ") + e.what());
-                    const MsgButton answer =
-                        notify("Unable to restore original file: " + b.monthTable, MsgType::Warning,
-                               MsgButton::Retry | MsgButton::Cancel, MsgButton::Cancel, "Warning");
-                    if (answer != MsgButton::Retry) {
-                        allRestored = false;
-                        break;
-                    }
-                    progress_.processEvents();
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        allRestored = false;
-        showError(e.what());
-    }
-    if (allRestored)
-        if (const FsResult r = paths::removeFile(recalcInfPath(datFolder_)); !r)
-            log("(CalcForm) " + r.error);
-}
-
 std::string PricingRunner::errorText(const std::string& message) const
 {
     std::string text = calcWords().text("@cError", lang_);
@@ -686,12 +661,14 @@ bool PricingRunner::run()
     bool cancelled = false;
     std::string failure;
     try {
-        open();
-        loop();
+        // The list a re-pricing starts with: its end drops these backups, and only while they
+        // are still its own.
         std::string listError;
         std::optional<RecalcList> backups;
         if (!options_.newData)
             backups = readRecalcList(datFolder_, &listError);
+        open();
+        loop();
         file(backups);
         afterSuccess(backups, listError);
         return true;
@@ -700,23 +677,29 @@ bool PricingRunner::run()
     } catch (const MonthBeingRepriced& m) {
         // Not an error of anybody's: the calls are filed once the re-pricing has ended or been
         // restored.
-        const std::string reason = m.table + " is being re-priced (" + m.backup + " exists)";
         if (options_.deferredBy) {
-            *options_.deferredBy = reason;
+            *options_.deferredBy = m.table;
         } else {
-            const std::string text = reason + ": the new calls were not filed and wait for the next import";
+            const std::string text = calcWords().text("@cRepricing", lang_) + " "
+                + calcWords().text("@cRepricedMonth", lang_) + " " + m.table;
             log("(CalcForm) " + text);
             eventLog_.push_back("CalcForm/" + text);
         }
         writeEventLog();
         return false;
+    } catch (const BackupsNotOwn& b) {
+        const std::string text = calcWords().text("@cBackupsGone", lang_);
+        log("(CalcForm) " + text + " (" + b.what + ")");
+        eventLog_.push_back("CalcForm/" + text);
+        writeEventLog();
+        showError(text);
+        return false;
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    // A re-pricing's backups stay: the program that runs it puts them back.
     if (!cancelled)
         showError(errorText(failure));
-    if (!options_.newData)
-        restoreBackups();
     writeEventLog();
     return false;
 }

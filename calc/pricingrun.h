@@ -9,6 +9,13 @@
 // transaction: every call with its registrations, the emptied work table, the removal of the
 // duplicates it filed and the end of a re-pricing, or nothing at all when anything fails or the
 // run is cancelled.
+//
+// A re-pricing (newData false) ends by dropping the backups of "DAT/Recalc.inf" in that
+// transaction, and only its own: when the list or a backup it started with is gone or was
+// written anew meanwhile, another program has put the months back (or started a re-pricing of
+// its own), and the calls are not filed over them. A re-pricing that fails or is cancelled leaves
+// its backups to the program that runs it, which puts them back (the desktop program's
+// repricingrestore.h); should that program die, the next program that reads the months does.
 
 #include "calc/calcprogress.h"
 #include "calc/calcsettings.h"
@@ -17,6 +24,7 @@
 #include "calc/rawfilerecord.h"
 #include "calc/workrow.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +32,9 @@
 namespace klv::calc {
 
 using MonitorSink = std::function<void(const std::string&)>;
+
+// How long an import or a pricing waits for another one of the same site before it gives up.
+inline constexpr std::chrono::milliseconds kSiteLockWait{30000};
 
 struct PricingOptions {
     std::string workTable;  // a TCallRecord table of the site folder
@@ -36,9 +47,9 @@ struct PricingOptions {
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
     // The raw files these calls were read from: recorded as filed by the filing transaction.
     std::vector<RawFileId> filedFiles;
-    // Set when new calls were not filed because a month they belong to is being re-priced: the
-    // caller says so ("TO240300.dbf is being re-priced (TO240300.bak exists)"). Without it the run
-    // writes that to klvcalc.log and the event log itself.
+    // Set to the monthly table when new calls were not filed because their month is being
+    // re-priced (its backup exists): the caller says so. Without it the run writes that to
+    // klvcalc.log and the event log itself.
     std::string* deferredBy = nullptr;
     // Priced calls beyond this many bytes wait in a scratch table instead of memory.
     size_t pricedMemoryLimit = size_t{16} << 20;

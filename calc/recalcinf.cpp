@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace klv::calc {
 
@@ -51,6 +52,11 @@ std::optional<RecalcList> readRecalcList(const std::string& datFolder, std::stri
         return std::nullopt;
     }
     list.exists = file.exists;
+    struct stat st {};
+    if (list.exists && ::stat(recalcInfPath(datFolder).c_str(), &st) == 0)
+        list.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":"
+            + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + ":"
+            + std::to_string(st.st_size);
     size_t pos = 0;
     const std::string& text = file.bytes;
     while (pos < text.size()) {

@@ -19,6 +19,9 @@ struct RecalcBackup {
 
 struct RecalcList {
     bool exists = false;  // a missing file lists nothing
+    // The file as read (device, file number, change time, size): a list written anew, even with
+    // the same lines, is another re-pricing's.
+    std::string identity;
     std::vector<RecalcBackup> backups;
     std::vector<std::string> rejected;  // lines passed over, as written
 };

@@ -11,6 +11,8 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "dbstru/klvdbstru.h"
+#include "main/core/eventlog/eventlog.h"
+#include "main/core/repricing/repricingrestore.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 
@@ -70,7 +72,10 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
 
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
-    cycle_.steps.import = [this](const DateTime& t) { return Felfuz(t); };
+    cycle_.steps.import = [this](const DateTime& t) {
+        RestoreDeadRepricings();
+        return Felfuz(t);
+    };
     cycle_.steps.nightUpkeep = [this](const DateTime& t) { RunNightUpkeep(t); };
     cycle_.steps.lastNightUpkeep = [this] { return readLastNightUpkeep(statePath_); };
     cycle_.steps.monthCopy = [this](const DateTime& t) { RunMonthCopy(t); };
@@ -95,6 +100,7 @@ void BatchProgram::start()
     CHKDB_BATUNITDB(shared);
     CHKDB_BATFILEDB(shared);
     readVat();
+    RestoreDeadRepricings();
     clearStaleHandOvers();
     openOutbox();
     closeAfterUntil_ = Clock::now().addSeconds(kCloseAfterMailLimitMs / 1000);
@@ -136,6 +142,29 @@ void BatchProgram::closing()
 bool BatchProgram::runFailed() const { return log_.errorCount() > 0 || errorsReported() > errorsAtStart_; }
 
 void BatchProgram::saveOptions() const { writeBatchOptions(optionsPath_, options_); }
+
+void BatchProgram::RestoreDeadRepricings()
+{
+    std::vector<RepricedSite> sites;
+    try {
+        const bool oneSys = readOperatorRow(settings_.sharedDataPath).oneSys;
+        for (const SiteRow& row : readSites(settings_.sharedDataPath))
+            if (const auto folder = siteFolder(settings_.sharedDataPath, row.dir, oneSys))
+                sites.push_back({row.sysName, *folder});
+    } catch (const std::exception& e) {
+        log_.logError(std::string("sys.dbf: ") + e.what());
+        return;
+    }
+    for (const SiteRestore& r : restoreDeadRepricings(sites)) {
+        if (!r.error.empty()) {
+            log_.logError("[" + r.site.name + "] " + r.error);
+            continue;
+        }
+        const std::string text = repricingUndoneText(r.site.name, r.outcome.restored, settings_.language);
+        log_.BatLog(text);
+        EventLog(settings_.sharedDataPath).write(programFileName(settings_.programPath), text);
+    }
+}
 
 int BatchProgram::Felfuz(const DateTime& now) { return import_.Felfuz(options_.repetition, options_.time, now); }
 

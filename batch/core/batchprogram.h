@@ -66,6 +66,9 @@ public:
     std::string currentSiteFolder;
 
     // The cycle's steps of this program.
+    // Puts back the months of every site whose re-pricing died (its backups with nobody's lock
+    // on them): at start and at the head of every cycle, before anything reads them.
+    void RestoreDeadRepricings();
     int Felfuz(const DateTime& now);
     void RunNightUpkeep(const DateTime& now);
     void RunMonthCopy(const DateTime& now);

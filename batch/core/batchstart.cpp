@@ -49,6 +49,7 @@ BatchStartSettings readStartSettings(const std::string& programPath, const std::
     AddTrailingBackslash(s.sharedDataPath);
     s.textListPrefix = paths::toSlashes(ini.readString("MAIN", "ToTxt", ""));
     s.textListDay = clampTextListDay(ini.readInteger("MAIN", "ToTxtDay", 0));
+    s.language = ini.readInteger("MAIN", "Language", 0);
     return s;
 }
 

@@ -13,6 +13,7 @@ struct BatchStartSettings {
     std::string sharedDataPath;  // [MAIN] Path2db, ends in "/"
     std::string textListPrefix;  // [MAIN] ToTxt; empty switches the monthly text list off
     int textListDay = 1;         // [MAIN] ToTxtDay, 1..31
+    int language = 0;            // [MAIN] Language: of the lines it writes for the event log
     bool closeAfter = false;     // "/closeafter" was given
 };
 
@@ -22,7 +23,7 @@ bool hasCloseAfter(const std::vector<std::string>& arguments);
 // A text-list day outside 1..31 counts as 1.
 int clampTextListDay(int day);
 
-// Reads [MAIN] Path2db, ToTxt and ToTxtDay of Kalvora.ini in programFolder (the file found
+// Reads [MAIN] Path2db, ToTxt, ToTxtDay and Language of Kalvora.ini in programFolder (the file found
 // without regard to case). A missing file or key gives the defaults: the shared data folder is
 // the install root (programFolder with its "bin" cut off) + "_data/".
 BatchStartSettings readStartSettings(const std::string& programPath, const std::vector<std::string>& arguments);

@@ -96,22 +96,14 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         calls_.forgetMemory();
         filedOut_ += ctx_.outgoing;
         filedIn_ += ctx_.incoming;
-        repricingWaitEnded(settings_.siteFolder);
         return true;
     }
     pricingFailed_ = true;
-    const std::string site = "[" + settings_.site.sysName + "] ";
-    if (deferredBy.empty()) {
-        calcLog("(TextImp) " + site + std::to_string(ctx_.calls())
+    if (deferredBy.empty())
+        calcLog("(TextImp) [" + settings_.site.sysName + "] " + std::to_string(ctx_.calls())
                 + " calls read were not filed, their pricing failed; " + source + " is read again at the next import");
-    } else if (firstRepricingWait(settings_.siteFolder)) {
-        // Once for the whole wait; the host hears of it as a failure of its run.
-        calcLog("(TextImp) " + site + deferredBy + ": " + std::to_string(ctx_.calls())
-                + " calls read were not filed and wait for the re-pricing to end; " + source
-                + " is read again at the next import");
-        eventLog(site + deferredBy + ": the new calls were not filed and wait for the re-pricing to end");
-        showError(site + calcWords().text("@cRepricing", settings_.language) + deferredBy);
-    }
+    else
+        tellRepricingWait(settings_, repricingNote(settings_.siteFolder), deferredBy);
     return false;
 }
 

@@ -13,7 +13,6 @@
 #include "calc/import/worktable.h"
 #include "calc/pricingrun.h"
 #include "calc/rawfilerecord.h"
-#include "calc/sitelock.h"
 #include "platform/store/database.h"
 
 #include <chrono>

@@ -7,9 +7,8 @@
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
 #include "calc/repricingwait.h"
-#include "calc/sitelock.h"
 #include "dbstru/klvdbstru.h"
-#include "platform/fs/repricingbackups.h"
+#include "platform/fs/sitelock.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 
@@ -66,26 +65,6 @@ void dropStrayWorkTables(const CalcSettings& s)
     }
 }
 
-// A re-pricing whose program died leaves its backups with nobody's lock on them: they are put
-// back, as the desktop program's site check does, before new calls are filed beside them.
-// Called under the site's lock.
-void undoAbandonedRepricing(const CalcSettings& s)
-{
-    const AbandonedRepricing r = restoreAbandonedRepricing(s.siteFolder);
-    if (r.running)
-        return;
-    repricingWaitEnded(s.siteFolder);
-    if (r.restored.empty())
-        return;
-    std::string tables;
-    for (const std::string& t : r.restored)
-        tables += (tables.empty() ? "" : ", ") + t;
-    const std::string text = "[" + s.site.sysName
-        + "] A re-pricing that broke off was undone; its monthly tables are as before it: " + tables;
-    WriteCalcLog(s.dbFolder, "(TextImp) " + text);
-    AddLogEntry(s.dbFolder, s.maxLogSize, programFileName(), text);
-}
-
 }  // namespace
 
 int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const TextImpRequest& request,
@@ -101,15 +80,21 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
             WriteCalcLog(s.dbFolder, "(TextImp) [" + s.site.sysName + "] " + s.folderError);
             throw std::runtime_error(s.folderError);
         }
-        const auto lock = SiteLock::acquire(s.siteFolder, request.lockWait, [&progress] { progress.processEvents(); });
+        const auto lock = SiteLock::acquire(s.siteFolder, SiteLockKind::Import, request.lockWait,
+                                            [&progress] { progress.processEvents(); });
         if (!lock) {
+            // A re-pricing holds the site while it prices its calls: the same wait as beside its
+            // months moved out.
+            if (const auto repricing = SiteLock::heldBy(s.siteFolder, SiteLockKind::Repricing)) {
+                tellRepricingWait(s, *repricing, {});
+                return 0;
+            }
             const std::string text = "[" + s.site.sysName + "] " + calcWords().text("@cSiteBusy", s.language);
             WriteCalcLog(s.dbFolder, "(TextImp) " + text);
             showWarning(text);
             return 0;
         }
         dropStrayWorkTables(s);
-        undoAbandonedRepricing(s);
         const PrivateWorkTable work(s, workTable);
         ImportRun run(s, progress, request, workTable);
         run.pins.load(s.siteFolder);

@@ -4,15 +4,16 @@
 
 #include "calc/calcit.h"
 #include "calc/import/textimp.h"
-#include "calc/sitelock.h"
 #include "calc/tests/importfixture.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
-#include "platform/fs/repricingbackups.h"
+#include "main/core/repricing/repricingrestore.h"
+#include "platform/fs/sitelock.h"
 #include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -267,7 +268,7 @@ TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
     const std::string raw = rawFile(3);
     writeFile(collection + "tele.wrk", raw);
     {
-        const auto held = SiteLock::acquire(site, std::chrono::milliseconds(0));
+        const auto held = klv::SiteLock::acquire(site, klv::SiteLockKind::Import);
         ASSERT_TRUE(held);
         EXPECT_EQ(textImp(), 0);
         EXPECT_THAT(messages(),
@@ -291,9 +292,10 @@ TEST_F(ExactlyOnce, ASiteBusyWithAnotherImporterFilesNothing)
 }
 
 // A re-pricing of March killed (kill -9) inside its filing while an import of new March calls
-// waits for the site, and no desktop program started after it: the import finds March's backup
-// with nobody's re-pricing lock on it, puts it back as the desktop program's site check would,
-// and files its calls. No call is lost, none is filed twice, and March keeps its old prices.
+// waits for the site: the import files nothing into March, whose backup is still out, and says
+// why; once the backup is put back (as every program that reads the months does for a re-pricing
+// whose program died) the calls are filed. No call is lost, none is filed twice, and March keeps
+// its old prices.
 TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
 {
     constexpr int kOld = 300, kNew = 2000;
@@ -329,9 +331,15 @@ TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
         ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "status " << killed;
         output.clear();
         const int status = import.wait(output);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(std::stoi(output), kNew);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "a run that filed nothing; status " << status;
+        EXPECT_EQ(std::stoi(output), 0);
     }
+    EXPECT_EQ(filed(), 0) << "March is out: nothing is filed beside it";
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] A telephely hívásait épp újraszámlázzák")));
+
+    EXPECT_EQ(klv::restoreDeadRepricing(site).restored, std::vector<std::string>{"TO240300.dbf"});
+    EXPECT_EQ(textImp(), kNew);
     EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
     EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf"));
@@ -339,43 +347,53 @@ TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
     EXPECT_EQ(filed(), kOld + kNew);
     EXPECT_EQ(filedDistinct(), kOld + kNew);
     EXPECT_EQ(rows(dat(), oldCalls), priced) << "the old calls with their old prices";
-    EXPECT_THAT(calcLog(),
-                Contains("(TextImp) [Központ] A re-pricing that broke off was undone; its monthly tables are as "
-                         "before it: TO240300.dbf"));
-    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%re-pricing that broke off%'"), "1");
 }
 
-// While a re-pricing runs (its program holds the lock) an import files nothing into its months
-// and says so once, however often it is tried; once it has ended the calls are filed, and a
-// later re-pricing is told of again.
-TEST_F(ExactlyOnce, AnImportBesideALiveRepricingWaitsAndSaysSoOnce)
+// A re-pricing that lives, in either phase: while it has March moved out (it holds its lock and
+// March's backup exists) and while it prices (it holds the site's import lock too). Every import
+// beside it files nothing and ends as a failed run, but only the first one says so: one line in
+// klvcalc.log and one in the event log for the whole wait, however many programs import
+// meanwhile. Once it has ended the calls are filed, and the next re-pricing is told of again.
+TEST_F(ExactlyOnce, ALiveRepricingIsOneWaitToldOnce)
 {
     writeFile(collection + "tele.wrk", rawFile(3));
     ASSERT_EQ(textImp(), 3);
+    const std::string wait = "A telephely hívásait épp újraszámlázzák";
+    const auto importRun = [&](int lockWaitMs) {
+        ImportProcess process(bin, "", lockWaitMs);
+        std::string output;
+        const int status = process.wait(output);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, output);
+    };
     for (int repricing = 1; repricing <= 2; ++repricing) {
         SCOPED_TRACE(repricing);
         const std::string raw =
             fixedCallLine("101", "0662123456", "20", "", " ", "09000" + std::to_string(repricing)) + "\r\n";
-        notifier.clear();
-        const size_t logLines = calcLog().size();
         {
-            const auto lock = klv::RepricingLock::acquire(site);
+            const auto lock = klv::SiteLock::acquire(site, klv::SiteLockKind::Repricing);
             ASSERT_TRUE(lock);
             moveMarchToWorkTable();
             writeFile(collection + "tele.wrk", raw);
-            for (int minute = 0; minute < 3; ++minute)
-                EXPECT_EQ(textImp(), 0);
+            for (int run = 0; run < 2; ++run)
+                EXPECT_EQ(importRun(200), std::make_pair(1, std::string("0\n"))) << "moving, run " << run;
+            {
+                const auto pricing = klv::SiteLock::acquire(site, klv::SiteLockKind::Import);
+                ASSERT_TRUE(pricing);
+                EXPECT_EQ(importRun(200), std::make_pair(1, std::string("0\n"))) << "pricing";
+            }
             EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
             EXPECT_TRUE(hasTable(dat(), "TO240300.bak")) << "a live re-pricing's backup is its own";
-            EXPECT_THAT(messages(),
-                        ElementsAre("[Központ] A telephely egy hónapját épp újraszámlázzák; az új hívások "
-                                    "a végéig várnak: TO240300.dbf is being re-priced (TO240300.bak "
-                                    "exists)"));
+            EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%" + wait + "%'"),
+                      std::to_string(repricing));
             const std::vector<std::string> log = calcLog();
-            const std::vector<std::string> lines(log.begin() + static_cast<long>(logLines), log.end());
-            EXPECT_THAT(lines,
-                        ElementsAre(HasSubstr("(TextImp) [Központ] TO240300.dbf is being re-priced "
-                                              "(TO240300.bak exists): 1 calls read were not filed")));
+            EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                    [&](const std::string& line) {
+                                        return line
+                                            == "(TextImp) [Központ] " + wait
+                                            + "; az új hívások az újraszámlázás végéig várnak, most semmi sem lett "
+                                              "feldolgozva. Újraszámlázás alatt álló hónap: TO240300.dbf";
+                                    }),
+                      repricing);
             // The re-pricing ends: its calls go back priced, its backup goes.
             CalcitRequest c;
             c.sysId = 1;
@@ -384,20 +402,19 @@ TEST_F(ExactlyOnce, AnImportBesideALiveRepricingWaitsAndSaysSoOnce)
             c.newData = false;
             ASSERT_TRUE(Calcit(c));
         }
-        EXPECT_EQ(textImp(), 1);
+        EXPECT_EQ(importRun(200), std::make_pair(0, std::string("1\n")));
     }
     EXPECT_EQ(filed(), 5);
-    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%is being re-priced%'"), "2");
 }
 
-// A re-pricing that fails inside the program after an import tried to slip in: the restore
-// brings back the month as it was, and the import's calls follow at its next run.
+// A re-pricing that fails inside the program after an import tried to slip in: its program puts
+// the month back as it was, and the import's calls follow at its next run.
 TEST_F(ExactlyOnce, AnImportBesideAFailingRepricingWaitsForIt)
 {
     writeFile(collection + "tele.wrk", rawFile(3));
     ASSERT_EQ(textImp(), 3);
     {
-        const auto lock = klv::RepricingLock::acquire(site);
+        const auto lock = klv::SiteLock::acquire(site, klv::SiteLockKind::Repricing);
         ASSERT_TRUE(lock);
         moveMarchToWorkTable();
 
@@ -406,21 +423,22 @@ TEST_F(ExactlyOnce, AnImportBesideAFailingRepricingWaitsForIt)
         EXPECT_EQ(textImp(), 0);
         EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
 
-        // The re-pricing then fails: it restores March from its backup.
+        // The re-pricing then fails, and its program restores March from its backup.
         exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
         CalcitRequest c;
         c.sysId = 1;
         c.workTable = "munka.dbf";
         c.programFolder = bin;
         EXPECT_FALSE(Calcit(c));
+        exec(site, "DROP TRIGGER fail");
+        EXPECT_EQ(klv::restoreRepricingBackups(site), std::vector<std::string>{"TO240300.dbf"});
         EXPECT_EQ(filed(), 3);
-        EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
     }
 
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(filed(), 4);
     // A month nobody re-prices is filed into as ever, beside another's live re-pricing.
-    const auto lock = klv::RepricingLock::acquire(site);
+    const auto lock = klv::SiteLock::acquire(site, klv::SiteLockKind::Repricing);
     writeFile(collection + "tele.wrk", fixedCallLine("101", "0662123456", "21", "", " ", "090000") + "\r\n");
     exec(dat(), "CREATE TABLE \"TO240400.bak\" (EXT CHAR(12))");
     EXPECT_EQ(textImp(), 1);

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 using namespace calctest;
 using ::testing::ElementsAre;
@@ -34,6 +36,20 @@ public:
 private:
     int row_;
     int rows_ = 0;
+};
+
+// Runs a step of another program while the first row is being priced.
+class MeanwhileAtFirstRow : public klv::calc::CalcProgress {
+public:
+    explicit MeanwhileAtFirstRow(std::function<void()> step) : CalcProgress(true, false), step_(std::move(step)) {}
+    void setPricingPosition(int) override
+    {
+        if (step_)
+            std::exchange(step_, nullptr)();
+    }
+
+private:
+    std::function<void()> step_;
 };
 
 const char* kOutCols = "SELECT EXT, DDATE, START, DUR, CALLED, CO, PIN, AREA, OFFICIAL, N_VAL, EXTCLASS, NOD, DK, "
@@ -392,6 +408,13 @@ protected:
         moved2.start += 600;
         addWork(moved2, "munka.dbf");
         ASSERT_TRUE(std::filesystem::create_directories(dat()));
+        moveMarch();
+    }
+    // March and its backup as the move leaves them, listed in Recalc.inf.
+    void moveMarch()
+    {
+        exec(dat(), "DROP TABLE IF EXISTS \"TO240300.bak\"");
+        exec(dat(), "DROP TABLE IF EXISTS \"TO240300.dbf\"");
         CHKDB_MUNKA_at("TO240300.bak");
         CHKDB_MUNKA_at("TO240300.dbf");
         exec(dat(),
@@ -429,18 +452,28 @@ TEST_F(Repricing, TheEndSaysHowManyCallsNoTariffPriced)
     EXPECT_THAT(calcLog(), ::testing::Contains(HasSubstr("2 hívást nem tudott beárazni")));
 }
 
-TEST_F(Repricing, CancelRestoresTheBackups)
+// A re-pricing that is cancelled or fails files nothing and leaves its backups, its list and its
+// work table as they are: the program that runs it puts them back (and the next program that
+// reads the months, should it die first).
+TEST_F(Repricing, CancelAndFailureLeaveTheBackupsToTheirProgram)
 {
-    CancelAt cancel(1);
-    EXPECT_FALSE(price(false, &cancel));
-    EXPECT_THAT(messages(), IsEmpty()) << "Cancel shows nothing";
-    EXPECT_EQ(march(), "100/99 100/99 300/7");
-    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
-    EXPECT_FALSE(std::filesystem::exists(dat() + "Recalc.inf"));
-    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "2");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "failed");
+        notifier.clear();
+        CancelAt cancelAt(1);
+        if (!cancel)
+            exec(site,
+                 "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
+        EXPECT_FALSE(price(false, cancel ? &cancelAt : nullptr));
+        EXPECT_EQ(messages().size(), cancel ? 0u : 1u) << "Cancel shows nothing";
+        EXPECT_EQ(march(), "300/7");
+        EXPECT_TRUE(hasTable(dat(), "TO240300.bak"));
+        EXPECT_TRUE(std::filesystem::exists(dat() + "Recalc.inf"));
+        EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "2");
+    }
 }
 
-TEST_F(Repricing, OnlyBackupsOfTheSitesDatFolderAreTouched)
+TEST_F(Repricing, OnlyBackupsOfTheSitesDatFolderAreDropped)
 {
     // A list that names tables elsewhere: the site folder's own tables and another site's.
     const std::string other = temp.sub("_data/site2/DAT");
@@ -450,28 +483,42 @@ TEST_F(Repricing, OnlyBackupsOfTheSitesDatFolderAreTouched)
                                      dat() + "TO240300.bak\n" + other + "TO240300.bak\n" + site + "mellek.bak\n" + dat()
                                          + "../mellek.bak\n")
                     .ok());
-    CancelAt cancel(1);
-    EXPECT_FALSE(price(false, &cancel));
+    ASSERT_TRUE(price(false));
+    EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
     EXPECT_TRUE(hasTable(other, "TO240300.bak"));
     EXPECT_TRUE(hasTable(site, "mellek.bak"));
     EXPECT_TRUE(hasTable(site, "mellek.dbf"));
-    EXPECT_EQ(march(), "100/99 100/99 300/7");
+    EXPECT_EQ(march(), "300/7 100/2 100/2");
 }
 
-TEST_F(Repricing, ListedMonthWithoutItsBackupIsLeftAlone)
+// Another program took the re-pricing for a dead one while it priced (its lock file deleted by
+// hand) and put its backups back, or started a re-pricing of its own over the same months: the
+// calls are in their months again, and the re-pricing files nothing over them and says so.
+TEST_F(Repricing, BackupsThatAreNotItsOwnAnyMoreStopTheFiling)
 {
-    exec(dat(), "DROP TABLE \"TO240300.bak\"");
-    CancelAt cancel(1);
-    EXPECT_FALSE(price(false, &cancel));
-    EXPECT_EQ(march(), "300/7") << "no backup: the monthly table is not dropped";
-}
-
-TEST_F(Repricing, FailureRestoresTheBackups)
-{
-    exec(site, "CREATE TRIGGER fail BEFORE DELETE ON \"munka.dbf\" BEGIN SELECT RAISE(ABORT, 'read-only'); END");
-    EXPECT_FALSE(price(false));
-    EXPECT_EQ(messages().size(), 1u);
-    EXPECT_EQ(march(), "100/99 100/99 300/7");
+    const std::string backup = "\"TO240300.bak\"";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the backup put back",
+         [&] {
+             exec(dat(), "DROP TABLE \"TO240300.dbf\"");
+             exec(dat(), "ALTER TABLE " + backup + " RENAME TO \"TO240300.dbf\"");
+         }},
+        {"the list removed", [&] { std::filesystem::remove(dat() + "Recalc.inf"); }},
+        {"the list written anew",
+         [&] { ASSERT_TRUE(klv::writeFileAtomic(dat() + "Recalc.inf", dat() + "TO240300.bak\r\n").ok()); }},
+    };
+    for (const auto& [name, meanwhile] : cases) {
+        SCOPED_TRACE(name);
+        moveMarch();
+        notifier.clear();
+        MeanwhileAtFirstRow other(meanwhile);
+        EXPECT_FALSE(price(false, &other));
+        EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE N_VAL = 2"), "0")
+            << "no re-priced call filed beside the calls as they were";
+        EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"munka.dbf\""), "2");
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("egy másik program visszaállította")));
+        EXPECT_THAT(calcLog(), ::testing::Contains(HasSubstr("egy másik program visszaállította")));
+    }
 }
 
 TEST(PricedCalls, KeepTheirOrderAcrossTheScratchTable)

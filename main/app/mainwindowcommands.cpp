@@ -2,6 +2,7 @@
 #include "main/app/mainwindow.h"
 
 #include "main/app/aboutbox.h"
+#include "main/core/repricing/repricingrestore.h"
 #include "main/core/repricing/repricingrun.h"
 #include "main/core/users/commandpaths.h"
 #include "main/ui/cumulative/cumulativelistwindow.h"
@@ -84,6 +85,8 @@ void TMainForm::CalcClick()
                 [this] { return runPricing(!settings_.BackgroundCalc); }, [] { QApplication::processEvents(); });
             if (!run.started)
                 showError(msg("@cRecalcBusy"));
+            if (!run.undone.empty())
+                Writelog(repricingUndoneText(settings_.CurSysName, run.undone, settings_.LanguageIndex));
         } catch (...) {
             Busy = false;
             throw;

@@ -1,6 +1,7 @@
 // TMainForm: activation, the current site and its tables.
 #include "main/app/mainwindow.h"
 
+#include "main/core/repricing/repricingrestore.h"
 #include "main/core/sites/collecteddates.h"
 #include "main/core/sites/sitereferences.h"
 #include "main/core/sites/sitetables.h"
@@ -175,9 +176,19 @@ void TMainForm::UpdateSysInfo()
 
 void TMainForm::CreateDB()
 {
-    restoreRepricingBackups(settings_.SiteDataPath, msg("@cBAkFoundinDat"));
+    // A re-pricing whose program died leaves its backups with nobody's lock on them: its months
+    // go back before the site's lists read them.
+    try {
+        const DeadRepricing dead =
+            restoreDeadRepricing(settings_.SiteDataPath, [this] { showMessage(msg("@cBAkFoundinDat")); });
+        if (!dead.restored.empty())
+            Writelog(repricingUndoneText(settings_.CurSysName, dead.restored, settings_.LanguageIndex));
+    } catch (const std::exception& e) {
+        // The backups stay for the next attempt; the site's tables are checked all the same.
+        showError(e.what());
+    }
     BusyCursor cursor;
-    checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cBAkFoundinDat"), msg("@cUzName")});
+    checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cUzName")});
 }
 
 void TMainForm::ShowDataRange() { panels_[2]->setText(QString::fromStdString(dataRangeText(settings_.SiteDataPath))); }

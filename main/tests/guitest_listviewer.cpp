@@ -14,6 +14,7 @@
 #include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
 #include "main/ui/tables/tabletransfer.h"
+#include "platform/fs/filecontent.h"
 
 #include "platform/fs/paths.h"
 #include "testsupport/gui/cuttexts.h"
@@ -272,8 +273,48 @@ TEST_F(Viewer, SaveAsStaysInsideTheListFolder)
         v.saveAs(lst + "april.dbf");
         EXPECT_TRUE(v.listOpen());
     });
-    EXPECT_EQ(one(lst, "SELECT EXT FROM \"april.dbf\""), "7");
+    EXPECT_EQ(one(lst, "SELECT EXT FROM \"april.dbf\""), "1") << "the list shown, not the report's work list";
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'mellek%' AND sql LIKE '%EXT%'"), "0");
+}
+
+// Save as on an open saved list saves that list whole: its rows, its information row and its
+// units file. A list of the name given is replaced only after the user agreed to it, and the list
+// shown saved as itself stays as it is.
+TEST_F(Viewer, SaveAsSavesTheListShownWholeAndAsksBeforeReplacing)
+{
+    CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);
+    klv::Database(site).exec("INSERT INTO \"gyujt2.dbf\" (EXT, START) VALUES ('7', 1)");
+    savedList("shown", {Call("1", day, 1).withValue(1), Call("2", day, 2).withValue(2), Call("3", day, 3).withValue(3)},
+              info("E", 6, 3), "[1] Egy\r\n[2] Kettő\r\n");
+    savedList("other", {Call("9", day, 1)}, info("C", 1, 1), "[9] Fővonal\r\n");
+    const auto list = [&](const std::string& name) {
+        return one(lst,
+                   "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM (SELECT * FROM " + klv::quoteIdent(name + ".dbf")
+                       + " ORDER BY rowid)")
+            + " | " + one(lst, "SELECT LT || ' ' || RS || ' ' || NE FROM " + klv::quoteIdent(name + ".db")) + " | "
+            + klv::readFileBytes(lst + name + ".txt").bytes;
+    };
+    const std::string shown = list("shown"), other = list("other");
+    ASSERT_EQ(shown, "1/1 2/2 3/3 | E 3 6 | [1] Egy\r\n[2] Kettő\r\n");
+    const std::string question = "Már van „other” nevű mentett lista.\nLecseréli?";
+    showList("shown", [&](TReporter2& v) {
+        notifier.clear();
+        v.saveAs("copy");
+        EXPECT_TRUE(notifier.texts().empty()) << "a new name asks nothing";
+        notifier.queueButton(klv::MsgButton::No);
+        v.saveAs("other");
+        EXPECT_EQ(notifier.texts(), std::vector<std::string>{question});
+        EXPECT_EQ(list("other"), other) << "No keeps the list there";
+        notifier.queueButton(klv::MsgButton::Yes);
+        v.saveAs(lst + "other.dbf");
+        v.saveAs("shown");
+        EXPECT_EQ(notifier.texts(), (std::vector<std::string>{question, question})) << "saved as itself: no question";
+        EXPECT_TRUE(v.listOpen());
+        EXPECT_EQ(v.listTable(), "shown.dbf");
+    });
+    EXPECT_EQ(list("copy"), shown);
+    EXPECT_EQ(list("other"), shown);
+    EXPECT_EQ(list("shown"), shown);
 }
 
 TEST_F(Viewer, TheBrowserListsOnlyWholeLists)

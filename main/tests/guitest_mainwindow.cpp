@@ -7,7 +7,7 @@
 #include "main/ui/users/menurightsdialog.h"
 
 #include "dbstru/klvdbstru.h"
-#include "platform/fs/repricingbackups.h"
+#include "platform/fs/sitelock.h"
 #include "platform/words/language.h"
 
 #include <QAction>
@@ -136,6 +136,35 @@ TEST_F(MainWindow, CommandsNeverReenableWhatTheRightsKeepOff)
     EXPECT_EQ(line, "ImportZARK " + data);
 }
 
+// A re-pricing whose program died (its backups with nobody's lock on them) is put back when the
+// program checks the site: the user is told, the months are as before it and its moved calls
+// are no longer waiting to be priced again; the event log says so in the program's language.
+TEST_F(MainWindow, ADeadRepricingIsPutBackWhenTheSiteIsChecked)
+{
+    const std::string site = openAs(klv::kFullAccess).settings().SiteDataPath;
+    closeWindows();
+    {
+        Database dat(site + "DAT/");
+        dat.exec(R"(CREATE TABLE "TO240300.dbf" (EXT CHAR(12)))");
+        dat.exec(R"(INSERT INTO "TO240300.dbf" VALUES ('half-done'))");
+        dat.exec(R"(CREATE TABLE "TO240300.bak" (EXT CHAR(12)))");
+        dat.exec(R"(INSERT INTO "TO240300.bak" VALUES ('before'))");
+        Database(site).exec(R"(INSERT INTO "munka.dbf" ("EXT") VALUES ('moved'))");
+    }
+    notifier.clear();
+    openAs(klv::kFullAccess);
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"A program félbeszakadt újraárazásból eredö\nbiztonsági adat "
+                                       "állományokat talált és megkezdi\nazok helyreállítását."});
+    EXPECT_EQ(one(site + "DAT/", R"(SELECT group_concat(EXT) FROM "TO240300.dbf")"), "before");
+    EXPECT_TRUE(Database(site + "DAT/").listTables("T*.bak").empty());
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "munka.dbf")"), "0");
+    EXPECT_EQ(one(data,
+                  R"(SELECT COUNT(*) FROM "log.db" WHERE EVT LIKE '%Egy félbeszakadt újraszámlázás visszavonva, )"
+                  R"(a havi hívástáblák olyanok, mint előtte: TO240300.dbf')"),
+              "1");
+}
+
 TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
 {
     klv::TMainForm& main = createWindows();
@@ -156,13 +185,13 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     // one whose program died; while another program holds it, no re-pricing starts.
     bool lockedMeanwhile = false;
     main.setRectimeDialog([&] {
-        lockedMeanwhile = !klv::RepricingLock::acquire(main.settings().SiteDataPath);
+        lockedMeanwhile = !klv::SiteLock::acquire(main.settings().SiteDataPath, klv::SiteLockKind::Repricing);
         return false;
     });
     main.action("mnuRecalc")->trigger();
     EXPECT_TRUE(lockedMeanwhile);
     {
-        const auto other = klv::RepricingLock::acquire(main.settings().SiteDataPath);
+        const auto other = klv::SiteLock::acquire(main.settings().SiteDataPath, klv::SiteLockKind::Repricing);
         ASSERT_TRUE(other);
         lockedMeanwhile = false;
         notifier.clear();

@@ -1,10 +1,11 @@
 // A re-pricing whose program dies, with the real programs on the sample installation: the calls
 // of the sample's month, imported and priced by "klvbatch /closeafter", are moved out for a
 // re-pricing by a process that is then killed, either after the move or inside the pricing's
-// filing, and no desktop program is started after it. The next run of the batch program puts the
-// month back as it was (its old prices, although the tariff has changed since), files every new
-// call once and ends with 0. While the re-pricing still lives, a run files nothing into its month,
-// says why and ends with 1.
+// filing, and no desktop program is started after it. While the re-pricing lives, in either phase,
+// every batch run files nothing into its month and ends with 1, and the wait is told once. Once it
+// is dead the next batch run puts the month back as it was (its old prices, although the tariff
+// has changed since) without waiting for new calls, says so once in the program's language and
+// ends with 0; the new calls that come later are each filed once.
 #include "main/tests/copiedprograms.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
@@ -37,8 +38,8 @@ using klv::testing::Rows;
 
 struct KillCase {
     const char* moment;
-    bool stopAfterMove;    // else inside the pricing's filing
-    bool checkWhileAlive;  // a batch run while the re-pricing is stopped, not yet killed
+    bool stopAfterMove;  // else inside the pricing's filing, holding the site
+    int runsWhileAlive;  // batch runs while the re-pricing is stopped, not yet killed
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.moment; }
@@ -62,6 +63,13 @@ protected:
 
     std::string batchLog() const { return klv::readFileBytes(bin + "KalvoBat.dbg").bytes; }
     std::string calcLog() const { return klv::readFileBytes(data + "klvcalc.log").bytes; }
+    static size_t occurrences(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++n;
+        return n;
+    }
 
     // Every call of the site's monthly tables, table by table, in a fixed order.
     Rows calls(const std::string& where = "1")
@@ -104,7 +112,7 @@ protected:
     }
 };
 
-TEST_P(RepricingKilled, TheNextImportPutsTheMonthBackAndFilesEveryCallOnce)
+TEST_P(RepricingKilled, TheNextBatchRunPutsTheMonthBackWithoutWaitingForCalls)
 {
     ASSERT_EQ(run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}), 0) << output;
     const std::string raw = klv::readFileBytes(collection + "tele.dat").bytes;
@@ -140,40 +148,48 @@ TEST_P(RepricingKilled, TheNextImportPutsTheMonthBackAndFilesEveryCallOnce)
     ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", fresh));
     const std::string freshCalls = "START >= 86340";
 
-    if (c.checkWhileAlive) {
-        EXPECT_EQ(run("klvbatch", {"/closeafter"}), 1) << output << batchLog();
+    const std::string wait = "A telephely hívásait épp újraszámlázzák";
+    for (int run = 0; run < c.runsWhileAlive; ++run) {
+        EXPECT_EQ(this->run("klvbatch", {"/closeafter"}), 1) << output << batchLog();
         EXPECT_EQ(calls(freshCalls).size(), 0u) << "nothing beside a live re-pricing's month";
-        const std::string log = batchLog();
-        EXPECT_NE(log.find("A telephely egy hónapját épp újraszámlázzák; az új hívások a végéig várnak: "),
-                  std::string::npos)
-            << log;
         EXPECT_FALSE(klv::Database(site + "DAT/").listTables("TO*.bak").empty()) << "a live re-pricing keeps them";
     }
+    EXPECT_EQ(occurrences(batchLog(), wait), 1u) << "one line for the wait, not one per run: " << batchLog();
+    EXPECT_EQ(occurrences(calcLog(), wait), 1u) << calcLog();
 
     ::kill(repricing, SIGKILL);
     const auto status = klv::testing::waitForChild(repricing);
     ASSERT_TRUE(status && WIFSIGNALED(*status)) << "the re-pricing was to be killed";
 
+    // No new calls: the next run puts the month back all the same.
+    const std::string heldBack = temp.sub("held") + "tele.dat";
+    for (const char* name : {"tele.wrk", "tele.dat"})
+        if (fs::exists(collection + name))
+            fs::rename(collection + name, heldBack);
     ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output << batchLog();
     EXPECT_TRUE(klv::Database(site + "DAT/").listTables("T*.bak").empty());
     EXPECT_FALSE(fs::exists(site + "DAT/Recalc.inf"));
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "munka.dbf")"), "0") << "its calls are back in their month";
-    EXPECT_EQ(calls("NOT (" + freshCalls + ")"), before) << "the month as before, with its old prices";
+    EXPECT_EQ(calls(), before) << "the month as before, with its old prices";
+    const std::string undone = "Egy félbeszakadt újraszámlázás visszavonva, a havi hívástáblák olyanok, mint előtte: ";
+    EXPECT_EQ(occurrences(batchLog(), undone), 1u) << batchLog();
+    EXPECT_EQ(one(data, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%" + undone + "%'"), "1");
+
+    fs::rename(heldBack, collection + "tele.dat");
+    ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output << batchLog();
+    EXPECT_EQ(calls("NOT (" + freshCalls + ")"), before);
     EXPECT_EQ(calls(freshCalls).size(), static_cast<size_t>(newCalls));
     EXPECT_EQ(one(site + "DAT/",
                   "SELECT COUNT(*) FROM (SELECT DISTINCT EXT, DDATE, START FROM ("
                       + everyTable("T???????.dbf", "EXT, DDATE, START", freshCalls) + "))"),
               std::to_string(newCalls))
         << "each new call once";
-    const std::string log = calcLog();
-    const std::string undone = "A re-pricing that broke off was undone";
-    EXPECT_NE(log.find(undone), std::string::npos) << log;
-    EXPECT_EQ(log.find(undone), log.rfind(undone)) << "said once";
+    EXPECT_EQ(occurrences(batchLog(), undone), 1u) << "said once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, RepricingKilled,
-                         ::testing::Values(KillCase{"AfterTheMove", true, true},
-                                           KillCase{"InsideThePricingsFiling", false, false}),
+                         ::testing::Values(KillCase{"AfterTheMove", true, 2},
+                                           KillCase{"InsideThePricingsFiling", false, 1}),
                          [](const auto& point) { return std::string(point.param.moment); });
 
 }  // namespace

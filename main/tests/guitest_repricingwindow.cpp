@@ -102,27 +102,28 @@ TEST_F(RectimeWindow, RepricingFromTheMenuPricesOnlyAfterOk)
     });
     klv::IniFile(main.settings().SiteDataPath + "Recalc.ini")
         .writeInteger("RECALC", "StartDate", static_cast<int>(klv::Date{2024, 3, 1}.dayNumber()));
-    // A backup of an earlier run: the window says so and closes with Cancel; nothing is priced.
+    // A backup of an earlier run whose program died: it goes back before a re-pricing starts, and
+    // the event log says so, whatever the window then does.
     Database(dat).copyTable("TO240300.dbf", "TO240300.bak");
+    Database(dat).execute(R"(DELETE FROM "TO240300.dbf" WHERE rowid = (SELECT MIN(rowid) FROM "TO240300.dbf"))");
+    ASSERT_EQ(count(dat, "TO240300.dbf"), 2);
+    notifier.clear();
     {
-        shelltest::ModalScript modals;
-        modals.then([](QDialog* d) { static_cast<TRectime*>(d)->btnGyujt->click(); });
-        main.action("mnuRecalc")->trigger();
-    }
-    EXPECT_TRUE(pricing.calls.empty());
-    ASSERT_EQ(notifier.texts().size(), 1u);
-    EXPECT_EQ(notifier.texts()[0].rfind("A program olyan tartalék adatállományt talált", 0), 0u);
-    EXPECT_NE(notifier.texts()[0].find("TO240300.bak"), std::string::npos);
-    EXPECT_EQ(count(dat, "TO240300.dbf"), 3);
-
-    // Closed with Cancel before moving anything.
-    Database(dat).dropTable("TO240300.bak");
-    {
+        // Closed with Cancel before moving anything.
         shelltest::ModalScript modals;
         modals.then([](QDialog* d) { static_cast<TRectime*>(d)->btnCancel->click(); });
         main.action("mnuRecalc")->trigger();
     }
     EXPECT_TRUE(pricing.calls.empty());
+    EXPECT_TRUE(notifier.texts().empty());
+    EXPECT_EQ(count(dat, "TO240300.dbf"), 3);
+    EXPECT_FALSE(Database(dat).tableExists("TO240300.bak"));
+    EXPECT_EQ(klv::testing::one(data,
+                                R"(SELECT COUNT(*) FROM "log.db" WHERE EVT = '[' || :site || '] Egy )"
+                                R"(félbeszakadt újraszámlázás visszavonva, a havi hívástáblák olyanok, mint )"
+                                R"(előtte: TO240300.dbf')",
+                                {{"site", main.settings().CurSysName}}),
+              "1");
 
     // Moved: the pricing library prices the work table without new data.
     {

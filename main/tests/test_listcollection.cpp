@@ -9,6 +9,7 @@
 #include "testsupport/smalldisk.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -427,9 +428,33 @@ TEST_F(Collection, ACallFiledIntoAnotherMonthsTableIsCopiedInOrder)
 
 namespace {
 
-// The site folder on a disk that fills up while the period is collected: the failure says so in
-// the program's words, the previous collection stays, and the half-made one gives its room back,
-// so that the imports that come before the next collection still find room.
+// Another program takes what is left of the disk once the collection has reached a given point.
+class FillingDisk : public klv::lists::CollectionProgress {
+public:
+    FillingDisk(std::string filler, int atPercent) : filler_(std::move(filler)), at_(atPercent) {}
+    void progress(int percent) override
+    {
+        if (percent < at_ || filled_)
+            return;
+        filled_ = true;
+        std::FILE* f = std::fopen(filler_.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string block(64 * 1024, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+        std::fclose(f);
+    }
+
+private:
+    std::string filler_;
+    int at_;
+    bool filled_ = false;
+};
+
+// The site folder on a disk that fills up while the period is collected, early (before the calls
+// are copied) or late (once they are, as they are marked and take the place of the previous
+// collection): the failure says so in the program's words, the previous collection stays, and the
+// half-made one gives all its room back to the disk, none of it left as free pages in the site's
+// store, so that the imports that come before the next collection still find room.
 TEST_F(Collection, AFullDiskLeavesThePreviousCollectionAndGivesItsRoomBack)
 {
     addCall(Call("1", {2023, 1, 10}, hms(9, 0)).withValue(10));
@@ -445,38 +470,47 @@ TEST_F(Collection, AFullDiskLeavesThePreviousCollectionAndGivesItsRoomBack)
                                       .withValue(i % 97));
         tx.commit();
     }
-    uint64_t used = 0;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(site))
-        if (f.is_regular_file())
-            used += (f.file_size() + 4095) / 4096 * 4096;
-    // Room for a few hundred calls more, not for the month's 40,000.
-    klv::testing::SmallDisk disk(site, std::to_string(used / 1024 + 1024) + "k");
-    if (!disk.unavailable().empty())
-        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
-    const uint64_t freeBefore = disk.freeBytes();
     const std::string before = one(site, "SELECT group_concat(DDATE || ' ' || N_VAL) FROM \"gyujto.dbf\"") + " | "
         + one(site, "SELECT KI || ' ' || VI || ' ' || RS || ' ' || NE FROM \"gyujto.db\"");
+    klv::testing::SmallDisk disk(site, "64m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
 
-    CollectionRequest r = request(at(2023, 1, 1, 0, 0), at(2023, 2, 28, 23, 59));
-    // The desktop program keeps the site's store open meanwhile.
-    std::optional<klv::Database> open(std::in_place, site);
-    try {
-        collect(r);
-        FAIL() << "the collection did not meet the full disk";
-    } catch (const klv::DbError& e) {
-        EXPECT_TRUE(e.isDiskFull());
-        EXPECT_EQ(std::string(e.what()), klv::kDiskFullText);
+    struct Case {
+        const char* when;
+        int fillAtPercent;
+    } cases[] = {{"before the copy", 0}, {"after the copy", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const uint64_t freeBefore = disk.freeBytes();
+        const uint64_t storeBefore = std::filesystem::file_size(site + "kalvora.sqlite");
+        CollectionRequest r = request(at(2023, 1, 1, 0, 0), at(2023, 2, 28, 23, 59));
+        r.typeSearch = true;  // the calls are marked from the register once copied
+        FillingDisk filling(site + "filler", c.fillAtPercent);
+        {
+            // The desktop program keeps the site's store open meanwhile.
+            klv::Database open(site);
+            try {
+                PeriodCollector(checks, r, &filling).run();
+                FAIL() << "the collection did not meet the full disk";
+            } catch (const klv::DbError& e) {
+                EXPECT_TRUE(e.isDiskFull());
+                EXPECT_EQ(std::string(e.what()), klv::kDiskFullText);
+            }
+            std::filesystem::remove(site + "filler");
+            EXPECT_EQ(one(site, "SELECT group_concat(DDATE || ' ' || N_VAL) FROM \"gyujto.dbf\"") + " | "
+                          + one(site, "SELECT KI || ' ' || VI || ' ' || RS || ' ' || NE FROM \"gyujto.db\""),
+                      before);
+            EXPECT_LE(std::filesystem::file_size(site + "kalvora.sqlite"), storeBefore + 64 * 1024)
+                << "no free pages are left in the store";
+            EXPECT_GE(disk.freeBytes() + 64 * 1024, freeBefore) << "the room of the half-made collection is given back";
+            for (const auto& f : std::filesystem::directory_iterator(site))
+                EXPECT_FALSE(f.path().filename().string().starts_with(".klvstaging")) << f.path();
+            EXPECT_TRUE(klv::Database(site).listTables("klv_*").empty());
+        }
+        addCall(Call("2", {2023, 3, 1}, hms(8, 0)));  // an import in the meantime
     }
-    EXPECT_TRUE(klv::Database(site).listTables("klv_*").empty()) << "no staging table is left behind";
-    EXPECT_EQ(one(site, "SELECT group_concat(DDATE || ' ' || N_VAL) FROM \"gyujto.dbf\"") + " | "
-                  + one(site, "SELECT KI || ' ' || VI || ' ' || RS || ' ' || NE FROM \"gyujto.db\""),
-              before);
-    EXPECT_GE(disk.freeBytes() + 64 * 1024, freeBefore) << "the room of the half-made collection is given back";
-    addCall(Call("2", {2023, 3, 1}, hms(8, 0)));  // an import in the meantime
-    open.reset();
-
-    ASSERT_TRUE(disk.grow("64m"));
-    EXPECT_EQ(collect(r).outgoingRows, 40001);
+    EXPECT_EQ(collect(request(at(2023, 1, 1, 0, 0), at(2023, 2, 28, 23, 59))).outgoingRows, 40001);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // List generation: the unit conditions and filters, minimum durations, the two detail limits,
 // summary rows, subscription fees, mobile-bill calls, the saved-list files and a cancelled run.
+#include "main/core/lists/filteredlist.h"
 #include "main/core/lists/listgeneration.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
@@ -7,13 +8,16 @@
 #include "main/tests/liststesting.h"
 
 #include "common/clock.h"
+#include "platform/fs/diskfull.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +45,7 @@ public:
     std::vector<std::string> files;
     int cancelAfter = -1;     // units started before the cancel
     int failAtProgress = -1;  // the progress report that fails, counted from 0
+    std::function<void(int percent)> onProgress;
     std::string site;
 
     void showList(const klv::lists::GeneratedList& list) override
@@ -55,10 +60,12 @@ public:
     }
     void writeListFile(const klv::lists::GeneratedList& list) override { files.push_back(list.baseName); }
     bool cancelled() override { return cancelAfter >= 0 && asked_++ >= cancelAfter; }
-    void progress(int) override
+    void progress(int percent) override
     {
         if (reported_++ == failAtProgress)
             throw std::runtime_error("the output failed");
+        if (onProgress)
+            onProgress(percent);
     }
 
 private:
@@ -691,6 +698,9 @@ TEST_F(Generation, UnitsOfOneNameEachKeepTheirList)
                 one(lst,
                     "SELECT COUNT(*) FROM " + klv::quoteIdent(result.savedLists[i] + ".dbf") + " WHERE START >= 0"),
                 std::to_string(i + 1));
+        // The next run of the same second would name its lists apart from these.
+        for (const std::string& name : result.savedLists)
+            klv::lists::deleteSavedList(lst, name, true);
     }
 }
 
@@ -894,6 +904,186 @@ TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
         EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), std::to_string(2 * kept))
             << "no table of a list that was not saved";
     }
+}
+
+// The disk fills up once every list of a run is saved, as the run empties its work tables: the
+// lists are there whole, and the error says so by naming them all, with no unit left out.
+TEST_F(Generation, AFullDiskAfterTheListsSaysTheyWereSaved)
+{
+    std::vector<ReportUnit> units;
+    for (int i = 1; i <= 3; ++i) {
+        collected(Call(std::to_string(i), day, i).withValue(2));
+        units.push_back({std::to_string(i), "U" + std::to_string(i)});
+    }
+    klv::testing::SmallDisk disk(site, "64m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    ListRequest r = request(UnitKind::Extension, units);
+    r.filters.allo = true;
+    r.filters.allForm = 1;
+    r.filters.order1 = 2;  // unit by unit: each list is committed before the next
+    RecordingOutput out;
+    const std::string filler = site + "filler";
+    out.onProgress = [&](int percent) {
+        if (percent < 100)
+            return;
+        // Another program takes the rest of the disk.
+        std::FILE* f = std::fopen(filler.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string block(64 * 1024, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+        std::fclose(f);
+    };
+    try {
+        ListGenerator(checks, r, &out).run();
+        FAIL() << "the run did not meet the full disk";
+    } catch (const klv::lists::ListsPartlySaved& e) {
+        EXPECT_EQ(std::string(e.what()), klv::kDiskFullText);
+        EXPECT_EQ(e.saved().size(), 3u) << "every list is named as saved";
+        EXPECT_TRUE(e.notSaved().empty());
+    }
+    std::filesystem::remove(filler);
+    const auto lists = klv::lists::savedLists(lst);
+    ASSERT_EQ(lists.size(), 3u);
+    for (const auto& list : lists)
+        EXPECT_TRUE(klv::readFileBytes(lst + list.name + ".txt").exists) << list.name;
+}
+
+// What every save of a list does with a name the LST folder already holds, whatever kind of list
+// is there: nothing, unless it was told to replace it (as a window is after asking the user).
+TEST_F(Generation, NoSaveReplacesAListUnasked)
+{
+    const auto saveExtensionList = [&] {
+        klv::Database db(site);
+        klv::Transaction tx(db);
+        db.exec("DELETE FROM \"gyujto.dbf\"");
+        for (int i = 1; i <= 3; ++i)
+            liststest::insertCall(db, "gyujto.dbf", Call("100", day, i), true);
+        tx.commit();
+        klv::lists::ListInfo info;
+        info.lt = "E";
+        info.rs = 3;
+        klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "extlist", info, {"[100] Kovács"},
+                             klv::lists::ListReplace::Yes);
+    };
+    const auto state = [&] {
+        return one(lst, "SELECT COUNT(*) FROM \"extlist.dbf\"") + " " + one(lst, "SELECT LT FROM \"extlist.db\"") + " "
+            + klv::readFileBytes(lst + "extlist.txt").bytes;
+    };
+    const std::string extensionList = "3 E [100] Kovács\r\n";
+    // The one call the other saves take as their list.
+    CHKDB_GYUJTOK(site.c_str(), "gyujt2.dbf", true);
+    CHKDB_INFO(site.c_str(), "gyujt2.db");
+    {
+        klv::Database db(site);
+        db.exec("UPDATE \"gyujt2.db\" SET LT = 'C', RS = 1");
+        liststest::insertCall(db, "gyujt2.dbf", Call("7", day, 1), true);
+    }
+    using Replace = klv::lists::ListReplace;
+    const std::pair<const char*, std::function<void(Replace)>> saves[] = {
+        {"a list of given rows (global search)",
+         [&](Replace replace) {
+             klv::Database db(site);
+             klv::lists::ListInfo info;
+             info.lt = "G";
+             info.rs = 1;
+             klv::lists::saveList(db, "main.\"gyujt2.dbf\"", lst, "extlist", info, {"keresés"}, replace);
+         }},
+        {"a filtered list",
+         [&](Replace replace) {
+             klv::Database db(site);
+             klv::lists::FilteredSave save;
+             save.replace = replace;
+             klv::lists::saveFilteredList(db, "gyujt2.dbf", {}, "feltétel", lst, "extlist", save);
+         }},
+        {"the list shown",
+         [&](Replace replace) { klv::lists::saveShownListAs(site, "gyujt2.dbf", lst, "extlist", replace); }},
+    };
+    for (const auto& [what, save] : saves) {
+        SCOPED_TRACE(what);
+        saveExtensionList();
+        ASSERT_EQ(state(), extensionList);
+        EXPECT_THROW(save(Replace::No), klv::lists::ListExists);
+        EXPECT_EQ(state(), extensionList) << "the list there stays whole";
+        save(Replace::Yes);
+        EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"extlist.dbf\""), "1");
+        EXPECT_NE(one(lst, "SELECT LT FROM \"extlist.db\""), "E");
+    }
+    // A units file alone is a list's too.
+    klv::lists::deleteSavedList(lst, "extlist", true);
+    ASSERT_TRUE(klv::writeFileAtomic(lst + "extlist.txt", "[100] Kovács\r\n").ok());
+    EXPECT_TRUE(klv::lists::savedListTaken(lst, "extlist"));
+    EXPECT_THROW(klv::lists::saveShownListAs(site, "gyujt2.dbf", lst, "extlist"), klv::lists::ListExists);
+    EXPECT_FALSE(klv::lists::savedListTaken(lst, "other"));
+}
+
+// A run that saves its lists under names it makes (unit and second) in the same second as a run
+// before it, as one pass, unit by unit or as one list of all units: its lists get names of their
+// own, and the lists before it stay.
+TEST_F(Generation, ARunInTheSameSecondKeepsTheListsBeforeIt)
+{
+    std::vector<ReportUnit> units;
+    for (int i = 1; i <= 2; ++i) {
+        collected(Call(std::to_string(i), day, i).withValue(2));
+        units.push_back({std::to_string(i), "U" + std::to_string(i)});
+    }
+    struct Mode {
+        const char* name;
+        int allForm;
+        int order;
+        size_t lists;
+    } modes[] = {{"one pass", 1, 1, 2}, {"unit by unit", 1, 2, 2}, {"one list of all", 0, 1, 1}};
+    size_t expected = 0;
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        ListRequest r = request(UnitKind::Extension, units);
+        r.filters.allo = true;
+        r.filters.allForm = m.allForm;
+        r.filters.order1 = m.order;
+        for (int run = 0; run < 2; ++run)
+            ListGenerator(checks, r).run();
+        expected += 2 * m.lists;
+        EXPECT_EQ(klv::lists::savedLists(lst).size(), expected);
+    }
+    EXPECT_TRUE(klv::lists::savedListTaken(lst, "[1]_U1_2023-09-30_180507_2"));
+}
+
+// The list a window shows, saved under a name, is that list whole: every row, its information row
+// and its units file; a list without a units file leaves none of the list it replaces behind, and
+// a list saved as itself stays as it is.
+TEST_F(Generation, TheListShownIsSavedWhole)
+{
+    {
+        klv::Database db(site);
+        for (int i = 1; i <= 4; ++i)
+            liststest::insertCall(db, "gyujto.dbf", Call("100", day, i).withValue(i), true);
+        klv::lists::ListInfo info;
+        info.lt = "E";
+        info.unit = "[100] Kovács";
+        info.rs = 4;
+        info.ne = 10;
+        klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "april", info, {"[100] Kovács", "[101] Nagy"});
+    }
+    const auto list = [&](const std::string& name) {
+        return one(lst,
+                   "SELECT group_concat(EXT || '/' || START || '/' || N_VAL, ' ') FROM (SELECT * FROM "
+                       + klv::quoteIdent(name + ".dbf") + " ORDER BY rowid)")
+            + " | "
+            + one(lst, "SELECT LT || ' ' || UNIT || ' ' || RS || ' ' || NE FROM " + klv::quoteIdent(name + ".db"))
+            + " | " + klv::readFileBytes(lst + name + ".txt").bytes;
+    };
+    klv::lists::saveShownListAs(lst, "april.dbf", lst, "copy");
+    EXPECT_EQ(list("copy"), list("april"));
+    EXPECT_EQ(list("copy"), "100/1/1 100/2/2 100/3/3 100/4/4 | E [100] Kovács 4 10 | [100] Kovács\r\n[101] Nagy\r\n");
+
+    // The collected period has no units file: the copy it replaces loses its own.
+    klv::lists::saveShownListAs(site, "gyujto.dbf", lst, "copy", klv::lists::ListReplace::Yes);
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"copy.dbf\""), "4");
+    EXPECT_FALSE(std::filesystem::exists(lst + "copy.txt"));
+
+    const std::string before = list("april");
+    klv::lists::saveShownListAs(lst, "april.dbf", lst, "april");
+    EXPECT_EQ(list("april"), before);
 }
 
 TEST(SavedListNames, OnlyNamesInsideTheListFolder)

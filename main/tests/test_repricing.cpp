@@ -1,15 +1,23 @@
 // Re-pricing a period: which calls the period selects, and moving them out of the monthly tables
-// with backups; a stop, an earlier run's backup or a failure leaves every table as it was.
+// with backups; a stop, an earlier run's backup, a failure or another program that put the
+// backups back leaves every table as it was. The one restore of a re-pricing's backups: the work
+// table emptied first, every backup back together, never a live re-pricing's.
 #include "main/app/dbstrubinding.h"
 #include "main/core/repricing/repricing.h"
+#include "main/core/repricing/repricingrestore.h"
+#include "main/core/repricing/repricingrun.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/sitelock.h"
 #include "platform/store/database.h"
+#include "platform/words/language.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -118,6 +126,13 @@ protected:
     }
 
     bool listExists() { return klv::paths::fileExists(dat + "Recalc.inf"); }
+    std::vector<std::string> backups() { return Database(dat).listTables("T*.bak"); }
+    void moveMarchAndApril()
+    {
+        klv::RepriceMove move(site, checks);
+        ASSERT_EQ(move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "").outcome, Outcome::Moved);
+        ASSERT_EQ(backups().size(), 2u);
+    }
 };
 
 TEST_F(Repricing, MovesThePeriodsCallsOfOneNodeWithBackups)
@@ -203,6 +218,111 @@ TEST_F(Repricing, AFailureRestoresTheTablesAndReportsIt)
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(exts(site, "munka.dbf").empty());
     EXPECT_FALSE(listExists());
+}
+
+// Another program took this run for a dead one (its lock file deleted by hand) and put its
+// backups back while it moved: its calls are in their months again, and it stops before they
+// would be priced a second time.
+TEST_F(Repricing, BackupsPutBackMeanwhileStopTheMove)
+{
+    const auto before = everything();
+    klv::RepriceMove move(site, checks);
+    bool once = true;
+    const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "", [&](int) {
+        if (std::exchange(once, false))
+            klv::restoreRepricingBackups(site);
+        return false;
+    });
+    EXPECT_EQ(r.outcome, Outcome::PutBack);
+    EXPECT_EQ(r.calls, 0);
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(exts(site, "munka.dbf").empty());
+    EXPECT_TRUE(backups().empty());
+    EXPECT_FALSE(listExists());
+}
+
+// A re-pricing whose program died is put back by whoever finds its backups with nobody's lock on
+// them, all its months together; a live one's backups are its own.
+TEST_F(Repricing, ADeadRepricingIsPutBackALiveOneNever)
+{
+    const auto before = everything();
+    moveMarchAndApril();
+    const std::vector<klv::RepricedSite> sites = {{"S1", site}, {"S1 again", site}};
+    int told = 0;
+    {
+        const auto live = klv::SiteLock::acquire(site, klv::SiteLockKind::Repricing);
+        ASSERT_TRUE(live);
+        const klv::DeadRepricing r = klv::restoreDeadRepricing(site, [&] { ++told; });
+        EXPECT_TRUE(r.running);
+        EXPECT_TRUE(klv::restoreDeadRepricings(sites).empty());
+        EXPECT_EQ(backups().size(), 2u);
+        EXPECT_EQ(exts(site, "munka.dbf").size(), 9u);
+    }
+    const std::vector<klv::SiteRestore> restored = klv::restoreDeadRepricings(sites);
+    ASSERT_EQ(restored.size(), 1u) << "a folder named twice is restored once";
+    EXPECT_EQ(restored[0].outcome.restored, (std::vector<std::string>{"TO240300.dbf", "TO240400.dbf"}));
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(backups().empty());
+    EXPECT_FALSE(listExists());
+    EXPECT_TRUE(exts(site, "munka.dbf").empty()) << "its calls are back in their months: priced again they would be "
+                                                    "filed twice";
+    EXPECT_TRUE(klv::restoreDeadRepricing(site, [&] { ++told; }).restored.empty());
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(klv::repricingUndoneText("Központ", restored[0].outcome.restored, klv::kHungarian),
+              "[Központ] Egy félbeszakadt újraszámlázás visszavonva, a havi hívástáblák olyanok, mint előtte: "
+              "TO240300.dbf, TO240400.dbf");
+    EXPECT_EQ(klv::repricingUndoneText("S", {"TO240300.dbf"}, klv::kEnglish),
+              "[S] A re-pricing that broke off was undone; its monthly tables are as before it: TO240300.dbf");
+}
+
+// The work table goes first: a restore that cannot empty it touches no month, so that its calls
+// are never left beside the months they were taken from; the next restore does it all.
+TEST_F(Repricing, ARestoreThatCannotEmptyTheWorkTableLeavesTheBackups)
+{
+    const auto before = everything();
+    moveMarchAndApril();
+    const auto moved = everything();
+    klv::Database::setDefaultBusyTimeoutMs(100);
+    {
+        // Another program writes the site folder's store for longer than the restore waits.
+        Database other(site);
+        klv::Transaction busy(other);
+        other.execute(R"(INSERT INTO "munka.dbf" ("EXT") VALUES ('other'))");
+        EXPECT_THROW(klv::restoreDeadRepricing(site), klv::DbError);
+        EXPECT_EQ(everything(), moved);
+        EXPECT_EQ(backups().size(), 2u);
+        EXPECT_TRUE(listExists());
+    }
+    klv::Database::setDefaultBusyTimeoutMs(20000);
+    EXPECT_EQ(klv::restoreDeadRepricing(site).restored.size(), 2u);
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(exts(site, "munka.dbf").empty());
+}
+
+// A whole re-pricing under its lock: a dead one's backups go back before it starts, and a pricing
+// that fails puts its own months back.
+TEST_F(Repricing, ARunPutsBackWhatItFindsAndWhatItFailsWith)
+{
+    const auto before = everything();
+    moveMarchAndApril();
+    bool priced = false;
+    const klv::RepricingRun run = klv::runRepricing(
+        site,
+        [&] {
+            EXPECT_EQ(everything(), before) << "the dead one's months are back first";
+            klv::RepriceMove move(site, checks);
+            return move.run({{2024, 3, 1}, 0, {2024, 3, 31}, hms(23, 59)}, "").outcome == Outcome::Moved;
+        },
+        [&] {
+            EXPECT_EQ(backups(), std::vector<std::string>{"TO240300.bak"});
+            return priced;
+        });
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.priced);
+    EXPECT_EQ(run.undone, (std::vector<std::string>{"TO240300.dbf", "TO240400.dbf"}));
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(backups().empty());
+    EXPECT_TRUE(exts(site, "munka.dbf").empty());
 }
 
 }  // namespace

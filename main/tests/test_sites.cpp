@@ -10,7 +10,6 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
-#include "platform/fs/repricingbackups.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
 #include "testsupport/tablerows.h"
@@ -216,51 +215,6 @@ TEST_F(SitesTest, TableCheckOrderOfASite)
     EXPECT_EQ(checks[18].describe(), "CHKDB_CSOPORT(/s/, Helyi, 7)");
     EXPECT_EQ(checks[19].describe(), "CHKDB_COGRP(/s/, Helyi, 061, 7)");
     EXPECT_EQ(checks[32].describe(), "CHKDB_ZONEV(/c/)");
-}
-
-TEST_F(SitesTest, BrokenRepricingBackupsAreRestoredAllTogether)
-{
-    const std::string site = tmp.sub("_data/S1");
-    const std::string dat = tmp.sub("_data/S1/DAT");
-    {
-        klv::Database db(dat);
-        db.exec(R"(CREATE TABLE "TO240300.dbf" (EXT CHAR(12));
-                   INSERT INTO "TO240300.dbf" VALUES ('half-done');
-                   CREATE TABLE "TO240300.bak" (EXT CHAR(12));
-                   INSERT INTO "TO240300.bak" VALUES ('before');
-                   CREATE TABLE "TI240300.bak" (EXT CHAR(12));
-                   INSERT INTO "TI240300.bak" VALUES ('in');)");
-        // The calls the broken run had moved out, still waiting to be priced again.
-        klv::Database(site).exec(R"(CREATE TABLE "munka.dbf" (EXT CHAR(12));
-                                    INSERT INTO "munka.dbf" VALUES ('moved');)");
-    }
-    const auto workRows = [&] {
-        klv::Database db(site);
-        klv::Statement q = db.prepare(R"(SELECT COUNT(*) FROM "munka.dbf")");
-        return q.next() ? q.field(0).text() : std::string("none");
-    };
-    {
-        // A re-pricing that lives (its program holds the lock) keeps its backups: nothing is asked.
-        const auto live = klv::RepricingLock::acquire(site);
-        ASSERT_TRUE(live);
-        EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 0);
-        EXPECT_TRUE(notifier.texts().empty());
-    }
-    notifier.queueButton(klv::MsgButton::Cancel);
-    EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 0);
-    EXPECT_EQ(klv::Database(dat).listTables("T*.bak").size(), 2u) << "Cancel keeps the backups";
-    EXPECT_EQ(workRows(), "1");
-
-    notifier.queueButton(klv::MsgButton::Ok);
-    EXPECT_EQ(klv::restoreRepricingBackups(site, "found"), 2);
-    klv::Database db(dat);
-    EXPECT_TRUE(db.listTables("T*.bak").empty());
-    klv::Statement q = db.prepare(R"(SELECT EXT FROM "TO240300.dbf")");
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q["EXT"].text(), "before");
-    EXPECT_TRUE(db.tableExists("TI240300.dbf"));
-    EXPECT_EQ(workRows(), "0") << "the moved calls are back in their month: pricing them again would file them twice";
-    EXPECT_EQ(notifier.texts().size(), 2u);
 }
 
 TEST_F(SitesTest, ReferencesToMissingGroupsAndCostCentresAreCleared)

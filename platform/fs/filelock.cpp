@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,10 +16,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kPoll{50};
 
-}  // namespace
-
-std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::milliseconds wait,
-                                          const std::function<void()>& whileWaiting)
+int openLockFile(const std::string& path)
 {
     int fd;
     do
@@ -26,11 +24,36 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw FileError("Cannot open " + path + ": " + std::strerror(errno));
+    return fd;
+}
 
+// The path leads to the file open as fd.
+bool namesFile(const std::string& path, int fd)
+{
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) != 0 || ::lstat(path.c_str(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::milliseconds wait,
+                                          const std::function<void()>& whileWaiting)
+{
+    int fd = openLockFile(path);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return FileLock(fd, path);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (namesFile(path, fd))
+                return FileLock(fd, path);
+            // Locked a file that lost its name meanwhile: the lock is on the file the name leads
+            // to now.
+            ::close(fd);
+            fd = openLockFile(path);
+            continue;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR) {
             const int err = errno;
             ::close(fd);
@@ -43,6 +66,11 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
         if (whileWaiting)
             whileWaiting();
         std::this_thread::sleep_for(kPoll);
+        // The holder's file may have lost its name: then the wait is for the file named now.
+        if (!namesFile(path, fd)) {
+            ::close(fd);
+            fd = openLockFile(path);
+        }
     }
 }
 
@@ -52,6 +80,14 @@ FileLock::~FileLock()
 {
     if (fd_ >= 0)
         ::close(fd_);  // closing releases the lock
+}
+
+bool FileLock::stillNamed() const { return fd_ >= 0 && namesFile(path_, fd_); }
+
+void FileLock::writeNote(std::string_view text)
+{
+    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        throw FileError("Cannot write " + path_ + ": " + std::strerror(errno));
 }
 
 }  // namespace klv

@@ -181,6 +181,8 @@ bool unattended() { return gUnattended.load(); }
 
 unsigned long long errorsReported() { return gErrors.load(); }
 
+void noteRepeatedError() { ++gErrors; }
+
 void setMessageWindows(MessageWindows* windows) { gWindows.store(windows); }
 
 }  // namespace klv

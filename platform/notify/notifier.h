@@ -97,6 +97,9 @@ bool unattended();
 // How many error messages (MsgType::Error) the program has reported so far, shown, logged or
 // answered by a script: an unattended program tells by it whether its run met an error.
 unsigned long long errorsReported();
+// An error the program told of before and meets again (a wait that goes on from one run to the
+// next): counted among errorsReported as an error of this run, neither shown nor logged again.
+void noteRepeatedError();
 
 // The windows that show messages and questions to a person. The notifier itself needs no
 // widgets; a GUI program installs these at start (installMessageWindows of platform/gui/).

@@ -1,8 +1,12 @@
 #include "web/server/servercontrol.h"
 
+#include "main/core/repricing/repricingrestore.h"
 #include "platform/fs/paths.h"
+#include "platform/store/database.h"
+#include "platform/words/language.h"
 #include "web/core/formfields.h"
 #include "web/core/queryrunner.h"
+#include "web/core/sites.h"
 #include "web/core/weblog.h"
 #include "web/core/webtables.h"
 
@@ -28,7 +32,31 @@ bool ServerControl::startUp(const WebSettings& settings)
         return false;
     }
     singleSite_ = check.singleSite;
+    restoreDeadRepricings(settings.DataPath);
     return start(settings);
+}
+
+void ServerControl::restoreDeadRepricings(const std::string& dataPath)
+{
+    // The queries read the monthly call tables: a re-pricing whose program died left some of
+    // them short of the calls it had moved out.
+    std::vector<RepricedSite> sites;
+    try {
+        Database data(dataPath);
+        for (const SiteRow& row : readSites(data, SiteOrder::ById)) {
+            try {
+                sites.push_back({row.name, singleSite_ ? dataPath : GetSystemDataDir(dataPath, data, row.sysId)});
+            } catch (const std::exception& e) {
+                log_.log("[" + row.name + "] " + e.what());
+            }
+        }
+    } catch (const std::exception& e) {
+        log_.log(e.what());
+        return;
+    }
+    for (const SiteRestore& r : klv::restoreDeadRepricings(sites))
+        log_.log(r.error.empty() ? repricingUndoneText(r.site.name, r.outcome.restored, kHungarian)
+                                 : "[" + r.site.name + "] " + r.error);
 }
 
 bool ServerControl::start(const WebSettings& settings)

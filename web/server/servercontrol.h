@@ -40,6 +40,9 @@ public:
     const std::string& lastPort() const { return lastPort_; }
 
 private:
+    // Puts back the months of every site whose re-pricing died, saying so in the log.
+    void restoreDeadRepricings(const std::string& dataPath);
+
     WebLog& log_;
     ListenerLimits limits_;
     std::unique_ptr<WebCore> core_;

@@ -99,7 +99,6 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
     if (tables.empty())
         return std::nullopt;
 
-    const std::string name = "Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp();
     const std::string lst = lists::listFolder(site_);
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
     const std::string condition = dayK != dayB
@@ -111,6 +110,9 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
 
     AttachedFolder dat(db, *datFolder, kDatAlias);
     lists::AttachedListStore store(db, lst);
+    // A stay listed twice in one second gets a list of its own.
+    const std::string name =
+        store.freeName("Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp());
     Transaction tx(db);
     store.createListTable(name);
     const std::string target = store.table(name + ".dbf");

@@ -39,7 +39,7 @@ int64_t saveFilteredList(Database& site, const std::string& table, const FilterS
 {
     int64_t copied = 0;
     {
-        AttachedListStore store(site, lstFolder);
+        AttachedListStore store(site, lstFolder, save.replace);
         Transaction tx(site);
         store.createListTable(name);
         const std::string columns = layouts::columnList(layouts::kCallListRecord);
@@ -48,8 +48,14 @@ int64_t saveFilteredList(Database& site, const std::string& table, const FilterS
                                       + quoteIdent(table) + whereOf(filter) + " ORDER BY rowid");
         copy.bindAll(filter.params);
         copied = copy.run();
-        Statement sum = site.prepare("SELECT TOTAL(N_VAL) FROM " + target);
-        sum.next();
+        double net = 0;
+        {
+            // Done before the information table is written: a statement still reading would keep
+            // the list of that name from being replaced.
+            Statement sum = site.prepare("SELECT TOTAL(N_VAL) FROM " + target);
+            sum.next();
+            net = sum.field(0).real();
+        }
 
         ListInfo info;
         info.lt = "F";
@@ -60,7 +66,7 @@ int64_t saveFilteredList(Database& site, const std::string& table, const FilterS
         info.nvi = Time{kDayEndMsecs};
         info.rs = copied;
         info.re = save.valueLowerBound;
-        info.ne = sum.field(0).real();
+        info.ne = net;
         info.elof = 0;
         info.hiv = save.hiv;
         info.mag = save.mag;

@@ -6,6 +6,7 @@
 
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/recordfilter.h"
+#include "main/core/lists/savedlists.h"
 
 #include <string>
 #include <vector>
@@ -32,12 +33,13 @@ struct FilteredSave {
     double valueLowerBound = 0;
     bool hiv = true, mag = true, ism = true;
     int profId = 0;
+    ListReplace replace = ListReplace::No;  // a list of that name is replaced only when asked
 };
 
 // Saves the rows of `table` of the site's store that pass the filter as the list `name` of the
 // LST folder: the list table, its information row (type "F") and "<name>.txt" holding the
 // filter text as it stands. The tables are written in one transaction. Returns the rows
-// copied. Throws DbError or FileError.
+// copied. Throws ListExists, DbError or FileError.
 int64_t saveFilteredList(Database& site, const std::string& table, const FilterSql& filter,
                          const std::string& filterText, const std::string& lstFolder, const std::string& name,
                          const FilteredSave& save);

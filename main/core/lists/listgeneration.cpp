@@ -121,6 +121,7 @@ GenerationResult ListGenerator::run()
     std::unique_ptr<AttachedListStore> store;
     if (saved)
         store = std::make_unique<AttachedListStore>(db, listFolder(req_.siteFolder));
+    listStore_ = store.get();
 
     if (output_)
         output_->progress(0);
@@ -128,8 +129,14 @@ GenerationResult ListGenerator::run()
         namesGiven_.clear();  // the pass wrote nothing under the names it gave
         makeListsOneByOne(store.get(), result);
     }
-    db.exec("DELETE FROM " + std::string(kWork));
-    db.exec("DELETE FROM \"gyujt2.dbf\"");
+    try {
+        db.exec("DELETE FROM " + std::string(kWork));
+        db.exec("DELETE FROM \"gyujt2.dbf\"");
+    } catch (const std::exception& e) {
+        // The lists are saved whole by now: a failure of the work tables' upkeep (a full disk)
+        // must not read as if they were not.
+        throw ListsPartlySaved(e.what(), result.savedLists, {});
+    }
     return result;
 }
 
@@ -193,10 +200,11 @@ void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult
 std::string ListGenerator::listName(const ReportUnit& unit)
 {
     // Two units of one name in a run (PIN holders of one name, codes alike once made safe for a
-    // file name) would write one list over the other: the later ones are numbered.
+    // file name) would write one list over the other, and so would a run in the same second as a
+    // run before: the later ones are numbered.
     const std::string base = listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp());
     std::string name = base;
-    for (int n = 2; !namesGiven_.insert(asciiLowered(name)).second; ++n)
+    for (int n = 2; !namesGiven_.insert(asciiLowered(name)).second || (listStore_ && listStore_->taken(name)); ++n)
         name = base + "_" + std::to_string(n);
     return name;
 }

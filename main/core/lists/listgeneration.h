@@ -161,6 +161,7 @@ private:
     std::string work_;                               // the table the current list is made in
     bool outOfDateOrder_ = false;                    // a pass found some unit's calls out of date order
     std::set<std::string> namesGiven_;               // the list names of this run, folded to lower case
+    AttachedListStore* listStore_ = nullptr;         // where saved lists go, while a run saves them
     std::set<std::string> centresListed_;            // cost centres in the one list of all units so far
 };
 

@@ -6,7 +6,9 @@
 #include "main/core/lists/callorder.h"
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listinfo.h"
+#include "main/core/lists/listtables.h"
 #include "main/core/lists/rowidarray.h"
+#include "main/core/lists/stagingstore.h"
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
@@ -23,6 +25,10 @@ namespace klv::lists {
 namespace {
 
 constexpr const char* kDatAlias = "klv_dat";
+// The site folder's store, as the staging store's connection reaches it.
+constexpr const char* kSiteAlias = "klv_site";
+// The staging store, as the site folder's connection reaches it for the swap.
+constexpr const char* kStageAlias = "klv_stage";
 
 // The tables a collection is made in until it takes the collected tables' place.
 constexpr const char* kOutgoingStaging = "klv_gyujto_new";
@@ -70,7 +76,8 @@ bool attachedTableExists(Database& db, const std::string& alias, const std::stri
 
 // The calls of the trunk ports whose group belongs to a service package.
 constexpr const char* kPackagePorts =
-    "CO IN (SELECT p.PORT FROM \"PABX4.DBF\" AS p JOIN \"COGRP.DB\" AS g ON p.GRP = g.id WHERE g.id_szolg = :kod)";
+    "CO IN (SELECT p.PORT FROM klv_site.\"PABX4.DBF\" AS p JOIN klv_site.\"COGRP.DB\" AS g "
+    "ON p.GRP = g.id WHERE g.id_szolg = :kod)";
 
 }  // namespace
 
@@ -106,8 +113,24 @@ PeriodCollector::PeriodCollector(TableChecks& checks, CollectionRequest request,
     // need not be overwritten with zeros, which would write a whole collection twice more (into
     // the log and back). Content left on pages still in use is overwritten all the same.
     site_->exec("PRAGMA main.secure_delete = FAST");
-    site_->defineFunction(kWatchFunction, 3,
-                          [this](const std::vector<Value>& args) { return watch_.pass(args[0], args[1], args[2]); });
+}
+
+void PeriodCollector::openStaging()
+{
+    staging_ = std::make_unique<StagingStore>(req_.siteFolder);
+    stage_ = std::make_unique<Database>(staging_->folder());
+    // Nothing of it outlives the collection: it needs no log on disk beyond its own pages.
+    stage_->exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+    stage_->attach(req_.siteFolder, kSiteAlias);
+    stage_->defineFunction(kWatchFunction, 3,
+                           [this](const std::vector<Value>& args) { return watch_.pass(args[0], args[1], args[2]); });
+}
+
+void PeriodCollector::closeStaging() noexcept
+{
+    stage_.reset();
+    datAttached_ = false;
+    staging_.reset();
 }
 
 PeriodCollector::~PeriodCollector() = default;
@@ -135,6 +158,7 @@ CollectionResult PeriodCollector::run()
         s.info = incoming ? kIncomingInfo : kOutgoingInfo;
     }
     try {
+        openStaging();
         for (Staged& s : staged) {
             if (stop())
                 break;
@@ -157,7 +181,7 @@ CollectionResult PeriodCollector::run()
                         markCalls(s.table, req_.callTypeMode == 2 && !s.incoming);
         }
         if (stop()) {
-            dropStaged(staged);
+            dropStaged();
             result.cancelled = true;
             return result;
         }
@@ -170,11 +194,23 @@ CollectionResult PeriodCollector::run()
             checks_.run(tableCheck("CHKDB_INFO", req_.siteFolder, kIncomingInfo));
         // Only the discounts change the prices after the copy.
         const std::optional<double> copiedNet = out && !req_.discounts ? out->net : std::nullopt;
-        result.netTotal = copiedNet ? *copiedNet : netTotal(out ? out->table : kOutgoingTable);
+        result.netTotal = copiedNet ? *copiedNet
+            : out                   ? netTotal(*stage_, out->table)
+                                    : netTotal(*site_, kOutgoingTable);
+        // Its own connection is done with it: the swap reads it through the site store's.
+        stage_.reset();
+        datAttached_ = false;
         swapIn(staged, result.netTotal);
     } catch (...) {
-        dropStaged(staged);
+        dropStaged();
         throw;
+    }
+    closeStaging();
+    try {
+        // What waited in the log file goes to the store's file now, without waiting for readers.
+        site_->exec("PRAGMA main.wal_autocheckpoint = 1000; PRAGMA main.wal_checkpoint(PASSIVE)");
+    } catch (const std::exception& e) {
+        writeProgramLog(std::string("wal_checkpoint: ") + e.what());
     }
 
     if (req_.outgoing) {
@@ -193,14 +229,21 @@ CollectionResult PeriodCollector::run()
 
 void PeriodCollector::swapIn(const std::vector<Staged>& staged, double outgoingNet)
 {
+    // The staging store stays as it is until the collected tables are written: a swap that fails
+    // on a full disk is taken back whole, and the staging store then goes with its pages. The
+    // collection reaches the store's file only once the staging store has gone (the log file is
+    // checkpointed then, not at the commit), so that the disk never holds it three times.
     Database& db = *site_;
+    db.exec("PRAGMA main.wal_autocheckpoint = 0");
+    AttachedFolder stage(db, staging_->folder(), kStageAlias);
     Transaction tx(db);
     for (const Staged& s : staged) {
-        // Indexes of the staging table (the marking's) go with it: the collected table starts
-        // without any, as a table made anew does.
-        db.dropIndexes(s.table);
+        // The collected table starts without indexes (the marking's stay behind), as a table made
+        // anew does. Both tables have the layout's own columns: the rows go over as they are
+        // stored, row ids and order with them, without being read field by field.
         db.dropTable(s.target);
-        db.renameTable(s.table, s.target);
+        createTableIn(db, "main", s.target, layouts::kCallListRecord);
+        db.exec("INSERT INTO main." + quoteIdent(s.target) + " SELECT * FROM " + stage.table(s.table));
         writeInfo(s.info, s.rows, s.incoming ? 0 : outgoingNet, true);
     }
     // Without an outgoing collection the outgoing row is written only where there is none yet.
@@ -209,41 +252,19 @@ void PeriodCollector::swapIn(const std::vector<Staged>& staged, double outgoingN
     tx.commit();
 }
 
-void PeriodCollector::dropStaged(const std::vector<Staged>& staged) noexcept
+void PeriodCollector::dropStaged() noexcept
 {
-    // The rows copied before a full disk or a cancel stay in the store's log file, which keeps
-    // its size while the desktop program holds the store open: the room goes back to the disk,
-    // so that the imports before the next collection find it. A drop that found no room is tried
-    // again once the log has given its room back.
-    std::vector<std::string> left;
-    for (const Staged& s : staged)
-        if (!dropStagingTable(s.table, false))
-            left.push_back(s.table);
+    // The staging store goes with every page the collection wrote, and so does what a failed
+    // swap wrote into the site store's log file, which keeps its size while the desktop program
+    // holds the store open: the imports before the next collection find the room.
+    closeStaging();
     giveBackLogRoom();
-    if (left.empty())
-        return;
-    for (const std::string& table : left)
-        dropStagingTable(table, true);
-    giveBackLogRoom();
-}
-
-bool PeriodCollector::dropStagingTable(const std::string& table, bool lastTry) noexcept
-{
-    try {
-        site_->dropTable(table);
-        return true;
-    } catch (const std::exception& e) {
-        // Left behind, it is made anew by the next collection.
-        if (lastTry)
-            writeProgramLog("DROP TABLE " + table + ": " + e.what());
-        return false;
-    }
 }
 
 void PeriodCollector::giveBackLogRoom() noexcept
 {
     try {
-        site_->exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
+        site_->exec("PRAGMA main.wal_autocheckpoint = 1000; PRAGMA main.wal_checkpoint(TRUNCATE)");
     } catch (const std::exception& e) {
         writeProgramLog(std::string("wal_checkpoint: ") + e.what());
     }
@@ -279,7 +300,8 @@ int PeriodCollector::resolveProfile()
 
 int64_t PeriodCollector::collectDirection(Staged& staged)
 {
-    checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, staged.table, true));
+    stage_->dropTable(staged.table);
+    createTableIn(*stage_, "main", staged.table, layouts::kCallListRecord);
 
     int64_t rows = 0;
     if (progress_) {
@@ -320,10 +342,10 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
     if (!paths::fileExists(where.folder + kStoreFileName))
         return 0;
     if (!datAttached_) {
-        site_->attach(where.folder, kDatAlias);
+        stage_->attach(where.folder, kDatAlias);
         datAttached_ = true;
     }
-    if (!attachedTableExists(*site_, kDatAlias, where.table))
+    if (!attachedTableExists(*stage_, kDatAlias, where.table))
         return 0;
 
     const Date sd = req_.start.date;
@@ -351,7 +373,7 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
     const CopiedCallWatch before = watch_;
     watch_.stopAtDisorder = true;
     try {
-        const int64_t rows = site_->execute(
+        const int64_t rows = stage_->execute(
             insert + watchedColumns() + " FROM " + source + " NOT INDEXED WHERE " + where_ + " ORDER BY rowid", params);
         watch_.stopAtDisorder = false;
         return rows;
@@ -366,11 +388,11 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
     // in SQL. Mapped pages spare a read call for each call read.
     watch_ = before;
     const std::optional<std::vector<int64_t>> order = dateStartOrder(
-        *site_, "SELECT rowid, DDATE, START FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
-    site_->exec("PRAGMA " + quoteIdent(kDatAlias) + ".mmap_size = 1073741824");
+        *stage_, "SELECT rowid, DDATE, START FROM " + source + " WHERE " + where_ + " ORDER BY rowid", params);
+    stage_->exec("PRAGMA " + quoteIdent(kDatAlias) + ".mmap_size = 1073741824");
     const int64_t rows = order
-        ? copyInOrder(*site_, insert + watchedColumns(), source, *order)
-        : site_->execute(
+        ? copyInOrder(*stage_, insert + watchedColumns(), source, *order)
+        : stage_->execute(
             insert + watchedColumns() + " FROM " + source + " NOT INDEXED WHERE " + where_ + " ORDER BY rowid", params);
     // Still out of order: the month's calls come before those of an earlier month.
     if (!watch_.inOrder())
@@ -380,29 +402,26 @@ int64_t PeriodCollector::copyPeriodRows(const std::string& monthTable, const std
 
 void PeriodCollector::sortCollected(const std::string& table)
 {
+    Database& db = *stage_;
     const std::optional<std::vector<int64_t>> order =
-        dateStartOrder(*site_, "SELECT rowid, DDATE, START FROM " + quoteIdent(table) + " ORDER BY rowid", {});
+        dateStartOrder(db, "SELECT rowid, DDATE, START FROM " + quoteIdent(table) + " ORDER BY rowid", {});
     if (!order)
         return;
     const std::string sorted = table + "_sorted";
-    checks_.run(tableCheck("CHKDB_GYUJTOK", req_.siteFolder, sorted, true));
+    db.dropTable(sorted);
+    createTableIn(db, "main", sorted, layouts::kCallListRecord);
     const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    try {
-        copyInOrder(*site_, "INSERT INTO " + quoteIdent(sorted) + " (" + columns + ") SELECT " + columns,
-                    quoteIdent(table), *order);
-        Transaction tx(*site_);
-        site_->dropTable(table);
-        site_->renameTable(sorted, table);
-        tx.commit();
-    } catch (...) {
-        site_->dropTable(sorted);
-        throw;
-    }
+    copyInOrder(db, "INSERT INTO " + quoteIdent(sorted) + " (" + columns + ") SELECT " + columns, quoteIdent(table),
+                *order);
+    Transaction tx(db);
+    db.dropTable(table);
+    db.renameTable(sorted, table);
+    tx.commit();
 }
 
-double PeriodCollector::netTotal(const std::string& table)
+double PeriodCollector::netTotal(Database& db, const std::string& table)
 {
-    Statement q = site_->prepare("SELECT TOTAL(N_VAL) FROM " + quoteIdent(table));
+    Statement q = db.prepare("SELECT TOTAL(N_VAL) FROM " + quoteIdent(table));
     q.next();
     return q.field(0).real();
 }
@@ -445,15 +464,15 @@ void PeriodCollector::applyBandDiscounts(const std::string& table)
     };
     std::vector<Band> bands;
     {
-        Statement q = site_->prepare("SELECT Kod, StartRng, StartDisc, NextRng, NextDisc FROM \"DISCNT.DBF\" "
-                                     "WHERE Name IS NOT NULL ORDER BY rowid");
+        Statement q = stage_->prepare("SELECT Kod, StartRng, StartDisc, NextRng, NextDisc FROM klv_site.\"DISCNT.DBF\" "
+                                      "WHERE Name IS NOT NULL ORDER BY rowid");
         while (q.next())
             bands.push_back(
                 {q.field(0).integer(), q.field(1).real(), q.field(2).real(), q.field(3).real(), q.field(4).real()});
     }
     for (const Band& b : bands) {
-        Statement sum = site_->prepare("SELECT TOTAL(N_VAL) FROM " + quoteIdent(table)
-                                       + " WHERE substr(CALLED, 1, 2) NOT IN ('00', '17') AND " + kPackagePorts);
+        Statement sum = stage_->prepare("SELECT TOTAL(N_VAL) FROM " + quoteIdent(table)
+                                        + " WHERE substr(CALLED, 1, 2) NOT IN ('00', '17') AND " + kPackagePorts);
         sum.bind("kod", b.kod);
         sum.next();
         const double c = sum.field(0).real();
@@ -461,8 +480,8 @@ void PeriodCollector::applyBandDiscounts(const std::string& table)
         const double d = bandDiscount(c, b.startRng, b.startDisc, b.nextRng, b.nextDisc);
         const double factor = c == 0 ? 1.0 : (c - d) / c;
         if (factor != 1.0)
-            site_->execute("UPDATE " + quoteIdent(table) + " SET N_VAL = N_VAL * :f WHERE " + kPackagePorts,
-                           {{"f", factor}, {"kod", b.kod}});
+            stage_->execute("UPDATE " + quoteIdent(table) + " SET N_VAL = N_VAL * :f WHERE " + kPackagePorts,
+                            {{"f", factor}, {"kod", b.kod}});
     }
     if (progress_) {
         progress_->progress(60);
@@ -474,14 +493,14 @@ void PeriodCollector::markCalls(const std::string& table, bool privateOnly)
 {
     const std::string t = quoteIdent(table);
     if (!privateOnly)
-        site_->exec("UPDATE " + t + " SET OFFICIAL = 'I', OO = 'I'");
+        stage_->exec("UPDATE " + t + " SET OFFICIAL = 'I', OO = 'I'");
 
     // The register: number -> official; the first row of a number counts.
     std::unordered_map<std::string, bool> reg;
     {
-        Statement q =
-            site_->prepare(privateOnly ? "SELECT TELSZAM, TIP FROM \"UGYFEL.DBF\" WHERE TIP = 0 ORDER BY rowid"
-                                       : "SELECT TELSZAM, TIP FROM \"UGYFEL.DBF\" ORDER BY rowid");
+        Statement q = stage_->prepare(
+            privateOnly ? "SELECT TELSZAM, TIP FROM klv_site.\"UGYFEL.DBF\" WHERE TIP = 0 ORDER BY rowid"
+                        : "SELECT TELSZAM, TIP FROM klv_site.\"UGYFEL.DBF\" ORDER BY rowid");
         while (q.next())
             reg.emplace(q.field(0).text(), q.field(1).boolean());
     }
@@ -490,16 +509,16 @@ void PeriodCollector::markCalls(const std::string& table, bool privateOnly)
         progress_->status(CollectionProgress::Status::CollectingNumbers, {});
     std::vector<std::pair<std::string, std::string>> pairs;  // called number, trunk-group prefix
     {
-        Statement q = site_->prepare(
+        Statement q = stage_->prepare(
             "SELECT DISTINCT c.CALLED, COALESCE(g.PRK, '') FROM " + t
-            + " AS c LEFT JOIN \"PABX4.DBF\" AS p ON c.CO = p.PORT LEFT JOIN \"COGRP.DB\" AS g ON p.GRP = g.ID "
-              "WHERE c.OFFICIAL = :mark AND c.CALLED IS NOT NULL ORDER BY c.CALLED");
+            + " AS c LEFT JOIN klv_site.\"PABX4.DBF\" AS p ON c.CO = p.PORT LEFT JOIN klv_site.\"COGRP.DB\" AS g "
+              "ON p.GRP = g.ID WHERE c.OFFICIAL = :mark AND c.CALLED IS NOT NULL ORDER BY c.CALLED");
         q.bind("mark", std::string(1, privateOnly ? kOfficial : kUnknown));
         while (q.next())
             pairs.emplace_back(q.field(0).text(), q.field(1).text());
     }
-    if (!pairs.empty() && !site_->indexExists(table, "called"))
-        site_->createIndex(table, "called", {"CALLED"});
+    if (!pairs.empty() && !stage_->indexExists(table, "called"))
+        stage_->createIndex(table, "called", {"CALLED"});
 
     const std::string update = "UPDATE " + t + " SET OFFICIAL = :mark, OO = :mark WHERE " + calledPrefixCondition();
     size_t done = 0;
@@ -516,7 +535,7 @@ void PeriodCollector::markCalls(const std::string& table, bool privateOnly)
             const char mark = privateOnly ? kPrivate : (it->second ? kOfficial : kPrivate);
             Params params = calledPrefixParams(prefix);
             params.emplace_back("mark", std::string(1, mark));
-            site_->execute(update, params);
+            stage_->execute(update, params);
             if (progress_)
                 progress_->status(CollectionProgress::Status::Rating, {});
             break;

@@ -24,6 +24,7 @@ class Database;
 namespace klv::lists {
 
 struct FilterProfile;
+class StagingStore;
 
 inline constexpr const char* kOutgoingTable = "gyujto.dbf";
 inline constexpr const char* kIncomingTable = "gyujti.dbf";
@@ -74,9 +75,10 @@ struct CollectionResult {
     bool cancelled = false;
 };
 
-// The collection is made in tables of its own and takes the place of the previous one in one
-// transaction at its end, both directions with their information rows together: the tables
-// hold one whole collection at any time, the previous one after a cancel or an error.
+// The collection is made in a staging store of its own (stagingstore.h) and takes the place of
+// the previous one in one transaction at its end, both directions with their information rows
+// together: the tables hold one whole collection at any time, the previous one after a cancel or
+// an error, and the staging store then goes with all the room it took.
 class PeriodCollector {
 public:
     PeriodCollector(TableChecks& checks, CollectionRequest request, CollectionProgress* progress = nullptr);
@@ -87,6 +89,9 @@ public:
 
 private:
     struct Staged;
+    // The staging store and its connection, which reaches the site's store and its DAT folder.
+    void openStaging();
+    void closeStaging() noexcept;
     // The profile's name, period and daily window as the request gives them.
     FilterProfile requestedProfile() const;
     // Looks the profile up by name, updating its period, or makes a new one; returns its id.
@@ -97,16 +102,14 @@ private:
     // window, appended to target in date and start order; returns the number appended.
     int64_t copyPeriodRows(const std::string& monthTable, const std::string& target);
     void sortCollected(const std::string& table);
+    static double netTotal(Database& db, const std::string& table);
     void applyBandDiscounts(const std::string& table);
     void markCalls(const std::string& table, bool privateOnly);
-    double netTotal(const std::string& table);
     // The staged tables take the place of the collected ones, with their information rows.
     void swapIn(const std::vector<Staged>& staged, double outgoingNet);
     void writeInfo(const char* infoTable, int64_t rows, double netTotal, bool full);
-    void dropStaged(const std::vector<Staged>& staged) noexcept;
-    // Drops one staging table; false when it could not, logged on the last try.
-    bool dropStagingTable(const std::string& table, bool lastTry) noexcept;
-    // The store's log file cut back to nothing, its rows in the store.
+    void dropStaged() noexcept;
+    // The site store's log file cut back to nothing, its rows in the store.
     void giveBackLogRoom() noexcept;
     bool stop();
 
@@ -115,6 +118,8 @@ private:
     CollectionProgress* progress_;
     std::unique_ptr<Database> site_;
     std::unique_ptr<Database> shared_;
+    std::unique_ptr<StagingStore> staging_;
+    std::unique_ptr<Database> stage_;  // closed before its store goes
     int profileId_ = 0;
     bool datAttached_ = false;
     bool cancelled_ = false;

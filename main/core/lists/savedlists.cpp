@@ -125,7 +125,18 @@ void removeNewUnitFile(const std::string& path, bool existedBefore) noexcept
         writeProgramLog("Cannot remove " + path + ": " + std::strerror(errno));
 }
 
-AttachedListStore::AttachedListStore(Database& db, std::string lstFolder) : db_(db), folder_(std::move(lstFolder))
+bool savedListTaken(const std::string& folder, const std::string& name)
+{
+    if (paths::findCaseInsensitive(folder, name + ".txt"))
+        return true;
+    if (!paths::fileExists(paths::joinPath(folder, kStoreFileName)))
+        return false;
+    Database db(folder);
+    return db.tableExists(name + ".dbf") || db.tableExists(name + ".db");
+}
+
+AttachedListStore::AttachedListStore(Database& db, std::string lstFolder, ListReplace replace)
+    : db_(db), folder_(std::move(lstFolder)), replace_(replace)
 {
     // The connection's own folder is its main database: its file attached a second time would
     // lock out the first in a write transaction.
@@ -154,15 +165,40 @@ std::string AttachedListStore::table(const std::string& name) const
     return quoteIdent(alias_) + "." + quoteIdent(name);
 }
 
+bool AttachedListStore::taken(const std::string& name)
+{
+    if (paths::findCaseInsensitive(folder_, name + ".txt"))
+        return true;
+    Statement q = db_.prepare("SELECT 1 FROM " + quoteIdent(alias_)
+                              + ".sqlite_schema WHERE type = 'table' AND name IN (:list, :info) COLLATE NOCASE");
+    q.bind("list", name + ".dbf").bind("info", name + ".db");
+    return q.next();
+}
+
+std::string AttachedListStore::freeName(const std::string& base)
+{
+    std::string name = base;
+    for (int n = 2; taken(name); ++n)
+        name = base + "_" + std::to_string(n);
+    return name;
+}
+
+void AttachedListStore::claim(const std::string& name)
+{
+    if (replace_ == ListReplace::No && taken(name))
+        throw ListExists(name);
+}
+
 void AttachedListStore::createListTable(const std::string& name)
 {
+    claim(name);
     db_.exec("DROP TABLE IF EXISTS " + table(name + ".dbf"));
     createTableIn(db_, alias_, name + ".dbf", layouts::kCallListRecord);
 }
 
 void AttachedListStore::createListTables(const std::string& name)
 {
-    createListTable(name);
+    createListTable(name);  // claims the name
     db_.exec("DROP TABLE IF EXISTS " + table(name + ".db"));
     createTableIn(db_, alias_, name + ".db", layouts::kListInfo);
 }
@@ -183,44 +219,63 @@ void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
 }
 
 void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
-              const ListInfo& info, const std::vector<std::string>& unitLines)
+              const ListInfo& info, const std::vector<std::string>& unitLines, ListReplace replace)
 {
-    AttachedListStore store(db, lstFolder);
+    AttachedListStore store(db, lstFolder, replace);
     Transaction tx(db);
     copyListRows(db, store, srcTable, name);
     store.writeInfo(name, info);
     commitWithUnitLines(tx, paths::joinPath(lstFolder, name + ".txt"), unitLines);
 }
 
-void saveReportListAs(const std::string& siteFolder, const std::string& name)
+bool sameList(const std::string& sourceFolder, const std::string& table, const std::string& lstFolder,
+              const std::string& name)
 {
-    const std::string lst = listFolder(siteFolder);
-    const FileRead units = readFileBytes(paths::joinPath(siteFolder, "gyujt2.txt"));
-    if (!units.result)
-        throw FileError(units.result.error);
-    Database db(siteFolder);
-    AttachedListStore store(db, lst);
+    return samePlace(sourceFolder, lstFolder) && equalsNoCase(withoutListExtension(table), name);
+}
+
+void saveShownListAs(const std::string& sourceFolder, const std::string& table, const std::string& lstFolder,
+                     const std::string& name, ListReplace replace)
+{
+    if (sameList(sourceFolder, table, lstFolder, name))
+        return;  // the list is there as it is
+    const std::string base = withoutListExtension(table);
+    const std::optional<std::string> unitsPath = paths::findCaseInsensitive(sourceFolder, base + ".txt");
+    FileRead units;
+    if (unitsPath) {
+        units = readFileBytes(*unitsPath);
+        if (!units.result)
+            throw FileError(units.result.error);
+    }
+    Database db(sourceFolder);
+    AttachedListStore store(db, lstFolder, replace);
     Transaction tx(db);
-    copyListRows(db, store, "main.\"gyujt2.dbf\"", name);
+    copyListRows(db, store, "main." + quoteIdent(table), name);
     const std::string info = store.table(name + ".db");
     db.exec("DROP TABLE IF EXISTS " + info);
-    createTableIn(db, kLstAlias, name + ".db", layouts::kListInfo);
+    createTableIn(db, store.alias(), name + ".db", layouts::kListInfo);
     const std::string columns = layouts::columnList(layouts::kListInfo);
-    if (db.tableExists("gyujt2.db"))
-        db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main.\"gyujt2.db\"");
+    if (db.tableExists(base + ".db"))
+        db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main."
+                + quoteIdent(base + ".db"));
+    const std::string target =
+        paths::findCaseInsensitive(lstFolder, name + ".txt").value_or(paths::joinPath(lstFolder, name + ".txt"));
+    const bool existed = paths::fileExists(target);
     if (!units.exists) {
         tx.commit();
+        // The list replaced had a units file; this one has none.
+        if (existed)
+            if (const FsResult removed = paths::removeFile(target); !removed)
+                throw FileError(removed.error);
         return;
     }
     // The units file first, as for every saved list.
-    const std::string path = paths::joinPath(lst, name + ".txt");
-    const bool existed = paths::fileExists(path);
-    if (const FsResult written = writeFileAtomic(path, units.bytes); !written)
+    if (const FsResult written = writeFileAtomic(target, units.bytes); !written)
         throw FileError(written.error);
     try {
         tx.commit();
     } catch (...) {
-        removeNewUnitFile(path, existed);
+        removeNewUnitFile(target, existed);
         throw;
     }
 }

@@ -61,19 +61,46 @@ private:
     std::vector<std::string> saved_, notSaved_;
 };
 
+// Whether a save may replace a saved list of the same name. Lists are never replaced unasked:
+// every window that saves one under a name the user gave asks first, and a name the program
+// makes up is one that is free.
+enum class ListReplace { No, Yes };
+
+// A save that would have replaced a saved list (its list table, its information table or its
+// units file) without being told to.
+class ListExists : public std::runtime_error {
+public:
+    explicit ListExists(const std::string& name) : std::runtime_error("The list exists: " + name), name_(name) {}
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+// Whether a list saved as `name` into folder would replace anything there: a list table, an
+// information table or a units file of that name, of any kind of list.
+bool savedListTaken(const std::string& folder, const std::string& name);
+
 // The LST folder's store attached to a connection for as long as this lives, so that lists are
 // written into it by statements of that connection (the connection's own folder is not attached
-// again: its tables are written as they are).
+// again: its tables are written as they are). Its tables are made anew only over a list of the
+// same name that it was told to replace (ListExists otherwise).
 class AttachedListStore {
 public:
-    AttachedListStore(Database& db, std::string lstFolder);
+    AttachedListStore(Database& db, std::string lstFolder, ListReplace replace = ListReplace::No);
     ~AttachedListStore();
     AttachedListStore(const AttachedListStore&) = delete;
     AttachedListStore& operator=(const AttachedListStore&) = delete;
 
     const std::string& folder() const { return folder_; }
+    // The schema name of the store on the connection ("main" for the connection's own folder).
+    const std::string& alias() const { return alias_; }
     // The qualified name of a table of the store.
     std::string table(const std::string& name) const;
+    // Whether a list of that name would replace anything in the store or the folder.
+    bool taken(const std::string& name);
+    // base when it is free, else the first of base_2, base_3 ... that is.
+    std::string freeName(const std::string& base);
     // The list table "<name>.dbf" made anew, empty.
     void createListTable(const std::string& name);
     // The information table "<name>.db" made anew with its row.
@@ -86,19 +113,33 @@ public:
     void dropListTables(const std::string& name);
 
 private:
+    // Throws ListExists for a name that is taken, unless told to replace it.
+    void claim(const std::string& name);
+
     Database& db_;
     std::string folder_;
     std::string alias_;  // "main" when the folder is the connection's own
+    ListReplace replace_;
 };
 
 // Saves the rows of table srcTable of db (a qualified name, such as "temp"."work") as the saved
-// list `name`, replacing one of that name, with its information row and units file. The two
-// tables are written in one transaction. Throws DbError or FileError.
+// list `name`, with its information row and units file; one of that name is replaced only when
+// told to. The two tables are written in one transaction. Throws ListExists, DbError or
+// FileError.
 void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
-              const ListInfo& info, const std::vector<std::string>& unitLines);
+              const ListInfo& info, const std::vector<std::string>& unitLines, ListReplace replace = ListReplace::No);
 
-// The report work list of the site folder (gyujt2.dbf, gyujt2.db, gyujt2.txt) saved under a name.
-void saveReportListAs(const std::string& siteFolder, const std::string& name);
+// A list as a window shows it, saved whole under a name of the LST folder: the list table
+// `table` of sourceFolder (a saved list, the collected period, the report work list, a hotel
+// stay list) with all its rows, its information table of the same base name and its units file
+// (a list without one leaves none behind). The tables are written in one transaction, the units
+// file before it. One of that name is replaced only when told to; a list saved as itself stays
+// as it is. Throws ListExists, DbError or FileError.
+void saveShownListAs(const std::string& sourceFolder, const std::string& table, const std::string& lstFolder,
+                     const std::string& name, ListReplace replace = ListReplace::No);
+// Whether the list table `table` of sourceFolder is the saved list `name` of lstFolder itself.
+bool sameList(const std::string& sourceFolder, const std::string& table, const std::string& lstFolder,
+              const std::string& name);
 
 struct SavedListEntry {
     std::string name;  // base name

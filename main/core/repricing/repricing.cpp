@@ -2,6 +2,7 @@
 
 #include "common/monthtablename.h"
 #include "dbstru/layouts.h"
+#include "main/core/repricing/repricingrestore.h"
 #include "main/core/tables/tablechecks.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
@@ -79,25 +80,21 @@ void RepriceMove::writeList()
 
 void RepriceMove::restore()
 {
-    if (!backups_.empty()) {
-        Database dat(datFolder());
-        Transaction tx(dat);
-        for (const std::string& table : backups_) {
-            const std::string backup = backupTableName(table);
-            if (!dat.tableExists(backup))
-                continue;
-            dat.dropTable(table);
-            dat.renameTable(backup, table);
-        }
-        tx.commit();
-    }
+    restoreRepricingBackups(site_, backups_);
     backups_.clear();
-    if (const auto list = paths::findCaseInsensitive(datFolder(), kRecalcInf))
-        paths::removeFile(*list);
-    // The calls are back in their tables: a copy left in the work table would be filed twice.
-    Database site(site_);
-    if (site.tableExists(kWorkTable))
-        site.emptyTable(kWorkTable);
+}
+
+bool RepriceMove::backupsIntact()
+{
+    if (backups_.empty())
+        return true;
+    if (!paths::findCaseInsensitive(datFolder(), kRecalcInf))
+        return false;
+    Database dat(datFolder());
+    for (const std::string& table : backups_)
+        if (!dat.tableExists(backupTableName(table)))
+            return false;
+    return true;
 }
 
 RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& node,
@@ -180,6 +177,11 @@ RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& n
         }
         throw;
     }
+    // A program that found the lock file deleted may have taken the backups for a dead run's and
+    // put them back: the calls moved are in their months again, and pricing them would file them
+    // twice.
+    if (result.outcome == RepriceResult::Outcome::Moved && !backupsIntact())
+        result.outcome = RepriceResult::Outcome::PutBack;
     if (result.outcome != RepriceResult::Outcome::Moved) {
         restore();
         result.calls = 0;

@@ -1,9 +1,8 @@
 // Moving the outgoing calls of a period out of a site's monthly call tables into the work table
 // munka.dbf, for the pricing library to price them again. Every monthly table touched is first
 // copied to its backup ("DAT/TO240300.bak"), listed in "DAT/Recalc.inf" for the pricing library,
-// which deletes the copies after success or restores them after a failure. When the move is
-// stopped or fails, the tables are restored here, the list removed and the work table emptied,
-// so every monthly table is as it was before.
+// which deletes the copies after success. When the move is stopped or fails, its backups go back
+// (repricingrestore.h), so every monthly table is as it was before.
 #pragma once
 
 #include "common/datetime.h"
@@ -36,6 +35,7 @@ struct RepriceResult {
         Moved,        // the calls are in munka.dbf; pricing follows
         Stopped,      // stopped by the user: the tables are as they were
         StaleBackup,  // a backup of an earlier run was found: the tables are as they were
+        PutBack,      // another program put this run's backups back meanwhile: the tables are as they were
     };
     Outcome outcome = Outcome::Moved;
     int calls = 0;                     // calls moved
@@ -60,6 +60,8 @@ public:
 
 private:
     void restore();
+    // Every backup of this run and the list are still there.
+    bool backupsIntact();
     void writeList();
 
     std::string site_;

@@ -1,6 +1,7 @@
 #include "main/core/repricing/repricingrun.h"
 
-#include "platform/fs/repricingbackups.h"
+#include "main/core/repricing/repricingrestore.h"
+#include "platform/fs/sitelock.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -10,15 +11,23 @@ RepricingRun runRepricing(const std::string& siteFolder, const std::function<boo
                           std::chrono::milliseconds wait)
 {
     RepricingRun run;
-    const auto lock = RepricingLock::acquire(siteFolder, wait, whileWaiting);
+    const auto lock = SiteLock::acquire(siteFolder, SiteLockKind::Repricing, wait, whileWaiting);
     if (!lock)
         return run;
     run.started = true;
-    if (move() && price()) {
-        run.priced = true;
-        Database site(siteFolder);
-        site.dropTable("munka.dbf");
+    // Backups found under the lock are those of a re-pricing whose program died: back first, so
+    // that this one starts from the months as they were.
+    if (!repricingBackups(siteFolder).empty())
+        run.undone = restoreRepricingBackups(siteFolder);
+    if (!move())
+        return run;
+    if (!price()) {
+        restoreRepricingBackups(siteFolder);
+        return run;
     }
+    run.priced = true;
+    Database site(siteFolder);
+    site.dropTable("munka.dbf");
     return run;
 }
 

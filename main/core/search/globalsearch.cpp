@@ -339,7 +339,7 @@ std::optional<ListTarget> GlobalSearch::listTarget(const std::string& lstFolder,
 
 void GlobalSearch::save(const std::string& folder, const std::string& name, const GlobalSearchTerms& terms,
                         const GlobalSearchTotals& totals, const std::string& extensionsHeading,
-                        const std::string& numbersHeading)
+                        const std::string& numbersHeading, lists::ListReplace replace)
 {
     lists::ListInfo info;
     info.lt = "G";
@@ -355,7 +355,7 @@ void GlobalSearch::save(const std::string& folder, const std::string& name, cons
     info.profId = 0;
     Database db(shared_);
     lists::saveList(db, "main." + quoteIdent(kGlobalTable), folder, name, info,
-                    searchTermLines(terms, extensionsHeading, numbersHeading));
+                    searchTermLines(terms, extensionsHeading, numbersHeading), replace);
 }
 
 }  // namespace klv::search

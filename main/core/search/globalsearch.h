@@ -5,6 +5,7 @@
 // is one of the site's saved lists.
 
 #include "common/datetime.h"
+#include "main/core/lists/savedlists.h"
 
 #include <functional>
 #include <optional>
@@ -68,10 +69,11 @@ public:
     std::optional<ListTarget> listTarget(const std::string& lstFolder, const std::string& chosen) const;
 
     // Saves Global.dbf as the list `name` of folder, with its information row and the file of
-    // the search terms (headings given in the user's language). Throws DbError or FileError.
+    // the search terms (headings given in the user's language); a list of that name is replaced
+    // only when told to. Throws ListExists, DbError or FileError.
     void save(const std::string& folder, const std::string& name, const GlobalSearchTerms& terms,
-              const GlobalSearchTotals& totals, const std::string& extensionsHeading,
-              const std::string& numbersHeading);
+              const GlobalSearchTotals& totals, const std::string& extensionsHeading, const std::string& numbersHeading,
+              lists::ListReplace replace = lists::ListReplace::No);
 
 private:
     struct Site;

@@ -4,7 +4,6 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/menurights.h"
 #include "platform/fs/paths.h"
-#include "platform/fs/repricingbackups.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 
@@ -115,19 +114,6 @@ std::vector<TableCheckCall> siteTableChecks(const std::string& S, const std::str
         call("CHKDB_DIJCSOP", C),
         call("CHKDB_ZONEV", C),
     };
-}
-
-int restoreRepricingBackups(const std::string& S, const std::string& question)
-{
-    if (repricingBackups(S).empty())
-        return 0;
-    // Held while the question waits: no other program starts or undoes a re-pricing meanwhile.
-    const auto lock = RepricingLock::acquire(S);
-    if (!lock)
-        return 0;  // a re-pricing of another program runs: the backups are its own
-    if (notify(question, MsgType::Information, MsgButton::Ok | MsgButton::Cancel) != MsgButton::Ok)
-        return 0;
-    return static_cast<int>(restoreRepricingBackups(S, *lock).size());
 }
 
 void checkSiteTables(TableChecks& checks, MainSettings& s, bool firstActivation, const SiteTableTexts& texts)

@@ -14,7 +14,6 @@ struct MainSettings;
 
 // The questions CreateDB may ask, in the active language.
 struct SiteTableTexts {
-    std::string backupsFound;    // "@cBAkFoundinDat"
     std::string operatorPrompt;  // "@cUzName"
 };
 
@@ -22,12 +21,7 @@ struct SiteTableTexts {
 std::vector<TableCheckCall> siteTableChecks(const std::string& S, const std::string& C, const std::string& sysName,
                                             const std::string& sysPrk, int sysDefSzolg);
 
-// Re-pricing backups left in S's DAT folder ("T*.bak" tables) by a re-pricing whose program
-// died. When there are any, no live re-pricing holds them and the user agrees, each replaces its
-// monthly table, all in one transaction (repricingbackups.h). Returns the number restored.
-int restoreRepricingBackups(const std::string& S, const std::string& question);
-
-// The rest of CreateDB after the backup question: folders DAT, LST and Mirror, every table
+// The rest of CreateDB after a re-pricing whose program died was put back (repricingrestore.h): folders DAT, LST and Mirror, every table
 // check, the operator record of S (asked for when missing), the exchange layouts, menu.db,
 // kodnvar.db (its indexes rebuilt at the first activation), the call-table conversions and the
 // mobile-bill tables. Fills the operator fields of s. Checks report their own failures; an

@@ -16,6 +16,8 @@
 #include "main/ui/hotel/hotelwindow.h"
 #include "main/ui/search/globalsearchwindow.h"
 #include "main/ui/statistics/listtransfer.h"
+#include "platform/fs/filecontent.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
 
 #include <QAction>
@@ -114,6 +116,35 @@ TEST_F(SearchWindows, GlobalSearchSavesIntoAnyFolderButNotOverASystemTable)
     EXPECT_EQ(ini.readInteger("GLOBSRCH", "tmEnd"), 1439);
     EXPECT_EQ(ini.readInteger("GLOBSRCH", "dtStart"), (Date{2005, 3, 1}.dayNumber()));
     EXPECT_TRUE(w.isVisible());  // another search may follow
+}
+
+// A saved list of the folder (an extension list here) is replaced by a search only once the user
+// agreed to it; No keeps it whole and searches nothing.
+TEST_F(SearchWindows, GlobalSearchAsksBeforeReplacingASavedList)
+{
+    addCall(Call("100", {2005, 3, 10}, hms(9, 0)).withCalled("06301234").withValue(12));
+    savedList("extlist", {Call("101", {2005, 3, 1}, 1), Call("101", {2005, 3, 2}, 1), Call("102", {2005, 3, 3}, 1)},
+              liststest::marchListInfo("E", "[101] Anna", 30, 3));
+    const auto list = [&] {
+        return one(lst, "SELECT COUNT(*) FROM \"extlist.dbf\"") + " " + one(lst, "SELECT LT FROM \"extlist.db\"") + " "
+            + klv::readFileBytes(lst + "extlist.txt").bytes;
+    };
+    const std::string extensionList = list();
+    klv::TGlobalForm w(settings);
+    w.show();
+    period(w, {2005, 3, 1}, {2005, 3, 31});
+    number(w, "0630");
+    w.chooseSaveName = [&] { return std::optional<std::string>(lst + "extlist.dbf"); };
+    notifier.clear();
+    notifier.queueButton(MsgButton::No);
+    child<QPushButton>(w, "btnOk")->click();
+    EXPECT_EQ(notifier.texts(), std::vector<std::string>{"Már van „extlist” nevű mentett lista.\nLecseréli?"});
+    EXPECT_EQ(list(), extensionList) << "the extension list stays whole";
+
+    notifier.queueButton(MsgButton::Yes);
+    child<QPushButton>(w, "btnOk")->click();
+    EXPECT_EQ(one(lst, "SELECT COUNT(*) || ' ' || MAX(EXT) FROM \"extlist.dbf\" WHERE DDATE IS NOT NULL"), "1 100");
+    EXPECT_EQ(one(lst, "SELECT LT FROM \"extlist.db\""), "G");
 }
 
 TEST_F(SearchWindows, CancelStopsARunningSearchAndCloses)
@@ -366,6 +397,18 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
     global.chooseSaveName = [&] { return std::optional<std::string>(lst + "kereses.dbf"); };
     QTimer::singleShot(0, &global, [&] { klv::testing::saveScreenshot(global, "globalsearch-indexing.png"); });
     global.findChild<QPushButton*>("btnOk")->click();
+    // Saved under that name again: the question before the list is replaced, answered No.
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    {
+        input::ModalScript boxes;
+        boxes.then([](QDialog* box) {
+            klv::testing::saveScreenshot(*box, "globalsearch-replacelist.png");
+            box->reject();
+        });
+        global.findChild<QPushButton*>("btnOk")->click();
+    }
+    notifier.passToWindows(false);
 
     klv::Tfrm_called called(settings);
     called.show();

@@ -449,7 +449,11 @@ void TfrmFiltout::saveAs(const std::string& chosen)
         showError(msg("@cBadName") + chosen);
         return;
     }
+    const std::optional<lists::ListReplace> replace = askListReplace(lst, *name, settings_.LanguageIndex);
+    if (!replace)
+        return;
     lists::FilteredSave save;
+    save.replace = *replace;
     save.ki = ki_;
     save.vi = vi_;
     save.valueLowerBound = valueLowerBound_;

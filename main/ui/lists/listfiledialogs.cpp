@@ -2,9 +2,35 @@
 
 #include "main/core/lists/exporttable.h"
 #include "platform/gui/savefiledialog.h"
+#include "platform/notify/notifier.h"
 #include "platform/words/wordtable.h"
 
 namespace klv {
+
+namespace {
+
+const WordTable& dialogWords()
+{
+    static const WordTable words{
+        {"@cListReplace", "Már van „%1” nevű mentett lista.\nLecseréli?",
+         "A saved list named \"%1\" already exists.\nDo you want to replace it?",
+         "Există deja o listă salvată cu numele „%1”.\nDoriți să o înlocuiți?"},
+    };
+    return words;
+}
+
+}  // namespace
+
+std::optional<lists::ListReplace> askListReplace(const std::string& folder, const std::string& name, int language)
+{
+    if (!lists::savedListTaken(folder, name))
+        return lists::ListReplace::No;
+    std::string question = dialogWords().text("@cListReplace", language);
+    question.replace(question.find("%1"), 2, name);
+    if (!askYesNo(question, false))
+        return std::nullopt;
+    return lists::ListReplace::Yes;
+}
 
 std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder)
 {

@@ -2,6 +2,8 @@
 // the export dialog with the five formats of the export library.
 #pragma once
 
+#include "main/core/lists/savedlists.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,6 +20,11 @@ struct ExportChoice {
 
 // A save dialog for a saved list ("*.dbf") opening in the list folder; nullopt when cancelled.
 std::optional<std::string> askSavedListFile(QWidget* parent, const QString& title, const std::string& lstFolder);
+
+// Asked before a list saved as `name` into folder replaces a list (or a table or units file) of
+// that name there. nullopt when the user keeps the list that is there; otherwise whether the
+// save is to replace one.
+std::optional<lists::ListReplace> askListReplace(const std::string& folder, const std::string& name, int language);
 
 // The export dialog: the formats in the library's order, the name proposed (when not empty); a
 // typed name gets the chosen format's ending (defaultSuffix only where a format names none);

@@ -640,10 +640,18 @@ void TReporter2::saveAs(const std::string& chosen)
         showError(msg("@cBadName") + chosen);
         return;
     }
+    if (!listOpen())
+        return;
     const std::string folder = folder_, table = table_;
+    // The list shown, whatever it is, is what the copy holds.
+    std::optional<lists::ListReplace> replace = lists::ListReplace::No;
+    if (!lists::sameList(folder, table, lst, *name))
+        replace = askListReplace(lst, *name, settings_.LanguageIndex);
+    if (!replace)
+        return;
     closeList();
     try {
-        lists::saveReportListAs(settings_.SiteDataPath, *name);
+        lists::saveShownListAs(folder, table, lst, *name, *replace);
     } catch (...) {
         openList(folder, table);
         throw;

@@ -1117,14 +1117,14 @@ void TReportForm::OkBtnClick()
         result = generator.run();
     } catch (const lists::ListsPartlySaved& e) {
         running_ = false;
-        // Which lists are there and which are not, beside the reason.
-        std::string text = e.what();
-        if (!e.saved().empty())
-            text += "\n\n" + msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(r.siteFolder))
-                + "\n" + namedFew(e.saved());
-        text += "\n\n" + msg("@cListsNotSaved") + "\n" + namedFew(e.notSaved());
-        showError(text);
-        FormActivate();
+        showListsFailure(e.what(), e.saved(), e.notSaved(), r.siteFolder);
+        return;
+    } catch (const std::exception& e) {
+        running_ = false;
+        // Files written before the failure are there all the same: the user learns which.
+        if (filesWritten_.empty())
+            throw;
+        showListsFailure(e.what(), {}, {}, r.siteFolder);
         return;
     } catch (...) {
         running_ = false;
@@ -1144,6 +1144,23 @@ void TReportForm::OkBtnClick()
                     + namedFew(saved));
     }
     // Back from the lists, the window starts again from its whole pool.
+    FormActivate();
+}
+
+void TReportForm::showListsFailure(const std::string& reason, const std::vector<std::string>& saved,
+                                   const std::vector<std::string>& notSaved, const std::string& siteFolder)
+{
+    // Which lists are there and which are not, beside the reason: a failure after the lists were
+    // saved (the upkeep of the work tables on a full disk) is no failure of the lists.
+    std::vector<std::string> there = saved;
+    there.insert(there.end(), filesWritten_.begin(), filesWritten_.end());
+    std::string text = reason;
+    if (!there.empty())
+        text += "\n\n" + msg("@cListsSaved") + "\n" + lists::listFolder(paths::withTrailingSlash(siteFolder)) + "\n"
+            + namedFew(there);
+    if (!notSaved.empty())
+        text += "\n\n" + msg("@cListsNotSaved") + "\n" + namedFew(notSaved);
+    showError(text);
     FormActivate();
 }
 

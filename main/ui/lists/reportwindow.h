@@ -167,6 +167,10 @@ private:
     void applyColumnTicks();
     void run(const std::function<void()>& handler);
     std::string iniPath() const;
+    // A run that failed: the reason, the lists saved or written before it and the units that
+    // got none.
+    void showListsFailure(const std::string& reason, const std::vector<std::string>& saved,
+                          const std::vector<std::string>& notSaved, const std::string& siteFolder);
 
     MainSettings& settings_;
     UserSession& session_;

@@ -95,6 +95,13 @@ const WordTable& rectimeWords()
         {"@cRecord", "Record:", "Record:", ""},
         {"@cSkipped", "Ezekről a hónapokról nem készült biztonsági másolat, hívásaikat a program nem számlázza újra:",
          "No backup could be made of these months; their calls are not recalculated:", ""},
+        {"@cPutBack",
+         "Az újraszámlázás biztonsági másolatait közben egy másik program visszaállította: a hívások a havi "
+         "táblákban vannak, mint előtte, és nem lesznek újraszámlázva.",
+         "Another program put the backups of this recalculation back meanwhile: the calls are in their monthly tables "
+         "as before and are not recalculated.",
+         "Un alt program a restaurat între timp copiile de siguranță ale acestei recalculări: apelurile sunt în "
+         "tabelele lunare ca înainte și nu sunt recalculate."},
     };
     return table;
 }
@@ -329,6 +336,8 @@ RepriceResult::Outcome TRectime::gyujtes(const RepricePeriod& period)
     lblCount->setText(QString::number(result.calls));
     if (result.outcome == RepriceResult::Outcome::StaleBackup)
         showError(kStaleBackupText + result.staleBackup);
+    if (result.outcome == RepriceResult::Outcome::PutBack)
+        showError(msg("@cPutBack"));
     if (!result.skipped.empty()) {
         std::string text = msg("@cSkipped");
         for (size_t i = 0; i < result.skipped.size(); ++i)

@@ -6,6 +6,7 @@
 #include "main/core/search/globalsearch.h"
 #include "main/core/search/searchperiod.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/ui/lists/listfiledialogs.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/monthnames.h"
 #include "platform/gui/savefiledialog.h"
@@ -277,6 +278,10 @@ void TGlobalForm::btnOkClick()
         showError(msg("@cBadName") + *chosen);
         return;
     }
+    const std::optional<lists::ListReplace> replace =
+        askListReplace(target->folder, target->name, settings_.LanguageIndex);
+    if (!replace)
+        return;
     for (int i = 0; i < exts_.list->count(); ++i)
         terms.extensions.push_back(exts_.list->item(i)->text().toStdString());
 
@@ -301,7 +306,8 @@ void TGlobalForm::btnOkClick()
                 return stepAllowed();
             });
         if (totals)
-            globalSearch.save(target->folder, target->name, terms, *totals, msg("@cExtensions"), msg("@cCalls"));
+            globalSearch.save(target->folder, target->name, terms, *totals, msg("@cExtensions"), msg("@cCalls"),
+                              *replace);
     } catch (...) {
         busy_ = false;
         btnOk->setEnabled(true);

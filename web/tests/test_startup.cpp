@@ -1,0 +1,61 @@
+// The server's start-up over a data folder that a re-pricing whose program died left behind: the
+// month it had moved out is put back before any query reads it, and the log says so; the months of
+// a re-pricing that lives stay its own.
+#include "platform/fs/sitelock.h"
+#include "web/server/servercontrol.h"
+#include "web/tests/webfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace klv;
+using namespace klv::web;
+using namespace klv::web::testing;
+
+namespace {
+
+TEST(StartUp, PutsBackTheMonthsOfADeadRepricing)
+{
+    WebFixture f(false);
+    for (int site : {0, 1}) {
+        f.addCall(site, false, {"100", {2024, 3, 5}, 100, 60, "0612345", 5});
+        // Moved out for a re-pricing: the month's backup keeps the call, the month lost it.
+        Database dat(f.siteFolder(site) + "DAT/");
+        dat.copyTable("TO240300.dbf", "TO240300.bak");
+        dat.exec(R"(DELETE FROM "TO240300.dbf")");
+    }
+    const auto calls = [&](int site) {
+        Database dat(f.siteFolder(site) + "DAT/");
+        Statement q = dat.prepare(R"(SELECT COUNT(*) FROM "TO240300.dbf")");
+        q.next();
+        return q.field(0).integer();
+    };
+    // Site B's re-pricing lives: its program holds the lock.
+    const auto live = SiteLock::acquire(f.siteFolder(1), SiteLockKind::Repricing);
+    ASSERT_TRUE(live);
+
+    WebLog log;
+    ServerControl server(log);
+    WebSettings s;
+    s.ServIP = "127.0.0.1";
+    s.Port = "0";
+    s.DocDir = f.docDir;
+    s.TemplateDir = f.templateDir;
+    s.DataPath = f.dataPath;
+    ASSERT_TRUE(server.startUp(s));
+    server.stop();
+
+    EXPECT_EQ(calls(0), 1);
+    EXPECT_FALSE(Database(f.siteFolder(0) + "DAT/").tableExists("TO240300.bak"));
+    EXPECT_EQ(calls(1), 0) << "a live re-pricing's month is its own";
+    EXPECT_TRUE(Database(f.siteFolder(1) + "DAT/").tableExists("TO240300.bak"));
+    const std::vector<std::string> lines = log.takeLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "[A] Egy félbeszakadt újraszámlázás visszavonva, a havi hívástáblák olyanok, mint előtte: "
+                         "TO240300.dbf"),
+              1)
+        << ::testing::PrintToString(lines);
+}
+
+}  // namespace
