@@ -184,8 +184,7 @@ void MailSession::mailDone(int error)
     }
     if (error >= kSmtpSocketError) {
         // The connection is gone: this mail and the session's others wait for a later session.
-        failedForNow(mail, currentTo_, reply);
-        settle(mail);
+        settle(mail, failedForNow(mail, currentTo_, reply));
         abandon(reply);
         return;
     }
@@ -219,18 +218,21 @@ void MailSession::mailDone(int error)
             forNow.push_back(address);
         }
     }
+    const std::vector<std::string> later = failedForNow(mail, forNow, forNowReply);
+    settle(mail);
     if (!took.empty())
         log_.BatLog("-  Levél feladása. A címzett: " + addressList(took));
     // A refusal for good is a failure of the run, also beside recipients who took the mail; where
     // the recipients were refused one by one, their lines above carry the server's words.
     if (!forGood.empty())
         log_.logError("-  Levél végleg elutasítva: " + addressList(forGood) + (mailRefused ? " (" + reply + ")" : ""));
-    failedForNow(mail, forNow, forNowReply);
-    settle(mail);
+    for (const std::string& line : later)
+        log_.BatLog(line);
     finishOrQuit();
 }
 
-void MailSession::failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses, const std::string& reason)
+std::vector<std::string> MailSession::failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses,
+                                                   const std::string& reason)
 {
     const DateTime now = Clock::now();
     // One line per pause: recipients of one mail may have failed a different number of times.
@@ -245,12 +247,14 @@ void MailSession::failedForNow(OutboxMail& mail, const std::vector<std::string>&
         const int last = static_cast<int>(std::size(kMailRetryMinutes));
         byPause[kMailRetryMinutes[std::min(r->attempts, last) - 1]].push_back(address);
     }
+    std::vector<std::string> lines;
     for (const auto& [minutes, to] : byPause)
-        log_.BatLog("-  Levél küldése később: " + addressList(to) + " (" + oneLine(reason) + "), újabb kísérlet "
-                    + std::to_string(minutes) + " perc múlva");
+        lines.push_back("-  Levél küldése később: " + addressList(to) + " (" + oneLine(reason) + "), újabb kísérlet "
+                        + std::to_string(minutes) + " perc múlva");
+    return lines;
 }
 
-void MailSession::settle(const OutboxMail& mail)
+void MailSession::settle(const OutboxMail& mail, const std::vector<std::string>& lines)
 {
     const bool leaves = !mail.owed();
     const bool nobodyTook = !mail.anyTook();
@@ -265,6 +269,8 @@ void MailSession::settle(const OutboxMail& mail)
         // The outbox on disk is behind: a later run may try what went already once more.
         log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
     }
+    for (const std::string& line : lines)
+        log_.BatLog(line);
 }
 
 void MailSession::deferUnsent()
@@ -282,8 +288,7 @@ void MailSession::deferUnsent()
         const std::vector<std::string> due = mail->dueAddresses(now);
         if (due.empty())
             continue;
-        failedForNow(*mail, due, reason);
-        settle(*mail);
+        settle(*mail, failedForNow(*mail, due, reason));
     }
 }
 
@@ -339,8 +344,7 @@ bool MailSession::sendNextMail()
             // It cannot go now (an attachment unreadable); it is tried again later, as a mail
             // refused for now is.
             log_.BatLog(std::string(kMailError) + e.what());
-            failedForNow(*next, due, e.what());
-            settle(*next);
+            settle(*next, failedForNow(*next, due, e.what()));
             continue;
         }
         currentId_ = next->id;

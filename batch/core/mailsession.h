@@ -70,9 +70,13 @@ private:
     void mailDone(int error);
     void finishOrQuit();
     // The recipients (addresses) failed for a passing reason: each waits for its next attempt.
-    void failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses, const std::string& reason);
-    // What became of the mail's recipients goes to disk; a mail nobody owes any more leaves.
-    void settle(const OutboxMail& mail);
+    // Returns the log lines that say so; they are written once settle() put it on disk, so that
+    // the log never tells what the outbox does not hold yet.
+    std::vector<std::string> failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses,
+                                          const std::string& reason);
+    // What became of the mail's recipients goes to disk; a mail nobody owes any more leaves. Then
+    // the lines are logged.
+    void settle(const OutboxMail& mail, const std::vector<std::string>& lines = {});
     // At the end of a session: the mails it was started for that it did not try wait for the next.
     void deferUnsent();
     // "host:port" of the mail server, for the words of a failed connection.
