@@ -186,6 +186,36 @@ TEST_F(DbEditorWindow, EditingOnlyThroughTheNavigatorAndPostAsks)
     EXPECT_EQ(notifier.messages().back().text, "Módosítás mentése");
 }
 
+// A typed value the grid refuses is told in the program's language, in each language.
+TEST_F(DbEditorWindow, RefusedValuesAreToldInTheProgramsLanguage)
+{
+    struct Case {
+        int language;
+        std::vector<std::string> texts;
+    };
+    for (const Case& c : {Case{klv::kHungarian,
+                               {"'12x' nem szám", "'1,5' nem egész szám",
+                                "'0612345678901234567890123' hosszabb a mező 16 karakterénél"}},
+                          Case{klv::kEnglish,
+                               {"'12x' is not a number", "'1,5' is not a whole number",
+                                "'0612345678901234567890123' is longer than the field's 16 characters"}}}) {
+        klv::setCurrentLanguage(c.language);
+        mainForm->settings().LanguageIndex = c.language;
+        notifier.clear();
+        auto editor = open();
+        klv::StoreTableModel* m = editor->model();
+        editor->DBGrid1->setCurrentIndex(m->index(0, 0));
+        editor->nbEdit->click();
+        EXPECT_FALSE(m->setData(m->index(0, m->columnIndex("N_VAL")), "12x", Qt::EditRole));
+        EXPECT_FALSE(m->setData(m->index(0, m->columnIndex("IMP")), "1,5", Qt::EditRole));
+        EXPECT_FALSE(m->setData(m->index(0, m->columnIndex("CALLED")), "0612345678901234567890123", Qt::EditRole));
+        EXPECT_EQ(notifier.texts(), c.texts) << "language " << c.language;
+        m->cancel();
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
+    mainForm->settings().LanguageIndex = klv::kHungarian;
+}
+
 TEST_F(DbEditorWindow, DeleteSelectedAndFind)
 {
     auto editor = open();

@@ -518,7 +518,7 @@ TEST_F(MasterDataWindows, ACityRowNeedsItsNumberAndANameThatFits)
     m->setData(m->index(0, 0), "   ", Qt::EditRole);
     EXPECT_FALSE(cities.post()) << "blanks are no number";
     EXPECT_FALSE(m->setData(m->index(0, 1), "Berlin-Brandenburg", Qt::EditRole));
-    EXPECT_THAT(notifier.texts().back(), ::testing::HasSubstr("longer than the field's 16 characters"));
+    EXPECT_EQ(notifier.texts().back(), "'Berlin-Brandenburg' hosszabb a mező 16 karakterénél");
     m->setData(m->index(0, 0), "0049", Qt::EditRole);
     ASSERT_TRUE(cities.post());
     EXPECT_THAT(rows(data, R"(SELECT * FROM "kodnvar.db")"), ElementsAre("0049|Berlin"));
