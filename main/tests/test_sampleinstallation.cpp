@@ -321,10 +321,15 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
 }
 
 // The sample's site record is a table like any other: a folder name in it that is no plain name
-// of one folder is refused as the site store refuses it, and nothing of the installation stays.
+// of one folder is refused as the site store refuses it, a blank one (the data folder itself) by
+// naming where it stands, and nothing of the installation stays.
 TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
 {
-    for (const char* dir : {"../../outside", "a/b", "."}) {
+    for (const auto& [dir, refusal] :
+         {std::pair{"../../outside", "Hibás telephelymappa: ../../outsid"},
+          std::pair{"a/b", "Hibás telephelymappa: a/b"}, std::pair{".", "Hibás telephelymappa: ."},
+          std::pair{"", "A minta telephelyének mappaneve üres ("},
+          std::pair{"  ", "A minta telephelyének mappaneve üres ("}}) {
         SCOPED_TRACE(dir);
         klv::testing::DataFolder data(false);
         data.useAsProgram();
@@ -346,7 +351,7 @@ TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
             klv::installSample(checks, s, sample, kSetUp.date);
             ADD_FAILURE() << "installed";
         } catch (const klv::FileError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("Invalid folder name"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(refusal));
         }
         EXPECT_FALSE(std::filesystem::exists(shared + "kalvora.sqlite"));
         EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/outsid"));

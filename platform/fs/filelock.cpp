@@ -1,6 +1,7 @@
 #include "platform/fs/filelock.h"
 
 #include "platform/fs/fsresult.h"
+#include "platform/fs/fswords.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +26,7 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        throw FileError("Cannot open " + path + ": " + std::strerror(errno));
+        throw FileError(cannotOpenLockText(path, errno));
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -34,7 +35,7 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
         if (errno != EWOULDBLOCK && errno != EINTR) {
             const int err = errno;
             ::close(fd);
-            throw FileError("Cannot lock " + path + ": " + std::strerror(err));
+            throw FileError(cannotLockText(path, err));
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);

@@ -17,6 +17,9 @@
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
 #include "platform/text/ascii.h"
+#include "platform/words/wordtable.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +38,19 @@ constexpr const char* kStoreFile = "kalvora.sqlite";
 constexpr const char* kSitesTable = "sys.dbf";
 constexpr const char* kCollectionRoot = "collection";
 constexpr char kSeparator = ';';
+
+const WordTable& sampleWords()
+{
+    static const WordTable table{
+        {"@cBlankSiteFolder",
+         "A minta telephelyének mappaneve üres (%1, DIR mező): a telephely táblái nem kerülhetnek magába az "
+         "adatmappába (%2).",
+         "The sample site's folder name is blank (%1, field DIR): its tables cannot go into the data folder itself "
+         "(%2).",
+         ""},
+    };
+    return table;
+}
 
 // The raw call record of the sample's exchange layout: "C" in column 1, the date as yymmdd in
 // columns 7 to 12.
@@ -328,6 +344,15 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     // The sample's folder name is checked as the site store checks one: its site folder and its
     // collection folder lie in the data folder.
     requireSiteDir(site->Dir);
+    // A blank folder name makes the data folder itself the site's folder: the sample's site needs
+    // one of its own beside the shared tables.
+    if (siteDirName(site->Dir).value_or("").empty())
+        throw FileError(
+            sampleWords()
+                .qtext("@cBlankSiteFolder")
+                .arg(QString::fromStdString(paths::joinPath(sharedFiles, std::string(kSitesTable) + ".csv")),
+                     QString::fromStdString(C))
+                .toStdString());
     const std::string route = paths::joinPath(C, kCollectionRoot) + "/";
     const CollectionFolder collection = collectionFolderOf(route, site->Dir);
     if (!collection.ok())
