@@ -39,9 +39,18 @@ constexpr const char* kSitesTable = "sys.dbf";
 constexpr const char* kCollectionRoot = "collection";
 constexpr char kSeparator = ';';
 
+// What a sample that cannot be laid down says, in the program's language.
 const WordTable& sampleWords()
 {
     static const WordTable table{
+        {"@cMissing", "Hiányzik a minta fájlja: %1", "The sample file is missing: %1", ""},
+        {"@cUnreadable", "A minta mappája nem olvasható: %1", "The sample folder cannot be read: %1", ""},
+        {"@cHeader", "%1: a fejléc egy mezője nem mezője a(z) %2 táblának",
+         "%1: a field of its header is no field of %2", ""},
+        {"@cValue", "%1: a(z) %2 tábla nem fogad el egy értéket: ", "%1: a value that %2 refuses: ", ""},
+        {"@cDropped", "%1: %2 sort nem fogad el a tábla: ", "%1: %2 rows refused: ", ""},
+        {"@cNoCall", "A minta nyers hívásfájljában nincs hívás: %1", "The sample's raw file holds no call: %1", ""},
+        {"@cNoSite", "A minta nem ad meg telephelyet: %1", "The sample names no site: %1", ""},
         {"@cBlankSiteFolder",
          "A minta telephelyének mappaneve üres (%1, DIR mező): a telephely táblái nem kerülhetnek magába az "
          "adatmappába (%2).",
@@ -50,6 +59,16 @@ const WordTable& sampleWords()
          ""},
     };
     return table;
+}
+
+std::string sampleText(const char* key, const std::string& first)
+{
+    return sampleWords().qtext(key).arg(QString::fromStdString(first)).toStdString();
+}
+
+std::string sampleText(const char* key, const std::string& first, const std::string& second)
+{
+    return sampleWords().qtext(key).arg(QString::fromStdString(first), QString::fromStdString(second)).toStdString();
 }
 
 // The raw call record of the sample's exchange layout: "C" in column 1, the date as yymmdd in
@@ -61,7 +80,7 @@ std::string readSampleFile(const std::string& path)
 {
     const FileRead f = readFileBytes(path);
     if (!f.exists)
-        throw FileError("The sample file is missing: " + path);
+        throw FileError(sampleText("@cMissing", path));
     if (!f.result)
         throw FileError(path + ": " + f.result.error);
     return f.bytes;
@@ -78,7 +97,7 @@ std::vector<std::pair<std::string, std::string>> tableFiles(const std::string& f
             files.emplace_back(name.substr(0, name.size() - 4), e.path().string());
     }
     if (ec)
-        throw FileError("The sample folder cannot be read: " + folder + ": " + ec.message());
+        throw FileError(sampleText("@cUnreadable", folder) + ": " + ec.message());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -96,11 +115,11 @@ void importTable(const std::string& folder, const std::string& table, const std:
     };
     const ImportResult r = importDelimitedText(db, table, readSampleFile(file), kSeparator, callbacks);
     if (r.outcome == ImportOutcome::NotCompatible)
-        throw DbError(file + ": a field of its header is no field of " + table);
+        throw DbError(sampleText("@cHeader", file, table));
     if (r.outcome != ImportOutcome::Done)
-        throw DbError(file + ": a value that " + table + " refuses: " + refused);
+        throw DbError(sampleText("@cValue", file, table) + refused);
     if (r.dropped > 0)
-        throw DbError(file + ": " + std::to_string(r.dropped) + " rows refused: " + r.dropError);
+        throw DbError(sampleText("@cDropped", file, std::to_string(r.dropped)) + r.dropError);
     db.dropTable(backupTableName(table));
 }
 
@@ -325,7 +344,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     const std::string raw = readSampleFile(paths::joinPath(sampleFolder, kSampleRawFile));
     const Date written = latestCallDate(raw);
     if (!written.isValid())
-        throw FileError("The sample's raw file holds no call: " + paths::joinPath(sampleFolder, kSampleRawFile));
+        throw FileError(sampleText("@cNoCall", paths::joinPath(sampleFolder, kSampleRawFile)));
     const SampleCalendar calendar(written, today);
 
     Undo undo(C);
@@ -340,7 +359,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     SiteStore sites(C);
     const std::optional<SysRecord> site = sites.first();
     if (!site)
-        throw DbError("The sample names no site: " + sharedFiles);
+        throw DbError(sampleText("@cNoSite", sharedFiles));
     // The sample's folder name is checked as the site store checks one: its site folder and its
     // collection folder lie in the data folder.
     requireSiteDir(site->Dir);
@@ -348,11 +367,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     // one of its own beside the shared tables.
     if (siteDirName(site->Dir).value_or("").empty())
         throw FileError(
-            sampleWords()
-                .qtext("@cBlankSiteFolder")
-                .arg(QString::fromStdString(paths::joinPath(sharedFiles, std::string(kSitesTable) + ".csv")),
-                     QString::fromStdString(C))
-                .toStdString());
+            sampleText("@cBlankSiteFolder", paths::joinPath(sharedFiles, std::string(kSitesTable) + ".csv"), C));
     const std::string route = paths::joinPath(C, kCollectionRoot) + "/";
     const CollectionFolder collection = collectionFolderOf(route, site->Dir);
     if (!collection.ok())
