@@ -22,11 +22,12 @@ constexpr std::string_view kSetMasterCode = "--set-master-code";
 // The options QApplication takes out of the command line itself, with one dash or two: those
 // followed by a value, those that stand alone, and those that carry their value after "=".
 constexpr std::array<std::string_view, 13> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "qwindowicon", "qwindowtitle",
-    "session",  "display",            "geometry",      "style",   "stylesheet",      "title"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "title"};
 constexpr std::array<std::string_view, 4> kQtFlags = {"reverse", "widgetcount", "nograb", "dograb"};
-constexpr std::array<std::string_view, 5> kQtAssignedOptions = {"qmljsdebugger=", "style=", "stylesheet=", "dialogs=",
-                                                                "fontengine="};
+constexpr std::array<std::string_view, 5> kQtAssignedOptions = {
+    "qmljsdebugger=", "style=", "stylesheet=", "dialogs=", "fontengine="};
 
 template <size_t N>
 bool among(const std::array<std::string_view, N>& names, std::string_view name)
@@ -69,8 +70,8 @@ const WordTable& commandLineWords()
          "  klvmain --install-sample <sample folder>           lays the sample into a data folder without tables\n"
          "  klvmain --set-master-code                          sets the master code (read from standard input)\n",
          ""},
-        {"@cMasterPrompt", "Mesterkód (hat számjegy; üres sor törli): ",
-         "Master code (six digits; an empty line removes it): ", ""},
+        {"@cMasterPrompt",
+         "Mesterkód (hat számjegy; üres sor törli): ", "Master code (six digits; an empty line removes it): ", ""},
         {"@cMasterRemoved", "A mesterkód törölve.", "The master code is removed.", ""},
         {"@cMasterSet", "A mesterkód beállítva.", "The master code is set.", ""},
         {"@cSampleHeld", "A(z) %1 adatmappa már tartalmaz táblákat: a minta nem kerül bele.",

@@ -15,8 +15,8 @@ namespace klv {
 struct MainCommandLine {
     enum class Action { Desktop, InstallSample, SetMasterCode, Usage };
     Action action = Action::Desktop;
-    std::string sampleFolder;     // InstallSample
-    std::string wrong;            // Usage: the argument at fault, empty when one is missing
+    std::string sampleFolder;      // InstallSample
+    std::string wrong;             // Usage: the argument at fault, empty when one is missing
     bool missingArgument = false;  // Usage: `wrong` wants an argument that is not there
 };
 
