@@ -89,6 +89,16 @@ TEST(GridPrint, LinesAndPages)
     }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "row 2"), 1);
     EXPECT_EQ(lines.back(), "row 200");
+
+    // A printer that cannot start (the folder of its file is missing) is said in the program's
+    // language.
+    printer.setOutputFileName(QString::fromStdString(tmp.path() + "missing/pages.pdf"));
+    try {
+        klv::printGrid(printer, "Cím", klv::gridPrintData(view, false, true), false);
+        ADD_FAILURE() << "printed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "A nyomtatás nem indítható.");
+    }
 }
 
 class DbEditorWindow : public ShellTest {

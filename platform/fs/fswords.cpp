@@ -23,6 +23,19 @@ const WordTable& fsWords()
         {"@cLockOpen", "A zárolófájl nem nyitható meg: %1", "Cannot open %1",
          "Fișierul de blocare nu poate fi deschis: %1"},
         {"@cLock", "A zárolófájl nem zárolható: %1", "Cannot lock %1", "Fișierul de blocare nu poate fi blocat: %1"},
+        {"@cRead", "Nem olvasható: %1", "Cannot read %1", "Nu se poate citi %1"},
+        {"@cWrite", "Nem írható: %1", "Cannot write %1", "Nu se poate scrie %1"},
+        {"@cCreateFolder", "A mappa nem hozható létre: %1", "Cannot create folder %1", "Dosarul nu poate fi creat: %1"},
+        {"@cNoFolderName", "Név nélküli mappa nem hozható létre", "Cannot create a folder without a name",
+         "Nu se poate crea un dosar fără nume"},
+        {"@cDelete", "Nem törölhető: %1", "Cannot delete %1", "Nu se poate șterge %1"},
+        {"@cMove", "Nem helyezhető át: %1 ide: %2", "Cannot move %1 to %2", "Nu se poate muta %1 în %2"},
+        {"@cRename", "Nem nevezhető át: %1 erre: %2", "Cannot rename %1 to %2", "Nu se poate redenumi %1 în %2"},
+        {"@cIsFolder", "ez egy mappa", "it is a folder", "este un dosar"},
+        {"@cNotAFile", "nem fájl", "not a file", "nu este un fișier"},
+        {"@cFileHasName", "egy fájlnak ez a neve", "a file has that name", "un fișier are acest nume"},
+        {"@cNoFileName", "nincs fájlnév", "no file name", "lipsește numele fișierului"},
+        {"@cNotOpen", "a fájl nincs megnyitva", "the file is not open", "fișierul nu este deschis"},
     };
     return table;
 }
@@ -35,6 +48,14 @@ std::string withReason(const char* key, std::string_view path, int systemError)
 }
 
 }  // namespace
+
+std::string fsText(std::string_view key, std::initializer_list<std::string_view> args)
+{
+    QString text = fsWords().qtext(key);
+    for (std::string_view arg : args)
+        text = text.arg(q(arg));
+    return text.toStdString();
+}
 
 std::string invalidSiteFolderText(std::string_view dir)
 {

@@ -1,10 +1,13 @@
 #include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/words/language.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -138,6 +141,31 @@ TEST(FileTest, ExistsCreateRemoveRenameList)
     EXPECT_EQ(paths::listFiles(tmp.path(), "*.dbf"), (std::vector<std::string>{"A.dbf", "b.DBF"}));
     EXPECT_EQ(paths::listFiles(tmp.path(), "*.*").size(), 3u);
     EXPECT_TRUE(paths::listFiles(tmp.path() + "nosuch", "*").empty());
+}
+
+// What a failed file operation says is in the program's language, the system's reason after it.
+TEST(FileTest, FailuresAreSaidInTheProgramsLanguage)
+{
+    klv::testing::TempFolder tmp;
+    const std::string folder = tmp.sub("mappa");
+    struct Case {
+        int language;
+        std::string noName, readFolder, deleteFolder, missing;
+    };
+    for (const Case& c :
+         {Case{klv::kHungarian, "Név nélküli mappa nem hozható létre",
+               "Nem olvasható: \"" + folder + "\": ez egy mappa", "Nem törölhető: \"" + folder + "\": ez egy mappa",
+               "Nem törölhető: \"" + tmp.path() + "nincs\": " + std::strerror(ENOENT)},
+          Case{klv::kEnglish, "Cannot create a folder without a name", "Cannot read \"" + folder + "\": it is a folder",
+               "Cannot delete \"" + folder + "\": it is a folder",
+               "Cannot delete \"" + tmp.path() + "nincs\": " + std::strerror(ENOENT)}}) {
+        klv::setCurrentLanguage(c.language);
+        EXPECT_EQ(paths::ensureFolder("").error, c.noName);
+        EXPECT_EQ(klv::readFileBytes(folder).result.error, c.readFolder);
+        EXPECT_EQ(paths::removeFile(folder).error, c.deleteFolder);
+        EXPECT_EQ(paths::removeFile(tmp.path() + "nincs").error, c.missing);
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
 }
 
 TEST(FileTest, MoveToAnotherFileSystemCopiesThenRemoves)
