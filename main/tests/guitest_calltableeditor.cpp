@@ -9,7 +9,9 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/words/language.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sstream>
@@ -224,6 +227,27 @@ TEST_F(DbEditorWindow, RefusedValuesAreToldInTheProgramsLanguage)
     }
     klv::setCurrentLanguage(klv::kHungarian);
     mainForm->settings().LanguageIndex = klv::kHungarian;
+}
+
+// A picture of the grid's refusal as its box shows it over the editor.
+TEST_F(DbEditorWindow, DISABLED_ScreenshotRefusal)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    auto editor = open();
+    klv::StoreTableModel* m = editor->model();
+    editor->DBGrid1->setCurrentIndex(m->index(0, 0));
+    editor->nbEdit->click();
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(*box, "calltable-refusal.png");
+            box->close();
+        }
+    });
+    m->setData(m->index(0, m->columnIndex("N_VAL")), "12x", Qt::EditRole);
+    notifier.passToWindows(false);
+    m->cancel();
 }
 
 TEST_F(DbEditorWindow, DeleteSelectedAndFind)
