@@ -4,6 +4,7 @@
 #include "calc/calclog.h"
 #include "common/pathtext.h"
 #include "platform/fs/collectionfolder.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/sitefolders.h"
 #include "platform/ini/inifile.h"
@@ -78,7 +79,7 @@ std::string siteFolderOf(const CalcSettings& s)
         return s.dbFolder;
     const auto folder = siteFolderFor(s.dbFolder, s.site.dir);
     if (!folder)
-        throw std::runtime_error("Invalid site folder: " + Trim(s.site.dir));
+        throw std::runtime_error(invalidSiteFolderText(Trim(s.site.dir)));
     return *folder;
 }
 

@@ -92,10 +92,11 @@ TEST_F(TimedImportTest, EachSiteIsTakenOverAndImportedByWhatItsFolderHolds)
                   "hint: KlV-Kötegelő",
                   "title: KV Kötegelő",
               }));
-    // The sites whose folder leads out of its collection root or is a path are named in the log.
-    ASSERT_EQ(kit.logTexts().size(), 2u);
-    EXPECT_NE(kit.logTexts()[0].find("../outside"), std::string::npos);
-    EXPECT_NE(kit.logTexts()[1].find("a/b"), std::string::npos);
+    // The sites whose folder leads out of its collection root or is a path are named in the log,
+    // in the program's language.
+    EXPECT_EQ(kit.logTexts(),
+              (std::vector<std::string>{"Hibás gyűjtési mappa (Kilógó): Hibás telephelymappa: ../outside",
+                                        "Hibás gyűjtési mappa (Almappa): Hibás telephelymappa: a/b"}));
     EXPECT_EQ(readFile(folders[7] + "tele.dat"), "new records");
 }
 
@@ -129,10 +130,9 @@ TEST_F(TimedImportTest, ACollectionRootThatIsNotAbsoluteIsRefusedAndLogged)
     EXPECT_FALSE(fs::exists(cwd + "klvcoll.ctr"));
     EXPECT_EQ(kit.logTexts(),
               (std::vector<std::string>{
-                  "Hibás gyűjtési mappa (Relatív): Invalid collection folder: relative is not an absolute folder",
-                  "Hibás gyűjtési mappa (Üres gyökér): Invalid collection folder: the collection root (ROUTE) is "
-                  "empty",
-                  "Hibás gyűjtési mappa (Puffer): Invalid collection folder: the collection root (ROUTE) is empty",
+                  "Hibás gyűjtési mappa (Relatív): Hibás gyűjtési mappa: relative nem abszolút mappa",
+                  "Hibás gyűjtési mappa (Üres gyökér): Hibás gyűjtési mappa: a gyűjtés gyökérmappája (ROUTE) üres",
+                  "Hibás gyűjtési mappa (Puffer): Hibás gyűjtési mappa: a gyűjtés gyökérmappája (ROUTE) üres",
               }));
 }
 

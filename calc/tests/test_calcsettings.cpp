@@ -78,7 +78,7 @@ TEST_F(CalcFixture, SiteFolderStaysInsideTheSharedFolder)
         const auto s = settings();
         EXPECT_EQ(s.siteFolder, shared);
         ASSERT_EQ(messages().size(), 1u);
-        EXPECT_THAT(messages()[0], HasSubstr("Invalid site folder"));
+        EXPECT_THAT(messages()[0], HasSubstr("Hibás telephelymappa"));
         EXPECT_FALSE(s.folderError.empty());
     }
 }

@@ -478,8 +478,8 @@ TEST_F(ExactlyOnce, ACollectionFolderThatIsNotAbsoluteIsRefused)
         notifier.clear();
         siteField("ROUTE", root);
         EXPECT_EQ(textImp(), 0);
-        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Invalid collection folder")));
-        EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] Invalid collection folder")));
+        EXPECT_THAT(messages(), ElementsAre(HasSubstr("Hibás gyűjtési mappa")));
+        EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] Hibás gyűjtési mappa")));
     }
     fs::current_path(before);
     EXPECT_TRUE(fs::exists(reachable + "tele.wrk"));

@@ -156,7 +156,7 @@ TEST_F(TextImpTest, SitesThatCannotBeRead)
     siteField("TIPUS", "TESTPBX");
     siteField("Dir", "../elsewhere");
     EXPECT_EQ(textImp(), 0);
-    EXPECT_THAT(messages(), Contains(HasSubstr("Invalid site folder")));
+    EXPECT_THAT(messages(), Contains(HasSubstr("Hibás telephelymappa")));
     EXPECT_FALSE(std::filesystem::exists(temp.path() + "elsewhere"));
 }
 

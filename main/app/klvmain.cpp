@@ -6,6 +6,7 @@
 #include "main/app/startup.h"
 #include "main/core/sample/sampleinstallation.h"
 #include "main/core/sample/samplewebuser.h"
+#include "main/core/settings/commandline.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/settings/version.h"
 #include "main/core/users/mastercode.h"
@@ -14,12 +15,13 @@
 #include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
+#include "platform/words/language.h"
 
 #include <QApplication>
 
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +29,8 @@ namespace {
 // code of this installation; it is read from standard input and kept only as a salted digest.
 int setMasterCode()
 {
-    std::cerr << "Master code (six digits; an empty line removes it): " << std::flush;
+    const klv::WordTable& words = klv::commandLineWords();
+    std::cerr << words.text("@cMasterPrompt") << std::flush;
     std::string code;
     std::getline(std::cin, code);
     if (!code.empty() && code.back() == '\r')
@@ -38,7 +41,7 @@ int setMasterCode()
         std::cerr << e.what() << '\n';
         return 1;
     }
-    std::cerr << (code.empty() ? "The master code is removed.\n" : "The master code is set.\n");
+    std::cerr << words.text(code.empty() ? "@cMasterRemoved" : "@cMasterSet") << '\n';
     return 0;
 }
 
@@ -47,6 +50,7 @@ int setMasterCode()
 // folder holds tables and is left as it was; 1: failed (nothing of it stays).
 int installSample(const std::string& sampleFolder)
 {
+    const klv::WordTable& words = klv::commandLineWords();
     try {
         klv::MainSettings s;
         s.ExeDir = klv::paths::programFolder();
@@ -55,20 +59,22 @@ int installSample(const std::string& sampleFolder)
         klv::readMainSettings(klv::IniFile(iniPath), s, 0);
         klv::DbstruTableChecks checks;
         const klv::SampleOutcome done = klv::installSample(checks, s, sampleFolder, klv::Clock::today());
+        const auto q = [](const std::string& text) { return QString::fromStdString(text); };
         if (!done.installed) {
-            std::cerr << "The data folder " << s.SharedDataPath
-                      << " holds tables already: the sample is not installed there.\n";
+            std::cerr << words.qtext("@cSampleHeld").arg(q(s.SharedDataPath)).toStdString() << '\n';
             return 2;
         }
-        std::cerr << "The sample installation is laid down in " << s.SharedDataPath << ": site \"" << done.siteName
-                  << "\", " << done.calls << " calls of " << done.firstDay.toIso() << " to " << done.lastDay.toIso()
-                  << " waiting in " << done.collectionFolder << "\n"
-                  << "Its calls in a browser, while " << klv::paths::joinPath(s.ExeDir, "klvnet")
-                  << " runs: " << done.webPages << " as the user \"" << klv::kSampleWebLogin
-                  << "\" (its password is in " << klv::paths::joinPath(sampleFolder, "README.md") << "; change it)\n";
+        std::cerr << words.qtext("@cSampleLaid")
+                         .arg(q(s.SharedDataPath), q(done.siteName), QString::number(done.calls),
+                              q(done.firstDay.toIso()), q(done.lastDay.toIso()), q(done.collectionFolder),
+                              q(klv::paths::joinPath(s.ExeDir, "klvnet")), q(done.webPages),
+                              QString::fromLatin1(klv::kSampleWebLogin))
+                         .arg(q(klv::paths::joinPath(sampleFolder, "README.md")))
+                         .toStdString()
+                  << '\n';
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "The sample installation failed: " << e.what() << '\n';
+        std::cerr << words.text("@cSampleFailed") << e.what() << '\n';
         return 1;
     }
 }
@@ -77,10 +83,20 @@ int installSample(const std::string& sampleFolder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--set-master-code") == 0)
+    // What the program says before its windows, in the language of its Kalvora.ini.
+    klv::setCurrentLanguage(klv::configuredLanguage(klv::paths::programFolder()));
+    const klv::MainCommandLine line = klv::parseMainCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case klv::MainCommandLine::Action::Usage:
+        std::cerr << klv::mainUsageText(line);
+        return 2;
+    case klv::MainCommandLine::Action::SetMasterCode:
         return setMasterCode();
-    if (argc == 3 && std::strcmp(argv[1], "--install-sample") == 0)
-        return installSample(argv[2]);
+    case klv::MainCommandLine::Action::InstallSample:
+        return installSample(line.sampleFolder);
+    case klv::MainCommandLine::Action::Desktop:
+        break;
+    }
 
     QApplication app(argc, argv);
     klv::installMessageWindows();

@@ -120,6 +120,22 @@ TEST_F(Admin, UsersChangedByTheAdministrator)
     EXPECT_EQ(login("Zoli", "z"), 0);
 }
 
+// The user table's refusal of a user without a name reaches the window in the program's
+// language.
+TEST_F(Admin, AUserWithoutANameIsRefusedInTheProgramsLanguage)
+{
+    users();
+    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), &main());
+    notifier.clear();
+    choose(w, "Béla");
+    w.edUser->setText("   ");
+    w.seLevel->setValue(4);
+    ASSERT_TRUE(w.btnLevel->isEnabled());
+    w.btnLevel->click();
+    EXPECT_EQ(notifier.texts(), std::vector<std::string>{"A felhasználónak neve is kell."});
+    EXPECT_EQ(login("Béla", "bela"), 3) << "nothing changed";
+}
+
 TEST_F(Admin, AUserBelowTheAdministratorLevelSeesOnlyTheOwnRow)
 {
     users();

@@ -9,7 +9,9 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/words/language.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sstream>
@@ -89,6 +92,16 @@ TEST(GridPrint, LinesAndPages)
     }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "row 2"), 1);
     EXPECT_EQ(lines.back(), "row 200");
+
+    // A printer that cannot start (the folder of its file is missing) is said in the program's
+    // language.
+    printer.setOutputFileName(QString::fromStdString(tmp.path() + "missing/pages.pdf"));
+    try {
+        klv::printGrid(printer, "Cím", klv::gridPrintData(view, false, true), false);
+        ADD_FAILURE() << "printed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "A nyomtatás nem indítható.");
+    }
 }
 
 class DbEditorWindow : public ShellTest {
@@ -184,6 +197,57 @@ TEST_F(DbEditorWindow, EditingOnlyThroughTheNavigatorAndPostAsks)
     EXPECT_EQ(stored(R"(SELECT "START" || '/' || "DUR" FROM "TO240300.dbf" WHERE "EXT" = '102')"), "0/90");
     EXPECT_EQ(m->displayText(1, dur), "00:01:30");
     EXPECT_EQ(notifier.messages().back().text, "Módosítás mentése");
+}
+
+// A typed value the grid refuses is told in the program's language, in each language.
+TEST_F(DbEditorWindow, RefusedValuesAreToldInTheProgramsLanguage)
+{
+    struct Case {
+        int language;
+        std::vector<std::string> texts;
+    };
+    for (const Case& c : {Case{klv::kHungarian,
+                               {"'12x' nem szám", "'1,5' nem egész szám",
+                                "'0612345678901234567890123' hosszabb a mező 16 karakterénél"}},
+                          Case{klv::kEnglish,
+                               {"'12x' is not a number", "'1,5' is not a whole number",
+                                "'0612345678901234567890123' is longer than the field's 16 characters"}}}) {
+        klv::setCurrentLanguage(c.language);
+        mainForm->settings().LanguageIndex = c.language;
+        notifier.clear();
+        auto editor = open();
+        klv::StoreTableModel* m = editor->model();
+        editor->DBGrid1->setCurrentIndex(m->index(0, 0));
+        editor->nbEdit->click();
+        EXPECT_FALSE(m->setData(m->index(0, m->columnIndex("N_VAL")), "12x", Qt::EditRole));
+        EXPECT_FALSE(m->setData(m->index(0, m->columnIndex("IMP")), "1,5", Qt::EditRole));
+        EXPECT_FALSE(m->setData(m->index(0, m->columnIndex("CALLED")), "0612345678901234567890123", Qt::EditRole));
+        EXPECT_EQ(notifier.texts(), c.texts) << "language " << c.language;
+        m->cancel();
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
+    mainForm->settings().LanguageIndex = klv::kHungarian;
+}
+
+// A picture of the grid's refusal as its box shows it over the editor.
+TEST_F(DbEditorWindow, DISABLED_ScreenshotRefusal)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    auto editor = open();
+    klv::StoreTableModel* m = editor->model();
+    editor->DBGrid1->setCurrentIndex(m->index(0, 0));
+    editor->nbEdit->click();
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(*box, "calltable-refusal.png");
+            box->close();
+        }
+    });
+    m->setData(m->index(0, m->columnIndex("N_VAL")), "12x", Qt::EditRole);
+    notifier.passToWindows(false);
+    m->cancel();
 }
 
 TEST_F(DbEditorWindow, DeleteSelectedAndFind)

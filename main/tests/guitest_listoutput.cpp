@@ -7,6 +7,7 @@
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listcolumns.h"
 #include "main/core/lists/listgeneration.h"
+#include "main/core/lists/reportunits.h"
 #include "main/tests/listwindowtesting.h"
 #include "main/tests/printtesting.h"
 #include "main/ui/lists/charpreviewwindow.h"
@@ -328,6 +329,65 @@ TEST_F(ListOutput, EveryUnitOfTheListIsInItsBox)
     }
     // Ten units beside the amounts; ninety fill the first page and the table starts on the next.
     EXPECT_EQ(pages[1], pages[0] + 1);
+}
+
+// The title block of an extension list whose extension has a name of 30 characters, on a site
+// of a 20-character name: each field stays in its column (the list's name does not run under
+// "Egységek:"), and the units box grows to show its line whole, on portrait A4 as on landscape.
+TEST_F(ListOutput, TheTitleBlocksFieldsKeepToTheirWidths)
+{
+    settings.CurSysName = "Dunakeszi telephelye";
+    const klv::lists::ReportUnit unit("1001", "Kovácsné Szabó Erzsébet Annamá");
+    const std::string unitLine = klv::lists::unitText(unit, klv::lists::UnitKind::Extension, false, false);
+    const std::string name =
+        klv::lists::listFileName(unit, klv::lists::UnitKind::Extension, false, klv::lists::listTimestamp());
+    savedList(name, {Call("1001", day, liststest::hms(9, 5, 30)).withDur(125).withCalled("0612345678")},
+              info("E", 12.5, 4500), unitLine + "\r\n");
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const std::string pdf = tmp.path() + "title" + std::to_string(orientation) + ".pdf";
+        showPrint(name, [&](TfrmPrintRep& w) {
+            w.printDialog = [&](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(QString::fromStdString(pdf));
+                p.setPageSize(QPageSize(QPageSize::A4));
+                p.setPageOrientation(orientation);
+                return true;
+            };
+            w.action("btnPrint")->trigger();
+        });
+        const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
+        EXPECT_EQ(printtest::overlappingWords(words), std::vector<std::string>{}) << orientation;
+        const auto word = [&](const char* text) {
+            const auto at = std::find_if(words.begin(), words.end(),
+                                         [&](const printtest::PdfWord& w) { return w.page == 1 && w.text == text; });
+            return at == words.end() ? printtest::PdfWord{} : *at;
+        };
+        const printtest::PdfWord file = word("állomány:"), type = word("típusa:"), units = word("Egységek:"),
+                                 limit = word("határ:");
+        ASSERT_GT(units.xMin, 0) << orientation;
+        // The list's name between its label and the units box, on the lines down to the next
+        // label; the unit's words in the box below "Egységek:", in the order they are read.
+        std::vector<printtest::PdfWord> byLines = words;
+        std::stable_sort(byLines.begin(), byLines.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.page, a.yMin, a.xMin) < std::tie(b.page, b.yMin, b.xMin);
+        });
+        std::string listWords, unitWords;
+        for (const printtest::PdfWord& w : byLines) {
+            if (w.page != 1)
+                continue;
+            if (w.xMin > file.xMax && w.xMin < units.xMin - 0.5 && w.yMin > file.yMin - 1 && w.yMin < type.yMin - 1) {
+                EXPECT_LT(w.xMax, units.xMin) << w.text << " runs into the units box";
+                listWords += w.text;
+            }
+            if (w.xMin > units.xMin - 0.5 && w.yMin > units.yMax - 1 && w.yMin < limit.yMax)
+                unitWords += (unitWords.empty() ? "" : " ") + w.text;
+        }
+        std::string listText = settings.CurSysName + ":" + name;
+        std::erase(listText, ' ');
+        EXPECT_EQ(listWords, listText) << orientation;
+        EXPECT_EQ(unitWords, unitLine) << orientation;
+        EXPECT_EQ(printtest::pdfText(pdf).find("…"), std::string::npos) << orientation;
+    }
 }
 
 TEST_F(ListOutput, CharacterPrintGoesToTheFileDestinationAsTheGoldenPage)

@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -117,6 +119,39 @@ TEST_F(PeriodWindow, AnEndBeforeTheStartCannotBeCollected)
     choose(w, {2024, 3, 5}, 9, {2024, 3, 5}, 10);
     EXPECT_FALSE(w.btnQuery->isEnabled()) << "no profile name";
     w.cbProfil->setEditText("New");
+    EXPECT_TRUE(w.btnQuery->isEnabled());
+    w.reject();
+}
+
+// A day picked after the calendar's arrows moved it to another month: the year and month boxes
+// follow the calendar, and the period is the day picked.
+TEST_F(PeriodWindow, TheMonthBoxesFollowADayPickedInAnotherMonth)
+{
+    klv::TKerdez w(settings, session, checks);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.cbProfil->count() > 0; }));
+    choose(w, {2024, 11, 5}, 0, {2025, 1, 31}, 23);
+    // One month back with the arrow, then a click on a day of that month.
+    const auto pickDayOfThePreviousMonth = [](QCalendarWidget* calendar, int day) {
+        QTest::mouseClick(calendar->findChild<QToolButton*>("qt_calendar_prevmonth"), Qt::LeftButton);
+        auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+        for (int row = 0; row < days->model()->rowCount(); ++row)
+            for (int column = 0; column < days->model()->columnCount(); ++column) {
+                const QModelIndex cell = days->model()->index(row, column);
+                if (cell.data().toString() == QString::number(day)) {
+                    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(cell).center());
+                    return;
+                }
+            }
+        ADD_FAILURE() << "no day " << day << " on the calendar's page";
+    };
+    pickDayOfThePreviousMonth(w.Kezdonap, 15);
+    EXPECT_EQ(w.kezdoev->value(), 2024);
+    EXPECT_EQ(w.kezdoho->currentIndex(), 9) << "October";
+    pickDayOfThePreviousMonth(w.vegnap, 20);
+    EXPECT_EQ(w.vegev->value(), 2024);
+    EXPECT_EQ(w.vegho->currentIndex(), 11) << "December";
+    EXPECT_EQ(w.periodStart().toIso() + " - " + w.periodEnd().toIso(), "2024-10-15 00:00:00 - 2024-12-20 23:59:00");
     EXPECT_TRUE(w.btnQuery->isEnabled());
     w.reject();
 }

@@ -76,6 +76,44 @@ TEST(PrintPage, AScaledFontIsNoWiderThanItsShare)
     }
 }
 
+// A field's text broken to its width: every line within it, no letter lost or doubled, a line
+// ending at a blank, "_" or ":" where one falls in it, a word wider than the field cut within.
+TEST(PrintPage, WrappedLinesKeepToTheWidthAndLoseNothing)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QFont font("Arial", 8);
+    const QFontMetricsF metrics(font, &printer);
+    struct Case {
+        const char* text;
+        const char* widest;  // the field is as wide as this text
+        std::vector<const char*> lines;
+    };
+    for (const Case& c : {Case{"", "Mellék", {""}}, Case{"Mellék", "Mellék", {"Mellék"}},
+                          Case{"Dunakeszi telephelye:[1001]_Kovácsné",
+                               "telephelye:[1001]_",
+                               {"Dunakeszi", "telephelye:[1001]_", "Kovácsné"}},
+                          Case{"Vendégszolgálati", "Mel", {}}}) {
+        const double width = metrics.horizontalAdvance(QString::fromUtf8(c.widest));
+        const QStringList lines = klv::print::wrappedLines(QString::fromUtf8(c.text), font, width, &printer);
+        QString joined;
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+            EXPECT_TRUE(!line.isEmpty() || lines.size() == 1) << c.text;
+            joined += line + (line.endsWith('_') || line.endsWith(':') ? "" : " ");
+        }
+        EXPECT_EQ(QString(joined).remove(' '), QString::fromUtf8(c.text).remove(' ')) << c.text;
+        if (!c.lines.empty()) {
+            std::vector<std::string> got;
+            for (const QString& line : lines)
+                got.push_back(line.toStdString());
+            EXPECT_EQ(got, std::vector<std::string>(c.lines.begin(), c.lines.end())) << c.text;
+        } else {
+            EXPECT_GT(lines.size(), 1) << c.text;
+        }
+    }
+}
+
 // The area inside the margins: never nearer the paper's edge than 5 mm, nor than the device's
 // own margins (outside them the preview shows nothing), whatever margin the printout asks.
 TEST(PrintPage, TheAreaKeepsClearOfTheEdgesAndInsideThePaintedPart)
@@ -179,7 +217,8 @@ TEST(PrintPreview, DISABLED_Screenshot)
     klv::lists::ListReport r;
     r.title = "gyujto.dbf";
     r.operatorName = "Minta Kft.";
-    r.listText = "Minta telephely:gyujto";
+    // A site name of 20 characters, an extension name of 30.
+    r.listText = "Dunakeszi telephelye:[1001]_Kovácsné_Szabó_Erzsébet_Annamá_2026-12-02_083000";
     r.typeName = "Mellék";
     r.info.lt = "E";
     r.info.ne = 123456.78;
@@ -187,7 +226,7 @@ TEST(PrintPreview, DISABLED_Screenshot)
     r.info.vi = klv::DateTime{klv::Date{2026, 11, 30}, klv::Time::fromHms(23, 59, 0)};
     r.info.nvi = klv::Time::fromHms(23, 59, 0);
     r.vatPercent = 27;
-    r.units = {"[100] Kovács Anna"};
+    r.units = {"[1001] Kovácsné Szabó Erzsébet Annamá"};
     for (const char* f : klv::lists::kListColumns) {
         r.fields.push_back(f);
         r.visible.push_back(true);

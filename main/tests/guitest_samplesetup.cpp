@@ -88,6 +88,39 @@ TEST_F(SampleSetup, AFailedSetUpLeavesNoTablesBehindSoThatTheNextOneCanRun)
     EXPECT_EQ(installSample(), 0) << output;
 }
 
+// The sample command without its folder, a misspelt command and a Qt option without its value:
+// the usage in the program's language and exit code 2, and the installation untouched (no data
+// folder laid down, Kalvora.ini as it was). The options Qt takes still start the program.
+TEST_F(SampleSetup, AWrongCommandLinePrintsTheUsageAndTouchesNothing)
+{
+    const std::string ini = klv::readFileBytes(bin + "Kalvora.ini").bytes;
+    for (const QStringList& arguments : {QStringList{"--install-sample"}, QStringList{"--install-sample", " "},
+                                         QStringList{"--instal-sample", QString::fromStdString(kSample)},
+                                         QStringList{"-platform"}, QStringList{"-platform", "offscreen", "extra"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(run("klvmain", arguments), 2) << output;
+        EXPECT_NE(output.find("Használat:"), std::string::npos) << output;
+        EXPECT_NE(output.find("klvmain --install-sample <mintamappa>"), std::string::npos) << output;
+        EXPECT_TRUE(fs::is_empty(data)) << "the data folder was touched";
+        EXPECT_EQ(klv::readFileBytes(bin + "Kalvora.ini").bytes, ini);
+    }
+    klv::IniFile(bin + "Kalvora.ini").writeInteger("MAIN", "Language", 1);
+    EXPECT_EQ(run("klvmain", {"--instal-sample"}), 2);
+    EXPECT_EQ(output.substr(0, output.find('\n')), "Unknown option: --instal-sample");
+
+    // "-platform offscreen" is Qt's: the program starts on it (where the environment names a
+    // platform that does not exist) and runs until it is ended.
+    QProcess program;
+    QProcessEnvironment own = env;
+    own.insert("QT_QPA_PLATFORM", "no-such-platform");
+    program.setProcessEnvironment(own);
+    program.start(QString::fromStdString(bin + "klvmain"), {"-platform", "offscreen"});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    EXPECT_FALSE(program.waitForFinished(5000)) << program.readAllStandardError().toStdString();
+    program.kill();
+    EXPECT_TRUE(program.waitForFinished(30000)) << "the killed program did not end within 30 s";
+}
+
 TEST(SampleCalls, MoveByWholeMonthsIntoTheMonthBeforeTheSetUp)
 {
     // A set-up on 2 March 2027 moves November's calls into February; lines that are no call

@@ -5,6 +5,7 @@
 
 #include "platform/app/singleinstance.h"
 #include "platform/fs/filelock.h"
+#include "platform/words/language.h"
 #include "testsupport/programenvironment.h"
 #include "testsupport/tempfolder.h"
 
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -125,6 +128,22 @@ TEST_F(SingleInstanceTest, AnotherInstallationsCopyRunsBesideIt)
         p->kill();
         EXPECT_TRUE(p->waitForFinished(30000)) << "a killed copy did not end within 30 s";
     }
+}
+
+// A lock file that cannot be made (a folder stands in its place) is said in the program's
+// language, the system's reason after it; no copy runs then.
+TEST_F(SingleInstanceTest, ALockThatCannotBeMadeIsSaidInTheProgramsLanguage)
+{
+    const QString lock = lockOf(bin);
+    fs::create_directory(lock.toStdString());
+    for (const auto& [language, lead] :
+         {std::pair{klv::kHungarian, "A zárolófájl nem nyitható meg: "}, std::pair{klv::kEnglish, "Cannot open "}}) {
+        klv::setCurrentLanguage(language);
+        klv::SingleInstance instance(QString::fromLatin1(klv::kAppTitle), QString::fromStdString(bin));
+        EXPECT_FALSE(instance.acquire());
+        EXPECT_EQ(instance.error(), lead + lock.toStdString() + ": " + std::strerror(EISDIR));
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Screenshots of the call-list windows for a person to look at (not a test): a month of calls
 // collected in the listing period window, an extension list made in the detailed-list window and
 // shown in the viewer, the viewer's filter dialog, the saved-list browser and the print window's
-// list of lists as icons and sorted details. The PNG files go
+// list of lists as icons and sorted details, in Hungarian. The PNG files go
 // into the folder named by KLV_SHOTS (default: the current folder).
 #include "main/tests/listwindowtesting.h"
 #include "main/ui/lists/listbrowser.h"
@@ -14,7 +14,9 @@
 #include "main/ui/tables/tabletransfer.h"
 
 #include "main/core/lists/reportunits.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
+#include "platform/words/language.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -102,6 +105,7 @@ protected:
 
 TEST_F(ListShots, PeriodReportViewerAndBrowser)
 {
+    klv::setUiLanguage(klv::kHungarian);  // month names and Qt's own texts as the program shows them
     {
         klv::TKerdez w(settings, session, checks);
         w.show();
@@ -117,6 +121,16 @@ TEST_F(ListShots, PeriodReportViewerAndBrowser)
         w.nbora->setCurrentIndex(23);
         w.nbperc->setCurrentIndex(59);
         shoot(w, "period.png");
+        // A day of February picked after the start calendar's arrow: the boxes follow it.
+        QTest::mouseClick(w.Kezdonap->findChild<QToolButton*>("qt_calendar_prevmonth"), Qt::LeftButton);
+        auto* days = w.Kezdonap->findChild<QTableView*>("qt_calendar_calendarview");
+        for (int row = 0; row < days->model()->rowCount(); ++row)
+            for (int column = 0; column < days->model()->columnCount(); ++column)
+                if (days->model()->index(row, column).data().toString() == "15")
+                    QTest::mouseClick(days->viewport(), Qt::LeftButton, {},
+                                      days->visualRect(days->model()->index(row, column)).center());
+        shoot(w, "period-arrows.png");
+        w.Kezdonap->setSelectedDate(QDate(2024, 3, 1));
         w.btnQuery->click();
     }
 

@@ -282,10 +282,16 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
 }
 
 // The sample's site record is a table like any other: a folder name in it that is no plain name
-// of one folder is refused as the site store refuses it, and nothing of the installation stays.
+// of one folder is refused as the site store refuses it, a blank one (the data folder itself) by
+// naming where it stands, and nothing of the installation stays.
 TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
 {
-    for (const char* dir : {"../../out", "a/b", "."}) {
+    for (const auto& [dir, refusal] :
+         {std::pair{"../../out", "Hibás telephelymappa: ../../out"},
+          std::pair{"../../outside", "2. sor, Dir = \"../../outside\" hosszabb 12 karakternél"},
+          std::pair{"a/b", "Hibás telephelymappa: a/b"}, std::pair{".", "Hibás telephelymappa: ."},
+          std::pair{"", "A minta telephelyének mappaneve üres ("},
+          std::pair{"  ", "A minta telephelyének mappaneve üres ("}}) {
         SCOPED_TRACE(dir);
         klv::testing::DataFolder data(false);
         data.useAsProgram();
@@ -306,8 +312,8 @@ TEST(SampleSiteFolder, ABadFolderNameIsRefusedAndNothingStays)
         try {
             klv::installSample(checks, s, sample, kSetUp.date);
             ADD_FAILURE() << "installed";
-        } catch (const klv::FileError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("Invalid folder name"));
+        } catch (const std::exception& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(refusal));
         }
         EXPECT_FALSE(std::filesystem::exists(shared + "kalvora.sqlite"));
         EXPECT_FALSE(std::filesystem::exists(data.temp.path() + "x/out"));

@@ -1,5 +1,7 @@
 #include "platform/fs/atomicfile.h"
 
+#include "platform/fs/fswords.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +47,7 @@ std::string folderOf(const std::string& path)
 AtomicFile::AtomicFile(std::string_view path, FilePermissions permissions) : target_(path)
 {
     if (target_.empty()) {
-        fail("no file name");
+        fail(fsText("@cNoFileName"));
         return;
     }
     struct stat st;
@@ -61,7 +63,7 @@ AtomicFile::AtomicFile(std::string_view path, FilePermissions permissions) : tar
     }
     const bool existed = ::stat(target_.c_str(), &st) == 0;
     if (existed && S_ISDIR(st.st_mode)) {
-        fail("it is a folder");
+        fail(fsText("@cIsFolder"));
         return;
     }
     mode_t mode;
@@ -100,14 +102,14 @@ AtomicFile::~AtomicFile() { discard(); }
 bool AtomicFile::fail(const std::string& why)
 {
     if (error_.empty())
-        error_ = "Cannot write " + quotedPath(target_) + ": " + why;
+        error_ = fsText("@cWrite", {quotedPath(target_)}) + ": " + why;
     return false;
 }
 
 bool AtomicFile::write(std::string_view bytes)
 {
     if (fd_ < 0 || !error_.empty())
-        return fail("the file is not open");
+        return fail(fsText("@cNotOpen"));
     if (buffer_.size() + bytes.size() > kBufferSize && !flush())
         return false;
     if (bytes.size() >= kBufferSize) {

@@ -1,5 +1,6 @@
 #include "platform/fs/collectionfolder.h"
 
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/sitefolders.h"
 #include "platform/text/trim.h"
@@ -16,17 +17,17 @@ CollectionFolder collectionFolderOf(std::string_view route, std::string_view dir
 {
     const std::string root = paths::toSlashes(trimBlanks(route));
     if (root.empty())
-        return refused("Invalid collection folder: the collection root (ROUTE) is empty");
+        return refused(emptyCollectionRootText());
     if (root.front() != '/')
-        return refused("Invalid collection folder: " + root + " is not an absolute folder");
+        return refused(relativeCollectionRootText(root));
     const std::optional<std::string> name = siteDirName(dir);
     if (!name)
-        return refused("Invalid site folder: " + std::string(trimBlanks(dir)));
+        return refused(invalidSiteFolderText(trimBlanks(dir)));
     if (name->empty())
         return CollectionFolder{paths::withTrailingSlash(root), {}};
     const auto joined = paths::safeJoin(root, *name);
     if (!joined)
-        return refused("Invalid site folder: " + *name);
+        return refused(invalidSiteFolderText(*name));
     return CollectionFolder{paths::withTrailingSlash(*joined), {}};
 }
 

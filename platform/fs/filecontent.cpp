@@ -1,6 +1,7 @@
 #include "platform/fs/filecontent.h"
 
 #include "platform/fs/atomicfile.h"
+#include "platform/fs/fswords.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,14 +30,14 @@ FileRead readFileBytes(std::string_view path)
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR)
-            out.result = FsResult::failure("Cannot read " + quoted(path) + ": " + std::strerror(errno));
+            out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + std::strerror(errno));
         return out;
     }
     out.exists = true;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        out.result = FsResult::failure("Cannot read " + quoted(path) + ": it is a folder");
+        out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + fsText("@cIsFolder"));
         return out;
     }
     char buffer[65536];
@@ -45,7 +46,7 @@ FileRead readFileBytes(std::string_view path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            out.result = FsResult::failure("Cannot read " + quoted(path) + ": " + std::strerror(errno));
+            out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + std::strerror(errno));
             out.bytes.clear();
             break;
         }
@@ -119,11 +120,11 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
 {
     const std::string source(from), target(to);
     auto fail = [&](const std::string& why) {
-        return FsResult::failure("Cannot move " + quoted(from) + " to " + quoted(to) + ": " + why);
+        return FsResult::failure(fsText("@cMove", {quoted(from), quoted(to)}) + ": " + why);
     };
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail("it is a folder");
+        return fail(fsText("@cIsFolder"));
     if (::rename(source.c_str(), target.c_str()) == 0)
         return FsResult::success();
     if (errno != EXDEV)
@@ -140,7 +141,7 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(in);
-        return fail("not a file");
+        return fail(fsText("@cNotAFile"));
     }
     const fs::path targetPath(target);
     const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";

@@ -1,6 +1,7 @@
 #include "platform/fs/filelock.h"
 
 #include "platform/fs/fsresult.h"
+#include "platform/fs/fswords.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +24,7 @@ int openLockFile(const std::string& path)
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        throw FileError("Cannot open " + path + ": " + std::strerror(errno));
+        throw FileError(cannotOpenLockText(path, errno));
     return fd;
 }
 
@@ -57,7 +58,7 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
         if (errno != EWOULDBLOCK && errno != EINTR) {
             const int err = errno;
             ::close(fd);
-            throw FileError("Cannot lock " + path + ": " + std::strerror(err));
+            throw FileError(cannotLockText(path, err));
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
@@ -87,7 +88,7 @@ bool FileLock::stillNamed() const { return fd_ >= 0 && namesFile(path_, fd_); }
 void FileLock::writeNote(std::string_view text)
 {
     if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
-        throw FileError("Cannot write " + path_ + ": " + std::strerror(errno));
+        throw FileError(fsText("@cWrite", {path_}) + ": " + std::strerror(errno));
 }
 
 }  // namespace klv

@@ -1,6 +1,7 @@
 #include "platform/fs/paths.h"
 
 #include "common/pathtext.h"
+#include "platform/fs/fswords.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
@@ -213,13 +214,13 @@ bool folderExists(std::string_view path)
 FsResult ensureFolder(std::string_view path)
 {
     if (path.empty())
-        return FsResult::failure("Cannot create a folder without a name");
+        return FsResult::failure(fsText("@cNoFolderName"));
     std::error_code ec;
     fs::create_directories(fs::path(std::string(path)), ec);
     if (ec && !folderExists(path))
-        return FsResult::failure("Cannot create folder " + quoted(path) + ": " + ec.message());
+        return FsResult::failure(fsText("@cCreateFolder", {quoted(path)}) + ": " + ec.message());
     if (!folderExists(path))
-        return FsResult::failure("Cannot create folder " + quoted(path) + ": a file has that name");
+        return FsResult::failure(fsText("@cCreateFolder", {quoted(path)}) + ": " + fsText("@cFileHasName"));
     return FsResult::success();
 }
 
@@ -228,9 +229,9 @@ FsResult removeFile(std::string_view path)
     std::string p(path);
     struct stat st;
     if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return FsResult::failure("Cannot delete " + quoted(path) + ": it is a folder");
+        return FsResult::failure(fsText("@cDelete", {quoted(path)}) + ": " + fsText("@cIsFolder"));
     if (::unlink(p.c_str()) != 0)
-        return FsResult::failure("Cannot delete " + quoted(path) + ": " + sysError(errno));
+        return FsResult::failure(fsText("@cDelete", {quoted(path)}) + ": " + sysError(errno));
     return FsResult::success();
 }
 
@@ -238,7 +239,7 @@ FsResult renameFile(std::string_view from, std::string_view to)
 {
     std::string src(from), dst(to);
     auto fail = [&](const std::string& why) {
-        return FsResult::failure("Cannot rename " + quoted(from) + " to " + quoted(to) + ": " + why);
+        return FsResult::failure(fsText("@cRename", {quoted(from), quoted(to)}) + ": " + why);
     };
     if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
         return FsResult::success();

@@ -1,6 +1,7 @@
 #include "platform/grid/columntext.h"
 
 #include "common/datetime.h"
+#include "platform/grid/refusaltexts.h"
 #include "platform/text/ascii.h"
 #include "platform/text/trim.h"
 
@@ -67,9 +68,9 @@ std::string dateText(const Date& d)
     return s;
 }
 
-std::invalid_argument notA(std::string_view what, std::string_view text)
+std::invalid_argument notA(ColumnKind kind, std::string_view text)
 {
-    return std::invalid_argument("'" + std::string(text) + "' " + std::string(what));
+    return std::invalid_argument(notAValueText(kind, text));
 }
 
 }  // namespace
@@ -155,23 +156,23 @@ Value textValue(std::string_view text, ColumnKind kind)
     case ColumnKind::Integer: {
         const auto v = parseNumber(s);
         if (!v || *v != std::floor(*v) || std::fabs(*v) > 9.2e18)
-            throw notA("is not a whole number", s);
+            throw notA(ColumnKind::Integer, s);
         return Value(static_cast<int64_t>(*v));
     }
     case ColumnKind::Number: {
         const auto v = parseNumber(s);
         if (!v)
-            throw notA("is not a number", s);
+            throw notA(ColumnKind::Number, s);
         return Value(*v);
     }
     case ColumnKind::Date:
         if (auto d = parseDate(s))
             return Value(*d);
-        throw notA("is not a date", s);
+        throw notA(ColumnKind::Date, s);
     case ColumnKind::Time:
         if (auto t = Time::fromIso(s))
             return Value(*t);
-        throw notA("is not a time", s);
+        throw notA(ColumnKind::Time, s);
     case ColumnKind::DateTime: {
         if (s.size() >= 10)
             if (auto d = parseDate(s.substr(0, 10))) {
@@ -181,7 +182,7 @@ Value textValue(std::string_view text, ColumnKind kind)
                     if (auto t = Time::fromIso(trimBlanks(s.substr(11))))
                         return Value(DateTime{*d, *t});
             }
-        throw notA("is not a date and time", s);
+        throw notA(ColumnKind::DateTime, s);
     }
     case ColumnKind::Boolean: {
         const std::string u = asciiUppered(s);
@@ -189,7 +190,7 @@ Value textValue(std::string_view text, ColumnKind kind)
             return Value(true);
         if (u == "FALSE" || u == "F" || u == "0" || u == "NEM" || u == "N" || u == "NO")
             return Value(false);
-        throw notA("is not True or False", s);
+        throw notA(ColumnKind::Boolean, s);
     }
     }
     return Value(std::string(s));

@@ -1,6 +1,7 @@
 #include "platform/grid/storetablemodel.h"
 
 #include "common/utf8text.h"
+#include "platform/grid/refusaltexts.h"
 #include "platform/store/database.h"
 #include "platform/store/textclean.h"
 #include "platform/text/ascii.h"
@@ -372,8 +373,7 @@ bool StoreTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (const auto* typed = std::get_if<std::string>(&v.storage()); typed && column < textWidths_.size()
         && textWidths_[column] > 0
         && utf8Length(cleanColumnText(*typed, 0)) > static_cast<size_t>(textWidths_[column])) {
-        emit editRefused(QString::fromStdString("'" + *typed + "' is longer than the field's "
-                                                + std::to_string(textWidths_[column]) + " characters"));
+        emit editRefused(QString::fromStdString(tooLongText(*typed, textWidths_[column])));
         return false;
     }
     pending_[index.column()] = v;

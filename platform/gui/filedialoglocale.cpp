@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace klv {
 
 namespace {
@@ -40,20 +42,41 @@ public:
     }
 };
 
-// Wide enough for the longest date of the locale (two-digit day and month, a late hour) with the
-// list's margin on either side, and for the column's title.
-void fitDateColumn(QFileDialog& dialog)
+// Every column as wide as its title (Romanian "Dimensiune" is wider than Qt's size column), the
+// size column for the sizes of the files the program writes (up to a gigabyte) and the date column for its longest date (two-
+// digit day and month, a late hour), each with the list's margin on either side.
+void fitColumns(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>("treeView");
     if (!view)
         return;
     QHeaderView* header = view->header();
-    const QString longest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat);
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int needed =
-        std::max(view->fontMetrics().horizontalAdvance(longest) + 2 * margin, header->sectionSizeHint(kDateColumn));
-    if (header->sectionSize(kDateColumn) < needed)
-        header->resizeSection(kDateColumn, needed);
+    const auto widest = [&](const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, view->fontMetrics().horizontalAdvance(text) + 2 * margin);
+        return width;
+    };
+    const QLocale locale;
+    QStringList sizes;
+    for (const qint64 size : {qint64(1023), (qint64(1) << 20) - 1, (qint64(1) << 30) - 1})  // up to 1023.99 MiB
+        sizes << locale.formattedDataSize(size);
+    for (int column = 0; column < header->count(); ++column) {
+        int needed = header->sectionSizeHint(column);
+        if (column == kSizeColumn)
+            needed = std::max(needed, widest(sizes));
+        if (column == kDateColumn)
+            needed = std::max(
+                needed,
+                widest({locale.toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat)}));
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
+    // The dialog grows by what the wider columns took, so that the date stays in view.
+    const int excess = header->length() - view->viewport()->width();
+    if (excess > 0)
+        dialog.resize(dialog.width() + excess, dialog.height());
 }
 
 class FileDialogWatcher : public QObject {
@@ -73,7 +96,7 @@ void writeFileListInProgramLocale(QFileDialog& dialog)
 {
     if (!dialog.proxyModel() && dialog.findChild<QFileSystemModel*>())
         dialog.setProxyModel(new ProgramLocaleFileList(&dialog));
-    fitDateColumn(dialog);
+    fitColumns(dialog);
 }
 
 void followLanguageInFileDialogs()

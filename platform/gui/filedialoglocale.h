@@ -1,8 +1,9 @@
 // The file lists of the file dialogs in the program's language. Qt's file list writes a file's
 // size and date in the system's locale (English month names and "bytes" on a system without
-// LANG) and sizes the date column for a short American date, which cuts longer ones. Every file
-// dialog the program shows gets its sizes and dates written in the program's locale (the default
-// QLocale, which follows the language of the windows), in a date column wide enough for them.
+// LANG) and sizes its columns for short English titles and a short American date, which cuts
+// longer ones. Every file dialog the program shows gets its sizes and dates written in the
+// program's locale (the default QLocale, which follows the language of the windows), in columns
+// wide enough for them and for their titles.
 #pragma once
 
 class QFileDialog;

@@ -5,6 +5,7 @@
 #include "platform/gui/uilanguage.h"
 
 #include "platform/words/language.h"
+#include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/tempfolder.h"
 
@@ -93,12 +94,13 @@ TEST(UiLanguage, APlugInsLanguageEndsWithItsScope)
 }
 
 // A file's size and date in the detailed list of a file dialog (as the static dialogs make them
-// too), and whether the date's column shows it whole, as the list draws it (a margin on either
-// side).
+// too), whether the date's column shows it whole, as the list draws it (a margin on either
+// side), and the column titles and sizes that the list cuts.
 struct ListedFile {
     QString size;
     QString date;
     bool wholeDate = false;
+    std::vector<std::string> cut;
 };
 
 ListedFile fileListedIn(const QString& folder, const QString& file)
@@ -132,10 +134,15 @@ ListedFile fileListedIn(const QString& folder, const QString& file)
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const int room = view->header()->sectionSize(3) - 2 * margin;
     seen.wholeDate = view->fontMetrics().elidedText(seen.date, Qt::ElideRight, room) == seen.date;
+    seen.cut = input::cutCaptions(*view->header());
+    if (view->header()->length() > view->viewport()->width())
+        seen.cut.push_back("the columns beyond the list's width");
+    for (const std::string& cell : input::cutCells(*view, 50, [](const QModelIndex& i) { return i.column() == 1; }))
+        seen.cut.push_back(cell);
     return seen;
 }
 
-TEST(UiLanguage, FileDialogsWriteSizesAndDatesInTheProgramsLanguageAndDatesWhole)
+TEST(UiLanguage, FileDialogsWriteSizesAndDatesInTheProgramsLanguageWhole)
 {
     const klv::testing::TempFolder temp;
     const QString folder = QString::fromStdString(temp.path());
@@ -161,6 +168,7 @@ TEST(UiLanguage, FileDialogsWriteSizesAndDatesInTheProgramsLanguageAndDatesWhole
         EXPECT_EQ(seen.size.toStdString(), c.size.toStdString()) << "language " << c.language;
         EXPECT_EQ(seen.date.toStdString(), c.date.toStdString()) << "language " << c.language;
         EXPECT_TRUE(seen.wholeDate) << "language " << c.language << ": the column cuts " << seen.date.toStdString();
+        EXPECT_EQ(seen.cut, std::vector<std::string>{}) << "language " << c.language;
     }
     klv::setUiLanguage(klv::kHungarian);
 }

@@ -3,6 +3,7 @@
 #include "platform/grid/storetablemodel.h"
 #include "platform/store/database.h"
 #include "platform/text/delimited.h"
+#include "platform/words/language.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -68,12 +69,30 @@ TEST(ColumnText, KindsTextsAndValues)
     EXPECT_EQ(klv::textValue("False", ColumnKind::Boolean), Value(false));
     EXPECT_EQ(klv::textValue("2024.02.29", ColumnKind::Date), Value(klv::Date{2024, 2, 29}));
     EXPECT_EQ(klv::textValue("", ColumnKind::Date), Value());
-    for (const auto& [text, kind] : std::vector<std::pair<const char*, ColumnKind>>{{"1.5", ColumnKind::Integer},
-                                                                                    {"x", ColumnKind::Number},
-                                                                                    {"2023.02.29", ColumnKind::Date},
-                                                                                    {"maybe", ColumnKind::Boolean},
-                                                                                    {"25:00:00", ColumnKind::Time}})
-        EXPECT_THROW(klv::textValue(text, kind), std::invalid_argument) << text;
+    // A text that is no value of its kind is refused in the program's language.
+    struct Refused {
+        const char* text;
+        ColumnKind kind;
+        const char* hungarian;
+        const char* english;
+    };
+    for (const Refused& r :
+         {Refused{"1.5", ColumnKind::Integer, "'1.5' nem egész szám", "'1.5' is not a whole number"},
+          Refused{"x", ColumnKind::Number, "'x' nem szám", "'x' is not a number"},
+          Refused{"2023.02.29", ColumnKind::Date, "'2023.02.29' nem dátum", "'2023.02.29' is not a date"},
+          Refused{"maybe", ColumnKind::Boolean, "'maybe' sem nem Igaz, sem nem Hamis", "'maybe' is not True or False"},
+          Refused{"25:00:00", ColumnKind::Time, "'25:00:00' nem időpont", "'25:00:00' is not a time"}})
+        for (const auto& [language, expected] :
+             {std::pair{klv::kHungarian, r.hungarian}, std::pair{klv::kEnglish, r.english}}) {
+            klv::setCurrentLanguage(language);
+            try {
+                klv::textValue(r.text, r.kind);
+                ADD_FAILURE() << r.text << " taken";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_STREQ(e.what(), expected);
+            }
+        }
+    klv::setCurrentLanguage(klv::kHungarian);
 }
 
 class GridModel : public ::testing::Test {
@@ -108,7 +127,7 @@ TEST_F(GridModel, ShowsEditsAndDeletesTableRows)
     // A text longer than its CHAR column would be stored cut: refused with the column's width.
     refused.clear();
     EXPECT_FALSE(model.setData(model.index(1, 0), "a name too long", Qt::EditRole));
-    EXPECT_EQ(refused.toStdString(), "'a name too long' is longer than the field's 8 characters");
+    EXPECT_EQ(refused.toStdString(), "'a name too long' hosszabb a mező 8 karakterénél");
     EXPECT_TRUE(model.setData(model.index(1, 0), "a name t  ", Qt::EditRole)) << "trailing blanks are no part of it";
     EXPECT_TRUE(model.setData(model.index(1, 1), "20", Qt::EditRole));
     EXPECT_TRUE(model.modified());

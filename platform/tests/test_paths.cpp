@@ -1,10 +1,13 @@
 #include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/words/language.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -140,6 +143,31 @@ TEST(FileTest, ExistsCreateRemoveRenameList)
     EXPECT_TRUE(paths::listFiles(tmp.path() + "nosuch", "*").empty());
 }
 
+// What a failed file operation says is in the program's language, the system's reason after it.
+TEST(FileTest, FailuresAreSaidInTheProgramsLanguage)
+{
+    klv::testing::TempFolder tmp;
+    const std::string folder = tmp.sub("mappa");
+    struct Case {
+        int language;
+        std::string noName, readFolder, deleteFolder, missing;
+    };
+    for (const Case& c :
+         {Case{klv::kHungarian, "Név nélküli mappa nem hozható létre",
+               "Nem olvasható: \"" + folder + "\": ez egy mappa", "Nem törölhető: \"" + folder + "\": ez egy mappa",
+               "Nem törölhető: \"" + tmp.path() + "nincs\": " + std::strerror(ENOENT)},
+          Case{klv::kEnglish, "Cannot create a folder without a name", "Cannot read \"" + folder + "\": it is a folder",
+               "Cannot delete \"" + folder + "\": it is a folder",
+               "Cannot delete \"" + tmp.path() + "nincs\": " + std::strerror(ENOENT)}}) {
+        klv::setCurrentLanguage(c.language);
+        EXPECT_EQ(paths::ensureFolder("").error, c.noName);
+        EXPECT_EQ(klv::readFileBytes(folder).result.error, c.readFolder);
+        EXPECT_EQ(paths::removeFile(folder).error, c.deleteFolder);
+        EXPECT_EQ(paths::removeFile(tmp.path() + "nincs").error, c.missing);
+    }
+    klv::setCurrentLanguage(klv::kHungarian);
+}
+
 TEST(FileTest, MoveToAnotherFileSystemCopiesThenRemoves)
 {
     // /dev/shm is a tmpfs of its own on Linux; skip where it is the same file system.
@@ -197,14 +225,14 @@ TEST(CollectionFolderTest, AbsoluteRootsOnly)
         {" \\data\\route\\ ", " site1 ", "/data/route/site1/", ""},
         {"/data/route/", "", "/data/route/", ""},
         {"/r", "s", "/r/s/", ""},
-        {"", "site1", "", "the collection root (ROUTE) is empty"},
-        {"   ", "", "", "the collection root (ROUTE) is empty"},
-        {"route", "site1", "", "route is not an absolute folder"},
-        {"c:\\route", "site1", "", "c:/route is not an absolute folder"},
-        {"/data/route", "../other", "", "Invalid site folder: ../other"},
-        {"/data/route", "/etc", "", "Invalid site folder: /etc"},
-        {"/data/route", "a/b", "", "Invalid site folder: a/b"},
-        {"/data/route", "a\\b", "", "Invalid site folder: a\\b"},
+        {"", "site1", "", "a gyűjtés gyökérmappája (ROUTE) üres"},
+        {"   ", "", "", "a gyűjtés gyökérmappája (ROUTE) üres"},
+        {"route", "site1", "", "route nem abszolút mappa"},
+        {"c:\\route", "site1", "", "c:/route nem abszolút mappa"},
+        {"/data/route", "../other", "", "Hibás telephelymappa: ../other"},
+        {"/data/route", "/etc", "", "Hibás telephelymappa: /etc"},
+        {"/data/route", "a/b", "", "Hibás telephelymappa: a/b"},
+        {"/data/route", "a\\b", "", "Hibás telephelymappa: a\\b"},
         {"/data/route", "site1\\", "/data/route/site1/", ""},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "platform/fs/atomicfile.h"
 #include "platform/fs/fsresult.h"
 #include "platform/store/database.h"
+#include "platform/words/wordtable.h"
 
 #include <cctype>
 #include <cstdio>
@@ -84,7 +85,10 @@ std::string WriteSapTextFile(Database& site, const std::string& folder, int vatP
     if (lines.empty())
         return {};
     if (period.size() < 7)
-        throw FileError("atad.txt: the list has no period to name the file by");
+        throw FileError(WordTable{
+            {"@cNoPeriod", "atad.txt: a listának nincs időszaka, amelyről a fájl a nevét kapná",
+             "atad.txt: the list has no period to name the file by",
+             ""}}.text("@cNoPeriod"));
     // yy and mm of the period's start "yyyy.mm.dd".
     const std::string name = "atad" + period.substr(2, 2) + period.substr(5, 2) + ".txt";
     const std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;

@@ -165,78 +165,91 @@ private:
         }
     }
 
+    // A field's text from x, broken onto as many lines as its width needs; y_ stays where it
+    // was. Returns the lines drawn.
+    int field(double x, double width, const std::string& s, bool bold = false)
+    {
+        const QFont& font = bold ? bold_ : r_.font;
+        const QStringList lines = print::wrappedLines(q(s), font, width, &device_);
+        p_.setFont(font);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            p_.drawText(QPointF(x, y_ + lineHeight_ * (static_cast<double>(i) + 0.8)), lines[i]);
+        return static_cast<int>(lines.size());
+    }
+
     void titleBlock()
     {
         const ReportTotals t = reportTotals(r_.info, r_.vatPercent);
+        const double gap = 2 * dpmm_;
         const double col1 = left_;
         const double value1 = left_ + 40 * dpmm_;
         const double col2 = left_ + 75 * dpmm_;
         const double value2 = col2 + 35 * dpmm_;
         // The units box right of the subscription block, never over its amounts.
         const double unitsX = std::max(value2 + 30 * dpmm_, left_ + (pageWidth_ - left_) * 0.6);
+        // Each field keeps to its column: a label to the space before its value, a value of the
+        // left blocks to the space before the units box.
+        const auto row = [&](LabelId id, const std::string& value) {
+            const int lines = std::max(field(col1, value1 - col1 - gap, label(id), true),
+                                       field(value1, unitsX - gap - value1, value));
+            y_ += lines * lineHeight_;
+        };
 
-        text(col1, r_.operatorName, true);
-        y_ += lineHeight_ * 1.5;
+        y_ += field(col1, pageWidth_ - col1, r_.operatorName, true) * lineHeight_ + lineHeight_ * 0.5;
         const double top = y_;
-        text(col1, label(File), true);
-        text(value1, r_.listText);
-        y_ += lineHeight_;
-        text(col1, label(Type), true);
-        text(value1, r_.typeName);
-        y_ += lineHeight_ * 1.5;
+        row(File, r_.listText);
+        row(Type, r_.typeName);
+        y_ += lineHeight_ * 0.5;
 
         const double amounts = y_;
-        const auto amountLine = [&](double x, double valueRight, LabelId id, double amount) {
-            text(x, label(id), true);
+        const auto amountLine = [&](double x, double valueX, double valueRight, LabelId id, double amount) {
+            const int lines = field(x, valueX - x - gap, label(id), true);
             rightText(valueRight, CurrToStr(amount));
-            y_ += lineHeight_;
+            y_ += lines * lineHeight_;
         };
-        amountLine(col1, value1 + 25 * dpmm_, Net, t.net);
-        amountLine(col1, value1 + 25 * dpmm_, Vat, t.vat);
-        amountLine(col1, value1 + 25 * dpmm_, Rounding, t.rounding);
-        p_.drawLine(QPointF(col1, y_), QPointF(value1 + 25 * dpmm_, y_));
-        amountLine(col1, value1 + 25 * dpmm_, Gross, t.gross);
+        const double right1 = value1 + 25 * dpmm_;
+        amountLine(col1, value1, right1, Net, t.net);
+        amountLine(col1, value1, right1, Vat, t.vat);
+        amountLine(col1, value1, right1, Rounding, t.rounding);
+        p_.drawLine(QPointF(col1, y_), QPointF(right1, y_));
+        amountLine(col1, value1, right1, Gross, t.gross);
         const double afterAmounts = y_;
         if (t.feeBlock) {
+            const double right2 = value2 + 25 * dpmm_;
             y_ = amounts;
-            amountLine(col2, value2 + 25 * dpmm_, Fee, t.fee);
-            amountLine(col2, value2 + 25 * dpmm_, Vat, t.feeVat);
+            amountLine(col2, value2, right2, Fee, t.fee);
+            amountLine(col2, value2, right2, Vat, t.feeVat);
             y_ += lineHeight_;
-            p_.drawLine(QPointF(col2, y_), QPointF(value2 + 25 * dpmm_, y_));
-            amountLine(col2, value2 + 25 * dpmm_, Gross, t.feeGross);
+            p_.drawLine(QPointF(col2, y_), QPointF(right2, y_));
+            amountLine(col2, value2, right2, Gross, t.feeGross);
         }
-        y_ = afterAmounts + lineHeight_ * 0.5;
-        text(col1, label(Period), true);
-        text(value1, DateTimeToStr(r_.info.ki) + " - " + DateTimeToStr(r_.info.vi));
-        y_ += lineHeight_;
-        text(col1, label(Daily), true);
-        text(value1, TimeToStr(r_.info.nki) + " - " + TimeToStr(r_.info.nvi));
-        y_ += lineHeight_;
-        text(col1, label(Limit), true);
-        text(value1, CurrToStr(r_.info.re));
-        y_ += lineHeight_;
+        y_ = std::max(y_, afterAmounts) + lineHeight_ * 0.5;
+        row(Period, DateTimeToStr(r_.info.ki) + " - " + DateTimeToStr(r_.info.vi));
+        row(Daily, TimeToStr(r_.info.nki) + " - " + TimeToStr(r_.info.nvi));
+        row(Limit, CurrToStr(r_.info.re));
         const double end = y_;
 
         // The units in a box on the right, beside the blocks on the left and on below them as far
-        // as there are units; a box longer than the page goes on at the top of the next one.
+        // as there are units, each line whole (broken onto more lines where it is wider than the
+        // box); a box longer than the page goes on at the top of the next one.
         y_ = top;
-        text(unitsX, label(Units), true);
-        y_ += lineHeight_;
+        y_ += field(unitsX, pageWidth_ - unitsX, label(Units), true) * lineHeight_;
         double boxTop = y_;
         const double pageEnd = area_.bottom() - 2 * lineHeight_;
         const QRectF line(unitsX + dpmm_, 0, pageWidth_ - unitsX - 2 * dpmm_, lineHeight_);
-        for (const std::string& unit : r_.units) {
-            if (y_ + lineHeight_ > pageEnd && y_ > boxTop) {
-                p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX, y_ - boxTop));
-                footer();
-                device_.newPage();
-                ++page_;
-                y_ = boxTop = area_.top();
+        for (const std::string& unit : r_.units)
+            for (const QString& part : print::wrappedLines(q(unit), r_.font, line.width(), &device_)) {
+                if (y_ + lineHeight_ > pageEnd && y_ > boxTop) {
+                    p_.drawRect(QRectF(unitsX, boxTop, pageWidth_ - unitsX, y_ - boxTop));
+                    footer();
+                    device_.newPage();
+                    ++page_;
+                    y_ = boxTop = area_.top();
+                }
+                p_.setFont(r_.font);
+                print::drawCell(p_, line.translated(0, y_), part, Qt::AlignLeft);
+                y_ += lineHeight_;
             }
-            p_.setFont(r_.font);
-            print::drawCell(p_, line.translated(0, y_), q(unit), Qt::AlignLeft);
-            y_ += lineHeight_;
-        }
         const double boxEnd = y_;
         const bool samePage = boxTop > area_.top() || r_.units.empty();
         const double bottom = samePage ? std::max(end, boxEnd) : boxEnd;

@@ -26,7 +26,10 @@ int printMobileList(QPagedPaintDevice& device, const MobileListData& list, Mobil
     const QFont nominal(QStringLiteral("Sans Serif"), 8);
     const QRectF area = print::printArea(device, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm));
     const QFontMetricsF nominalMetrics(nominal, &device);
-    const double gap = nominalMetrics.horizontalAdvance(QLatin1Char(' '));
+    const double blank = nominalMetrics.horizontalAdvance(QLatin1Char(' '));
+    // Columns an em apart: a right-aligned time and the quantity after it ("08:41:10" and
+    // "3:25") must not read as one value, as they do a blank apart.
+    const double gap = nominalMetrics.horizontalAdvance(QLatin1Char('M'));
 
     // The widest of the heading and the texts of each column, laid out by the shared layout.
     QFont nominalBold = nominal;
@@ -42,7 +45,7 @@ int printMobileList(QPagedPaintDevice& device, const MobileListData& list, Mobil
             widths[c] = std::max(widths[c], nominalMetrics.horizontalAdvance(cells[r].back()));
         }
     for (double& w : widths)
-        w += gap / 2;
+        w += blank / 2;
     const print::ColumnFit fit = print::fitColumns(
         widths, {.available = area.width(), .gap = gap, .minScale = print::readableScale(8), .repeated = 1});
     const QFont font = print::scaledFont(nominal, fit.scale, &device);

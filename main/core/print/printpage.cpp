@@ -78,6 +78,50 @@ void drawCell(QPainter& painter, const QRectF& cell, const QString& text, Qt::Al
                      shown);
 }
 
+QStringList wrappedLines(const QString& text, const QFont& font, double width, QPaintDevice* device)
+{
+    const QFontMetricsF metrics(font, device);
+    const auto fits = [&](const QString& line) {
+        QString shown = line;
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        return metrics.horizontalAdvance(shown) <= width;
+    };
+    const auto breaksAfter = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('_') || c == QLatin1Char(':');
+    };
+    QStringList lines;
+    QString line;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = at;
+        while (end < text.size() && !breaksAfter(text[end]))
+            ++end;
+        if (end < text.size())
+            ++end;
+        const QString piece = text.mid(at, end - at);
+        if (fits(line + piece)) {
+            line += piece;
+            at = end;
+        } else if (!line.isEmpty()) {
+            lines << line.trimmed();
+            line.clear();
+        } else {
+            // A word wider than the field: as much of it as fits (at least a letter, never half
+            // of a character that takes two code units).
+            qsizetype n = 1;
+            while (n < piece.size() && fits(piece.left(n + 1)))
+                ++n;
+            if (n < piece.size() && piece[n].isLowSurrogate())
+                n = n > 1 ? n - 1 : n + 1;
+            lines << piece.left(n);
+            at += n;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line.trimmed();
+    return lines;
+}
+
 namespace {
 
 // The caption on two lines where that is narrower than on one.

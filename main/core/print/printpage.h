@@ -36,6 +36,11 @@ QFont scaledFont(const QFont& font, double scale, QPaintDevice* device);
 // ever is) ends in an ellipsis instead of running into the next column.
 void drawCell(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment);
 
+// The text broken into lines no wider than width, as a field of a title block prints it: after a
+// blank, "_" or ":" where the line can end there, else (a word wider than the field) within
+// the word. An empty text is one empty line.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, QPaintDevice* device);
+
 // The columns of a table fitted to the page with their captions: each caption on one line, or,
 // when the columns do not fit side by side at the nominal font that way, broken onto two lines
 // (at a blank or after a full stop) where that lets them fit better.

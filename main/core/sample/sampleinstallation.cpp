@@ -18,6 +18,9 @@
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
 #include "platform/text/ascii.h"
+#include "platform/words/wordtable.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +40,40 @@ constexpr const char* kSitesTable = "sys.dbf";
 constexpr const char* kCollectionRoot = "collection";
 constexpr char kSeparator = ';';
 
+// What a sample that cannot be laid down says, in the program's language.
+const WordTable& sampleWords()
+{
+    static const WordTable table{
+        {"@cMissing", "Hiányzik a minta fájlja: %1", "The sample file is missing: %1", ""},
+        {"@cUnreadable", "A minta mappája nem olvasható: %1", "The sample folder cannot be read: %1", ""},
+        {"@cHeader", "%1: a fejléc egy mezője nem mezője a(z) %2 táblának",
+         "%1: a field of its header is no field of %2", ""},
+        {"@cValue", "%1: a(z) %2 tábla nem fogad el egy értéket: ", "%1: a value that %2 refuses: ", ""},
+        {"@cRefusedValue", "%1. sor, %2 = \"%3\"", "line %1: %2 = \"%3\"", ""},
+        {"@cTooLongValue", " hosszabb %1 karakternél", " is longer than %1 characters", ""},
+        {"@cDropped", "%1: %2 sort nem fogad el a tábla: ", "%1: %2 rows refused: ", ""},
+        {"@cNoCall", "A minta nyers hívásfájljában nincs hívás: %1", "The sample's raw file holds no call: %1", ""},
+        {"@cNoSite", "A minta nem ad meg telephelyet: %1", "The sample names no site: %1", ""},
+        {"@cBlankSiteFolder",
+         "A minta telephelyének mappaneve üres (%1, DIR mező): a telephely táblái nem kerülhetnek magába az "
+         "adatmappába (%2).",
+         "The sample site's folder name is blank (%1, field DIR): its tables cannot go into the data folder itself "
+         "(%2).",
+         ""},
+    };
+    return table;
+}
+
+std::string sampleText(const char* key, const std::string& first)
+{
+    return sampleWords().qtext(key).arg(QString::fromStdString(first)).toStdString();
+}
+
+std::string sampleText(const char* key, const std::string& first, const std::string& second)
+{
+    return sampleWords().qtext(key).arg(QString::fromStdString(first), QString::fromStdString(second)).toStdString();
+}
+
 // The raw call record of the sample's exchange layout: "C" in column 1, the date as yymmdd in
 // columns 7 to 12.
 constexpr size_t kDateAt = 6;
@@ -46,7 +83,7 @@ std::string readSampleFile(const std::string& path)
 {
     const FileRead f = readFileBytes(path);
     if (!f.exists)
-        throw FileError("The sample file is missing: " + path);
+        throw FileError(sampleText("@cMissing", path));
     if (!f.result)
         throw FileError(path + ": " + f.result.error);
     return f.bytes;
@@ -63,7 +100,7 @@ std::vector<std::pair<std::string, std::string>> tableFiles(const std::string& f
             files.emplace_back(name.substr(0, name.size() - 4), e.path().string());
     }
     if (ec)
-        throw FileError("The sample folder cannot be read: " + folder + ": " + ec.message());
+        throw FileError(sampleText("@cUnreadable", folder) + ": " + ec.message());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -76,17 +113,20 @@ void importTable(const std::string& folder, const std::string& table, const std:
     std::string refused;
     ImportCallbacks callbacks;
     callbacks.valueRefused = [&refused](const ValueRefusal& r) {
-        refused = "line " + std::to_string(r.line) + ": " + r.field + " = \"" + r.value + "\""
-            + (r.width > 0 ? " is longer than " + std::to_string(r.width) + " characters" : std::string());
+        refused = sampleWords()
+                      .qtext("@cRefusedValue")
+                      .arg(QString::number(r.line), QString::fromStdString(r.field), QString::fromStdString(r.value))
+                      .toStdString()
+            + (r.width > 0 ? sampleText("@cTooLongValue", std::to_string(r.width)) : std::string());
         return false;
     };
     const ImportResult r = importDelimitedText(db, table, readSampleFile(file), kSeparator, callbacks);
     if (r.outcome == ImportOutcome::NotCompatible)
-        throw DbError(file + ": a field of its header is no field of " + table);
+        throw DbError(sampleText("@cHeader", file, table));
     if (r.outcome != ImportOutcome::Done)
-        throw DbError(file + ": a value that " + table + " refuses: " + refused);
+        throw DbError(sampleText("@cValue", file, table) + refused);
     if (r.dropped > 0)
-        throw DbError(file + ": " + std::to_string(r.dropped) + " rows refused: " + r.dropError);
+        throw DbError(sampleText("@cDropped", file, std::to_string(r.dropped)) + r.dropError);
     db.dropTable(backupTableName(table));
 }
 
@@ -317,7 +357,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     const std::string raw = readSampleFile(paths::joinPath(sampleFolder, kSampleRawFile));
     const Date written = latestCallDate(raw);
     if (!written.isValid())
-        throw FileError("The sample's raw file holds no call: " + paths::joinPath(sampleFolder, kSampleRawFile));
+        throw FileError(sampleText("@cNoCall", paths::joinPath(sampleFolder, kSampleRawFile)));
     const SampleCalendar calendar(written, today);
 
     Undo undo(C);
@@ -332,10 +372,15 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     SiteStore sites(C);
     const std::optional<SysRecord> site = sites.first();
     if (!site)
-        throw DbError("The sample names no site: " + sharedFiles);
+        throw DbError(sampleText("@cNoSite", sharedFiles));
     // The sample's folder name is checked as the site store checks one: its site folder and its
     // collection folder lie in the data folder.
     requireSiteDir(site->Dir);
+    // A blank folder name makes the data folder itself the site's folder: the sample's site needs
+    // one of its own beside the shared tables.
+    if (siteDirName(site->Dir).value_or("").empty())
+        throw FileError(
+            sampleText("@cBlankSiteFolder", paths::joinPath(sharedFiles, std::string(kSitesTable) + ".csv"), C));
     const std::string route = paths::joinPath(C, kCollectionRoot) + "/";
     const CollectionFolder collection = collectionFolderOf(route, site->Dir);
     if (!collection.ok())

@@ -2,6 +2,7 @@
 
 #include "main/core/sites/sitestore.h"
 #include "platform/fs/fsresult.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/sitefolders.h"
 
@@ -44,7 +45,7 @@ std::string createNewSite(SiteStore& store, SysRecord record)
 {
     const auto folder = siteFolderFor(store.folder(), record.Dir);
     if (!folder || !isPlainFolderName(record.Dir))
-        throw FileError("Invalid folder name: " + record.Dir);
+        throw FileError(invalidSiteFolderText(record.Dir));
     if (const FsResult made = paths::ensureFolder(*folder); !made)
         throw FileError(made.error);
     store.appendNew(record);

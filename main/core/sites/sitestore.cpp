@@ -1,6 +1,7 @@
 #include "main/core/sites/sitestore.h"
 
 #include "platform/fs/fsresult.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/sitefolders.h"
 #include "platform/store/database.h"
@@ -126,7 +127,7 @@ void insert(const std::string& folder, const Params& columns)
 void requireSiteDir(const std::string& dir)
 {
     if (!siteDirName(dir))
-        throw FileError("Invalid folder name: " + dir);
+        throw FileError(invalidSiteFolderText(dir));
 }
 
 std::vector<SiteItem> SiteStore::list() const

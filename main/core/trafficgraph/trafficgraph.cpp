@@ -4,6 +4,7 @@
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
+#include "platform/words/wordtable.h"
 
 #include <QImage>
 #include <QPainter>
@@ -43,7 +44,8 @@ void countTables(Database& db, const char* prefix, int days, const Date& today,
             }
         } catch (const DbError& e) {
             // The graph is drawn every few minutes: a broken table goes to the log, not to a box.
-            writeProgramLog("Traffic graph: " + table + ": " + e.what());
+            writeProgramLog(WordTable{{"@cGraph", "Forgalmi grafikon: ", "Traffic graph: ", ""}}.text("@cGraph") + table
+                            + ": " + e.what());
         }
     }
 }

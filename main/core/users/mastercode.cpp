@@ -3,6 +3,7 @@
 #include "main/core/settings/mainsettings.h"
 #include "platform/ini/inifile.h"
 #include "platform/security/password.h"
+#include "platform/words/wordtable.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -38,7 +39,9 @@ void storeMasterCode(const std::string& iniPath, std::string_view code)
         return;
     }
     if (!isValidMasterCode(code))
-        throw std::invalid_argument("The master code is six decimal digits.");
+        throw std::invalid_argument(WordTable{
+            {"@cSixDigits", "A mesterkód hat számjegyből áll.", "The master code is six decimal digits.",
+             ""}}.text("@cSixDigits"));
     ini.writeString(kMainSection, kMasterCodeKey, hashPassword(code));
 }
 

@@ -2,12 +2,28 @@
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"
+#include "platform/words/wordtable.h"
 
 namespace klv {
 
 namespace {
 
 std::string passType() { return "CHAR(" + std::to_string(kPasswordColumnWidth) + ")"; }
+
+// The refusals of the user table, in the program's language.
+const WordTable& userWords()
+{
+    static const WordTable table{
+        {"@cOthers", "Más felhasználó adatait csak rendszergazda módosíthatja.",
+         "Only an administrator may change another user.", ""},
+        {"@cCreate", "Felhasználót csak rendszergazda hozhat létre.", "Only an administrator may create users.", ""},
+        {"@cLevels", "A jogosultsági szint 1 és 10 között lehet.", "Access levels run from 1 to 10.", ""},
+        {"@cNoUser", "Nincs ilyen felhasználó: ", "No such user: ", ""},
+        {"@cNoName", "A felhasználónak neve is kell.", "A user needs a name.", ""},
+        {"@cTaken", "Ilyen nevű felhasználó már van: ", "A user of this name exists already: ", ""},
+    };
+    return table;
+}
 
 }  // namespace
 
@@ -68,15 +84,15 @@ std::string UserStore::description(int level) const
 void UserStore::mayChange(const std::string& name) const
 {
     if (!isAdmin() && name != actor_)
-        throw RightsError("Only an administrator may change another user.");
+        throw RightsError(userWords().text("@cOthers"));
 }
 
 bool UserStore::createOrReplace(const std::string& name, const std::string& password, int level)
 {
     if (!isAdmin())
-        throw RightsError("Only an administrator may create users.");
+        throw RightsError(userWords().text("@cCreate"));
     if (level < 1 || level > kAdminLevel)
-        throw std::invalid_argument("Access levels run from 1 to 10.");
+        throw std::invalid_argument(userWords().text("@cLevels"));
     Database db(folder_);
     const Params params{{"pass", hashPassword(password)}, {"level", level}, {"name", name}};
     if (db.execute(R"(UPDATE "ppp.db" SET "PASS" = :pass, "Q2" = :level WHERE "Q3" = :name)", params) > 0)
@@ -109,16 +125,16 @@ void UserStore::update(const std::string& name, const std::string& newName, int 
     mayChange(name);
     const auto current = user(name);
     if (!current)
-        throw std::invalid_argument("No such user: " + name);
+        throw std::invalid_argument(userWords().text("@cNoUser") + name);
     // Nobody changes their own level but an administrator.
     if (!isAdmin())
         level = current->level;
     if (level < 1 || level > kAdminLevel)
-        throw std::invalid_argument("Access levels run from 1 to 10.");
+        throw std::invalid_argument(userWords().text("@cLevels"));
     if (newName.empty())
-        throw std::invalid_argument("A user needs a name.");
+        throw std::invalid_argument(userWords().text("@cNoName"));
     if (newName != name && countNamed(newName) > 0)
-        throw std::invalid_argument("A user of this name exists already: " + newName);
+        throw std::invalid_argument(userWords().text("@cTaken") + newName);
     Database db(folder_);
     if (newPassword)
         db.execute(R"(UPDATE "ppp.db" SET "PASS" = :pass, "Q2" = :level, "Q3" = :new WHERE "Q3" = :name)",

@@ -23,6 +23,7 @@
 #include "platform/grid/storetablemodel.h"
 #include "platform/gui/uilanguage.h"
 #include "platform/words/language.h"
+#include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
 
@@ -374,6 +375,23 @@ TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)
     EXPECT_EQ(one(data, R"(SELECT "EVT" FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Témakód módosítás");
 }
 
+// Names of 30 characters shown whole, the multiplier of one digit no wider than its caption needs.
+TEST_F(MasterDataWindows, AccountCodesShowTheirNamesWhole)
+{
+    klv::Database(site()).execute(R"(INSERT INTO "account.dbf" (KOD, NEV, IMPDIJ) VALUES
+        ('101', 'Anyagbeszerzési osztályvezetés', 1), ('102', 'Vendégszolgálat és recepciósok', 2))");
+    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(input::cutCells(*w.DBGrid1), std::vector<std::string>{});
+    EXPECT_EQ(input::cutCaptions(*w.DBGrid1->horizontalHeader()), std::vector<std::string>{});
+    const QHeaderView& header = *w.DBGrid1->horizontalHeader();
+    int needed = header.sectionSizeHint(2);
+    for (int row = 0; row < w.DBGrid1->model()->rowCount(); ++row)
+        needed = std::max(needed, w.DBGrid1->sizeHintForIndex(w.DBGrid1->model()->index(row, 2)).width());
+    EXPECT_LE(header.sectionSize(2), needed) << "Díjszorzó stretched";
+}
+
 TEST_F(MasterDataWindows, BandDiscountsByNameAndPackage)
 {
     klv::Database(data).execute(R"(INSERT INTO "szolg.db" VALUES (3, 'Üzleti', NULL))");
@@ -501,7 +519,7 @@ TEST_F(MasterDataWindows, ACityRowNeedsItsNumberAndANameThatFits)
     m->setData(m->index(0, 0), "   ", Qt::EditRole);
     EXPECT_FALSE(cities.post()) << "blanks are no number";
     EXPECT_FALSE(m->setData(m->index(0, 1), "Berlin-Brandenburg", Qt::EditRole));
-    EXPECT_THAT(notifier.texts().back(), ::testing::HasSubstr("longer than the field's 16 characters"));
+    EXPECT_EQ(notifier.texts().back(), "'Berlin-Brandenburg' hosszabb a mező 16 karakterénél");
     m->setData(m->index(0, 0), "0049", Qt::EditRole);
     ASSERT_TRUE(cities.post());
     EXPECT_THAT(rows(data, R"(SELECT * FROM "kodnvar.db")"), ElementsAre("0049|Berlin"));
@@ -555,6 +573,12 @@ TEST_F(MasterDataWindows, DISABLED_Screenshot)
     places.edName->setFocus();
     type(places.edName, "   ");
     klv::testing::saveScreenshot(places, "places-blank.png");
+
+    klv::Database(site()).execute(R"(INSERT INTO "account.dbf" (KOD, NEV, IMPDIJ) VALUES
+        ('101', 'Anyagbeszerzési osztályvezetés', 1), ('102', 'Vendégszolgálat és recepciósok', 2))");
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    accounts.show();
+    klv::testing::saveScreenshot(accounts, "account-codes.png");
 }
 
 }  // namespace

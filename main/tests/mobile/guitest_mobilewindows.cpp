@@ -3,6 +3,7 @@
 // export, print and deletion of the shown device's period.
 
 #include "main/tests/mobile/mobilewindowtesting.h"
+#include "main/tests/printtesting.h"
 
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/screenshot.h"
@@ -322,6 +323,28 @@ TEST_F(MobileWindows, TheListItsTotalsAndItsPrintShareOnePeriod)
     const std::string shorter = fromSql(at(2026, 5, 31, 23, 59));
     ASSERT_EQ(shorter, "1/5811.10");
     EXPECT_EQ(shown(window), "1 " + shorter + " " + shorter);
+}
+
+// The printed items keep their columns apart: the time of a call and its billed quantity
+// ("08:41:10" and "1:00") stand further apart than the date and time within one cell.
+TEST_F(MobileWindows, ThePrintedColumnsStandApart)
+{
+    device("30 111 1111", "");
+    item("30 111 1111", at(2026, 5, 2, 8, 41, 10), "06301234567", 10.5);
+    klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
+    TfrmMobList window(settings);
+    window.show();
+    const std::string pdf = bills + "tetelek.pdf";
+    window.choosePrinter = [&] { return std::make_unique<QPdfWriter>(QString::fromStdString(pdf)); };
+    window.Nyomtats1->trigger();
+    const std::vector<printtest::PdfWord> words = printtest::pdfWords(pdf);
+    const auto at = [&](const std::string& text) {
+        const auto w = std::find_if(words.begin(), words.end(), [&](const auto& x) { return x.text == text; });
+        return w == words.end() ? printtest::PdfWord{} : *w;
+    };
+    const printtest::PdfWord date = at("2026.05.02"), time = at("08:41:10"), quantity = at("1:00");
+    ASSERT_GT(quantity.xMin, 0) << printtest::pdfText(pdf);
+    EXPECT_GE(quantity.xMin - time.xMax, 2 * (time.xMin - date.xMax)) << printtest::pdfText(pdf);
 }
 
 // Every tab's captions and texts stay on one line ("Hívott szám" and "+36 30 492" over "4803"

@@ -18,7 +18,9 @@
 #include "main/ui/statistics/listtransfer.h"
 #include "platform/fs/filecontent.h"
 #include "platform/gui/messagewindows.h"
+#include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
+#include "platform/words/language.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -352,6 +355,25 @@ TEST_F(SearchWindows, TheArrowKeysChooseARoomAsAClickDoes)
     EXPECT_EQ(child<QSpinBox>(w, "seInDay")->value(), 15);
 }
 
+// A stay's times read as a clock shows them: "18:09", the colon between the two fields.
+TEST_F(SearchWindows, HotelTimesReadAsAClocksDo)
+{
+    CHKDB_HOTEL(site.c_str());
+    klv::Database(site).execute("INSERT INTO \"hotel13.db\" (Szoba, Check_In, Check_Out) VALUES "
+                                "('101', '2005-03-08 18:09:00', '2005-03-12 07:05:00')");
+    klv::THotelForm w(settings);
+    w.show();
+    input::clickRow(child<QListWidget>(w, "lbRooms"), 0);
+    for (const auto& [prefix, hour, minute] : {std::tuple{"In", "18", "09"}, std::tuple{"Out", "07", "05"}}) {
+        auto* h = child<QSpinBox>(w, (std::string("se") + prefix + "Hour").c_str());
+        auto* m = child<QSpinBox>(w, (std::string("se") + prefix + "Minute").c_str());
+        EXPECT_EQ(h->text().toStdString(), hour) << prefix;
+        EXPECT_EQ(m->text().toStdString(), minute) << prefix;
+        const int gap = m->geometry().left() - h->geometry().right();
+        EXPECT_LE(gap, h->fontMetrics().horizontalAdvance(":") + 6) << prefix << ": the minute stands apart";
+    }
+}
+
 // Pictures for a person to look at, not a test: scripts/screenshots.sh runs it.
 TEST_F(SearchWindows, DISABLED_Screenshot)
 {
@@ -417,6 +439,7 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
     klv::testing::saveScreenshot(called.exclusionDialog(), "trunkexclusion.png");
     called.exclusionDialog().hide();
 
+    klv::setUiLanguage(klv::kHungarian);  // the month names of the program's language
     klv::THotelForm hotel(settings);
     hotel.show();
     input::clickRow(hotel.findChild<QListWidget*>("lbRooms"), 1);

@@ -28,6 +28,23 @@ namespace {
 
 constexpr int kStayRole = Qt::UserRole;
 
+// An hour or a minute in two digits, as a clock shows it ("09").
+class ClockFieldSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override { return QString("%1").arg(value, 2, 10, QLatin1Char('0')); }
+};
+
+QSpinBox* clockField(QWidget* parent, const std::string& name, int highest)
+{
+    auto* s = new ClockFieldSpinBox(parent);
+    s->setObjectName(QString::fromStdString(name));
+    s->setRange(0, highest);
+    return s;
+}
+
 const WordTable& hotelWords()
 {
     static const WordTable table{
@@ -169,8 +186,8 @@ QWidget* THotelForm::timeGroup(TimeFields& f, const char* groupName, const char*
     f.month->setObjectName(qs("cb" + p + "Month"));
     f.month->addItems(monthNames());
     f.day = spin("se" + p + "Day", 1, 31);
-    f.hour = spin("se" + p + "Hour", 0, 23);
-    f.minute = spin("se" + p + "Minute", 0, 59);
+    f.hour = clockField(g, "se" + p + "Hour", 23);
+    f.minute = clockField(g, "se" + p + "Minute", 59);
     auto* now = new QPushButton(g);
     now->setObjectName(qs("btn" + p + "Now"));
     now->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -179,9 +196,13 @@ QWidget* THotelForm::timeGroup(TimeFields& f, const char* groupName, const char*
     l->addWidget(f.month, 1);
     l->addWidget(f.day);
     l->addSpacing(8);
-    l->addWidget(f.hour);
-    l->addWidget(new QLabel(":", g));
-    l->addWidget(f.minute);
+    // The hour and the minute read as a clock's: "18:09".
+    auto* clock = new QHBoxLayout;
+    clock->setSpacing(1);
+    clock->addWidget(f.hour);
+    clock->addWidget(new QLabel(":", g));
+    clock->addWidget(f.minute);
+    l->addLayout(clock);
     l->addWidget(now);
 
     TimeFields* fields = &f;

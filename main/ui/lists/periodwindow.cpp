@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -41,6 +42,19 @@ void fillNumbers(QComboBox* combo, int count)
 }
 
 void fillMonths(QComboBox* combo) { combo->addItems(monthNames()); }
+
+// The year and month boxes of a calendar set to the month of its chosen day; the boxes' own
+// handlers, which set the calendar from them, stay out of it.
+void showMonthOf(const QCalendarWidget& calendar, QSpinBox& year, QComboBox& month)
+{
+    const QDate day = calendar.selectedDate();
+    if (!day.isValid())
+        return;
+    const QSignalBlocker yearQuiet(&year);
+    const QSignalBlocker monthQuiet(&month);
+    year.setValue(day.year());
+    month.setCurrentIndex(day.month() - 1);
+}
 
 }  // namespace
 
@@ -258,6 +272,10 @@ TKerdez::TKerdez(const MainSettings& settings, UserSession& session, TableChecks
     connect(vegho, &QComboBox::currentIndexChanged, this, [this] { modiveg(); });
     for (QCalendarWidget* c : {Kezdonap, vegnap})
         connect(c, &QCalendarWidget::selectionChanged, this, validity);
+    // A day picked on another month of a calendar (after its arrows) moves its year and month
+    // boxes there.
+    connect(Kezdonap, &QCalendarWidget::selectionChanged, this, [this] { showMonthOf(*Kezdonap, *kezdoev, *kezdoho); });
+    connect(vegnap, &QCalendarWidget::selectionChanged, this, [this] { showMonthOf(*vegnap, *vegev, *vegho); });
     for (QComboBox* c : {kezdoora, KezdoPerc, vegora, vegperc, nkora, nkperc, nbora, nbperc})
         connect(c, &QComboBox::currentIndexChanged, this, validity);
     connect(cbProfil, &QComboBox::currentTextChanged, this, [this] { cbProfilChange(); });

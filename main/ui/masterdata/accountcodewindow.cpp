@@ -16,7 +16,6 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +97,6 @@ TAccParamSet::TAccParamSet(MainSettings& settings, UserSession& session, TableTr
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     btnSKod = makeNamed<QPushButton>(this, "btnSKod");
     btnSNev = makeNamed<QPushButton>(this, "btnSNev");
     ed_nev = makeNamed<QLineEdit>(this, "ed_nev");
@@ -171,6 +169,8 @@ void TAccParamSet::open(const std::string& goToCode)
                      {{"NEV", msg("@cNev"), 30},
                       {"KOD", msg("@cKod"), 12},
                       GridColumn{"IMPDIJ", msg("@cDij"), 10}.withKind(ColumnKind::Number)});
+    // Every name and code whole, the multiplier as wide as its caption: none stretched over the rest.
+    DBGrid1->resizeColumnsToContents();
     int row = model_->rowCount() ? 0 : -1;
     for (int r = 0; r < model_->rowCount() && !goToCode.empty(); ++r)
         if (model_->value(r, "KOD").toString() == goToCode) {

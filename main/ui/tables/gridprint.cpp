@@ -3,6 +3,7 @@
 #include "main/core/print/printpage.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/print/printlayout.h"
+#include "platform/words/wordtable.h"
 
 #include <QAbstractItemView>
 #include <QFont>
@@ -82,7 +83,9 @@ int printGrid(QPagedPaintDevice& device, const std::string& title, const GridPri
 {
     QPainter painter;
     if (!painter.begin(&device))
-        throw std::runtime_error("The printer could not be started.");
+        throw std::runtime_error(
+            WordTable{{"@cNoStart", "A nyomtatás nem indítható.", "The printer could not be started.", ""}}.text(
+                "@cNoStart"));
     QFont nominal = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     nominal.setStyleHint(QFont::Monospace);
     nominal.setFixedPitch(true);

@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <random>
@@ -58,22 +60,16 @@ void fill(const std::string& site)
 
 void shot(QWidget& w, const std::string& path)
 {
-    QTest::qWait(200);
+    // A loop of its own as the modal window runs one (a test's wait would delete what Qt put off).
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
     w.grab().save(QString::fromStdString(path));
     std::printf("%s\n", path.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void shots(const std::string& site, const std::string& out)
 {
-    QApplication app(argc, argv);
-    const std::string out = klv::paths::withTrailingSlash(argc > 1 ? argv[1] : ".");
-    klv::testing::TempFolder tmp;
-    const std::string site = tmp.sub("site");
-    klv::paths::setProgramFolder(tmp.sub("bin"));
-    fill(site);
-
     klv::chart::TfrmStat window(site);
     window.show();
     shot(window, out + "first.png");  // the empty chart it opens with, at its own size
@@ -96,5 +92,24 @@ int main(int argc, char** argv)
     window.findChild<QRadioButton*>("rgLegendItem2")->click();
     window.findChild<QAction*>("mnuInExtRatio")->trigger();
     shot(window, out + "answer-ratio-legend.png");
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::string out = klv::paths::withTrailingSlash(argc > 1 ? argv[1] : ".");
+    klv::testing::TempFolder tmp;
+    const std::string site = tmp.sub("site");
+    klv::paths::setProgramFolder(tmp.sub("bin"));
+    fill(site);
+
+    // Built inside a handler of a running event loop, as the host program's menu command builds
+    // the window: the pictures show what its user sees.
+    QTimer::singleShot(0, [&] {
+        shots(site, out);
+        app.quit();
+    });
+    return app.exec();
 }

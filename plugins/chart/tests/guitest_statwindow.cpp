@@ -10,6 +10,7 @@
 #include "platform/plugin/pluginlibrary.h"
 #include "plugins/chart/core/chartunits.h"
 #include "plugins/chart/ui/chartpanel.h"
+#include "plugins/chart/ui/chartpictures.h"
 #include "plugins/chart/ui/statwindow.h"
 #include "plugins/chart/ui/unitpicker.h"
 #include "plugins/chart/ui/viewoptions.h"
@@ -19,11 +20,14 @@
 
 #include <QAbstractBarSeries>
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
@@ -39,9 +43,11 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -174,39 +180,115 @@ TEST_F(StatWindow, AChartOfManyPointsIsPagedByFifty)
     EXPECT_EQ(chart.chart().series[0].points.size(), 30u);
 }
 
-// The texts and lines of a chart that start at its top left corner, where Qt Charts leaves what it
-// has not placed: an axis title that has no text ("..." where it is short of room), the line and
-// tick of an axis without categories.
-std::vector<std::string> leftAtTheCorner(ChartPanel& panel)
+// The texts a chart draws of its own: its title lines, axis labels, axis titles and marks.
+QStringList ownTexts(ChartPanel& panel)
 {
+    QStringList own;
+    for (const std::string& line : panel.chart().title)
+        own << QString::fromStdString(line);
+    for (const ChartSeries& series : panel.chart().series)
+        for (const ChartPoint& point : series.points)
+            own << QString::fromStdString(point.mark);
+    for (QAbstractAxis* axis : panel.qchart()->axes()) {
+        own << axis->titleText();
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
+            own << bars->categories();
+        else if (auto* values = qobject_cast<QCategoryAxis*>(axis))
+            own << values->categoriesLabels();
+    }
+    for (QString& text : own)
+        text = text.simplified();  // as a pie's labels are drawn (HTML)
+    return own;
+}
+
+// What a chart shows that is none of its own: a text that is not one of its own texts; a line
+// that neither spans the plot area (a grid or axis line) nor is a tick standing on the plot
+// area's left or bottom edge.
+std::vector<std::string> strays(ChartPanel& panel)
+{
+    QChart* chart = panel.qchart();
+    const QStringList own = ownTexts(panel);
+    const QRectF plot = chart->mapRectToScene(chart->plotArea());
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1.5; };
     std::vector<std::string> found;
-    for (QGraphicsItem* item : panel.qchart()->scene()->items()) {
-        const QRectF r = item->sceneBoundingRect();
-        if (!item->isVisible() || r.left() > 1 || r.top() > 1)
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        if (!item->isVisible())
             continue;
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
-            found.push_back("text \"" + text->toPlainText().toStdString() + "\"");
+        const QRectF r = item->sceneBoundingRect();
+        const std::string where = " at " + std::to_string(int(r.left())) + "," + std::to_string(int(r.top()));
+        QString text;
+        if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            text = rich->toPlainText();
         else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
-            found.push_back("text \"" + simple->text().toStdString() + "\"");
-        else if (dynamic_cast<QGraphicsLineItem*>(item))
-            found.push_back("line");
+            text = simple->text();
+        for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
+            if (!own.contains(line.simplified()))
+                found.push_back("text \"" + line.toStdString() + "\"" + where);
+        if (auto* lineItem = dynamic_cast<QGraphicsLineItem*>(item)) {
+            const QLineF l(item->mapToScene(lineItem->line().p1()), item->mapToScene(lineItem->line().p2()));
+            const double left = std::min(l.x1(), l.x2()), right = std::max(l.x1(), l.x2());
+            const double top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
+            const bool spans = (near(left, plot.left()) && near(right, plot.right()))
+                || (near(top, plot.top()) && near(bottom, plot.bottom()));
+            const bool tick = l.length() <= 10 && (near(right, plot.left()) || near(top, plot.bottom()));
+            if (!spans && !tick)
+                found.push_back("line" + where);
+        }
     }
     return found;
 }
 
-TEST_F(StatWindow, NothingIsLeftAtAChartsCorner)
+// The host program opens the chart window from a menu command: the window is built inside a
+// handler of a running event loop, so what Qt deletes later stays until that handler returns
+// (and the modal window's own loop does not delete it meanwhile). Nothing stray is drawn on
+// screen, nor in a saved SVG or PDF, on the first chart or on any later one.
+TEST_F(StatWindow, NothingStrayIsDrawnOnAChart)
 {
     extensions(12);
     incoming({{.ext = "1001", .date = "2024-03-05", .dur = 0}, {.ext = "1002", .date = "2024-03-05", .dur = 30}});
-    TfrmStat window(site);
-    window.show();
-    ChartPanel& chart = window.chartPanel();
-    ASSERT_FALSE(chart.legendShown());  // "Nincs"
-    EXPECT_EQ(leftAtTheCorner(chart), std::vector<std::string>{}) << "the first chart";
-    for (const char* command : {"mnuOutExtValue", "mnuTopCostExt", "mnuInExtRing", "mnuInExtRatio"}) {
-        trigger(window, command);
-        EXPECT_EQ(leftAtTheCorner(chart), std::vector<std::string>{}) << command;
-    }
+    const std::string out = tmp.sub("out");
+    QEventLoop host;
+    QTimer::singleShot(0, [&] {
+        TfrmStat window(site);
+        window.resize(800, 600);
+        window.show();
+        ChartPanel& chart = window.chartPanel();
+        EXPECT_EQ(strays(chart), std::vector<std::string>{}) << "the first chart";
+        for (const char* command :
+             {"mnuOutExtValue", "mnuTopCostExt", "mnuTopOutExt", "mnuInExtRing", "mnuInExtRatio"}) {
+            trigger(window, command);
+            EXPECT_EQ(strays(chart), std::vector<std::string>{}) << command;
+        }
+        std::vector<TfrmStat::SaveChoice> answers = {{out + "chart", 1}, {out + "chart", 2}};
+        window.ChooseSaveFile = [&](const QString&) {
+            std::optional<TfrmStat::SaveChoice> c = answers.front();
+            answers.erase(answers.begin());
+            return c;
+        };
+        trigger(window, "mnuSaveAs");
+        trigger(window, "mnuSaveAs");
+        const std::string svg = klv::testing::runPython(R"(
+import sys, xml.etree.ElementTree as E
+for t in E.parse(sys.argv[1]).getroot().iter('{http://www.w3.org/2000/svg}text'):
+    print(''.join(t.itertext()).strip())
+)",
+                                                        {out + "chart.svg"})
+                                    .output;
+        const QStringList own = ownTexts(chart);  // the legend is hidden
+        std::istringstream lines(svg);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.empty() || own.contains(QString::fromStdString(line).simplified()))
+                << "\"" << line << "\" in the SVG";
+        const std::string pdf = charttest::commandOutput("pdftotext '" + out + "chart.pdf' -");
+        EXPECT_EQ(pdf.find("..."), std::string::npos) << pdf;
+        EXPECT_EQ(pdf.find("…"), std::string::npos) << pdf;
+        host.quit();
+    });
+    QTimer::singleShot(30000, &host, [&] {
+        ADD_FAILURE() << "the chart window did not finish";
+        host.quit();
+    });
+    host.exec();
 }
 
 TEST_F(StatWindow, ViewOptionsActOnTheChartAtOnce)

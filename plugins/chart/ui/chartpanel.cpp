@@ -171,7 +171,12 @@ void ChartPanel::redraw()
 {
     clearMarks();
     chart_->removeAllSeries();
+    // Qt Charts deletes the drawing of a removed axis later, when the event loop that removed it
+    // gets control back; the window is built inside its host's menu command and runs a loop of
+    // its own, so until it closes the old axes would stay drawn (a "..." label and a stack of
+    // ticks at the top of the value axis, the labels of the chart before): hidden first.
     for (QAbstractAxis* axis : chart_->axes()) {
+        axis->hide();
         chart_->removeAxis(axis);  // the chart gives the axis back
         delete axis;
     }

@@ -1,0 +1,79 @@
+#include "platform/fs/fswords.h"
+
+#include "platform/words/wordtable.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace klv {
+
+namespace {
+
+const WordTable& fsWords()
+{
+    static const WordTable table{
+        {"@cSiteFolder", "Hibás telephelymappa: %1", "Invalid site folder: %1", "Dosar de site nevalid: %1"},
+        {"@cEmptyRoot", "Hibás gyűjtési mappa: a gyűjtés gyökérmappája (ROUTE) üres",
+         "Invalid collection folder: the collection root (ROUTE) is empty",
+         "Dosar de colectare nevalid: rădăcina colectării (ROUTE) este goală"},
+        {"@cRelativeRoot", "Hibás gyűjtési mappa: %1 nem abszolút mappa",
+         "Invalid collection folder: %1 is not an absolute folder",
+         "Dosar de colectare nevalid: %1 nu este un dosar absolut"},
+        {"@cLockOpen", "A zárolófájl nem nyitható meg: %1", "Cannot open %1",
+         "Fișierul de blocare nu poate fi deschis: %1"},
+        {"@cLock", "A zárolófájl nem zárolható: %1", "Cannot lock %1", "Fișierul de blocare nu poate fi blocat: %1"},
+        {"@cRead", "Nem olvasható: %1", "Cannot read %1", "Nu se poate citi %1"},
+        {"@cWrite", "Nem írható: %1", "Cannot write %1", "Nu se poate scrie %1"},
+        {"@cCreateFolder", "A mappa nem hozható létre: %1", "Cannot create folder %1", "Dosarul nu poate fi creat: %1"},
+        {"@cNoFolderName", "Név nélküli mappa nem hozható létre", "Cannot create a folder without a name",
+         "Nu se poate crea un dosar fără nume"},
+        {"@cDelete", "Nem törölhető: %1", "Cannot delete %1", "Nu se poate șterge %1"},
+        {"@cMove", "Nem helyezhető át: %1 ide: %2", "Cannot move %1 to %2", "Nu se poate muta %1 în %2"},
+        {"@cRename", "Nem nevezhető át: %1 erre: %2", "Cannot rename %1 to %2", "Nu se poate redenumi %1 în %2"},
+        {"@cIsFolder", "ez egy mappa", "it is a folder", "este un dosar"},
+        {"@cNotAFile", "nem fájl", "not a file", "nu este un fișier"},
+        {"@cFileHasName", "egy fájlnak ez a neve", "a file has that name", "un fișier are acest nume"},
+        {"@cNoFileName", "nincs fájlnév", "no file name", "lipsește numele fișierului"},
+        {"@cNotOpen", "a fájl nincs megnyitva", "the file is not open", "fișierul nu este deschis"},
+    };
+    return table;
+}
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string withReason(const char* key, std::string_view path, int systemError)
+{
+    return fsWords().qtext(key).arg(q(path)).toStdString() + ": " + std::strerror(systemError);
+}
+
+}  // namespace
+
+std::string fsText(std::string_view key, std::initializer_list<std::string_view> args)
+{
+    QString text = fsWords().qtext(key);
+    for (std::string_view arg : args)
+        text = text.arg(q(arg));
+    return text.toStdString();
+}
+
+std::string invalidSiteFolderText(std::string_view dir)
+{
+    return fsWords().qtext("@cSiteFolder").arg(q(dir)).toStdString();
+}
+
+std::string emptyCollectionRootText() { return fsWords().text("@cEmptyRoot"); }
+
+std::string relativeCollectionRootText(std::string_view root)
+{
+    return fsWords().qtext("@cRelativeRoot").arg(q(root)).toStdString();
+}
+
+std::string cannotOpenLockText(std::string_view path, int systemError)
+{
+    return withReason("@cLockOpen", path, systemError);
+}
+
+std::string cannotLockText(std::string_view path, int systemError) { return withReason("@cLock", path, systemError); }
+
+}  // namespace klv
