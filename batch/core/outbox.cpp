@@ -2,6 +2,7 @@
 
 #include "batch/core/mailmessage.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 
@@ -380,7 +381,7 @@ void Outbox::publish(const std::string& group)
         std::error_code ec;
         fs::rename(staged + id, mailFolder(id), ec);
         if (ec)
-            throw FileError("Cannot move " + staged + id + " to " + mailFolder(id) + ": " + ec.message());
+            throw FileError(fsText("@cMove", {staged + id, mailFolder(id)}) + ": " + ec.message());
         std::string error;
         std::optional<OutboxMail> mail = loadMail(mailFolder(id), id, error);
         if (!mail) {
@@ -502,7 +503,7 @@ void Outbox::removeFolder(const std::string& folder) const
     std::error_code ec;
     fs::remove_all(folder, ec);
     if (ec)
-        log_.logError("-  Cannot remove " + folder + ": " + ec.message());
+        log_.logError("-  " + fsText("@cDelete", {folder}) + ": " + ec.message());
 }
 
 }  // namespace klv::batch

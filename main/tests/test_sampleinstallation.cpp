@@ -372,7 +372,7 @@ TEST(SampleBills, EveryLineEndGivesEveryItemAndADamagedLineFailsTheInstallation)
             klv::installSample(checks, s, sample, kSetUp.date);
             ADD_FAILURE() << "installed";
         } catch (const klv::FileError& e) {
-            EXPECT_THAT(e.what(), ::testing::HasSubstr("bills/pannon.txt has a damaged line 23"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("A minta bills/pannon.txt számlájának 23. sora hibás: "));
         }
         EXPECT_FALSE(std::filesystem::exists(data.shared + "kalvora.sqlite"));
     }

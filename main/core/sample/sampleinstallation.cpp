@@ -52,6 +52,7 @@ const WordTable& sampleWords()
         {"@cRefusedValue", "%1. sor, %2 = \"%3\"", "line %1: %2 = \"%3\"", ""},
         {"@cTooLongValue", " hosszabb %1 karakternél", " is longer than %1 characters", ""},
         {"@cDropped", "%1: %2 sort nem fogad el a tábla: ", "%1: %2 rows refused: ", ""},
+        {"@cDamagedBill", "A minta %1 számlájának %2. sora hibás: ", "The sample bill %1 has a damaged line %2: ", ""},
         {"@cNoCall", "A minta nyers hívásfájljában nincs hívás: %1", "The sample's raw file holds no call: %1", ""},
         {"@cNoSite", "A minta nem ad meg telephelyet: %1", "The sample names no site: %1", ""},
         {"@cBlankSiteFolder",
@@ -254,8 +255,11 @@ void importBills(const std::string& sampleFolder, const MainSettings& s, const S
     // Every item of the sample's bills is filed: a line refused means a damaged sample.
     const auto whole = [](const char* bill, const mobile::BillImportResult& r) {
         if (!r.refused.empty())
-            throw FileError(std::string("The sample bill ") + bill + " has a damaged line "
-                            + std::to_string(r.refused.front().line) + ": " + r.refused.front().reason);
+            throw FileError(sampleWords()
+                                .qtext("@cDamagedBill")
+                                .arg(QString::fromUtf8(bill), QString::number(r.refused.front().line))
+                                .toStdString()
+                            + r.refused.front().reason);
     };
     whole(kSampleFirstBill,
           mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site,
