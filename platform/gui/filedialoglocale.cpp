@@ -20,6 +20,7 @@ namespace {
 
 // The columns of Qt's file list: name, size, type, date modified.
 constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 
 class ProgramLocaleFileList : public QIdentityProxyModel {
@@ -42,22 +43,56 @@ public:
     }
 };
 
+// The list's margin on either side of a cell's text.
+int cellMargin(const QTreeView& view)
+{
+    return view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+}
+
+int widestText(const QTreeView& view, const QStringList& texts)
+{
+    int width = 0;
+    for (const QString& text : texts)
+        width = std::max(width, view.fontMetrics().horizontalAdvance(text) + 2 * cellMargin(view));
+    return width;
+}
+
+// The dialog grows by what wider columns took, so that the date stays in view.
+void growToColumns(QFileDialog& dialog, const QTreeView& view)
+{
+    const int excess = view.header()->length() - view.viewport()->width();
+    if (excess > 0)
+        dialog.resize(dialog.width() + excess, dialog.height());
+}
+
+// The type column as wide as the widest type of the files listed ("Foaie de calcul Excel"), as
+// they come in.
+void fitTypeColumn(QFileDialog& dialog, QTreeView& view)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return;
+    constexpr int kRowsMeasured = 500;
+    int needed = 0;
+    const int rows = std::min(model->rowCount(view.rootIndex()), kRowsMeasured);
+    for (int r = 0; r < rows; ++r)
+        needed = std::max(needed, view.sizeHintForIndex(model->index(r, kTypeColumn, view.rootIndex())).width());
+    if (view.header()->sectionSize(kTypeColumn) < needed) {
+        view.header()->resizeSection(kTypeColumn, needed);
+        growToColumns(dialog, view);
+    }
+}
+
 // Every column as wide as its title (Romanian "Dimensiune" is wider than Qt's size column), the
-// size column for the sizes of the files the program writes (up to a gigabyte) and the date column for its longest date (two-
-// digit day and month, a late hour), each with the list's margin on either side.
+// size column for the sizes of the files the program writes (up to a gigabyte), the date column
+// for its longest date (two-digit day and month, a late hour) and the type column for the types
+// listed, each with the list's margin on either side.
 void fitColumns(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>("treeView");
     if (!view)
         return;
     QHeaderView* header = view->header();
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const auto widest = [&](const QStringList& texts) {
-        int width = 0;
-        for (const QString& text : texts)
-            width = std::max(width, view->fontMetrics().horizontalAdvance(text) + 2 * margin);
-        return width;
-    };
     const QLocale locale;
     QStringList sizes;
     for (const qint64 size : {qint64(1023), (qint64(1) << 20) - 1, (qint64(1) << 30) - 1})  // up to 1023.99 MiB
@@ -65,18 +100,26 @@ void fitColumns(QFileDialog& dialog)
     for (int column = 0; column < header->count(); ++column) {
         int needed = header->sectionSizeHint(column);
         if (column == kSizeColumn)
-            needed = std::max(needed, widest(sizes));
+            needed = std::max(needed, widestText(*view, sizes));
         if (column == kDateColumn)
             needed = std::max(
                 needed,
-                widest({locale.toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat)}));
+                widestText(*view,
+                           {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat)}));
         if (header->sectionSize(column) < needed)
             header->resizeSection(column, needed);
     }
-    // The dialog grows by what the wider columns took, so that the date stays in view.
-    const int excess = header->length() - view->viewport()->width();
-    if (excess > 0)
-        dialog.resize(dialog.width() + excess, dialog.height());
+    growToColumns(dialog, *view);
+    // The files of a folder, and then their types, come in after the dialog shows; the type
+    // column follows them.
+    constexpr const char* kFollowing = "klvTypeColumnFollows";
+    if (view->model() && !dialog.property(kFollowing).toBool()) {
+        dialog.setProperty(kFollowing, true);
+        const auto follow = [&dialog, view] { fitTypeColumn(dialog, *view); };
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &dialog, follow);
+        QObject::connect(view->model(), &QAbstractItemModel::dataChanged, &dialog, follow);
+    }
+    fitTypeColumn(dialog, *view);
 }
 
 class FileDialogWatcher : public QObject {

@@ -95,7 +95,7 @@ TEST(UiLanguage, APlugInsLanguageEndsWithItsScope)
 
 // A file's size and date in the detailed list of a file dialog (as the static dialogs make them
 // too), whether the date's column shows it whole, as the list draws it (a margin on either
-// side), and the column titles and sizes that the list cuts.
+// side), and the column titles, sizes and types that the list cuts.
 struct ListedFile {
     QString size;
     QString date;
@@ -137,12 +137,13 @@ ListedFile fileListedIn(const QString& folder, const QString& file)
     seen.cut = input::cutCaptions(*view->header());
     if (view->header()->length() > view->viewport()->width())
         seen.cut.push_back("the columns beyond the list's width");
-    for (const std::string& cell : input::cutCells(*view, 50, [](const QModelIndex& i) { return i.column() == 1; }))
+    for (const std::string& cell :
+         input::cutCells(*view, 50, [](const QModelIndex& i) { return i.column() == 1 || i.column() == 2; }))
         seen.cut.push_back(cell);
     return seen;
 }
 
-TEST(UiLanguage, FileDialogsWriteSizesAndDatesInTheProgramsLanguageWhole)
+TEST(UiLanguage, FileDialogsWriteSizesDatesAndTypesInTheProgramsLanguageWhole)
 {
     const klv::testing::TempFolder temp;
     const QString folder = QString::fromStdString(temp.path());
@@ -152,6 +153,10 @@ TEST(UiLanguage, FileDialogsWriteSizesAndDatesInTheProgramsLanguageWhole)
     ASSERT_TRUE(file.flush());
     ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 12, 15), QTime(10, 7)), QFileDevice::FileModificationTime));
     file.close();
+    // A spreadsheet's type is among the longest the lists of the program are saved as.
+    QFile sheet(folder + "Export_december.xls");
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.close();
 
     struct Case {
         int language;
