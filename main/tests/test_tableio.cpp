@@ -206,6 +206,22 @@ TEST_F(TableIo, RefusedValueCancelledOrSkipped)
     EXPECT_EQ(seen, 1) << "the check sees the imported rows";
     EXPECT_EQ(rows(), before);
 
+    // A row the caller refuses the whole file for (one a row before it holds already ...), after
+    // the rows dropped on their own: the import stops there, naming the row's line.
+    klv::ImportCallbacks refuseAtRow;
+    std::vector<std::string> given;
+    refuseAtRow.refuseRow = [](const klv::ImportRow& row) { return row[0].second.toString() == "skip" ? "x" : ""; };
+    refuseAtRow.refuseImport = [&](const klv::ImportRow& row) {
+        given.push_back(row[0].second.toString());
+        return given.size() == 2 ? std::string("twice") : std::string();
+    };
+    const klv::ImportResult atRow = import("NAME\r\na\r\nskip\r\n\"b\r\nc\"\r\nd\r\n", ';', refuseAtRow);
+    EXPECT_EQ(atRow.outcome, ImportOutcome::Refused);
+    EXPECT_EQ(atRow.refusal, "twice");
+    EXPECT_EQ(atRow.refusedLine, 4);
+    EXPECT_EQ(given, (std::vector<std::string>{"a", "b\r\nc"}));
+    EXPECT_EQ(rows(), before);
+
     klv::ImportCallbacks stop;
     int asks = 0;
     stop.stopRequested = [&] { return ++asks == 2; };

@@ -165,6 +165,14 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 continue;
             }
         }
+        if (callbacks.refuseImport) {
+            if (std::string why = callbacks.refuseImport(row); !why.empty()) {
+                result.outcome = ImportOutcome::Refused;
+                result.refusal = std::move(why);
+                result.refusedLine = records[r].line;
+                return result;  // rolled back
+            }
+        }
         for (size_t i = 0; i < row.size(); ++i)
             insert.bind(static_cast<int>(i) + 1, row[i].second);
         try {

@@ -51,13 +51,16 @@ struct ImportCallbacks {
     std::function<std::optional<Value>(const std::string& field, const std::string& text)> valueFor;
     // why a row must not be stored ("" to store it); a refused row counts as dropped.
     std::function<std::string(const ImportRow& row)> refuseRow;
+    // why the file must not be imported at all, asked of each row it gives in the file's order
+    // ("" to go on): the import is refused at that row, and the table stays as it was.
+    std::function<std::string(const ImportRow& row)> refuseImport;
 };
 
 enum class ImportOutcome {
     Done,
     NotCompatible,  // a header name is no field of the table: nothing was touched
     Stopped,        // stopped by the user: the table is as it was
-    Refused,        // the rows the file gives are refused (validate): the table is as it was
+    Refused,        // the rows the file gives are refused (refuseImport, validate): the table is as it was
 };
 
 struct ImportResult {
@@ -65,7 +68,8 @@ struct ImportResult {
     int rows = 0;           // rows stored
     int dropped = 0;        // rows the table refused (a duplicate key ...)
     std::string dropError;  // why the first of them was refused
-    std::string refusal;    // why validate refused the import
+    std::string refusal;    // why refuseImport or validate refused the import
+    int refusedLine = 0;    // the file's line of the row refuseImport refused, 0 for validate
 };
 
 // The separator of an answer: "tab" in any case is the tab character, else the first

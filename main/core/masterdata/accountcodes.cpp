@@ -7,6 +7,7 @@
 #include "platform/store/database.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace klv {
 
@@ -16,10 +17,18 @@ namespace {
 constexpr const char* kSameRow =
     R"( WHERE COALESCE("NEV", '') = COALESCE(:oldnev, '') AND COALESCE("KOD", '') = COALESCE(:oldkod, ''))";
 
-// A code callers key in is not blank, and what a row holds fits its columns.
-void checkRow(Database& db, const AccountCode& row)
+// A code callers key in is not blank; a new row names its topic (a row may lose its name later).
+void requireFilled(const AccountCode& row, bool isNew)
 {
+    if (isNew)
+        requireNotBlank(row.name, "@cNameEmpty");
     requireNotBlank(row.code, "@cCodeEmpty");
+}
+
+// ... and what a row holds fits its columns.
+void checkRow(Database& db, const AccountCode& row, bool isNew)
+{
+    requireFilled(row, isNew);
     requireFits(db, "account.dbf", "KOD", row.code);
     requireFits(db, "account.dbf", "NEV", row.name);
 }
@@ -38,8 +47,7 @@ void AccountCodes::add(const AccountCode& row)
 {
     Database db(folder_);
     Transaction tx(db);
-    requireNotBlank(row.name, "@cNameEmpty");
-    checkRow(db, row);
+    checkRow(db, row, true);
     if (valueTaken(db, "account.dbf", "KOD", row.code))
         throw Refused("@cCodeExists", ": " + row.code);
     db.execute(R"(INSERT INTO "account.dbf" ("KOD", "NEV", "IMPDIJ") VALUES (:kod, :nev, :dij))",
@@ -51,7 +59,7 @@ int AccountCodes::modify(const std::string& oldName, const std::string& oldCode,
 {
     Database db(folder_);
     Transaction tx(db);
-    checkRow(db, row);
+    checkRow(db, row, false);
     // A row keeps its own code; it takes no other row's.
     if (nameKey(row.code, Letters::Exact) != nameKey(oldCode, Letters::Exact)
         && valueTaken(db, "account.dbf", "KOD", row.code))
@@ -68,6 +76,15 @@ int AccountCodes::remove(const std::string& name, const std::string& code)
     Database db(folder_);
     return static_cast<int>(
         db.execute(R"(DELETE FROM "account.dbf")" + std::string(kSameRow), {{"oldnev", name}, {"oldkod", code}}));
+}
+
+ImportRowRule accountCodeImportRule()
+{
+    return [codes = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
+        const AccountCode row{importedText(imported, "NEV"), importedText(imported, "KOD"), 0};
+        requireFilled(row, true);
+        codes->add(row.code, "@cCodeExists");
+    };
 }
 
 std::optional<double> typedNumber(const std::string& text)

@@ -3,6 +3,8 @@
 // its cost is booked to a topic, each with a name and a price multiplier. The table has no key:
 // a row is named by its code and name together.
 
+#include "main/core/masterdata/namerules.h"
+
 #include <optional>
 #include <string>
 
@@ -32,6 +34,10 @@ public:
 private:
     std::string folder_;
 };
+
+// The rule of add over the rows a text import of account.dbf gives (KOD, NEV): each row names
+// its code and topic, and no code is an earlier row's ("@cCodeExists").
+ImportRowRule accountCodeImportRule();
 
 // The multiplier a typed text gives ("." or "," as the point); nullopt when it is no number.
 std::optional<double> typedNumber(const std::string& text);

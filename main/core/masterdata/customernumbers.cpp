@@ -8,6 +8,8 @@
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
 
+#include <memory>
+
 namespace klv {
 
 namespace {
@@ -25,10 +27,12 @@ void forEachNumber(const std::string& folder, const std::string& sql, const std:
     tx.commit();
 }
 
+void requireNumber(const std::string& number) { requireNotBlank(number, "@cNumberEmpty"); }
+
 // A number of the register is not blank, and what its row holds fits the columns.
 void checkNumber(Database& db, const CustomerNumber& row)
 {
-    requireNotBlank(row.number, "@cNumberEmpty");
+    requireNumber(row.number);
     requireFits(db, "UGYFEL.DBF", "TELSZAM", row.number);
     requireFits(db, "UGYFEL.DBF", "NEV", row.name);
     requireFits(db, "UGYFEL.DBF", "CIM", row.address);
@@ -200,6 +204,15 @@ std::vector<std::string> CustomerRegister::addImportIndexes()
         refused.push_back("Nev: " + std::string(e.what()));
     }
     return refused;
+}
+
+ImportRowRule customerImportRule()
+{
+    return [numbers = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
+        const std::string number = importedText(imported, "TELSZAM");
+        requireNumber(number);
+        numbers->add(number, "@cExists");
+    };
 }
 
 std::vector<NumberCategory> NumberCategories::all() const

@@ -3,6 +3,7 @@
 // are official (TIP true) or private, each with a name, an address and a category (TSZCS.DBF
 // Kod). The listing-period collection marks calls by it.
 
+#include "main/core/masterdata/namerules.h"
 #include "platform/store/value.h"
 
 #include <optional>
@@ -68,6 +69,10 @@ public:
 private:
     std::string folder_;
 };
+
+// The rule of add over the rows a text import of UGYFEL.DBF gives: each has a number
+// ("@cNumberEmpty") that no earlier row has ("@cExists").
+ImportRowRule customerImportRule();
 
 struct NumberCategory {
     int code = 0;  // Kod

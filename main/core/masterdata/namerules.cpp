@@ -2,6 +2,7 @@
 
 #include "main/core/masterdata/refused.h"
 #include "platform/store/database.h"
+#include "platform/text/ascii.h"
 #include "platform/text/qtext.h"
 #include "platform/text/trim.h"
 
@@ -81,6 +82,20 @@ void NameIndex::set(int64_t key, std::string_view name)
     namesByKey_.erase(key);
     keysByName_.emplace(nameKey(name, letters_), key);
     namesByKey_.emplace(key, std::string(name));
+}
+
+void ImportedNames::add(std::string_view name, const char* takenKey)
+{
+    index_.requireFree(name, std::nullopt, takenKey);
+    index_.set(++rows_, name);
+}
+
+std::string importedText(const ImportRow& row, std::string_view field)
+{
+    for (const auto& [name, value] : row)
+        if (equalsNoCase(name, field))
+            return value.isNull() ? std::string() : value.toString();
+    return {};
 }
 
 }  // namespace klv

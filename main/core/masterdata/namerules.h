@@ -5,8 +5,10 @@
 // the window's message; nothing has been written when it is thrown.
 
 #include "platform/store/value.h"
+#include "platform/tableio/tableimport.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +41,8 @@ class NameIndex {
 public:
     // Reads the rows of sql, whose first field is the row's key and second its name.
     NameIndex(Database& db, const std::string& sql, Letters letters, const Params& params = {});
+    // No rows yet: the names of rows as they come (an import's).
+    explicit NameIndex(Letters letters) : letters_(letters) {}
 
     // The key of a row of that name (the lowest), nullopt when none has it.
     std::optional<int64_t> find(std::string_view name) const;
@@ -54,5 +58,27 @@ private:
     std::multimap<std::string, int64_t> keysByName_;
     std::multimap<int64_t, std::string> namesByKey_;
 };
+
+// The names (or codes) the rows of one import gave so far.
+class ImportedNames {
+public:
+    explicit ImportedNames(Letters letters) : index_(letters) {}
+    // Refused takenKey (detail ": " and the name) when an earlier row gave the name; else keeps it.
+    void add(std::string_view name, const char* takenKey);
+
+private:
+    NameIndex index_;
+    int64_t rows_ = 0;
+};
+
+// The rule of a table over the rows a text import gives, asked of each row in the file's order
+// before it is stored: throws Refused, as the store's write of one row does, for a row that the
+// table must not hold beside the rows before it. Each call of a maker gives a rule of its own,
+// for one import.
+using ImportRowRule = std::function<void(const ImportRow& row)>;
+
+// The text an imported row gives its field (the field's name in any case); "" when the file
+// has no column of it or left it empty.
+std::string importedText(const ImportRow& row, std::string_view field);
 
 }  // namespace klv

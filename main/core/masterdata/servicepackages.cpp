@@ -20,10 +20,13 @@ int64_t count(Database& db, const std::string& sql, const Params& params)
     return st.next() ? st.field(0).integer() : 0;
 }
 
-void checkProvider(Database& db, const std::string& name)
+// A provider is told apart by its name in every list of them: no other provider has it.
+void checkProvider(Database& db, std::optional<int> id, const std::string& name)
 {
     requireNotBlank(name, "@cNameEmpty");
     requireFits(db, "szolgn.db", "Nev", name);
+    NameIndex(db, R"(SELECT "Szolg_id", "Nev" FROM "szolgn.db")", Letters::Exact)
+        .requireFree(name, id, "@cProviderExists");
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ int ServicePackages::addProvider(const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);
-    checkProvider(db, name);
+    checkProvider(db, std::nullopt, name);
     const int id = nextId(db, "szolgn.db", "Szolg_id");
     db.execute(R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
     tx.commit();
@@ -70,8 +73,10 @@ int ServicePackages::addProvider(const std::string& name)
 void ServicePackages::renameProvider(int provider, const std::string& name)
 {
     Database db(folder_);
-    checkProvider(db, name);
+    Transaction tx(db);
+    checkProvider(db, provider, name);
     db.execute(R"(UPDATE "szolgn.db" SET "Nev" = :nev WHERE "Szolg_id" = :id)", {{"nev", name}, {"id", provider}});
+    tx.commit();
 }
 
 void ServicePackages::deleteProvider(int provider)

@@ -35,8 +35,9 @@ public:
     std::vector<Provider> providers() const;
     // True while a package is linked to the provider.
     bool providerHasPackages(int provider) const;
-    // A new provider (MAX + 1); returns its id. A provider's name is not blank ("@cNameEmpty")
-    // and fits its column ("@cTooLong"); two providers may share one.
+    // A new provider (MAX + 1); returns its id. A provider's name is not blank ("@cNameEmpty"),
+    // fits its column ("@cTooLong") and is no other provider's, to the letter as a package's
+    // ("@cProviderExists"); a provider keeps its own name.
     int addProvider(const std::string& name);
     void renameProvider(int provider, const std::string& name);
     // Refused "@cProviderInUse" while the provider has packages.

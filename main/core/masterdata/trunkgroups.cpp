@@ -6,6 +6,7 @@
 #include "platform/store/database.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace klv {
@@ -203,6 +204,13 @@ void TrunkGroups::remove(int id)
         throw Refused("@cGroupInUse");
     db.execute(R"(DELETE FROM "cogrp.db" WHERE "id" = :id)", {{"id", id}});
     tx.commit();
+}
+
+ImportRowRule trunkGroupImportRule()
+{
+    return [ids = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
+        ids->add(importedText(imported, "id"), "@cIdExists");
+    };
 }
 
 void setSiteDefaultPackage(const std::string& sharedDataPath, int sysId, int package)

@@ -4,6 +4,8 @@
 // pricing reads, and cost limits. Group 0 is the default group of every port without one; a top
 // group has parent -1. The tree never holds a cycle: a group can't become its own ancestor.
 
+#include "main/core/masterdata/namerules.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -68,6 +70,10 @@ private:
 
 // A top group's package is the site's default: sys.dbf DefSzolg of the site (shared folder).
 void setSiteDefaultPackage(const std::string& sharedDataPath, int sysId, int package);
+
+// The rule of save over the rows a text import of the group table gives: no row takes the id of
+// an earlier one ("@cIdExists").
+ImportRowRule trunkGroupImportRule();
 
 // Refused "@cCycle" (detail: the groups' ids) when the table's parent links hold a loop; for a
 // group table just imported, inside the import's transaction.

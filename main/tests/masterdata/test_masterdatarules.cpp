@@ -1,6 +1,7 @@
 // The rules of the master-data tables as their stores keep them, whichever window, import or grid
 // writes: a blank name or code, one longer than its column, one that another row has already.
-// A refused write leaves its table exactly as it was; a row keeps its own name.
+// A refused write leaves its table exactly as it was; a row keeps its own name. A text import of
+// a whole table meets the rule of one row over each row the file gives.
 #include "main/tests/masterdata/masterdatafixture.h"
 
 #include "main/core/masterdata/accountcodes.h"
@@ -13,6 +14,7 @@
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/core/masterdata/worldcities.h"
+#include "platform/tableio/tableimport.h"
 
 #include <gmock/gmock.h>
 
@@ -38,7 +40,7 @@ protected:
     MasterDataRules()
     {
         exec(shared, R"(INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', 'M1'), (2, 'Vezetékes', NULL))");
-        exec(shared, R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'))");
+        exec(shared, R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'), (2, 'Második'))");
         exec(shared, R"(INSERT INTO "szolg.db" VALUES (1, 'Alap', '12'), (2, 'Kedvező', NULL))");
         exec(shared, R"(INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2))");
         exec(shared, R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa'))");
@@ -51,6 +53,20 @@ protected:
         exec(site, R"(INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
         exec(site,
              R"(INSERT INTO "UGYFEL.DBF" VALUES ('0612345', 'Kovács', NULL, 0, 1), ('0699999', 'Nagy', NULL, 0, 1))");
+    }
+
+    // The text import of a table as the windows run it, with the store's rule over its rows: the
+    // rule's refusal comes out of the import's transaction.
+    void importRows(const std::string& folder, const char* table, const std::string& text,
+                    const klv::ImportRowRule& rule)
+    {
+        klv::Database db(folder);
+        klv::ImportCallbacks callbacks;
+        callbacks.refuseImport = [&](const klv::ImportRow& row) {
+            rule(row);
+            return std::string();
+        };
+        EXPECT_EQ(klv::importDelimitedText(db, table, text, ';', callbacks).outcome, klv::ImportOutcome::Done);
     }
 
     klv::TrunkGroup group(int id, const std::string& name)
@@ -84,6 +100,9 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
         {"a provider of blanks", shared, "szolgn.db", [&] { packages.addProvider("   "); }, "@cNameEmpty"},
         {"a provider renamed to blanks", shared, "szolgn.db", [&] { packages.renameProvider(1, " "); }, "@cNameEmpty"},
         {"a provider's name too long", shared, "szolgn.db", [&] { packages.addProvider(longName); }, "@cTooLong"},
+        {"a listed provider again", shared, "szolgn.db", [&] { packages.addProvider(" Második"); }, "@cProviderExists"},
+        {"a provider renamed to another's", shared, "szolgn.db", [&] { packages.renameProvider(1, "Második"); },
+         "@cProviderExists"},
         {"a package without a name", shared, "szolg.db", [&] { packages.modifyPackage(1, "", "12", 1); },
          "@cNameEmpty"},
         {"a package renamed to another's", shared, "szolg.db", [&] { packages.modifyPackage(2, "Alap", "99", 1); },
@@ -144,6 +163,17 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
              accounts.add({"Más", "1234567890123", 1});
          },
          "@cTooLong"},
+        {"an account file with a code twice", site, "account.dbf",
+         [&] { importRows(site, "account.dbf", "KOD;NEV\r\n33;A\r\n44;B\r\n33 ;C\r\n", klv::accountCodeImportRule()); },
+         "@cCodeExists"},
+        {"an account file with a blank code", site, "account.dbf",
+         [&] { importRows(site, "account.dbf", "KOD;NEV\r\n33;A\r\n ;B\r\n", klv::accountCodeImportRule()); },
+         "@cCodeEmpty"},
+        {"an account file without codes", site, "account.dbf",
+         [&] { importRows(site, "account.dbf", "NEV\r\nA\r\n", klv::accountCodeImportRule()); }, "@cCodeEmpty"},
+        {"an account file with a blank name", site, "account.dbf",
+         [&] { importRows(site, "account.dbf", "NEV;KOD\r\nA;33\r\n;44\r\n", klv::accountCodeImportRule()); },
+         "@cNameEmpty"},
         {"a trunk group of a taken id", site, "cogrp.db", [&] { trunkGroups.save(group(1, "Új"), true); },
          "@cIdExists"},
         {"a trunk group's name too long", site, "cogrp.db",
@@ -172,6 +202,17 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
              customers.add({" ", "Más", "", 0, true});
          },
          "@cNumberEmpty"},
+        {"a register file with a number twice", site, "UGYFEL.DBF",
+         [&] { importRows(site, "UGYFEL.DBF", "TELSZAM;NEV\r\n061;A\r\n061;B\r\n", klv::customerImportRule()); },
+         "@cExists"},
+        {"a register file with a blank number", site, "UGYFEL.DBF",
+         [&] { importRows(site, "UGYFEL.DBF", "TELSZAM;NEV\r\n;A\r\n", klv::customerImportRule()); }, "@cNumberEmpty"},
+        {"a trunk group file with an id twice", site, "cogrp.db",
+         [&] {
+             importRows(site, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n01;0;B\r\n",
+                        klv::trunkGroupImportRule());
+         },
+         "@cIdExists"},
         {"a register number changed to another's", site, "UGYFEL.DBF",
          [&] {
              customers.update("0612345", {"0699999", "Kovács", "", 0, true});
@@ -196,7 +237,8 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
     groups.update(3, "Vezetékes", "V3");
     groups.renameZone("3", "zona 3");
     packages.modifyPackage(1, "Alap", "99", 1);
-    EXPECT_EQ(packages.addProvider("Első"), 2) << "providers may share a name";
+    packages.renameProvider(1, "ELSŐ");
+    packages.renameProvider(2, "Második ");
     places.rename(1, "GYŐR");
     accounts.modify("Projekt", "11", {"Projekt X", "11", 2});
     customers.update("0612345", {"0612345", "Kovács Béla", "", 0, true});
@@ -217,9 +259,30 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
     EXPECT_EQ(one(shared, R"(SELECT COUNT(*) FROM "helynev.db")"), "2");
     EXPECT_EQ(one(site, R"(SELECT "NEV", "IMPDIJ" FROM "account.dbf" WHERE "KOD" = '11')"), "Projekt X|2");
     EXPECT_EQ(one(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" WHERE "TELSZAM" = '0612345')"), "Kovács Béla");
+    EXPECT_THAT(rows(shared, R"(SELECT "Szolg_id", "Nev" FROM "szolgn.db" ORDER BY 1)"),
+                ::testing::ElementsAre("1|ELSŐ", "2|Második"));
     EXPECT_EQ(one(site, R"(SELECT "MEGJ" FROM "TSZCS.DBF" WHERE "KOD" = 1)"), "fontos");
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "discnt.dbf")"), "2");
     EXPECT_EQ(one(site, R"(SELECT "name" FROM "cogrp.db" WHERE "id" = 1)"), "Kimenő vonalak");
+}
+
+// A text import replaces a whole table: codes stored twice before the rules stay editable, and a
+// file whose rows the rules take replaces them, with what a row may leave blank (a register
+// number's name, a trunk group's name shared).
+TEST_F(MasterDataRules, AnImportOfRowsTheRulesTakeReplacesTheTable)
+{
+    exec(site, R"(INSERT INTO "account.dbf" VALUES ('11', 'Régi', 1))");
+    accounts.modify("Régi", "11", {"Régi", "11", 3});
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "account.dbf" WHERE "KOD" = '11' AND "IMPDIJ" = 3)"), "1");
+    importRows(site, "account.dbf", "KOD;NEV;IMPDIJ\r\n11;Projekt;1\r\n011;Iroda;2\r\n", klv::accountCodeImportRule());
+    importRows(site, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699999;Nagy\r\n", klv::customerImportRule());
+    importRows(site, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;Kimenő\r\n2;0;Kimenő\r\n",
+               klv::trunkGroupImportRule());
+    EXPECT_THAT(rows(site, R"(SELECT "KOD", "NEV", "IMPDIJ" FROM "account.dbf" ORDER BY rowid)"),
+                ::testing::ElementsAre("11|Projekt|1", "011|Iroda|2"));
+    EXPECT_THAT(rows(site, R"(SELECT "TELSZAM", "NEV" FROM "UGYFEL.DBF" ORDER BY rowid)"),
+                ::testing::ElementsAre("0612345|-", "0699999|Nagy"));
+    EXPECT_EQ(one(site, R"(SELECT group_concat("name", ',') FROM "cogrp.db")"), "Gyökér,Kimenő,Kimenő");
 }
 
 }  // namespace

@@ -297,7 +297,8 @@ void TAccParamSet::mnuImportClick()
     model_->close();
     const bool imported = [this] {
         try {
-            return transfer_.Importdbf(main_.SiteDataPath, "account.dbf");
+            return transfer_.Importdbf(main_.SiteDataPath, "account.dbf", {},
+                                       inWindowWords(accountCodeImportRule(), [this](auto key) { return msg(key); }));
         } catch (...) {
             open({});
             throw;

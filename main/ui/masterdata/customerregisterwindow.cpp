@@ -533,7 +533,8 @@ bool TUgyfelParamSet::find(const char* field, const std::string& sought)
 
 void TUgyfelParamSet::mnuImportClick()
 {
-    if (transfer_.Importdbf(main_.SiteDataPath, "UGYFEL.DBF"))
+    if (transfer_.Importdbf(main_.SiteDataPath, "UGYFEL.DBF", {},
+                            inWindowWords(customerImportRule(), [this](auto key) { return msg(key); })))
         for (const std::string& refused : CustomerRegister(main_.SiteDataPath).addImportIndexes())
             writeProgramLog("UGYFEL.DBF index: " + refused);
     RefrGrid();

@@ -26,6 +26,8 @@ const WordTable& szolgNWords()
         {"btnDel", "&Töröl", "&Delete", ""},
         {"btnCsom", "Szolgáltatói &csomagok", "&Provider packages", ""},
         {"btnOk", "&Ok", "&Ok", ""},
+        {"@cProviderExists", "Ilyen nevű szolgáltató már van", "A provider of this name exists already",
+         "Există deja un furnizor cu acest nume"},
         {"@cProviderInUse", "A szolgáltatónak csomagjai vannak, nem törölhető !",
          "The provider has packages and can not be deleted !", ""},
     });
@@ -100,11 +102,15 @@ void TfrmSzolgN::lbSzolgClick()
 void TfrmSzolgN::edNameChange()
 {
     const QListWidgetItem* item = lbSzolg->currentItem();
-    // A provider has a name; without any provider yet, the first one is added by its name alone.
+    // A provider has a name no other provider has; without any provider yet, the first one is
+    // added by its name alone.
     const QString name = typedKey(edName->text());
     const bool differs = !name.isEmpty() && (!item || name != item->text());
-    btnNew->setEnabled(differs);
-    btnMod->setEnabled(item && differs);
+    bool listed = false;
+    for (const QListWidgetItem* same : lbSzolg->findItems(name, Qt::MatchExactly))
+        listed = listed || same != item;
+    btnNew->setEnabled(differs && !listed);
+    btnMod->setEnabled(item && differs && !listed);
 }
 
 void TfrmSzolgN::btnNewClick()

@@ -1,5 +1,7 @@
 #include "main/ui/masterdata/refusalwords.h"
 
+#include "main/core/masterdata/refused.h"
+
 namespace klv {
 
 WordTable withRefusalWords(std::initializer_list<WordRow> rows)
@@ -19,6 +21,19 @@ WordTable withRefusalWords(std::initializer_list<WordRow> rows)
     for (const WordRow& row : rows)
         table.add(row);
     return table;
+}
+
+std::function<std::string(const ImportRow& row)> inWindowWords(ImportRowRule rule,
+                                                               std::function<std::string(std::string_view key)> word)
+{
+    return [rule = std::move(rule), word = std::move(word)](const ImportRow& row) {
+        try {
+            rule(row);
+        } catch (const Refused& r) {
+            return word(r.key()) + r.detail();
+        }
+        return std::string();
+    };
 }
 
 }  // namespace klv

@@ -3,13 +3,22 @@
 // name or code taken, a text longer than its column ...), which every window of the master data
 // shows the same way.
 
+#include "main/core/masterdata/namerules.h"
 #include "platform/words/wordtable.h"
 
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace klv {
 
 // A window's word table: its own rows over the refusal words (a row of its own wins).
 WordTable withRefusalWords(std::initializer_list<WordRow> rows);
+
+// A store's rule over the rows of an import, told in a window's words: the text of the refusal's
+// key followed by its detail, "" for a row the rule takes.
+std::function<std::string(const ImportRow& row)> inWindowWords(ImportRowRule rule,
+                                                               std::function<std::string(std::string_view key)> word);
 
 }  // namespace klv

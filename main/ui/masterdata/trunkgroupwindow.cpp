@@ -531,7 +531,8 @@ void TfrmCoGroup::mnuImportClick()
         }
         return std::string();
     };
-    if (transfer_.Importdbf(main_.SiteDataPath, kTrunkGroupTable, noLoops))
+    if (transfer_.Importdbf(main_.SiteDataPath, kTrunkGroupTable, noLoops,
+                            inWindowWords(trunkGroupImportRule(), [this](auto key) { return msg(key); })))
         BuildTree();
 }
 

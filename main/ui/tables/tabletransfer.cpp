@@ -11,7 +11,6 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
-#include "platform/tableio/tableimport.h"
 #include "platform/words/wordtable.h"
 
 #include <QAbstractItemView>
@@ -93,23 +92,24 @@ std::optional<std::string> TableTransfer::chooseFile(const std::string& title, b
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool TableTransfer::Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate)
+bool TableTransfer::Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate,
+                              const RowCheck& checkRow)
 {
-    return ImportdbfCapt(folder, table, "", validate);
+    return ImportdbfCapt(folder, table, "", validate, checkRow);
 }
 
 bool TableTransfer::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
-                                  const ImportCheck& validate)
+                                  const ImportCheck& validate, const RowCheck& checkRow)
 {
     const std::string title = msg("@cImpDialCapt") + caption;
     const auto file = chooseFile(title, false, QString::fromStdString(msg("@cImpFilter")));
     if (!file)
         return false;
-    return Importds(folder, table, *file, validate);
+    return Importds(folder, table, *file, validate, checkRow);
 }
 
 bool TableTransfer::Importds(const std::string& folder, const std::string& table, const std::string& fileName,
-                             const ImportCheck& validate)
+                             const ImportCheck& validate, const RowCheck& checkRow)
 {
     const auto answer = askText(msg("@cImpFileFieldSeparator"), msg("@cFieldSeparator"), ";");
     if (!answer)
@@ -133,6 +133,7 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
     callbacks.validate = validate;
+    callbacks.refuseImport = checkRow;
     ImportResult result;
     {
         Database db(folder);
@@ -146,7 +147,8 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
     case ImportOutcome::Stopped:
         return false;
     case ImportOutcome::Refused:
-        showError(result.refusal);
+        showError(result.refusal
+                  + (result.refusedLine > 0 ? "\n" + msg("@cSor") + std::to_string(result.refusedLine) : ""));
         return false;
     case ImportOutcome::Done:
         break;

@@ -3,6 +3,8 @@
 // program's one TableTransfer; a test answers its file and print dialogs through the hooks.
 #pragma once
 
+#include "platform/tableio/tableimport.h"
+
 #include <QString>
 
 #include <functional>
@@ -27,14 +29,18 @@ public:
     // Checks the rows a file gives before they are kept: a text refuses the import with that
     // reason (ImportCallbacks::validate).
     using ImportCheck = std::function<std::string(Database& db)>;
+    // Checks each row the file gives before it is stored: a text refuses the import with that
+    // reason, told with the row's line (ImportCallbacks::refuseImport).
+    using RowCheck = std::function<std::string(const ImportRow& row)>;
     // The import of a file the user chooses into table (folder's database); true when it
     // finished without being stopped. The caption follows the dialog's title.
-    bool Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate = {});
+    bool Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate = {},
+                   const RowCheck& checkRow = {});
     bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
-                       const ImportCheck& validate = {});
+                       const ImportCheck& validate = {}, const RowCheck& checkRow = {});
     // The import of a chosen file: asks for the field separator, then replaces the table's rows.
     bool Importds(const std::string& folder, const std::string& table, const std::string& fileName,
-                  const ImportCheck& validate = {});
+                  const ImportCheck& validate = {}, const RowCheck& checkRow = {});
     // The export of the data to a ";"-separated file the user chooses (or to fileName).
     void Exportdbf(const ExportData& data, bool WithCalcFields);
     void ExportdbfCapt(const ExportData& data, bool WithCalcFields, const std::string& caption);
