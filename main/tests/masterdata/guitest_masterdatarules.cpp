@@ -2,22 +2,29 @@
 // group's name by a changed SAP code, a package without a name or with another's, a provider
 // of blanks, a dialling code the filter hides, an account code or category taken by another row.
 // The buttons mirror the stores' rules; a write that slips past them is refused in the program's
-// language. And the code file that the code window writes comes back in through its import.
+// language. And the code file that the code window writes comes back in through its import; a
+// table's text import takes no file that holds a code twice or leaves one blank.
 #include "main/tests/masterdata/masterdatawindowtest.h"
 
 #include "main/ui/masterdata/accountcodewindow.h"
 #include "main/ui/masterdata/chargegroupwindow.h"
 #include "main/ui/masterdata/citywindow.h"
 #include "main/ui/masterdata/codewindow.h"
+#include "main/ui/masterdata/customerregisterwindow.h"
 #include "main/ui/masterdata/numbercategorywindow.h"
 #include "main/ui/masterdata/packagewindow.h"
 #include "main/ui/masterdata/providerwindow.h"
 #include "main/ui/masterdata/trunkgroupdialog.h"
+#include "main/ui/masterdata/trunkgroupwindow.h"
+#include "main/ui/tables/tabletransfer.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
 #include "testsupport/gui/screenshot.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -105,6 +112,38 @@ TEST_F(MasterDataRuleWindows, AProviderIsNotRenamedToBlanks)
     EXPECT_THAT(rows(data, R"(SELECT * FROM "szolgn.db")"), ElementsAre("1|Új név"));
 }
 
+// A provider is told apart by its name: New and Rename are off for another provider's, a name
+// another workstation gave a provider meanwhile is refused in the window's words, and a provider
+// keeps its own name in other letters.
+TEST_F(MasterDataRuleWindows, AProviderTakesNoOtherProvidersName)
+{
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Telekom'), (2, 'Mobil'))");
+    const std::string stored = R"(SELECT * FROM "szolgn.db" ORDER BY 1)";
+    klv::TfrmSzolgN w(settings(), mainForm->session().rights(), mainForm.get());
+    input::showActive(w);
+    input::clickRow(w.lbSzolg, rowOf(w.lbSzolg, "Mobil"));
+    type(w.edName, " Telekom");
+    EXPECT_FALSE(w.btnNew->isEnabled());
+    EXPECT_FALSE(w.btnMod->isEnabled());
+    w.btnNew->click();
+    w.btnMod->click();
+    EXPECT_THAT(rows(data, stored), ElementsAre("1|Telekom", "2|Mobil"));
+
+    type(w.edName, "Vodafone");
+    ASSERT_TRUE(w.btnNew->isEnabled());
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (3, 'Vodafone'))");
+    w.btnNew->click();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Ilyen nevű szolgáltató már van: Vodafone"));
+    EXPECT_EQ(w.lbSzolg->count(), 2) << "nothing added to the list";
+    EXPECT_THAT(rows(data, stored), ElementsAre("1|Telekom", "2|Mobil", "3|Vodafone"));
+
+    type(w.edName, "MOBIL");
+    ASSERT_TRUE(w.btnMod->isEnabled()) << "its own name in capitals";
+    w.btnMod->click();
+    EXPECT_THAT(rows(data, stored), ElementsAre("1|Telekom", "2|MOBIL", "3|Vodafone"));
+    EXPECT_EQ(notifier.texts().size(), 1u);
+}
+
 // A code the filter hides is stored all the same: New is off for it; a code that another
 // workstation stored after it was typed is refused in the window's words, not the store's.
 TEST_F(MasterDataRuleWindows, ADiallingCodeTheFilterHidesIsNotNew)
@@ -183,6 +222,66 @@ TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
     EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
 }
 
+// The text import of a whole table through its window, with the file dialog and the separator
+// answered as the user does: a file with a code twice or a blank one is refused in the window's
+// words naming the value and the line, the table as it was; a file the rules take goes in.
+TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
+{
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1);
+        INSERT INTO "UGYFEL.DBF" VALUES ('0612345', 'Kovács', NULL, 0, 1))");
+    const std::string file = tmp.path() + "import.txt";
+    mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TUgyfelParamSet customers(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                                   mainForm.get());
+    klv::TfrmCoGroup groups(settings(), mainForm->tableTransfer(), mainForm.get());
+    input::showActive(groups);
+    groups.TreeView1->setFocus(Qt::MouseFocusReason);  // the groups, not the ports
+    const struct {
+        const char* what;
+        QWidget& window;
+        const char* table;
+        std::string text;
+        std::string told;  // "" for a file that goes in
+    } cases[] = {
+        {"an account code twice", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;B\r\n33;C\r\n",
+         "Ez a kód már szerepel: 33\nSor: 4"},
+        {"an account code without a name", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;\r\n",
+         "Üres név !\nSor: 3"},
+        {"a blank account code", accounts, "account.dbf", "NEV;KOD;IMPDIJ\r\nA; ;1\r\n", "Üres kód !\nSor: 2"},
+        {"an account file the rules take", accounts, "account.dbf", "KOD;NEV\r\n11;Projekt\r\n011;Iroda\r\n", ""},
+        {"a register number twice", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;A\r\n0612345;B\r\n",
+         "Már van ilyen szám!!!: 0612345\nSor: 3"},
+        {"a blank register number", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n;A\r\n", "Üres szám !\nSor: 2"},
+        {"a register file the rules take", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699;B\r\n", ""},
+        {"a trunk group's id twice", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n1;0;B\r\n",
+         "Ez az azonosító már foglalt: 1\nSor: 4"},
+        {"a group file the rules take", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;0;A\r\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string table = std::string(R"(SELECT * FROM ")") + c.table + R"(" ORDER BY rowid)";
+        const std::vector<std::string> before = rows(site(), table);
+        ASSERT_TRUE(klv::writeFileAtomic(file, c.text));
+        notifier.clear();
+        notifier.queueText(";");
+        c.window.findChild<QAction*>("mnuImport")->trigger();
+        if (c.told.empty()) {
+            EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+            EXPECT_NE(rows(site(), table), before);
+        } else {
+            EXPECT_THAT(notifier.texts(), ElementsAre(c.told));
+            EXPECT_EQ(rows(site(), table), before);
+        }
+    }
+    EXPECT_THAT(rows(site(), R"(SELECT "KOD", "NEV" FROM "account.dbf" ORDER BY rowid)"),
+                ElementsAre("11|Projekt", "011|Iroda"));
+    EXPECT_THAT(rows(site(), R"(SELECT "TELSZAM", "NEV" FROM "UGYFEL.DBF" ORDER BY rowid)"),
+                ElementsAre("0612345|", "0699|B"));
+    EXPECT_EQ(groups.TreeView1->topLevelItem(0)->childCount(), 2) << "the tree as the file gave it";
+}
+
 // The city grid writes a row through the table's rule: a number twice is told in the window's
 // words.
 TEST_F(MasterDataRuleWindows, ACityNumberTwiceIsToldInTheWindowsWords)
@@ -251,6 +350,39 @@ TEST_F(MasterDataRuleWindows, DISABLED_Screenshot)
     input::showActive(group);
     type(group.ed_id, "0");
     klv::testing::saveScreenshot(group, "trunkgroup-taken-id.png");
+}
+
+// The refusal of an imported file with a code twice as its box shows it over the window, and the
+// provider window with another provider's name typed.
+TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Telekom'), (2, 'Mobil'))");
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
+    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), mainForm.get());
+    input::showActive(providers);
+    input::clickRow(providers.lbSzolg, rowOf(providers.lbSzolg, "Mobil"));
+    type(providers.edName, "Telekom");
+    klv::testing::saveScreenshot(providers, "providers-listed-name.png");
+    providers.close();
+
+    const std::string file = tmp.path() + "account.txt";
+    ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;NEV\r\n33;Anyagbeszerzés\r\n44;Iroda\r\n33;Vendégszolgálat\r\n"));
+    mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    input::showActive(accounts);
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    notifier.queueText(";");
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(*box, "accountcodes-import-code-twice.png");
+            box->close();
+        }
+    });
+    accounts.findChild<QAction*>("mnuImport")->trigger();
+    notifier.passToWindows(false);
+    klv::testing::saveScreenshot(accounts, "accountcodes-after-refused-import.png");
 }
 
 }  // namespace
