@@ -17,19 +17,19 @@
 #include "main/ui/masterdata/trunkgroupdialog.h"
 #include "main/ui/masterdata/trunkgroupwindow.h"
 #include "main/ui/tables/tabletransfer.h"
-#include "platform/gui/messagewindows.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "platform/gui/messagewindows.h"
 #include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -232,8 +232,7 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
     const std::string file = tmp.path() + "import.txt";
     mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
     klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
-    klv::TUgyfelParamSet customers(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
-                                   mainForm.get());
+    klv::TUgyfelParamSet customers(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
     klv::TfrmCoGroup groups(settings(), mainForm->tableTransfer(), mainForm.get());
     input::showActive(groups);
     groups.TreeView1->setFocus(Qt::MouseFocusReason);  // the groups, not the ports
@@ -246,8 +245,7 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
     } cases[] = {
         {"an account code twice", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;B\r\n33;C\r\n",
          "Ez a kód már szerepel: 33\nSor: 4"},
-        {"an account code without a name", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;\r\n",
-         "Üres név !\nSor: 3"},
+        {"an account code without a name", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;\r\n", "Üres név !\nSor: 3"},
         {"a blank account code", accounts, "account.dbf", "NEV;KOD;IMPDIJ\r\nA; ;1\r\n", "Üres kód !\nSor: 2"},
         {"an account file the rules take", accounts, "account.dbf", "KOD;NEV\r\n11;Projekt\r\n011;Iroda\r\n", ""},
         {"a register number twice", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;A\r\n0612345;B\r\n",
@@ -256,8 +254,7 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
         {"a register file the rules take", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699;B\r\n", ""},
         {"a trunk group's id twice", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n1;0;B\r\n",
          "Ez az azonosító már foglalt: 1\nSor: 4"},
-        {"a group file the rules take", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;0;A\r\n",
-         ""},
+        {"a group file the rules take", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;0;A\r\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

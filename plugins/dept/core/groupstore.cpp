@@ -1,8 +1,12 @@
 #include "plugins/dept/core/groupstore.h"
 
 #include "platform/store/database.h"
+#include "platform/text/ascii.h"
 #include "plugins/dept/core/grouptree.h"
 #include "plugins/dept/core/unitkind.h"
+
+#include <memory>
+#include <set>
 
 namespace klv::dept {
 
@@ -76,6 +80,19 @@ std::string groupNameOfSap(Database& site, const std::string& sap)
     Statement st = site.prepare(R"(SELECT "Nev" FROM "csoport.dbf" WHERE "SAP_code" = :sap ORDER BY rowid LIMIT 1)");
     st.bind("sap", sap);
     return st.next() ? st.field(0).text() : std::string();
+}
+
+std::function<std::optional<std::string>(const ImportRow& row)> groupCodeImportRule()
+{
+    return [codes = std::make_shared<std::set<std::string>>()](const ImportRow& row) -> std::optional<std::string> {
+        std::string kod;
+        for (const auto& [field, value] : row)
+            if (equalsNoCase(field, "Kod") && !value.isNull())
+                kod = std::string(trimBlanks(value.toString()));
+        if (!codes->insert(kod).second)
+            return kod;
+        return std::nullopt;
+    };
 }
 
 bool insertGroup(Database& site, const GroupFields& fields)

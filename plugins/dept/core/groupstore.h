@@ -1,6 +1,9 @@
 #pragma once
 // One group (cost centre) of csoport.dbf as the group dialog reads and writes it.
 
+#include "platform/tableio/tableimport.h"
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +40,11 @@ std::optional<std::string> groupNameOfCode(Database& site, const std::string& ko
 bool codeAvailable(Database& site, const std::string& kod);
 // The name of the first group with that SAP code, "" when none (a warning only).
 std::string groupNameOfSap(Database& site, const std::string& sap);
+
+// The rule of insertGroup over the rows a text import of csoport.dbf gives (Kod), in the file's
+// order: no row has the code of an earlier one, the default group's blank code counted as one.
+// Returns the code an earlier row has, nullopt for a row the rule takes.
+std::function<std::optional<std::string>(const ImportRow& row)> groupCodeImportRule();
 
 // Stores a new group; fields.parent is the chosen parent's code ("" for the default group).
 // False for a code that is not available.

@@ -4,6 +4,7 @@
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
 #include "platform/text/ascii.h"
+#include "plugins/dept/core/groupstore.h"
 #include "plugins/dept/core/unitkind.h"
 
 #include <stdexcept>
@@ -30,7 +31,8 @@ std::string exportTableText(Database& site, const std::string& table)
 }
 
 ImportResult importTableText(Database& site, const std::string& table, std::string_view fileText, char separator,
-                             ImportCallbacks callbacks)
+                             ImportCallbacks callbacks,
+                             const std::function<std::string(const std::string& code)>& codeTwice)
 {
     if (site.hasColumn(table, "Aktiv"))
         callbacks.rowDefaults.emplace_back("Aktiv", true);
@@ -42,13 +44,20 @@ ImportResult importTableText(Database& site, const std::string& table, std::stri
         // A Valid that is no date makes the row the unit's current version.
         return dateOf(text).value_or(Value(kCurrentValid));
     };
-    if (equalsNoCase(table, "csoport.dbf"))
+    if (equalsNoCase(table, "csoport.dbf")) {
         callbacks.refuseRow = [](const ImportRow& row) -> std::string {
             for (const auto& [field, value] : row)
                 if (equalsNoCase(field, "Kod") && value.toString() == kRootMark)
                     return std::string("Kod ") + kRootMark;
             return {};
         };
+        callbacks.refuseImport = [rule = groupCodeImportRule(), codeTwice](const ImportRow& row) -> std::string {
+            const std::optional<std::string> code = rule(row);
+            if (!code)
+                return {};
+            return codeTwice ? codeTwice(*code) : "Kod: " + *code;
+        };
+    }
     return importDelimitedText(site, table, fileText, separator, callbacks);
 }
 

@@ -3,10 +3,12 @@
 // csoport.dbf) in the system's delimited text: a header line of field names, one line per row
 // (platform/tableio). The import adds the rules of these tables: every row starts active
 // (Aktiv) and current (Valid 3000-01-01) unless the file says otherwise, a Valid that is no
-// date makes the row current, and csoport.dbf takes no group coded with the root mark.
+// date makes the row current, and csoport.dbf takes no group coded with the root mark and no code
+// twice.
 
 #include "platform/tableio/tableimport.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,11 @@ namespace klv::dept {
 // Every row and field of the table, ";"-separated. Throws DbError.
 std::string exportTableText(Database& site, const std::string& table);
 
-// Replaces the table's rows by the file's in one transaction (see importDelimitedText).
+// Replaces the table's rows by the file's in one transaction (see importDelimitedText). A file of
+// groups that gives a code twice is refused, the table as it was: codeTwice(code) tells why
+// (by default "Kod: " and the code).
 ImportResult importTableText(Database& site, const std::string& table, std::string_view fileText, char separator,
-                             ImportCallbacks callbacks);
+                             ImportCallbacks callbacks,
+                             const std::function<std::string(const std::string& code)>& codeTwice = {});
 
 }  // namespace klv::dept

@@ -428,6 +428,21 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
 }
 
+TEST_F(StructureWindow, AGroupFileWithACodeTwiceIsRefusedInTheWindowsWords)
+{
+    open();
+    const std::vector<std::string> shown = nodes();
+    const std::string file = tmp.path() + "groups.txt";
+    klv::writeFileAtomic(file, "Kod;Nev;Parent\r\n;Központ;------\r\nX;Egy;\r\nX;Kettő;\r\n");
+    window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
+    notifier.queueText(";");
+    focusTree();
+    action("mnuImp")->trigger();
+    EXPECT_THAT(notifier.texts(), ElementsAre("Ez a kód már szerepel: X\rSor: 4"));
+    EXPECT_EQ(nodes(), shown);
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "csoport.dbf" WHERE "Kod" = 'X')"), "0");
+}
+
 TEST_F(StructureWindow, TheExportOfTheShownKindReadsBackInAnotherProgram)
 {
     open();

@@ -71,6 +71,36 @@ TEST_F(TextExchangeTest, AGroupCodedWithTheRootMarkIsRefusedAndCounted)
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "csoport.dbf" WHERE "Kod" = '------')"), "0");
 }
 
+// A group is chosen by its code: a file that gives one twice (the default group's blank code
+// too) is refused at that row, the groups as they were.
+TEST_F(TextExchangeTest, AGroupFileWithACodeTwiceIsRefused)
+{
+    import("csoport.dbf", "Kod;Nev;Parent\r\n;Site;------\r\nA;Sales;\r\n");
+    const std::string groups = R"(SELECT group_concat(COALESCE("Kod", '') || '/' || "Nev", '|') FROM "csoport.dbf")";
+    const std::string before = one(site, groups);
+    const struct {
+        const char* text;
+        const char* refusal;
+        int line;
+    } cases[] = {
+        {"Kod;Nev\r\nA;Sales\r\nB;Office\r\nA ;Again\r\n", "Kod: A", 4},
+        {"Kod;Nev\r\n;Site\r\nB;Office\r\n;Other site\r\n", "Kod: ", 4},
+        {"Nev\r\nSite\r\nOffice\r\n", "Kod: ", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const klv::ImportResult r = import("csoport.dbf", c.text);
+        EXPECT_EQ(r.outcome, klv::ImportOutcome::Refused);
+        EXPECT_EQ(r.refusal, c.refusal);
+        EXPECT_EQ(r.refusedLine, c.line);
+        EXPECT_EQ(one(site, groups), before);
+    }
+    // The root mark's rows are dropped before the rule sees them; other tables may repeat a key.
+    EXPECT_EQ(import("csoport.dbf", "Kod;Nev\r\n------;X\r\n------;Y\r\nA;Sales\r\n").outcome,
+              klv::ImportOutcome::Done);
+    EXPECT_EQ(import("mellek.dbf", "Mellek;Valid\r\n100;2023-06-30\r\n100;\r\n").rows, 2);
+}
+
 TEST_F(TextExchangeTest, HeaderNamesBeyondTheTablesFieldsAreNotRead)
 {
     // pinkod.dbf has twelve fields; a thirteenth name and its values are left.

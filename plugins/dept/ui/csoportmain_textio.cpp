@@ -83,7 +83,8 @@ void TfrmCsoportMain::importOrExport(bool import)
     try {
         BusyCursor busy;
         Database site(s_.siteDataPath);
-        result = importTableText(site, table, read.bytes, separator, callbacks);
+        result = importTableText(site, table, read.bytes, separator, callbacks,
+                                 [this](const std::string& code) { return word("@cCodeExists") + ": " + code; });
     } catch (const std::exception& e) {
         showError(e.what());
         return;
@@ -95,7 +96,8 @@ void TfrmCsoportMain::importOrExport(bool import)
     case ImportOutcome::Stopped:
         return;
     case ImportOutcome::Refused:
-        showError(result.refusal);
+        showError(result.refusal
+                  + (result.refusedLine > 0 ? "\r" + word("@cSor") + std::to_string(result.refusedLine) : ""));
         return;
     case ImportOutcome::Done:
         break;

@@ -79,6 +79,7 @@ const WordTable& csoportWords()
         {"@cMezo", "Mező :", "Field:", "Cimp"},
         {"@cErtek", "Érték:", "Value:", "Valoare"},
         {"@cSor", "Sor: ", "Line: ", "Linia: "},
+        {"@cCodeExists", "Ez a kód már szerepel", "This code is listed already", "Acest cod există deja"},
         {"@cTooLong", "Hosszabb, mint a mező szélessége (%1 karakter)", "Longer than the field's width (%1 characters)",
          "Mai lung decat latimea cimpului (%1 caractere)"},
         {"@cImpRowsDropped",
