@@ -128,6 +128,8 @@ TEST_F(MasterDataRuleWindows, AProviderTakesNoOtherProvidersName)
     w.btnNew->click();
     w.btnMod->click();
     EXPECT_THAT(rows(data, stored), ElementsAre("1|Telekom", "2|Mobil"));
+    type(w.edName, "TELEKOM");
+    EXPECT_TRUE(w.btnNew->isEnabled()) << "the buttons mirror the store, which tells names apart by their letters";
 
     type(w.edName, "Vodafone");
     ASSERT_TRUE(w.btnNew->isEnabled());
