@@ -2,9 +2,16 @@
 // The figures benchmarks report of their measured runs.
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace klv::testing {
+
+// The seconds since t0, on the steady clock.
+inline double secondsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 // The shortest of the runs; the runs must not be empty.
 inline double minOf(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }

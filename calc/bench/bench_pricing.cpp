@@ -19,6 +19,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/store/statement.h"
+#include "testsupport/benchtimes.h"
 #include "testsupport/processmemory.h"
 #include "testsupport/tempfolder.h"
 
@@ -40,6 +41,7 @@
 namespace {
 
 using klv::testing::resetPeak;
+using klv::testing::secondsSince;
 using klv::testing::statusKb;
 
 constexpr int kCalls = 100'000;
@@ -250,11 +252,6 @@ double cpuNow()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 const char* kInsert =

@@ -32,13 +32,12 @@ namespace {
 using klv::testing::medianOf;
 using klv::testing::minOf;
 using klv::testing::resetPeak;
+using klv::testing::secondsSince;
 using klv::testing::statusKb;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCalls = 220'000;
 constexpr int kRepeated = 3;  // numbers called a second time
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 class CollectedMonth {
 public:

@@ -29,6 +29,7 @@ namespace {
 using klv::testing::medianOf;
 using klv::testing::minOf;
 using klv::testing::resetPeak;
+using klv::testing::secondsSince;
 using klv::testing::statusKb;
 using Clock = std::chrono::steady_clock;
 
@@ -36,8 +37,6 @@ constexpr int kSites = 10;
 constexpr int kMonths = 24;
 constexpr int kCallsPerMonth = 100'000;
 constexpr const char* kNumber = "06301234567";
-
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::vector<std::string> monthTables() { return klv::search::outgoingMonthTables({2023, 1, 1}, {2024, 12, 31}); }
 
