@@ -65,18 +65,17 @@ void growToColumns(QFileDialog& dialog, const QTreeView& view)
         dialog.resize(dialog.width() + excess, dialog.height());
 }
 
-// The type column as wide as the widest type of the files listed ("Foaie de calcul Excel"), as
-// they come in.
-void fitTypeColumn(QFileDialog& dialog, QTreeView& view)
+// The type column as wide as the widest type of the files listed ("Foaie de calcul Excel"): the
+// rows first to last of the shown folder are measured, so that each file is measured as it comes
+// in or as its type arrives, not the whole folder again each time. The column only grows.
+void fitTypeColumn(QFileDialog& dialog, QTreeView& view, const QModelIndex& parent, int first, int last)
 {
     const QAbstractItemModel* model = view.model();
-    if (!model)
+    if (!model || parent != view.rootIndex())
         return;
-    constexpr int kRowsMeasured = 500;
     int needed = 0;
-    const int rows = std::min(model->rowCount(view.rootIndex()), kRowsMeasured);
-    for (int r = 0; r < rows; ++r)
-        needed = std::max(needed, view.sizeHintForIndex(model->index(r, kTypeColumn, view.rootIndex())).width());
+    for (int r = std::max(first, 0); r <= last && r < model->rowCount(parent); ++r)
+        needed = std::max(needed, view.sizeHintForIndex(model->index(r, kTypeColumn, parent)).width());
     if (view.header()->sectionSize(kTypeColumn) < needed) {
         view.header()->resizeSection(kTypeColumn, needed);
         growToColumns(dialog, view);
@@ -115,11 +114,18 @@ void fitColumns(QFileDialog& dialog)
     constexpr const char* kFollowing = "klvTypeColumnFollows";
     if (view->model() && !dialog.property(kFollowing).toBool()) {
         dialog.setProperty(kFollowing, true);
-        const auto follow = [&dialog, view] { fitTypeColumn(dialog, *view); };
-        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &dialog, follow);
-        QObject::connect(view->model(), &QAbstractItemModel::dataChanged, &dialog, follow);
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, &dialog,
+                         [&dialog, view](const QModelIndex& parent, int first, int last) {
+                             fitTypeColumn(dialog, *view, parent, first, last);
+                         });
+        QObject::connect(view->model(), &QAbstractItemModel::dataChanged, &dialog,
+                         [&dialog, view](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                             if (topLeft.column() <= kTypeColumn && bottomRight.column() >= kTypeColumn)
+                                 fitTypeColumn(dialog, *view, topLeft.parent(), topLeft.row(), bottomRight.row());
+                         });
     }
-    fitTypeColumn(dialog, *view);
+    fitTypeColumn(dialog, *view, view->rootIndex(), 0,
+                  view->model() ? view->model()->rowCount(view->rootIndex()) - 1 : -1);
 }
 
 class FileDialogWatcher : public QObject {

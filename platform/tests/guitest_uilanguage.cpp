@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -174,6 +175,50 @@ TEST(UiLanguage, FileDialogsWriteSizesDatesAndTypesInTheProgramsLanguageWhole)
         EXPECT_EQ(seen.date.toStdString(), c.date.toStdString()) << "language " << c.language;
         EXPECT_TRUE(seen.wholeDate) << "language " << c.language << ": the column cuts " << seen.date.toStdString();
         EXPECT_EQ(seen.cut, std::vector<std::string>{}) << "language " << c.language;
+    }
+    klv::setUiLanguage(klv::kHungarian);
+}
+
+// The type column follows the files of a folder the user enters by a double click.
+TEST(UiLanguage, FileDialogsShowTheTypesOfAFolderEnteredWhole)
+{
+    const klv::testing::TempFolder temp;
+    const QString folder = QString::fromStdString(temp.path());
+    ASSERT_TRUE(QDir(folder).mkdir("listak"));
+    QFile sheet(folder + "listak/Export_december.xls");
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.close();
+    klv::setUiLanguage(klv::kRomanian);
+    {
+        QFileDialog dialog(nullptr, {}, folder);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        auto* view = dialog.findChild<QTreeView*>("treeView");
+        ASSERT_TRUE(view);
+        const auto rowOf = [&](const QString& name) {
+            QModelIndex found;
+            (void)QTest::qWaitFor(  // an invalid index tells that it did not come
+                [&] {
+                    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                        if (view->model()->index(r, 0, view->rootIndex()).data().toString() == name)
+                            found = view->model()->index(r, 0, view->rootIndex());
+                    return found.isValid();
+                },
+                10'000);
+            return found;
+        };
+        const QModelIndex sub = rowOf("listak");
+        ASSERT_TRUE(sub.isValid()) << "the folder is not listed within 10 s";
+        const QPoint at = view->visualRect(sub).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        const QModelIndex xls = rowOf("Export_december.xls");
+        ASSERT_TRUE(xls.isValid()) << "the file is not listed within 10 s";
+        const QModelIndex type = xls.siblingAtColumn(2);
+        const bool whole = QTest::qWaitFor(
+            [&] { return view->sizeHintForIndex(type).width() <= view->visualRect(type).width(); }, 5'000);
+        EXPECT_TRUE(whole) << type.data().toString().toStdString() << " is cut";
     }
     klv::setUiLanguage(klv::kHungarian);
 }
