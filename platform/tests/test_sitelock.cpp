@@ -45,7 +45,7 @@ TEST(SiteLock, OneHolderOfEachKindTellsWhoHoldsIt)
 {
     klv::testing::TempFolder tmp;
     const std::string site = tmp.path();
-    EXPECT_FALSE(SiteLock::heldBy(site, SiteLockKind::Repricing));
+    EXPECT_FALSE(SiteLock::state(site, SiteLockKind::Repricing).held);
     std::string firstNote;
     {
         const auto repricing = SiteLock::acquire(site, SiteLockKind::Repricing);
@@ -53,17 +53,18 @@ TEST(SiteLock, OneHolderOfEachKindTellsWhoHoldsIt)
         EXPECT_FALSE(SiteLock::acquire(site, SiteLockKind::Repricing)) << "one holder at a time, also in one process";
         const auto import = SiteLock::acquire(site, SiteLockKind::Import);
         EXPECT_TRUE(import) << "the kinds are apart";
-        EXPECT_EQ(SiteLock::heldBy(site, SiteLockKind::Repricing), repricing->note());
+        EXPECT_TRUE(SiteLock::state(site, SiteLockKind::Repricing).held);
+        EXPECT_EQ(SiteLock::state(site, SiteLockKind::Repricing).note, repricing->note());
         firstNote = repricing->note();
         EXPECT_EQ(repricing->note().rfind("pid " + std::to_string(::getpid()) + " since ", 0), 0u) << repricing->note();
         EXPECT_TRUE(std::filesystem::exists(site + "klvrecalc.lck"));
         EXPECT_TRUE(std::filesystem::exists(site + "klvimport.lck"));
     }
-    EXPECT_FALSE(SiteLock::heldBy(site, SiteLockKind::Repricing));
+    EXPECT_FALSE(SiteLock::state(site, SiteLockKind::Repricing).held);
     const auto again = SiteLock::acquire(site, SiteLockKind::Repricing);
     ASSERT_TRUE(again);
     EXPECT_NE(again->note(), firstNote) << "each holding is told apart";
-    EXPECT_EQ(SiteLock::heldBy(site, SiteLockKind::Repricing), again->note());
+    EXPECT_EQ(SiteLock::state(site, SiteLockKind::Repricing).note, again->note());
 }
 
 }  // namespace
