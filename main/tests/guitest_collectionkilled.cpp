@@ -90,10 +90,10 @@ TEST_F(CollectionKilled, EachProgramsStartGivesTheRoomBack)
         klv::testing::one(site + "DAT/", "SELECT name FROM sqlite_schema WHERE name LIKE 'TO%' AND type = 'table'");
     const std::string month = "20" + table.substr(2, 2) + "-" + table.substr(4, 2);
     // The month's calls many times over: a collection of it takes room.
-    klv::testing::exec(site + "DAT/", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
-                                      "INSERT INTO "
-                                          + klv::quoteIdent(table) + " SELECT t.* FROM " + klv::quoteIdent(table)
-                                          + " t, n");
+    klv::testing::exec(site + "DAT/",
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
+                       "INSERT INTO "
+                           + klv::quoteIdent(table) + " SELECT t.* FROM " + klv::quoteIdent(table) + " t, n");
     klv::testing::SmallDisk disk(site, "64m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << disk.unavailable();
@@ -102,8 +102,7 @@ TEST_F(CollectionKilled, EachProgramsStartGivesTheRoomBack)
         const char* program;
         std::function<bool(const std::string& staging)> start;
     } cases[] = {
-        {"klvbatch /closeafter",
-         [&](const std::string&) { return run("klvbatch", {"/closeafter"}) == 0; }},
+        {"klvbatch /closeafter", [&](const std::string&) { return run("klvbatch", {"/closeafter"}) == 0; }},
         {"klvnet", [&](const std::string& staging) { return runUntilGone("klvnet", staging); }},
         {"klvmain", [&](const std::string& staging) { return runUntilGone("klvmain", staging); }},
     };

@@ -34,9 +34,13 @@ std::optional<std::string> inChild(const std::string& resultFile, const std::fun
         // A read without end meets a wall here, not the machine's memory.
         const rlimit cap{rlim_t{2} << 30, rlim_t{2} << 30};
         ::setrlimit(RLIMIT_AS, &cap);
-        const std::string result = read();
-        const bool written = klv::writeFileAtomic(resultFile, result).ok();
-        ::_exit(written ? 0 : 1);
+        // Whatever happens here ends here: the child never goes back into the test.
+        try {
+            const std::string result = read();
+            ::_exit(klv::writeFileAtomic(resultFile, result).ok() ? 0 : 1);
+        } catch (...) {
+            ::_exit(1);
+        }
     }
     if (!klv::testing::childSucceeded(pid))
         return std::nullopt;
