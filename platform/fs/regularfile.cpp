@@ -47,6 +47,9 @@ int openRegularFile(const std::string& path, int flags, unsigned mode, std::stri
     struct stat named {};
     const bool follow = (flags & O_NOFOLLOW) == 0;
     if ((follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) == 0) {
+        // A folder opened for writing is refused by the system, in its words.
+        if (S_ISDIR(named.st_mode) && (flags & O_ACCMODE) != O_RDONLY)
+            return failWith(EISDIR, why, std::strerror(EISDIR));
         if (notRegular(named))
             return failWith(S_ISDIR(named.st_mode) ? EISDIR : EINVAL, why, notRegularFileText(named.st_mode));
     } else if (errno != ENOENT || (flags & O_CREAT) == 0) {

@@ -22,7 +22,7 @@ std::string notRegularFileText(unsigned mode);
 // Opens path with flags (O_RDONLY, O_RDWR, O_CREAT ...; O_NONBLOCK, O_NOCTTY and O_CLOEXEC are
 // added) only when it is, or with O_CREAT becomes, a regular file; the descriptor then blocks as
 // usual. -1 with errno set when it cannot be opened (ENOENT for none), and with why set to the
-// reason in words (the path, then the system's reason or what the name leads to).
+// reason in words: the system's where it gives one, else what the name leads to.
 int openRegularFile(const std::string& path, int flags, unsigned mode = 0666, std::string* why = nullptr);
 
 // A regular file open for reading.

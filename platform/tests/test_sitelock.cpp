@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -98,7 +100,7 @@ TEST(SiteLock, ALockFileThatCannotBeOneIsToldWhatItIs)
          link},
         {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", lock); }, link},
         {"a link to another's file", [&] { std::filesystem::create_symlink(secret, lock); }, link},
-        {"a folder", [&] { std::filesystem::create_directory(lock); }, klv::fsText("@cIsFolder")},
+        {"a folder", [&] { std::filesystem::create_directory(lock); }, std::strerror(EISDIR)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.laid);
