@@ -41,6 +41,13 @@ const WordTable& calcWords()
             "The calls of this site are being re-priced; the new calls wait until the re-pricing ends, nothing was "
             "filed now."),
         row("@cRepricedMonth", "Újraszámlázás alatt álló hónap:", "Month being re-priced:"),
+        row("@cRepricingLockBroken",
+            "A telephely újraszámlázási zárolófájlja hibás, így nem dönthető el, fut-e újraszámlázás; az új hívások "
+            "a javításáig várnak (a fájl törölhető, a programok újra létrehozzák), most semmi sem lett feldolgozva.",
+            "The re-pricing lock file of this site is broken, so whether a re-pricing runs cannot be told; the new "
+            "calls wait until it is mended (it may be deleted, the programs make it anew), nothing was filed now."),
+        row("@cBackedUpMonth",
+            "Újraszámlázási biztonsági másolattal őrzött hónap:", "Month kept in a re-pricing's backup:"),
         row("@cBackupsGone",
             "Az újraszámlázás biztonsági másolatait közben egy másik program visszaállította, a havi táblák olyanok, "
             "mint előtte: az újraszámlázott hívások nem lettek feldolgozva.",

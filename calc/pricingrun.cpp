@@ -11,7 +11,6 @@
 #include "calc/kodkereso.h"
 #include "calc/monitorline.h"
 #include "calc/pricedcalls.h"
-#include "calc/recalcinf.h"
 #include "calc/sitemaster.h"
 #include "calc/tariffdata.h"
 #include "calc/workrow.h"
@@ -22,6 +21,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
+#include "repricing/recalcinf.h"
 
 #include <map>
 #include <optional>
@@ -588,7 +588,8 @@ void PricingRunner::requireOwnBackups(const RecalcList& started)
     std::string error;
     const std::optional<RecalcList> now = readRecalcList(datFolder_, &error);
     if (!now || !now->exists || now->identity != started.identity)
-        throw BackupsNotOwn{"Recalc.inf " + (now ? std::string(now->exists ? "written anew" : "removed") : error)};
+        throw BackupsNotOwn{std::string(kRecalcInf) + " "
+                            + (now ? std::string(now->exists ? "written anew" : "removed") : error)};
     for (const RecalcBackup& b : started.backups) {
         Statement st =
             siteDb_->prepare("SELECT 1 FROM dat.sqlite_schema WHERE type = 'table' AND name = :name COLLATE NOCASE");
@@ -618,11 +619,11 @@ void PricingRunner::afterSuccess(const std::optional<RecalcList>& backups, const
     }
     if (!options_.newData) {
         if (!backups) {
-            log("(CalcForm) Recalc.inf: " + listError);
+            log("(CalcForm) " + std::string(kRecalcInf) + ": " + listError);
             showError("\".bak\" fájlok törlése nem sikerült!");
         } else {
             for (const std::string& line : backups->rejected)
-                log("(CalcForm) Recalc.inf: not a backup of " + datFolder_ + ": " + line);
+                log("(CalcForm) " + std::string(kRecalcInf) + ": not a backup of " + datFolder_ + ": " + line);
             // The list is used up: a stale one would restore old copies over later calls.
             if (backups->exists)
                 if (const FsResult r = paths::removeFile(recalcInfPath(datFolder_)); !r)

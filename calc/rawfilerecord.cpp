@@ -2,12 +2,12 @@
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/regularfile.h"
 #include "platform/security/sha256.h"
 #include "platform/store/database.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -25,9 +25,9 @@ std::string table(std::string_view schema)
 
 RawFileId identifyRawFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    RegularFileStream in(path);
     if (!in)
-        throw std::runtime_error("Cannot open " + path + ": " + std::strerror(errno));
+        throw std::runtime_error(in.exists() ? in.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
     Sha256 hash;
     std::string buffer(1 << 20, '\0');
     int64_t size = 0;

@@ -2,44 +2,28 @@
 
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
-#include "platform/fs/filecontent.h"
-#include "platform/fs/paths.h"
-#include "platform/fs/sitelock.h"
 #include "platform/notify/notifier.h"
+#include "repricing/repricingwait.h"
 
 namespace klv::calc {
 
-namespace {
-
-constexpr const char* kWaitFile = "klvimport.wait";
-
-}  // namespace
-
-std::string repricingNote(const std::string& siteFolder)
+void tellRepricingWait(const CalcSettings& s, const SiteLockState& lock, const std::string& monthTable)
 {
-    return readFileBytes(paths::joinPath(siteFolder, SiteLock::fileName(SiteLockKind::Repricing))).bytes;
-}
-
-bool firstRepricingWait(const std::string& siteFolder, const std::string& note)
-{
-    const std::string path = paths::joinPath(siteFolder, kWaitFile);
-    const FileRead told = readFileBytes(path);
-    if (told.exists && told.bytes == note)
-        return false;
-    // Not kept: the next wait is told again, which is better than never.
-    writeFileAtomic(path, note);
-    return true;
-}
-
-void tellRepricingWait(const CalcSettings& s, const std::string& note, const std::string& monthTable)
-{
-    if (!firstRepricingWait(s.siteFolder, note)) {
+    if (!firstRepricingWait(s.siteFolder, lock)) {
         noteRepeatedError();
         return;
     }
-    std::string text = "[" + s.site.sysName + "] " + calcWords().text("@cRepricing", s.language);
-    if (!monthTable.empty())
-        text += " " + calcWords().text("@cRepricedMonth", s.language) + " " + monthTable;
+    const WordTable& words = calcWords();
+    std::string text = "[" + s.site.sysName + "] ";
+    if (lock.problem.empty()) {
+        text += words.text("@cRepricing", s.language);
+        if (!monthTable.empty())
+            text += " " + words.text("@cRepricedMonth", s.language) + " " + monthTable;
+    } else {
+        text += words.text("@cRepricingLockBroken", s.language) + " " + lock.problem;
+        if (!monthTable.empty())
+            text += " " + words.text("@cBackedUpMonth", s.language) + " " + monthTable;
+    }
     WriteCalcLog(s.dbFolder, "(TextImp) " + text);
     AddLogEntry(s.dbFolder, s.maxLogSize, programFileName(), text);
     showError(text);

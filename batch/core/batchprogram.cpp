@@ -11,10 +11,10 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "dbstru/klvdbstru.h"
-#include "main/core/eventlog/eventlog.h"
-#include "main/core/repricing/repricingrestore.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/stagingfolder.h"
 #include "platform/notify/notifier.h"
+#include "repricing/repricingrestore.h"
 
 namespace klv::batch {
 
@@ -101,6 +101,7 @@ void BatchProgram::start()
     CHKDB_BATFILEDB(shared);
     readVat();
     RestoreDeadRepricings();
+    RemoveDeadStagings();
     clearStaleHandOvers();
     openOutbox();
     closeAfterUntil_ = Clock::now().addSeconds(kCloseAfterMailLimitMs / 1000);
@@ -143,7 +144,7 @@ bool BatchProgram::runFailed() const { return log_.errorCount() > 0 || errorsRep
 
 void BatchProgram::saveOptions() const { writeBatchOptions(optionsPath_, options_); }
 
-void BatchProgram::RestoreDeadRepricings()
+std::vector<RepricedSite> BatchProgram::siteFolders() const
 {
     std::vector<RepricedSite> sites;
     try {
@@ -153,17 +154,27 @@ void BatchProgram::RestoreDeadRepricings()
                 sites.push_back({row.sysName, *folder});
     } catch (const std::exception& e) {
         log_.logError(std::string("sys.dbf: ") + e.what());
-        return;
     }
-    for (const SiteRestore& r : restoreDeadRepricings(sites)) {
-        if (!r.error.empty()) {
-            log_.logError("[" + r.site.name + "] " + r.error);
-            continue;
-        }
-        const std::string text = repricingUndoneText(r.site.name, r.outcome.restored, settings_.language);
-        log_.BatLog(text);
-        EventLog(settings_.sharedDataPath).write(programFileName(settings_.programPath), text);
-    }
+    return sites;
+}
+
+void BatchProgram::RestoreDeadRepricings()
+{
+    restoreDeadRepricingsTold(siteFolders(), settings_.sharedDataPath, programFileName(settings_.programPath),
+                              settings_.language, [this](const std::string& line, bool error) {
+                                  if (error)
+                                      log_.logError(line);
+                                  else
+                                      log_.BatLog(line);
+                              });
+}
+
+void BatchProgram::RemoveDeadStagings()
+{
+    // Not an error of this run: a folder it may not remove is left to its owner.
+    for (const RepricedSite& site : siteFolders())
+        for (const std::string& error : removeAbandonedStagings(site.folder).errors)
+            log_.BatLog("[" + site.name + "] " + error);
 }
 
 int BatchProgram::Felfuz(const DateTime& now) { return import_.Felfuz(options_.repetition, options_.time, now); }

@@ -18,10 +18,12 @@
 #include "batch/core/nightupkeep.h"
 #include "batch/core/outbox.h"
 #include "batch/core/timedimport.h"
+#include "repricing/repricingrestore.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace klv::batch {
 
@@ -69,6 +71,9 @@ public:
     // Puts back the months of every site whose re-pricing died (its backups with nobody's lock
     // on them): at start and at the head of every cycle, before anything reads them.
     void RestoreDeadRepricings();
+    // Removes, at start, the staging folders of collections whose program died (a kill), with
+    // the room they held.
+    void RemoveDeadStagings();
     int Felfuz(const DateTime& now);
     void RunNightUpkeep(const DateTime& now);
     void RunMonthCopy(const DateTime& now);
@@ -93,6 +98,8 @@ private:
     // The first site's folder (the shared data folder for a single site); "" without a site.
     std::string firstSiteFolder();
     void clearStaleHandOvers();
+    // The folders of the sites of sys.dbf; none, with the reason logged, when it cannot be read.
+    std::vector<RepricedSite> siteFolders() const;
     void syncSmtpFlags();
     void openOutbox();
 

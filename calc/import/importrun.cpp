@@ -9,6 +9,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "repricing/repricingwait.h"
 
 #include <filesystem>
 #include <memory>
@@ -103,7 +104,7 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         calcLog("(TextImp) [" + settings_.site.sysName + "] " + std::to_string(ctx_.calls())
                 + " calls read were not filed, their pricing failed; " + source + " is read again at the next import");
     else
-        tellRepricingWait(settings_, repricingNote(settings_.siteFolder), deferredBy);
+        tellRepricingWait(settings_, repricingLockState(settings_.siteFolder), deferredBy);
     return false;
 }
 

@@ -5,12 +5,11 @@
 #include "calc/import/separatedreader.h"
 #include "common/pathtext.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/regularfile.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -33,12 +32,10 @@ SmdrSettings readSmdrSettings(const CalcSettings& s)
 
 void readFile(ImportRun& run, const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    RegularFileStream in(path);
     if (!in)
-        throw std::runtime_error("Cannot open " + path);
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    ImportSeparatedFile(run.ctx(), in, ec ? 0 : size);
+        throw std::runtime_error(in.error().empty() ? "Cannot open " + path : in.error());
+    ImportSeparatedFile(run.ctx(), in, in.size());
     if (in.bad())
         throw std::runtime_error("Cannot read " + path);
     run.updateNames();

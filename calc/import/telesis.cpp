@@ -3,11 +3,11 @@
 #include "calc/import/rawlines.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/regularfile.h"
 #include "platform/ini/inifile.h"
 #include "platform/text/codepage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -203,9 +203,9 @@ bool PrepareTelesis(const std::string& folder)
         throw std::runtime_error(waitingFile.result.error);
     TelesisPreparation prep(settings, readLines(waitingFile.bytes));
 
-    std::ifstream in(raw, std::ios::binary);
+    RegularFileStream in(raw);
     if (!in)
-        throw std::runtime_error("Cannot open " + raw);
+        throw std::runtime_error(in.error().empty() ? "Cannot open " + raw : in.error());
     ErrorFile rejected(folder, "hibas_ts.txt");
     LineReader reader(in, kRecordLines);
     std::vector<Line> prepared;

@@ -11,6 +11,7 @@
 #include "platform/fs/sitelock.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
+#include "repricing/repricingwait.h"
 
 #include <memory>
 #include <stdexcept>
@@ -85,8 +86,8 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         if (!lock) {
             // A re-pricing holds the site while it prices its calls: the same wait as beside its
             // months moved out.
-            if (const auto repricing = SiteLock::heldBy(s.siteFolder, SiteLockKind::Repricing)) {
-                tellRepricingWait(s, *repricing, {});
+            if (const SiteLockState repricing = repricingLockState(s.siteFolder); repricing.held) {
+                tellRepricingWait(s, repricing, {});
                 return 0;
             }
             const std::string text = "[" + s.site.sysName + "] " + calcWords().text("@cSiteBusy", s.language);

@@ -8,9 +8,8 @@
 #include "calc/import/roads.h"
 #include "calc/import/telesis.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/regularfile.h"
 
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -28,17 +27,13 @@ bool startsWith(const std::string& text, std::string_view prefix)
 
 // tele.wrk of the collection folder, opened for a reader.
 struct RawFile {
-    explicit RawFile(const std::string& folder) : path(fileIn(folder, "tele.wrk")), in(path, std::ios::binary)
+    explicit RawFile(const std::string& folder) : path(fileIn(folder, "tele.wrk")), in(path), size(in.size())
     {
         if (!in)
-            throw std::runtime_error("Cannot open " + path);
-        std::error_code ec;
-        size = std::filesystem::file_size(path, ec);
-        if (ec)
-            size = 0;
+            throw std::runtime_error(in.error().empty() ? "Cannot open " + path : in.error());
     }
     std::string path;
-    std::ifstream in;
+    RegularFileStream in;
     uint64_t size = 0;
 };
 
@@ -94,8 +89,8 @@ void TextRoad(ImportRun& run)
     const std::string& collection = run.settings().collectionFolder;
     const std::string& site = run.settings().siteFolder;
     if (type != kSmdrType && type != kOxoType && type != kPgsqlType) {
-        std::ifstream probe(fileIn(collection, "tele.wrk"), std::ios::binary);
-        if (!probe) {
+        const RegularFileStream probe(fileIn(collection, "tele.wrk"));
+        if (!probe.exists()) {
             run.eventLog("File does not exists: " + collection + "tele.wrk");
             return;
         }

@@ -7,8 +7,8 @@
 #include "calc/tests/importfixture.h"
 #include "common/clock.h"
 #include "dbstru/klvdbstru.h"
-#include "main/core/repricing/repricingrestore.h"
 #include "platform/fs/sitelock.h"
+#include "repricing/repricingrestore.h"
 #include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>

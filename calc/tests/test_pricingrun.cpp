@@ -6,7 +6,6 @@
 
 #include "calc/filedcallinserter.h"
 #include "calc/pricedcalls.h"
-#include "calc/recalcinf.h"
 #include "dbstru/layouts.h"
 #include "platform/fs/filecontent.h"
 

@@ -2,8 +2,6 @@
 #include "main/app/mainwindow.h"
 
 #include "main/app/aboutbox.h"
-#include "main/core/repricing/repricingrestore.h"
-#include "main/core/repricing/repricingrun.h"
 #include "main/core/users/commandpaths.h"
 #include "main/ui/cumulative/cumulativelistwindow.h"
 #include "main/ui/sites/deletesitedialog.h"
@@ -12,6 +10,8 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/plugin/pluginlibrary.h"
+#include "repricing/repricingrestore.h"
+#include "repricing/repricingrun.h"
 
 #include <QAction>
 #include <QApplication>

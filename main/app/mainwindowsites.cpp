@@ -1,7 +1,6 @@
 // TMainForm: activation, the current site and its tables.
 #include "main/app/mainwindow.h"
 
-#include "main/core/repricing/repricingrestore.h"
 #include "main/core/sites/collecteddates.h"
 #include "main/core/sites/sitereferences.h"
 #include "main/core/sites/sitetables.h"
@@ -10,10 +9,12 @@
 #include "main/core/users/logincheck.h"
 #include "main/core/users/operatordata.h"
 #include "platform/fs/sitefolders.h"
+#include "platform/fs/stagingfolder.h"
 #include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
 #include "platform/text/trim.h"
+#include "repricing/repricingrestore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,6 +188,9 @@ void TMainForm::CreateDB()
         // The backups stay for the next attempt; the site's tables are checked all the same.
         showError(e.what());
     }
+    // A collection killed mid-way left its staging folder: the room goes back.
+    for (const std::string& error : removeAbandonedStagings(settings_.SiteDataPath).errors)
+        showWarning(error);
     BusyCursor cursor;
     checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cUzName")});
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     std::string data = temp.sub("data");
     QProcessEnvironment env = klv::testing::programEnvironment(temp);
     std::string output;  // the standard error of the last run
+    // Runs in each program's process before it starts (a limit of its own), when set.
+    std::function<void()> childSetup;
 
     // klvmain and klvbatch, and the other files given as (path, name in bin/).
     explicit CopiedPrograms(const std::vector<std::pair<std::string, std::string>>& others = {})
@@ -43,6 +46,8 @@ public:
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(temp.path()));
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
         p.start(QString::fromStdString(bin + program), arguments);
         const bool ended = p.waitForFinished(180'000);
         output = p.readAllStandardError().toStdString();

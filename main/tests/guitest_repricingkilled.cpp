@@ -6,6 +6,10 @@
 // is dead the next batch run puts the month back as it was (its old prices, although the tariff
 // has changed since) without waiting for new calls, says so once in the program's language and
 // ends with 0; the new calls that come later are each filed once.
+// A re-pricing lock file that anyone who may write the site folder replaced by a pipe or a link
+// holds no run: each ends at once with 1, says what is wrong with the lock file (not that the
+// site is being re-priced), and copies nothing of what the link leads to; once the file is gone
+// the dead re-pricing is put back and the new calls are filed once.
 #include "main/tests/copiedprograms.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
@@ -22,8 +26,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -44,12 +51,14 @@ struct KillCase {
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.moment; }
 
-class RepricingKilled : public ::testing::TestWithParam<KillCase>, public maintest::CopiedPrograms {
+class RepricingPrograms : public maintest::CopiedPrograms {
 protected:
     std::string site = data + "minta/";
     std::string collection = data + "collection/minta/";
 
-    RepricingKilled() : CopiedPrograms({std::pair<std::string, std::string>(KLV_REPRICING_CHILD, "repricingchild")}) {}
+    RepricingPrograms() : CopiedPrograms({std::pair<std::string, std::string>(KLV_REPRICING_CHILD, "repricingchild")})
+    {
+    }
 
     // "SELECT <columns> FROM <table> WHERE <where>" over every monthly table matching pattern.
     std::string everyTable(const std::string& pattern, const std::string& columns, const std::string& where = "1")
@@ -110,7 +119,31 @@ protected:
         EXPECT_EQ(rc, 0) << std::strerror(rc);
         return pid;
     }
+
+    // New calls of the sample's month at 23:59, where the sample has none, as the collector's
+    // next file made of the raw lines of the sample; their number.
+    int writeFreshCalls(const std::string& raw, int count)
+    {
+        std::string fresh;
+        int made = 0;
+        for (size_t at = 0; at < raw.size() && made < count;) {
+            const size_t end = raw.find("\r\n", at);
+            std::string line = raw.substr(at, end - at);
+            at = end + 2;
+            if (line.size() < 20 || line[0] != 'C')
+                continue;
+            char time[8];
+            std::snprintf(time, sizeof time, "2359%02d", made++);
+            line.replace(13, 6, time);
+            fresh += line + "\r\n";
+        }
+        EXPECT_TRUE(klv::writeFileAtomic(collection + "tele.dat", fresh));
+        return made;
+    }
+    static constexpr const char* kFreshCalls = "START >= 86340";
 };
+
+class RepricingKilled : public ::testing::TestWithParam<KillCase>, public RepricingPrograms {};
 
 TEST_P(RepricingKilled, TheNextBatchRunPutsTheMonthBackWithoutWaitingForCalls)
 {
@@ -131,22 +164,9 @@ TEST_P(RepricingKilled, TheNextBatchRunPutsTheMonthBackWithoutWaitingForCalls)
     ASSERT_TRUE(klv::testing::waitForChildStop(repricing)) << "the re-pricing did not stop at its moment";
     ASSERT_FALSE(klv::Database(site + "DAT/").listTables("TO*.bak").empty()) << "the month's backup is made";
 
-    // New calls of the same month, at 23:59 where the sample has none: the collector's next file.
-    std::string fresh;
-    int newCalls = 0;
-    for (size_t at = 0; at < raw.size() && newCalls < 30;) {
-        const size_t end = raw.find("\r\n", at);
-        std::string line = raw.substr(at, end - at);
-        at = end + 2;
-        if (line.size() < 20 || line[0] != 'C')
-            continue;
-        char time[8];
-        std::snprintf(time, sizeof time, "2359%02d", newCalls++);
-        line.replace(13, 6, time);
-        fresh += line + "\r\n";
-    }
-    ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", fresh));
-    const std::string freshCalls = "START >= 86340";
+    // New calls of the same month: the collector's next file.
+    const int newCalls = writeFreshCalls(raw, 30);
+    const std::string freshCalls = kFreshCalls;
 
     const std::string wait = "A telephely hívásait épp újraszámlázzák";
     for (int run = 0; run < c.runsWhileAlive; ++run) {
@@ -191,6 +211,76 @@ INSTANTIATE_TEST_SUITE_P(Moments, RepricingKilled,
                          ::testing::Values(KillCase{"AfterTheMove", true, 2},
                                            KillCase{"InsideThePricingsFiling", false, 1}),
                          [](const auto& point) { return std::string(point.param.moment); });
+
+class RepricingLockLaid : public ::testing::Test, public RepricingPrograms {};
+
+TEST_F(RepricingLockLaid, ABrokenLockFileHoldsNoRunAndIsToldForWhatItIs)
+{
+    ASSERT_EQ(run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}), 0) << output;
+    const std::string raw = klv::readFileBytes(collection + "tele.dat").bytes;
+    ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output << batchLog();
+    const Rows before = calls();
+    const klv::Date day =
+        *klv::Date::fromIso(one(site + "DAT/", "SELECT MIN(DDATE) FROM (" + everyTable("TO??????.dbf", "DDATE") + ")"));
+    const klv::Date last{day.year, day.month, klv::daysInMonth(day.year, day.month)};
+    // A re-pricing that died after its move: its backups wait for the next run to be put back.
+    const pid_t repricing = startRepricing(day.toIso(), last.toIso(), true);
+    ASSERT_TRUE(klv::testing::waitForChildStop(repricing));
+    ::kill(repricing, SIGKILL);
+    ASSERT_TRUE(klv::testing::waitForChild(repricing));
+    const int newCalls = writeFreshCalls(raw, 30);
+
+    // A program that reads without end meets a wall, not the machine's memory.
+    childSetup = [] {
+        const rlimit cap{rlim_t{4} << 30, rlim_t{4} << 30};
+        ::setrlimit(RLIMIT_AS, &cap);
+    };
+    const std::string lock = site + "klvrecalc.lck";
+    const std::string secret = temp.path() + "secret";
+    ASSERT_TRUE(klv::writeFileAtomic(secret, "the owner's secret", klv::FilePermissions::OwnerOnly));
+    const std::string fifo = "nem fájl, hanem csővezeték (FIFO)";
+    const std::string link = "nem fájl, hanem szimbolikus hivatkozás";
+    struct Case {
+        const char* laid;
+        std::function<void()> lay;
+        std::string what;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }, fifo},
+        {"a link to a pipe",
+         [&] {
+             ASSERT_EQ(::mkfifo((temp.path() + "fifo").c_str(), 0666), 0);
+             fs::create_symlink(temp.path() + "fifo", lock);
+         },
+         link},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", lock); }, link},
+        {"a link to a file only its owner may read", [&] { fs::create_symlink(secret, lock); }, link},
+    };
+    const std::string broken = "A telephely újraszámlázási zárolófájlja hibás";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.laid);
+        fs::remove(lock);
+        c.lay();
+        EXPECT_EQ(run("klvbatch", {"/closeafter"}), 1) << output << batchLog();
+        EXPECT_NE(batchLog().find("klvrecalc.lck: " + c.what), std::string::npos) << batchLog();
+        EXPECT_EQ(calls(kFreshCalls).size(), 0u) << "nothing is filed beside a re-pricing's backups";
+        EXPECT_FALSE(klv::Database(site + "DAT/").listTables("TO*.bak").empty());
+        const std::string told = klv::readFileBytes(site + "klvimport.wait").bytes;
+        EXPECT_EQ(told.find("secret"), std::string::npos) << told;
+    }
+    EXPECT_EQ(occurrences(calcLog(), broken + ", így nem dönthető el, fut-e újraszámlázás"), 2u)
+        << "told once for each thing wrong: " << calcLog();
+    EXPECT_NE(calcLog().find(fifo), std::string::npos) << calcLog();
+    EXPECT_EQ(occurrences(calcLog(), "A telephely hívásait épp újraszámlázzák"), 0u)
+        << "nobody re-prices: " << calcLog();
+    EXPECT_EQ(occurrences(batchLog(), "the owner's secret"), 0u);
+
+    // Deleted as the message says: the dead re-pricing goes back, the new calls are filed once.
+    fs::remove(lock);
+    ASSERT_EQ(run("klvbatch", {"/closeafter"}), 0) << output << batchLog();
+    EXPECT_TRUE(klv::Database(site + "DAT/").listTables("T*.bak").empty());
+    EXPECT_EQ(calls("NOT (" + std::string(kFreshCalls) + ")"), before);
+    EXPECT_EQ(calls(kFreshCalls).size(), static_cast<size_t>(newCalls));
+}
 
 }  // namespace
 

@@ -11,9 +11,10 @@
 
 #include "main/app/dbstrubinding.h"
 #include "main/app/pricingbinding.h"
-#include "main/core/repricing/repricing.h"
-#include "main/core/repricing/repricingrun.h"
+#include "main/core/tables/tablechecks.h"
 #include "platform/notify/notifier.h"
+#include "repricing/repricing.h"
+#include "repricing/repricingrun.h"
 
 #include <csignal>
 #include <cstdio>
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     const klv::RepricingRun run = klv::runRepricing(
         site,
         [&] {
-            klv::RepriceMove move(site, checks);
+            klv::RepriceMove move(site, klv::workTableRecreator(checks));
             const auto moved = move.run({*first, 0, *last, 23 * 3600 + 59 * 60}, "");
             if (moved.outcome != klv::RepriceResult::Outcome::Moved)
                 return false;

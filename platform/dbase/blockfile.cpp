@@ -1,5 +1,7 @@
 #include "platform/dbase/blockfile.h"
 
+#include "platform/fs/regularfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +75,8 @@ BlockFile* BlockFile::open(const char* path, const char* access)
         flags = O_RDWR | O_CREAT | O_TRUNC;
     else if (mode.find('+') != std::string::npos)
         flags = O_RDWR;
-    const int fd = ::open(path, flags | O_CLOEXEC, 0666);
+    // A regular file only: a pipe laid under a table's name would hold the writer for ever.
+    const int fd = openRegularFile(path, flags);
     return fd < 0 ? nullptr : new BlockFile(fd, path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/dbase/dbasewriter.h"
 #include "platform/fs/fsresult.h"
+#include "platform/fs/regularfile.h"
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 
@@ -11,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace klv {
 
@@ -35,7 +38,15 @@ SAFile openNamedFile(const char* filename, const char* access)
     const std::string_view name(filename ? filename : "");
     if (name.size() < 4 || !equalsNoCase(name.substr(name.size() - 4), ".dbf"))
         return nullptr;  // the code-page file beside it: none
-    return reinterpret_cast<SAFile>(std::fopen(openingPath, access));
+    // A regular file only: a pipe laid under a list's name never holds the reader.
+    const std::string_view mode(access ? access : "");
+    const int fd = openRegularFile(openingPath, mode.find('+') == std::string_view::npos ? O_RDONLY : O_RDWR);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, std::string(mode).c_str());
+    if (!file)
+        ::close(fd);
+    return reinterpret_cast<SAFile>(file);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "platform/fs/atomicfile.h"
 #include "platform/fs/fswords.h"
+#include "platform/fs/regularfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,40 +25,51 @@ std::string quoted(std::string_view path) { return "\"" + std::string(path) + "\
 
 }  // namespace
 
-FileRead readFileBytes(std::string_view path)
+namespace {
+
+// Reads up to most bytes of the file at path; with wholeOrNothing a file larger than that is
+// refused instead.
+FileRead readRegular(std::string_view path, size_t most, bool wholeOrNothing)
 {
     FileRead out;
-    std::string p(path);
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + std::strerror(errno));
+    RegularFile file = RegularFile::open(path);
+    out.exists = file.exists();
+    if (!file.isOpen()) {
+        if (!file.error().empty())
+            out.result = FsResult::failure(file.error());
         return out;
     }
-    out.exists = true;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + fsText("@cIsFolder"));
+    const auto tooBig = [&] {
+        out.bytes.clear();
+        out.result =
+            FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + fsText("@cTooBig", {std::to_string(most)}));
         return out;
-    }
+    };
+    if (wholeOrNothing && file.size() > most)
+        return tooBig();
+    out.bytes.reserve(static_cast<size_t>(std::min<uint64_t>(file.size(), most)));
+    // One byte beyond the bound tells a file that grew past it since it was opened.
+    const size_t want = wholeOrNothing ? most + 1 : most;
     char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (out.bytes.size() < want) {
+        const long n = file.read(buffer, std::min(sizeof buffer, want - out.bytes.size()));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             out.result = FsResult::failure(fsText("@cRead", {quoted(path)}) + ": " + std::strerror(errno));
             out.bytes.clear();
-            break;
+            return out;
         }
         if (n == 0)
-            break;
+            return out;
         out.bytes.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
-    return out;
+    return out.bytes.size() > most ? tooBig() : out;
 }
+
+}  // namespace
+
+FileRead readFileBytes(std::string_view path, size_t limit) { return readRegular(path, limit, true); }
+
+FileRead readFileHead(std::string_view path, size_t most) { return readRegular(path, most, false); }
 
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions, FileSync sync)
 {
@@ -131,17 +144,14 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
         return fail(std::strerror(errno));
 
     // Another file system: the copy is whole and on the disk before it takes the target's name.
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    const int in = openRegularFile(source, O_RDONLY, 0, &why);
     if (in < 0)
-        return fail(std::strerror(errno));
+        return fail(why);
     if (::fstat(in, &st) != 0) {
         const int err = errno;
         ::close(in);
         return fail(std::strerror(err));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(in);
-        return fail(fsText("@cNotAFile"));
     }
     const fs::path targetPath(target);
     const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";

@@ -5,6 +5,7 @@
 
 #include "platform/fs/fsresult.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,20 @@ namespace klv {
 struct FileRead {
     bool exists = false;  // false when there is no such file (not an error)
     std::string bytes;
-    FsResult result;  // a failure other than a missing file (no rights, a folder ...)
+    FsResult result;  // a failure other than a missing file (no rights, a folder, too big ...)
 };
-FileRead readFileBytes(std::string_view path);
+
+// The most a whole-file read takes unless its caller names less: beyond it a file is read as a
+// stream (regularfile.h).
+inline constexpr size_t kReadLimit = size_t{256} << 20;
+// A program's own small file (a note, a state, a lock's holder).
+inline constexpr size_t kNoteLimit = 4096;
+
+// Reads the whole of a regular file (regularfile.h: a pipe, a device or a link to one is refused
+// as one, never waited for); a file larger than limit is refused without being read.
+FileRead readFileBytes(std::string_view path, size_t limit = kReadLimit);
+// The first bytes of a file of any size, up to most, opened as readFileBytes opens it.
+FileRead readFileHead(std::string_view path, size_t most);
 
 enum class FilePermissions {
     Keep,       // an existing file keeps its permission bits; a new one gets 0666 less the umask

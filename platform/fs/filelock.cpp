@@ -2,6 +2,7 @@
 
 #include "platform/fs/fsresult.h"
 #include "platform/fs/fswords.h"
+#include "platform/fs/regularfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,14 +18,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kPoll{50};
 
+// A lock file is a regular file of its own folder: a link (to whatever) or a pipe laid under its
+// name is refused with what it is, never followed or waited for.
 int openLockFile(const std::string& path)
 {
-    int fd;
-    do
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    std::string why;
+    const int fd = openRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &why);
     if (fd < 0)
-        throw FileError(cannotOpenLockText(path, errno));
+        throw FileError(cannotOpenLockText(path, why));
     return fd;
 }
 

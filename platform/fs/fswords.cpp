@@ -33,6 +33,13 @@ const WordTable& fsWords()
         {"@cRename", "Nem nevezhető át: %1 erre: %2", "Cannot rename %1 to %2", "Nu se poate redenumi %1 în %2"},
         {"@cIsFolder", "ez egy mappa", "it is a folder", "este un dosar"},
         {"@cNotAFile", "nem fájl", "not a file", "nu este un fișier"},
+        {"@cIsFifo", "nem fájl, hanem csővezeték (FIFO)", "not a file but a pipe (FIFO)",
+         "nu este un fișier, ci o conductă (FIFO)"},
+        {"@cIsDevice", "nem fájl, hanem eszköz", "not a file but a device", "nu este un fișier, ci un dispozitiv"},
+        {"@cIsSocket", "nem fájl, hanem socket", "not a file but a socket", "nu este un fișier, ci un socket"},
+        {"@cIsLink", "nem fájl, hanem szimbolikus hivatkozás", "not a file but a symbolic link",
+         "nu este un fișier, ci o legătură simbolică"},
+        {"@cTooBig", "nagyobb, mint %1 bájt", "larger than %1 bytes", "mai mare de %1 octeți"},
         {"@cFileHasName", "egy fájlnak ez a neve", "a file has that name", "un fișier are acest nume"},
         {"@cNoFileName", "nincs fájlnév", "no file name", "lipsește numele fișierului"},
         {"@cNotOpen", "a fájl nincs megnyitva", "the file is not open", "fișierul nu este deschis"},
@@ -69,9 +76,9 @@ std::string relativeCollectionRootText(std::string_view root)
     return fsWords().qtext("@cRelativeRoot").arg(q(root)).toStdString();
 }
 
-std::string cannotOpenLockText(std::string_view path, int systemError)
+std::string cannotOpenLockText(std::string_view path, std::string_view reason)
 {
-    return withReason("@cLockOpen", path, systemError);
+    return fsWords().qtext("@cLockOpen").arg(q(path)).toStdString() + ": " + std::string(reason);
 }
 
 std::string cannotLockText(std::string_view path, int systemError) { return withReason("@cLock", path, systemError); }

@@ -16,10 +16,12 @@ std::string relativeCollectionRootText(std::string_view root);
 // A text of the file layer by key, its %1, %2 ... filled from args in order: failed file
 // operations ("@cRead", "@cWrite", "@cCreateFolder", "@cDelete" of a path; "@cMove", "@cRename"
 // of a path to another; "@cNoFolderName"), and the reasons of our own that go after them
-// ("@cIsFolder", "@cNotAFile", "@cFileHasName", "@cNoFileName", "@cNotOpen").
+// ("@cIsFolder", "@cNotAFile", "@cIsFifo", "@cIsDevice", "@cIsSocket", "@cIsLink", "@cTooBig" of a
+// size, "@cFileHasName", "@cNoFileName", "@cNotOpen").
 std::string fsText(std::string_view key, std::initializer_list<std::string_view> args = {});
-// A lock file that cannot be opened or locked, with the system's reason (errno).
-std::string cannotOpenLockText(std::string_view path, int systemError);
+// A lock file that cannot be opened, with the reason (the system's, or what the name leads to),
+// or locked, with the system's reason (errno).
+std::string cannotOpenLockText(std::string_view path, std::string_view reason);
 std::string cannotLockText(std::string_view path, int systemError);
 
 }  // namespace klv

@@ -20,6 +20,17 @@ namespace klv {
 
 enum class SiteLockKind { Import, Repricing };
 
+struct SiteLockState {
+    bool held = false;  // another holding has the lock now
+    // The note of the holding that has the lock, or had it last, as this system writes it
+    // ("pid 4711 since 2024-03-01 10:00:00 #1"); empty when the file holds none. Text of another
+    // kind in the file is never taken over.
+    std::string note;
+    // What is wrong with a lock file that cannot be one, with its path; held and note say nothing
+    // then.
+    std::string problem;
+};
+
 class SiteLock {
 public:
     // Waits up to `wait` for the lock, calling whileWaiting between attempts (the host's window
@@ -28,8 +39,9 @@ public:
     static std::optional<SiteLock> acquire(const std::string& siteFolder, SiteLockKind kind,
                                            std::chrono::milliseconds wait = {},
                                            const std::function<void()>& whileWaiting = {});
-    // nullopt when nobody holds the lock now; else the holder's note (empty when it wrote none).
-    static std::optional<std::string> heldBy(const std::string& siteFolder, SiteLockKind kind);
+    // Whether another holding has the lock now, and its note; a lock file that cannot serve as one
+    // (a link, a pipe ...) is told as a problem, never waited for or followed.
+    static SiteLockState state(const std::string& siteFolder, SiteLockKind kind);
 
     // The lock file's name in the site folder.
     static const char* fileName(SiteLockKind kind);

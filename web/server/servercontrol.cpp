@@ -1,9 +1,10 @@
 #include "web/server/servercontrol.h"
 
-#include "main/core/repricing/repricingrestore.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/stagingfolder.h"
 #include "platform/store/database.h"
 #include "platform/words/language.h"
+#include "repricing/repricingrestore.h"
 #include "web/core/formfields.h"
 #include "web/core/queryrunner.h"
 #include "web/core/sites.h"
@@ -54,9 +55,12 @@ void ServerControl::restoreDeadRepricings(const std::string& dataPath)
         log_.log(e.what());
         return;
     }
-    for (const SiteRestore& r : klv::restoreDeadRepricings(sites))
-        log_.log(r.error.empty() ? repricingUndoneText(r.site.name, r.outcome.restored, kHungarian)
-                                 : "[" + r.site.name + "] " + r.error);
+    restoreDeadRepricingsTold(sites, dataPath, "klvnet", kHungarian,
+                              [this](const std::string& line, bool) { log_.log(line); });
+    // A collection killed mid-way left its staging folder: the room goes back.
+    for (const RepricedSite& site : sites)
+        for (const std::string& error : removeAbandonedStagings(site.folder).errors)
+            log_.log("[" + site.name + "] " + error);
 }
 
 bool ServerControl::start(const WebSettings& settings)

@@ -40,7 +40,8 @@ public:
     const std::string& lastPort() const { return lastPort_; }
 
 private:
-    // Puts back the months of every site whose re-pricing died, saying so in the log.
+    // Puts back the months of every site whose re-pricing died, saying so in the log and the
+    // event log, and removes the staging folders of collections whose program died.
     void restoreDeadRepricings(const std::string& dataPath);
 
     WebLog& log_;

@@ -1,6 +1,7 @@
 // The server's start-up over a data folder that a re-pricing whose program died left behind: the
-// month it had moved out is put back before any query reads it, and the log says so; the months of
-// a re-pricing that lives stay its own.
+// month it had moved out is put back before any query reads it, and its log and the event log say
+// so; the months of a re-pricing that lives stay its own.
+#include "dbstru/klvdbstru.h"
 #include "platform/fs/sitelock.h"
 #include "web/server/servercontrol.h"
 #include "web/tests/webfixture.h"
@@ -18,6 +19,7 @@ namespace {
 TEST(StartUp, PutsBackTheMonthsOfADeadRepricing)
 {
     WebFixture f(false);
+    CHKDB_LOGDB(f.dataPath.c_str());
     for (int site : {0, 1}) {
         f.addCall(site, false, {"100", {2024, 3, 5}, 100, 60, "0612345", 5});
         // Moved out for a re-pricing: the month's backup keeps the call, the month lost it.
@@ -50,12 +52,16 @@ TEST(StartUp, PutsBackTheMonthsOfADeadRepricing)
     EXPECT_FALSE(Database(f.siteFolder(0) + "DAT/").tableExists("TO240300.bak"));
     EXPECT_EQ(calls(1), 0) << "a live re-pricing's month is its own";
     EXPECT_TRUE(Database(f.siteFolder(1) + "DAT/").tableExists("TO240300.bak"));
+    const std::string restored =
+        "[A] Egy félbeszakadt újraszámlázás visszavonva, a havi hívástáblák olyanok, mint előtte: TO240300.dbf";
     const std::vector<std::string> lines = log.takeLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "[A] Egy félbeszakadt újraszámlázás visszavonva, a havi hívástáblák olyanok, mint előtte: "
-                         "TO240300.dbf"),
-              1)
-        << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), restored), 1) << ::testing::PrintToString(lines);
+    Database shared(f.dataPath);
+    Statement events = shared.prepare(R"(SELECT USR, EVT FROM "log.db")");
+    ASSERT_TRUE(events.next()) << "the restore is in the event log";
+    EXPECT_EQ(events.field(0).text(), "klvnet");
+    EXPECT_EQ(events.field(1).text(), restored);
+    EXPECT_FALSE(events.next());
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/listtables.h"
 #include "main/core/lists/rowidarray.h"
-#include "main/core/lists/stagingstore.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/stagingfolder.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
 
@@ -117,7 +117,7 @@ PeriodCollector::PeriodCollector(TableChecks& checks, CollectionRequest request,
 
 void PeriodCollector::openStaging()
 {
-    staging_ = std::make_unique<StagingStore>(req_.siteFolder);
+    staging_ = std::make_unique<StagingFolder>(req_.siteFolder);
     stage_ = std::make_unique<Database>(staging_->folder());
     // Nothing of it outlives the collection: it needs no log on disk beyond its own pages.
     stage_->exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");

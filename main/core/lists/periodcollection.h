@@ -19,12 +19,12 @@
 
 namespace klv {
 class Database;
-}
+class StagingFolder;
+}  // namespace klv
 
 namespace klv::lists {
 
 struct FilterProfile;
-class StagingStore;
 
 inline constexpr const char* kOutgoingTable = "gyujto.dbf";
 inline constexpr const char* kIncomingTable = "gyujti.dbf";
@@ -75,7 +75,7 @@ struct CollectionResult {
     bool cancelled = false;
 };
 
-// The collection is made in a staging store of its own (stagingstore.h) and takes the place of
+// The collection is made in a staging store of its own (platform/fs/stagingfolder.h) and takes the place of
 // the previous one in one transaction at its end, both directions with their information rows
 // together: the tables hold one whole collection at any time, the previous one after a cancel or
 // an error, and the staging store then goes with all the room it took.
@@ -118,7 +118,7 @@ private:
     CollectionProgress* progress_;
     std::unique_ptr<Database> site_;
     std::unique_ptr<Database> shared_;
-    std::unique_ptr<StagingStore> staging_;
+    std::unique_ptr<StagingFolder> staging_;
     std::unique_ptr<Database> stage_;  // closed before its store goes
     int profileId_ = 0;
     bool datAttached_ = false;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -45,25 +44,18 @@ std::string unixLines(const std::string& text)
     return out;
 }
 
-// The first bytes of a file as monitor text; nullopt (errno in `error`) when it cannot be read.
-std::optional<std::string> readSample(const std::string& path, int& error)
+// The first bytes of a file as monitor text; nullopt, with the reason in `why`, when it cannot be
+// read.
+std::optional<std::string> readSample(const std::string& path, bool& missing, std::string& why)
 {
     // A shared read: the collector may be writing the file meanwhile.
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = errno;
+    FileRead head = readFileHead(path, kSampleBytes);
+    missing = !head.exists;
+    if (missing || !head.result) {
+        why = missing ? std::strerror(ENOENT) : head.result.error;
         return std::nullopt;
     }
-    std::string bytes(kSampleBytes, '\0');
-    const size_t got = std::fread(bytes.data(), 1, kSampleBytes, f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = EIO;
-        return std::nullopt;
-    }
-    bytes.resize(got);
-    return unixLines(sampleText(std::move(bytes)));
+    return unixLines(sampleText(std::move(head.bytes)));
 }
 
 }  // namespace
@@ -96,19 +88,19 @@ MonitorSample monitorSample(const std::string& collectionFolder, const std::stri
     MonitorSample sample;
     sample.text = monitorRulers();
     const std::string path = paths::joinPath(collectionFolder, "tele.dat");
-    int error = 0;
-    if (const auto text = readSample(path, error)) {
+    bool missing = false;
+    if (const auto text = readSample(path, missing, sample.error)) {
         sample.text += *text;
         return sample;
     }
-    sample.error = std::strerror(error);
     sample.text += "\n" + path + openErrorText;
     // The import took the file over: the last one it imported shows instead, under its own name,
     // so that nobody takes it for the collector's current file.
-    if (error == ENOENT && !siteFolder.empty()) {
+    if (missing && !siteFolder.empty()) {
         const std::string backup = paths::joinPath(siteFolder, "tele.bak");
-        int backupError = 0;
-        if (const auto text = readSample(backup, backupError))
+        bool backupMissing = false;
+        std::string why;
+        if (const auto text = readSample(backup, backupMissing, why))
             sample.text += "\n" + backup + ":\n" + *text;
     }
     return sample;

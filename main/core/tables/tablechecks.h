@@ -43,4 +43,13 @@ public:
     virtual void deleteIndexes(const std::string& folder, const std::string& table) = 0;
 };
 
+// A work table made anew and empty through the checks (CHKDB_MUNKA with recreate), as a
+// re-pricing asks for it (repricing/repricing.h); checks must outlive it.
+inline auto workTableRecreator(TableChecks& checks)
+{
+    return [&checks](const std::string& folder, const std::string& table) {
+        checks.run(tableCheck("CHKDB_MUNKA", folder, table, true));
+    };
+}
+
 }  // namespace klv

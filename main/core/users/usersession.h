@@ -3,9 +3,9 @@
 // that write to the event log or look at the level receive it.
 #pragma once
 
-#include "main/core/eventlog/eventlog.h"
 #include "main/core/users/commandrights.h"
 #include "main/core/users/logincheck.h"
+#include "platform/log/eventlog.h"
 
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "main/core/settings/mainsettings.h"
+#include "main/core/tables/tablechecks.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/uilanguage.h"
@@ -322,7 +323,7 @@ RepriceResult::Outcome TRectime::gyujtes(const RepricePeriod& period)
     RepriceResult result;
     try {
         BusyCursor cursor;
-        RepriceMove move(s_.SiteDataPath, checks_);
+        RepriceMove move(s_.SiteDataPath, workTableRecreator(checks_));
         result = move.run(period, node, [this](int percent) {
             Gauge->setValue(percent);
             QApplication::processEvents();

@@ -6,7 +6,7 @@
 
 // moc cannot read the C++20 library headers that the date types bring in.
 #ifndef Q_MOC_RUN
-#include "main/core/repricing/repricing.h"
+#include "repricing/repricing.h"
 #endif
 
 #include <QDialog>

@@ -51,6 +51,13 @@ struct SiteRestore {
 // others from theirs. Only the sites that had something restored or failed are returned.
 std::vector<SiteRestore> restoreDeadRepricings(const std::vector<RepricedSite>& sites);
 
+// restoreDeadRepricings as a program without a window runs it: each restore goes into the event
+// log of the shared data folder as user's, and each restore and each failure to tell (error set
+// for a failure), for the program's own log; language as in repricingUndoneText.
+using RestoreTeller = std::function<void(const std::string& line, bool error)>;
+void restoreDeadRepricingsTold(const std::vector<RepricedSite>& sites, const std::string& sharedDataPath,
+                               const std::string& user, int language, const RestoreTeller& tell);
+
 // The line of the event log and of a program's log for a restore:
 // "[<site>] A re-pricing that broke off was undone; ...: TO240300.dbf, TO240400.dbf", in the
 // language (0 Hungarian, 1 English, 2 Romanian).

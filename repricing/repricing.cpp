@@ -1,24 +1,22 @@
-#include "main/core/repricing/repricing.h"
+#include "repricing/repricing.h"
 
 #include "common/monthtablename.h"
 #include "dbstru/layouts.h"
-#include "main/core/repricing/repricingrestore.h"
-#include "main/core/tables/tablechecks.h"
-#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
+#include "repricing/recalcinf.h"
+#include "repricing/repricingrestore.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace klv {
 
 namespace {
 
-constexpr const char* kWorkTable = "munka.dbf";
-constexpr const char* kRecalcInf = "Recalc.inf";
 // The end time is kept without seconds: every second of its minute belongs to the period.
 constexpr int kEndMinuteSeconds = 59;
 
@@ -57,8 +55,8 @@ std::vector<std::string> repriceMonthTables(const RepricePeriod& period)
     return tables;
 }
 
-RepriceMove::RepriceMove(std::string siteFolder, TableChecks& checks)
-    : site_(paths::withTrailingSlash(siteFolder)), checks_(checks)
+RepriceMove::RepriceMove(std::string siteFolder, RecreateWorkTable recreateWorkTable)
+    : site_(paths::withTrailingSlash(siteFolder)), recreateWorkTable_(std::move(recreateWorkTable))
 {
 }
 
@@ -66,16 +64,6 @@ std::string RepriceMove::datFolder() const
 {
     const auto dat = paths::resolveCaseInsensitive(site_, "DAT");
     return paths::withTrailingSlash(dat ? *dat : site_ + "DAT");
-}
-
-void RepriceMove::writeList()
-{
-    std::string text;
-    for (const std::string& table : backups_)
-        text += datFolder() + backupTableName(table) + "\r\n";
-    const std::string path = paths::joinPath(datFolder(), kRecalcInf);
-    if (const FsResult written = writeFileAtomic(path, text); !written)
-        throw FileError(written.error);
 }
 
 void RepriceMove::restore()
@@ -102,10 +90,10 @@ RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& n
 {
     RepriceResult result;
     backups_.clear();
-    checks_.run(TableCheckCall{"CHKDB_MUNKA", site_, {kWorkTable}, true, {}});
+    recreateWorkTable_(site_, kRepricingWorkTable);
     if (const FsResult made = paths::ensureFolder(datFolder()); !made)
         throw FileError(made.error);
-    writeList();
+    writeRecalcList(datFolder(), backups_);
 
     const std::string columns = layouts::columnList(layouts::kCallRecord);
     const std::string condition = periodCondition() + (node.empty() ? "" : " AND \"NOD\" = :nod");
@@ -132,13 +120,13 @@ RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& n
                 }
                 // Listed before it is made: a list never misses a copy that exists.
                 backups_.push_back(table);
-                writeList();
+                writeRecalcList(datFolder(), backups_);
                 try {
                     dat.copyTable(table, backup);
                 } catch (const std::exception& e) {
                     // Without its copy the month is left alone: its calls are not priced again.
                     backups_.pop_back();
-                    writeList();
+                    writeRecalcList(datFolder(), backups_);
                     result.skipped.push_back(table);
                     result.skipReasons.push_back(e.what());
                     continue;
@@ -147,10 +135,10 @@ RepriceResult RepriceMove::run(const RepricePeriod& period, const std::string& n
                 site.attach(datFolder(), "dat");
                 try {
                     Transaction tx(site);
-                    result.calls += static_cast<int>(site.execute("INSERT INTO " + quoteIdent(kWorkTable) + " ("
-                                                                      + columns + ") SELECT " + columns + " FROM dat."
-                                                                      + quoteIdent(table) + " WHERE " + condition,
-                                                                  params));
+                    result.calls += static_cast<int>(
+                        site.execute("INSERT INTO " + quoteIdent(kRepricingWorkTable) + " (" + columns + ") SELECT "
+                                         + columns + " FROM dat." + quoteIdent(table) + " WHERE " + condition,
+                                     params));
                     site.execute("DELETE FROM dat." + quoteIdent(table) + " WHERE " + condition, params);
                     tx.commit();
                 } catch (...) {

@@ -1,8 +1,9 @@
-#include "main/core/repricing/repricingrun.h"
+#include "repricing/repricingrun.h"
 
-#include "main/core/repricing/repricingrestore.h"
 #include "platform/fs/sitelock.h"
 #include "platform/store/database.h"
+#include "repricing/recalcinf.h"
+#include "repricing/repricingrestore.h"
 
 namespace klv {
 
@@ -27,7 +28,7 @@ RepricingRun runRepricing(const std::string& siteFolder, const std::function<boo
     }
     run.priced = true;
     Database site(siteFolder);
-    site.dropTable("munka.dbf");
+    site.dropTable(kRepricingWorkTable);
     return run;
 }
 

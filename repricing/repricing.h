@@ -1,8 +1,8 @@
 // Moving the outgoing calls of a period out of a site's monthly call tables into the work table
 // munka.dbf, for the pricing library to price them again. Every monthly table touched is first
 // copied to its backup ("DAT/TO240300.bak"), listed in "DAT/Recalc.inf" for the pricing library,
-// which deletes the copies after success. When the move is stopped or fails, its backups go back
-// (repricingrestore.h), so every monthly table is as it was before.
+// which deletes the copies after success (recalcinf.h). When the move is stopped or fails, its
+// backups go back (repricingrestore.h), so every monthly table is as it was before.
 #pragma once
 
 #include "common/datetime.h"
@@ -13,7 +13,9 @@
 
 namespace klv {
 
-class TableChecks;
+// Makes the work table of a site folder anew and empty (the table definitions library's
+// CHKDB_MUNKA with recreate), given the folder ending in "/" and the table's name.
+using RecreateWorkTable = std::function<void(const std::string& siteFolder, const std::string& table)>;
 
 // A period as the window shows it: from the start day at hh:mm:00 to the end day at hh:mm:59.
 struct RepricePeriod {
@@ -46,8 +48,8 @@ struct RepriceResult {
 
 class RepriceMove {
 public:
-    // siteFolder ends in "/"; the work table is recreated through the table checks.
-    RepriceMove(std::string siteFolder, TableChecks& checks);
+    // siteFolder ends in "/"; the work table is made anew through recreateWorkTable.
+    RepriceMove(std::string siteFolder, RecreateWorkTable recreateWorkTable);
 
     // Moves the calls of the period; node: a site's node code, or empty for every node.
     // progress(percent) is called after each month; returning true stops the move. Throws on a
@@ -62,10 +64,9 @@ private:
     void restore();
     // Every backup of this run and the list are still there.
     bool backupsIntact();
-    void writeList();
 
     std::string site_;
-    TableChecks& checks_;
+    RecreateWorkTable recreateWorkTable_;
     std::vector<std::string> backups_;  // month tables backed up in this run
 };
 

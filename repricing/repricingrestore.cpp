@@ -1,18 +1,18 @@
-#include "main/core/repricing/repricingrestore.h"
+#include "repricing/repricingrestore.h"
 
 #include "platform/fs/paths.h"
 #include "platform/fs/sitelock.h"
+#include "platform/log/eventlog.h"
 #include "platform/store/database.h"
+#include "platform/tableio/tableimport.h"
 #include "platform/words/wordtable.h"
+#include "repricing/recalcinf.h"
 
 #include <set>
 
 namespace klv {
 
 namespace {
-
-constexpr const char* kWorkTable = "munka.dbf";
-constexpr const char* kRecalcInf = "Recalc.inf";
 
 const WordTable& restoreWords()
 {
@@ -32,24 +32,12 @@ std::optional<std::string> datStore(const std::string& siteFolder)
     return paths::withTrailingSlash(*dat);
 }
 
-std::string monthTableOf(const std::string& backup)
-{
-    const size_t dot = backup.rfind('.');
-    return (dot == std::string::npos ? backup : backup.substr(0, dot)) + ".dbf";
-}
-
-std::string backupOf(const std::string& monthTable)
-{
-    const size_t dot = monthTable.rfind('.');
-    return (dot == std::string::npos ? monthTable : monthTable.substr(0, dot)) + ".bak";
-}
-
 std::vector<std::string> restore(const std::string& siteFolder, const std::vector<std::string>* only)
 {
     {
         Database site(siteFolder);
-        if (site.tableExists(kWorkTable))
-            site.emptyTable(kWorkTable);
+        if (site.tableExists(kRepricingWorkTable))
+            site.emptyTable(kRepricingWorkTable);
     }
     const auto dat = datStore(siteFolder);
     if (!dat)
@@ -62,15 +50,15 @@ std::vector<std::string> restore(const std::string& siteFolder, const std::vecto
     std::vector<std::string> backups;
     if (only) {
         for (const std::string& table : *only)
-            if (db.tableExists(backupOf(table)))
-                backups.push_back(backupOf(table));
+            if (db.tableExists(backupTableName(table)))
+                backups.push_back(backupTableName(table));
     } else {
-        backups = db.listTables("T*.bak");
+        backups = db.listTables(kRepricingBackups);
     }
     std::vector<std::string> restored;
     Transaction tx(db);
     for (const std::string& backup : backups) {
-        const std::string table = monthTableOf(backup);
+        const std::string table = monthTableOfBackup(backup);
         db.dropTable(table);
         db.renameTable(backup, table);
         restored.push_back(table);
@@ -86,7 +74,7 @@ std::vector<std::string> repricingBackups(const std::string& siteFolder)
     const auto dat = datStore(siteFolder);
     if (!dat)
         return {};
-    return Database(*dat).listTables("T*.bak");
+    return Database(*dat).listTables(kRepricingBackups);
 }
 
 std::vector<std::string> restoreRepricingBackups(const std::string& siteFolder) { return restore(siteFolder, nullptr); }
@@ -133,6 +121,21 @@ std::vector<SiteRestore> restoreDeadRepricings(const std::vector<RepricedSite>& 
             out.push_back(std::move(r));
     }
     return out;
+}
+
+void restoreDeadRepricingsTold(const std::vector<RepricedSite>& sites, const std::string& sharedDataPath,
+                               const std::string& user, int language, const RestoreTeller& tell)
+{
+    EventLog events(sharedDataPath);
+    for (const SiteRestore& r : restoreDeadRepricings(sites)) {
+        if (!r.error.empty()) {
+            tell("[" + r.site.name + "] " + r.error, true);
+            continue;
+        }
+        const std::string text = repricingUndoneText(r.site.name, r.outcome.restored, language);
+        events.write(user, text);
+        tell(text, false);
+    }
 }
 
 std::string repricingUndoneText(const std::string& siteName, const std::vector<std::string>& monthTables, int language)

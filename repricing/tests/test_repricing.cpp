@@ -2,10 +2,9 @@
 // with backups; a stop, an earlier run's backup, a failure or another program that put the
 // backups back leaves every table as it was. The one restore of a re-pricing's backups: the work
 // table emptied first, every backup back together, never a live re-pricing's.
-#include "main/app/dbstrubinding.h"
-#include "main/core/repricing/repricing.h"
-#include "main/core/repricing/repricingrestore.h"
-#include "main/core/repricing/repricingrun.h"
+#include "repricing/repricing.h"
+#include "repricing/repricingrestore.h"
+#include "repricing/repricingrun.h"
 
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
@@ -71,7 +70,10 @@ protected:
     klv::testing::TempFolder tmp;
     std::string site = tmp.path();
     std::string dat = tmp.sub("DAT");
-    klv::DbstruTableChecks checks;
+    // The work table is made anew by the table definitions library, as the programs have it done.
+    klv::RecreateWorkTable recreateWorkTable = [](const std::string& folder, const std::string& table) {
+        CHKDB_MUNKA(folder.c_str(), table.c_str(), true);
+    };
 
     struct Call {
         std::string ext;
@@ -129,7 +131,7 @@ protected:
     std::vector<std::string> backups() { return Database(dat).listTables("T*.bak"); }
     void moveMarchAndApril()
     {
-        klv::RepriceMove move(site, checks);
+        klv::RepriceMove move(site, recreateWorkTable);
         ASSERT_EQ(move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "").outcome, Outcome::Moved);
         ASSERT_EQ(backups().size(), 2u);
     }
@@ -137,7 +139,7 @@ protected:
 
 TEST_F(Repricing, MovesThePeriodsCallsOfOneNodeWithBackups)
 {
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     std::vector<int> steps;
     const auto r = move.run({{2024, 3, 30}, hms(10, 0), {2024, 4, 2}, hms(8, 15)}, "01", [&](int p) {
         steps.push_back(p);
@@ -159,7 +161,7 @@ TEST_F(Repricing, EveryNodeAndAOneDayPeriod)
 {
     // Leftovers of an earlier run in the work table go first.
     Database(site).execute(R"(INSERT INTO "munka.dbf" ("EXT") VALUES ('old'))");
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     const auto r = move.run({{2024, 3, 31}, hms(23, 0), {2024, 3, 31}, hms(23, 0)}, "");
     EXPECT_EQ(r.outcome, Outcome::Moved);
     EXPECT_EQ(exts(site, "munka.dbf"), (std::vector<std::string>{"104"}));
@@ -168,7 +170,7 @@ TEST_F(Repricing, EveryNodeAndAOneDayPeriod)
 
 TEST_F(Repricing, AnEndBeforeTheStartMovesNothing)
 {
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     const auto r = move.run({{2024, 4, 2}, 0, {2024, 3, 30}, 0}, "");
     EXPECT_EQ(r.outcome, Outcome::Moved);
     EXPECT_EQ(r.calls, 0);
@@ -178,7 +180,7 @@ TEST_F(Repricing, AnEndBeforeTheStartMovesNothing)
 TEST_F(Repricing, StopRestoresEveryMonthAlreadyMoved)
 {
     const auto before = everything();
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     int calls = 0;
     const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "", [&](int) { return ++calls == 2; });
     EXPECT_EQ(r.outcome, Outcome::Stopped);
@@ -193,7 +195,7 @@ TEST_F(Repricing, AnEarlierRunsBackupStopsBeforeItsMonth)
     Database(dat).copyTable("TO240400.dbf", "TO240400.bak");
     Database(dat).execute(R"(DELETE FROM "TO240400.bak")");
     const auto before = everything();
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "");
     EXPECT_EQ(r.outcome, Outcome::StaleBackup);
     EXPECT_EQ(r.staleBackup, dat + "TO240400.bak");
@@ -213,7 +215,7 @@ TEST_F(Repricing, AFailureRestoresTheTablesAndReportsIt)
         db.execute(R"(INSERT INTO "TO240400.dbf" VALUES ('201', '2024-04-01', 0, '01'))");
     }
     const auto before = everything();
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     EXPECT_THROW(move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, ""), klv::DbError);
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(exts(site, "munka.dbf").empty());
@@ -226,7 +228,7 @@ TEST_F(Repricing, AFailureRestoresTheTablesAndReportsIt)
 TEST_F(Repricing, BackupsPutBackMeanwhileStopTheMove)
 {
     const auto before = everything();
-    klv::RepriceMove move(site, checks);
+    klv::RepriceMove move(site, recreateWorkTable);
     bool once = true;
     const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "", [&](int) {
         if (std::exchange(once, false))
@@ -310,7 +312,7 @@ TEST_F(Repricing, ARunPutsBackWhatItFindsAndWhatItFailsWith)
         site,
         [&] {
             EXPECT_EQ(everything(), before) << "the dead one's months are back first";
-            klv::RepriceMove move(site, checks);
+            klv::RepriceMove move(site, recreateWorkTable);
             return move.run({{2024, 3, 1}, 0, {2024, 3, 31}, hms(23, 59)}, "").outcome == Outcome::Moved;
         },
         [&] {

@@ -1,6 +1,6 @@
-// The event log table log.db of the shared data folder (time, user, event text), as the desktop
-// program writes and trims it. The pricing library and the batch program write the same table
-// from other processes and trim it by their own rules.
+// The event log table log.db of the shared data folder (time, user, event text), as the programs
+// write it and the desktop program trims it. The pricing library writes the same table from its
+// hosts and trims it by its own rule, the batch program's night upkeep by its own.
 #pragma once
 
 #include <string>

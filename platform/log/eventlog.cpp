@@ -1,4 +1,4 @@
-#include "main/core/eventlog/eventlog.h"
+#include "platform/log/eventlog.h"
 
 #include "common/clock.h"
 #include "platform/store/database.h"

@@ -1,16 +1,20 @@
-#include "calc/recalcinf.h"
+#include "repricing/recalcinf.h"
 
-#include "calc/calchelpers.h"
+#include "common/trimtext.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/tableio/tableimport.h"
 
 #include <cctype>
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace klv::calc {
+namespace klv {
 
 namespace {
+
+// A list names a backup per month touched: a few lines.
+constexpr size_t kListLimit = size_t{1} << 20;
 
 bool endsWithNoCase(const std::string& s, const std::string& suffix)
 {
@@ -35,17 +39,23 @@ bool sameFolder(const std::string& a, const std::string& b)
 
 }  // namespace
 
+std::string monthTableOfBackup(std::string_view backup)
+{
+    const size_t dot = backup.rfind('.');
+    return std::string(dot == std::string_view::npos ? backup : backup.substr(0, dot)) + ".dbf";
+}
+
 std::string recalcInfPath(const std::string& datFolder)
 {
-    if (auto found = paths::findCaseInsensitive(datFolder, "Recalc.inf"))
+    if (auto found = paths::findCaseInsensitive(datFolder, kRecalcInf))
         return *found;
-    return paths::joinPath(datFolder, "Recalc.inf");
+    return paths::joinPath(datFolder, kRecalcInf);
 }
 
 std::optional<RecalcList> readRecalcList(const std::string& datFolder, std::string* error)
 {
     RecalcList list;
-    const FileRead file = readFileBytes(recalcInfPath(datFolder));
+    const FileRead file = readFileBytes(recalcInfPath(datFolder), kListLimit);
     if (!file.result.ok()) {
         if (error)
             *error = file.result.error;
@@ -76,9 +86,18 @@ std::optional<RecalcList> readRecalcList(const std::string& datFolder, std::stri
             list.rejected.push_back(line);
             continue;
         }
-        list.backups.push_back({name, name.substr(0, name.size() - 4) + ".dbf"});
+        list.backups.push_back({name, monthTableOfBackup(name)});
     }
     return list;
 }
 
-}  // namespace klv::calc
+void writeRecalcList(const std::string& datFolder, const std::vector<std::string>& monthTables)
+{
+    std::string text;
+    for (const std::string& table : monthTables)
+        text += paths::withTrailingSlash(datFolder) + backupTableName(table) + "\r\n";
+    if (const FsResult written = writeFileAtomic(recalcInfPath(datFolder), text); !written)
+        throw FileError(written.error);
+}
+
+}  // namespace klv
