@@ -233,10 +233,10 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
 
 // A day whose mail server is down in the run that checks, the log mail on: the day's alarm is
 // checked all the same (it no longer waits for the log mail to go), and both mails wait in the
-// outbox on disk. The run is ended before their next attempt, as a scheduler's time limit or a
-// shutdown ends it; the next run (of the same day, which checks nothing again) sends them, and no
-// run after that. Each goes to one administrator and is refused for good by the other: the run
-// says so apart from the address that took it and ends with 1.
+// outbox on disk. The run tries them once and ends by itself with 1, as a scheduler's run does;
+// the next run (of the same day, which checks nothing again) sends them, and no run after that.
+// Each goes to one administrator and is refused for good by the other: the run says so apart
+// from the address that took it and ends with 1.
 TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRunOnce)
 {
     alarmDay();
@@ -246,16 +246,9 @@ TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRun
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     mailOptions(closed.serverPort(), "admin@example.com;rossz@example.com");
     closed.close();
-    {
-        QProcess first;
-        start(first, {"/closeafter"});
-        const bool failed = batchtest::waitWhileRunning(first, [&] {
-            return count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com") == 2;
-        });
-        first.kill();
-        ASSERT_TRUE(first.waitForFinished(30000));
-        ASSERT_TRUE(failed) << "no failed attempt within three minutes: " << read(bin + "KalvoBat.dbg");
-    }
+    EXPECT_EQ(runToEnd(), 1) << read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com"), 2u)
+        << read(bin + "KalvoBat.dbg");
     EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
     EXPECT_EQ(klv::batch::readLastAlarmCheck(state()),
               klv::Date::fromIso(QDate::currentDate().toString(Qt::ISODate).toStdString()));
@@ -271,8 +264,6 @@ TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRun
         EXPECT_EQ(runToEnd(), run == 2 ? 1 : 0) << read(bin + "KalvoBat.dbg");
     }
     ASSERT_EQ(server.mailCount(), 2) << read(bin + "KalvoBat.dbg");
-    // Their order depends on the moment of the kill: a mail whose failed attempt was on disk by
-    // then keeps its pause, and the other goes first.
     const std::string logSubject = "Subject: =?UTF-8?B?" + QByteArray("Kalvobat felügyelet.").toBase64().toStdString();
     const int logMail = server.mail(1).find(logSubject) != std::string::npos ? 1 : 2;
     EXPECT_NE(server.mail(logMail).find(logSubject), std::string::npos) << server.mail(logMail);
