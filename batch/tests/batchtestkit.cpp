@@ -246,6 +246,29 @@ bool makeTestCertificate(const std::string& folder, std::string& cert, std::stri
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && std::filesystem::exists(cert);
 }
 
+int runCloseAfter(const JobKit& kit, const QProcessEnvironment& env, int deadlineMs)
+{
+    QProcess batch;
+    batch.setProcessEnvironment(env);
+    batch.setWorkingDirectory(QString::fromStdString(kit.temp.path()));
+    batch.start(QString::fromStdString(kit.bin + "klvbatch"), {"/closeafter"});
+    if (!batch.waitForStarted(30000)) {
+        ADD_FAILURE() << "klvbatch did not start";
+        return -1;
+    }
+    if (!batch.waitForFinished(deadlineMs)) {
+        batch.kill();
+        batch.waitForFinished(10000);
+        ADD_FAILURE() << "klvbatch /closeafter did not end; its log:\n" << readFile(kit.bin + "KalvoBat.dbg");
+        return -1;
+    }
+    if (batch.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "klvbatch /closeafter crashed: " << batch.readAllStandardError().toStdString();
+        return -1;
+    }
+    return batch.exitCode();
+}
+
 bool waitWhileRunning(const QProcess& process, const std::function<bool()>& holds, int deadlineMs)
 {
     const QDeadlineTimer deadline(deadlineMs);

@@ -119,6 +119,11 @@ public:
 // its single-instance lock and settings meet nobody else's.
 QProcessEnvironment installBatchProgram(const JobKit& kit);
 
+// "klvbatch /closeafter" of the kit's program folder run in env to its end; its exit code, or -1
+// (a failure of the test, with the program's log) when it crashed or did not end within the
+// deadline.
+int runCloseAfter(const JobKit& kit, const QProcessEnvironment& env, int deadlineMs = 180000);
+
 // Waits, looking every few milliseconds, until `holds` is true while the process runs; false
 // when the process ended or the deadline passed first.
 bool waitWhileRunning(const QProcess& process, const std::function<bool()>& holds, int deadlineMs = 180000);
