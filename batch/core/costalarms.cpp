@@ -117,11 +117,70 @@ bool CostAlarms::CheckCostAlarms(Outbox& outbox, const BatchOptions& options, co
     return true;
 }
 
-bool CostAlarms::checkOwed(const Date& today) const
+bool CostAlarms::checkOwed(const Date& today)
 {
     if (statePath_.empty() || tried_ == today || lastCheck_ == today)
         return false;
-    return readAlarmCheckBegun(statePath_) == today && readLastAlarmCheck(statePath_) != today;
+    const std::optional<Date> checked = readLastAlarmCheck(statePath_);
+    if (checked == today)
+        return false;
+    if (readAlarmCheckBegun(statePath_) == today)
+        return true;
+    // At the run's start only: later on, the run's own imports start the day's check.
+    if (lookedAtCalls_)
+        return false;
+    lookedAtCalls_ = true;
+    const Date dayBefore = today.addDays(-2);
+    return callsFiledAfter(checked && *checked > dayBefore ? *checked : dayBefore, today);
+}
+
+namespace {
+
+// The outgoing month table of the day's month in a site folder; nullopt while there is none.
+std::optional<TablePath> monthTable(const std::string& siteFolder, const Date& day)
+{
+    const TablePath path = resolveTablePath(siteFolder, "dat/TO" + MonthTableName(day));
+    if (!paths::fileExists(path.folder + kStoreFileName))
+        return std::nullopt;
+    Database dat(path.folder);
+    if (!dat.tableExists(path.table))
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+bool CostAlarms::callsFiledAfter(const Date& after, const Date& today)
+{
+    try {
+        const bool oneSys = readOperatorRow(shared_).oneSys;
+        std::vector<SiteRow> sites = readSites(shared_);
+        if (oneSys && sites.size() > 1)
+            sites.resize(1);
+        for (const SiteRow& s : sites) {
+            const auto folder = siteFolder(shared_, s.dir, oneSys);
+            if (!folder)
+                continue;
+            std::vector<Date> months{today};
+            if (const Date yesterday = today.addDays(-1); yesterday.month != today.month)
+                months.push_back(yesterday);
+            for (const Date& month : months) {
+                const std::optional<TablePath> path = monthTable(*folder, month);
+                if (!path)
+                    continue;
+                Database dat(path->folder);
+                Statement st = dat.prepare("SELECT 1 FROM " + quoteIdent(path->table)
+                                           + R"( WHERE "DDATE" > :after AND "DDATE" <= :today LIMIT 1)");
+                st.bind("after", after);
+                st.bind("today", today);
+                if (st.next())
+                    return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        log_.logError(std::string("Riasztás: ") + e.what());
+    }
+    return false;
 }
 
 std::optional<bool> CostAlarms::committed(const std::string& group) const
@@ -220,21 +279,16 @@ std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, cons
         }
         if (siteWorked)
             siteWorked(*folder);
-        const std::string tableName = "dat/TO" + MonthTableName(yesterday);
-        const TablePath path = resolveTablePath(*folder, tableName);
-        bool exists = paths::fileExists(path.folder + kStoreFileName);
-        if (exists) {
-            Database dat(path.folder);
-            exists = dat.tableExists(path.table);
-        }
-        if (!exists) {
-            errors += "Súlyos hiba !!! A havi adattábla nem létezik:" + *folder + tableName + "\r\n";
+        const std::optional<TablePath> path = monthTable(*folder, yesterday);
+        if (!path) {
+            errors += "Súlyos hiba !!! A havi adattábla nem létezik:" + *folder + "dat/TO" + MonthTableName(yesterday)
+                + "\r\n";
             continue;
         }
         try {
             Database site(*folder);
-            AttachedFolder dat(site, path.folder, "klv_month");
-            const std::string calls = dat.table(path.table) + " AS c";
+            AttachedFolder dat(site, path->folder, "klv_month");
+            const std::string calls = dat.table(path->table) + " AS c";
 
             for (const Limits& l : watched(site, false, false)) {
                 Statement st =

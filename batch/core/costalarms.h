@@ -10,6 +10,11 @@
 // does it again, new calls or not; one cut short after it has its mails published at the next
 // start. So each day's alarms go exactly once.
 //
+// A run that could not write the state file at all (a program folder it may not write) leaves no
+// mark of a check begun. The next run finds the day's check owed by the calls all the same: a
+// call dated after the last day checked was filed after that check, by an import that should
+// have been followed by the day's check; without any day checked, a call of yesterday or today.
+//
 // The monthly test compares the expected month total (the month's sum so far spread over the
 // whole month), the amount the report shows: early in a month the sum so far is always low.
 
@@ -48,8 +53,9 @@ public:
                                        const std::function<void(const std::string&)>& siteWorked = {});
 
     const Date& lastCheck() const { return lastCheck_; }
-    // A check of that day began in an earlier run and did not end, and this run has not tried it.
-    bool checkOwed(const Date& today) const;
+    // A check of that day is owed and this run has not tried it: one began in an earlier run and
+    // did not end, or (looked for once a run) calls were filed that the last check did not see.
+    bool checkOwed(const Date& today);
 
     // Whether the work of an outbox group staged by this class was recorded: true, false, or
     // nullopt for a group that is not its own.
@@ -61,8 +67,13 @@ private:
     std::string shared_;
     const BatchLog& log_;
     std::string statePath_;
+    // A call dated after `after`, up to today, in the outgoing month tables of yesterday's and
+    // today's month of any site.
+    bool callsFiledAfter(const Date& after, const Date& today);
+
     Date lastCheck_;
-    Date tried_;  // the day this run last began a check
+    Date tried_;                  // the day this run last began a check
+    bool lookedAtCalls_ = false;  // this run looked for a check owed by the calls
 };
 
 }  // namespace klv::batch

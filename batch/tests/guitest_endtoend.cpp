@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -142,6 +144,8 @@ protected:
     std::string state() const { return klv::batch::stateFilePath(bin + "klvbatch"); }
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
+    static klv::Date day(const QDate& d) { return {d.year(), d.month(), d.day()}; }
+    std::string errors;  // the standard error of the last run
 
     // What the collector left: two calls (one with a charge that is no number) and a hand-over
     // of a batch program that died before it removed "stop".
@@ -355,6 +359,77 @@ TEST_F(BatchEndToEnd, ARunKilledInsideTheAlarmCheckLeavesTheDayToTheNextRunWhich
     EXPECT_NE(mail.find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos) << "yesterday's alarm";
     EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(today));
     EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
+}
+
+// The program folder not writable for the user that runs klvbatch (its files, made by earlier
+// runs, still are; its outbox is gone): the run imports the day's calls but can record neither
+// its state nor its mails. It ends with 1, and nothing is sent. Once the folder is mended, the
+// next run, without any new call, finds the day's alarm check owed by the calls the last recorded
+// check had not seen, and mails yesterday's alarm, once; a third run sends nothing.
+TEST_F(BatchEndToEnd, ARunThatCannotRecordItsStateEndsWithOneAndTheOwedAlarmGoesWithTheNextRun)
+{
+    klv::IniFile(bin + "klvbatch.ini").writeBool("ALARM", "toAdmin", true);
+    batchtest::SmtpTestServer server;
+    mailOptions(server.port(), "admin@example.com");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // Root may write anywhere: the runs are the user nobody's, who owns the installation.
+        fs::permissions(temp.path(),
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                            | fs::perms::others_exec);
+        for (const std::string& folder : {bin, shared, route, temp.sub("tmp"), temp.sub("config"), temp.sub("runtime")})
+            ASSERT_TRUE(batchtest::giveToNobody(folder)) << folder;
+    }
+    const auto run = [&] {
+        QProcess batch;
+        batch.setProcessEnvironment(env);
+        batch.setWorkingDirectory(QString::fromStdString(temp.path()));
+        const QString program = QString::fromStdString(bin + "klvbatch");
+        if (root)
+            batch.start("/usr/bin/python3", {"-c", batchtest::kAsNobody, program, "/closeafter"});
+        else
+            batch.start(program, {"/closeafter"});
+        EXPECT_TRUE(batch.waitForStarted(30000));
+        if (!batch.waitForFinished(180000)) {
+            batch.kill();
+            batch.waitForFinished(10000);
+            ADD_FAILURE() << "klvbatch did not end: " << read(bin + "KalvoBat.dbg");
+        }
+        errors = batch.readAllStandardError().toStdString();
+        return batch.exitCode();
+    };
+    // An earlier run, with nothing to import, made the program's files (and its log, written by
+    // an earlier day's run).
+    ASSERT_TRUE(klv::writeFileAtomic(bin + "KalvoBat.dbg", ""));
+    if (root) {
+        ASSERT_TRUE(batchtest::giveToNobody(bin + "KalvoBat.dbg"));
+    }
+    ASSERT_EQ(run(), 0) << read(bin + "KalvoBat.dbg") << errors;
+    ASSERT_TRUE(fs::exists(state()));
+
+    alarmDay();
+    if (root) {
+        ASSERT_TRUE(batchtest::giveToNobody(shared));
+        ASSERT_TRUE(batchtest::giveToNobody(route));
+    }
+    fs::remove_all(bin + "klvbatch.outbox");
+    fs::permissions(bin, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(run(), 1) << read(bin + "KalvoBat.dbg") << errors;
+    EXPECT_FALSE(fs::exists(collection + "tele.dat")) << "the calls are filed";
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + klv::quoteIdent("TO" + klv::MonthTableName(day(yesterday)))), "1");
+    EXPECT_EQ(server.mailCount(), 0);
+
+    fs::permissions(bin, fs::perms::owner_write, fs::perm_options::add);
+    for (int n = 2; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(run(), 0) << read(bin + "KalvoBat.dbg") << errors;
+        ASSERT_EQ(server.mailCount(), 1) << read(bin + "KalvoBat.dbg");
+    }
+    EXPECT_NE(server.mail(1).find("Napi hat"), std::string::npos) << server.mail(1);
+    EXPECT_NE(server.mail(1).find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos)
+        << "yesterday's alarm: " << server.mail(1);
+    EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), day(QDate::currentDate()));
 }
 
 }  // namespace

@@ -216,6 +216,41 @@ TEST_F(CostAlarmTest, ACheckCutShortIsDoneAgainOrPublishedNeverBoth)
     }
 }
 
+// A run that could write no state (no begun mark, no day checked) leaves the day's check owed
+// by what the last recorded check could not have seen: a call dated after its day, or, with no
+// day checked at all, a call of yesterday or today. The next run looks once, at its start.
+TEST_F(CostAlarmTest, ACheckOwedIsFoundByTheCallsTheLastCheckCouldNotHaveSeen)
+{
+    struct Case {
+        const char* what;
+        std::optional<Date> checked;
+        bool callOfToday;  // a call dated 10 March filed before the run
+        bool owed;
+    };
+    const Case cases[] = {
+        {"no day ever checked, calls of yesterday", std::nullopt, false, true},
+        {"yesterday checked", Date{2024, 3, 9}, false, false},
+        {"an earlier day checked, calls of yesterday", Date{2024, 3, 5}, false, true},
+        {"today checked", Date{2024, 3, 10}, true, false},
+        {"yesterday checked, a call of today", Date{2024, 3, 9}, true, true},
+    };
+    int n = 0;
+    bool today = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string state = kit.temp.path() + "klvbatch" + std::to_string(++n) + ".state";
+        if (c.checked)
+            writeLastAlarmCheck(state, *c.checked);
+        if (c.callOfToday && !today)
+            add("K1", {2024, 3, 10}, 5, "0101");
+        today = today || c.callOfToday;
+        CostAlarms next{kit.shared, log, state};
+        EXPECT_EQ(next.checkOwed(now.date), c.owed);
+        EXPECT_FALSE(next.checkOwed(now.date)) << "looked for once a run; its own imports start the check later";
+    }
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 // A check that fails before its mails are in the outbox leaves the day unchecked, so that a
 // later cycle checks it.
 TEST_F(CostAlarmTest, ACheckThatFailedIsNotCountedAsDone)
