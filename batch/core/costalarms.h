@@ -64,13 +64,13 @@ public:
     void moveKeptAlarms(Outbox& outbox);
 
 private:
-    std::string shared_;
-    const BatchLog& log_;
-    std::string statePath_;
     // A call dated after `after`, up to today, in the outgoing month tables of yesterday's and
     // today's month of any site.
     bool callsFiledAfter(const Date& after, const Date& today);
 
+    std::string shared_;
+    const BatchLog& log_;
+    std::string statePath_;
     Date lastCheck_;
     Date tried_;                  // the day this run last began a check
     bool lookedAtCalls_ = false;  // this run looked for a check owed by the calls

@@ -71,6 +71,7 @@ std::optional<OutboxRecipient::State> stateOf(const std::string& name)
     return std::nullopt;
 }
 
+// A number the outbox may have given: digits, no more than a long long holds.
 bool isMailNumber(const std::string& name)
 {
     return !name.empty() && name.size() <= 18
