@@ -120,9 +120,11 @@ public:
 QProcessEnvironment installBatchProgram(const JobKit& kit);
 
 // A Python script that runs the program given as its first argument with the rest as the user
-// "nobody" (for a test run by root, to whom every folder is writable).
+// "nobody" (for a test run by root, to whom every folder is writable). A set clock (libfaketime)
+// makes its own shared memory in the program: the script's, made as root, is not nobody's.
 inline constexpr const char* kAsNobody = "import os, sys\n"
                                          "os.setgroups([]); os.setgid(65534); os.setuid(65534)\n"
+                                         "os.environ.pop('FAKETIME_SHARED', None)\n"
                                          "os.execv(sys.argv[1], sys.argv[1:])\n";
 // Gives a file, or a folder and everything in it, to the user nobody; false when that failed.
 bool giveToNobody(const std::string& folder);

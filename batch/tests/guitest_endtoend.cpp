@@ -4,7 +4,8 @@
 // writes its log lines and ends by itself. A second copy of the installation started while one
 // runs ends at once; the copy of another installation beside it runs its cycle. The day's cost
 // alarms go once whatever happens to the run that checks them: its mail server down, its log
-// mail refused, or the run killed inside the check.
+// mail refused, the run killed inside the check, or a run that cannot record its state, whose
+// days the next run makes up.
 #include "batch/core/batchstate.h"
 #include "batch/tests/batchtestkit.h"
 #include "calc/tests/calcfixture.h"
@@ -145,7 +146,6 @@ protected:
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
     static klv::Date day(const QDate& d) { return {d.year(), d.month(), d.day()}; }
-    std::string errors;  // the standard error of the last run
 
     // What the collector left: two calls (one with a charge that is no number) and a hand-over
     // of a batch program that died before it removed "stop".
@@ -362,75 +362,130 @@ TEST_F(BatchEndToEnd, ARunKilledInsideTheAlarmCheckLeavesTheDayToTheNextRunWhich
 }
 
 // The program folder not writable for the user that runs klvbatch (its files, made by earlier
-// runs, still are; its outbox is gone): the run imports the day's calls but can record neither
-// its state nor its mails. It ends with 1, and nothing is sent. Once the folder is mended, the
-// next run, without any new call, finds the day's alarm check owed by the calls the last recorded
-// check had not seen, and mails yesterday's alarm, once; a third run sends nothing.
-TEST_F(BatchEndToEnd, ARunThatCannotRecordItsStateEndsWithOneAndTheOwedAlarmGoesWithTheNextRun)
+// runs, still are; its outbox is gone): the run imports the calls but can record neither its
+// state nor its mails. It ends with 1, and nothing is sent. Once the folder is mended, the next
+// run, without any new call, finds a check owed by the calls the last recorded check had not
+// seen, and mails each day owed once, oldest first, a day made up saying so; a run after it
+// sends nothing. Mended on the same day with no day checked before, that is the failed day's
+// alarm alone; mended two days later, after a day checked the day before the failure, it is the
+// failed day's alarm (its yesterday's figures) and the next day's, both made up, and today's.
+struct UnrecordedRun {
+    const char* at;                // the program's clock at its start
+    std::vector<QDate> collected;  // a call of each day left by the collector before it
+    bool folderWritable;           // the program folder
+    int exitCode;
+    int mailsAfter;  // mails the server took so far
+};
+struct UnrecordedCase {
+    const char* name;
+    std::vector<UnrecordedRun> runs;
+    // Each mail, in order: the day of its daily figures, and the day it was due when made up.
+    std::vector<std::pair<const char*, const char*>> mails;
+};
+
+void PrintTo(const UnrecordedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnrecordedState : public BatchEndToEnd, public ::testing::WithParamInterface<UnrecordedCase> {};
+
+TEST_P(UnrecordedState, ARunThatCannotRecordItsStateEndsWithOneAndTheOwedAlarmGoesWithTheNextRun)
 {
+    ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
     klv::IniFile(bin + "klvbatch.ini").writeBool("ALARM", "toAdmin", true);
     batchtest::SmtpTestServer server;
     mailOptions(server.port(), "admin@example.com");
+    // Limits of a day that nobody's calls reach: every day's check lists the cost centre.
+    exec(site, R"(INSERT INTO "csoport.dbf" (Nev, Kod, Fizmod, KODTBL, N_lim_min, N_lim_max)
+                  VALUES ('Beszerzés', 'KK9', 'K', '0', 100, 500))");
+    // An earlier day's run wrote the program's log.
+    ASSERT_TRUE(klv::writeFileAtomic(bin + "KalvoBat.dbg", ""));
     const bool root = ::geteuid() == 0;
     if (root) {
         // Root may write anywhere: the runs are the user nobody's, who owns the installation.
         fs::permissions(temp.path(),
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
                             | fs::perms::others_exec);
-        for (const std::string& folder : {bin, shared, route, temp.sub("tmp"), temp.sub("config"), temp.sub("runtime")})
+        for (const std::string& folder : {temp.sub("tmp"), temp.sub("config"), temp.sub("runtime")})
             ASSERT_TRUE(batchtest::giveToNobody(folder)) << folder;
     }
-    const auto run = [&] {
+    const QProcessEnvironment plain = env;
+    int filed = 0;
+    for (const UnrecordedRun& r : GetParam().runs) {
+        SCOPED_TRACE(r.at);
+        std::string raw;
+        for (const QDate& d : r.collected)
+            raw += call("00100", "09:00", "0662123456", "12,50", d) + "\r\n";
+        if (!raw.empty()) {
+            ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", raw));
+        }
+        filed += static_cast<int>(r.collected.size());
+        if (root) {
+            for (const std::string& folder : {bin, shared, route})
+                ASSERT_TRUE(batchtest::giveToNobody(folder)) << folder;
+        }
+        if (!r.folderWritable) {
+            fs::remove_all(bin + "klvbatch.outbox");
+            fs::permissions(bin, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
         QProcess batch;
-        batch.setProcessEnvironment(env);
+        batch.setProcessEnvironment(klv::testing::withClockFrom(plain, r.at));
         batch.setWorkingDirectory(QString::fromStdString(temp.path()));
         const QString program = QString::fromStdString(bin + "klvbatch");
         if (root)
             batch.start("/usr/bin/python3", {"-c", batchtest::kAsNobody, program, "/closeafter"});
         else
             batch.start(program, {"/closeafter"});
-        EXPECT_TRUE(batch.waitForStarted(30000));
+        ASSERT_TRUE(batch.waitForStarted(30000));
         if (!batch.waitForFinished(180000)) {
             batch.kill();
             batch.waitForFinished(10000);
             ADD_FAILURE() << "klvbatch did not end: " << read(bin + "KalvoBat.dbg");
         }
-        errors = batch.readAllStandardError().toStdString();
-        return batch.exitCode();
-    };
-    // An earlier run, with nothing to import, made the program's files (and its log, written by
-    // an earlier day's run).
-    ASSERT_TRUE(klv::writeFileAtomic(bin + "KalvoBat.dbg", ""));
-    if (root) {
-        ASSERT_TRUE(batchtest::giveToNobody(bin + "KalvoBat.dbg"));
+        fs::permissions(bin, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(batch.exitCode(), r.exitCode)
+            << read(bin + "KalvoBat.dbg") << batch.readAllStandardError().toStdString();
+        EXPECT_FALSE(fs::exists(collection + "tele.dat")) << "the calls are filed";
+        if (filed > 0) {
+            EXPECT_EQ(one(dat(), R"(SELECT COUNT(*) FROM "TO240400.dbf")"), std::to_string(filed));
+        }
+        ASSERT_EQ(server.mailCount(), r.mailsAfter) << read(bin + "KalvoBat.dbg");
     }
-    ASSERT_EQ(run(), 0) << read(bin + "KalvoBat.dbg") << errors;
-    ASSERT_TRUE(fs::exists(state()));
-
-    alarmDay();
-    if (root) {
-        ASSERT_TRUE(batchtest::giveToNobody(shared));
-        ASSERT_TRUE(batchtest::giveToNobody(route));
+    const auto& mails = GetParam().mails;
+    ASSERT_EQ(server.mailCount(), static_cast<int>(mails.size()));
+    for (size_t n = 1; n <= mails.size(); ++n) {
+        const auto [figures, due] = mails[n - 1];
+        SCOPED_TRACE(figures);
+        const std::string text = server.mailText(static_cast<int>(n));
+        EXPECT_EQ(count(text, "Napi határértékeket meg nem haladó/túllépő költséghelyek listája "), 1u) << text;
+        EXPECT_NE(text.find(std::string("listája ") + figures + " napra."), std::string::npos) << text;
+        const std::string madeUp = "Pótolt ellenőrzés: a jelentés ";
+        EXPECT_EQ(count(text, madeUp), due ? 1u : 0u) << text;
+        if (due) {
+            EXPECT_NE(text.find(madeUp + due + " napján volt esedékes."), std::string::npos) << text;
+        }
     }
-    fs::remove_all(bin + "klvbatch.outbox");
-    fs::permissions(bin, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    EXPECT_EQ(run(), 1) << read(bin + "KalvoBat.dbg") << errors;
-    EXPECT_FALSE(fs::exists(collection + "tele.dat")) << "the calls are filed";
-    EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM " + klv::quoteIdent("TO" + klv::MonthTableName(day(yesterday)))), "1");
-    EXPECT_EQ(server.mailCount(), 0);
-
-    fs::permissions(bin, fs::perms::owner_write, fs::perm_options::add);
-    for (int n = 2; n <= 3; ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_EQ(run(), 0) << read(bin + "KalvoBat.dbg") << errors;
-        ASSERT_EQ(server.mailCount(), 1) << read(bin + "KalvoBat.dbg");
-    }
-    EXPECT_NE(server.mail(1).find("Napi hat"), std::string::npos) << server.mail(1);
-    EXPECT_NE(server.mail(1).find(yesterday.toString("yyyy.MM.dd").toStdString()), std::string::npos)
-        << "yesterday's alarm: " << server.mail(1);
-    EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), day(QDate::currentDate()));
+    const std::string last = GetParam().runs.back().at;
+    EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(last.substr(0, 10)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mended, UnrecordedState,
+    ::testing::Values(UnrecordedCase{"TheSameDay",
+                                     {{"2024-04-10 08:00:57", {}, true, 0, 0},
+                                      {"2024-04-10 09:00:57", {QDate(2024, 4, 9)}, false, 1, 0},
+                                      {"2024-04-10 10:00:57", {}, true, 0, 1},
+                                      {"2024-04-10 11:00:57", {}, true, 0, 1}},
+                                     {{"2024.04.09", nullptr}}},
+                      UnrecordedCase{"TwoDaysLater",
+                                     {{"2024-04-09 09:00:57", {QDate(2024, 4, 8)}, true, 0, 1},
+                                      {"2024-04-10 10:00:57", {QDate(2024, 4, 9), QDate(2024, 4, 10)}, false, 1, 1},
+                                      {"2024-04-12 10:00:57", {}, true, 0, 4},
+                                      {"2024-04-12 11:00:57", {}, true, 0, 4}},
+                                     {{"2024.04.08", nullptr},
+                                      {"2024.04.09", "2024.04.10"},
+                                      {"2024.04.10", "2024.04.11"},
+                                      {"2024.04.11", nullptr}}}),
+    [](const ::testing::TestParamInfo<UnrecordedCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 
