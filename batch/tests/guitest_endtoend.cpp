@@ -145,7 +145,6 @@ protected:
     std::string state() const { return klv::batch::stateFilePath(bin + "klvbatch"); }
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
-    static klv::Date day(const QDate& d) { return {d.year(), d.month(), d.day()}; }
 
     // What the collector left: two calls (one with a charge that is no number) and a hand-over
     // of a batch program that died before it removed "stop".
