@@ -69,6 +69,9 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     jobSteps.siteWorked = [this](const std::string& folder) { currentSiteFolder = folder; };
     jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, outbox_, std::move(jobSteps));
     session_->setCloseAfter(settings_.closeAfter);
+    session_->logEvent = [this](const std::string& text) {
+        EventLog(settings_.sharedDataPath).write(programFileName(settings_.programPath), text);
+    };
 
     cycle_.closeAfter = settings_.closeAfter;
     cycle_.textListPrefix = settings_.textListPrefix;
@@ -84,8 +87,8 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
     cycle_.steps.alarmOwed = [this](const Date& today) { return alarms_.checkOwed(today); };
     cycle_.steps.textLists = [this](const Date& today) { RunTextLists(today); };
     cycle_.steps.jobs = [this](const JobClock& clock) { RunJobs(clock); };
-    cycle_.steps.mailDue = [this] { return outbox_.anyDue(Clock::now()); };
-    cycle_.steps.mailWaiting = [this] { return outbox_.anyOwedBy(closeAfterUntil_); };
+    // A scheduler's run tries every mail still owed once, whatever its pause.
+    cycle_.steps.mailDue = [this] { return settings_.closeAfter ? !outbox_.empty() : outbox_.anyDue(Clock::now()); };
     cycle_.steps.mailStart = [this] { StartMail(); };
     cycle_.smtpWatchdog = [this] { WatchSmtp(); };
 }
@@ -104,7 +107,6 @@ void BatchProgram::start()
     RemoveDeadStagings();
     clearStaleHandOvers();
     openOutbox();
-    closeAfterUntil_ = Clock::now().addSeconds(kCloseAfterMailLimitMs / 1000);
 }
 
 void BatchProgram::openOutbox()

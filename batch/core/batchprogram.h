@@ -27,9 +27,9 @@
 
 namespace klv::batch {
 
-// How long a program started with "/closeafter" waits at most for its mail session, and for the
-// next attempts of the mails that could not go yet: those due later wait in the outbox for the
-// next run.
+// How long a program started with "/closeafter" waits at most for its mail session (each request
+// has its own watchdog besides). It never waits for the next attempt of a mail that could not go:
+// that mail waits in the outbox for the next run.
 inline constexpr int64_t kCloseAfterMailLimitMs = 30 * 60 * 1000;
 
 class BatchProgram {
@@ -124,7 +124,6 @@ private:
     MonthlyTextLists textLists_;
     std::unique_ptr<JobRunner> jobs_;
     int64_t mailStartedMs_ = 0;
-    DateTime closeAfterUntil_;  // a "/closeafter" run waits for the attempts due until then
 };
 
 }  // namespace klv::batch

@@ -21,6 +21,11 @@ inline constexpr const char* kExitWhileBusy = "A kilépéssel félbeszakítja az
 inline constexpr const char* kBadTime = "Hibás időpont adat";
 inline constexpr const char* kBadPort = "Hibás port: 1 és 65535 közötti szám adható meg";
 
+// The line of a mail made up later than the day it was due ("%1": that day, "yyyy.mm.dd"): a
+// job's run, a day's cost-alarm check.
+inline constexpr const char* kMadeUpRun = "Pótolt futás: a lista %1 napján volt esedékes.";
+inline constexpr const char* kMadeUpCheck = "Pótolt ellenőrzés: a jelentés %1 napján volt esedékes.";
+
 // Files of the program folder.
 inline constexpr const char* kKalvoraIni = "Kalvora.ini";
 inline constexpr const char* kBatchLogFile = "KalvoBat.dbg";

@@ -1,6 +1,7 @@
 #include "batch/core/costalarms.h"
 
 #include "batch/core/batchstate.h"
+#include "batch/core/batchtexts.h"
 #include "batch/core/mailmessage.h"
 #include "batch/core/mailreports.h"
 #include "batch/core/siterows.h"
@@ -8,6 +9,7 @@
 #include "common/fieldtext.h"
 #include "common/money.h"
 #include "common/monthtablename.h"
+#include "common/textreplace.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
@@ -69,6 +71,19 @@ std::string alarmRow(const std::string& site, const std::string& name, double lo
         + padLeft(formatFixed(upper, 2), 18) + padLeft(formatFixed(amount, 2), 13) + "\r\n";
 }
 
+std::vector<Date> owedCheckDays(const std::optional<Date>& lastChecked, const Date& today)
+{
+    if (lastChecked == today)
+        return {};
+    if (!lastChecked || *lastChecked > today)
+        return {today};
+    std::vector<Date> days;
+    for (Date day = std::max(lastChecked->addDays(1), today.addDays(1 - kMostOwedChecks)); day <= today;
+         day = day.addDays(1))
+        days.push_back(day);
+    return days;
+}
+
 CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath)
     : shared_(std::move(sharedDataPath)), log_(log), statePath_(std::move(statePath))
 {
@@ -85,12 +100,20 @@ bool CostAlarms::CheckCostAlarms(Outbox& outbox, const BatchOptions& options, co
     const Date today = now.date;
     if (lastCheck_ == today)
         return false;
+    const std::optional<Date> checked = statePath_.empty() ? std::nullopt : readLastAlarmCheck(statePath_);
     // An earlier run of the program today (a restart, a scheduler's "/closeafter") checked.
-    if (!statePath_.empty() && readLastAlarmCheck(statePath_) == today) {
+    if (checked == today) {
         lastCheck_ = today;
         return false;
     }
     tried_ = today;
+    const std::vector<Date> days = owedCheckDays(checked, today);
+    if (checked && *checked < days.front().addDays(-1))
+        log_.BatLog("Riasztás: a(z) " + DateToStr(checked->addDays(1)) + " - " + DateToStr(days.front().addDays(-1))
+                    + " napok ellenőrzése elmaradt; legfeljebb " + std::to_string(kMostOwedChecks)
+                    + " napra visszamenőleg pótolható.");
+    // Today's begun mark stays until today is checked: a run cut short anywhere among the days
+    // leaves the rest owed.
     bool stateWritable = !statePath_.empty();
     if (stateWritable) {
         try {
@@ -101,27 +124,95 @@ bool CostAlarms::CheckCostAlarms(Outbox& outbox, const BatchOptions& options, co
             stateWritable = false;
         }
     }
-    std::vector<OutboxMail> mails = alarmMails(options, now, siteWorked);
-    const std::string group = std::string(kAlarmGroup) + today.toIso();
-    if (!mails.empty())
-        outbox.stage(group, std::move(mails));
-    lastCheck_ = today;
-    if (stateWritable) {
-        try {
-            writeLastAlarmCheck(statePath_, today);
-        } catch (const std::exception& e) {
-            log_.logError(std::string("Riasztás: ") + e.what());
+    for (const Date& day : days) {
+        if (day != today)
+            log_.BatLog("Riasztás: " + ReplaceAllStr(kMadeUpCheck, "%1", DateToStr(day)));
+        std::vector<OutboxMail> mails = alarmMails(options, now, day, siteWorked);
+        const std::string group = std::string(kAlarmGroup) + day.toIso();
+        if (!mails.empty())
+            outbox.stage(group, std::move(mails));
+        if (stateWritable) {
+            try {
+                writeLastAlarmCheck(statePath_, day);
+            } catch (const std::exception& e) {
+                log_.logError(std::string("Riasztás: ") + e.what());
+            }
         }
+        outbox.publish(group);
     }
-    outbox.publish(group);
+    lastCheck_ = today;
     return true;
 }
 
-bool CostAlarms::checkOwed(const Date& today) const
+bool CostAlarms::checkOwed(const Date& today)
 {
     if (statePath_.empty() || tried_ == today || lastCheck_ == today)
         return false;
-    return readAlarmCheckBegun(statePath_) == today && readLastAlarmCheck(statePath_) != today;
+    const std::optional<Date> checked = readLastAlarmCheck(statePath_);
+    if (checked == today)
+        return false;
+    // A check of today, or of a day made up, cut short.
+    if (const std::optional<Date> begun = readAlarmCheckBegun(statePath_);
+        begun && *begun <= today && (!checked || *checked < *begun))
+        return true;
+    // At the run's start only: later on, the run's own imports start the check.
+    if (lookedAtCalls_)
+        return false;
+    lookedAtCalls_ = true;
+    // As far back as a check is made up; without any day checked, yesterday and today.
+    const Date oldest = checked ? std::max(*checked, today.addDays(-kMostOwedChecks)) : today.addDays(-2);
+    return callsFiledAfter(oldest, today);
+}
+
+namespace {
+
+Date firstOfNextMonth(const Date& day)
+{
+    return day.month == 12 ? Date{day.year + 1, 1, 1} : Date{day.year, day.month + 1, 1};
+}
+
+// The outgoing month table of the day's month in a site folder; nullopt while there is none.
+std::optional<TablePath> monthTable(const std::string& siteFolder, const Date& day)
+{
+    const TablePath path = resolveTablePath(siteFolder, "dat/TO" + MonthTableName(day));
+    if (!paths::fileExists(path.folder + kStoreFileName))
+        return std::nullopt;
+    Database dat(path.folder);
+    if (!dat.tableExists(path.table))
+        return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+bool CostAlarms::callsFiledAfter(const Date& after, const Date& today)
+{
+    try {
+        const bool oneSys = readOperatorRow(shared_).oneSys;
+        std::vector<SiteRow> sites = readSites(shared_);
+        if (oneSys && sites.size() > 1)
+            sites.resize(1);
+        for (const SiteRow& s : sites) {
+            const auto folder = siteFolder(shared_, s.dir, oneSys);
+            if (!folder)
+                continue;
+            for (Date month = after.addDays(1); month <= today; month = firstOfNextMonth(month)) {
+                const std::optional<TablePath> path = monthTable(*folder, month);
+                if (!path)
+                    continue;
+                Database dat(path->folder);
+                Statement st = dat.prepare("SELECT 1 FROM " + quoteIdent(path->table)
+                                           + R"( WHERE "DDATE" > :after AND "DDATE" <= :today LIMIT 1)");
+                st.bind("after", after);
+                st.bind("today", today);
+                if (st.next())
+                    return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        log_.logError(std::string("Riasztás: ") + e.what());
+    }
+    return false;
 }
 
 std::optional<bool> CostAlarms::committed(const std::string& group) const
@@ -161,20 +252,22 @@ void CostAlarms::moveKeptAlarms(Outbox& outbox)
     log_.BatLog("Riasztás: " + std::to_string(kept.size()) + " korábban megőrzött levél a kimenő postafiókba került.");
 }
 
-std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, const DateTime& now,
+std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, const DateTime& now, const Date& checkDay,
                                                const std::function<void(const std::string&)>& siteWorked)
 {
-    const Date today = now.date;
     std::vector<OutboxMail> mails;
-    const Date yesterday = today.addDays(-1);
+    const Date yesterday = checkDay.addDays(-1);
+    // A day made up counts its month so far up to its yesterday, not the calls filed since.
+    const bool madeUp = checkDay != now.date;
+    const std::string monthSoFar = madeUp ? R"( AND c."DDATE" <= :through)" : "";
 
     const bool oneSys = readOperatorRow(shared_).oneSys;
     std::vector<SiteRow> sites = readSites(shared_);
     if (oneSys && sites.size() > 1)
         sites.resize(1);
 
-    const std::string head =
-        options.smtpId + "\r\n" + "Kalvora felügyeleti rendszer jelentés: " + DateTimeToStr(now) + "\r\n\r\n";
+    const std::string head = options.smtpId + "\r\n" + "Kalvora felügyeleti rendszer jelentés: " + DateTimeToStr(now)
+        + "\r\n\r\n" + (madeUp ? ReplaceAllStr(kMadeUpCheck, "%1", DateToStr(checkDay)) + "\r\n\r\n" : "");
     const std::string day = DateToStr(yesterday);
     const std::string month = std::to_string(yesterday.year) + "." + kMonthNames[yesterday.month - 1];
     const std::string dailyDeptTitle =
@@ -220,21 +313,16 @@ std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, cons
         }
         if (siteWorked)
             siteWorked(*folder);
-        const std::string tableName = "dat/TO" + MonthTableName(yesterday);
-        const TablePath path = resolveTablePath(*folder, tableName);
-        bool exists = paths::fileExists(path.folder + kStoreFileName);
-        if (exists) {
-            Database dat(path.folder);
-            exists = dat.tableExists(path.table);
-        }
-        if (!exists) {
-            errors += "Súlyos hiba !!! A havi adattábla nem létezik:" + *folder + tableName + "\r\n";
+        const std::optional<TablePath> path = monthTable(*folder, yesterday);
+        if (!path) {
+            errors += "Súlyos hiba !!! A havi adattábla nem létezik:" + *folder + "dat/TO" + MonthTableName(yesterday)
+                + "\r\n";
             continue;
         }
         try {
             Database site(*folder);
-            AttachedFolder dat(site, path.folder, "klv_month");
-            const std::string calls = dat.table(path.table) + " AS c";
+            AttachedFolder dat(site, path->folder, "klv_month");
+            const std::string calls = dat.table(path->table) + " AS c";
 
             for (const Limits& l : watched(site, false, false)) {
                 Statement st =
@@ -262,8 +350,11 @@ std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, cons
                 }
             }
             for (const Limits& l : watched(site, false, true)) {
-                Statement st = site.prepare("SELECT TOTAL(\"N_VAL\") FROM " + calls + " WHERE " + ofCentre);
+                Statement st =
+                    site.prepare("SELECT TOTAL(\"N_VAL\") FROM " + calls + " WHERE " + ofCentre + monthSoFar);
                 st.bind("kod", l.code);
+                if (madeUp)
+                    st.bind("through", yesterday);
                 const double expected = expectedMonthTotal(st.next() ? st.field(0).real() : 0, yesterday);
                 if (!outside(expected, l))
                     continue;
@@ -275,8 +366,11 @@ std::vector<OutboxMail> CostAlarms::alarmMails(const BatchOptions& options, cons
             }
             if (options.alarmFromTrunk) {
                 for (const Limits& l : watched(site, true, true)) {
-                    Statement st = site.prepare("SELECT TOTAL(c.\"N_VAL\") FROM " + calls + " WHERE " + ofGroup);
+                    Statement st =
+                        site.prepare("SELECT TOTAL(c.\"N_VAL\") FROM " + calls + " WHERE " + ofGroup + monthSoFar);
                     st.bind("id", l.key);
+                    if (madeUp)
+                        st.bind("through", yesterday);
                     const double expected = expectedMonthTotal(st.next() ? st.field(0).real() : 0, yesterday);
                     if (outside(expected, l))
                         monthlyTrunk += alarmRow(s.sysName, l.name, l.lower, l.upper, expected);

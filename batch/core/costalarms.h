@@ -10,6 +10,19 @@
 // does it again, new calls or not; one cut short after it has its mails published at the next
 // start. So each day's alarms go exactly once.
 //
+// A check is owed for each day after the last day checked, up to today: a day on which no run
+// checked (the program off, a scheduler's run every other day, a run that could not record its
+// state) is checked by the next check, oldest day first, each as of its own day (its yesterday,
+// its month so far up to that yesterday), each mail saying it was made late; each day is
+// recorded as checked once its mails are in the outbox. At most the last 31 days are made up:
+// their daily figures cover the longest month that the monthly sections cover. Without any day
+// checked (a first run), today alone.
+//
+// A run that could not write the state file at all (a program folder it may not write) leaves no
+// mark of a check begun. The next run finds a check owed by the calls all the same: a call dated
+// after the last day checked was filed after that check, by an import that should have been
+// followed by a check; without any day checked, a call of yesterday or today.
+//
 // The monthly test compares the expected month total (the month's sum so far spread over the
 // whole month), the amount the report shows: early in a month the sum so far is always low.
 
@@ -30,26 +43,37 @@ double expectedMonthTotal(double monthToDate, const Date& day);
 // One report row: site (20), name (30), lower limit, upper limit and amount.
 std::string alarmRow(const std::string& site, const std::string& name, double lower, double upper, double amount);
 
+// The most days that one check makes up, today included.
+inline constexpr int kMostOwedChecks = 31;
+
+// The days whose check is owed on today, oldest first: every day after the last one checked, at
+// most the last kMostOwedChecks days; today alone when no day was checked or the last one
+// checked lies after today (the clock was put back); none when today was checked.
+std::vector<Date> owedCheckDays(const std::optional<Date>& lastChecked, const Date& today);
+
 class CostAlarms {
 public:
     // statePath: the program's state file (batchstate.h), where the day of the last check
     // outlives the run; empty keeps it in memory only.
     CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath = {});
 
-    // Runs once a day, also across restarts of the program; false when it ran today already. The
-    // mails go into the outbox with an empty subject (they go out under the alarm subject).
-    // siteWorked receives each site folder it reads. Throws when the check failed before its
-    // mails were in the outbox: the day is not checked then, and a later cycle checks it.
+    // Runs once a day, also across restarts of the program, and checks every day owed up to
+    // today; false when today was checked already. The mails go into the outbox with an empty
+    // subject (they go out under the alarm subject). siteWorked receives each site folder it
+    // reads. Throws when a day's check failed before its mails were in the outbox: that day and
+    // the later ones are not checked then, and a later cycle checks them.
     bool CheckCostAlarms(Outbox& outbox, const BatchOptions& options, const DateTime& now,
                          const std::function<void(const std::string&)>& siteWorked = {});
 
-    // The mails of a check at now, without the outbox or the day.
-    std::vector<OutboxMail> alarmMails(const BatchOptions& options, const DateTime& now,
+    // The mails of the check of day, made at now (a day before now's is made up), without the
+    // outbox or the state.
+    std::vector<OutboxMail> alarmMails(const BatchOptions& options, const DateTime& now, const Date& day,
                                        const std::function<void(const std::string&)>& siteWorked = {});
 
     const Date& lastCheck() const { return lastCheck_; }
-    // A check of that day began in an earlier run and did not end, and this run has not tried it.
-    bool checkOwed(const Date& today) const;
+    // A check is owed and this run has not tried one today: one began in an earlier run and did
+    // not end, or (looked for once a run) calls were filed that the last check did not see.
+    bool checkOwed(const Date& today);
 
     // Whether the work of an outbox group staged by this class was recorded: true, false, or
     // nullopt for a group that is not its own.
@@ -58,11 +82,16 @@ public:
     void moveKeptAlarms(Outbox& outbox);
 
 private:
+    // A call dated after `after`, up to today, in the outgoing month tables of the months
+    // between them of any site.
+    bool callsFiledAfter(const Date& after, const Date& today);
+
     std::string shared_;
     const BatchLog& log_;
     std::string statePath_;
     Date lastCheck_;
-    Date tried_;  // the day this run last began a check
+    Date tried_;                  // the day this run last began a check
+    bool lookedAtCalls_ = false;  // this run looked for a check owed by the calls
 };
 
 }  // namespace klv::batch

@@ -1,6 +1,7 @@
 #include "batch/core/jobdetails.h"
 
 #include "batch/core/jobcollection.h"
+#include "batch/core/jobschedule.h"
 #include "common/clock.h"
 #include "dbstru/layouts.h"
 #include "platform/dbase/dbasefile.h"
@@ -283,10 +284,13 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
     const std::string lst = listFolderOf(job.siteFolder);
     Database site(job.siteFolder);
     const std::vector<std::string> units = selectUnits(site, job);
+    // A run made up later names its lists by the moment it was due: the runs of several missed
+    // periods in one cycle keep a list each, and the name says which day it is.
+    const std::optional<DateTime> madeUp = job.madeUpFor ? dueMoment(job) : std::nullopt;
 
     std::string joined;
     if (exporting) {
-        joined = joinedListName(job.id, Clock::today());
+        joined = joinedListName(job.id, madeUp ? madeUp->date : Clock::today());
         createTable(site, "main", joined, layouts::kCallListRecord);
         result.producedFiles.push_back(": ./LST/" + joined.substr(0, joined.size() - 4));
     }
@@ -306,7 +310,7 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
         std::string table = kExportWorkTable;
         std::string name;
         if (!exporting) {
-            name = detailListName(job.type, unit, Clock::now());
+            name = detailListName(job.type, unit, madeUp.value_or(Clock::now()));
             table = name + ".dbf";
             if (const FsResult written = writeFileAtomic(lst + name + ".txt", unit + "\r\n"); !written)
                 throw FileError(written.error);

@@ -6,6 +6,9 @@
 #include "common/displaytext.h"
 #include "platform/store/database.h"
 
+#include <set>
+#include <utility>
+
 namespace klv::batch {
 
 JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, Outbox& outbox, Steps steps)
@@ -21,14 +24,33 @@ JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView&
 
 void JobRunner::RunJobs(const JobClock& clock)
 {
-    std::vector<BatchJob> due;
-    {
-        Database shared(shared_);
-        RollJobsForward(shared, clock, [this] { view_.setTrayHint(kHintListing); });
-        due = dueJobs(shared, clock);
+    // A job behind by several periods runs each of them in this cycle: a scheduler that starts the
+    // program less often than the job is due would otherwise see it fall further behind with each
+    // run. A run that failed waits for the next cycle, and a period runs once per cycle.
+    std::set<int> failed;
+    std::set<std::pair<int, std::string>> ran;
+    for (bool first = true;; first = false) {
+        std::vector<BatchJob> due;
+        {
+            Database shared(shared_);
+            // After the first round only a job whose next period is due moves on: the others
+            // move on in a later cycle, as they always did.
+            RollJobsForward(
+                shared, clock, [this] { view_.setTrayHint(kHintListing); }, !first);
+            due = dueJobs(shared, clock);
+        }
+        std::erase_if(due, [&](const BatchJob& job) {
+            return failed.count(job.id) > 0 || ran.count({job.id, job.dts.toIso()}) > 0;
+        });
+        if (due.empty())
+            return;
+        for (BatchJob& job : due) {
+            const int id = job.id;
+            ran.insert({id, job.dts.toIso()});
+            if (!RunJob(std::move(job)))
+                failed.insert(id);
+        }
     }
-    for (BatchJob& job : due)
-        RunJob(std::move(job));
 }
 
 bool JobRunner::RunJob(BatchJob job)

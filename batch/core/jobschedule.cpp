@@ -69,14 +69,14 @@ bool rollsForward(const BatchJob& job, const JobClock& clock)
     return false;
 }
 
-std::optional<Date> dueDay(const BatchJob& job)
+std::optional<DateTime> dueMoment(const BatchJob& job)
 {
     switch (static_cast<JobTiming>(job.timeType)) {
     case JobTiming::Daily:
-        return job.start.date;
+        return job.start;
     case JobTiming::Monthly:
         if (job.dte.isValid())
-            return monthlyDueMoment(job).date;
+            return monthlyDueMoment(job);
         break;
     case JobTiming::Once:
     case JobTiming::Weekly:
@@ -111,15 +111,18 @@ void rollForward(BatchJob& job)
     job.status = false;
 }
 
-std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach)
+std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach,
+                                 bool onlyDue)
 {
     std::vector<int> moved;
     for (BatchJob job : readJobs(shared)) {
         if (!rollsForward(job, clock))
             continue;
+        rollForward(job);
+        if (onlyDue && !isDue(job, clock))
+            continue;
         if (onEach)
             onEach();
-        rollForward(job);
         // One update, and only of a job still done: an editor's save in between (which opens the
         // job again) wins.
         const int64_t changed = shared.execute(
@@ -138,8 +141,8 @@ std::vector<BatchJob> dueJobs(Database& shared, const JobClock& clock)
     for (BatchJob& job : readJobs(shared)) {
         if (!isDue(job, clock))
             continue;
-        if (const auto day = dueDay(job); day && *day < clock.moment.date)
-            job.madeUpFor = day;
+        if (const auto moment = dueMoment(job); moment && moment->date < clock.moment.date)
+            job.madeUpFor = moment->date;
         job.units = readJobUnits(shared, job.id);
         due.push_back(std::move(job));
     }

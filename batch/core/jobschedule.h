@@ -36,20 +36,27 @@ bool isDue(const BatchJob& job, const JobClock& clock);
 // Once jobs never roll.
 bool rollsForward(const BatchJob& job, const JobClock& clock);
 
-// The day a run of the job was due: its START's day for a daily job, the day of its period's run
-// for a monthly one; nullopt for once and weekly jobs, which run on their day or from a moment.
-std::optional<Date> dueDay(const BatchJob& job);
+// The moment a run of the job was due: its START for a daily job, the start of the day of its
+// period's run for a monthly one; nullopt for once and weekly jobs, which run on their day or
+// from a moment.
+std::optional<DateTime> dueMoment(const BatchJob& job);
 
 // The job's next period: DTS, DTE and START one month, 7 days or 1 day on, STATUS false.
 void rollForward(BatchJob& job);
 
 // Moves every job of the roll-forward selection on, in table order; onEach runs before each
 // job's update (the tray hint). A job that the editor changed since it was read is left alone.
+// With onlyDue, a job is moved on only when its next period is due at once (a job caught up).
 // Returns the IDs of the jobs moved. Throws DbError.
-std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach = {});
+std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach = {},
+                                 bool onlyDue = false);
 
 // The due jobs in table order, with their units; a job run later than the day it was due carries
 // that day in madeUpFor. Throws DbError.
+//
+// A job that fell behind (a scheduler's runs every other day, a program that did not run) is
+// caught up in one cycle: RunJobs rolls and runs it again until it is not due, one run per missed
+// period, each made up for its own day.
 std::vector<BatchJob> dueJobs(Database& shared, const JobClock& clock);
 
 }  // namespace klv::batch

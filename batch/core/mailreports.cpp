@@ -1,8 +1,10 @@
 #include "batch/core/mailreports.h"
 
+#include "batch/core/batchtexts.h"
 #include "batch/core/mailmessage.h"
 #include "common/displaytext.h"
 #include "common/fieldtext.h"
+#include "common/textreplace.h"
 #include "platform/fs/fsresult.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
@@ -41,7 +43,7 @@ std::string jobMailBody(const std::string& description, const DateTime& dts, con
     }
     return "Kalvora automatikus telefon listák. Lekérdezés elnevezése: " + description + "\r\n\r\n"
         + "Lekérdezés kezdete: " + minuteText(dts) + "\r\n" + "Lekérdezés vége   : " + minuteText(dte) + "\r\n\r\n"
-        + (madeUpFor ? "Pótolt futás: a lista " + DateToStr(*madeUpFor) + " napján volt esedékes.\r\n\r\n" : "")
+        + (madeUpFor ? ReplaceAllStr(kMadeUpRun, "%1", DateToStr(*madeUpFor)) + "\r\n\r\n" : "")
         + "Csatolt állományok: " + names;
 }
 

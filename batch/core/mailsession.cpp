@@ -2,6 +2,7 @@
 
 #include "batch/core/mailmessage.h"
 #include "common/clock.h"
+#include "common/displaytext.h"
 #include "platform/fs/paths.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void MailSession::start()
     finished_.clear();
     const DateTime now = Clock::now();
     for (const OutboxMail& m : outbox_.mails())
-        if (m.dueAt(now))
+        if (!dueOf(m, now).empty())
             offered_.push_back(m.id);
     if (client_.server().port <= 0) {
         const std::string error = "Hibás SMTP port: " + serverName() + " (1 és 65535 között lehet)";
@@ -93,8 +94,13 @@ void MailSession::start()
         deferUnsent();
         return;
     }
-    arm(kWatchdogShort);
+    arm(closeAfter_ ? kWatchdogCloseAfterGreeting : kWatchdogShort);
     client_.connectToServer();
+}
+
+std::vector<std::string> MailSession::dueOf(const OutboxMail& mail, const DateTime& now) const
+{
+    return closeAfter_ ? mail.owedAddresses() : mail.dueAddresses(now);
 }
 
 void MailSession::arm(int ticks)
@@ -218,7 +224,7 @@ void MailSession::mailDone(int error)
             forNow.push_back(address);
         }
     }
-    const std::vector<std::string> later = failedForNow(mail, forNow, forNowReply);
+    const std::vector<LogLine> later = failedForNow(mail, forNow, forNowReply);
     settle(mail);
     if (!took.empty())
         log_.BatLog("-  Levél feladása. A címzett: " + addressList(took));
@@ -226,35 +232,49 @@ void MailSession::mailDone(int error)
     // the recipients were refused one by one, their lines above carry the server's words.
     if (!forGood.empty())
         log_.logError("-  Levél végleg elutasítva: " + addressList(forGood) + (mailRefused ? " (" + reply + ")" : ""));
-    for (const std::string& line : later)
-        log_.BatLog(line);
+    logLines(later);
     finishOrQuit();
 }
 
-std::vector<std::string> MailSession::failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses,
-                                                   const std::string& reason)
+std::vector<MailSession::LogLine> MailSession::failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses,
+                                                            const std::string& reason)
 {
     const DateTime now = Clock::now();
+    // A mail queue gives a message up after some days: one that never goes would be tried, and
+    // kept with its lists, for ever.
+    const bool expired = mail.expiredAt(now);
     // One line per pause: recipients of one mail may have failed a different number of times.
     std::map<int, std::vector<std::string>> byPause;
+    std::vector<std::string> givenUp;
     for (const std::string& address : addresses) {
         OutboxRecipient* r = recipient(mail, address);
         if (!r)
             continue;
         ++r->attempts;
-        r->notBefore = nextAttemptAfter(now, r->attempts);
         r->reply = oneLine(reason);
+        if (expired) {
+            r->state = OutboxRecipient::State::Refused;
+            givenUp.push_back(address);
+            continue;
+        }
+        r->notBefore = nextAttemptAfter(now, r->attempts);
         const int last = static_cast<int>(std::size(kMailRetryMinutes));
         byPause[kMailRetryMinutes[std::min(r->attempts, last) - 1]].push_back(address);
     }
-    std::vector<std::string> lines;
+    std::vector<LogLine> lines;
     for (const auto& [minutes, to] : byPause)
-        lines.push_back("-  Levél küldése később: " + addressList(to) + " (" + oneLine(reason) + "), újabb kísérlet "
-                        + std::to_string(minutes) + " perc múlva");
+        lines.push_back({"-  Levél küldése később: " + addressList(to) + " (" + oneLine(reason) + "), újabb kísérlet "
+                             + std::to_string(minutes) + " perc múlva",
+                         false});
+    if (!givenUp.empty())
+        lines.push_back({"-  A levél kézbesítése " + std::to_string(kMailLifetimeDays)
+                             + " nap után feladva: " + addressList(givenUp) + " (a kimenő postafiókban "
+                             + DateTimeToStr(mail.queued) + " óta; utolsó válasz: " + oneLine(reason) + ")",
+                         true});
     return lines;
 }
 
-void MailSession::settle(const OutboxMail& mail, const std::vector<std::string>& lines)
+void MailSession::settle(const OutboxMail& mail, const std::vector<LogLine>& lines)
 {
     const bool leaves = !mail.owed();
     const bool nobodyTook = !mail.anyTook();
@@ -269,8 +289,20 @@ void MailSession::settle(const OutboxMail& mail, const std::vector<std::string>&
         // The outbox on disk is behind: a later run may try what went already once more.
         log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
     }
-    for (const std::string& line : lines)
-        log_.BatLog(line);
+    logLines(lines);
+}
+
+void MailSession::logLines(const std::vector<LogLine>& lines)
+{
+    for (const LogLine& line : lines) {
+        if (!line.givenUp) {
+            log_.BatLog(line.text);
+            continue;
+        }
+        log_.logError(line.text);
+        if (logEvent)
+            logEvent(line.text.substr(line.text.find_first_not_of("- ")));
+    }
 }
 
 void MailSession::deferUnsent()
@@ -285,7 +317,7 @@ void MailSession::deferUnsent()
         OutboxMail* mail = outbox_.find(id);
         if (!mail)
             continue;
-        const std::vector<std::string> due = mail->dueAddresses(now);
+        const std::vector<std::string> due = dueOf(*mail, now);
         if (due.empty())
             continue;
         settle(*mail, failedForNow(*mail, due, reason));
@@ -305,7 +337,7 @@ bool MailSession::sendNextMail()
     const DateTime now = Clock::now();
     while (OutboxMail* next = outbox_.firstAfter(lastTried_)) {
         lastTried_ = next->id;
-        const std::vector<std::string> due = next->dueAddresses(now);
+        const std::vector<std::string> due = dueOf(*next, now);
         if (due.empty())
             continue;
         if (!contains(offered_, next->id))

@@ -10,7 +10,12 @@
 //   the server's words, and a failure of the run;
 // - refused for now (4xx), or caught in a session that failed (no connection, a refused hello or
 //   sign-in, a dropped connection, the watchdog): tried again after growing pauses (1, 4, 16, then
-//   every 60 minutes), in this run or a later one, until it takes the mail or refuses it for good.
+//   every 60 minutes), in this run or a later one, until it takes the mail or refuses it for good;
+//   five days after the mail came, such a failure gives the recipient up, as a refusal for good,
+//   said in the text log and the event log.
+// A program that closes after its first cycle ("/closeafter", a scheduler's run) never waits for
+// a pause: its one session tries every mail still owed once, with a connection and greeting
+// time-out of seconds, and what fails waits in the outbox for the next run.
 // A mail that nobody took gives its attachments back to where its work wrote them: they may be
 // its lists' only copy. A mail whose attachment is gone from the outbox can never go whole: it
 // leaves undelivered, said as an error.
@@ -23,6 +28,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +38,9 @@ namespace klv::batch {
 // Watchdog counts in ticks of 500 ms.
 inline constexpr int kWatchdogShort = 240;    // two minutes: connect, hello, sign-in, a session's first mail
 inline constexpr int kWatchdogLong = 100000;  // every later mail and the quit
+// A scheduler's run waits this long for the connection and the server's greeting: a server that
+// does not answer in time is tried again by the next run.
+inline constexpr int kWatchdogCloseAfterGreeting = 20;
 inline constexpr const char* kSmtpNoAnswer = "Smtp hiba: SMTP kiszolgáló nem válaszol.";
 inline constexpr const char* kMailError = "Levélküldési hiba !!! ";
 
@@ -57,8 +66,12 @@ public:
 
     bool connected() const { return connected_; }
     bool sending() const { return sending_; }
-    // A program that closes after its first cycle waits at most two minutes for any answer.
+    // A program that closes after its first cycle: every mail owed is due, the connection and
+    // greeting wait kWatchdogCloseAfterGreeting, any later answer at most two minutes.
     void setCloseAfter(bool on) { closeAfter_ = on; }
+
+    // Writes a line to the event log table (the program sets it): a mail given up is said there.
+    std::function<void(const std::string&)> logEvent;
 
     SmtpClient& client() { return client_; }
 
@@ -69,14 +82,23 @@ private:
     bool sendNextMail();
     void mailDone(int error);
     void finishOrQuit();
-    // The recipients (addresses) failed for a passing reason: each waits for its next attempt.
-    // Returns the log lines that say so; they are written once settle() put it on disk, so that
-    // the log never tells what the outbox does not hold yet.
-    std::vector<std::string> failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses,
-                                          const std::string& reason);
+    struct LogLine {
+        std::string text;
+        bool givenUp = false;  // a recipient given up: a failure of the run, also in the event log
+    };
+    // The recipients (addresses) failed for a passing reason: each waits for its next attempt, or
+    // is given up once the mail's days are over. Returns the log lines that say so; they are
+    // written once settle() put it on disk, so that the log never tells what the outbox does not
+    // hold yet.
+    std::vector<LogLine> failedForNow(OutboxMail& mail, const std::vector<std::string>& addresses,
+                                      const std::string& reason);
     // What became of the mail's recipients goes to disk; a mail nobody owes any more leaves. Then
     // the lines are logged.
-    void settle(const OutboxMail& mail, const std::vector<std::string>& lines = {});
+    void settle(const OutboxMail& mail, const std::vector<LogLine>& lines = {});
+    void logLines(const std::vector<LogLine>& lines);
+    // The recipients of the mail this session tries now: those whose pause is over, or every one
+    // still owed in a scheduler's run.
+    std::vector<std::string> dueOf(const OutboxMail& mail, const DateTime& now) const;
     // At the end of a session: the mails it was started for that it did not try wait for the next.
     void deferUnsent();
     // "host:port" of the mail server, for the words of a failed connection.

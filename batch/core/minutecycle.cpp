@@ -13,15 +13,13 @@ MinuteCycle::TickResult MinuteCycle::tick(const DateTime& now)
 {
     if (smtpWatchdog)
         smtpWatchdog();
-    if (now.time.minute() == lastMinute_ || busy_) {
-        // Never while a cycle runs: closing then would end the program inside it. A mail whose
-        // next attempt comes soon keeps the program, and its cycles, running; one due later waits
-        // in the outbox for the next run.
-        const bool mailWaits = steps.mailWaiting && steps.mailWaiting();
-        if (closeAfter && cycleDone_ && !busy_ && !smtpConnected && !smtpSending && !mailWaits)
-            return TickResult::Close;
+    // A scheduler's run does one cycle: its session tries each mail once, and a mail that could
+    // not go waits in the outbox for the next run, which comes whether this one waits or not.
+    // Never closed while a cycle runs: that would end the program inside it.
+    if (closeAfter && cycleDone_)
+        return !busy_ && !smtpConnected && !smtpSending ? TickResult::Close : TickResult::Nothing;
+    if (now.time.minute() == lastMinute_ || busy_)
         return TickResult::Nothing;
-    }
     busy_ = true;
     lastMinute_ = now.time.minute();
     try {

@@ -35,7 +35,6 @@ struct CycleSteps {
     std::function<void(const Date& today)> textLists;  // monthly text lists (textlistschedule.h)
     std::function<void(const JobClock&)> jobs;         // roll-forward and the due jobs
     std::function<bool()> mailDue;                     // a queued mail may be sent now
-    std::function<bool()> mailWaiting;                 // close-after waits: a mail's next attempt comes soon
     std::function<void()> mailStart;                   // issue the SMTP connect request
 };
 
@@ -59,10 +58,11 @@ public:
     enum class TickResult {
         Nothing,   // the same minute, or a cycle runs
         RanCycle,  // a cycle ran in this tick
-        Close,     // close-after: the first cycle is done, no mail session runs and no mail waits
+        Close,     // close-after: the first cycle is done and no mail session runs
     };
     // One timer tick at now. A tick that arrives while a cycle runs (the cycle's long steps let
-    // the event loop run) never starts another cycle.
+    // the event loop run) never starts another cycle; nor does any tick after the first cycle of a
+    // close-after program, which only waits for its mail session to end.
     TickResult tick(const DateTime& now);
 
     // The cycle itself, started at T. An exception that leaves a step ends the cycle; the

@@ -1,6 +1,7 @@
 #include "batch/core/outbox.h"
 
 #include "batch/core/mailmessage.h"
+#include "common/clock.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
@@ -70,9 +71,19 @@ std::optional<OutboxRecipient::State> stateOf(const std::string& name)
     return std::nullopt;
 }
 
+// A number the outbox may have given: digits, no more than a long long holds.
 bool isMailNumber(const std::string& name)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !name.empty() && name.size() <= 18
+        && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number of a mail that a name in the outbox belongs to: a mail's folder ("0000000007") or
+// an attachment kept aside ("0000000007-list.xls"); 0 for anything else.
+long long mailNumberOf(const std::string& name)
+{
+    const std::string number = name.substr(0, name.find('-'));
+    return isMailNumber(number) ? std::stoll(number) : 0;
 }
 
 // A file's name inside the mail's folder: one component, never leading out of it.
@@ -93,12 +104,22 @@ std::vector<std::string> subfolders(const std::string& folder)
     return names;
 }
 
+std::vector<std::string> entryNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
 std::string line(const std::string& key, const std::string& value) { return key + "=" + oneLine(value) + "\n"; }
 
 std::string stateText(const OutboxMail& mail)
 {
     std::string text = "[MAIL]\n" + line("Kind", kindName(mail.kind)) + line("Job", std::to_string(mail.jobId))
-        + line("Subject", mail.subject) + line("Files", std::to_string(mail.attachments.size()));
+        + line("Subject", mail.subject) + line("Queued", mail.queued.isValid() ? mail.queued.toIso() : std::string())
+        + line("Files", std::to_string(mail.attachments.size()));
     for (size_t i = 0; i < mail.attachments.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         text += line("File" + n, mail.attachments[i].name) + line("Origin" + n, mail.attachments[i].origin);
@@ -131,6 +152,8 @@ std::optional<OutboxMail> loadMail(const std::string& folder, const std::string&
     mail.kind = *kind;
     mail.jobId = ini.readInteger("MAIL", "Job", -1);
     mail.subject = ini.readString("MAIL", "Subject");
+    // A mail of an earlier version, which did not say when it came: its days start now.
+    mail.queued = DateTime::fromIso(ini.readString("MAIL", "Queued")).value_or(Clock::now());
     const int files = ini.readInteger("MAIL", "Files", 0);
     for (int i = 1; i <= files; ++i) {
         const std::string n = std::to_string(i);
@@ -227,6 +250,11 @@ std::vector<std::string> OutboxMail::owedAddresses() const
     return out;
 }
 
+bool OutboxMail::expiredAt(const DateTime& now) const
+{
+    return queued.isValid() && queued.addSeconds(int64_t{kMailLifetimeDays} * 86400) <= now;
+}
+
 std::vector<std::string> OutboxMail::dueAddresses(const DateTime& now) const
 {
     std::vector<std::string> out;
@@ -273,7 +301,8 @@ void Outbox::open(const std::function<bool(const std::string& group)>& committed
     std::error_code ec;
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
 
-    // Numbers already given, so that no new mail meets an old folder.
+    // Numbers already given, so that no new mail meets an old folder or the kept attachments of
+    // one: those of a later mail of the same number and name could not be kept beside them.
     for (const std::string& name : subfolders(folder_))
         if (isMailNumber(name))
             lastNumber_ = std::max(lastNumber_, std::stoll(name));
@@ -281,6 +310,8 @@ void Outbox::open(const std::function<bool(const std::string& group)>& committed
         for (const std::string& name : subfolders(stagingFolder(group)))
             if (isMailNumber(name))
                 lastNumber_ = std::max(lastNumber_, std::stoll(name));
+    for (const std::string& name : entryNames(folder_ + kKeptFolder))
+        lastNumber_ = std::max(lastNumber_, mailNumberOf(name));
 
     for (const std::string& group : subfolders(folder_ + kStagingFolder)) {
         bool publishIt = group.starts_with(kOwnGroup);
@@ -344,6 +375,8 @@ std::vector<std::string> Outbox::stage(const std::string& group, std::vector<Out
             if (mail.recipients.empty())
                 continue;
             ids.push_back(nextId());
+            if (!mail.queued.isValid())
+                mail.queued = Clock::now();
             const std::string folder = stagingFolder(group) + ids.back() + "/";
             if (const FsResult made = paths::ensureFolder(folder + kFilesFolder); !made)
                 throw FileError(made.error);
@@ -423,15 +456,6 @@ OutboxMail* Outbox::firstAfter(const std::string& id)
 bool Outbox::anyDue(const DateTime& now) const
 {
     return std::any_of(mails_.begin(), mails_.end(), [&](const OutboxMail& m) { return m.dueAt(now); });
-}
-
-bool Outbox::anyOwedBy(const DateTime& until) const
-{
-    for (const OutboxMail& m : mails_)
-        for (const OutboxRecipient& r : m.recipients)
-            if (r.state == OutboxRecipient::State::Owed && (!r.notBefore.isValid() || r.notBefore <= until))
-                return true;
-    return false;
 }
 
 std::vector<std::string> Outbox::settle(const OutboxMail& given)

@@ -7,9 +7,12 @@
 //
 // On disk, the program's path + ".outbox/", readable by its owner only: one folder per mail,
 // named by a number that grows in the order the mails came, holding "mail.ini" (kind, job,
-// subject, attachments, and one section per recipient with its state, failed attempts, next
-// attempt and the server's last words), "body.txt" and the attached files in "files/". A mail
-// leaves by losing its "mail.ini" first, so a removal cut short leaves nothing to send again.
+// subject, when it came, attachments, and one section per recipient with its state, failed
+// attempts, next attempt and the server's last words), "body.txt" and the attached files in
+// "files/". A mail leaves by losing its "mail.ini" first, so a removal cut short leaves nothing
+// to send again. The attachments of a mail nobody took that cannot go back where they came from
+// are kept aside in "kept/" under the mail's number: a number is never given twice while any of
+// them is there, also when the outbox has emptied and numbering starts again.
 //
 // Mails that must not go before the work that made them is recorded (a job marked done, the day
 // of an alarm check) are staged first under "staging/<group>/", where nobody sends them. Their
@@ -50,6 +53,7 @@ struct OutboxMail {
     int jobId = -1;       // the job whose lists these are
     std::string subject;  // empty: the options' alarm subject
     std::string body;     // lines separated by CR LF
+    DateTime queued;      // when the outbox took it; its recipients are given up five days on
     std::vector<OutboxRecipient> recipients;
     // Before the outbox takes the mail only origin is set: the file is moved in from there.
     std::vector<OutboxFile> attachments;
@@ -63,7 +67,12 @@ struct OutboxMail {
     std::vector<std::string> addresses() const;
     std::vector<std::string> owedAddresses() const;
     std::vector<std::string> dueAddresses(const DateTime& now) const;
+    // Its time in the outbox is over: a recipient that fails for a passing reason now is given up.
+    bool expiredAt(const DateTime& now) const;
 };
+
+// How long a mail is tried, as a mail queue keeps a message before it gives it up.
+inline constexpr int kMailLifetimeDays = 5;
 
 // The minutes to wait after a recipient's first, second, third and every later failed attempt.
 inline constexpr int kMailRetryMinutes[] = {1, 4, 16, 60};
@@ -109,8 +118,6 @@ public:
     OutboxMail* firstAfter(const std::string& id);
     // A recipient may be tried now.
     bool anyDue(const DateTime& now) const;
-    // A recipient is owed a mail whose next attempt comes no later than `until`.
-    bool anyOwedBy(const DateTime& until) const;
 
     // Writes what became of the mail's recipients; a mail that nobody owes any more leaves the
     // outbox, and when nobody took it its attachments go back where they came from. Returns the

@@ -9,6 +9,8 @@
 #include "testsupport/programenvironment.h"
 #include "testsupport/python.h"
 
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
@@ -244,6 +246,51 @@ bool makeTestCertificate(const std::string& folder, std::string& cert, std::stri
                    QString::fromStdString(cert), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
                    "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"});
     return openssl.waitForFinished(60000) && openssl.exitCode() == 0 && std::filesystem::exists(cert);
+}
+
+bool giveToNobody(const std::string& folder)
+{
+    if (::chown(folder.c_str(), 65534, 65534) != 0)
+        return false;
+    if (!std::filesystem::is_directory(folder))
+        return true;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (::chown(entry.path().c_str(), 65534, 65534) != 0)
+            return false;
+    return true;
+}
+
+void setTreeWritable(const std::string& folder, bool writable)
+{
+    namespace fs = std::filesystem;
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto options = writable ? fs::perm_options::add : fs::perm_options::remove;
+    fs::permissions(folder, writable ? fs::perms::owner_write : write, options);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        fs::permissions(entry.path(), writable ? fs::perms::owner_write : write, options);
+}
+
+int runCloseAfter(const JobKit& kit, const QProcessEnvironment& env, int deadlineMs)
+{
+    QProcess batch;
+    batch.setProcessEnvironment(env);
+    batch.setWorkingDirectory(QString::fromStdString(kit.temp.path()));
+    batch.start(QString::fromStdString(kit.bin + "klvbatch"), {"/closeafter"});
+    if (!batch.waitForStarted(30000)) {
+        ADD_FAILURE() << "klvbatch did not start";
+        return -1;
+    }
+    if (!batch.waitForFinished(deadlineMs)) {
+        batch.kill();
+        batch.waitForFinished(10000);
+        ADD_FAILURE() << "klvbatch /closeafter did not end; its log:\n" << readFile(kit.bin + "KalvoBat.dbg");
+        return -1;
+    }
+    if (batch.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "klvbatch /closeafter crashed: " << batch.readAllStandardError().toStdString();
+        return -1;
+    }
+    return batch.exitCode();
 }
 
 bool waitWhileRunning(const QProcess& process, const std::function<bool()>& holds, int deadlineMs)

@@ -119,6 +119,23 @@ public:
 // its single-instance lock and settings meet nobody else's.
 QProcessEnvironment installBatchProgram(const JobKit& kit);
 
+// A Python script that runs the program given as its first argument with the rest as the user
+// "nobody" (for a test run by root, to whom every folder is writable). A set clock (libfaketime)
+// makes its own shared memory in the program: the script's, made as root, is not nobody's.
+inline constexpr const char* kAsNobody = "import os, sys\n"
+                                         "os.setgroups([]); os.setgid(65534); os.setuid(65534)\n"
+                                         "os.environ.pop('FAKETIME_SHARED', None)\n"
+                                         "os.execv(sys.argv[1], sys.argv[1:])\n";
+// Gives a file, or a folder and everything in it, to the user nobody; false when that failed.
+bool giveToNobody(const std::string& folder);
+// Takes the write permission of a folder and everything in it away, or gives the owner's back.
+void setTreeWritable(const std::string& folder, bool writable);
+
+// "klvbatch /closeafter" of the kit's program folder run in env to its end; its exit code, or -1
+// (a failure of the test, with the program's log) when it crashed or did not end within the
+// deadline.
+int runCloseAfter(const JobKit& kit, const QProcessEnvironment& env, int deadlineMs = 180000);
+
 // Waits, looking every few milliseconds, until `holds` is true while the process runs; false
 // when the process ended or the deadline passed first.
 bool waitWhileRunning(const QProcess& process, const std::function<bool()>& holds, int deadlineMs = 180000);

@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program given as its first argument with the rest, as the user "nobody": the data
-// folder that root made is read-only for it.
-constexpr const char* kAsNobody = "import os, sys\n"
-                                  "os.setgroups([]); os.setgid(65534); os.setuid(65534)\n"
-                                  "os.execv(sys.argv[1], sys.argv[1:])\n";
 // The same with no file of the program growing past 16 KiB, as on a full disk (the signal that
 // would end it is ignored, so that the write fails as it does there).
 constexpr const char* kDiskFull = "import os, resource, signal, sys\n"
@@ -34,16 +29,6 @@ constexpr const char* kHoldLock = "import sqlite3, sys\n"
                                   "c.execute('BEGIN IMMEDIATE')\n"
                                   "print('LOCKED', flush=True)\n"
                                   "sys.stdin.read()\n";
-
-// Takes the write permission of a folder and everything in it away, or gives it back.
-void setTreeWritable(const std::string& folder, bool writable)
-{
-    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    const auto options = writable ? fs::perm_options::add : fs::perm_options::remove;
-    fs::permissions(folder, writable ? fs::perms::owner_write : write, options);
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        fs::permissions(entry.path(), writable ? fs::perms::owner_write : write, options);
-}
 
 // An installation with a month of calls and one due job that saves its lists (no mail).
 struct Installation {
@@ -101,11 +86,8 @@ struct Installation {
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
                             | fs::perms::others_exec);
         for (const std::string& folder :
-             {kit.bin, kit.temp.path() + "tmp", kit.temp.path() + "config", kit.temp.path() + "runtime"}) {
-            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0) << folder;
-            for (const auto& entry : fs::recursive_directory_iterator(folder))
-                ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
-        }
+             {kit.bin, kit.temp.path() + "tmp", kit.temp.path() + "config", kit.temp.path() + "runtime"})
+            ASSERT_TRUE(batchtest::giveToNobody(folder)) << folder;
     }
 };
 
@@ -140,9 +122,9 @@ TEST(CloseAfterExitCode, OneAfterARunThatMetADataFolderItCouldNotUse)
              if (root)
                  i.handOverToNobody();
              else
-                 setTreeWritable(i.kit.shared, false);
+                 batchtest::setTreeWritable(i.kit.shared, false);
          },
-         root ? kAsNobody : nullptr, ""},
+         root ? batchtest::kAsNobody : nullptr, ""},
         {"disk full", [](Installation&) {}, kDiskFull, ""},
     };
     for (const FailureCase& c : cases) {
@@ -151,7 +133,7 @@ TEST(CloseAfterExitCode, OneAfterARunThatMetADataFolderItCouldNotUse)
         c.prepare(i);
         EXPECT_EQ(i.run(c.wrapper), 1) << i.log();
         EXPECT_NE(i.log().find(c.inLog), std::string::npos) << i.log();
-        setTreeWritable(i.kit.shared, true);
+        batchtest::setTreeWritable(i.kit.shared, true);
         if (std::string(c.what) != "corrupt") {
             EXPECT_EQ(i.status(), "0") << "the job runs again next time";
         }

@@ -4,7 +4,8 @@
 // writes its log lines and ends by itself. A second copy of the installation started while one
 // runs ends at once; the copy of another installation beside it runs its cycle. The day's cost
 // alarms go once whatever happens to the run that checks them: its mail server down, its log
-// mail refused, or the run killed inside the check.
+// mail refused, the run killed inside the check, or a run that cannot record its state, whose
+// days the next run makes up.
 #include "batch/core/batchstate.h"
 #include "batch/tests/batchtestkit.h"
 #include "calc/tests/calcfixture.h"
@@ -24,6 +25,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -233,10 +236,10 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
 
 // A day whose mail server is down in the run that checks, the log mail on: the day's alarm is
 // checked all the same (it no longer waits for the log mail to go), and both mails wait in the
-// outbox on disk. The run is ended before their next attempt, as a scheduler's time limit or a
-// shutdown ends it; the next run (of the same day, which checks nothing again) sends them, and no
-// run after that. Each goes to one administrator and is refused for good by the other: the run
-// says so apart from the address that took it and ends with 1.
+// outbox on disk. The run tries them once and ends by itself with 1, as a scheduler's run does;
+// the next run (of the same day, which checks nothing again) sends them, and no run after that.
+// Each goes to one administrator and is refused for good by the other: the run says so apart
+// from the address that took it and ends with 1.
 TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRunOnce)
 {
     alarmDay();
@@ -246,16 +249,9 @@ TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRun
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     mailOptions(closed.serverPort(), "admin@example.com;rossz@example.com");
     closed.close();
-    {
-        QProcess first;
-        start(first, {"/closeafter"});
-        const bool failed = batchtest::waitWhileRunning(first, [&] {
-            return count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com") == 2;
-        });
-        first.kill();
-        ASSERT_TRUE(first.waitForFinished(30000));
-        ASSERT_TRUE(failed) << "no failed attempt within three minutes: " << read(bin + "KalvoBat.dbg");
-    }
+    EXPECT_EQ(runToEnd(), 1) << read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com"), 2u)
+        << read(bin + "KalvoBat.dbg");
     EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
     EXPECT_EQ(klv::batch::readLastAlarmCheck(state()),
               klv::Date::fromIso(QDate::currentDate().toString(Qt::ISODate).toStdString()));
@@ -271,8 +267,6 @@ TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRun
         EXPECT_EQ(runToEnd(), run == 2 ? 1 : 0) << read(bin + "KalvoBat.dbg");
     }
     ASSERT_EQ(server.mailCount(), 2) << read(bin + "KalvoBat.dbg");
-    // Their order depends on the moment of the kill: a mail whose failed attempt was on disk by
-    // then keeps its pause, and the other goes first.
     const std::string logSubject = "Subject: =?UTF-8?B?" + QByteArray("Kalvobat felügyelet.").toBase64().toStdString();
     const int logMail = server.mail(1).find(logSubject) != std::string::npos ? 1 : 2;
     EXPECT_NE(server.mail(logMail).find(logSubject), std::string::npos) << server.mail(logMail);
@@ -365,6 +359,132 @@ TEST_F(BatchEndToEnd, ARunKilledInsideTheAlarmCheckLeavesTheDayToTheNextRunWhich
     EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(today));
     EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
 }
+
+// The program folder not writable for the user that runs klvbatch (its files, made by earlier
+// runs, still are; its outbox is gone): the run imports the calls but can record neither its
+// state nor its mails. It ends with 1, and nothing is sent. Once the folder is mended, the next
+// run, without any new call, finds a check owed by the calls the last recorded check had not
+// seen, and mails each day owed once, oldest first, a day made up saying so; a run after it
+// sends nothing. Mended on the same day with no day checked before, that is the failed day's
+// alarm alone; mended two days later, after a day checked the day before the failure, it is the
+// failed day's alarm (its yesterday's figures) and the next day's, both made up, and today's.
+struct UnrecordedRun {
+    const char* at;                // the program's clock at its start
+    std::vector<QDate> collected;  // a call of each day left by the collector before it
+    bool folderWritable;           // the program folder
+    int exitCode;
+    int mailsAfter;  // mails the server took so far
+};
+struct UnrecordedCase {
+    const char* name;
+    std::vector<UnrecordedRun> runs;
+    // Each mail, in order: the day of its daily figures, and the day it was due when made up.
+    std::vector<std::pair<const char*, const char*>> mails;
+};
+
+void PrintTo(const UnrecordedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnrecordedState : public BatchEndToEnd, public ::testing::WithParamInterface<UnrecordedCase> {};
+
+TEST_P(UnrecordedState, ARunThatCannotRecordItsStateEndsWithOneAndTheOwedAlarmGoesWithTheNextRun)
+{
+    ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
+    klv::IniFile(bin + "klvbatch.ini").writeBool("ALARM", "toAdmin", true);
+    batchtest::SmtpTestServer server;
+    mailOptions(server.port(), "admin@example.com");
+    // Limits of a day that nobody's calls reach: every day's check lists the cost centre.
+    exec(site, R"(INSERT INTO "csoport.dbf" (Nev, Kod, Fizmod, KODTBL, N_lim_min, N_lim_max)
+                  VALUES ('Beszerzés', 'KK9', 'K', '0', 100, 500))");
+    // An earlier day's run wrote the program's log.
+    ASSERT_TRUE(klv::writeFileAtomic(bin + "KalvoBat.dbg", ""));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // Root may write anywhere: the runs are the user nobody's, who owns the installation.
+        fs::permissions(temp.path(),
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                            | fs::perms::others_exec);
+        for (const std::string& folder : {temp.sub("tmp"), temp.sub("config"), temp.sub("runtime")})
+            ASSERT_TRUE(batchtest::giveToNobody(folder)) << folder;
+    }
+    const QProcessEnvironment plain = env;
+    int filed = 0;
+    for (const UnrecordedRun& r : GetParam().runs) {
+        SCOPED_TRACE(r.at);
+        std::string raw;
+        for (const QDate& d : r.collected)
+            raw += call("00100", "09:00", "0662123456", "12,50", d) + "\r\n";
+        if (!raw.empty()) {
+            ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", raw));
+        }
+        filed += static_cast<int>(r.collected.size());
+        if (root) {
+            for (const std::string& folder : {bin, shared, route})
+                ASSERT_TRUE(batchtest::giveToNobody(folder)) << folder;
+        }
+        if (!r.folderWritable) {
+            fs::remove_all(bin + "klvbatch.outbox");
+            fs::permissions(bin, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        QProcess batch;
+        batch.setProcessEnvironment(klv::testing::withClockFrom(plain, r.at));
+        batch.setWorkingDirectory(QString::fromStdString(temp.path()));
+        const QString program = QString::fromStdString(bin + "klvbatch");
+        if (root)
+            batch.start("/usr/bin/python3", {"-c", batchtest::kAsNobody, program, "/closeafter"});
+        else
+            batch.start(program, {"/closeafter"});
+        ASSERT_TRUE(batch.waitForStarted(30000));
+        if (!batch.waitForFinished(180000)) {
+            batch.kill();
+            batch.waitForFinished(10000);
+            ADD_FAILURE() << "klvbatch did not end: " << read(bin + "KalvoBat.dbg");
+        }
+        fs::permissions(bin, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(batch.exitCode(), r.exitCode)
+            << read(bin + "KalvoBat.dbg") << batch.readAllStandardError().toStdString();
+        EXPECT_FALSE(fs::exists(collection + "tele.dat")) << "the calls are filed";
+        if (filed > 0) {
+            EXPECT_EQ(one(dat(), R"(SELECT COUNT(*) FROM "TO240400.dbf")"), std::to_string(filed));
+        }
+        ASSERT_EQ(server.mailCount(), r.mailsAfter) << read(bin + "KalvoBat.dbg");
+    }
+    const auto& mails = GetParam().mails;
+    ASSERT_EQ(server.mailCount(), static_cast<int>(mails.size()));
+    for (size_t n = 1; n <= mails.size(); ++n) {
+        const auto [figures, due] = mails[n - 1];
+        SCOPED_TRACE(figures);
+        const std::string text = server.mailText(static_cast<int>(n));
+        EXPECT_EQ(count(text, "Napi határértékeket meg nem haladó/túllépő költséghelyek listája "), 1u) << text;
+        EXPECT_NE(text.find(std::string("listája ") + figures + " napra."), std::string::npos) << text;
+        const std::string madeUp = "Pótolt ellenőrzés: a jelentés ";
+        EXPECT_EQ(count(text, madeUp), due ? 1u : 0u) << text;
+        if (due) {
+            EXPECT_NE(text.find(madeUp + due + " napján volt esedékes."), std::string::npos) << text;
+        }
+    }
+    const std::string last = GetParam().runs.back().at;
+    EXPECT_EQ(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(last.substr(0, 10)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mended, UnrecordedState,
+    ::testing::Values(UnrecordedCase{"TheSameDay",
+                                     {{"2024-04-10 08:00:57", {}, true, 0, 0},
+                                      {"2024-04-10 09:00:57", {QDate(2024, 4, 9)}, false, 1, 0},
+                                      {"2024-04-10 10:00:57", {}, true, 0, 1},
+                                      {"2024-04-10 11:00:57", {}, true, 0, 1}},
+                                     {{"2024.04.09", nullptr}}},
+                      UnrecordedCase{"TwoDaysLater",
+                                     {{"2024-04-09 09:00:57", {QDate(2024, 4, 8)}, true, 0, 1},
+                                      {"2024-04-10 10:00:57", {QDate(2024, 4, 9), QDate(2024, 4, 10)}, false, 1, 1},
+                                      {"2024-04-12 10:00:57", {}, true, 0, 4},
+                                      {"2024-04-12 11:00:57", {}, true, 0, 4}},
+                                     {{"2024.04.08", nullptr},
+                                      {"2024.04.09", "2024.04.10"},
+                                      {"2024.04.10", "2024.04.11"},
+                                      {"2024.04.11", nullptr}}}),
+    [](const ::testing::TestParamInfo<UnrecordedCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 

@@ -5,19 +5,26 @@
 // refusal logged once and no run after it, and the run's exit code tells of it. A job with a
 // cumulative list mails that list's workbook beside the detail lists. A recipient that refuses the
 // report for now is owed it in the outbox on disk: a program ended while it waits does not lose
-// it, and the next run sends it to that recipient alone, once.
+// it, and the next run sends it to that recipient alone, once. A scheduler's run whose mail server
+// is down (nothing listening, or a server that takes the connection and never greets) tries its
+// mail once and ends, the mail kept for the next run; a mail refused for now is given up five
+// days after it came, with its list given back.
 #include "batch/core/passscramble.h"
 #include "batch/tests/batchtestkit.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/programenvironment.h"
 #include "testsupport/python.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -57,9 +64,14 @@ protected:
     void options(const batchtest::SmtpTestServer& server, const std::string& user = {},
                  const std::string& password = {})
     {
+        options(server.port(), user, password);
+    }
+
+    void options(int port, const std::string& user = {}, const std::string& password = {})
+    {
         klv::IniFile ini(kit.bin + "klvbatch.ini");
         ini.writeString("SMTP", "Host", "127.0.0.1");
-        ini.writeString("SMTP", "Port", std::to_string(server.port()));
+        ini.writeString("SMTP", "Port", std::to_string(port));
         ini.writeString("SMTP", "From", "kalvobat@example.com");
         ini.writeInteger("SMTP", "AuthType", user.empty() ? 4 : 5);
         ini.writeString("SMTP", "User", user);
@@ -83,9 +95,9 @@ protected:
         EXPECT_EQ(batch.exitCode(), exitCode) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
     }
 
-    std::string joinedName() const
+    std::string joinedName(const QDate& day = QDate::currentDate()) const
     {
-        return "KlvLst_" + QDate::currentDate().toString("yyyyMMdd").toStdString() + "_ID1";
+        return "KlvLst_" + day.toString("yyyyMMdd").toStdString() + "_ID1";
     }
 
     std::string status() { return kit.one(kit.shared, R"(SELECT STATUS FROM "BATMAIN.DB" WHERE ID = 1)"); }
@@ -251,6 +263,90 @@ TEST_F(JobsEndToEnd, AReportOwedToARecipientRefusedForNowOutlivesATermAndGoesOnc
     for (size_t at = log.find("Részletezés kész."); at != std::string::npos; at = log.find("Részletezés kész.", at + 1))
         ++lists;
     EXPECT_EQ(lists, 1u) << log;
+}
+
+// A scheduler's run ("/closeafter") with its mail server down: nothing listening at the port, or
+// a server that takes the connection and never greets. The run does its job, tries the mail once
+// and ends by itself with exit code 1, the mail kept in the outbox with its workbook; it never
+// waits for the next attempt (that held a run for 21.5 and 29.5 minutes). The next run, the server
+// up, sends it once.
+TEST_F(JobsEndToEnd, AScheduledRunWithTheMailServerDownTriesItsMailOnceAndEnds)
+{
+    struct Case {
+        const char* what;
+        bool greets;  // false: the connection is taken (the kernel's backlog) and nothing is said
+    };
+    const Case cases[] = {{"nothing listening", true}, {"a server that never greets", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        options(server.serverPort());
+        if (c.greets)
+            server.close();
+        const std::string before = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+        QElapsedTimer took;
+        took.start();
+        runBatch(1);
+        std::cout << "klvbatch /closeafter, " << c.what << ": " << static_cast<double>(took.elapsed()) / 1000 << " s"
+                  << std::endl;
+        const std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg").substr(before.size());
+        EXPECT_NE(log.find("Levél küldése később: lista@example.com"), std::string::npos) << log;
+        EXPECT_NE(log.find("A kimenő postafiókban 1 levél vár a következő futásra: lista@example.com"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(status(), "1") << "done once its mail is in the outbox";
+        const std::vector<std::string> waiting = batchtest::outboxMails(kit.bin + "klvbatch");
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_NE(waiting[0].find("Address=lista@example.com\nState=owed\n"), std::string::npos) << waiting[0];
+    }
+    batchtest::SmtpTestServer up;
+    options(up);
+    runBatch();
+    ASSERT_EQ(up.mailCount(), 1) << batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_EQ(workbookOf(up, 1), expectedWorkbook());
+    EXPECT_TRUE(batchtest::outboxMails(kit.bin + "klvbatch").empty());
+}
+
+// A recipient that refuses the report for now (450) every time, a scheduler's runs on 2, 4 and 7
+// April under a set clock: kept on the 2nd and the 4th; on the 7th, five days after it came, its
+// next refusal gives it up, said in the text log and in the event log, and the workbook goes back
+// to the site's lists, where nobody else would have it. Nothing is asked on the 8th.
+TEST_F(JobsEndToEnd, AMailRefusedForNowIsGivenUpFiveDaysAfterItCameWithItsListGivenBack)
+{
+    ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
+    batchtest::SmtpTestServer::Options deferring;
+    deferring.defer = "lista";
+    batchtest::SmtpTestServer server(deferring);
+    options(server);
+    const QProcessEnvironment plain = env;
+    const std::string list = kit.site + "LST/" + joinedName(QDate(2024, 4, 2)) + ".xls";
+    const std::string givenUp = "A levél kézbesítése 5 nap után feladva: lista@example.com";
+    struct Run {
+        const char* start;
+        size_t asked;  // answers the server gave so far
+        bool kept;
+        int exitCode;  // 1 while a mail waits, and in the run that gives it up
+    };
+    const Run runs[] = {{"2024-04-02 10:00:57", 1, true, 1},
+                        {"2024-04-04 10:00:57", 2, true, 1},
+                        {"2024-04-07 11:00:57", 3, false, 1},
+                        {"2024-04-08 10:00:57", 3, false, 0}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.start);
+        env = klv::testing::withClockFrom(plain, r.start);
+        runBatch(r.exitCode);
+        EXPECT_EQ(server.recipientAnswers().size(), r.asked);
+        EXPECT_EQ(batchtest::outboxMails(kit.bin + "klvbatch").size(), r.kept ? 1u : 0u);
+        EXPECT_EQ(fs::exists(list), !r.kept) << "the workbook is the outbox's while the mail is kept";
+    }
+    EXPECT_EQ(server.mailCount(), 0);
+    const std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_NE(log.find(" > -  " + givenUp + " (a kimenő postafiókban 2024.04.02 10:01:"), std::string::npos) << log;
+    EXPECT_NE(log.find("A(z) 1. feladat listái elkészültek, levelük nem ment el."), std::string::npos) << log;
+    EXPECT_EQ(kit.one(kit.shared, R"(SELECT COUNT(*) FROM "log.db" WHERE EVT LIKE :text || '%')", {{"text", givenUp}}),
+              "1");
+    EXPECT_EQ(status(), "1") << "the job is not made again";
 }
 
 }  // namespace

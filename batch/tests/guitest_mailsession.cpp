@@ -350,7 +350,6 @@ TEST_F(SessionTest, RetriesGoInTheCycleOfTheMinuteTheirPauseEndsIn)
         return 0;
     };
     cycle.steps.mailDue = [&] { return outbox.anyDue(klv::Clock::now()); };
-    cycle.steps.mailWaiting = [&] { return !outbox.empty(); };
     cycle.steps.mailStart = [&] {
         sessions.push_back(minute);
         session.start();

@@ -6,7 +6,8 @@
 // the 1st moves the job on and lists the month just over.
 // On a small data folder: a run's first cycle does the night upkeep when none ran since
 // midnight, copies the month of the first site, writes the text list of day 31 on February's
-// last day, and reports once a list whose day passed without a run.
+// last day, and reports once a list whose day passed without a run. A daily job under a
+// scheduler that runs every other day sends every list that is due in each run.
 #include "batch/tests/batchtestkit.h"
 #include "common/monthtablename.h"
 #include "main/tests/copiedprograms.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -207,18 +209,7 @@ protected:
 
     void runAt(const std::string& start)
     {
-        QProcess batch;
-        batch.setProcessEnvironment(klv::testing::withClockFrom(plain, start));
-        batch.setWorkingDirectory(QString::fromStdString(kit.temp.path()));
-        batch.start(QString::fromStdString(kit.bin + "klvbatch"), {"/closeafter"});
-        ASSERT_TRUE(batch.waitForStarted(30000)) << "klvbatch did not start";
-        if (!batch.waitForFinished(120000)) {
-            batch.kill();
-            batch.waitForFinished(10000);
-            FAIL() << "klvbatch /closeafter did not end; its log:\n" << log();
-        }
-        EXPECT_EQ(batch.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(batch.exitCode(), 0) << log();
+        EXPECT_EQ(batchtest::runCloseAfter(kit, klv::testing::withClockFrom(plain, start)), 0) << log();
     }
 
     std::string log() const { return batchtest::readFile(kit.bin + "KalvoBat.dbg"); }
@@ -273,6 +264,72 @@ TEST_F(CycleStepRuns, EveryStepDueAtTheRunsMinuteIsDone)
     runAt("2027-04-02 10:00:57");
     EXPECT_EQ(countOf(log(), missed), 1u) << log();
     EXPECT_EQ(logRows("2026-03-01"), 1) << "the upkeep ran twice on one day";
+}
+
+// A daily job (its list of yesterday, mailed as a workbook) under a scheduler that starts
+// "klvbatch /closeafter" only every other day, on 2, 4 and 6 January: each run sends every list
+// that is due, not one, so the lists never fall behind; each list made up later says in its mail
+// the day it was due, and its workbook is named by that day, so none replaces another.
+TEST(DailyJobRuns, ARunEveryOtherDaySendsEveryListThatIsDue)
+{
+    ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
+    batchtest::JobKit kit;
+    const QProcessEnvironment plain = batchtest::installBatchProgram(kit);
+    for (int day = 1; day <= 6; ++day) {
+        batchtest::CallSpec c;
+        c.date = {2024, 1, day};
+        c.nval = day;
+        kit.addCall(c);
+    }
+    batchtest::JobSetup job;
+    job.timeType = 3;
+    job.start = {{2024, 1, 2}, klv::Time::fromHms(6, 30, 0)};
+    job.dts = {{2024, 1, 1}, {}};
+    job.dte = {{2024, 1, 1}, klv::Time::fromHms(23, 59, 59)};
+    job.units = {"201"};
+    job.exportType = 1;
+    job.description = "Napi lista";
+    job.mails = {"napi@example.com"};
+    kit.addJob(job);
+    batchtest::SmtpTestServer server;
+    server.configure(kit.bin);
+
+    const std::string log = kit.bin + "KalvoBat.dbg";
+    const auto twoDigits = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    int read = 0;        // the mails looked at so far
+    int lastListed = 0;  // the day of the last list sent
+    for (const int runDay : {2, 4, 6}) {
+        SCOPED_TRACE(runDay);
+        const std::string start = "2024-01-" + twoDigits(runDay) + " 10:00:57";
+        ASSERT_EQ(batchtest::runCloseAfter(kit, klv::testing::withClockFrom(plain, start)), 0)
+            << batchtest::readFile(log);
+
+        // One list per day, in order; one made up later says the day it was due, and its
+        // workbook bears that day.
+        const std::string from = "Lekérdezés kezdete: 2024.01.";
+        while (read < server.mailCount()) {
+            ++read;
+            const std::string text = server.mailText(read);
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << text;
+            const int listed = std::stoi(text.substr(at + from.size(), 2));
+            EXPECT_EQ(listed, lastListed + 1) << text;
+            lastListed = listed;
+            const int due = listed + 1;
+            const bool late = due < runDay;
+            EXPECT_EQ(text.find("Pótolt futás: a lista 2024.01." + twoDigits(due) + " napján volt esedékes.")
+                          != std::string::npos,
+                      late)
+                << text;
+            const std::string workbook = "KlvLst_202401" + twoDigits(late ? due : runDay) + "_ID1.xls";
+            EXPECT_NE(server.mail(read).find(workbook), std::string::npos) << "its workbook " << workbook;
+        }
+        const int owed = runDay - 1 - lastListed;
+        std::cout << "run of 2024-01-" << twoDigits(runDay) << ": lists sent so far " << server.mailCount()
+                  << ", days' lists still owed after it " << owed << std::endl;
+        EXPECT_EQ(owed, 0) << batchtest::readFile(log);
+    }
+    EXPECT_EQ(server.mailCount(), 5);
 }
 
 }  // namespace

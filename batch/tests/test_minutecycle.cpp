@@ -35,7 +35,6 @@ protected:
     std::vector<std::string> steps;
     int imported = 0;
     bool queued = false;     // a queued mail is due
-    bool waiting = false;    // a queued mail waits for its next attempt
     bool alarmOwed = false;  // an ended run left the day's alarm check half done
 
     MinuteCycleTest()
@@ -56,7 +55,6 @@ protected:
         };
         s.alarmOwed = [this](const Date&) { return alarmOwed; };
         s.mailDue = [this] { return queued; };
-        s.mailWaiting = [this] { return queued || waiting; };
         s.mailStart = [this] { steps.push_back("mail start"); };
     }
 
@@ -184,24 +182,22 @@ TEST_F(MinuteCycleTest, CloseAfterEndsInTheTickAfterTheFirstCycleWhenNoMailIsUnd
     cycle.closeAfter = true;
     const Date d{2024, 3, 15};
     EXPECT_EQ(cycle.tick(at(d, 10, 0, 30)), TickResult::Nothing);  // minute 0: no cycle yet
+    queued = true;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 0)), TickResult::RanCycle);
+    EXPECT_EQ(steps.back(), "mail start");
+    // Its session runs on into the next minutes, which bring no other cycle: the mails it could
+    // not send wait in the outbox for the next run, not for a cycle of this one.
+    steps.clear();
     cycle.smtpConnected = true;
+    cycle.smtpSending = false;
     EXPECT_EQ(cycle.tick(at(d, 10, 1, 0, 500)), TickResult::Nothing);
+    EXPECT_EQ(cycle.tick(at(d, 10, 2, 0)), TickResult::Nothing);
     cycle.smtpConnected = false;
     cycle.smtpSending = true;
-    EXPECT_EQ(cycle.tick(at(d, 10, 1, 1)), TickResult::Nothing);
+    EXPECT_EQ(cycle.tick(at(d, 10, 3, 0)), TickResult::Nothing);
     cycle.smtpSending = false;
-    // A mail whose next attempt comes soon keeps the program; its minute brings a cycle that
-    // tries it again.
-    waiting = true;
-    EXPECT_EQ(cycle.tick(at(d, 10, 1, 1, 500)), TickResult::Nothing);
-    queued = true;
-    steps.clear();
-    EXPECT_EQ(cycle.tick(at(d, 10, 2, 0)), TickResult::RanCycle);
-    EXPECT_EQ(steps.back(), "mail start");
-    cycle.smtpSending = false;
-    queued = waiting = false;
-    EXPECT_EQ(cycle.tick(at(d, 10, 2, 0, 500)), TickResult::Close);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(cycle.tick(at(d, 10, 3, 0, 500)), TickResult::Close);
 
     // Without close-after the program stays.
     MinuteCycle stays{options, log, view};

@@ -71,6 +71,41 @@ TEST(Outbox, ANewStartClearsWhatAnEndedRunLeftHalfWayAndKeepsWhatItCannotRead)
     EXPECT_GT(again.add(OutboxMail(MailKind::Log, {"e@example.com"}, "napló", "új")), unreadable);
 }
 
+// A mail nobody took whose list cannot go back (a newer list of that name lies there) keeps it
+// aside under the mail's number. The outbox then empties and numbering starts again at the next
+// start: a later mail never takes that number, so its own list kept aside the same way does not
+// meet the first one, and neither is lost.
+TEST(Outbox, NumbersStartedAgainNeverTakeTheNameOfAListKeptAside)
+{
+    batchtest::BatchKit kit;
+    BatchLog log{kit.bin};
+    const std::string folder = kit.temp.sub("outbox");
+    const std::string list = kit.temp.sub("lst") + "KlvLst_20240402_ID1.xls";
+    std::vector<std::string> kept;
+    for (const char* run : {"első", "második"}) {
+        SCOPED_TRACE(run);
+        Outbox outbox{folder, log};
+        outbox.open({});
+        batchtest::writeFile(list, std::string("lista ") + run);
+        OutboxMail mail(MailKind::Job, {"rossz@example.com"}, "Kalvora report: A", "törzs");
+        mail.jobId = 1;
+        mail.attachments.push_back(OutboxFile{{}, list});
+        const std::string id = outbox.add(std::move(mail));
+        batchtest::writeFile(list, "újabb lista");
+        OutboxMail refused = *outbox.find(id);
+        refused.recipients[0].state = OutboxRecipient::State::Refused;
+        const std::vector<std::string> aside = outbox.settle(refused);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0], folder + "kept/" + id + "-KlvLst_20240402_ID1.xls");
+        EXPECT_TRUE(outbox.empty());
+        kept.push_back(aside[0]);
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_EQ(batchtest::readFile(kept[0]), "lista első");
+    EXPECT_EQ(batchtest::readFile(kept[1]), "lista második");
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 // A job's mail staged, then the program ended before it published it: at the next start the
 // mail goes when the job was marked done for that period (or has moved on past it), and is dropped
 // with its attachment given back when it was not, for the job runs again and mails again.
