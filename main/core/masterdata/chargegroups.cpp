@@ -1,7 +1,7 @@
 #include "main/core/masterdata/chargegroups.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
 #include "main/core/masterdata/nextid.h"
 #include "platform/store/database.h"
 

@@ -2,10 +2,10 @@
 
 #include "common/textlines.h"
 #include "common/utf8text.h"
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
 #include "main/core/masterdata/nextid.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 #include <memory>

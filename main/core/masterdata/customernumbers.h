@@ -3,7 +3,7 @@
 // are official (TIP true) or private, each with a name, an address and a category (TSZCS.DBF
 // Kod). The listing-period collection marks calls by it.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 #include "platform/store/value.h"
 
 #include <optional>

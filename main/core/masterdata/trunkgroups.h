@@ -4,7 +4,7 @@
 // pricing reads, and cost limits. Group 0 is the default group of every port without one; a top
 // group has parent -1. The tree never holds a cycle: a group can't become its own ancestor.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 
 #include <map>
 #include <optional>

@@ -3,7 +3,7 @@
 // tests of the master-data editors' logic.
 
 #include "dbstru/klvdbstru.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"

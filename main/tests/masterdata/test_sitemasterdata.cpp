@@ -8,7 +8,7 @@
 #include "main/core/masterdata/customernumbers.h"
 #include "main/core/masterdata/exchangelayoutstore.h"
 #include "main/core/masterdata/holidaycalendar.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/core/masterdata/trunkports.h"
 

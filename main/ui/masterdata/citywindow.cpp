@@ -1,6 +1,6 @@
 #include "main/ui/masterdata/citywindow.h"
 
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "main/core/masterdata/worldcities.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/refusalwords.h"

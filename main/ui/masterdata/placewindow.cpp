@@ -1,7 +1,7 @@
 #include "main/ui/masterdata/placewindow.h"
 
 #include "main/core/masterdata/places.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"

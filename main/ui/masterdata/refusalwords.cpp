@@ -1,6 +1,6 @@
 #include "main/ui/masterdata/refusalwords.h"
 
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 
 namespace klv {
 

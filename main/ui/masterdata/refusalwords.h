@@ -3,7 +3,7 @@
 // name or code taken, a text longer than its column ...), which every window of the master data
 // shows the same way.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 #include "platform/words/wordtable.h"
 
 #include <functional>

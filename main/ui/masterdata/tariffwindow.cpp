@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "main/core/masterdata/chargegroups.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/chargegroupwindow.h"

@@ -1,7 +1,7 @@
 #include "main/ui/masterdata/trunkgroupwindow.h"
 
 #include "common/timetext.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "main/core/masterdata/trunkports.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/keydragtree.h"

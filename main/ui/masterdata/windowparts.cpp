@@ -1,7 +1,7 @@
 #include "main/ui/masterdata/windowparts.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/refused.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"

@@ -1,7 +1,7 @@
-#include "main/core/masterdata/columnfit.h"
+#include "platform/rules/columnfit.h"
 
 #include "common/utf8text.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {

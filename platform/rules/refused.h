@@ -1,7 +1,7 @@
 #pragma once
 // An edit of the master data that the data does not allow (a duplicate, a reference still in
-// use, an impossible value). Nothing has been written when it is thrown; the window shows the
-// text of `key` from its word table, followed by `detail`.
+// use, an impossible value). Nothing has been written when it is thrown; the window (or page)
+// shows the text of `key` in its words, followed by `detail`.
 
 #include <stdexcept>
 #include <string>
