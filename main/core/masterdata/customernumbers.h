@@ -12,6 +12,8 @@
 
 namespace klv {
 
+class Database;
+
 struct CustomerNumber {
     std::string number;  // Telszam
     std::string name;
@@ -73,6 +75,17 @@ private:
 // The rule of add over the rows a text import of UGYFEL.DBF gives: each has a number
 // ("@cNumberEmpty") that no earlier row has ("@cExists").
 ImportRowRule customerImportRule();
+
+// How a number of the called-party directory was filed.
+enum class DirectoryFiling { Added, Updated };
+
+// Files a number that the called-party directory gives, in the transaction the caller holds on
+// the register's folder: a new number is added official, under name, in the category of that
+// name (made with the largest code + 1 when none has it; no category for ""); a number that is
+// there takes the name and the category. Refused by the rules of add() and of
+// NumberCategories::add() before anything is written.
+DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, const std::string& name,
+                                    const std::string& category);
 
 struct NumberCategory {
     int code = 0;  // Kod

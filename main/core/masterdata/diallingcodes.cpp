@@ -1,8 +1,8 @@
 #include "main/core/masterdata/diallingcodes.h"
 
+#include "main/core/masterdata/places.h"
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
-#include "main/core/masterdata/places.h"
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
 

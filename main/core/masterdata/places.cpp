@@ -1,7 +1,7 @@
 #include "main/core/masterdata/places.h"
 
-#include "platform/rules/columnfit.h"
 #include "main/core/masterdata/nextid.h"
+#include "platform/rules/columnfit.h"
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/trim.h"

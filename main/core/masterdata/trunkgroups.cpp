@@ -1,7 +1,7 @@
 #include "main/core/masterdata/trunkgroups.h"
 
-#include "platform/rules/columnfit.h"
 #include "main/core/masterdata/nextid.h"
+#include "platform/rules/columnfit.h"
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
 

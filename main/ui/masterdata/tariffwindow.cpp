@@ -3,7 +3,6 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "main/core/masterdata/chargegroups.h"
-#include "platform/rules/refused.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/chargegroupwindow.h"
@@ -14,6 +13,7 @@
 #include "platform/grid/columntext.h"
 #include "platform/gui/numedit.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refused.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>

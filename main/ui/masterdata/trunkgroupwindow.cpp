@@ -1,7 +1,6 @@
 #include "main/ui/masterdata/trunkgroupwindow.h"
 
 #include "common/timetext.h"
-#include "platform/rules/refused.h"
 #include "main/core/masterdata/trunkports.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/keydragtree.h"
@@ -11,6 +10,7 @@
 #include "main/ui/tables/tabletransfer.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
 #include "platform/words/wordtable.h"
