@@ -4,7 +4,6 @@
 #include "main/core/masterdata/calleddirectory.h"
 #include "main/ui/eventlog/eventlogwindow.h"
 #include "main/ui/jobs/batchjobdialog.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/sitelocalisationdialog.h"
 #include "main/ui/tables/calltableeditor.h"
 #include "main/ui/users/operatorsettingsdialog.h"
@@ -13,6 +12,7 @@
 #include "platform/gui/busycursor.h"
 #include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/language.h"
 
 namespace klv {

@@ -60,8 +60,9 @@ TEST(FilterProfiles, ANameWithBlanksAroundItIsTheProfileOfThatName)
             << w.what;
         const int other = w.write(db, "Heti ");
         EXPECT_NE(other, first) << w.what;
-        EXPECT_EQ(klv::testing::one(shared, "SELECT \"Profile\" || '|' FROM \"filter.db\" WHERE \"Prof_ID\" = "
-                                                + std::to_string(other)),
+        EXPECT_EQ(klv::testing::one(shared,
+                                    "SELECT \"Profile\" || '|' FROM \"filter.db\" WHERE \"Prof_ID\" = "
+                                        + std::to_string(other)),
                   "Heti|")
             << w.what << ": stored without its blanks";
     }

@@ -10,16 +10,19 @@ namespace klv {
 
 class Refused : public std::runtime_error {
 public:
-    explicit Refused(std::string key, std::string detail = {})
-        : std::runtime_error(key + detail), key_(std::move(key)), detail_(std::move(detail))
+    explicit Refused(std::string key, std::string detail = {}, std::string field = {})
+        : std::runtime_error(key + detail), key_(std::move(key)), detail_(std::move(detail)), field_(std::move(field))
     {
     }
     const std::string& key() const { return key_; }
     const std::string& detail() const { return detail_; }
+    // The column the refused text was for, where one is ("@cTooLong"), for a form that names it.
+    const std::string& field() const { return field_; }
 
 private:
     std::string key_;
     std::string detail_;
+    std::string field_;
 };
 
 }  // namespace klv

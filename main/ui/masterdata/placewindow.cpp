@@ -2,9 +2,9 @@
 
 #include "main/core/masterdata/places.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/rules/refused.h"
 #include "platform/words/wordtable.h"
 
