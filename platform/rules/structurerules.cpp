@@ -34,8 +34,12 @@ void checkNewGroup(Database& site, const std::string& code, const GroupTexts& te
 void checkGroupChange(Database& site, const std::string& code, const GroupTexts& texts)
 {
     requireNotBlank(texts.name, "@cNameEmpty");
-    for (const auto& [column, text] : {std::pair{"Nev", &texts.name}, {"Cim1", &texts.addr1}, {"Cim2", &texts.addr2},
-                                       {"Mobile", &texts.mobile}, {"eMail", &texts.email}, {"SAP_code", &texts.sap}})
+    for (const auto& [column, text] : {std::pair{"Nev", &texts.name},
+                                       {"Cim1", &texts.addr1},
+                                       {"Cim2", &texts.addr2},
+                                       {"Mobile", &texts.mobile},
+                                       {"eMail", &texts.email},
+                                       {"SAP_code", &texts.sap}})
         requireFits(site, kGroupTable, column, *text);
     // The centre's own rows count as one key, so that it keeps a name it has.
     Params self;
@@ -72,10 +76,11 @@ void checkUnitChange(Database& site, UnitTable table, const UnitTexts& texts)
 {
     const char* name = unitTableName(table);
     const bool extension = table == UnitTable::Extensions;
-    for (const auto& [column, text] :
-         {std::pair{"Nev", &texts.name}, {"Cim1", &texts.addr1}, {"Cim2", &texts.addr2},
-          {extension ? "SAP" : "Torzsszam", extension ? &texts.sap : &texts.personalNo},
-          {extension ? "Csoport" : "ID", &texts.group}})
+    for (const auto& [column, text] : {std::pair{"Nev", &texts.name},
+                                       {"Cim1", &texts.addr1},
+                                       {"Cim2", &texts.addr2},
+                                       {extension ? "SAP" : "Torzsszam", extension ? &texts.sap : &texts.personalNo},
+                                       {extension ? "Csoport" : "ID", &texts.group}})
         requireFits(site, name, column, *text);
 }
 

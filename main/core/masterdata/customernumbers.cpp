@@ -234,6 +234,31 @@ ImportRowRule customerImportRule()
     };
 }
 
+void markRegisterNumber(Database& site, const std::string& number, std::optional<bool> official,
+                        const std::string& name)
+{
+    Transaction tx(site);
+    if (!official) {
+        site.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE "TELSZAM" = :telszam)", {{"telszam", number}});
+        tx.commit();
+        return;
+    }
+    requireFits(site, "UGYFEL.DBF", "TELSZAM", number);
+    if (valueTaken(site, "UGYFEL.DBF", "TELSZAM", number)) {
+        site.execute(R"(UPDATE "UGYFEL.DBF" SET "TIP" = :tip WHERE "TELSZAM" = :telszam)",
+                     {{"tip", *official}, {"telszam", number}});
+    } else {
+        // The store would keep the name's start without a sign that there is more.
+        const int width = columnWidth(site, "UGYFEL.DBF", "NEV");
+        const std::string stored = width > 0 && longerThan(name, static_cast<size_t>(width))
+            ? cutWithMark(name, static_cast<size_t>(width))
+            : name;
+        site.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "TIP") VALUES (:telszam, :nev, :tip))",
+                     {{"telszam", number}, {"nev", stored}, {"tip", *official}});
+    }
+    tx.commit();
+}
+
 DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, const std::string& name,
                                     const std::string& category)
 {

@@ -76,6 +76,14 @@ private:
 // ("@cNumberEmpty") that no earlier row has ("@cExists").
 ImportRowRule customerImportRule();
 
+// Marks a number the way a call list or the called-number statistics mark its calls, in one
+// transaction (a part of the caller's): official or private sets the type of the number's rows,
+// or adds it under name (NULL for ""; a name longer than the column is shortened with "…"
+// as its last character); nullopt takes the number out of the register. The number is the
+// register's key, cut to its column by the caller.
+void markRegisterNumber(Database& site, const std::string& number, std::optional<bool> official,
+                        const std::string& name);
+
 // How a number of the called-party directory was filed.
 enum class DirectoryFiling { Added, Updated };
 

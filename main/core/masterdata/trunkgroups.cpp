@@ -206,6 +206,18 @@ void TrunkGroups::remove(int id)
     tx.commit();
 }
 
+void setTopGroupsLocalisation(Database& site, int package, const std::string& prefix)
+{
+    requireFits(site, kTrunkGroupTable, "prk", prefix);
+    site.execute(R"(UPDATE "cogrp.db" SET "id_szolg" = :szolg, "prk" = :prk WHERE "parent" = -1)",
+                 {{"szolg", package}, {"prk", prefix}});
+}
+
+void setSiteGroupPackage(Database& site, int package)
+{
+    site.execute(R"(UPDATE "cogrp.db" SET id_szolg = :szolg WHERE id = 0)", {{"szolg", package}});
+}
+
 ImportRowRule trunkGroupImportRule()
 {
     return [ids = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
