@@ -3,6 +3,11 @@
 
 #include "main/core/masterdata/customernumbers.h"
 #include "platform/fs/filecontent.h"
+#include "platform/gui/messagewindows.h"
+#include "testsupport/gui/screenshot.h"
+
+#include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -77,6 +82,34 @@ TEST_F(CalledImport, RefusedLinesAreNamedAndTheRestIsFiled)
     EXPECT_EQ(one(site, R"(SELECT group_concat("nev", ',') FROM "tszcs.dbf")"), "Partners");
     main.FormActivate();
     EXPECT_EQ(notifier.messages().size(), 2u) << "imported once";
+}
+
+TEST_F(CalledImport, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::TMainForm& main = *mainForm;
+    main.settings().UgyfImpFile = tmp.path() + "telefonszamok.csv";
+    ASSERT_TRUE(klv::writeFileAtomic(main.settings().UgyfImpFile,
+                                     "3611111;Partners-A\r\n"
+                                     "4412345678901234567;-Egy\r\n"
+                                     "3622;"
+                                         + std::string(45, 'G') + "-B\r\n")
+                    .ok());
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    // The question first, then the report.
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+        QTimer::singleShot(300, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                klv::testing::saveScreenshot(*box, "calleddirectory-refused-lines.png");
+                box->close();
+            }
+        });
+    });
+    main.FormActivate();
+    notifier.passToWindows(false);
 }
 
 }  // namespace

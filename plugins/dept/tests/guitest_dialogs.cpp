@@ -10,7 +10,9 @@
 #include "plugins/dept/ui/relocationdialog.h"
 
 #include "common/clock.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/gui/numedit.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -246,6 +249,26 @@ TEST_F(Dialogs, AGroupNeedsANameOfItsOwn)
     own.findChild<QPushButton*>("btnOk")->click();
     EXPECT_EQ(own.result(), QDialog::Accepted);
     EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "csoport.dbf" WHERE "Kod" = 'A')"), "SALES");
+}
+
+TEST_F(Dialogs, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    TfrmCsopParam d(context(), 1, "A", true);
+    d.show();
+    d.findChild<QLineEdit*>("ed_id")->setText("C");
+    d.findChild<QLineEdit*>("ed_nev")->setText("office");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    QTimer::singleShot(300, [&d] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(d, "dept-group-name-taken-dialog.png");
+            klv::testing::saveScreenshot(*box, "dept-group-name-taken.png");
+            box->close();
+        }
+    });
+    d.findChild<QPushButton*>("btnOk")->click();
+    notifier.passToWindows(false);
 }
 
 // The daily and monthly limits are whole-number columns: a decimal typed or pasted is told at
