@@ -73,7 +73,7 @@ TEST_F(CalledImport, RefusedLinesAreNamedAndTheRestIsFiled)
     EXPECT_EQ(notifier.messages()[1].text,
               "1 új szám importálva.\n"
               "1 szám már megvolt: a neve és a kategóriája a fájlé lett.\n"
-              "3 sor elutasítva (a fájl .old nevet kapott):\n"
+              "3 sor elutasítva:\n"
               "Sor 2: Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: 16: 004412345678901234567\n"
               "Sor 3: Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: 16: 004412345678901234568\n"
               "Sor 4: Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: 40: "
