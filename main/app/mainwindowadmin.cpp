@@ -12,6 +12,7 @@
 #include "platform/gui/busycursor.h"
 #include "platform/gui/uilanguage.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/language.h"
 
 namespace klv {
@@ -76,15 +77,22 @@ void TMainForm::offerCalledDirectoryImport()
     if (notify(msg("@cUgyfImp"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::Yes, "Auto Import")
         != MsgButton::Yes)
         return;
-    int added = 0;
+    DirectoryImport imported;
     {
         BusyCursor cursor;
         QApplication::processEvents();
         // The register the lists read is the current site's (the shared folder's in a
         // single-site installation).
-        added = ImportCalledDirectory(settings_.UgyfImpFile, settings_.SiteDataPath);
+        imported = ImportCalledDirectory(settings_.UgyfImpFile, settings_.SiteDataPath);
     }
-    showMessage(std::to_string(added) + msg("@cUgyfImported"));
+    // The register's refusals in the words every master-data window gives them.
+    const WordTable refusals = withRefusalWords({});
+    const std::string report = directoryImportReport(
+        imported, [&](std::string_view key) { return refusals.find(key, settings_.LanguageIndex).value_or(msg(key)); });
+    if (imported.refused.empty())
+        showMessage(report);
+    else
+        showWarning(report);
 }
 
 }  // namespace klv

@@ -121,6 +121,10 @@ const WordTable& mainWords()
          "The calls of this site are being re-priced by another program; a re-pricing cannot start now.", ""},
         {"@cUgyfImp", "Szeretné most importálni az ügyfélszámokat?", "Would you like to import official numbers", ""},
         {"@cUgyfImported", " új szám importálva.", " new numbers imported.", ""},
+        {"@cUgyfUpdated", " szám már megvolt: a neve és a kategóriája a fájlé lett.",
+         " numbers were there already: their names and categories are the file's now.", ""},
+        {"@cUgyfRefused", " sor elutasítva:", " lines refused:", ""},
+        {"@cSor", "Sor ", "Line ", ""},
         {"@cBadSiteDir", "A központ mappája kívül esik az adatbázis mappáján: ",
          "The site's folder lies outside the database folder: ", ""},
     };

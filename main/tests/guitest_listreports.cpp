@@ -245,6 +245,29 @@ TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
     w.reject();
 }
 
+// The profile is found by its name as stored: "Mine " typed after "Mine" saves into that
+// profile instead of making a second one of the same name.
+TEST_F(ReportWindow, AProfileNameTypedWithATrailingBlankIsTheSameProfile)
+{
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    fill(w, klv::lists::UnitKind::Extension);
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
+    QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
+    w.onViewerShown = [](klv::TReporter2& viewer) { viewer.close(); };
+    w.chkAutoSave->click();
+    w.findChild<QLineEdit*>("edErth")->setText("0");
+    for (const char* typed : {"Mine", "Mine ", " Mine"}) {
+        w.cbProfil->setEditText(typed);
+        QTest::mouseClick(w.OkBtn, Qt::LeftButton);
+        EXPECT_EQ(one(shared, R"(SELECT group_concat("Profile" || '|' || "Prof_ID", ',') FROM "filter.db"
+                                 WHERE "Profile" LIKE '%Mine%')"),
+                  "Mine|1")
+            << '"' << typed << '"';
+    }
+    w.reject();
+}
+
 TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
 {
     klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);

@@ -120,7 +120,7 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
         exec(site, R"(DELETE FROM "ugyfel.dbf")");
         const std::string directory =
             write("telefonszamok.csv", {"3612345678;Partners-Kis Bt.", "441234;-Nagy Kft"}, ends);
-        EXPECT_EQ(klv::ImportCalledDirectory(directory, site), 2);
+        EXPECT_EQ(klv::ImportCalledDirectory(directory, site).added, 2);
         EXPECT_EQ(rows(site, R"(SELECT "TELSZAM" FROM "ugyfel.dbf" ORDER BY 1)"), (Lines{"00441234", "0612345678"}));
 
         // A saved list's units file.

@@ -179,9 +179,9 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
                                          "&amp;edit=" + std::string(1, kind) + "&amp;unit=" + urlEncode(unit)
                                              + "&amp;deptkod=" + urlEncode(deptkod) + (fresh ? "&amp;new=1" : ""));
     const int width = kind == 'D' ? 6 : 12;
-    // A new entry that its save refused comes back as it was typed.
-    const bool refused = fresh && ctx.noticeIsFailure && ctx.req.method == "POST";
-    const std::string typedCode = refused            ? ctx.form("newunit")
+    // An entry that its save refused comes back as it was typed.
+    const bool refused = ctx.noticeIsFailure && ctx.req.method == "POST";
+    const std::string typedCode = refused && fresh   ? ctx.form("newunit")
         : kind != 'D' && ctx.query("getname") == "1" ? unit
                                                      : "";
     const std::string input = fresh
@@ -285,29 +285,15 @@ PageResult DeleteUnit(PageContext& ctx, char kind)
     const std::string unit = ctx.query("unit");
     const std::string deptkod = ctx.query("deptkod");
     if (kind == 'E' || kind == 'P') {
-        const char* table = kind == 'E' ? "mellek.dbf" : "pinkod.dbf";
-        if (!unit.empty() && db.tableExists(table)) {
-            db.execute("DELETE FROM " + quoteIdent(table) + " WHERE " + quoteIdent(kind == 'E' ? "Mellek" : "Kod")
-                           + " = :u",
-                       {{"u", unit}});
-            ctx.log("Törölve: " + std::string(table) + " " + unit + " (" + s.userName + ")");
-        }
+        if (!unit.empty() && deleteUnit(db, kind == 'E', unit))
+            ctx.log("Törölve: " + std::string(kind == 'E' ? "mellek.dbf" : "pinkod.dbf") + " " + unit + " ("
+                    + s.userName + ")");
         return ShowAdminList(ctx, deptkod);
     }
     if (!deptkod.empty() && db.tableExists("CSOPORT.DBF")) {
         const std::string parent = departmentParent(db, deptkod).value_or("");
         // Units of a top department go to the default group: "------" names no department.
-        const std::string unitsTo = parent == kTopParent ? "" : parent;
-        Transaction tx(db);
-        db.execute("UPDATE \"CSOPORT.DBF\" SET \"Parent\" = :p WHERE \"Parent\" = :d", {{"p", parent}, {"d", deptkod}});
-        for (const auto& [table, column] :
-             {std::pair{"mellek.dbf", "Csoport"}, std::pair{"pinkod.dbf", "ID"}, std::pair{"PABX4.DBF", "Csop"}})
-            if (db.tableExists(table))
-                db.execute("UPDATE " + quoteIdent(table) + " SET " + quoteIdent(column) + " = :p WHERE "
-                               + quoteIdent(column) + " = :d",
-                           {{"p", unitsTo}, {"d", deptkod}});
-        db.execute("DELETE FROM \"CSOPORT.DBF\" WHERE \"Kod\" = :d", {{"d", deptkod}});
-        tx.commit();
+        deleteDepartment(db, deptkod, parent, parent == kTopParent ? "" : parent);
         ctx.log("Törölve: CSOPORT.DBF " + deptkod + " (" + s.userName + ")");
     }
     return ShowAdminPage(ctx);

@@ -21,7 +21,7 @@ std::optional<double> postedNumber(const PageContext& ctx, std::string_view name
     return parseFloatStr(text, '.');
 }
 
-// A new entry that its table refused: the form, shown again as it was typed, says why.
+// An entry that its table refused: the form, shown again as it was typed, says why.
 void refuse(PageContext& ctx, std::optional<std::string> why)
 {
     if (!why)
@@ -32,92 +32,46 @@ void refuse(PageContext& ctx, std::optional<std::string> why)
 
 void saveUnit(PageContext& ctx, Database& db, bool extension)
 {
-    const auto factor = postedNumber(ctx, "dijsz");
-    const auto fee = postedNumber(ctx, "elof");
-    const int nod = wholeNumber(ctx.form("nod")).value_or(0);
+    const UnitForm unit{.name = ctx.form("name"),
+                        .addr1 = ctx.form("addr1"),
+                        .addr2 = ctx.form("addr2"),
+                        .sap = extension ? ctx.form("sap") : std::string(),
+                        .dept = ctx.form("dept"),
+                        .nod = wholeNumber(ctx.form("nod")).value_or(0),
+                        .factor = postedNumber(ctx, "dijsz"),
+                        .fee = postedNumber(ctx, "elof")};
     if (ctx.form("new") == "1") {
-        const NewUnit unit{.code = ctx.form("newunit"),
-                           .name = ctx.form("name"),
-                           .addr1 = ctx.form("addr1"),
-                           .addr2 = ctx.form("addr2"),
-                           .sap = extension ? ctx.form("sap") : std::string(),
-                           .dept = ctx.form("dept"),
-                           .nod = nod,
-                           .factor = factor,
-                           .fee = fee};
-        refuse(ctx, extension ? insertExtension(db, unit) : insertPinCode(db, unit));
+        const std::string code = ctx.form("newunit");
+        refuse(ctx, extension ? insertExtension(db, code, unit) : insertPinCode(db, code, unit));
         return;
     }
-    const char* table = extension ? "mellek.dbf" : "pinkod.dbf";
-    const char* key = extension ? "Mellek" : "Kod";
-    const char* dept = extension ? "Csoport" : "ID";
-    if (!db.tableExists(table))
-        throw std::runtime_error(std::string("Hiányzó tábla: ") + table);
-    Params p{{"Nev", ctx.form("name")},
-             {"Cim1", ctx.form("addr1")},
-             {"Cim2", ctx.form("addr2")},
-             {"Nod", nod},
-             {"dept", ctx.form("dept")}};
-    std::string sets =
-        "\"Nev\" = :Nev, \"Cim1\" = :Cim1, \"Cim2\" = :Cim2, \"Nod\" = :Nod, " + quoteIdent(dept) + " = :dept";
-    if (extension) {
-        sets += ", \"SAP\" = :SAP";
-        p.emplace_back("SAP", ctx.form("sap"));
-    }
-    if (factor) {
-        sets += ", \"ImpDij\" = :ImpDij";
-        p.emplace_back("ImpDij", *factor);
-    }
-    if (extension && fee) {
-        sets += ", \"Elof\" = :Elof";
-        p.emplace_back("Elof", *fee);
-    }
-    p.emplace_back("unit", ctx.query("unit"));
-    p.emplace_back("valid", kCurrentVersion);
-    db.execute("UPDATE " + quoteIdent(table) + " SET " + sets + " WHERE " + quoteIdent(key)
-                   + " = :unit AND \"Valid\" = :valid",
-               p);
+    const std::string code = ctx.query("unit");
+    refuse(ctx, extension ? updateExtension(db, code, unit) : updatePinCode(db, code, unit));
 }
 
 void saveDepartment(PageContext& ctx, Database& db)
 {
-    const auto fee = postedNumber(ctx, "elof");
     const std::string posted = ctx.form("dept");
+    DepartmentForm dept{.name = ctx.form("name"),
+                        .addr1 = ctx.form("addr1"),
+                        .addr2 = ctx.form("addr2"),
+                        .sap = ctx.form("sap"),
+                        .email = ctx.form("email"),
+                        .parent = posted,
+                        .fee = postedNumber(ctx, "elof")};
     if (ctx.form("new") == "1") {
-        refuse(ctx,
-               insertDepartment(db,
-                                {.code = ctx.form("newunit"),
-                                 .name = ctx.form("name"),
-                                 .addr1 = ctx.form("addr1"),
-                                 .addr2 = ctx.form("addr2"),
-                                 .sap = ctx.form("sap"),
-                                 .email = ctx.form("email"),
-                                 .parent = posted,
-                                 .fee = fee}));
+        refuse(ctx, insertDepartment(db, ctx.form("newunit"), dept));
         return;
     }
-    if (!db.tableExists("CSOPORT.DBF"))
-        throw std::runtime_error("Hiányzó tábla: CSOPORT.DBF");
     const std::string code = ctx.query("deptkod");
-    std::string parent = kTopParent;
+    dept.parent = kTopParent;
     if (!code.empty()) {
-        parent = departmentParent(db, code).value_or(kTopParent);
+        dept.parent = departmentParent(db, code).value_or(kTopParent);
         // A department never goes under itself or under one of its own sub-departments.
         if (posted != code && !IsDeptAncestor(db, code, posted))
-            parent = posted;
+            dept.parent = posted;
     }
-    Params p{{"Nev", ctx.form("name")},     {"Cim1", ctx.form("addr1")},  {"Cim2", ctx.form("addr2")},
-             {"SAP_code", ctx.form("sap")}, {"eMail", ctx.form("email")}, {"Parent", parent}};
-    std::string sets = "\"Nev\" = :Nev, \"Cim1\" = :Cim1, \"Cim2\" = :Cim2, \"SAP_code\" = :SAP_code, \"eMail\" = "
-                       ":eMail, \"Parent\" = :Parent";
-    if (fee) {
-        sets += ", \"Elof\" = :Elof";
-        p.emplace_back("Elof", *fee);
-    }
-    if (!code.empty())
-        p.emplace_back("k", code);
-    db.execute("UPDATE \"CSOPORT.DBF\" SET " + sets + " WHERE " + (code.empty() ? "\"Kod\" IS NULL" : "\"Kod\" = :k"),
-               p);
+    refuse(ctx, updateDepartment(db, code, dept));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "web/core/masterstore.h"
 
 #include "common/utf8text.h"
+#include "platform/rules/refused.h"
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
+#include "platform/text/ascii.h"
 #include "platform/text/trim.h"
 
 #include <stdexcept>
@@ -10,47 +13,105 @@ namespace klv::web {
 
 namespace {
 
-struct TableRule {
+struct Kind {
     const char* table;
     const char* key;
     const char* noun;  // what the form makes: "mellék", "pinkód", "költséghely"
-    bool dated;        // a code is there when it has a current version
 };
 
-const TableRule kExtensions{"mellek.dbf", "Mellek", "mellék", true};
-const TableRule kPinCodes{"pinkod.dbf", "Kod", "pinkód", true};
-const TableRule kDepartments{"CSOPORT.DBF", "Kod", "költséghely", false};
+const Kind kExtensions{"mellek.dbf", "Mellek", "mellék"};
+const Kind kPinCodes{"pinkod.dbf", "Kod", "pinkód"};
+const Kind kDepartments{"CSOPORT.DBF", "Kod", "költséghely"};
 
-// The code as it will be stored, or why it cannot be: blank, longer than its column (in
-// characters, as the store counts them), or there already. Checked inside the transaction that
-// writes the row, so that two forms posted at once cannot both make the same code.
-std::optional<std::string> refusal(Database& site, const TableRule& rule, const std::string& code)
+void requireTable(Database& site, const Kind& kind)
 {
-    if (!site.tableExists(rule.table))
-        throw std::runtime_error(std::string("Hiányzó tábla: ") + rule.table);
-    const std::string notMade = std::string(", az új ") + rule.noun + " nem jött létre.";
-    if (code.empty())
-        return "Üres a kód" + notMade;
-    const ColumnInfo* column = site.column(rule.table, rule.key);
-    if (column && column->width > 0 && utf8Length(code) > static_cast<size_t>(column->width))
-        return "A kód legfeljebb " + std::to_string(column->width) + " karakter lehet, a beírt "
-            + std::to_string(utf8Length(code)) + " karakteres" + notMade;
-    Statement st = site.prepare("SELECT 1 FROM " + quoteIdent(rule.table) + " WHERE " + quoteIdent(rule.key) + " = :c"
-                                + (rule.dated ? " AND \"Valid\" = :v" : "") + " LIMIT 1");
-    st.bind("c", code);
-    if (rule.dated)
-        st.bind("v", kCurrentVersion);
-    if (st.next())
-        return std::string("Már létezik ilyen kódú ") + rule.noun + " (" + code + ")" + notMade;
-    return std::nullopt;
+    if (!site.tableExists(kind.table))
+        throw std::runtime_error(std::string("Hiányzó tábla: ") + kind.table);
 }
 
-std::optional<std::string> insertUnit(Database& site, const TableRule& rule, const NewUnit& unit, bool extension)
+// The field a text too long was typed into, as the form calls it.
+std::string fieldWords(const std::string& column)
 {
-    const std::string code(trimBlanks(unit.code));
+    static const std::pair<const char*, const char*> words[] = {
+        {"Mellek", "A kód"},
+        {"Kod", "A kód"},
+        {"Nev", "A név"},
+        {"Cim1", "A cím"},
+        {"Cim2", "A cím második sora"},
+        {"SAP", "A szobaszám"},
+        {"SAP_code", "A könyvelési kód"},
+        {"eMail", "Az e-mail cím"},
+        {"Csoport", "A költséghely kódja"},
+        {"ID", "A költséghely kódja"},
+    };
+    for (const auto& [name, text] : words)
+        if (equalsNoCase(column, name))
+            return text;
+    return "A(z) " + column + " mező";
+}
+
+// A refusal of the rules in the words of the pages; tail says what did not happen.
+std::string pageWords(const Refused& r, const Kind& kind, const std::string& tail)
+{
+    // The detail of a text too long is the column's width, ": " and the text.
+    const std::string& detail = r.detail();
+    const auto afterColon = [&detail] {
+        const size_t colon = detail.find(": ");
+        return colon == std::string::npos ? detail : detail.substr(colon + 2);
+    };
+    if (r.key() == "@cCodeEmpty")
+        return "Üres a kód" + tail;
+    if (r.key() == "@cCodeExists")
+        return "Már létezik ilyen kódú " + std::string(kind.noun) + " (" + afterColon() + ")" + tail;
+    if (r.key() == "@cNameEmpty")
+        return "Üres a név" + tail;
+    if (r.key() == "@cNameExists")
+        return "Már létezik ilyen nevű " + std::string(kind.noun) + " (" + afterColon() + ")" + tail;
+    if (r.key() == "@cTooLong")
+        return fieldWords(r.field()) + " legfeljebb " + detail.substr(0, detail.find(':')) + " karakter lehet, a beírt "
+            + std::to_string(utf8Length(afterColon())) + " karakteres" + tail;
+    return r.key() + detail + tail;
+}
+
+std::string notMade(const Kind& kind) { return std::string(", az új ") + kind.noun + " nem jött létre."; }
+std::string notChanged(const Kind& kind) { return std::string(", a ") + kind.noun + " nem változott."; }
+
+UnitTexts unitTexts(const UnitForm& u, bool extension)
+{
+    UnitTexts t;
+    t.name = u.name;
+    t.addr1 = u.addr1;
+    t.addr2 = u.addr2;
+    t.group = u.dept;
+    if (extension)
+        t.sap = u.sap;
+    return t;
+}
+
+GroupTexts groupTexts(const DepartmentForm& d)
+{
+    GroupTexts t;
+    t.name = d.name;
+    t.addr1 = d.addr1;
+    t.addr2 = d.addr2;
+    t.email = d.email;
+    t.sap = d.sap;
+    return t;
+}
+
+// Checked inside the transaction that writes the row, so that two forms posted at once cannot
+// both make the same code.
+std::optional<std::string> insertUnit(Database& site, const Kind& kind, const std::string& typed, const UnitForm& unit)
+{
+    const bool extension = &kind == &kExtensions;
+    requireTable(site, kind);
+    const std::string code(trimBlanks(typed));
     Transaction tx(site);
-    if (auto refused = refusal(site, rule, code))
-        return refused;
+    try {
+        checkNewUnit(site, extension ? UnitTable::Extensions : UnitTable::PinCodes, code, unitTexts(unit, extension));
+    } catch (const Refused& r) {
+        return pageWords(r, kind, notMade(kind));
+    }
     Params p{{"code", code},
              {"Nev", unit.name},
              {"Cim1", unit.addr1},
@@ -60,7 +121,7 @@ std::optional<std::string> insertUnit(Database& site, const TableRule& rule, con
              {"ImpDij", unit.factor.value_or(1.0)},
              {"valid", kCurrentVersion},
              {"Fizmod", "K"}};
-    std::string cols = quoteIdent(rule.key) + ", \"Nev\", \"Cim1\", \"Cim2\", \"Nod\", "
+    std::string cols = quoteIdent(kind.key) + ", \"Nev\", \"Cim1\", \"Cim2\", \"Nod\", "
         + quoteIdent(extension ? "Csoport" : "ID") + ", \"ImpDij\", \"Valid\", \"Fizmod\", \"MIdoKezd\", \"MIdoBef\"";
     std::string vals = ":code, :Nev, :Cim1, :Cim2, :Nod, :dept, :ImpDij, :valid, :Fizmod, 0, 86399";
     if (extension) {
@@ -70,29 +131,75 @@ std::optional<std::string> insertUnit(Database& site, const TableRule& rule, con
         p.emplace_back("Elof", unit.fee.value_or(0.0));
         p.emplace_back("last", Date{2000, 1, 1});
     }
-    site.execute("INSERT INTO " + quoteIdent(rule.table) + " (" + cols + ") VALUES (" + vals + ")", p);
+    site.execute("INSERT INTO " + quoteIdent(kind.table) + " (" + cols + ") VALUES (" + vals + ")", p);
     tx.commit();
+    return std::nullopt;
+}
+
+std::optional<std::string> updateUnit(Database& site, const Kind& kind, const std::string& code, const UnitForm& unit)
+{
+    const bool extension = &kind == &kExtensions;
+    requireTable(site, kind);
+    try {
+        checkUnitChange(site, extension ? UnitTable::Extensions : UnitTable::PinCodes, unitTexts(unit, extension));
+    } catch (const Refused& r) {
+        return pageWords(r, kind, notChanged(kind));
+    }
+    Params p{{"Nev", unit.name}, {"Cim1", unit.addr1}, {"Cim2", unit.addr2}, {"Nod", unit.nod}, {"dept", unit.dept}};
+    std::string sets = "\"Nev\" = :Nev, \"Cim1\" = :Cim1, \"Cim2\" = :Cim2, \"Nod\" = :Nod, "
+        + quoteIdent(extension ? "Csoport" : "ID") + " = :dept";
+    if (extension) {
+        sets += ", \"SAP\" = :SAP";
+        p.emplace_back("SAP", unit.sap);
+    }
+    if (unit.factor) {
+        sets += ", \"ImpDij\" = :ImpDij";
+        p.emplace_back("ImpDij", *unit.factor);
+    }
+    if (extension && unit.fee) {
+        sets += ", \"Elof\" = :Elof";
+        p.emplace_back("Elof", *unit.fee);
+    }
+    p.emplace_back("unit", code);
+    p.emplace_back("valid", kCurrentVersion);
+    site.execute("UPDATE " + quoteIdent(kind.table) + " SET " + sets + " WHERE " + quoteIdent(kind.key)
+                     + " = :unit AND \"Valid\" = :valid",
+                 p);
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> insertExtension(Database& site, const NewUnit& unit)
+std::optional<std::string> insertExtension(Database& site, const std::string& code, const UnitForm& unit)
 {
-    return insertUnit(site, kExtensions, unit, true);
+    return insertUnit(site, kExtensions, code, unit);
 }
 
-std::optional<std::string> insertPinCode(Database& site, const NewUnit& unit)
+std::optional<std::string> insertPinCode(Database& site, const std::string& code, const UnitForm& unit)
 {
-    return insertUnit(site, kPinCodes, unit, false);
+    return insertUnit(site, kPinCodes, code, unit);
 }
 
-std::optional<std::string> insertDepartment(Database& site, const NewDepartment& dept)
+std::optional<std::string> updateExtension(Database& site, const std::string& code, const UnitForm& unit)
 {
-    const std::string code(trimBlanks(dept.code));
+    return updateUnit(site, kExtensions, code, unit);
+}
+
+std::optional<std::string> updatePinCode(Database& site, const std::string& code, const UnitForm& unit)
+{
+    return updateUnit(site, kPinCodes, code, unit);
+}
+
+std::optional<std::string> insertDepartment(Database& site, const std::string& typed, const DepartmentForm& dept)
+{
+    requireTable(site, kDepartments);
+    const std::string code(trimBlanks(typed));
     Transaction tx(site);
-    if (auto refused = refusal(site, kDepartments, code))
-        return refused;
+    try {
+        checkNewGroup(site, code, groupTexts(dept));
+    } catch (const Refused& r) {
+        return pageWords(r, kDepartments, notMade(kDepartments));
+    }
     site.execute(
         "INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\", \"Cim1\", \"Cim2\", \"SAP_code\", \"eMail\", \"Parent\", "
         "\"Elof\", \"Fizmod\", \"N_lim_min\", \"N_lim_max\", \"H_lim_min\", \"H_lim_max\", \"Aktiv\") VALUES "
@@ -107,6 +214,54 @@ std::optional<std::string> insertDepartment(Database& site, const NewDepartment&
          {"Elof", dept.fee.value_or(0.0)}});
     tx.commit();
     return std::nullopt;
+}
+
+std::optional<std::string> updateDepartment(Database& site, const std::string& code, const DepartmentForm& dept)
+{
+    requireTable(site, kDepartments);
+    Transaction tx(site);
+    try {
+        checkGroupChange(site, code, groupTexts(dept));
+    } catch (const Refused& r) {
+        return pageWords(r, kDepartments, notChanged(kDepartments));
+    }
+    Params p{{"Nev", dept.name},     {"Cim1", dept.addr1},  {"Cim2", dept.addr2},
+             {"SAP_code", dept.sap}, {"eMail", dept.email}, {"Parent", dept.parent}};
+    std::string sets = "\"Nev\" = :Nev, \"Cim1\" = :Cim1, \"Cim2\" = :Cim2, \"SAP_code\" = :SAP_code, \"eMail\" = "
+                       ":eMail, \"Parent\" = :Parent";
+    if (dept.fee) {
+        sets += ", \"Elof\" = :Elof";
+        p.emplace_back("Elof", *dept.fee);
+    }
+    if (!code.empty())
+        p.emplace_back("k", code);
+    site.execute("UPDATE \"CSOPORT.DBF\" SET " + sets + " WHERE " + (code.empty() ? "\"Kod\" IS NULL" : "\"Kod\" = :k"),
+                 p);
+    tx.commit();
+    return std::nullopt;
+}
+
+bool deleteUnit(Database& site, bool extension, const std::string& code)
+{
+    const Kind& kind = extension ? kExtensions : kPinCodes;
+    if (!site.tableExists(kind.table))
+        return false;
+    site.execute("DELETE FROM " + quoteIdent(kind.table) + " WHERE " + quoteIdent(kind.key) + " = :u", {{"u", code}});
+    return true;
+}
+
+void deleteDepartment(Database& site, const std::string& code, const std::string& parent, const std::string& unitsTo)
+{
+    Transaction tx(site);
+    site.execute("UPDATE \"CSOPORT.DBF\" SET \"Parent\" = :p WHERE \"Parent\" = :d", {{"p", parent}, {"d", code}});
+    for (const auto& [table, column] :
+         {std::pair{"mellek.dbf", "Csoport"}, std::pair{"pinkod.dbf", "ID"}, std::pair{"PABX4.DBF", "Csop"}})
+        if (site.tableExists(table))
+            site.execute("UPDATE " + quoteIdent(table) + " SET " + quoteIdent(column) + " = :p WHERE "
+                             + quoteIdent(column) + " = :d",
+                         {{"p", unitsTo}, {"d", code}});
+    site.execute("DELETE FROM \"CSOPORT.DBF\" WHERE \"Kod\" = :d", {{"d", code}});
+    tx.commit();
 }
 
 }  // namespace klv::web

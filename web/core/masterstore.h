@@ -1,9 +1,11 @@
 #pragma once
-// New rows of a site's master tables as the administration pages make them: an extension
-// (mellek.dbf), a PIN code (pinkod.dbf) or a department (CSOPORT.DBF). Each write keeps the rules
-// of its table, whichever form calls it: the code is taken as it will be stored (blanks around
-// it cut), and a blank code, one longer than its column or one that is there already is refused
-// with a word and nothing is written.
+// The writes of a site's master tables that the administration pages make: extensions
+// (mellek.dbf), PIN codes (pinkod.dbf) and departments (CSOPORT.DBF), new, changed or deleted.
+// Each write meets the rules that the department plug-in's windows meet
+// (platform/rules/structurerules.h), whichever form calls it: a code is taken as it will be
+// stored (blanks around it cut), a blank one or one that is there already is refused, a
+// department needs a name of its own, and no text is longer than its column. A refusal comes
+// back in the words the form shows, and nothing is written then.
 
 #include "common/datetime.h"
 
@@ -21,28 +23,39 @@ inline constexpr const char* kTopParent = "------";
 // The current version of a dated master row.
 inline const Date kCurrentVersion{3000, 1, 1};
 
-// A new extension or PIN code as posted.
-struct NewUnit {
-    std::string code;  // as typed
+// An extension or PIN code as posted.
+struct UnitForm {
     std::string name, addr1, addr2;
     std::string sap;   // extensions only
     std::string dept;  // department code
     int nod = 0;
-    std::optional<double> factor;  // 1 when absent
-    std::optional<double> fee;     // extensions only; 0 when absent
+    std::optional<double> factor;  // a new unit: 1 when absent; a change: kept when absent
+    std::optional<double> fee;     // extensions only; a new one: 0 when absent; a change: kept
 };
 
-struct NewDepartment {
-    std::string code;  // as typed
+// A department as posted.
+struct DepartmentForm {
     std::string name, addr1, addr2, sap, email;
     std::string parent;
-    std::optional<double> fee;  // 0 when absent
+    std::optional<double> fee;  // a new department: 0 when absent; a change: kept when absent
 };
 
-// Each gives why nothing was written, in the words the form shows; nullopt when the row was
-// written as the current (or only) version of its code.
-std::optional<std::string> insertExtension(Database& site, const NewUnit& unit);
-std::optional<std::string> insertPinCode(Database& site, const NewUnit& unit);
-std::optional<std::string> insertDepartment(Database& site, const NewDepartment& dept);
+// Each gives why nothing was written, in the words the form shows; nullopt when it was written.
+// A new unit is the current (and only) version of its code.
+std::optional<std::string> insertExtension(Database& site, const std::string& code, const UnitForm& unit);
+std::optional<std::string> insertPinCode(Database& site, const std::string& code, const UnitForm& unit);
+std::optional<std::string> insertDepartment(Database& site, const std::string& code, const DepartmentForm& dept);
+// The current version of the unit of code takes the posted fields.
+std::optional<std::string> updateExtension(Database& site, const std::string& code, const UnitForm& unit);
+std::optional<std::string> updatePinCode(Database& site, const std::string& code, const UnitForm& unit);
+// The department of code ("" the one without a code) takes the posted fields; dept.parent is the
+// parent it is to have.
+std::optional<std::string> updateDepartment(Database& site, const std::string& code, const DepartmentForm& dept);
+
+// Deletes every version of an extension or PIN code; false when the table is missing.
+bool deleteUnit(Database& site, bool extension, const std::string& code);
+// Deletes a department in one transaction: its sub-departments go to parent, its extensions,
+// PIN codes and trunk lines (every version) to unitsTo.
+void deleteDepartment(Database& site, const std::string& code, const std::string& parent, const std::string& unitsTo);
 
 }  // namespace klv::web

@@ -180,6 +180,112 @@ TEST_F(Admin, NewCodesAreComparedAsTheyWillBeStored)
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"mellek.dbf\" WHERE \"Mellek\" = '555555555551'"), 1);
 }
 
+// The pages meet the rules the department plug-in's windows meet: no text longer than its
+// column (it would be stored cut without a word), a department with a name of its own, no new
+// unit whose code any version has. A refused form writes nothing and comes back as it was typed,
+// saying why.
+TEST_F(Admin, FormsMeetTheRulesOfTheDesktopsStores)
+{
+    f.addExtension(0, "300", "Régi", "T1", -1, Date{2023, 12, 31});
+    const std::string n31(31, 'n'), c21(21, 'c'), e51 = std::string(46, 'e') + "@x.hu";
+    struct Form {
+        std::string newunit = "";  // "" for the entry of the URL
+        std::string name = "", addr1 = "", addr2 = "", sap = "", email = "", dept = "";
+    };
+    struct Case {
+        const char* url;  // after the session
+        Form form;
+        std::string told;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"&rt=2&edit=E&new=1&deptkod=T1",
+         {.newunit = "101", .name = n31},
+         "A név legfeljebb 30 karakter lehet, a beírt 31 karakteres, az új mellék nem jött létre.",
+         "mellek.dbf"},
+        {"&rt=2&edit=E&new=1&deptkod=T1",
+         {.newunit = "101", .name = "Két", .addr1 = c21},
+         "A cím legfeljebb 20 karakter lehet, a beírt 21 karakteres, az új mellék nem jött létre.",
+         "mellek.dbf"},
+        {"&rt=2&edit=E&new=1&deptkod=T1",
+         {.newunit = "101", .name = "Két", .sap = "123456789"},
+         "A szobaszám legfeljebb 8 karakter lehet, a beírt 9 karakteres, az új mellék nem jött létre.",
+         "mellek.dbf"},
+        {"&rt=2&edit=E&new=1&deptkod=T1",
+         {.newunit = "300", .name = "Új"},
+         "Már létezik ilyen kódú mellék (300), az új mellék nem jött létre.",
+         "mellek.dbf"},
+        {"&rt=2&edit=E&unit=100&deptkod=T1",
+         {.name = n31, .dept = "T1"},
+         "A név legfeljebb 30 karakter lehet, a beírt 31 karakteres, a mellék nem változott.",
+         "mellek.dbf"},
+        {"&rt=3&edit=P&new=1",
+         {.newunit = "1234", .name = "Új", .addr2 = c21},
+         "A cím második sora legfeljebb 20 karakter lehet, a beírt 21 karakteres, az új pinkód nem jött létre.",
+         "pinkod.dbf"},
+        {"&rt=3&edit=P&unit=9999&deptkod=T1",
+         {.name = "Titkos", .addr1 = c21, .dept = "T1"},
+         "A cím legfeljebb 20 karakter lehet, a beírt 21 karakteres, a pinkód nem változott.",
+         "pinkod.dbf"},
+        {"&rt=2&edit=D&new=1",
+         {.newunit = "N1", .name = "Új", .email = e51},
+         "Az e-mail cím legfeljebb 50 karakter lehet, a beírt 51 karakteres, az új költséghely nem jött létre.",
+         "CSOPORT.DBF"},
+        {"&rt=2&edit=D&new=1",
+         {.newunit = "N1", .name = "Új", .sap = "12345678901"},
+         "A könyvelési kód legfeljebb 10 karakter lehet, a beírt 11 karakteres, az új költséghely nem jött létre.",
+         "CSOPORT.DBF"},
+        {"&rt=2&edit=D&new=1",
+         {.newunit = "N1", .name = " "},
+         "Üres a név, az új költséghely nem jött létre.",
+         "CSOPORT.DBF"},
+        {"&rt=2&edit=D&new=1",
+         {.newunit = "N1", .name = "alsó"},
+         "Már létezik ilyen nevű költséghely (alsó), az új költséghely nem jött létre.",
+         "CSOPORT.DBF"},
+        {"&rt=2&edit=D&deptkod=T1",
+         {.name = "ALSÓ", .dept = "------"},
+         "Már létezik ilyen nevű költséghely (ALSÓ), a költséghely nem változott.",
+         "CSOPORT.DBF"},
+        {"&rt=2&edit=D&deptkod=T1",
+         {.name = "Felső", .addr1 = c21, .dept = "------"},
+         "A cím legfeljebb 20 karakter lehet, a beírt 21 karakteres, a költséghely nem változott.",
+         "CSOPORT.DBF"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.url) + " " + c.told;
+        const std::string rows =
+            std::string(R"(SELECT group_concat("Nev" || '/' || COALESCE("Cim1", ''), '|') FROM ")") + c.table + "\"";
+        const std::string before = text(rows.c_str());
+        const Form& form = c.form;
+        const std::string ut(1,
+                             std::string(c.url).find("edit=D") != std::string::npos       ? 'D'
+                                 : std::string(c.url).find("edit=P") != std::string::npos ? 'P'
+                                                                                          : 'E');
+        const WebResponse r = f.post("/admin.html", s(c.url),
+                                     f.form(id,
+                                            {{"ut", ut},
+                                             {"new", form.newunit.empty() ? "" : "1"},
+                                             {"newunit", form.newunit},
+                                             {"name", form.name},
+                                             {"addr1", form.addr1},
+                                             {"addr2", form.addr2},
+                                             {"sap", form.sap},
+                                             {"email", form.email},
+                                             {"dept", form.dept}}));
+        EXPECT_NE(r.body.find("<p id=\"notice\" class=\"error\">" + htmlEscape(c.told) + "</p>"), std::string::npos)
+            << what << "\n"
+            << r.body;
+        EXPECT_EQ(text(rows.c_str()), before) << what;
+        EXPECT_NE(r.body.find("value=\"" + htmlEscape(form.name) + "\""), std::string::npos)
+            << what << ": the form as it was typed";
+    }
+    // A department keeps its own name, in whatever letters' case it is typed.
+    f.post("/admin.html", s("&rt=2&edit=D&deptkod=T1"),
+           f.form(id, {{"ut", "D"}, {"name", "FELSŐ"}, {"dept", "------"}}));
+    EXPECT_EQ(text("SELECT \"Nev\" FROM \"CSOPORT.DBF\" WHERE \"Kod\" = 'T1'"), "FELSŐ");
+}
+
 TEST_F(Admin, ADepartmentNeverGoesUnderItselfOrItsOwnSubDepartment)
 {
     for (const char* parent : {"S2", "S1", "T1"}) {

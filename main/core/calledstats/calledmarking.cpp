@@ -1,6 +1,7 @@
 #include "main/core/calledstats/calledmarking.h"
 
 #include "main/core/lists/calledprefix.h"
+#include "main/core/masterdata/customernumbers.h"
 #include "platform/store/database.h"
 
 namespace klv::calledstats {
@@ -17,7 +18,7 @@ bool setCallType(Database& site, const CalledStatRow& row, CallType type, const 
 {
     const char* mark = "I";
     if (type == CallType::Unknown) {
-        site.execute("DELETE FROM \"UGYFEL.DBF\" WHERE TELSZAM = :key", {{"key", calledRegisterKey(row, false)}});
+        markRegisterNumber(site, calledRegisterKey(row, false), std::nullopt, {});
     } else {
         const bool official = type == CallType::Official;
         if (row.tipus == official)
@@ -28,18 +29,7 @@ bool setCallType(Database& site, const CalledStatRow& row, CallType type, const 
         if (askName)
             if (const std::optional<std::string> typed = askName(type, key))
                 name = *typed;
-        Transaction tx(site);
-        Statement q = site.prepare("SELECT 1 FROM \"UGYFEL.DBF\" WHERE TELSZAM = :key");
-        q.bind("key", key);
-        const bool registered = q.next();
-        q.reset();
-        if (registered)
-            site.execute("UPDATE \"UGYFEL.DBF\" SET TIP = :tip WHERE TELSZAM = :key",
-                         {{"tip", official}, {"key", key}});
-        else
-            site.execute("INSERT INTO \"UGYFEL.DBF\" (TELSZAM, NEV, TIP) VALUES (:key, :name, :tip)",
-                         {{"key", key}, {"name", name}, {"tip", official}});
-        tx.commit();
+        markRegisterNumber(site, key, official, name);
     }
     // The calls to the number over the trunks of a group with the row's area prefix. A row
     // without a prefix matches no group, so no call changes.

@@ -1,6 +1,7 @@
 #include "main/core/cumulative/cumulativeprofile.h"
 
 #include "common/numtext.h"
+#include "main/core/lists/filterprofiles.h"
 #include "platform/store/database.h"
 
 #include <string>
@@ -60,50 +61,35 @@ std::optional<CumulativeProfile> findCumulativeProfile(Database& shared, const s
 {
     if (!shared.tableExists("filter.db"))
         return std::nullopt;
-    Statement st =
-        shared.prepare("SELECT \"Prof_ID\" FROM \"filter.db\" WHERE \"Profile\" = :name ORDER BY rowid LIMIT 1");
-    st.bind("name", name);
-    if (!st.next())
+    const std::optional<lists::FilterProfile> found = lists::findProfile(shared, name);
+    if (!found)
         return std::nullopt;
-    return readCumulativeProfile(shared, static_cast<int>(st.field(0).integer()));
+    return readCumulativeProfile(shared, found->id);
 }
 
 std::optional<int> saveCumulativeProfile(Database& shared, CumulativeProfile p, const Date& today)
 {
-    if (p.name.empty())
+    if (p.name.find_first_not_of(' ') == std::string::npos)
         return std::nullopt;
     Transaction tx(shared);
-    const std::optional<CumulativeProfile> known = findCumulativeProfile(shared, p.name);
-    const Params values{{"name", p.name},       {"nemzetk", p.nemzetk}, {"mobil", p.mobil},   {"belfold", p.belfold},
-                        {"helyi", p.helyi},     {"nemzIdo", p.nemzIdo}, {"mobIdo", p.mobIdo}, {"belfIdo", p.belfIdo},
-                        {"helyIdo", p.helyIdo}, {"hiv", p.hiv},         {"mag", p.mag},       {"ism", p.ism},
-                        {"pin", p.pin},         {"tema", p.tema},       {"ertekh", p.ertekh}, {"tmob", p.tmob}};
-    if (known) {
-        p.id = known->id;
-        Params update = values;
-        update.push_back({"id", p.id});
-        shared.execute("UPDATE \"filter.db\" SET \"Nemzetk\" = :nemzetk, \"Mobil\" = :mobil, \"Belfold\" = :belfold, "
-                       "\"Helyi\" = :helyi, \"NemzIdo\" = :nemzIdo, \"MobIdo\" = :mobIdo, \"BelfIdo\" = :belfIdo, "
-                       "\"HelyIdo\" = :helyIdo, \"Hiv\" = :hiv, \"Mag\" = :mag, \"Ism\" = :ism, \"Pin\" = :pin, "
-                       "\"Tema\" = :tema, \"Ertekh\" = :ertekh, \"TMOB\" = :tmob WHERE \"Prof_ID\" = :id AND "
-                       "\"Profile\" = :name",
-                       update);
-    } else {
-        Statement top = shared.prepare("SELECT MAX(\"Prof_ID\") FROM \"filter.db\"");
-        p.id = top.next() && !top.field(0).isNull() ? static_cast<int>(top.field(0).integer()) + 1 : 0;
-        Params insert = values;
-        insert.push_back({"id", p.id});
-        insert.push_back({"today", DateTime{today, {}}});
-        shared.execute(
-            "INSERT INTO \"filter.db\" (\"Profile\", \"Prof_ID\", \"dtKezd\", \"dtBef\", \"NKezd\", \"NBef\", "
-            "\"Kimeno\", \"Bejovo\", \"Savos\", \"Nemzetk\", \"NemzIdo\", \"Belfold\", \"BelfIdo\", "
-            "\"Mobil\", \"MobIdo\", \"Helyi\", \"HelyIdo\", \"Ertekh\", \"Hiv\", \"Mag\", \"Ism\", \"Pin\", "
-            "\"Tema\", \"Allo\", \"AllForm\", \"AllTip\", \"IDOH\", \"ORDER1\", \"ORDER2\", \"Reszlet\", "
-            "\"TMOB\") VALUES (:name, :id, :today, :today, 0, 86340, 1, 1, 0, :nemzetk, :nemzIdo, :belfold, "
-            ":belfIdo, :mobil, :mobIdo, :helyi, :helyIdo, :ertekh, :hiv, :mag, :ism, :pin, :tema, 1, 0, 0, 0, "
-            "0, 0, 0, :tmob)",
-            insert);
-    }
+    lists::FilterProfile filter;
+    filter.name = p.name;
+    filter.nemzetk = p.nemzetk;
+    filter.mobil = p.mobil;
+    filter.belfold = p.belfold;
+    filter.helyi = p.helyi;
+    filter.nemzIdo = p.nemzIdo;
+    filter.mobIdo = p.mobIdo;
+    filter.belfIdo = p.belfIdo;
+    filter.helyIdo = p.helyIdo;
+    filter.hiv = p.hiv;
+    filter.mag = p.mag;
+    filter.ism = p.ism;
+    filter.pin = p.pin;
+    filter.tema = p.tema;
+    filter.ertekh = p.ertekh;
+    filter.tmob = p.tmob;
+    p.id = lists::saveCumulativeFilter(shared, filter, today);
     shared.execute("DELETE FROM \"filtnod.db\" WHERE \"Prof_ID\" = :id", {{"id", p.id}});
     for (int nod : p.nodes)
         shared.execute("INSERT INTO \"filtnod.db\" (\"Prof_ID\", \"NOD\") VALUES (:id, :nod)",

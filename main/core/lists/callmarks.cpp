@@ -1,6 +1,7 @@
 #include "main/core/lists/callmarks.h"
 
 #include "main/core/lists/calledprefix.h"
+#include "main/core/masterdata/customernumbers.h"
 #include "platform/store/database.h"
 
 #include <optional>
@@ -39,22 +40,7 @@ std::string writeMarkToRegister(Database& site, const std::string& number, const
     else if (official == "H" && oo != "H")
         registerAs = true;
 
-    Transaction tx(site);
-    Statement count = site.prepare("SELECT COUNT(*) FROM \"UGYFEL.DBF\" WHERE TELSZAM = :n");
-    count.bind("n", number);
-    count.next();
-    const bool known = count.field(0).integer() > 0;
-    count.reset();
-    if (!registerAs) {
-        if (known)
-            site.execute("DELETE FROM \"UGYFEL.DBF\" WHERE TELSZAM = :n", {{"n", number}});
-    } else if (known) {
-        site.execute("UPDATE \"UGYFEL.DBF\" SET TIP = :tip WHERE TELSZAM = :n", {{"tip", *registerAs}, {"n", number}});
-    } else {
-        site.execute("INSERT INTO \"UGYFEL.DBF\" (TELSZAM, NEV, CIM, TIP) VALUES (:n, NULL, NULL, :tip)",
-                     {{"n", number}, {"tip", *registerAs}});
-    }
-    tx.commit();
+    markRegisterNumber(site, number, registerAs, {});
     return !registerAs ? "I" : (*registerAs ? "H" : "M");
 }
 

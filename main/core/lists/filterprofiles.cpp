@@ -1,5 +1,6 @@
 #include "main/core/lists/filterprofiles.h"
 
+#include "platform/rules/namerules.h"
 #include "platform/store/database.h"
 
 #include <string>
@@ -7,6 +8,12 @@
 namespace klv::lists {
 
 namespace {
+
+// A profile is found by its name as the store keeps it, without the blanks at either end, and a
+// profile without a name (NULL) by an empty one: "Alap " finds "Alap" instead of adding it twice.
+constexpr const char* kByName = "COALESCE(Profile, '') = COALESCE(:name, '')";
+
+std::string storedName(const std::string& typed) { return nameKey(typed, Letters::Exact); }
 
 FilterProfile readRow(const Statement& q)
 {
@@ -130,8 +137,9 @@ std::vector<ProfileName> profileNamesByName(Database& shared) { return names(sha
 
 std::optional<FilterProfile> findProfile(Database& shared, const std::string& name)
 {
-    Statement q = shared.prepare("SELECT * FROM \"filter.db\" WHERE Profile = :name ORDER BY rowid LIMIT 1");
-    q.bind("name", name);
+    Statement q =
+        shared.prepare(std::string("SELECT * FROM \"filter.db\" WHERE ") + kByName + " ORDER BY rowid LIMIT 1");
+    q.bind("name", storedName(name));
     if (!q.next())
         return std::nullopt;
     return readRow(q);
@@ -155,28 +163,33 @@ int nextProfileId(Database& shared)
 
 int profileCount(Database& shared, const std::string& name)
 {
-    Statement q = shared.prepare("SELECT COUNT(*) FROM \"filter.db\" WHERE Profile = :name");
-    q.bind("name", name);
+    Statement q = shared.prepare(std::string("SELECT COUNT(*) FROM \"filter.db\" WHERE ") + kByName);
+    q.bind("name", storedName(name));
     q.next();
     return static_cast<int>(q.field(0).integer());
 }
 
 void insertCollectionProfile(Database& shared, const FilterProfile& p)
 {
-    shared.execute(
-        "INSERT INTO \"filter.db\" (Profile, Prof_ID, dtKezd, dtBef, NKezd, NBef, Nemzetk, NemzIdo, "
-        "Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, "
-        "AllForm, AllTip, ORDER1, ORDER2) VALUES (:name, :id, :kezd, :bef, :nkezd, :nbef, 1, 0, 1, 0, 1, "
-        "0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0)",
-        {{"name", p.name}, {"id", p.id}, {"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}});
+    shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, dtKezd, dtBef, NKezd, NBef, Nemzetk, NemzIdo, "
+                   "Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, "
+                   "AllForm, AllTip, ORDER1, ORDER2) VALUES (:name, :id, :kezd, :bef, :nkezd, :nbef, 1, 0, 1, 0, 1, "
+                   "0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0)",
+                   {{"name", storedName(p.name)},
+                    {"id", p.id},
+                    {"kezd", p.dtKezd},
+                    {"bef", p.dtBef},
+                    {"nkezd", p.nKezd},
+                    {"nbef", p.nBef}});
     if (!viewExists(shared, p.id))
         writeView(shared, p.id, ColumnView::natural(), false);
 }
 
 void updateCollectionPeriod(Database& shared, const FilterProfile& p)
 {
-    shared.execute("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef, "
-                   "Kimeno = :out, Bejovo = :in, Savos = :disc WHERE Profile = :name",
+    shared.execute(std::string("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef, "
+                               "Kimeno = :out, Bejovo = :in, Savos = :disc WHERE ")
+                       + kByName,
                    {{"kezd", p.dtKezd},
                     {"bef", p.dtBef},
                     {"nkezd", p.nKezd},
@@ -184,11 +197,12 @@ void updateCollectionPeriod(Database& shared, const FilterProfile& p)
                     {"out", p.kimeno},
                     {"in", p.bejovo},
                     {"disc", p.savos},
-                    {"name", p.name}});
+                    {"name", storedName(p.name)}});
 }
 
 int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>& nodes, const ColumnView& view)
 {
+    p.name = storedName(p.name);
     const std::optional<FilterProfile> found = findProfile(shared, p.name);
     p.id = found ? found->id : nextProfileId(shared);
     const Params params{
@@ -218,6 +232,63 @@ int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>&
         shared.execute("INSERT INTO \"filtnod.db\" (Prof_ID, NOD) VALUES (:id, :nod)", {{"id", p.id}, {"nod", nod}});
     writeView(shared, p.id, view, false);
     return p.id;
+}
+
+int collectionProfile(Database& shared, FilterProfile p)
+{
+    p.name = storedName(p.name);
+    if (const std::optional<FilterProfile> found = findProfile(shared, p.name)) {
+        shared.execute(std::string("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, "
+                                   "NBef = :nbef WHERE ")
+                           + kByName,
+                       {{"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}, {"name", p.name}});
+        return found->id;
+    }
+    p.id = nextProfileId(shared);
+    insertCollectionProfile(shared, p);
+    return p.id;
+}
+
+int saveCumulativeFilter(Database& shared, FilterProfile p, const Date& today)
+{
+    p.name = storedName(p.name);
+    const Params values{{"name", p.name},       {"nemzetk", p.nemzetk}, {"mobil", p.mobil},   {"belfold", p.belfold},
+                        {"helyi", p.helyi},     {"nemzIdo", p.nemzIdo}, {"mobIdo", p.mobIdo}, {"belfIdo", p.belfIdo},
+                        {"helyIdo", p.helyIdo}, {"hiv", p.hiv},         {"mag", p.mag},       {"ism", p.ism},
+                        {"pin", p.pin},         {"tema", p.tema},       {"ertekh", p.ertekh}, {"tmob", p.tmob}};
+    if (const std::optional<FilterProfile> known = findProfile(shared, p.name)) {
+        Params update = values;
+        update.push_back({"id", known->id});
+        shared.execute(std::string("UPDATE \"filter.db\" SET \"Nemzetk\" = :nemzetk, \"Mobil\" = :mobil, "
+                                   "\"Belfold\" = :belfold, \"Helyi\" = :helyi, \"NemzIdo\" = :nemzIdo, "
+                                   "\"MobIdo\" = :mobIdo, \"BelfIdo\" = :belfIdo, \"HelyIdo\" = :helyIdo, "
+                                   "\"Hiv\" = :hiv, \"Mag\" = :mag, \"Ism\" = :ism, \"Pin\" = :pin, \"Tema\" = :tema, "
+                                   "\"Ertekh\" = :ertekh, \"TMOB\" = :tmob WHERE \"Prof_ID\" = :id AND ")
+                           + kByName,
+                       update);
+        return known->id;
+    }
+    Statement top = shared.prepare("SELECT MAX(\"Prof_ID\") FROM \"filter.db\"");
+    const int id = top.next() && !top.field(0).isNull() ? static_cast<int>(top.field(0).integer()) + 1 : 0;
+    top.reset();
+    Params insert = values;
+    insert.push_back({"id", id});
+    insert.push_back({"today", DateTime{today, {}}});
+    shared.execute("INSERT INTO \"filter.db\" (\"Profile\", \"Prof_ID\", \"dtKezd\", \"dtBef\", \"NKezd\", \"NBef\", "
+                   "\"Kimeno\", \"Bejovo\", \"Savos\", \"Nemzetk\", \"NemzIdo\", \"Belfold\", \"BelfIdo\", "
+                   "\"Mobil\", \"MobIdo\", \"Helyi\", \"HelyIdo\", \"Ertekh\", \"Hiv\", \"Mag\", \"Ism\", \"Pin\", "
+                   "\"Tema\", \"Allo\", \"AllForm\", \"AllTip\", \"IDOH\", \"ORDER1\", \"ORDER2\", \"Reszlet\", "
+                   "\"TMOB\") VALUES (:name, :id, :today, :today, 0, 86340, 1, 1, 0, :nemzetk, :nemzIdo, :belfold, "
+                   ":belfIdo, :mobil, :mobIdo, :helyi, :helyIdo, :ertekh, :hiv, :mag, :ism, :pin, :tema, 1, 0, 0, 0, "
+                   "0, 0, 0, :tmob)",
+                   insert);
+    return id;
+}
+
+void setEveryProfilesPeriod(Database& shared, const DateTime& start, const DateTime& end, bool incoming)
+{
+    shared.execute("UPDATE \"filter.db\" SET dtKezd = :start, dtBef = :end, Bejovo = :in",
+                   {{"start", start}, {"end", end}, {"in", incoming}});
 }
 
 std::vector<int> profileNodes(Database& shared, int id)
@@ -258,7 +329,7 @@ int createDefaultProfile(Database& shared, const std::string& name)
     shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, Kimeno, Bejovo, Savos, Nemzetk, NemzIdo, Belfold, "
                    "BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, Mag, Ism) VALUES (:name, :id, 1, 1, 0, 1, "
                    "0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1)",
-                   {{"name", name}, {"id", id}});
+                   {{"name", storedName(name)}, {"id", id}});
     ColumnView v = ColumnView::natural();
     shared.execute("DELETE FROM \"view.db\" WHERE PROF_ID = :id", {{"id", id}});
     writeView(shared, id, v, false);
@@ -272,7 +343,7 @@ int cloneProfile(Database& shared, int sourceId, const std::string& name)
                    "BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, Mag, Ism) SELECT :name, :id, Kimeno, "
                    "Bejovo, Savos, Nemzetk, NemzIdo, Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, "
                    "Mag, Ism FROM \"filter.db\" WHERE Prof_ID = :src ORDER BY rowid LIMIT 1",
-                   {{"name", name}, {"id", id}, {"src", sourceId}});
+                   {{"name", storedName(name)}, {"id", id}, {"src", sourceId}});
     const ColumnView source = readColumnView(shared, sourceId).value_or(ColumnView::natural());
     shared.execute("DELETE FROM \"view.db\" WHERE PROF_ID = :id", {{"id", id}});
     writeView(shared, id, source, false);

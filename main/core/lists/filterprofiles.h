@@ -1,7 +1,9 @@
 #pragma once
 // TListProfile: a list filter profile of the shared data folder, keyed by its id: the filter.db
 // row (period of the last collection, call kinds, duration and value limits, output choices),
-// its filtnod.db site nodes and its view.db column view. Profiles are looked up by name.
+// its filtnod.db site nodes and its view.db column view. Profiles are looked up by name, the
+// name as stored: without the blanks at either end ("Alap " is "Alap"). Every write of filter.db
+// is one of the functions here.
 
 #include "common/datetime.h"
 #include "main/core/lists/listcolumns.h"
@@ -62,7 +64,7 @@ struct ProfileName {
 std::vector<ProfileName> profileNames(Database& shared);
 // Every profile ordered by name.
 std::vector<ProfileName> profileNamesByName(Database& shared);
-// The row whose Profile equals name; nullopt when none.
+// The row whose Profile is name (as stored); nullopt when none.
 std::optional<FilterProfile> findProfile(Database& shared, const std::string& name);
 std::optional<FilterProfile> findProfileById(Database& shared, int id);
 // The highest Prof_ID plus 1; 1 for an empty table.
@@ -80,6 +82,20 @@ void updateCollectionPeriod(Database& shared, const FilterProfile& p);
 // The report window's save: inserts (under a new id) or updates the report columns of the row,
 // replaces its filtnod.db rows by the nodes given and writes its view.db row. Returns the id.
 int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>& nodes, const ColumnView& view);
+
+// The profile a listing-period collection runs under: the row of that name takes the period and
+// the daily window, or a new row is made (insertCollectionProfile) under the next id. Returns
+// the profile's id.
+int collectionProfile(Database& shared, FilterProfile p);
+
+// A cumulative list's settings in the row of the profile's name: its call directions, kinds,
+// minimum durations, value limit and mobile-cost switch; a new name gets the id above the largest
+// (0 in an empty table) and the fixed values of a new profile (the period of today, every call
+// kind on). Returns the id.
+int saveCumulativeFilter(Database& shared, FilterProfile p, const Date& today);
+
+// Every profile takes the period of its last collection and the incoming-calls switch.
+void setEveryProfilesPeriod(Database& shared, const DateTime& start, const DateTime& end, bool incoming);
 
 // filtnod.db nodes of a profile.
 std::vector<int> profileNodes(Database& shared, int id);

@@ -283,18 +283,7 @@ FilterProfile PeriodCollector::requestedProfile() const
 
 int PeriodCollector::resolveProfile()
 {
-    FilterProfile p = requestedProfile();
-    if (const auto found = findProfile(*shared_, req_.profileName)) {
-        shared_->execute(
-            "UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef "
-            "WHERE Profile = :name",
-            {{"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}, {"name", p.name}});
-        profileId_ = found->id;
-    } else {
-        p.id = nextProfileId(*shared_);
-        insertCollectionProfile(*shared_, p);
-        profileId_ = p.id;
-    }
+    profileId_ = collectionProfile(*shared_, requestedProfile());
     return profileId_;
 }
 

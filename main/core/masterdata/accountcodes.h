@@ -3,7 +3,7 @@
 // its cost is booked to a topic, each with a name and a price multiplier. The table has no key:
 // a row is named by its code and name together.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 
 #include <optional>
 #include <string>

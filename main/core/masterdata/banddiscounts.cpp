@@ -1,8 +1,8 @@
 #include "main/core/masterdata/banddiscounts.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {

@@ -1,8 +1,10 @@
 #include "main/core/masterdata/calleddirectory.h"
 
 #include "common/textlines.h"
+#include "main/core/masterdata/customernumbers.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
 #include "platform/text/trim.h"
@@ -46,58 +48,31 @@ std::string storedDirectoryNumber(const std::string& number)
     return "00" + number;
 }
 
-int ImportCalledDirectory(const std::string& fileName, const std::string& folder)
+DirectoryImport ImportCalledDirectory(const std::string& fileName, const std::string& folder)
 {
     const FileRead file = readFileBytes(fileName);
     if (!file.exists || !file.result.ok())
-        return 0;
+        return {};
     const std::string text = toUtf8Text(file.bytes);
 
-    int added = 0;
+    DirectoryImport result;
     {
         Database db(folder);
         Transaction tx(db);
-        Statement exists = db.prepare(R"(SELECT COUNT(*) FROM "ugyfel.dbf" WHERE "telszam" = :telszam)");
-        Statement maxKod = db.prepare(R"(SELECT MAX("kod") FROM "tszcs.dbf")");
-        Statement groupKod = db.prepare(R"(SELECT "kod" FROM "tszcs.dbf" WHERE "nev" = :nev)");
-        Statement insert = db.prepare(
-            R"(INSERT INTO "ugyfel.dbf" ("telszam", "nev", "csop", "tip") VALUES (:telszam, :nev, :csop, :tip))");
-        Statement update =
-            db.prepare(R"(UPDATE "ugyfel.dbf" SET "nev" = :nev, "csop" = :csop WHERE "telszam" = :telszam)");
-        Statement newGroup = db.prepare(R"(INSERT INTO "tszcs.dbf" ("nev", "kod") VALUES (:nev, :kod))");
-
+        int lineNo = 0;
         for (const std::string& fileLine : splitTextLines(text)) {
+            ++lineNo;
             const DirectoryLine line = splitDirectoryLine(fileLine);
             if (line.number.empty())
                 continue;
-            const std::string number = storedDirectoryNumber(line.number);
-
-            int64_t group = 0;
-            if (!line.group.empty()) {
-                groupKod.bind("nev", line.group);
-                if (groupKod.next()) {
-                    group = groupKod.field(0).integer();
-                    groupKod.reset();
-                } else {
-                    groupKod.reset();
-                    maxKod.next();
-                    group = maxKod.field(0).integer(0) + 1;
-                    maxKod.reset();
-                    newGroup.bind("nev", line.group).bind("kod", group);
-                    newGroup.run();
-                }
-            }
-            exists.bind("telszam", number);
-            exists.next();
-            const bool known = exists.field(0).integer() > 0;
-            exists.reset();
-            if (known) {
-                update.bind("nev", line.name).bind("csop", group).bind("telszam", number);
-                update.run();
-            } else {
-                insert.bind("telszam", number).bind("nev", line.name).bind("csop", group).bind("tip", true);
-                insert.run();
-                ++added;
+            try {
+                if (fileDirectoryNumber(db, storedDirectoryNumber(line.number), line.name, line.group)
+                    == DirectoryFiling::Added)
+                    ++result.added;
+                else
+                    ++result.updated;
+            } catch (const Refused& r) {
+                result.refused.push_back({lineNo, r.key(), r.detail()});
             }
         }
         tx.commit();
@@ -109,7 +84,27 @@ int ImportCalledDirectory(const std::string& fileName, const std::string& folder
     if (paths::fileExists(old))
         paths::removeFile(old);
     paths::renameFile(fileName, old);
-    return added;
+    return result;
+}
+
+std::string directoryImportReport(const DirectoryImport& imported,
+                                  const std::function<std::string(std::string_view key)>& word)
+{
+    // A message box is no place for a whole file of refusals: the first ones tell what is wrong.
+    constexpr size_t kShownRefusals = 20;
+    std::string text = std::to_string(imported.added) + word("@cUgyfImported");
+    if (imported.updated > 0)
+        text += "\n" + std::to_string(imported.updated) + word("@cUgyfUpdated");
+    if (imported.refused.empty())
+        return text;
+    text += "\n" + std::to_string(imported.refused.size()) + word("@cUgyfRefused");
+    for (size_t i = 0; i < imported.refused.size() && i < kShownRefusals; ++i) {
+        const DirectoryRefusal& r = imported.refused[i];
+        text += "\n" + word("@cSor") + std::to_string(r.line) + ": " + word(r.key) + r.detail;
+    }
+    if (imported.refused.size() > kShownRefusals)
+        text += "\n...";
+    return text;
 }
 
 }  // namespace klv

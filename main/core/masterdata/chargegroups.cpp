@@ -1,8 +1,8 @@
 #include "main/core/masterdata/chargegroups.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
 #include "platform/store/database.h"
 
 namespace klv {

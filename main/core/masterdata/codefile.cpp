@@ -3,7 +3,7 @@
 #include "common/textlines.h"
 #include "main/core/masterdata/diallingcodes.h"
 #include "main/core/masterdata/places.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
 #include "platform/text/trim.h"

@@ -2,10 +2,10 @@
 
 #include "common/textlines.h"
 #include "common/utf8text.h"
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 #include <memory>
@@ -44,6 +44,25 @@ void checkCategory(Database& db, std::optional<int> code, const std::string& nam
     requireNotBlank(name, "@cNameEmpty");
     requireFits(db, "TSZCS.DBF", "NEV", name);
     NameIndex(db, R"(SELECT "KOD", "NEV" FROM "TSZCS.DBF")", Letters::Exact).requireFree(name, code, "@cNameExists");
+}
+
+int insertCategory(Database& db, const std::string& name, const std::string& note)
+{
+    checkCategory(db, std::nullopt, name);
+    requireFits(db, "TSZCS.DBF", "MEGJ", note);
+    const int code = nextId(db, "TSZCS.DBF", "KOD");
+    db.execute(R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES (:nev, :kod, :megj))",
+               {{"nev", name}, {"kod", code}, {"megj", note}});
+    return code;
+}
+
+std::optional<int> categoryCode(Database& db, const std::string& name)
+{
+    Statement st = db.prepare(R"(SELECT "KOD" FROM "TSZCS.DBF" WHERE "NEV" = :nev ORDER BY rowid LIMIT 1)");
+    st.bind("nev", name);
+    if (!st.next())
+        return std::nullopt;
+    return static_cast<int>(st.field(0).integer());
 }
 
 }  // namespace
@@ -215,6 +234,51 @@ ImportRowRule customerImportRule()
     };
 }
 
+void markRegisterNumber(Database& site, const std::string& number, std::optional<bool> official,
+                        const std::string& name)
+{
+    Transaction tx(site);
+    if (!official) {
+        site.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE "TELSZAM" = :telszam)", {{"telszam", number}});
+        tx.commit();
+        return;
+    }
+    requireFits(site, "UGYFEL.DBF", "TELSZAM", number);
+    if (valueTaken(site, "UGYFEL.DBF", "TELSZAM", number)) {
+        site.execute(R"(UPDATE "UGYFEL.DBF" SET "TIP" = :tip WHERE "TELSZAM" = :telszam)",
+                     {{"tip", *official}, {"telszam", number}});
+    } else {
+        // The store would keep the name's start without a sign that there is more.
+        const int width = columnWidth(site, "UGYFEL.DBF", "NEV");
+        const std::string stored = width > 0 && longerThan(name, static_cast<size_t>(width))
+            ? cutWithMark(name, static_cast<size_t>(width))
+            : name;
+        site.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "TIP") VALUES (:telszam, :nev, :tip))",
+                     {{"telszam", number}, {"nev", stored}, {"tip", *official}});
+    }
+    tx.commit();
+}
+
+DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, const std::string& name,
+                                    const std::string& category)
+{
+    CustomerNumber row{number, name, {}, 0, true};
+    checkNumber(site, row);
+    // The category is made only for a number the register takes.
+    if (!category.empty()) {
+        const std::optional<int> known = categoryCode(site, category);
+        row.category = known ? *known : insertCategory(site, category, {});
+    }
+    if (valueTaken(site, "UGYFEL.DBF", "TELSZAM", number)) {
+        site.execute(R"(UPDATE "UGYFEL.DBF" SET "NEV" = :nev, "CSOP" = :csop WHERE "TELSZAM" = :telszam)",
+                     {{"nev", row.name}, {"csop", row.category}, {"telszam", row.number}});
+        return DirectoryFiling::Updated;
+    }
+    site.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CSOP", "TIP") VALUES (:telszam, :nev, :csop, 1))",
+                 {{"telszam", row.number}, {"nev", row.name}, {"csop", row.category}});
+    return DirectoryFiling::Added;
+}
+
 std::vector<NumberCategory> NumberCategories::all() const
 {
     Database db(folder_);
@@ -228,20 +292,14 @@ std::vector<NumberCategory> NumberCategories::all() const
 int NumberCategories::codeOf(const std::string& name) const
 {
     Database db(folder_);
-    Statement st = db.prepare(R"(SELECT "KOD" FROM "TSZCS.DBF" WHERE "NEV" = :nev ORDER BY rowid LIMIT 1)");
-    st.bind("nev", name);
-    return st.next() ? static_cast<int>(st.field(0).integer()) : 0;
+    return categoryCode(db, name).value_or(0);
 }
 
 int NumberCategories::add(const std::string& name, const std::string& note)
 {
     Database db(folder_);
     Transaction tx(db);
-    checkCategory(db, std::nullopt, name);
-    requireFits(db, "TSZCS.DBF", "MEGJ", note);
-    const int code = nextId(db, "TSZCS.DBF", "KOD");
-    db.execute(R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES (:nev, :kod, :megj))",
-               {{"nev", name}, {"kod", code}, {"megj", note}});
+    const int code = insertCategory(db, name, note);
     tx.commit();
     return code;
 }

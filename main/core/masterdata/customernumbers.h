@@ -3,7 +3,7 @@
 // are official (TIP true) or private, each with a name, an address and a category (TSZCS.DBF
 // Kod). The listing-period collection marks calls by it.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 #include "platform/store/value.h"
 
 #include <optional>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace klv {
+
+class Database;
 
 struct CustomerNumber {
     std::string number;  // Telszam
@@ -73,6 +75,25 @@ private:
 // The rule of add over the rows a text import of UGYFEL.DBF gives: each has a number
 // ("@cNumberEmpty") that no earlier row has ("@cExists").
 ImportRowRule customerImportRule();
+
+// Marks a number the way a call list or the called-number statistics mark its calls, in one
+// transaction (a part of the caller's): official or private sets the type of the number's rows,
+// or adds it under name (NULL for ""; a name longer than the column is shortened with "…"
+// as its last character); nullopt takes the number out of the register. The number is the
+// register's key, cut to its column by the caller.
+void markRegisterNumber(Database& site, const std::string& number, std::optional<bool> official,
+                        const std::string& name);
+
+// How a number of the called-party directory was filed.
+enum class DirectoryFiling { Added, Updated };
+
+// Files a number that the called-party directory gives, in the transaction the caller holds on
+// the register's folder: a new number is added official, under name, in the category of that
+// name (made with the largest code + 1 when none has it; no category for ""); a number that is
+// there takes the name and the category. Refused by the rules of add() and of
+// NumberCategories::add() before anything is written.
+DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, const std::string& name,
+                                    const std::string& category);
 
 struct NumberCategory {
     int code = 0;  // Kod

@@ -1,9 +1,9 @@
 #include "main/core/masterdata/diallingcodes.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/places.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {

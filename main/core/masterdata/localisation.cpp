@@ -1,5 +1,7 @@
 #include "main/core/masterdata/localisation.h"
 
+#include "main/core/masterdata/trunkgroups.h"
+
 #include "platform/store/database.h"
 
 namespace klv {
@@ -118,8 +120,7 @@ void writeLocalisation(const std::string& sharedDataPath, const std::string& sit
                         {"id", l.sysId}});
     }
     Database site(siteDataPath);
-    site.execute(R"(UPDATE "cogrp.db" SET "id_szolg" = :szolg, "prk" = :prk WHERE "parent" = -1)",
-                 {{"szolg", l.packageId}, {"prk", areaPrefix(l.areaCode)}});
+    setTopGroupsLocalisation(site, l.packageId, areaPrefix(l.areaCode));
 }
 
 }  // namespace klv

@@ -1,7 +1,7 @@
 #include "main/core/masterdata/packagecodes.h"
 
 #include "main/core/masterdata/places.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {

@@ -1,8 +1,8 @@
 #include "main/core/masterdata/places.h"
 
-#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/nextid.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/trim.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Place names (helynev.db, shared data folder): what pricing shows as a called number's place.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 
 #include <optional>
 #include <string>

@@ -1,12 +1,12 @@
 #include "main/core/masterdata/servicepackages.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/namerules.h"
 #include "main/core/masterdata/nextid.h"
-#include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/trunkgroups.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/sitefolders.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {

@@ -1,6 +1,6 @@
 #include "main/core/masterdata/tariffstore.h"
 
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "main/core/masterdata/trunkgroups.h"
 
-#include "main/core/masterdata/columnfit.h"
 #include "main/core/masterdata/nextid.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -204,6 +204,18 @@ void TrunkGroups::remove(int id)
         throw Refused("@cGroupInUse");
     db.execute(R"(DELETE FROM "cogrp.db" WHERE "id" = :id)", {{"id", id}});
     tx.commit();
+}
+
+void setTopGroupsLocalisation(Database& site, int package, const std::string& prefix)
+{
+    requireFits(site, kTrunkGroupTable, "prk", prefix);
+    site.execute(R"(UPDATE "cogrp.db" SET "id_szolg" = :szolg, "prk" = :prk WHERE "parent" = -1)",
+                 {{"szolg", package}, {"prk", prefix}});
+}
+
+void setSiteGroupPackage(Database& site, int package)
+{
+    site.execute(R"(UPDATE "cogrp.db" SET id_szolg = :szolg WHERE id = 0)", {{"szolg", package}});
 }
 
 ImportRowRule trunkGroupImportRule()

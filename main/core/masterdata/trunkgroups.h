@@ -4,7 +4,7 @@
 // pricing reads, and cost limits. Group 0 is the default group of every port without one; a top
 // group has parent -1. The tree never holds a cycle: a group can't become its own ancestor.
 
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 
 #include <map>
 #include <optional>
@@ -70,6 +70,12 @@ private:
 
 // A top group's package is the site's default: sys.dbf DefSzolg of the site (shared folder).
 void setSiteDefaultPackage(const std::string& sharedDataPath, int sysId, int package);
+
+// The top groups (parent -1) take a site's localisation: its default package and its area prefix
+// ("@cTooLong" for a prefix longer than its column).
+void setTopGroupsLocalisation(Database& site, int package, const std::string& prefix);
+// The site's own group (id 0) takes the package a removed site's references fall back to.
+void setSiteGroupPackage(Database& site, int package);
 
 // The rule of save over the rows a text import of the group table gives: no row takes the id of
 // an earlier one ("@cIdExists").

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/textlines.h"
+#include "main/core/lists/filterprofiles.h"
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
 #include "main/core/sample/samplecalendar.h"
@@ -215,10 +216,8 @@ void datePeriods(const std::string& sharedFolder, const SampleCalendar& calendar
 {
     Database db(sharedFolder);
     Transaction t(db);
-    db.execute("UPDATE \"filter.db\" SET dtKezd = :start, dtBef = :end, Bejovo = :in",
-               {{"start", startOf(calendar.firstDay())},
-                {"end", DateTime{calendar.lastDay(), Time::fromHms(23, 59, 0)}},
-                {"in", true}});
+    lists::setEveryProfilesPeriod(db, startOf(calendar.firstDay()),
+                                  DateTime{calendar.lastDay(), Time::fromHms(23, 59, 0)}, true);
     db.execute("UPDATE \"BATMAIN.DB\" SET START = :now, DTS = :start, DTE = :end WHERE TIMETYPE <> 3",
                {{"now", Clock::now()}, {"start", startOf(calendar.firstDay())}, {"end", endOf(calendar.lastDay())}});
     db.execute("UPDATE \"BATMAIN.DB\" SET START = :next, DTS = :start, DTE = :end WHERE TIMETYPE = 3",

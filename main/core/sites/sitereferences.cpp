@@ -1,5 +1,6 @@
 #include "main/core/sites/sitereferences.h"
 
+#include "main/core/masterdata/trunkgroups.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -11,7 +12,7 @@ void cleanUpSiteReferences(const std::string& siteFolder, int sysDefSzolg)
     // The root cost centre has no code (NULL): a NULL in a NOT IN list would match nothing.
     db.execute(R"(UPDATE "pabx4.dbf" SET grp = 0
                   WHERE grp NOT IN (SELECT id FROM "cogrp.db" WHERE id IS NOT NULL))");
-    db.execute(R"(UPDATE "cogrp.db" SET id_szolg = :szolg WHERE id = 0)", {{"szolg", sysDefSzolg}});
+    setSiteGroupPackage(db, sysDefSzolg);
     const Params blank{{"blank", " "}};
     db.execute(R"(UPDATE "mellek.dbf" SET csoport = :blank
                   WHERE csoport NOT IN (SELECT kod FROM "csoport.dbf" WHERE kod IS NOT NULL))",

@@ -236,6 +236,14 @@ TEST_F(CalledStats, MarkingThroughTheRegister)
     EXPECT_TRUE(setCallType(db, noPrefix, CallType::Private));
     EXPECT_EQ(one(site, "SELECT NEV || '/' || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '555'"), "555/0");
     EXPECT_EQ(marks("555"), "P2I");
+
+    // A name typed longer than the register's name column goes in shortened with a mark, not cut
+    // without a sign.
+    const AskName longName = [](CallType, const std::string&) -> std::optional<std::string> {
+        return std::string(40, 'x');
+    };
+    EXPECT_TRUE(setCallType(db, local, CallType::Official, longName));
+    EXPECT_EQ(one(site, "SELECT NEV FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), std::string(29, 'x') + "…");
 }
 
 TEST(CalledStatsOutput, TextExportReadsBackAsData)

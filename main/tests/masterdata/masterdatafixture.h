@@ -3,8 +3,8 @@
 // tests of the master-data editors' logic.
 
 #include "dbstru/klvdbstru.h"
-#include "main/core/masterdata/refused.h"
 #include "platform/notify/scriptednotifier.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 

@@ -8,9 +8,9 @@
 #include "main/core/masterdata/customernumbers.h"
 #include "main/core/masterdata/exchangelayoutstore.h"
 #include "main/core/masterdata/holidaycalendar.h"
-#include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/core/masterdata/trunkports.h"
+#include "platform/rules/refused.h"
 
 #include <gmock/gmock.h>
 

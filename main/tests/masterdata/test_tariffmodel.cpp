@@ -10,10 +10,10 @@
 #include "main/core/masterdata/packagecodes.h"
 #include "main/core/masterdata/places.h"
 #include "main/core/masterdata/primaryareas.h"
-#include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/masterdata/tarifffees.h"
 #include "main/core/masterdata/tariffstore.h"
+#include "platform/rules/refused.h"
 
 #include <gmock/gmock.h>
 

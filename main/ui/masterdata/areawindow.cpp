@@ -4,9 +4,9 @@
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "main/ui/masterdata/citywindow.h"
 
-#include "main/core/masterdata/refused.h"
 #include "main/core/masterdata/worldcities.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 

@@ -3,13 +3,13 @@
 #include "main/core/masterdata/codefile.h"
 #include "main/core/masterdata/diallingcodes.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/codewindow.h"
 #include "main/ui/masterdata/placewindow.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/gui/busycursor.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/wordtable.h"
 
 #include <QButtonGroup>

@@ -3,10 +3,10 @@
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/masterdata/packageclonedialog.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/tariffwindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/wordtable.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "main/ui/masterdata/placewindow.h"
 
 #include "main/core/masterdata/places.h"
-#include "main/core/masterdata/refused.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
+#include "platform/rules/refused.h"
 #include "platform/words/wordtable.h"
 
 #include <QFormLayout>

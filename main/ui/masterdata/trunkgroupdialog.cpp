@@ -3,9 +3,9 @@
 #include "main/core/masterdata/primaryareas.h"
 #include "main/core/masterdata/servicepackages.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "platform/gui/numedit.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/wordtable.h"
 
 #include <QCheckBox>

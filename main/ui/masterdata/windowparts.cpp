@@ -1,9 +1,9 @@
 #include "main/ui/masterdata/windowparts.h"
 
-#include "main/core/masterdata/columnfit.h"
-#include "main/core/masterdata/refused.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/columnfit.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 

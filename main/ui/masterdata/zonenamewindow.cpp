@@ -2,8 +2,8 @@
 
 #include "main/core/masterdata/chargegroups.h"
 #include "main/core/settings/mainsettings.h"
-#include "main/ui/masterdata/refusalwords.h"
 #include "main/ui/masterdata/windowparts.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/words/wordtable.h"
 
 #include <QFormLayout>

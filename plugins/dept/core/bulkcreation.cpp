@@ -1,5 +1,6 @@
 #include "plugins/dept/core/bulkcreation.h"
 
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
 #include "plugins/dept/core/deptsettings.h"
 
@@ -160,6 +161,13 @@ int createUnits(Database& site, const BulkRequest& r, const BulkDefaults& d)
         exists.reset();
         if (taken)
             continue;
+        // A unit's key is its first name; the rules of units hold for both.
+        if (r.kind != UnitKind::Trunks) {
+            UnitTexts texts;
+            texts.name = key;
+            checkNewUnit(site, r.kind == UnitKind::Extensions ? UnitTable::Extensions : UnitTable::PinCodes, key,
+                         texts);
+        }
         insertUnit(site, r.kind, key, d);
         ++made;
     }

@@ -1,5 +1,6 @@
 #include "plugins/dept/core/groupstore.h"
 
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "plugins/dept/core/grouptree.h"
@@ -20,6 +21,11 @@ std::string rowCondition(const std::string& kod)
     if (!kod.empty())
         return "\"Kod\" = :kod";
     return "rowid = (SELECT rowid FROM \"csoport.dbf\" WHERE " + blankSql("\"Kod\"") + " ORDER BY rowid LIMIT 1)";
+}
+
+GroupTexts textsOf(const GroupFields& f)
+{
+    return {.name = f.nev, .addr1 = f.cim1, .addr2 = f.cim2, .mobile = f.mobile, .email = f.email, .sap = f.sap};
 }
 
 Params fieldParams(const GroupFields& f)
@@ -97,8 +103,10 @@ std::function<std::optional<std::string>(const ImportRow& row)> groupCodeImportR
 
 bool insertGroup(Database& site, const GroupFields& fields)
 {
-    if (!codeAvailable(site, fields.kod) || fields.parent == kRootMark)
+    if (fields.parent == kRootMark)
         return false;
+    Transaction tx(site);
+    checkNewGroup(site, fields.kod, textsOf(fields));
     Params p = fieldParams(fields);
     p.emplace_back("kod", fields.kod);
     p.emplace_back("parent", fields.parent);
@@ -107,6 +115,7 @@ bool insertGroup(Database& site, const GroupFields& fields)
                     VALUES (:kod, :nev, :cim1, :cim2, :fizmod, :kodtbl, :parent, :mobile, :email, :nlimmin,
                     :nlimmax, :hlimmin, :hlimmax, :sap, :aktiv))",
                  p);
+    tx.commit();
     return true;
 }
 
@@ -114,6 +123,7 @@ void updateGroup(Database& site, const std::string& kod, const GroupFields& fiel
                  const std::optional<std::string>& chosenParent)
 {
     Transaction tx(site);
+    checkGroupChange(site, kod, textsOf(fields));
     std::string parent;
     if (kod.empty()) {
         parent = kRootMark;

@@ -47,12 +47,15 @@ std::string groupNameOfSap(Database& site, const std::string& sap);
 std::function<std::optional<std::string>(const ImportRow& row)> groupCodeImportRule();
 
 // Stores a new group; fields.parent is the chosen parent's code ("" for the default group).
-// False for a code that is not available.
+// Refused by the rules of a new cost centre (platform/rules/structurerules.h: a code and a name
+// that are not blank and no other group's, texts within their columns); false for the root mark
+// as the parent.
 bool insertGroup(Database& site, const GroupFields& fields);
 
-// Stores the fields of group `kod` ("" the default group). The default group stays at the top;
-// another group takes `chosenParent` unless nothing was chosen or the choice lies at or below
-// the group, where its stored parent stays.
+// Stores the fields of group `kod` ("" the default group), refused by the rules of a changed
+// cost centre (a name that is not blank and no other group's, texts within their columns). The
+// default group stays at the top; another group takes `chosenParent` unless nothing was chosen
+// or the choice lies at or below the group, where its stored parent stays.
 void updateGroup(Database& site, const std::string& kod, const GroupFields& fields,
                  const std::optional<std::string>& chosenParent);
 

@@ -1,6 +1,8 @@
 #include "plugins/dept/core/textexchange.h"
 
 #include "platform/grid/columntext.h"
+#include "platform/rules/refused.h"
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
 #include "platform/text/ascii.h"
@@ -31,8 +33,7 @@ std::string exportTableText(Database& site, const std::string& table)
 }
 
 ImportResult importTableText(Database& site, const std::string& table, std::string_view fileText, char separator,
-                             ImportCallbacks callbacks,
-                             const std::function<std::string(const std::string& code)>& codeTwice)
+                             ImportCallbacks callbacks, const std::function<std::string(std::string_view key)>& word)
 {
     if (site.hasColumn(table, "Aktiv"))
         callbacks.rowDefaults.emplace_back("Aktiv", true);
@@ -51,11 +52,17 @@ ImportResult importTableText(Database& site, const std::string& table, std::stri
                     return std::string("Kod ") + kRootMark;
             return {};
         };
-        callbacks.refuseImport = [rule = groupCodeImportRule(), codeTwice](const ImportRow& row) -> std::string {
-            const std::optional<std::string> code = rule(row);
-            if (!code)
-                return {};
-            return codeTwice ? codeTwice(*code) : "Kod: " + *code;
+        const auto said = [word](std::string_view key) { return word ? word(key) : std::string(key); };
+        callbacks.refuseImport = [codes = groupCodeImportRule(), names = groupNameImportRule(),
+                                  said](const ImportRow& row) -> std::string {
+            if (const std::optional<std::string> code = codes(row))
+                return said("@cCodeExists") + ": " + *code;
+            try {
+                names(row);
+            } catch (const Refused& r) {
+                return said(r.key()) + r.detail();
+            }
+            return {};
         };
     }
     return importDelimitedText(site, table, fileText, separator, callbacks);

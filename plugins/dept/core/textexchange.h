@@ -22,10 +22,11 @@ namespace klv::dept {
 std::string exportTableText(Database& site, const std::string& table);
 
 // Replaces the table's rows by the file's in one transaction (see importDelimitedText). A file of
-// groups that gives a code twice is refused, the table as it was: codeTwice(code) tells why
-// (by default "Kod: " and the code).
+// groups that gives a code twice, a group without a name or a name twice is refused, the table
+// as it was: word(key) tells why in the window's words ("@cCodeExists", "@cNameEmpty",
+// "@cNameExists"), followed by the code or name; by default the key itself.
 ImportResult importTableText(Database& site, const std::string& table, std::string_view fileText, char separator,
                              ImportCallbacks callbacks,
-                             const std::function<std::string(const std::string& code)>& codeTwice = {});
+                             const std::function<std::string(std::string_view key)>& word = {});
 
 }  // namespace klv::dept

@@ -1,5 +1,6 @@
 #include "plugins/dept/core/unitversions.h"
 
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
 
 namespace klv::dept {
@@ -82,6 +83,31 @@ void insertRow(Database& site, UnitKind kind, const Columns& columns)
                  values);
 }
 
+// The rules of extensions and PIN codes (platform/rules/structurerules.h) over what a write
+// stores; trunk lines have rules of their own in their windows.
+std::optional<UnitTable> ruledTable(UnitKind kind)
+{
+    if (kind == UnitKind::Extensions)
+        return UnitTable::Extensions;
+    if (kind == UnitKind::Pins)
+        return UnitTable::PinCodes;
+    return std::nullopt;
+}
+
+UnitTexts textsOf(const UnitFields& f, bool severalUnits)
+{
+    UnitTexts t;
+    t.group = f.group;
+    if (!severalUnits) {
+        t.name = f.name;
+        t.addr1 = f.cim1;
+        t.addr2 = f.cim2;
+        t.sap = f.room;
+        t.personalNo = f.personalNo;
+    }
+    return t;
+}
+
 bool versionExists(Database& site, UnitKind kind, const std::string& key, const Date& valid)
 {
     const UnitKindInfo& k = kindInfo(kind);
@@ -148,12 +174,18 @@ bool keyExists(Database& site, UnitKind kind, const std::string& key)
 
 void insertUnit(Database& site, UnitKind kind, const UnitFields& fields)
 {
+    Transaction tx(site);
+    if (const std::optional<UnitTable> table = ruledTable(kind))
+        checkNewUnit(site, *table, fields.key, textsOf(fields, false));
     insertRow(site, kind, newRowColumns(kind, fields));
+    tx.commit();
 }
 
 void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
                    bool severalUnits, bool trunkGroupToo)
 {
+    if (const std::optional<UnitTable> table = ruledTable(kind))
+        checkUnitChange(site, *table, textsOf(f, severalUnits));
     const UnitKindInfo& k = kindInfo(kind);
     const Columns columns = updateColumns(kind, f, severalUnits, trunkGroupToo);
     std::string set;
@@ -174,6 +206,8 @@ VersionChange changeVersion(Database& site, UnitKind kind, const std::string& ke
     Transaction tx(site);
     if (versionExists(site, kind, key, today))
         return VersionChange::Refused;
+    if (const std::optional<UnitTable> table = ruledTable(kind))
+        checkUnitChange(site, *table, textsOf(f, false));
     site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE " + quoteIdent(k.keyField)
                      + " = :unit AND \"Valid\" = :current",
                  {{"today", today}, {"unit", key}, {"current", kCurrentValid}});

@@ -43,7 +43,9 @@ struct UnitFields {
 std::vector<UnitFields> readVersions(Database& site, UnitKind kind, const std::string& key);
 bool keyExists(Database& site, UnitKind kind, const std::string& key);
 
-// A new unit: one current row.
+// A new unit: one current row. An extension or PIN code is refused by the rules of a new unit
+// (platform/rules/structurerules.h: a key that is not blank and no unit's, texts within their
+// columns); a change of one, here and below, by the rule of its texts.
 void insertUnit(Database& site, UnitKind kind, const UnitFields& fields);
 
 // Writes the dialog's fields into the version `valid` of `key`. With several units the fields

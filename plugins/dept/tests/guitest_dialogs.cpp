@@ -10,7 +10,9 @@
 #include "plugins/dept/ui/relocationdialog.h"
 
 #include "common/clock.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/gui/numedit.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -208,6 +211,64 @@ TEST_F(Dialogs, ANewGroupCodeMustBeFreeAndNeverTheRootMark)
     EXPECT_EQ(one(site, R"(SELECT "Parent" || '/' || "Nev" || '/' || "Aktiv" || '/' || "KODTBL" FROM "csoport.dbf"
                            WHERE "Kod" = 'A2')"),
               "B/South/1/1");
+}
+
+// A cost centre is chosen by its name: the dialog stores none without a name or with another
+// centre's (letter case aside), says why in its words and stays open; a centre keeps its own.
+TEST_F(Dialogs, AGroupNeedsANameOfItsOwn)
+{
+    const std::string groups = R"(SELECT group_concat(COALESCE("Kod", '') || '/' || "Nev", '|') FROM
+                                  (SELECT "Kod", "Nev" FROM "csoport.dbf" ORDER BY rowid))";
+    const std::string before = one(site, groups);
+    const struct {
+        const char* code;  // the group edited, nullptr for a new one coded "C"
+        const char* name;
+        const char* told;  // nullptr: stored
+    } cases[] = {
+        {nullptr, "", "Üres név !"},
+        {nullptr, "  ", "Üres név !"},
+        {nullptr, "office", "Ez a név már szerepel: office"},
+        {"A", "North", "Ez a név már szerepel: North"},
+        {"A", "", "Üres név !"},
+        {"", "SALES", "Ez a név már szerepel: SALES"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code ? c.code : "new") + " " + c.name);
+        notifier.clear();
+        TfrmCsopParam d(context(), 1, c.code ? c.code : "A", c.code == nullptr);
+        if (!c.code)
+            d.findChild<QLineEdit*>("ed_id")->setText("C");
+        d.findChild<QLineEdit*>("ed_nev")->setText(QString::fromUtf8(c.name));
+        d.findChild<QPushButton*>("btnOk")->click();
+        EXPECT_THAT(notifier.texts(), ElementsAre(c.told));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(one(site, groups), before);
+    }
+    TfrmCsopParam own(context(), 1, "A", false);
+    own.findChild<QLineEdit*>("ed_nev")->setText("SALES");
+    own.findChild<QPushButton*>("btnOk")->click();
+    EXPECT_EQ(own.result(), QDialog::Accepted);
+    EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "csoport.dbf" WHERE "Kod" = 'A')"), "SALES");
+}
+
+TEST_F(Dialogs, DISABLED_Screenshot)
+{
+    KLV_SCREENSHOTS_ONLY();
+    TfrmCsopParam d(context(), 1, "A", true);
+    d.show();
+    d.findChild<QLineEdit*>("ed_id")->setText("C");
+    d.findChild<QLineEdit*>("ed_nev")->setText("office");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    QTimer::singleShot(300, [&d] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(d, "dept-group-name-taken-dialog.png");
+            klv::testing::saveScreenshot(*box, "dept-group-name-taken.png");
+            box->close();
+        }
+    });
+    d.findChild<QPushButton*>("btnOk")->click();
+    notifier.passToWindows(false);
 }
 
 // The daily and monthly limits are whole-number columns: a decimal typed or pasted is told at

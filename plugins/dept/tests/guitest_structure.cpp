@@ -417,7 +417,7 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     const std::string file = tmp.path() + "groups.txt";
     klv::writeFileAtomic(file, "Kod\tNev\tParent\r\n\tKözpont\t------\r\nX\tNew one\t\r\n");
     window->ChooseFile = [&](const std::string& title, bool save) -> std::optional<std::string> {
-        EXPECT_EQ(title, "Importálás szövegfájlbólKöltséghelyek");
+        EXPECT_EQ(title, "Importálás szövegfájlból - Költséghelyek");
         EXPECT_FALSE(save);
         return file;
     };
@@ -428,19 +428,33 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
 }
 
-TEST_F(StructureWindow, AGroupFileWithACodeTwiceIsRefusedInTheWindowsWords)
+// A file of groups that gives a code twice, a group without a name or another's name is refused
+// at its row in the window's words, and the groups stay as they were.
+TEST_F(StructureWindow, AGroupFileAgainstTheGroupsRulesIsRefusedInTheWindowsWords)
 {
     open();
     const std::vector<std::string> shown = nodes();
     const std::string file = tmp.path() + "groups.txt";
-    klv::writeFileAtomic(file, "Kod;Nev;Parent\r\n;Központ;------\r\nX;Egy;\r\nX;Kettő;\r\n");
+    const struct {
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {"Kod;Nev;Parent\r\n;Központ;------\r\nX;Egy;\r\nX;Kettő;\r\n", "Ez a kód már szerepel: X\rSor: 4"},
+        {"Kod;Nev;Parent\r\n;Központ;------\r\nX;;\r\n", "Üres név !\rSor: 3"},
+        {"Kod;Nev;Parent\r\n;Központ;------\r\nX;Egy;\r\nY;EGY;\r\n", "Ez a név már szerepel: EGY\rSor: 4"},
+    };
     window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
-    notifier.queueText(";");
-    focusTree();
-    action("mnuImp")->trigger();
-    EXPECT_THAT(notifier.texts(), ElementsAre("Ez a kód már szerepel: X\rSor: 4"));
-    EXPECT_EQ(nodes(), shown);
-    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "csoport.dbf" WHERE "Kod" = 'X')"), "0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        klv::writeFileAtomic(file, c.text);
+        notifier.clear();
+        notifier.queueText(";");
+        focusTree();
+        action("mnuImp")->trigger();
+        EXPECT_THAT(notifier.texts(), ElementsAre(c.told));
+        EXPECT_EQ(nodes(), shown);
+        EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "csoport.dbf" WHERE "Kod" IN ('X', 'Y'))"), "0");
+    }
 }
 
 TEST_F(StructureWindow, TheExportOfTheShownKindReadsBackInAnotherProgram)

@@ -56,7 +56,7 @@ TEST_F(TextExchangeTest, GroupsAreActiveUnlessTheFileSaysOtherwise)
 {
     import("csoport.dbf", "Kod;Nev;Parent\r\nA;Sales;\r\nB;Office;\r\n");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Aktiv") FROM "csoport.dbf")"), "1,1");
-    import("csoport.dbf", "Kod;Aktiv\r\nA;False\r\nB;True\r\n");
+    import("csoport.dbf", "Kod;Nev;Aktiv\r\nA;Sales;False\r\nB;Office;True\r\n");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Aktiv") FROM "csoport.dbf")"), "0,1");
     // The file had no group without a code: the default group is gone until the window closes.
     EXPECT_FALSE(hasDefaultGroup(db));
@@ -71,9 +71,10 @@ TEST_F(TextExchangeTest, AGroupCodedWithTheRootMarkIsRefusedAndCounted)
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "csoport.dbf" WHERE "Kod" = '------')"), "0");
 }
 
-// A group is chosen by its code: a file that gives one twice (the default group's blank code
-// too) is refused at that row, the groups as they were.
-TEST_F(TextExchangeTest, AGroupFileWithACodeTwiceIsRefused)
+// A group is chosen by its code and by its name: a file that gives a code twice (the default
+// group's blank code too), a group without a name or a name twice (letter case aside) is refused
+// at that row, the groups as they were.
+TEST_F(TextExchangeTest, AGroupFileWithACodeOrANameTwiceOrNoNameIsRefused)
 {
     import("csoport.dbf", "Kod;Nev;Parent\r\n;Site;------\r\nA;Sales;\r\n");
     const std::string groups = R"(SELECT group_concat(COALESCE("Kod", '') || '/' || "Nev", '|') FROM "csoport.dbf")";
@@ -83,9 +84,12 @@ TEST_F(TextExchangeTest, AGroupFileWithACodeTwiceIsRefused)
         const char* refusal;
         int line;
     } cases[] = {
-        {"Kod;Nev\r\nA;Sales\r\nB;Office\r\nA ;Again\r\n", "Kod: A", 4},
-        {"Kod;Nev\r\n;Site\r\nB;Office\r\n;Other site\r\n", "Kod: ", 4},
-        {"Nev\r\nSite\r\nOffice\r\n", "Kod: ", 3},
+        {"Kod;Nev\r\nA;Sales\r\nB;Office\r\nA ;Again\r\n", "@cCodeExists: A", 4},
+        {"Kod;Nev\r\n;Site\r\nB;Office\r\n;Other site\r\n", "@cCodeExists: ", 4},
+        {"Nev\r\nSite\r\nOffice\r\n", "@cCodeExists: ", 3},
+        {"Kod;Nev\r\n;Site\r\nB;\r\n", "@cNameEmpty", 3},
+        {"Kod;Nev;Parent\r\n;Site;------\r\nB; \r\n", "@cNameEmpty", 3},
+        {"Kod;Nev\r\n;Site\r\nB;Office\r\nC;office \r\n", "@cNameExists: office", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

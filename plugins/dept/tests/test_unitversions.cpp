@@ -5,6 +5,8 @@
 
 #include "plugins/dept/core/unitversions.h"
 
+#include "platform/rules/refused.h"
+
 #include <gmock/gmock.h>
 
 using namespace klv::dept;
@@ -131,6 +133,48 @@ TEST_F(VersionsTest, EditingSeveralUnitsLeavesTheirNamesAndAddresses)
                            "ImpDij" = 2 AND "Elof" = 50 AND "SAP" = '7' AND "Nod" = 2 AND "MIdoBef" = 7200)"),
               "5");
     EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Mellek" = '103')"), "Name 103");
+}
+
+// The store refuses by the rules the web pages share: nothing written for a new unit without a
+// key or with one any version has, nor for a text longer than its column.
+TEST_F(VersionsTest, TheStoreRefusesWhatTheRulesOfUnitsRefuse)
+{
+    addExtension("100", "A", "2023-12-31");
+    const std::string rows = R"(SELECT COUNT(*) FROM "mellek.dbf")";
+    const std::string before = one(site, rows);
+    const auto extension = [](std::string key, std::string name, std::string cim1) {
+        UnitFields f;
+        f.key = std::move(key);
+        f.name = std::move(name);
+        f.cim1 = std::move(cim1);
+        return f;
+    };
+    const struct {
+        UnitFields fields;
+        std::string refusal;
+    } cases[] = {
+        {extension(" ", "Name", ""), "@cCodeEmpty"},
+        {extension("100", "Name", ""), "@cCodeExists: 100"},
+        {extension("1234567890123", "Name", ""), "@cTooLong12: 1234567890123"},
+        {extension("201", std::string(31, 'n'), ""), "@cTooLong30: " + std::string(31, 'n')},
+        {extension("201", "Name", std::string(21, 'c')), "@cTooLong20: " + std::string(21, 'c')},
+    };
+    for (const auto& c : cases) {
+        try {
+            insertUnit(db, UnitKind::Extensions, c.fields);
+            ADD_FAILURE() << c.fields.key << " stored";
+        } catch (const klv::Refused& r) {
+            EXPECT_EQ(r.key() + r.detail(), c.refusal);
+        }
+        EXPECT_EQ(one(site, rows), before);
+    }
+    EXPECT_THROW(updateVersion(db, UnitKind::Extensions, "100", Date{2023, 12, 31},
+                               extension("100", std::string(31, 'n'), ""), false),
+                 klv::Refused);
+    // With several units the name is not written, so it is not asked about.
+    updateVersion(db, UnitKind::Extensions, "100", Date{2023, 12, 31}, extension("100", std::string(31, 'n'), ""),
+                  true);
+    EXPECT_EQ(one(site, R"(SELECT "Nev" FROM "mellek.dbf" WHERE "Mellek" = '100')"), "Ext 100");
 }
 
 TEST_F(VersionsTest, WhatADialogMayStore)

@@ -20,7 +20,7 @@ void TfrmCsoportMain::importOrExport(bool import)
     // The units' table of the shown kind when the list has the focus, the groups otherwise.
     const std::string table = listFocus_ ? kindInfo(s_.unitKind).table : "csoport.dbf";
     const std::string kindWord = word(listFocus_ ? kindInfo(s_.unitKind).captionWord : "@cExpKtgh");
-    const std::string title = word(import ? "@cImpDialCapt" : "@cExpDialCapt") + kindWord;
+    const std::string title = word(import ? "@cImpDialCapt" : "@cExpDialCapt") + " - " + kindWord;
     std::optional<std::string> file;
     if (ChooseFile) {
         file = ChooseFile(title, !import);
@@ -84,7 +84,7 @@ void TfrmCsoportMain::importOrExport(bool import)
         BusyCursor busy;
         Database site(s_.siteDataPath);
         result = importTableText(site, table, read.bytes, separator, callbacks,
-                                 [this](const std::string& code) { return word("@cCodeExists") + ": " + code; });
+                                 [this](std::string_view key) { return word(key); });
     } catch (const std::exception& e) {
         showError(e.what());
         return;

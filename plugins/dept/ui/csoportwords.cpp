@@ -80,6 +80,8 @@ const WordTable& csoportWords()
         {"@cErtek", "Érték:", "Value:", "Valoare"},
         {"@cSor", "Sor: ", "Line: ", "Linia: "},
         {"@cCodeExists", "Ez a kód már szerepel", "This code is listed already", "Acest cod există deja"},
+        {"@cNameEmpty", "Üres név !", "Empty name !", "Nume gol !"},
+        {"@cNameExists", "Ez a név már szerepel", "This name is listed already", "Acest nume există deja"},
         {"@cTooLong", "Hosszabb, mint a mező szélessége (%1 karakter)", "Longer than the field's width (%1 characters)",
          "Mai lung decat latimea cimpului (%1 caractere)"},
         {"@cImpRowsDropped",

@@ -7,6 +7,8 @@
 
 #include "platform/gui/numedit.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 #include <QCheckBox>
@@ -26,7 +28,8 @@ namespace {
 
 const WordTable& deptParamWords()
 {
-    static const WordTable table{
+    // The rules of a cost centre are told in the words every window gives them.
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Költséghely paraméterei", "Department attributes", "Parametrel departamentului"},
         {"lbl_id", "&Azonosító:", "&ID:", ""},
         {"lbl_nev", "&Név:", "&Name:", ""},
@@ -47,7 +50,7 @@ const WordTable& deptParamWords()
         {"chkAktiv", "&Aktiv", "&Active", ""},
         {"btnOk", "&Ok", "&Ok", "&Ok"},
         {"btnCancel", "&Mégsem", "&Cancel", "&Renunta"},
-    };
+    });
     return table;
 }
 
@@ -292,6 +295,9 @@ void TfrmCsopParam::btnOkClick()
         } else {
             updateGroup(site, code_, f, chosenCode(cbParent_));
         }
+    } catch (const Refused& r) {
+        showError(deptParamWords().text(r.key(), ctx_.lang) + r.detail());
+        return;
     } catch (const std::exception& e) {
         showError(e.what());
         return;

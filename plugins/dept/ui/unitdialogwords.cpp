@@ -1,10 +1,12 @@
 #include "plugins/dept/ui/unitdialogwords.h"
 
+#include "platform/rules/refusalwords.h"
+
 namespace klv::dept {
 
 std::vector<WordRow> unitDialogWords()
 {
-    return {
+    std::vector<WordRow> rows{
         {"@cAktualis", "Aktuális", "Active", "Active"},
         {"@CbtnChange", "Változtat", "Change", "Change"},
         {"@CbtnDel", "Törlés", "Delete", "Stergere"},
@@ -17,6 +19,9 @@ std::vector<WordRow> unitDialogWords()
         {"rbFizmodA", "&Átutalás", "&Transfer", "&Transfer"},
         {"rbFizmodC", "&Csekk", "C&heck", "&Cek"},
     };
+    // The rules of a unit are told in the words every window gives them.
+    rows.insert(rows.end(), refusalWordRows().begin(), refusalWordRows().end());
+    return rows;
 }
 
 }  // namespace klv::dept

@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 #include <QHBoxLayout>
@@ -272,6 +273,9 @@ void UnitParamDialog::btnOkClick()
         return;
     try {
         saveShown();
+    } catch (const Refused& r) {
+        showError(word(r.key()) + r.detail());
+        return;
     } catch (const std::exception& e) {
         showError(e.what());
         return;
@@ -300,6 +304,9 @@ void UnitParamDialog::btnDelOldClick()
             versions_ = readVersions(db, kind_, key);
             rebuildTabs(left);
         }
+    } catch (const Refused& r) {
+        showError(word(r.key()) + r.detail());
+        updateButtons();
     } catch (const std::exception& e) {
         showError(e.what());
         updateButtons();

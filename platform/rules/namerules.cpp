@@ -1,6 +1,6 @@
-#include "main/core/masterdata/namerules.h"
+#include "platform/rules/namerules.h"
 
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "platform/text/qtext.h"

@@ -1,7 +1,7 @@
-#include "main/core/masterdata/columnfit.h"
+#include "platform/rules/columnfit.h"
 
 #include "common/utf8text.h"
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -18,7 +18,7 @@ void requireFits(Database& db, std::string_view table, std::string_view column, 
         text.remove_suffix(1);
     const int width = columnWidth(db, table, column);
     if (width > 0 && utf8Length(text) > static_cast<size_t>(width))
-        throw Refused("@cTooLong", std::to_string(width) + ": " + std::string(text));
+        throw Refused("@cTooLong", std::to_string(width) + ": " + std::string(text), std::string(column));
 }
 
 }  // namespace klv

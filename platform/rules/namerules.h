@@ -1,8 +1,9 @@
 #pragma once
-// The rules a name or code of the master data meets wherever it is stored, by a button, an import
-// or a grid: it is not blank, not longer than its column ("@cTooLong", columnfit.h), and, where
-// the table keeps it unique, no other row's already. Each refusal is a Refused whose key names
-// the window's message; nothing has been written when it is thrown.
+// The rules a name or code of the master data meets wherever it is stored, by a button, an import,
+// a grid or a web page, in every program that writes the table: it is not blank, not longer than
+// its column ("@cTooLong", columnfit.h), and, where the table keeps it unique, no other row's
+// already. Each refusal is a Refused whose key names the message in the words of the window or
+// page; nothing has been written when it is thrown.
 
 #include "platform/store/value.h"
 #include "platform/tableio/tableimport.h"

@@ -1,12 +1,12 @@
-#include "main/ui/masterdata/refusalwords.h"
+#include "platform/rules/refusalwords.h"
 
-#include "main/core/masterdata/refused.h"
+#include "platform/rules/refused.h"
 
 namespace klv {
 
-WordTable withRefusalWords(std::initializer_list<WordRow> rows)
+const std::vector<WordRow>& refusalWordRows()
 {
-    WordTable table{
+    static const std::vector<WordRow> rows{
         {"@cNameEmpty", "Üres név !", "Empty name !", ""},
         {"@cNameExists", "Ez a név már szerepel", "This name is listed already", ""},
         {"@cCodeEmpty", "Üres kód !", "Empty code !", ""},
@@ -18,6 +18,12 @@ WordTable withRefusalWords(std::initializer_list<WordRow> rows)
         {"@cPlaceSemicolon", "A helységnév nem tartalmazhat pontosvesszőt", "A place name cannot hold a semicolon", ""},
         {"@cPlaceExists", "Ilyen nevű helység már van", "A place of this name exists already", ""},
     };
+    return rows;
+}
+
+WordTable withRefusalWords(std::initializer_list<WordRow> rows)
+{
+    WordTable table(refusalWordRows());
     for (const WordRow& row : rows)
         table.add(row);
     return table;
