@@ -11,6 +11,8 @@
 #include "main/core/users/commandpaths.h"
 #include "main/core/users/mainmenu.h"
 #include "main/core/users/menurights.h"
+#include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
 #include "testsupport/gui/screenshot.h"
 
@@ -353,28 +355,27 @@ protected:
                 inHost(host);
             });
             main.mnuNumbersClick();
-        } else if (window == "Reporter2" || window == "frmBrowser") {
-            // The viewer of the menu comes up with its list browser; the collected period is
-            // chosen there, or the browser is where the path is.
+        } else if (window == "Reporter2") {
+            // The viewer on the collected-period list, as the lists of units and the hotel rooms
+            // show theirs (the viewer of the browse command needs the browse right itself).
+            klv::TReporter2 viewer(main.settings(), main.session(), main.dataModule(), main.ReporterCount,
+                                   main.session().rights().allowsPath("frmBrowser", "sbDel"), &main);
+            viewer.ListPath = site + "gyujto.dbf";
+            klv::offerListCommands(viewer, main.settings(), main.dataModule(),
+                                   main.session().rights().allowsPath("frmPrintRep", "btnDel"), &main.tableTransfer());
+            watch.host("Reporter2", inHost);
+            EXPECT_TRUE(viewer.hotelshow());
+        } else if (window == "frmBrowser") {
+            // The viewer of the menu comes up with its list browser, where the path is.
             bool chosen = false;
             watch.host("frmBrowser", [&](QWidget* browser) {
-                if (window == "frmBrowser") {
-                    chooseSavedList(*browser);
-                    inHost(browser);
-                } else {
-                    named<QAbstractButton>(browser, "btnGyujto")->click();
-                    named<QAbstractButton>(browser, "OKBtn")->click();
-                }
+                chooseSavedList(*browser);
+                inHost(browser);
                 chosen = true;
             });
             main.mnuBrowseClick();
             EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000));
             QPointer<QWidget> viewer = named<QWidget>(&main, "Reporter2");
-            if (window == "Reporter2") {
-                EXPECT_TRUE(viewer && viewer->isVisible());
-                if (viewer && viewer->isVisible())
-                    inHost(viewer);
-            }
             QApplication::processEvents();
             if (viewer)
                 viewer->close();

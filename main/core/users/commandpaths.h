@@ -33,6 +33,11 @@ struct CommandPath {
 
 const std::vector<CommandPath>& commandPaths();
 
+// The rights entry of a window, the one every path that opens it answers to; the window asks it
+// where it opens, so that a path the table misses meets it too. Throws std::logic_error for a
+// window that no path opens, or that paths of two entries open.
+std::string_view windowEntry(std::string_view window);
+
 // The rights entry of a path, by its window and control; throws std::logic_error for a path the
 // table does not hold, so that a path without an entry is found the first time it is used.
 std::string_view rightsEntry(std::string_view window, std::string_view control);
