@@ -14,6 +14,7 @@
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
+#include "platform/gui/messagewindows.h"
 #include "testsupport/gui/screenshot.h"
 
 #include "dbstru/klvdbstru.h"
@@ -383,7 +384,8 @@ protected:
             ADD_FAILURE() << "no way to the window " << window;
         }
         std::vector<std::string> opened = watch.what();
-        EXPECT_TRUE(window == klv::kMainWindow || pathLines) << "the try never reached the window " << window;
+        EXPECT_TRUE(window == klv::kMainWindow || pathLines || !windowOpens(window))
+            << "the try never reached the window " << window;
         logged = pathLines.value_or(logLines() - atStart);
         std::ifstream calls(site + "standin-calls.txt");
         std::string line;
@@ -397,6 +399,16 @@ protected:
                 || (window == "frmBrowser" && n == "Reporter2");
         });
         return opened;
+    }
+
+    // Whether a window opens for the level at all: one that refuses to open offers none of its
+    // paths.
+    bool windowOpens(std::string_view window) const
+    {
+        for (const CommandPath& q : klv::commandPaths())
+            if (q.opens == window)
+                return mainForm->session().rights().allowsWindow(window);
+        return true;
     }
 
     std::string site;
@@ -495,7 +507,17 @@ TEST_F(CommandRights, DISABLED_Screenshot)
     klv::testing::saveScreenshot(*charts, "rights_charts_menu_level3.png");
     charts->hide();
     OpenedWindows watch;
-    watch.host("frmKodok", [](QWidget* w) { klv::testing::saveScreenshot(*w, "rights_codes_without_tariffs.png"); });
+    watch.host("frmKodok", [&watch](QWidget* w) {
+        klv::testing::saveScreenshot(*w, "rights_codes_without_tariffs.png");
+        // The tariff tables refuse to open all the same when their button is used.
+        klv::installMessageWindows();
+        klv::ScriptedNotifier shown;
+        shown.passToWindows(true);
+        watch.host("", [](QWidget* box) { klv::testing::saveScreenshot(*box, "rights_tariffs_refused.png"); });
+        auto* tariffs = named<QAbstractButton>(w, "btnDij");
+        tariffs->setEnabled(true);
+        tariffs->click();
+    });
     main.mnuTavKodClick();
 }
 

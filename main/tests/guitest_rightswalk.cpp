@@ -212,8 +212,9 @@ TEST_F(RightsWalk, NoWindowOfAForbiddenEntryOpensOnAnyWayTheWalkFinds)
         if (entry == "mnuBrowse") {
             // The viewer of a list of units and of a hotel stay list were reached, and their open
             // command told the refusal.
-            EXPECT_THAT(reached, ::testing::IsSupersetOf({"ReportForm / OkBtn -> Reporter2",
-                                                          "MainForm / mnuHotel -> Reporter2"}));
+            EXPECT_THAT(
+                reached,
+                ::testing::IsSupersetOf({"ReportForm / OkBtn -> Reporter2", "MainForm / mnuHotel -> Reporter2"}));
             EXPECT_THAT(notifier.texts(),
                         ::testing::Contains("A jogosultsági szintje ezt nem engedi meg: Listák tallózása"));
         }

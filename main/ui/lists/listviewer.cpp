@@ -289,8 +289,8 @@ void TReporter2::buildMenu()
             exportCommand_(*this);
     });
     add(file, "mnuPrint", "Ctrl+P", [this] {
-        // The print window is the main menu's: the user's right to it is asked when it opens.
-        if (printCommand_ && printAllowed())
+        // The print window is the main menu's: the user's right to it is asked where it opens.
+        if (printCommand_)
             printCommand_(*this);
     });
     file->addSeparator();
