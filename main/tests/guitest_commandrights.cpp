@@ -11,6 +11,7 @@
 #include "main/core/users/commandpaths.h"
 #include "main/core/users/mainmenu.h"
 #include "main/core/users/menurights.h"
+#include "main/tests/menurightstesting.h"
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
@@ -202,19 +203,7 @@ protected:
     }
 
     // menu.db with every right, the entry's taken from level 3.
-    void forbid(std::string_view entry)
-    {
-        Database db(data);
-        klv::rebuildMenuTable(db, klv::mainMenuShape());
-        if (entry.empty())
-            return;
-        const auto at = klv::menuEntryPosition(entry);
-        ASSERT_TRUE(at) << entry;
-        const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].item == at->item && rows[r].subItem - 1 == at->sub)
-                klv::setMenuRight(db, static_cast<int>(r), 3, false);
-    }
+    void forbid(std::string_view entry) { menutest::forbidEntry(data, entry); }
 
     klv::TMainForm& open(int level)
     {

@@ -3,9 +3,8 @@
 // chooser and the profile manager.
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/recordfilter.h"
-#include "main/core/users/mainmenu.h"
-#include "main/core/users/menurights.h"
 #include "main/tests/listwindowtesting.h"
+#include "main/tests/menurightstesting.h"
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listdeletionwindow.h"
@@ -73,14 +72,7 @@ protected:
     // A level-3 user whose menu.db row forbids the browse command.
     void forbidBrowsing()
     {
-        klv::Database db(shared);
-        klv::createMenuTable(db);
-        klv::rebuildMenuTable(db, klv::mainMenuShape());
-        const auto at = klv::menuEntryPosition("mnuBrowse");
-        const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].item == at->item && rows[r].subItem - 1 == at->sub)
-                klv::setMenuRight(db, static_cast<int>(r), 3, false);
+        menutest::forbidEntry(shared, "mnuBrowse");
         session.AccessLevel = 3;
     }
 };

@@ -9,7 +9,7 @@
 #include "main/tests/shelltesting.h"
 
 #include "main/core/users/mainmenu.h"
-#include "main/core/users/menurights.h"
+#include "main/tests/menurightstesting.h"
 #include "main/ui/lists/listfileoutput.h"
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/windowwalk.h"
@@ -72,21 +72,6 @@ protected:
         }
         fs::copy_file(snapshot_ + klv::kIniFileName, sample_->data.bin + klv::kIniFileName,
                       fs::copy_options::overwrite_existing);
-    }
-
-    // menu.db with every right, the entry's taken from level 3.
-    static void forbid(std::string_view entry)
-    {
-        klv::Database db(sample_->shared());
-        klv::rebuildMenuTable(db, klv::mainMenuShape());
-        if (entry.empty())
-            return;
-        const auto at = klv::menuEntryPosition(entry);
-        ASSERT_TRUE(at) << entry;
-        const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].item == at->item && rows[r].subItem - 1 == at->sub)
-                klv::setMenuRight(db, static_cast<int>(r), 3, false);
     }
 
     klv::TMainForm& open(int level)
@@ -154,7 +139,7 @@ TEST_F(RightsWalk, NoWindowOfAForbiddenEntryOpensOnAnyWayTheWalkFinds)
     Graph graph;
     std::map<std::string, std::set<std::string>> entryWindows;
     restore();
-    forbid("");
+    menutest::forbidEntry(sample_->shared(), "");
     {
         klv::TMainForm& main = open(klv::kFullAccess);
         TriggerWalk walk;
@@ -182,7 +167,7 @@ TEST_F(RightsWalk, NoWindowOfAForbiddenEntryOpensOnAnyWayTheWalkFinds)
         SCOPED_TRACE(entry + " " + ::testing::PrintToString(windows));
         const std::set<std::string> ways = waysTo(graph, windows);
         restore();
-        forbid(entry);
+        menutest::forbidEntry(sample_->shared(), entry);
         klv::TMainForm& main = open(3);
         notifier.clear();
         TriggerWalk walk;
