@@ -1,10 +1,12 @@
 // The rights hold on every way a person finds, and the ways are found by walking the windows, not
 // read from a list. First the program is walked with every right on the priced sample: in every
 // window every command, button, key and list is used, and what opened what is recorded; the
-// windows that an entry's own menu command opens are that entry's windows. Then for each rights
-// entry in turn, a level-3 user whose menu.db row forbids it walks again every way that led to one
-// of the entry's windows (each command as shown, and enabled where it is not, as a control left
-// enabled by mistake would let them): none of those windows opens.
+// windows that an entry's own menu commands open are that entry's windows. Then for each rights
+// entry in turn, a level-3 user whose menu.db row forbids it walks again from the main window, into
+// the windows on the ways that led to one of the entry's windows only: there the commands that led
+// on are used (enabled first where the level's rights grey them, as a control left enabled by
+// mistake would let a person use them), and those that opened nothing, since what they choose may
+// be what leads on. None of the entry's windows opens.
 #include "main/tests/pricedsample.h"
 #include "main/tests/shelltesting.h"
 
@@ -54,13 +56,18 @@ protected:
     }
     static void TearDownTestSuite() { sample_.reset(); }
 
-    RightsWalk()
+    RightsWalk() : listFileOpener_(klv::openListFile)
     {
         klv::installMessageWindows();
         notifier.passToWindows(true);
+        // A list file written is not handed to the desktop's viewer.
         klv::openListFile = [](const std::string&) {};
     }
-    ~RightsWalk() override { mainForm.reset(); }
+    ~RightsWalk() override
+    {
+        mainForm.reset();
+        klv::openListFile = listFileOpener_;
+    }
 
     // The installation as it was before any walk.
     static void restore()
@@ -98,6 +105,7 @@ protected:
     klv::DbstruTableChecks checks;
     shelltest::PricingStandIn pricing;
     std::unique_ptr<klv::TMainForm> mainForm;
+    std::function<void(const std::string&)> listFileOpener_;
 
     static std::unique_ptr<sampletest::PricedSample> sample_;
     static std::string snapshot_;

@@ -248,13 +248,18 @@ private:
 
 // Every way a person has from window to window: in each window that opens, every command is used
 // in turn: each action of its menus, tool bars and pop-up menus, the key of each action that has
-// one, each named push or tool button (on whichever page it stands), a double click on the first
-// row of each list, and the function keys on each list. The message, file and print dialogs that
-// open are declined as a person declines them (Escape), never walked. Each kind of window (its
-// object name) is walked once per walk; every opening is recorded with the window and command that
-// opened it, so that a test can follow the ways to a window. The commands that close their window
-// are not used (the walk closes it); in each window those that run or undo something come after
-// the others, so that what is chosen first is there when the run starts.
+// one, each named push or tool button and check box (on whichever page it stands), a double click
+// on the first row of each list, and the function keys on each list; the first row of each list is
+// clicked first, as a person picks one. The message, file and print dialogs that open are declined
+// as a person declines them (Escape), never walked. Every opening is recorded with the window and
+// command that opened it, so that a test can follow the ways to a window.
+// Order: the commands that close their window are not used (the walk closes it); the runs (OK,
+// start, query ...) come after the others, then the check boxes are switched back and the runs
+// used again, and the undoing commands come last. Each command of a kind of window (its object
+// name) is used once per walk: a window that a command closed is walked on from there when it
+// opens again, the closing commands last, and a window walked to its end is left by the command
+// that closed it before, so that what opened it goes on as then. KLV_WALK_TRACE in the
+// environment writes each command used.
 class TriggerWalk : public QObject {
 public:
     struct Opening {
