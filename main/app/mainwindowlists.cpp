@@ -115,8 +115,7 @@ void TMainForm::openFilteredList(bool incoming)
 
 void TMainForm::mnuPrintClick()
 {
-    TfrmPrintRep window(settings_, dataModule_, pathAllowed("frmPrintRep", "btnDel"), this);
-    window.exec();
+    showPrintWindow(settings_, dataModule_, session_->rights(), pathAllowed("frmPrintRep", "btnDel"), "", "", this);
 }
 
 void TMainForm::mnuLstDelClick()

@@ -25,7 +25,7 @@ void openModal(QWidget* parent, Services&... services)
 
 }  // namespace
 
-void TMainForm::mnuDijClick() { openModal<TfrmDijak>(this, settings_); }
+void TMainForm::mnuDijClick() { showTariffWindow(settings_, session_->rights(), this); }
 void TMainForm::mnuSzolgClick()
 {
     TfrmSzolgN window(settings_, session_->rights(), this);

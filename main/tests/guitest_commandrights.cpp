@@ -11,7 +11,11 @@
 #include "main/core/users/commandpaths.h"
 #include "main/core/users/mainmenu.h"
 #include "main/core/users/menurights.h"
+#include "main/tests/menurightstesting.h"
+#include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
+#include "platform/gui/messagewindows.h"
 #include "testsupport/gui/screenshot.h"
 
 #include "dbstru/klvdbstru.h"
@@ -199,19 +203,7 @@ protected:
     }
 
     // menu.db with every right, the entry's taken from level 3.
-    void forbid(std::string_view entry)
-    {
-        Database db(data);
-        klv::rebuildMenuTable(db, klv::mainMenuShape());
-        if (entry.empty())
-            return;
-        const auto at = klv::menuEntryPosition(entry);
-        ASSERT_TRUE(at) << entry;
-        const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].item == at->item && rows[r].subItem - 1 == at->sub)
-                klv::setMenuRight(db, static_cast<int>(r), 3, false);
-    }
+    void forbid(std::string_view entry) { menutest::forbidEntry(data, entry); }
 
     klv::TMainForm& open(int level)
     {
@@ -353,28 +345,27 @@ protected:
                 inHost(host);
             });
             main.mnuNumbersClick();
-        } else if (window == "Reporter2" || window == "frmBrowser") {
-            // The viewer of the menu comes up with its list browser; the collected period is
-            // chosen there, or the browser is where the path is.
+        } else if (window == "Reporter2") {
+            // The viewer on the collected-period list, as the lists of units and the hotel rooms
+            // show theirs (the viewer of the browse command needs the browse right itself).
+            klv::TReporter2 viewer(main.settings(), main.session(), main.dataModule(), main.ReporterCount,
+                                   main.session().rights().allowsPath("frmBrowser", "sbDel"), &main);
+            viewer.ListPath = site + "gyujto.dbf";
+            klv::offerListCommands(viewer, main.settings(), main.dataModule(),
+                                   main.session().rights().allowsPath("frmPrintRep", "btnDel"), &main.tableTransfer());
+            watch.host("Reporter2", inHost);
+            EXPECT_TRUE(viewer.hotelshow());
+        } else if (window == "frmBrowser") {
+            // The viewer of the menu comes up with its list browser, where the path is.
             bool chosen = false;
             watch.host("frmBrowser", [&](QWidget* browser) {
-                if (window == "frmBrowser") {
-                    chooseSavedList(*browser);
-                    inHost(browser);
-                } else {
-                    named<QAbstractButton>(browser, "btnGyujto")->click();
-                    named<QAbstractButton>(browser, "OKBtn")->click();
-                }
+                chooseSavedList(*browser);
+                inHost(browser);
                 chosen = true;
             });
             main.mnuBrowseClick();
             EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }, 10000));
             QPointer<QWidget> viewer = named<QWidget>(&main, "Reporter2");
-            if (window == "Reporter2") {
-                EXPECT_TRUE(viewer && viewer->isVisible());
-                if (viewer && viewer->isVisible())
-                    inHost(viewer);
-            }
             QApplication::processEvents();
             if (viewer)
                 viewer->close();
@@ -382,7 +373,8 @@ protected:
             ADD_FAILURE() << "no way to the window " << window;
         }
         std::vector<std::string> opened = watch.what();
-        EXPECT_TRUE(window == klv::kMainWindow || pathLines) << "the try never reached the window " << window;
+        EXPECT_TRUE(window == klv::kMainWindow || pathLines || !windowOpens(window))
+            << "the try never reached the window " << window;
         logged = pathLines.value_or(logLines() - atStart);
         std::ifstream calls(site + "standin-calls.txt");
         std::string line;
@@ -396,6 +388,16 @@ protected:
                 || (window == "frmBrowser" && n == "Reporter2");
         });
         return opened;
+    }
+
+    // Whether a window opens for the level at all: one that refuses to open offers none of its
+    // paths.
+    bool windowOpens(std::string_view window) const
+    {
+        for (const CommandPath& q : klv::commandPaths())
+            if (q.opens == window)
+                return mainForm->session().rights().allowsWindow(window);
+        return true;
     }
 
     std::string site;
@@ -494,7 +496,17 @@ TEST_F(CommandRights, DISABLED_Screenshot)
     klv::testing::saveScreenshot(*charts, "rights_charts_menu_level3.png");
     charts->hide();
     OpenedWindows watch;
-    watch.host("frmKodok", [](QWidget* w) { klv::testing::saveScreenshot(*w, "rights_codes_without_tariffs.png"); });
+    watch.host("frmKodok", [&watch](QWidget* w) {
+        klv::testing::saveScreenshot(*w, "rights_codes_without_tariffs.png");
+        // The tariff tables refuse to open all the same when their button is used.
+        klv::installMessageWindows();
+        klv::ScriptedNotifier shown;
+        shown.passToWindows(true);
+        watch.host("", [](QWidget* box) { klv::testing::saveScreenshot(*box, "rights_tariffs_refused.png"); });
+        auto* tariffs = named<QAbstractButton>(w, "btnDij");
+        tariffs->setEnabled(true);
+        tariffs->click();
+    });
     main.mnuTavKodClick();
 }
 

@@ -4,6 +4,7 @@
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/recordfilter.h"
 #include "main/tests/listwindowtesting.h"
+#include "main/tests/menurightstesting.h"
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listdeletionwindow.h"
@@ -17,7 +18,9 @@
 #include "platform/fs/filecontent.h"
 
 #include "platform/fs/paths.h"
+#include "platform/gui/messagewindows.h"
 #include "testsupport/gui/cuttexts.h"
+#include "testsupport/gui/screenshot.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -63,6 +67,13 @@ protected:
         });
         ASSERT_TRUE(viewer.hotelshow());
         EXPECT_TRUE(ran);
+    }
+
+    // A level-3 user whose menu.db row forbids the browse command.
+    void forbidBrowsing()
+    {
+        menutest::forbidEntry(shared, "mnuBrowse");
+        session.AccessLevel = 3;
     }
 };
 
@@ -450,6 +461,71 @@ TEST_F(Viewer, TheDeletionWindowRefusesWithoutTheRight)
     EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
     EXPECT_TRUE(klv::Database(lst).tableExists("X.dbf"));
     window.close();
+}
+
+// A level without the browse right sees a list that another command hands the viewer (a list of
+// units just made, a hotel stay list), but chooses no other there: the open command is greyed,
+// and used all the same (a control left enabled by mistake, its key) it tells the refusal, opens
+// no browser and keeps the list; the browser itself refuses to open for that level.
+TEST_F(Viewer, WithoutTheBrowseRightTheListStaysAndNoOtherIsChosen)
+{
+    forbidBrowsing();
+    savedList("shown", {Call("100", day, 1)}, info("E", 5, 1));
+    const std::string refusal = "A jogosultsági szintje ezt nem engedi meg: Listák tallózása";
+    showList("shown", [&](TReporter2& v) {
+        int browsed = 0;
+        v.chooseList = [&](const std::string&, const std::string&) {
+            ++browsed;
+            return std::optional<std::pair<std::string, std::string>>();
+        };
+        EXPECT_FALSE(v.action("mnuOpen")->isEnabled());
+        EXPECT_FALSE(v.action("btnOpen")->isEnabled());
+        v.action("mnuOpen")->setEnabled(true);
+        for (const auto& use : std::vector<std::function<void()>>{[&] { v.action("mnuOpen")->trigger(); },
+                                                                  [&] { v.action("btnOpen")->trigger(); },
+                                                                  [&] {
+                                                                      QApplication::setActiveWindow(&v);
+                                                                      QTest::keySequence(&v, QKeySequence("Ctrl+O"));
+                                                                  }}) {
+            notifier.clear();
+            use();
+            EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
+            EXPECT_TRUE(v.isVisible());
+            EXPECT_TRUE(v.listOpen());
+            EXPECT_EQ(v.listTable(), "shown.dbf");
+        }
+        EXPECT_EQ(browsed, 0);
+    });
+    notifier.clear();
+    klv::TfrmBrowser browser(site, 0, session, true);
+    EXPECT_EQ(browser.exec(), QDialog::Rejected);
+    EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
+}
+
+// Pictures: the viewer of a level without the browse right, its file menu open with the open
+// command greyed, and the refusal the command tells when it is used all the same.
+TEST_F(Viewer, DISABLED_ScreenshotWithoutTheBrowseRight)
+{
+    KLV_SCREENSHOTS_ONLY();
+    forbidBrowsing();
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    savedList("shown", {Call("100", day, 1), Call("101", day, 2)}, info("E", 5, 2));
+    showList("shown", [&](TReporter2& v) {
+        QMenu* file = v.findChild<QMenu*>("mnuFile");
+        file->popup(v.mapToGlobal(QPoint(10, 30)));
+        klv::testing::saveScreenshot(v, "viewer_without_browse_right.png");
+        klv::testing::saveScreenshot(*file, "viewer_without_browse_right_menu.png");
+        file->hide();
+        QTimer::singleShot(200, &v, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                klv::testing::saveScreenshot(*box, "viewer_browse_refused.png");
+                box->reject();
+            }
+        });
+        v.action("mnuOpen")->setEnabled(true);
+        v.action("mnuOpen")->trigger();
+    });
 }
 
 TEST(FieldChooser, OrderVisibilityAndKeys)

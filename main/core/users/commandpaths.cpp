@@ -79,7 +79,11 @@ const std::vector<CommandPath> kPaths = {
     {"SpeedOutLst", "btnPin", PathKind::Button, "", "mnuOutgo", "ReportForm"},
     {"SpeedOutLst", "btnAcc", PathKind::Button, "", "mnuOutgo", "ReportForm"},
     {"SpeedOutLst", "btnFilt", PathKind::Button, "", "mnuOutgo", "FiltOut"},
-    // The list viewer prints through the print window and shows the customer register on F9.
+    // The list viewer opens another list through the list browser, prints through the print
+    // window and shows the customer register on F9.
+    {"Reporter2", "mnuOpen", PathKind::MenuItem, "", "mnuBrowse", "frmBrowser"},
+    {"Reporter2", "mnuOpen", PathKind::Shortcut, "Ctrl+O", "mnuBrowse", "frmBrowser"},
+    {"Reporter2", "btnOpen", PathKind::ToolButton, "", "mnuBrowse", "frmBrowser"},
     {"Reporter2", "mnuPrint", PathKind::MenuItem, "", "mnuPrint", "frmPrintRep"},
     {"Reporter2", "mnuPrint", PathKind::Shortcut, "Ctrl+P", "mnuPrint", "frmPrintRep"},
     {"Reporter2", "F9", PathKind::Key, "F9", "mnuNumbers", "UgyfelParamSet"},
@@ -98,6 +102,20 @@ const std::vector<CommandPath> kPaths = {
 }  // namespace
 
 const std::vector<CommandPath>& commandPaths() { return kPaths; }
+
+std::string_view windowEntry(std::string_view window)
+{
+    std::string_view entry;
+    for (const CommandPath& p : kPaths)
+        if (p.opens == window) {
+            if (!entry.empty() && entry != p.entry)
+                throw std::logic_error("a window opened under two rights entries: " + std::string(window));
+            entry = p.entry;
+        }
+    if (entry.empty())
+        throw std::logic_error("a window no path opens: " + std::string(window));
+    return entry;
+}
 
 std::string_view rightsEntry(std::string_view window, std::string_view control)
 {

@@ -2,7 +2,9 @@
 // the tool buttons, the shortcuts, the buttons and keys by which a window opens another window
 // that has an entry of its own, and the calls of the plug-ins. Each path names the rights entry
 // it answers to, a main-menu item whose right menu.db keeps per level; the program enables the
-// paths and refuses them where they run by this table alone.
+// paths by this table, and a window that other windows open asks the entry of the paths that open
+// it where it opens, so that a way the table misses is refused all the same (the rights walk of
+// the tests looks for such ways).
 #pragma once
 
 #include <string_view>
@@ -32,6 +34,11 @@ struct CommandPath {
 };
 
 const std::vector<CommandPath>& commandPaths();
+
+// The rights entry of a window, the one every path that opens it answers to; the window asks it
+// where it opens, so that a path the table misses meets it too. Throws std::logic_error for a
+// window that no path opens, or that paths of two entries open.
+std::string_view windowEntry(std::string_view window);
 
 // The rights entry of a path, by its window and control; throws std::logic_error for a path the
 // table does not hold, so that a path without an entry is found the first time it is used.

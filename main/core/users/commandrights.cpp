@@ -41,4 +41,6 @@ bool CommandRights::allowsPath(std::string_view window, std::string_view control
     return allows(rightsEntry(window, control));
 }
 
+bool CommandRights::allowsWindow(std::string_view window) const { return allows(windowEntry(window)); }
+
 }  // namespace klv

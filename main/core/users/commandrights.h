@@ -18,6 +18,8 @@ public:
     bool allows(std::string_view entry) const;
     // The right of a path of the program's table of paths (commandpaths.h).
     bool allowsPath(std::string_view window, std::string_view control) const;
+    // The right to a window, asked where it opens: the entry of the paths that open it.
+    bool allowsWindow(std::string_view window) const;
 
     int level() const { return level_; }
 

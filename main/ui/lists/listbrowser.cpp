@@ -6,6 +6,7 @@
 #include "main/core/users/usersession.h"
 #include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
+#include "main/ui/users/windowrights.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
@@ -316,6 +317,19 @@ void TfrmBrowser::sbDelClick()
     }
     lbProp->clear();
     enableChoice(false);
+}
+
+bool TfrmBrowser::mayOpen(const UserSession& session, int languageIndex)
+{
+    return mayOpenWindow(session.rights(), "frmBrowser", listBrowserWords().text("%Form%", languageIndex),
+                         languageIndex);
+}
+
+int TfrmBrowser::exec()
+{
+    if (!mayOpen(session_, language_))
+        return QDialog::Rejected;
+    return QDialog::exec();
 }
 
 void TfrmBrowser::btnGyujtoClick()

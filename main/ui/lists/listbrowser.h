@@ -28,6 +28,12 @@ public:
     TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
                 QWidget* parent = nullptr);
 
+    // Whether the user's level may browse the saved lists; a refusal is told.
+    static bool mayOpen(const UserSession& session, int languageIndex);
+    // Shows the browser modally when the user's level may browse; Rejected, the refusal told,
+    // when it may not.
+    int exec() override;
+
     // The chosen list table and its information table (set by the caller to the list it shows).
     std::string ListPath;
     std::string InfoPath;

@@ -218,6 +218,8 @@ TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const
     statusBar()->setObjectName("StatusBar1");
     buildMenu();
     buildToolBar();
+    // Another list is chosen in the list browser, whose right the open command mirrors.
+    action("mnuOpen")->setEnabled(session_.rights().allowsPath("Reporter2", "mnuOpen"));
     listViewerWords().apply(this, settings_.LanguageIndex);
     const bool english = settings_.LanguageIndex != 0;
     panels_[0]->setText(english ? "#: 0" : "#:0");
@@ -287,8 +289,8 @@ void TReporter2::buildMenu()
             exportCommand_(*this);
     });
     add(file, "mnuPrint", "Ctrl+P", [this] {
-        // The print window is the main menu's: the user's right to it is asked when it opens.
-        if (printCommand_ && printAllowed())
+        // The print window is the main menu's: the user's right to it is asked where it opens.
+        if (printCommand_)
             printCommand_(*this);
     });
     file->addSeparator();
@@ -584,6 +586,12 @@ void TReporter2::updateFirstColumn()
 
 void TReporter2::mnuOpenClick()
 {
+    // Asked before the list shown is closed: a refused browser leaves it as it is.
+    if (!TfrmBrowser::mayOpen(session_, settings_.LanguageIndex)) {
+        if (!listOpen())
+            close();
+        return;
+    }
     const std::string previousFolder = folder_;
     const std::string previousTable = table_;
     if (listOpen()) {

@@ -17,6 +17,7 @@
 #include "main/ui/lists/printpreviewwindow.h"
 #include "main/ui/lists/propertylines.h"
 #include "main/ui/lists/savedlistview.h"
+#include "main/ui/users/windowrights.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
 #include "platform/gui/rawprinter.h"
@@ -147,6 +148,21 @@ const WordTable& printWindowWords()
         {"@cDK", "DK", "SP", ""},
     };
     return table;
+}
+
+bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights, bool mayDelete,
+                     const std::string& listFolder, const std::string& listName, QWidget* parent)
+{
+    if (!mayOpenWindow(rights, "frmPrintRep", printWindowWords().text("%Form%", settings.LanguageIndex),
+                       settings.LanguageIndex))
+        return false;
+    TfrmPrintRep window(settings, dataModule, mayDelete, parent);
+    if (!listName.empty()) {
+        window.ListFolder = listFolder;
+        window.ListName = listName;
+    }
+    window.exec();
+    return true;
 }
 
 TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule, bool mayDelete, QWidget* parent)

@@ -37,6 +37,7 @@ struct MainSettings;
 class ListTableModel;
 class RawPrintJob;
 class SavedListView;
+class CommandRights;
 class TDM1;
 class TfrmCharPrev;
 class TPrevForm;
@@ -154,5 +155,11 @@ private:
 };
 
 const WordTable& printWindowWords();
+
+// Opens the print window modally on a list (folder and table file name; none: the collected
+// period's) where the user's level may, from whichever window: the refusal is told where it may
+// not. mayDelete: the user's right to delete lists. Whether the window opened.
+bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights, bool mayDelete,
+                     const std::string& listFolder, const std::string& listName, QWidget* parent);
 
 }  // namespace klv

@@ -12,10 +12,7 @@ void offerListCommands(TReporter2& viewer, MainSettings& settings, const TDM1* d
 {
     viewer.setExportCommand([&settings](TReporter2& v) { ListExportCommand(settings).run(v); });
     viewer.setPrintCommand([&settings, dataModule, mayDelete](TReporter2& v) {
-        TfrmPrintRep window(settings, dataModule, mayDelete, &v);
-        window.ListFolder = v.listFolder();
-        window.ListName = v.listTable();
-        window.exec();
+        showPrintWindow(settings, dataModule, v.rights(), mayDelete, v.listFolder(), v.listTable(), &v);
     });
     if (!transfer)
         return;

@@ -8,6 +8,7 @@
 #include "main/ui/masterdata/numbercategorywindow.h"
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/tables/tabletransfer.h"
+#include "main/ui/users/windowrights.h"
 #include "platform/grid/storetablemodel.h"
 #include "platform/gui/busycursor.h"
 #include "platform/ini/inifile.h"
@@ -298,6 +299,14 @@ void TUgyfelParamSet::buildForm()
     connect(btnKatAll, &QPushButton::clicked, this, [this] { run([this] { btnKatAllClick(); }); });
     connect(btnTipAll, &QPushButton::clicked, this, [this] { run([this] { btnTipAllClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+int TUgyfelParamSet::exec()
+{
+    if (!mayOpenWindow(rights_, "UgyfelParamSet", ugyfelWords().text("%Form%", main_.LanguageIndex),
+                       main_.LanguageIndex))
+        return QDialog::Rejected;
+    return QDialog::exec();
 }
 
 void TUgyfelParamSet::showEvent(QShowEvent* event)

@@ -91,6 +91,10 @@ public:
     QAction* mnuFiltKat = nullptr;
     QAction* mnuFiltNev = nullptr;
 
+    // Shows the window modally where the user's level may open it, from whichever window;
+    // Rejected, the refusal told, where it may not.
+    int exec() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -333,13 +333,8 @@ void TfrmKodok::btnHelyClick()
 
 void TfrmKodok::btnDijClick()
 {
-    if (!rights_.allowsPath("frmKodok", "btnDij"))
-        return;
-    {
-        TfrmDijak window(s_, this);
-        window.exec();
-    }
-    fillTariffs();
+    if (showTariffWindow(s_, rights_, this))
+        fillTariffs();
 }
 
 void TfrmKodok::btnKodManClick()

@@ -258,13 +258,7 @@ void TfrmSzolg::btnDelClick()
     lbKorz->clear();
 }
 
-void TfrmSzolg::btnPriceClick()
-{
-    if (!rights_.allowsPath("frmSzolg", "btnPrice"))
-        return;
-    TfrmDijak window(s_, this);
-    window.exec();
-}
+void TfrmSzolg::btnPriceClick() { showTariffWindow(s_, rights_, this); }
 
 void TfrmSzolg::areaDropped(int place, QListWidgetItem* package)
 {

@@ -9,6 +9,7 @@
 #include "main/ui/masterdata/windowparts.h"
 #include "main/ui/masterdata/zonegrid.h"
 #include "main/ui/masterdata/zonenamewindow.h"
+#include "main/ui/users/windowrights.h"
 #include "platform/grid/columntext.h"
 #include "platform/gui/numedit.h"
 #include "platform/notify/notifier.h"
@@ -121,6 +122,15 @@ TfrmDijak::TfrmDijak(MainSettings& settings, QWidget* parent)
     buildForm();
     dijakWords().apply(this, s_.LanguageIndex);
     run([this] { FormCreate(); });
+}
+
+bool showTariffWindow(MainSettings& settings, const CommandRights& rights, QWidget* parent)
+{
+    if (!mayOpenWindow(rights, "frmDijak", dijakWords().text("%Form%", settings.LanguageIndex), settings.LanguageIndex))
+        return false;
+    TfrmDijak window(settings, parent);
+    window.exec();
+    return true;
 }
 
 std::string TfrmDijak::msg(std::string_view key) const { return dijakWords().text(key, s_.LanguageIndex); }

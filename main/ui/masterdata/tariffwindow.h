@@ -26,6 +26,7 @@ class QTabWidget;
 namespace klv {
 
 struct MainSettings;
+class CommandRights;
 class TNumEdit;
 class WordTable;
 class ZoneGrid;
@@ -117,5 +118,9 @@ private:
 };
 
 const WordTable& dijakWords();
+
+// Opens the tariff tables modally where the user's level may, from whichever window: the refusal
+// is told where it may not. Whether the window opened.
+bool showTariffWindow(MainSettings& settings, const CommandRights& rights, QWidget* parent);
 
 }  // namespace klv
