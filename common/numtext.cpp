@@ -116,4 +116,12 @@ bool IsFloatStr(std::string_view text) { return parseFloatStr(text, decimalSepar
 
 std::string FloatToStr4(double value) { return formatFixed(value, 4); }
 
+std::string twoDigits(int value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() < 2)
+        digits.insert(0, 1, '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
 }  // namespace klv

@@ -28,4 +28,7 @@ inline int MinInt(int a, int b) { return a < b ? a : b; }
 // Four decimals and a decimal point, no leading blanks: 12.5 gives "12.5000".
 std::string FloatToStr4(double value);
 
+// A whole number of at least two digits, a zero before one digit: 7 gives "07" (dates, times).
+std::string twoDigits(int value);
+
 }  // namespace klv

@@ -13,6 +13,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
+#include "platform/log/eventlog.h"
 #include "platform/notify/notifier.h"
 #include "repricing/repricingrestore.h"
 

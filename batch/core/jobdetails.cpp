@@ -2,6 +2,7 @@
 
 #include "batch/core/jobcollection.h"
 #include "batch/core/jobschedule.h"
+#include "common/numtext.h"
 #include "common/clock.h"
 #include "dbstru/layouts.h"
 #include "platform/dbase/dbasefile.h"
@@ -28,13 +29,6 @@ void createTable(Database& db, const std::string& schema, const std::string& tab
     std::string sql = layouts::createTableSql(table, columns);
     sql.replace(0, std::string("CREATE TABLE ").size(), "CREATE TABLE " + quoteIdent(schema) + ".");
     db.exec(sql);
-}
-
-std::string twoDigits(int v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
 }
 
 // The site's list folder, "LST" in any case; a new one is made as "LST".

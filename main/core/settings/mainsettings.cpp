@@ -4,20 +4,13 @@
 #include "common/textlines.h"
 #include "platform/fs/filecontent.h"
 #include "platform/ini/inifile.h"
+#include "platform/text/ascii.h"
 
 #include <algorithm>
 
 namespace klv {
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 const char* yesNo(bool on) { return on ? "I" : "N"; }
 

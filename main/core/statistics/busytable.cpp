@@ -1,5 +1,6 @@
 #include "main/core/statistics/busytable.h"
 
+#include "common/numtext.h"
 #include "common/datetime.h"
 #include "common/monthtablename.h"
 #include "main/core/statistics/statisticswords.h"
@@ -16,13 +17,6 @@ namespace klv::statistics {
 namespace {
 
 constexpr int kDays = 31;
-
-std::string twoDigits(int v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
 
 }  // namespace
 

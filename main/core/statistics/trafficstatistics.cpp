@@ -1,5 +1,6 @@
 #include "main/core/statistics/trafficstatistics.h"
 
+#include "common/numtext.h"
 #include "common/monthtablename.h"
 #include "main/core/statistics/statisticsunits.h"
 #include "main/core/statistics/statisticswords.h"
@@ -92,13 +93,6 @@ std::string measureExpression(Measure m)
         break;
     }
     return R"(TOTAL(CAST("DUR" AS INTEGER)))";
-}
-
-std::string twoDigits(int v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
 }
 
 }  // namespace
