@@ -1,5 +1,7 @@
 #include "calc/calcwords.h"
 
+#include "platform/rules/refusalwords.h"
+
 namespace klv::calc {
 
 namespace {
@@ -55,6 +57,13 @@ const WordTable& calcWords()
             "re-priced calls were not filed."),
     };
     return table;
+}
+
+std::string refusalText(std::string_view table, const Refused& refused, int lang)
+{
+    static const WordTable words = withRefusalWords();
+    return std::string(table) + (refused.field().empty() ? "" : " " + refused.field()) + ": "
+        + words.textOrKey(refused.key(), lang) + refused.detail();
 }
 
 }  // namespace klv::calc

@@ -1,6 +1,7 @@
 #include "calc/customerregister.h"
 
 #include "calc/calchelpers.h"
+#include "platform/rules/registerrules.h"
 #include "platform/store/database.h"
 
 namespace klv::calc {
@@ -34,10 +35,16 @@ std::optional<bool> CustomerRegister::longestPrefix(std::string_view number) con
 void CustomerRegister::add(const std::string& number, const std::string& mark)
 {
     const bool official = mark == "H";
+    // Later calls of the run find the number, also when the register's rule refuses it: the
+    // refusal is told once.
     add(number, official);
+    const std::string name = "User:" + number;
     pending_.push_back({"(Kodkereso-AddOfficial) szam:" + number + " tip:" + mark + " ",
+                        true,
                         "INSERT INTO \"ugyfel.dbf\" (TELSZAM, NEV, TIP) VALUES (:telszam, :nev, :tip)",
-                        {{"telszam", number}, {"nev", "User:" + number}, {"tip", official}}});
+                        {{"telszam", number}, {"nev", name}, {"tip", official}},
+                        [number, name](Database& site) { checkNewCustomerNumber(site, number, name, {}); },
+                        kCustomerTable});
 }
 
 }  // namespace klv::calc

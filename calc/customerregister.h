@@ -1,7 +1,7 @@
 #pragma once
 // The customer-number register (ugyfel.dbf of the site folder) as the classification reads it:
 // number -> official (TIP true) or private. Numbers registered during a run are seen at once by
-// the later calls of that run and written with the run's filing.
+// the later calls of that run and written with the run's filing, by the register's rules.
 
 #include "calc/pendingwrite.h"
 #include "calc/prefixtrie.h"

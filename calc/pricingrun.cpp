@@ -19,6 +19,7 @@
 #include "common/monthtablename.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
 #include "repricing/recalcinf.h"
@@ -95,11 +96,12 @@ private:
     void loop();
     void priceRow(const WorkRow& row);
     void procPabx(CallState& st, const Date& date);
-    void procMell(CallState& st, const WorkRow& row, const Date& date, const std::string& guard);
+    void procMell(CallState& st, const WorkRow& row, const Date& date, bool guarded);
     void procPin(CallState& st, const WorkRow& row, const Date& date);
     void loadHolidays(int year, HolidayDays& days);
     void file(const std::optional<RecalcList>& backups);
     void requireOwnBackups(const RecalcList& started);
+    bool meetsRule(const PendingWrite& w);
     void runWrite(const PendingWrite& w);
     void afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError);
     void writeEventLog();
@@ -243,24 +245,23 @@ void PricingRunner::procPabx(CallState& st, const Date& date)
     st.deduction = site.defCoLevon;
     st.package = site.defSzolg;
     st.prefix = "06" + Trim(site.defKorz);
-    master_.addTrunkPort(NewTrunkPort{st.trunkPort, st.metered, st.minTime, st.maxTime, st.deduction, site.defCoElof},
-                         "(ProcPabx) ");
+    master_.addTrunkPort(NewTrunkPort{st.trunkPort, st.metered, st.minTime, st.maxTime, st.deduction, site.defCoElof});
 }
 
-void PricingRunner::procMell(CallState& st, const WorkRow& row, const Date& date, const std::string& guard)
+void PricingRunner::procMell(CallState& st, const WorkRow& row, const Date& date, bool guarded)
 {
     if (const ExtensionRow* e = master_.extension(st.extension, date)) {
         st.costCentre = e->costCentre;
         st.priceFactor = e->priceFactor;
         st.ticket = e->ticket;
         st.extensionName = e->name;
-        master_.setLastCall(st.extension, date, guard);
+        master_.setLastCall(st.extension, date, guarded);
     } else {
         st.extensionName = st.extension;
         const SiteRecord& site = settings_.site;
         master_.addExtension(NewExtension{st.extension, Trim(st.costCentre), site.defMelFizm, site.defMelImpd, date,
                                           site.defMelElof, numberOr(row.nod, siteNode_)},
-                             guard);
+                             guarded);
     }
     st.costCentreOfExtension = st.costCentre;
 }
@@ -276,8 +277,7 @@ void PricingRunner::procPin(CallState& st, const WorkRow& row, const Date& date)
     } else {
         st.costCentre = "      ";
         st.priceFactor = site.defPinImpd;
-        master_.addPin(NewPin{st.pinDigits, site.defPinFizm, site.defPinImpd, numberOr(row.nod, siteNode_)},
-                       "(ProcPin) ");
+        master_.addPin(NewPin{st.pinDigits, site.defPinFizm, site.defPinImpd, numberOr(row.nod, siteNode_)});
     }
     st.costCentreOfPin = st.costCentre;
     if (Trim(st.costCentre).empty())
@@ -316,7 +316,7 @@ void PricingRunner::priceRow(const WorkRow& row)
 
     if (row.incoming) {
         if (!st.extension.empty())
-            procMell(st, row, date, "");
+            procMell(st, row, date, false);
     } else {
         if (st.dropFirstDigit && !st.calledDigits.empty())
             st.calledDigits.erase(0, 1);
@@ -325,7 +325,7 @@ void PricingRunner::priceRow(const WorkRow& row)
         st.priceFactor = site.defMelImpd;
         if (!st.extension.empty()) {
             try {
-                procMell(st, row, date, "(ProcMell) ");
+                procMell(st, row, date, true);
             } catch (const std::exception& e) {
                 log(std::string("(ProcMell) ") + e.what());
             }
@@ -467,20 +467,35 @@ void PricingRunner::loop()
     tableRows_.reset();
 }
 
+bool PricingRunner::meetsRule(const PendingWrite& w)
+{
+    if (!w.rule)
+        return true;
+    try {
+        w.rule(*siteDb_);
+        return true;
+    } catch (const Refused& r) {
+        log(w.prefix + refusalText(w.table, r, lang_));
+        return false;
+    }
+}
+
 void PricingRunner::runWrite(const PendingWrite& w)
 {
-    if (w.guard.empty()) {
-        siteDb_->execute(w.sql, w.params);
+    if (!w.guarded) {
+        if (meetsRule(w))
+            siteDb_->execute(w.sql, w.params);
         return;
     }
     try {
         Savepoint sp(*siteDb_, "klv_write");
-        siteDb_->execute(w.sql, w.params);
+        if (meetsRule(w))
+            siteDb_->execute(w.sql, w.params);
         sp.release();
     } catch (const DbError& e) {
         if (endsTransaction(e))
             throw;
-        log(w.guard + e.what());
+        log(w.prefix + e.what());
     }
 }
 
@@ -545,12 +560,10 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         siteDb_->exec("DELETE FROM " + quoteIdent(workTable_));
 
         // Rows without a key, left by editing, are dropped from the master tables.
-        const std::pair<const char*, const char*> keyless[] = {
-            {"mellek.dbf", "MELLEK"}, {"pabx4.dbf", "PORT"}, {"pinkod.dbf", "KOD"}};
-        for (const auto& [table, column] : keyless) {
+        for (const std::string& drop : SiteMaster::keylessRowDrops()) {
             try {
                 Savepoint sp(*siteDb_, "klv_keyless");
-                siteDb_->exec("DELETE FROM " + quoteIdent(table) + " WHERE " + quoteIdent(column) + " IS NULL");
+                siteDb_->exec(drop);
                 sp.release();
             } catch (const DbError& e) {
                 if (endsTransaction(e))
@@ -564,7 +577,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
 
         if (backups)
             for (const RecalcBackup& b : backups->backups)
-                runWrite({"(CalcForm) ", "DROP TABLE IF EXISTS dat." + quoteIdent(b.backupTable), {}});
+                runWrite({"(CalcForm) ", true, "DROP TABLE IF EXISTS dat." + quoteIdent(b.backupTable), {}, {}, {}});
         for (const RawFileId& f : options_.filedFiles)
             RawFileRecord::markFiled(*siteDb_, "dat", f);
         crashPoint("filed");

@@ -1,6 +1,8 @@
 #include "calc/sitemaster.h"
 
 #include "calc/calchelpers.h"
+#include "platform/rules/registerrules.h"
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
 
 namespace klv::calc {
@@ -99,10 +101,11 @@ const std::string* SiteMaster::costCentreTable(const std::string& code) const
     return it == costCentres_.end() ? nullptr : &it->second;
 }
 
-void SiteMaster::addTrunkPort(const NewTrunkPort& p, const std::string& guard)
+void SiteMaster::addTrunkPort(const NewTrunkPort& p)
 {
     trunkPorts_[p.port].push_back(TrunkPortRow{kCurrentVersion, "", p.metered, p.minTime, p.maxTime, p.deduction, 0});
-    registrations_.push_back({guard,
+    registrations_.push_back({"(ProcPabx) ",
+                              true,
                               "INSERT INTO \"pabx4.dbf\" (PORT, TELSZAM, IMP, TMIN, TMAX, LEVON, ELOFIZ, GRP, VALID) "
                               "VALUES (:port, :telszam, :imp, :tmin, :tmax, :levon, :elofiz, :grp, :valid)",
                               {{"port", p.port},
@@ -113,17 +116,22 @@ void SiteMaster::addTrunkPort(const NewTrunkPort& p, const std::string& guard)
                                {"levon", p.deduction},
                                {"elofiz", p.subscription},
                                {"grp", 0},
-                               {"valid", kCurrentVersion}}});
+                               {"valid", kCurrentVersion}},
+                              {},
+                              {}});
 }
 
-void SiteMaster::addExtension(const NewExtension& e, const std::string& guard)
+void SiteMaster::addExtension(const NewExtension& e, bool guarded)
 {
+    // Later calls of the run take the unit as registered, also when its rule refuses it: the
+    // refusal is told once.
     extensions_[e.extension].push_back(ExtensionRow{kCurrentVersion, e.costCentre, e.priceFactor, false, e.extension});
     registrations_.push_back(
-        {guard,
+        {"(ProcMell) ",
+         guarded,
          "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, Fizmod, ImpDij, LastCall, Beszedjegy, Elof, Valid, Nod, "
-         "MIdoKezd, MIdoBef) VALUES (:mellek, :nev, :csoport, :fizmod, :impdij, :lastcall, :beszedjegy, :elof, :valid, "
-         ":nod, :midokezd, :midobef)",
+         "MIdoKezd, MIdoBef) VALUES (:mellek, :nev, :csoport, :fizmod, :impdij, :lastcall, :beszedjegy, :elof, "
+         ":valid, :nod, :midokezd, :midobef)",
          {{"mellek", e.extension},
           {"nev", e.extension},
           {"csoport", e.costCentre},
@@ -135,51 +143,59 @@ void SiteMaster::addExtension(const NewExtension& e, const std::string& guard)
           {"valid", kCurrentVersion},
           {"nod", e.node},
           {"midokezd", 0},
-          {"midobef", 86399}}});
+          {"midobef", 86399}},
+         [e](Database& site) {
+             checkNewUnit(site, UnitTable::Extensions, e.extension,
+                          UnitTexts{.name = e.extension, .group = e.costCentre});
+         },
+         unitTableName(UnitTable::Extensions)});
 }
 
-void SiteMaster::setLastCall(const std::string& ext, const Date& date, const std::string& guard)
+void SiteMaster::setLastCall(const std::string& ext, const Date& date, bool guarded)
 {
-    auto it = lastCalls_.find(ext);
-    if (it == lastCalls_.end()) {
-        lastCalls_.emplace(ext, LastCall{date, guard});
-        return;
-    }
-    it->second.date = date;
-    if (it->second.guard != guard)
-        it->second.guard = guard;
+    lastCalls_.insert_or_assign(ext, LastCall{date, guarded});
 }
 
-void SiteMaster::addPin(const NewPin& p, const std::string& guard)
+void SiteMaster::addPin(const NewPin& p)
 {
     pins_[p.code].push_back(PinRow{kCurrentVersion, "", p.priceFactor});
-    registrations_.push_back({guard,
-                              "INSERT INTO \"pinkod.dbf\" (Kod, Nev, ID, Fizmod, ImpDij, Valid, Nod) "
-                              "VALUES (:kod, :nev, :id, :fizmod, :impdij, :valid, :nod)",
-                              {{"kod", p.code},
-                               {"nev", p.code},
-                               {"id", ""},
-                               {"fizmod", p.payment},
-                               {"impdij", p.priceFactor},
-                               {"valid", kCurrentVersion},
-                               {"nod", p.node}}});
+    registrations_.push_back(
+        {"(ProcPin) ",
+         true,
+         "INSERT INTO \"pinkod.dbf\" (Kod, Nev, ID, Fizmod, ImpDij, Valid, Nod) "
+         "VALUES (:kod, :nev, :id, :fizmod, :impdij, :valid, :nod)",
+         {{"kod", p.code},
+          {"nev", p.code},
+          {"id", ""},
+          {"fizmod", p.payment},
+          {"impdij", p.priceFactor},
+          {"valid", kCurrentVersion},
+          {"nod", p.node}},
+         [code = p.code](Database& site) { checkNewUnit(site, UnitTable::PinCodes, code, UnitTexts{.name = code}); },
+         unitTableName(UnitTable::PinCodes)});
 }
 
 void SiteMaster::addAccount(const std::string& code, double priceFactor)
 {
     accounts_.insert(code);
-    registrations_.push_back({"",
+    registrations_.push_back({"(ProcAcc) ",
+                              false,
                               "INSERT INTO \"account.dbf\" (Kod, Nev, ImpDij) VALUES (:kod, :nev, :impdij)",
-                              {{"kod", code}, {"nev", code}, {"impdij", priceFactor}}});
+                              {{"kod", code}, {"nev", code}, {"impdij", priceFactor}},
+                              [code](Database& site) { checkNewAccountCode(site, code, code); },
+                              kAccountTable});
 }
 
 void SiteMaster::addCostCentre(const std::string& code)
 {
     costCentres_.emplace(code, "0");
     registrations_.push_back(
-        {"",
+        {"(CalcForm) ",
+         false,
          "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod, KODTBL) VALUES (:nev, :kod, :fizmod, :kodtbl)",
-         {{"nev", code}, {"kod", code}, {"fizmod", "K"}, {"kodtbl", "0"}}});
+         {{"nev", code}, {"kod", code}, {"fizmod", "K"}, {"kodtbl", "0"}},
+         [code](Database& site) { checkNewGroup(site, code, GroupTexts{.name = code}); },
+         kGroupTable});
 }
 
 PendingWrites SiteMaster::writes() const
@@ -188,14 +204,28 @@ PendingWrites SiteMaster::writes() const
     // The customer numbers are registered by the classification, after the units of the call.
     // Their order against the units does not matter: they are different tables.
     out.insert(out.end(), customers_.pending().begin(), customers_.pending().end());
-    // In extension order, so that a run always writes them alike.
+    // In extension order, so that a run always writes them alike. The date of a call is no value
+    // the rules of the table are about.
     std::map<std::string, const LastCall*> ordered;
     for (const auto& [ext, entry] : lastCalls_)
         ordered.emplace(ext, &entry);
     for (const auto& [ext, entry] : ordered)
-        out.push_back({entry->guard,
+        out.push_back({"(ProcMell) ",
+                       entry->guarded,
                        "UPDATE \"mellek.dbf\" SET LastCall = :lastcall WHERE Mellek = :mellek",
-                       {{"lastcall", entry->date}, {"mellek", ext}}});
+                       {{"lastcall", entry->date}, {"mellek", ext}},
+                       {},
+                       {}});
+    return out;
+}
+
+std::vector<std::string> SiteMaster::keylessRowDrops()
+{
+    std::vector<std::string> out;
+    const std::pair<const char*, const char*> keyless[] = {
+        {"mellek.dbf", "MELLEK"}, {"pabx4.dbf", "PORT"}, {"pinkod.dbf", "KOD"}};
+    for (const auto& [table, column] : keyless)
+        out.push_back("DELETE FROM " + quoteIdent(table) + " WHERE " + quoteIdent(column) + " IS NULL");
     return out;
 }
 

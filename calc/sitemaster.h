@@ -1,7 +1,8 @@
 #pragma once
 // The master tables of the site folder as the pricing run reads them: trunk ports and groups,
 // extensions, PIN codes, account codes and cost centres. They are read once per run; units that
-// the run registers are seen at once by its later calls and written with the run's filing.
+// the run registers are seen at once by its later calls and written with the run's filing, by
+// the rules of their tables' stores (platform/rules).
 
 #include "calc/customerregister.h"
 #include "calc/pendingwrite.h"
@@ -89,12 +90,13 @@ public:
     // KODTBL of a cost centre; nullptr when there is none.
     const std::string* costCentreTable(const std::string& code) const;
 
-    // Registrations. guard: the klvcalc.log prefix under which a failed write is passed over,
-    // empty when it fails the run.
-    void addTrunkPort(const NewTrunkPort& p, const std::string& guard);
-    void addExtension(const NewExtension& e, const std::string& guard);
-    void setLastCall(const std::string& ext, const Date& date, const std::string& guard);
-    void addPin(const NewPin& p, const std::string& guard);
+    // Registrations, written with the run's filing where the rules of the table's store take
+    // them. guarded: a failed write is passed over (told in klvcalc.log) instead of failing the
+    // run; a refused one is always passed over.
+    void addTrunkPort(const NewTrunkPort& p);
+    void addExtension(const NewExtension& e, bool guarded);
+    void setLastCall(const std::string& ext, const Date& date, bool guarded);
+    void addPin(const NewPin& p);
     void addAccount(const std::string& code, double priceFactor);
     void addCostCentre(const std::string& code);
 
@@ -102,6 +104,9 @@ public:
 
     // Every write decided on, in order: registrations first, then the last-call dates.
     PendingWrites writes() const;
+
+    // The statements that drop the rows editing left without a key from the master tables.
+    static std::vector<std::string> keylessRowDrops();
 
 private:
     std::unordered_map<std::string, std::vector<TrunkPortRow>> trunkPorts_;
@@ -114,7 +119,7 @@ private:
     PendingWrites registrations_;
     struct LastCall {
         Date date;
-        std::string guard;
+        bool guarded = false;
     };
     StringMap<LastCall> lastCalls_;
 };

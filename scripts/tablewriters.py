@@ -20,6 +20,8 @@ then names its table plainly, or goes through the store.
 
 An import or a grid outside the store may write a ruled table when it runs the store's rule on
 each row: the call (or the grid's setRowCheck in the same file) names one of the store's rules.
+The few other writers (the hand list, "others") say why they cannot meet a rule, and may do only
+the kinds of write their reason names (a delete, a move, the sample's import).
 
 Usage: tablewriters.py [source root] [--list]   (--list prints every write found and its tables)
 """
@@ -33,37 +35,50 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 @dataclass
+class Other:
+    why: str  # why the file writes the table without the store's rules
+    kinds: set  # the writes it is let do: "INSERT", "UPDATE", "DELETE", ... or a call ("importDelimitedText()")
+
+
+@dataclass
 class Ruled:
     stores: list  # the files (from the root) that write the table by its rules
     rules: list = field(default_factory=list)  # the store's rules an import or grid elsewhere may run
-    others: dict = field(default_factory=dict)  # file -> why it writes the table without them
+    others: dict = field(default_factory=dict)  # file -> Other
 
 
 # A store meets the shared rules (platform/rules): it calls one of these, or throws a Refused of
 # a rule of its own table.
 SHARED_RULES = {"requireFits", "requireNotBlank", "valueTaken", "NameIndex", "ImportedNames", "nameKey",
-                "checkNewGroup", "checkGroupChange", "checkNewUnit", "checkUnitChange", "groupNameImportRule"}
+                "checkNewGroup", "checkGroupChange", "checkNewUnit", "checkUnitChange", "groupNameImportRule",
+                "requireAccountFilled", "checkAccountCode", "checkNewAccountCode", "checkCustomerNumber",
+                "checkNewCustomerNumber"}
 
-# Writers that write no value a rule is about, or that run where a store cannot: each says why.
-PRICING_ADDS = "the pricing library adds what a call names and the table lacks"
-PRICING = {
-    "calc/sitemaster.cpp": PRICING_ADDS,
-    "calc/import/namelist.cpp": "the pricing library files the names that a raw file of names brings",
-    "calc/pricingrun.cpp": "the pricing library drops the rows that editing left without a key",
-}
-SAMPLE = {"main/core/sample/sampleinstallation.cpp": "lays the sample's tables into an empty data folder"}
-SITE_REFERENCES = {"main/core/sites/sitereferences.cpp": "clears the references to a removed site's cost centres"}
+# Writers that write no value a rule is about, or that run where a store cannot: each says why,
+# and may do only the kinds of write its reason names.
+SAMPLE = {"main/core/sample/sampleinstallation.cpp":
+          Other("lays the sample's tables into an empty data folder from the sample's files, which the sample's"
+                " own tests check, and drops the backups the import keeps", {"importTable()", "dropTable()"})}
+SITE_REFERENCES = {"main/core/sites/sitereferences.cpp":
+                   Other("clears the references to a removed site's cost centres", {"UPDATE"})}
 DEPT_TREE = {
-    "plugins/dept/core/grouptree.cpp": "moves cost centres and units in the tree, deletes a cost centre and makes the"
-                                       " default group, named after the site",
+    "plugins/dept/core/grouptree.cpp":
+        Other("moves cost centres and units in the tree and deletes a cost centre, which write no name or code; and"
+              " makes the default group the tree cannot be without, named after the site",
+              {"UPDATE", "DELETE", "INSERT"}),
 }
-DEPT_UNITS = {"plugins/dept/core/unitlist.cpp": "deletes units, every version"}
+DEPT_UNITS = {"plugins/dept/core/unitlist.cpp": Other("deletes units, every version", {"DELETE"})}
+PACKAGE_CLONE = {"main/core/masterdata/packageclone.cpp":
+                 Other("copies a package's rows, which met the rules, under the new package", {"INSERT"})}
 WEB_MASTER = "web/core/masterstore.cpp"
 MASTER = "main/core/masterdata/"
+# The pricing library registers what a call names and the table lacks, and files the names a raw
+# file of names brings, by the rules of the tables' stores.
+PRICING = "calc/sitemaster.cpp"
+PRICING_NAMES = "calc/import/namelist.cpp"
 
 RULED = {
-    "account.dbf": Ruled([MASTER + "accountcodes.cpp"], ["accountCodeImportRule"],
-                         {"calc/sitemaster.cpp": PRICING_ADDS, **SAMPLE}),
+    "account.dbf": Ruled([MASTER + "accountcodes.cpp", PRICING], ["accountCodeImportRule"], SAMPLE),
     "discnt.dbf": Ruled([MASTER + "banddiscounts.cpp"]),
     "dijcsop.db": Ruled([MASTER + "chargegroups.cpp"]),
     "tblzname.db": Ruled([MASTER + "chargegroups.cpp"]),
@@ -72,24 +87,22 @@ RULED = {
     "primer.db": Ruled([MASTER + "primaryareas.cpp", MASTER + "servicepackages.cpp"]),
     "szolgn.db": Ruled([MASTER + "servicepackages.cpp"]),
     "szolg.db": Ruled([MASTER + "servicepackages.cpp"]),
-    "tbldij.db": Ruled([MASTER + "tariffstore.cpp", MASTER + "servicepackages.cpp"],
-                       others={MASTER + "packageclone.cpp": "copies a package's rows, which met the rules"}),
-    "csomag.db": Ruled([MASTER + "packagecodes.cpp", MASTER + "servicepackages.cpp"],
-                       others={MASTER + "packageclone.cpp": "copies a package's rows, which met the rules"}),
+    "tbldij.db": Ruled([MASTER + "tariffstore.cpp", MASTER + "servicepackages.cpp"], others=PACKAGE_CLONE),
+    "csomag.db": Ruled([MASTER + "packagecodes.cpp", MASTER + "servicepackages.cpp"], others=PACKAGE_CLONE),
     "cogrp.db": Ruled([MASTER + "trunkgroups.cpp"], ["trunkGroupImportRule"]),
     "kodnvar.db": Ruled([MASTER + "worldcities.cpp"], ["checkCityRow"]),
-    "ugyfel.dbf": Ruled([MASTER + "customernumbers.cpp"], ["customerImportRule"],
-                        {"calc/customerregister.cpp": "the pricing library adds a number the exchange marked official"
-                                                      " or private", **SAMPLE}),
+    "ugyfel.dbf": Ruled([MASTER + "customernumbers.cpp", "calc/customerregister.cpp"], ["customerImportRule"],
+                        SAMPLE),
     "tszcs.dbf": Ruled([MASTER + "customernumbers.cpp"], others=SAMPLE),
-    "csoport.dbf": Ruled(["plugins/dept/core/groupstore.cpp", "plugins/dept/core/textexchange.cpp", WEB_MASTER],
-                         others={**DEPT_TREE, **SITE_REFERENCES, **SAMPLE, **PRICING}),
+    "csoport.dbf": Ruled(["plugins/dept/core/groupstore.cpp", "plugins/dept/core/textexchange.cpp", WEB_MASTER,
+                          PRICING],
+                         others={**DEPT_TREE, **SITE_REFERENCES, **SAMPLE}),
     "mellek.dbf": Ruled(["plugins/dept/core/unitversions.cpp", "plugins/dept/core/bulkcreation.cpp",
-                         "plugins/dept/core/textexchange.cpp", WEB_MASTER],
-                        others={**DEPT_TREE, **DEPT_UNITS, **SITE_REFERENCES, **SAMPLE, **PRICING}),
+                         "plugins/dept/core/textexchange.cpp", WEB_MASTER, PRICING, PRICING_NAMES],
+                        others={**DEPT_TREE, **DEPT_UNITS, **SITE_REFERENCES, **SAMPLE}),
     "pinkod.dbf": Ruled(["plugins/dept/core/unitversions.cpp", "plugins/dept/core/bulkcreation.cpp",
-                         "plugins/dept/core/textexchange.cpp", WEB_MASTER],
-                        others={**DEPT_TREE, **DEPT_UNITS, **SITE_REFERENCES, **SAMPLE, **PRICING}),
+                         "plugins/dept/core/textexchange.cpp", WEB_MASTER, PRICING, PRICING_NAMES],
+                        others={**DEPT_TREE, **DEPT_UNITS, **SITE_REFERENCES, **SAMPLE}),
     "filter.db": Ruled(["main/core/lists/filterprofiles.cpp"]),
 }
 
@@ -600,17 +613,16 @@ class Project:
                         found.append((src, k, t.text + "()", res, toks[k:close + 1]))
         return found
 
-    def names_ruled(self, src):
-        """Whether a file holds, as a value (a literal or a constant), the name of a ruled table
-        that it is no store of: a write there that cannot be followed may be a write of it."""
+    def named_ruled(self, src):
+        """The ruled tables a file holds the name of as a value (a literal or a constant) and is
+        no store of: a write there that cannot be followed may be a write of one of them."""
         named = set()
         for t in src.toks:
             if t.kind == "str" and TABLE_LIKE.match(t.text.strip()):
                 named |= literal_tables(t.text)
             elif t.kind == "id":
                 named |= self.constants.get(t.text, set())
-        return any(src.path not in RULED[table].stores and src.path not in RULED[table].others
-                   for table in named & RULED.keys())
+        return {table for table in named & RULED.keys() if src.path not in RULED[table].stores}
 
     def closure(self, path):
         """The project's headers a file reads, through the headers it includes."""
@@ -675,16 +687,27 @@ def check(root, listing=False):
             continue
         for table in ruled:
             spec = RULED[table]
-            # A store's own function writes the table by its rules, whoever calls it.
+            # A store's own function writes the table by its rules, whoever calls it; so does a
+            # function of a file on the hand list, whose own writes are checked where they are.
             writers = set(spec.stores) | spec.others.keys()
-            if src.path in writers or res.via in writers or runs_store_rule(src, call, spec.rules):
+            if src.path in spec.stores or res.via in writers or runs_store_rule(src, call, spec.rules):
                 continue
             func = src.function_at(k)
-            faults.append(f"{where}: {how} writes {table} outside its store ({', '.join(spec.stores[:1])})"
-                          + (f" in {func.name}()" if func and func.name else ""))
-        if not res.tables and not res.params and res.unknown and project.names_ruled(src):
-            faults.append(f"{where}: {how} writes a table this check cannot follow ({', '.join(res.unknown)}):"
-                          " name the table plainly (a literal or a constant), or write it through its store")
+            in_func = f" in {func.name}()" if func and func.name else ""
+            other = spec.others.get(src.path)
+            if other is None:
+                faults.append(f"{where}: {how} writes {table} outside its store ({', '.join(spec.stores[:1])})"
+                              + in_func)
+            elif write_kind(how) not in other.kinds:
+                faults.append(f"{where}: {how} writes {table}{in_func}, which its place on the hand list does not"
+                              f" let it ({other.why}): write it through its store")
+        if not res.tables and not res.params and res.unknown:
+            # A writer on the hand list may do there what its reason names, whatever the table.
+            named = project.named_ruled(src)
+            listed = [RULED[table].others.get(src.path) for table in named]
+            if named and not all(other and write_kind(how) in other.kinds for other in listed):
+                faults.append(f"{where}: {how} writes a table this check cannot follow ({', '.join(res.unknown)}):"
+                              " name the table plainly (a literal or a constant), or write it through its store")
     for table, spec in sorted(RULED.items()):
         for path in list(spec.stores) + list(spec.others):
             if path not in project.sources:
@@ -694,6 +717,11 @@ def check(root, listing=False):
             if src is not None and not meets_rules(src):
                 faults.append(f"{path}: writes {table} with no rule of platform/rules (a rule of its own, or none)")
     return faults
+
+
+def write_kind(how):
+    """What a write does: the SQL's first word ("INSERT", "UPDATE", "DELETE" ...) or the call."""
+    return how.split()[0]
 
 
 def meets_rules(src):

@@ -2,8 +2,8 @@
 
 #include "batch/core/jobcollection.h"
 #include "batch/core/jobschedule.h"
-#include "common/numtext.h"
 #include "common/clock.h"
+#include "common/numtext.h"
 #include "dbstru/layouts.h"
 #include "platform/dbase/dbasefile.h"
 #include "platform/fs/filecontent.h"

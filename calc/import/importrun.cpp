@@ -66,7 +66,9 @@ void ImportRun::requireLocatedFields(bool textReaders) const
 void ImportRun::updateNames()
 {
     calls_.commit();
-    UpdateExtensionNames(siteDb_, settings_.site, layout_.mellnev, ctx_.names);
+    UpdateExtensionNames(
+        siteDb_, settings_.site, layout_.mellnev, ctx_.names, [this](const std::string& line) { calcLog(line); },
+        settings_.language);
     ctx_.names.clear();
 }
 

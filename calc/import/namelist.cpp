@@ -2,6 +2,8 @@
 
 #include "calc/calchelpers.h"
 #include "calc/calcsettings.h"
+#include "calc/calcwords.h"
+#include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
 
 #include <stdexcept>
@@ -22,6 +24,7 @@ int64_t siteNode(const SiteRecord& site)
 }
 
 struct Target {
+    UnitTable unit;
     const char* table;
     const char* key;
     const char* group;
@@ -45,11 +48,13 @@ void NameList::clear()
     index_.clear();
 }
 
-void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExtension, const NameList& names)
+void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExtension, const NameList& names,
+                          const std::function<void(const std::string& line)>& log, int lang)
 {
     if (names.empty() || (!isExtension && !site.pinFigyel))
         return;
-    const Target t = isExtension ? Target{"mellek.dbf", "MELLEK", "CSOPORT"} : Target{"pinkod.dbf", "KOD", "ID"};
+    const Target t = isExtension ? Target{UnitTable::Extensions, "mellek.dbf", "MELLEK", "CSOPORT"}
+                                 : Target{UnitTable::PinCodes, "pinkod.dbf", "KOD", "ID"};
     const std::string table = quoteIdent(t.table);
     const std::string where = " WHERE " + std::string(t.key) + " = :key AND VALID = :valid";
     const int64_t node = siteNode(site);
@@ -74,6 +79,17 @@ void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExten
         find.bind("key", key).bind("valid", Value(kCurrentVersion));
         const bool known = find.next() && find.field(0).integer() > 0;
         find.reset();
+        try {
+            const UnitTexts texts{.name = name, .group = group};
+            // A unit with versions but none current gets one: a version, not a second unit.
+            if (known || valueTaken(siteDb, t.table, t.key, key))
+                checkUnitChange(siteDb, t.unit, texts);
+            else
+                checkNewUnit(siteDb, t.unit, key, texts);
+        } catch (const Refused& r) {
+            log("(UpdateExtensionNames) \"" + e.key + "\" " + refusalText(t.table, r, lang));
+            continue;
+        }
         if (known) {
             Statement* st = !name.empty() && !group.empty() ? &setBoth
                 : !name.empty()                             ? &setName
@@ -87,7 +103,7 @@ void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExten
             if (st->parameterIndex("grp"))
                 st->bind("grp", group);
             st->run();
-        } else if (!key.empty()) {
+        } else {
             insert.bind("key", key).bind("name", name).bind("grp", group).bind("valid", Value(kCurrentVersion));
             insert.bind("nod", node);
             insert.bind("fizmod", isExtension ? site.defMelFizm : site.defPinFizm);

@@ -395,6 +395,182 @@ TEST_F(CalcFixture, KeylessMasterRowsAreDropped)
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"pinkod.dbf\" WHERE Kod IS NULL"), "0");
 }
 
+// A registration that the rules of its table refuse: the call is filed all the same, the row is
+// not written (or is written whole), and klvcalc.log tells why once. A value longer than its
+// column comes from a work table that another program wrote whole: the import's own rows are
+// cut to the call record's columns before they are priced.
+struct Work {
+    Call call;
+    std::vector<std::pair<std::string, std::string>> whole;  // column -> the text another program wrote
+};
+
+struct Refusal {
+    std::string name;
+    std::vector<Work> work;
+    bool officialMarks = false;  // the exchange marks calls official or private, and they register
+    std::string setup;           // on the site's tables before the run
+    std::string meanwhile;       // what another program writes while the run prices
+    std::string master;          // the master table's rows afterwards ...
+    Rows rows;                   // ... as they must be
+    std::vector<std::string> told;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+Call callWith(const std::function<void(Call&)>& change)
+{
+    Call c;
+    change(c);
+    return c;
+}
+
+const char* kTooLong = "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ";
+
+const Refusal kRefusals[] = {
+    {"CalledNumberOf17Digits",
+     {{Call{}, {{"CALLED", "06621234567890123"}}}},
+     true,
+     "",
+     "",
+     "SELECT Telszam FROM \"ugyfel.dbf\"",
+     {},
+     {"(Kodkereso-AddOfficial) szam:06621234567890123 tip:H ugyfel.dbf TELSZAM: " + std::string(kTooLong)
+      + "16: 06621234567890123"}},
+    {"TwoNumbersSharing16Digits",
+     {{Call{}, {{"CALLED", "06621234567890123"}}},
+      {callWith([](Call& c) { c.start = 36100; }), {{"CALLED", "06621234567890124"}}}},
+     true,
+     "",
+     "",
+     "SELECT Telszam FROM \"ugyfel.dbf\"",
+     {},
+     {"(Kodkereso-AddOfficial) szam:06621234567890123 tip:H ugyfel.dbf TELSZAM: " + std::string(kTooLong)
+          + "16: 06621234567890123",
+      "(Kodkereso-AddOfficial) szam:06621234567890124 tip:H ugyfel.dbf TELSZAM: " + std::string(kTooLong)
+          + "16: 06621234567890124"}},
+    {"NumberOf16DigitsIsWrittenWhole",
+     {{Call{}, {{"CALLED", "0662123456789012"}}}},
+     true,
+     "",
+     "",
+     "SELECT Telszam, Nev, Tip FROM \"ugyfel.dbf\"",
+     {{"0662123456789012", "User:0662123456789012", "1"}},
+     {}},
+    {"NumberTheRegisterGotMeanwhile",
+     {{Call{}, {}}},
+     true,
+     "",
+     "INSERT INTO \"ugyfel.dbf\" (Telszam, Nev, Tip) VALUES ('0662123456', 'Ügyfél', 0)",
+     "SELECT Telszam, Nev, Tip FROM \"ugyfel.dbf\"",
+     {{"0662123456", "Ügyfél", "0"}},
+     {"(Kodkereso-AddOfficial) szam:0662123456 tip:H ugyfel.dbf: Ez a szám már szerepel"}},
+    {"ExtensionLongerThanItsColumn",
+     {{Call{}, {{"EXT", "1234567890123"}}}},
+     false,
+     "",
+     "",
+     "SELECT Mellek FROM \"mellek.dbf\" WHERE Mellek LIKE '1234%'",
+     {},
+     {"(ProcMell) mellek.dbf Mellek: " + std::string(kTooLong) + "12: 1234567890123"}},
+    {"IncomingExtensionLongerThanItsColumn",
+     {{callWith([](Call& c) { c.incoming = true; }), {{"EXT", "1234567890123"}}}},
+     false,
+     "",
+     "",
+     "SELECT Mellek FROM \"mellek.dbf\" WHERE Mellek LIKE '1234%'",
+     {},
+     {"(ProcMell) mellek.dbf Mellek: " + std::string(kTooLong) + "12: 1234567890123"}},
+    {"ExtensionAnotherProgramRegisteredMeanwhile",
+     {{callWith([](Call& c) { c.ext = "555"; }), {}}},
+     false,
+     "",
+     "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid) VALUES ('555', 'Új mellék', '3000-01-01')",
+     "SELECT Mellek, Nev FROM \"mellek.dbf\" WHERE Mellek = '555'",
+     {{"555", "Új mellék"}},
+     {"(ProcMell) mellek.dbf: Ez a kód már szerepel: 555"}},
+    {"PinLongerThanItsColumn",
+     {{Call{}, {{"PIN", "12345678901234"}}}},
+     false,
+     "",
+     "",
+     "SELECT Kod FROM \"pinkod.dbf\" WHERE Kod LIKE '1234%'",
+     {{"1234"}},
+     {"(ProcPin) pinkod.dbf Kod: " + std::string(kTooLong) + "12: 12345678901234"}},
+    {"AccountCodeLongerThanItsColumn",
+     {{Call{}, {{"ACC", "PROJEKT-12345"}}}},
+     false,
+     "",
+     "",
+     "SELECT Kod FROM \"account.dbf\"",
+     {},
+     {"(ProcAcc) account.dbf KOD: " + std::string(kTooLong) + "12: PROJEKT-12345"}},
+    {"CostCentreLongerThanItsColumn",
+     {{Call{}, {{"EXTCLASS", "UJ12345"}}}},
+     false,
+     "",
+     "",
+     "SELECT Kod FROM \"csoport.dbf\" WHERE Kod LIKE 'UJ%'",
+     {},
+     {"(CalcForm) csoport.dbf Kod: " + std::string(kTooLong) + "6: UJ12345"}},
+    {"CostCentreNamedAsAnother",
+     {{callWith([](Call& c) { c.extClass = "UJ1"; }), {}}},
+     false,
+     "INSERT INTO \"csoport.dbf\" (Nev, Kod, Fizmod) VALUES ('uj1', 'X9', 'K')",
+     "",
+     "SELECT Nev, Kod FROM \"csoport.dbf\" WHERE Nev LIKE 'uj1'",
+     {{"uj1", "X9"}},
+     {"(CalcForm) csoport.dbf: Ez a név már szerepel: UJ1"}},
+};
+
+class RefusedRegistration : public CalcFixture, public ::testing::WithParamInterface<Refusal> {
+protected:
+    std::string filed()
+    {
+        int64_t calls = 0;
+        for (const char* table : {"TO240300.dbf", "TI240300.dbf"})
+            if (hasTable(dat(), table))
+                calls += std::stoll(one(dat(), "SELECT COUNT(*) FROM \"" + std::string(table) + "\""));
+        return std::to_string(calls);
+    }
+};
+
+TEST_P(RefusedRegistration, TheCallIsFiledAndTheRefusalTold)
+{
+    const Refusal& c = GetParam();
+    if (c.officialMarks) {
+        ini("MAIN", "HivTip", "1");
+        exec(shared, "UPDATE \"kozpont.db\" SET OFFCH = 1");
+    }
+    if (!c.setup.empty())
+        exec(site, c.setup);
+    for (const Work& w : c.work) {
+        Call call = w.call;
+        call.official = "H";
+        addWork(call);
+        for (const auto& [column, text] : w.whole) {
+            // A literal is stored as it stands: the store cuts only what it binds.
+            exec(site, "UPDATE \"munka.dbf\" SET " + klv::quoteIdent(column) + " = '" + text + "' WHERE START = :s",
+                 {{"s", call.start}});
+            ASSERT_EQ(one(site, "SELECT " + klv::quoteIdent(column) + " FROM \"munka.dbf\" WHERE START = :s",
+                          {{"s", call.start}}),
+                      text);
+        }
+    }
+    MeanwhileAtFirstRow other([&] {
+        if (!c.meanwhile.empty())
+            exec(site, c.meanwhile);
+    });
+
+    ASSERT_TRUE(price(true, &other)) << ::testing::PrintToString(messages());
+    EXPECT_EQ(filed(), std::to_string(c.work.size()));
+    EXPECT_EQ(rows(site, c.master), c.rows);
+    EXPECT_EQ(calcLog(), c.told);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pricing, RefusedRegistration, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal>& param) { return param.param.name; });
+
 class Repricing : public CalcFixture {
 protected:
     // March was moved out for re-pricing: its backup keeps the original rows, the monthly

@@ -174,6 +174,98 @@ TEST_F(TextImpTest, NamesGoIntoTheMasterTables)
         << "registered by the name update before the pricing saw it";
 }
 
+// A name the raw file brings that the units' rules refuse: the call is filed all the same, the
+// unit is not written (or is written whole), and klvcalc.log tells why. The layout reads an
+// extension of 14 characters, a cost centre of 8 and a PIN code of 12.
+struct NameRefusal {
+    std::string name;
+    bool mellnev = true;  // the names are the extensions'; else the PIN codes'
+    std::string ext, unitName, group, pin;
+    std::string master;  // the master table's rows afterwards ...
+    Rows rows;           // ... as they must be
+    std::vector<std::string> told;
+};
+
+void PrintTo(const NameRefusal& r, std::ostream* os) { *os << r.name; }
+
+const char* kTooLongText = "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ";
+
+const NameRefusal kNameRefusals[] = {
+    {"NewExtensionIsWrittenWhole",
+     true,
+     "4321",
+     "Új Név",
+     "KK2",
+     "",
+     "SELECT Mellek, Nev, Csoport FROM \"mellek.dbf\" WHERE Mellek = '4321'",
+     {{"4321", "Új Név", "KK2"}},
+     {}},
+    {"ExtensionLongerThanItsColumn",
+     true,
+     "12345678901234",
+     "Hosszú Név",
+     "KK2",
+     "",
+     "SELECT Mellek FROM \"mellek.dbf\" WHERE Nev = 'Hosszú Név'",
+     {},
+     {"(UpdateExtensionNames) \"12345678901234\" mellek.dbf Mellek: " + std::string(kTooLongText)
+      + "12: 12345678901234"}},
+    {"CostCentreLongerThanItsColumn",
+     true,
+     "100",
+     "Kovács Béla",
+     "KKKK1234",
+     "",
+     "SELECT Nev, Csoport FROM \"mellek.dbf\" WHERE Mellek = '100'",
+     {{"Kovács", "KK1"}},
+     {"(UpdateExtensionNames) \"100\" mellek.dbf Csoport: " + std::string(kTooLongText) + "6: KKKK1234"}},
+    {"PinCodeWithoutDigits",
+     false,
+     "100",
+     "Valaki",
+     "KK2",
+     "**",
+     "SELECT Kod, Nev FROM \"pinkod.dbf\"",
+     {{"1234", "Kód"}},
+     {"(UpdateExtensionNames) \"**\" pinkod.dbf: Üres kód !"}},
+};
+
+class NameRefusals : public TextImpTest, public ::testing::WithParamInterface<NameRefusal> {};
+
+TEST_P(NameRefusals, TheCallIsFiledAndTheRefusalTold)
+{
+    const NameRefusal& c = GetParam();
+    std::map<std::string, klv::Value> wide = kFixedLayout;
+    wide["EXTP"] = 90;
+    wide["EXTL"] = 14;
+    wide["KTGHL"] = 8;
+    wide["PINP"] = 75;
+    wide["PINL"] = 12;
+    wide["Mellnev"] = c.mellnev;
+    layout("TESTPBX", wide);
+    writeFile(collection + "tele.wrk",
+              place({{1, "C"},
+                     {7, "240305"},
+                     {14, "100000"},
+                     {21, "000100"},
+                     {28, "0662123456"},
+                     {45, "1"},
+                     {49, c.unitName},
+                     {66, c.group},
+                     {75, c.pin},
+                     {90, c.ext}})
+                  + "\r\n");
+
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(count("TO240300.dbf"), "1");
+    EXPECT_EQ(rows(site, c.master), c.rows);
+    EXPECT_EQ(calcLog(), c.told);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, NameRefusals, ::testing::ValuesIn(kNameRefusals),
+                         [](const ::testing::TestParamInfo<NameRefusal>& param) { return param.param.name; });
+
 TEST_F(TextImpTest, SmdrBackupFilesAdvanceOnlyWithTheCallsFiled)
 {
     layout("AVAYA IP (smdr)",
@@ -389,10 +481,12 @@ TEST_F(NameUpdate, KnownAndNewUnits)
     names.record("", "Senki", "");
     names.record("500", "Első", "");
     names.record("500", "Második", "KK9");
+    std::vector<std::string> told;
+    const auto log = [&told](const std::string& line) { told.push_back(line); };
     klv::calc::SiteRecord s = settings().site;
     {
         klv::Database db(site);
-        UpdateExtensionNames(db, s, true, names);
+        UpdateExtensionNames(db, s, true, names, log, 0);
     }
     const Rows r = rows(site, "SELECT MELLEK, NEV, CSOPORT, VALID FROM \"mellek.dbf\" ORDER BY MELLEK, VALID");
     EXPECT_THAT(r,
@@ -405,6 +499,7 @@ TEST_F(NameUpdate, KnownAndNewUnits)
                   "SELECT FIZMOD || '/' || IMPDIJ || '/' || ELOF || '/' || NOD FROM \"mellek.dbf\" "
                   "WHERE MELLEK = '500'"),
               "K/1/50/1");
+    EXPECT_THAT(told, ElementsAre("(UpdateExtensionNames) \"\" mellek.dbf: Üres kód !")) << "a unit needs its key";
 
     // PIN codes: only where the site keeps them; the key is reduced to its digits.
     NameList pins;
@@ -412,10 +507,10 @@ TEST_F(NameUpdate, KnownAndNewUnits)
     {
         klv::Database db(site);
         s.pinFigyel = false;
-        UpdateExtensionNames(db, s, false, pins);
+        UpdateExtensionNames(db, s, false, pins, log, 0);
         EXPECT_EQ(one(site, "SELECT NEV FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód");
         s.pinFigyel = true;
-        UpdateExtensionNames(db, s, false, pins);
+        UpdateExtensionNames(db, s, false, pins, log, 0);
     }
     EXPECT_EQ(one(site, "SELECT NEV || '/' || ID FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód név/KK2");
 }

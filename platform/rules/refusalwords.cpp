@@ -11,6 +11,8 @@ const std::vector<WordRow>& refusalWordRows()
         {"@cNameExists", "Ez a név már szerepel", "This name is listed already", ""},
         {"@cCodeEmpty", "Üres kód !", "Empty code !", ""},
         {"@cCodeExists", "Ez a kód már szerepel", "This code is listed already", ""},
+        {"@cNumberEmpty", "Üres szám !", "Empty number !", ""},
+        {"@cExists", "Ez a szám már szerepel", "This number is listed already", ""},
         {"@cIdExists", "Ez az azonosító már foglalt", "This ID is taken already", ""},
         {"@cTooLong", "Túl hosszú szöveg; a mező legfeljebb ennyi karakteres: ",
          "The text is too long; the field holds at most this many characters: ", ""},

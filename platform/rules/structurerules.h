@@ -19,11 +19,11 @@ inline constexpr const char* kTopGroupMark = "------";
 
 // The texts of a cost centre as they are to be stored.
 struct GroupTexts {
-    std::string name;
-    std::string addr1, addr2;
-    std::string mobile;
-    std::string email;
-    std::string sap;  // SAP_code
+    std::string name{};
+    std::string addr1{}, addr2{};
+    std::string mobile{};
+    std::string email{};
+    std::string sap{};  // SAP_code
 };
 
 // A new cost centre: its code is not blank ("@cCodeEmpty"), fits its column, and is neither the
@@ -45,11 +45,11 @@ const char* unitTableName(UnitTable table);
 // The texts of an extension or PIN code as they are to be stored; those a write leaves as they
 // are stay empty.
 struct UnitTexts {
-    std::string name;
-    std::string addr1, addr2;
-    std::string sap;         // extensions
-    std::string personalNo;  // PIN codes: Torzsszam
-    std::string group;       // the cost centre: Csoport, ID
+    std::string name{};
+    std::string addr1{}, addr2{};
+    std::string sap{};         // extensions
+    std::string personalNo{};  // PIN codes: Torzsszam
+    std::string group{};       // the cost centre: Csoport, ID
 };
 
 // A new unit: its key is not blank ("@cCodeEmpty"), fits its column and is no unit's, whatever

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import tablewriters  # noqa: E402
 
 PROBE = "main/core/probe/probe.cpp"
+UNITS = "plugins/dept/core/unitlist.cpp"  # on the hand list for deleting units
 
 # (what, {file: text}, the ruled table a fault names, or None when nothing is wrong)
 CASES = [
@@ -80,6 +81,12 @@ CASES = [
                                              '  db.execute("INSERT INTO \\"filter.db\\" (Profile) VALUES (:n)",\n'
                                              '             {{"n", nameKey(n, Letters::Exact)}}); }'},
      None),
+    ("a delete by a writer on the hand list for its deletes",
+     {UNITS: 'void f(Database& db) { db.exec(R"(DELETE FROM "pinkod.dbf" WHERE "Kod" = 1)"); }'}, None),
+    ("an insert by a writer on the hand list for its deletes only",
+     {UNITS: 'void f(Database& db) {\n'
+             '  db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod") VALUES (:k))", {{"k", k}}); }'},
+     "hand list"),
     ("a call of a store's function from a window",
      {"plugins/dept/core/groupstore.cpp": 'void insertGroup(Database& site, const std::string& table) {\n'
                                           '  checkNewGroup(site, "A", {});\n'

@@ -1,9 +1,9 @@
 #include "main/core/masterdata/accountcodes.h"
 
 #include "common/numtext.h"
-#include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/registerrules.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -16,22 +16,6 @@ namespace {
 // An empty text is stored, and bound in a writing statement, as NULL: compared as ''.
 constexpr const char* kSameRow =
     R"( WHERE COALESCE("NEV", '') = COALESCE(:oldnev, '') AND COALESCE("KOD", '') = COALESCE(:oldkod, ''))";
-
-// A code callers key in is not blank; a new row names its topic (a row may lose its name later).
-void requireFilled(const AccountCode& row, bool isNew)
-{
-    if (isNew)
-        requireNotBlank(row.name, "@cNameEmpty");
-    requireNotBlank(row.code, "@cCodeEmpty");
-}
-
-// ... and what a row holds fits its columns.
-void checkRow(Database& db, const AccountCode& row, bool isNew)
-{
-    requireFilled(row, isNew);
-    requireFits(db, "account.dbf", "KOD", row.code);
-    requireFits(db, "account.dbf", "NEV", row.name);
-}
 
 }  // namespace
 
@@ -47,9 +31,7 @@ void AccountCodes::add(const AccountCode& row)
 {
     Database db(folder_);
     Transaction tx(db);
-    checkRow(db, row, true);
-    if (valueTaken(db, "account.dbf", "KOD", row.code))
-        throw Refused("@cCodeExists", ": " + row.code);
+    checkNewAccountCode(db, row.code, row.name);
     db.execute(R"(INSERT INTO "account.dbf" ("KOD", "NEV", "IMPDIJ") VALUES (:kod, :nev, :dij))",
                {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}});
     tx.commit();
@@ -59,7 +41,7 @@ int AccountCodes::modify(const std::string& oldName, const std::string& oldCode,
 {
     Database db(folder_);
     Transaction tx(db);
-    checkRow(db, row, false);
+    checkAccountCode(db, row.code, row.name, false);
     // A row keeps its own code; it takes no other row's.
     if (nameKey(row.code, Letters::Exact) != nameKey(oldCode, Letters::Exact)
         && valueTaken(db, "account.dbf", "KOD", row.code))
@@ -82,7 +64,7 @@ ImportRowRule accountCodeImportRule()
 {
     return [codes = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
         const AccountCode row{importedText(imported, "NEV"), importedText(imported, "KOD"), 0};
-        requireFilled(row, true);
+        requireAccountFilled(row.code, row.name, true);
         codes->add(row.code, "@cCodeExists");
     };
 }

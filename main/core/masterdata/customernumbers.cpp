@@ -6,6 +6,7 @@
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/registerrules.h"
 #include "platform/store/database.h"
 
 #include <memory>
@@ -28,15 +29,6 @@ void forEachNumber(const std::string& folder, const std::string& sql, const std:
 }
 
 void requireNumber(const std::string& number) { requireNotBlank(number, "@cNumberEmpty"); }
-
-// A number of the register is not blank, and what its row holds fits the columns.
-void checkNumber(Database& db, const CustomerNumber& row)
-{
-    requireNumber(row.number);
-    requireFits(db, "UGYFEL.DBF", "TELSZAM", row.number);
-    requireFits(db, "UGYFEL.DBF", "NEV", row.name);
-    requireFits(db, "UGYFEL.DBF", "CIM", row.address);
-}
 
 // A category is chosen by its name: a name is not blank and is no other category's.
 void checkCategory(Database& db, std::optional<int> code, const std::string& name)
@@ -122,9 +114,7 @@ void CustomerRegister::add(const CustomerNumber& row)
 {
     Database db(folder_);
     Transaction tx(db);
-    checkNumber(db, row);
-    if (valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
-        throw Refused("@cExists");
+    checkNewCustomerNumber(db, row.number, row.name, row.address);
     db.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CIM", "CSOP", "TIP")
                   VALUES (:telszam, :nev, :cim, :csop, :tip))",
                {{"telszam", row.number},
@@ -139,7 +129,7 @@ int CustomerRegister::update(const std::string& numberBefore, const CustomerNumb
 {
     Database db(folder_);
     Transaction tx(db);
-    checkNumber(db, row);
+    checkCustomerNumber(db, row.number, row.name, row.address);
     if (nameKey(row.number, Letters::Exact) != nameKey(numberBefore, Letters::Exact)
         && valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
         throw Refused("@cExists");
@@ -263,7 +253,7 @@ DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, c
                                     const std::string& category)
 {
     CustomerNumber row{number, name, {}, 0, true};
-    checkNumber(site, row);
+    checkCustomerNumber(site, row.number, row.name, row.address);
     // The category is made only for a number the register takes.
     if (!category.empty()) {
         const std::optional<int> known = categoryCode(site, category);

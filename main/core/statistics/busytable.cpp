@@ -1,8 +1,8 @@
 #include "main/core/statistics/busytable.h"
 
-#include "common/numtext.h"
 #include "common/datetime.h"
 #include "common/monthtablename.h"
+#include "common/numtext.h"
 #include "main/core/statistics/statisticswords.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"

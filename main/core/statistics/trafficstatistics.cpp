@@ -1,7 +1,7 @@
 #include "main/core/statistics/trafficstatistics.h"
 
-#include "common/numtext.h"
 #include "common/monthtablename.h"
+#include "common/numtext.h"
 #include "main/core/statistics/statisticsunits.h"
 #include "main/core/statistics/statisticswords.h"
 #include "platform/fs/paths.h"
