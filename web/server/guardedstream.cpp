@@ -51,7 +51,7 @@ void socketAddress(int fd, bool peer, std::string& ip, int& port)
 }
 
 GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, std::string arrived)
-    : fd_(fd), limits_(limits), buffer_(std::move(arrived))
+    : fd_(fd), limits_(limits), buffer_(std::move(arrived)), answer_(limits.answerMemoryBytes, limits.spillFolder)
 {
 }
 

@@ -5,7 +5,8 @@
 // is counted: the request line and headers may take maxHeaderBytes, the body maxBodyBytes and
 // its chunk framing; reading beyond these fails, so that a client can hold neither unbounded
 // memory nor a worker thread. The answer is not written to the socket: it is collected, files as
-// pieces to be read when they are sent, and the gate writes it as the client takes it.
+// pieces to be read when they are sent and a long body in a temporary file, and the gate writes
+// it as the client takes it.
 
 #include "web/server/httplistener.h"
 #include "web/server/outgoinganswer.h"
