@@ -46,12 +46,29 @@ response = function(status, headers, body)
 end
 """
 
+# The login page, a file of the document root, over and over.
+STATIC_LUA = r"""
+local limit = %d
+local served = 0
 
-def main():
-    build = sys.argv[1]
-    requests = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
-    seconds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
-    connections = int(sys.argv[4]) if len(sys.argv) > 4 else 50
+response = function(status, headers, body)
+  served = served + 1
+  if served >= limit then
+    wrk.thread:stop()
+  end
+end
+"""
+
+
+def pin(proc, cpu):
+    """Pins every thread of a running program to one CPU (threads it starts later follow)."""
+    subprocess.run(["taskset", "-a", "-p", "-c", str(cpu), str(proc.pid)], check=True, capture_output=True)
+
+
+def run(build, requests, seconds, connections, cpu=None, wrk_cpus=None, static=False):
+    """Installs klvnet from the build, logs the sessions in and drives it with wrk: the text wrk
+    prints and klvnet's peak resident memory in MiB. With cpu, the server runs on that CPU alone
+    and wrk on wrk_cpus; with static, wrk asks for the login page (a file) and nothing else."""
     users = 50
     work = tempfile.mkdtemp(prefix="klvnet-load-")
     proc = None
@@ -60,6 +77,8 @@ def main():
         with open(os.path.join(app, "bin", "klvnet.ini"), "w") as ini:
             ini.write("[Config]\nServIP=127.0.0.1\nPort=0\nLogToFile=1\nTimeOut=10\n")
         proc, port = bt.start_server(app)
+        if cpu is not None:
+            pin(proc, cpu)
         base = f"http://127.0.0.1:{port}"
         sessions = []
         for n in range(1, users + 1):
@@ -71,18 +90,30 @@ def main():
         per_thread = max(1, requests // min(4, connections))
         script = os.path.join(work, "query.lua")
         with open(script, "w") as f:
-            f.write(LUA % (", ".join('{"%s", "%s", "%s"}' % s for s in sessions), per_thread, 2, 2))
+            f.write(STATIC_LUA % per_thread if static else
+                    LUA % (", ".join('{"%s", "%s", "%s"}' % s for s in sessions), per_thread, 2, 2))
         threads = min(4, connections)
-        out = subprocess.run(["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--timeout", "10s", "--latency",
-                              "-s", script, base + "/"], check=True, capture_output=True, text=True,
-                             timeout=seconds + 60).stdout
-        print(out)
-        print(f"peak resident memory of klvnet: {sc.peak_memory(proc):.1f} MiB")
+        command = ["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--timeout", "10s", "--latency",
+                   "-s", script, base + "/"]
+        if wrk_cpus:
+            command = ["taskset", "-c", wrk_cpus] + command
+        out = subprocess.run(command, check=True, capture_output=True, text=True, timeout=seconds + 60).stdout
+        return out, sc.peak_memory(proc)
     finally:
         if proc:
             proc.send_signal(signal.SIGTERM)
             proc.wait(timeout=120)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    build = sys.argv[1]
+    requests = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
+    seconds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    connections = int(sys.argv[4]) if len(sys.argv) > 4 else 50
+    out, memory = run(build, requests, seconds, connections)
+    print(out)
+    print(f"peak resident memory of klvnet: {memory:.1f} MiB")
 
 
 if __name__ == "__main__":

@@ -54,8 +54,8 @@ int unacknowledged(int fd)
 
 }  // namespace
 
-GateConnection::GateConnection(int socket, AddressCounts::Share addressShare)
-    : fd(socket), share(std::move(addressShare)), requestStart(Clock::now())
+GateConnection::GateConnection(int socket, AddressCounts::Share addressShare, Endpoints endpoints)
+    : fd(socket), share(std::move(addressShare)), ends(std::move(endpoints)), requestStart(Clock::now())
 {
 }
 
@@ -106,17 +106,17 @@ ConnectionGate::~ConnectionGate()
 
 void ConnectionGate::admit(int fd)
 {
-    std::string ip;
-    int port = 0;
-    socketAddress(fd, true, ip, port);
+    Endpoints ends;
+    socketAddress(fd, true, ends.peerIp, ends.peerPort);
+    socketAddress(fd, false, ends.localIp, ends.localPort);
     // An answer goes out in a few writes; waiting for the peer's acknowledgement between them
     // would hold every answer back by the peer's delayed acknowledgement.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 
     int open = 0;
-    AddressCounts::Share share = counts_.take(ip, open);
-    auto c = std::make_unique<GateConnection>(fd, std::move(share));
+    AddressCounts::Share share = counts_.take(ends.peerIp, open);
+    auto c = std::make_unique<GateConnection>(fd, std::move(share), std::move(ends));
     uint64_t ask = 0;
     {
         std::lock_guard lock(mutex_);
@@ -158,14 +158,15 @@ void ConnectionGate::shutdown()
     {
         std::lock_guard lock(mutex_);
         left.swap(incoming_);
-        for (auto& c : ready_)
-            left.push_back(std::move(c));
-        ready_.clear();
+        while (!ready_.empty())
+            left.push_back(ready_.pop());
     }
 }
 
 void ConnectionGate::wakeGate()
 {
+    if (!asleep_.exchange(false))
+        return;
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
 }
@@ -212,10 +213,19 @@ void ConnectionGate::gateLoop()
             }
         }
 
+        // Whoever hands the gate something while it waits wakes it; while it works, it will
+        // look again anyway.
+        asleep_ = true;
+        bool pending;
+        {
+            std::lock_guard lock(mutex_);
+            pending = stopping_ || !incoming_.empty();
+        }
         int n;
         do {
-            n = ::epoll_wait(epoll_, events, 64, static_cast<int>(kExpiryStep.count()));
+            n = ::epoll_wait(epoll_, events, 64, pending ? 0 : static_cast<int>(kExpiryStep.count()));
         } while (n < 0 && errno == EINTR);
+        asleep_ = false;
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == wake_) {
@@ -603,7 +613,8 @@ void ConnectionGate::dispatch(ConnectionPtr c)
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            ready_.push_back(std::move(c));
+            const std::string& peer = c->peer();
+            ready_.push(peer, std::move(c));
             readyChanged_.notify_one();
         }
     }
@@ -630,8 +641,7 @@ void ConnectionGate::workLoop()
             readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
             if (ready_.empty())
                 return;
-            c = std::move(ready_.front());
-            ready_.pop_front();
+            c = ready_.pop();
             stop = stopping_;
         }
         if (stop)

@@ -5,7 +5,8 @@
 // chunks), and only then hands it to a worker thread, which builds the answer without waiting
 // for a byte and hands it back; the gate thread then writes the answer as the socket takes it
 // and waits for the connection's next request. A connection's requests are answered one at a
-// time and in order, however many it sent at once.
+// time and in order, however many it sent at once; the workers take the requests of the client
+// addresses in turn.
 //
 // Limits: the head of a request must arrive within its deadline and a body at a sane pace. An
 // answer goes out whole however slowly it is taken; the connection ends only when its client
@@ -21,10 +22,13 @@
 // one gets "503" at once.
 
 #include "web/server/addresscounts.h"
+#include "web/server/guardedstream.h"
 #include "web/server/httplistener.h"
 #include "web/server/outgoinganswer.h"
 #include "web/server/requestframing.h"
+#include "web/server/takingturns.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -49,7 +53,7 @@ struct GateConnection {
         Draining,  // it ends once the client has taken what the system still holds to send
     };
 
-    GateConnection(int socket, AddressCounts::Share addressShare);
+    GateConnection(int socket, AddressCounts::Share addressShare, Endpoints endpoints);
     ~GateConnection();
     GateConnection(const GateConnection&) = delete;
     GateConnection& operator=(const GateConnection&) = delete;
@@ -57,6 +61,7 @@ struct GateConnection {
 
     const int fd;
     AddressCounts::Share share;
+    const Endpoints ends;
     Phase phase = Phase::Reading;
     uint32_t events = 0;                                 // what the gate's event queue waits for on it
     std::string arrived;                                 // bytes read from the socket and not yet served
@@ -130,7 +135,8 @@ private:
     AddressCounts counts_;
 
     int epoll_ = -1;
-    int wake_ = -1;  // eventfd that wakes the gate thread
+    int wake_ = -1;                    // eventfd that wakes the gate thread
+    std::atomic<bool> asleep_{false};  // the gate thread waits for events
 
     std::mutex mutex_;
     bool stopping_ = false;
@@ -140,7 +146,7 @@ private:
     uint64_t roomAnswered_ = 0;
     std::condition_variable roomSettled_;
     std::deque<ConnectionPtr> incoming_;  // admitted, or back from a worker with its answer
-    std::deque<ConnectionPtr> ready_;     // waiting for a worker
+    TakingTurns<ConnectionPtr> ready_;    // waiting for a worker, by address in turn
     std::condition_variable readyChanged_;
 
     // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.

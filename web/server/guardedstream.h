@@ -19,9 +19,17 @@
 
 namespace klv::web {
 
+// The addresses and ports of both ends of a connection, asked of the system once.
+struct Endpoints {
+    std::string peerIp;
+    int peerPort = 0;
+    std::string localIp;
+    int localPort = 0;
+};
+
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int fd, const ListenerLimits& limits, std::string arrived);
+    GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived);
 
     // The bytes read from the socket that this request did not use (the next request's).
     std::string takeUnread();
@@ -47,6 +55,7 @@ private:
 
     int fd_;
     const ListenerLimits& limits_;
+    const Endpoints& ends_;
     std::string buffer_;
     size_t pos_ = 0;
     size_t delivered_ = 0;

@@ -127,7 +127,7 @@ public:
     // request. A body that nobody reads ends the connection.
     void serve(GateConnection& c, bool last)
     {
-        GuardedStream strm(c.fd, limits_, std::move(c.arrived));
+        GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived));
         if (c.continued)
             strm.continueSent();
         tlAnswering = Answering{&strm, false};

@@ -23,7 +23,7 @@ std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& 
         return nullptr;
     }
     size = static_cast<uint64_t>(st.st_size);
-    return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false));
+    return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false, size));
 }
 
 std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
@@ -45,7 +45,7 @@ std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
     }
     if (fd < 0)
         return nullptr;
-    return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true));
+    return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true, 0));
 }
 
 AnswerFile::~AnswerFile() { ::close(fd_); }
@@ -109,6 +109,15 @@ void OutgoingAnswer::appendFile(std::shared_ptr<AnswerFile> file, uint64_t offse
 {
     if (length == 0)
         return;
+    if (offset == 0 && length == file->size() && length <= kFileWindow && held_ + length <= memoryBytes_) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        ssize_t n;
+        do {
+            n = ::pread(file->fd(), bytes.data(), bytes.size(), 0);
+        } while (n < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(length))
+            return append(bytes);
+    }
     // The pieces of a file come in order: one part follows them all.
     if (!parts_.empty()) {
         Part& last = parts_.back();

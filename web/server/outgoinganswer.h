@@ -27,17 +27,17 @@ public:
     AnswerFile& operator=(const AnswerFile&) = delete;
     int fd() const { return fd_; }
     bool isTemporary() const { return temporary_; }
-    // The bytes written to a temporary file so far.
+    // Its size when opened, or what has been written to a temporary file so far.
     uint64_t size() const { return size_; }
     // Adds the bytes at the end of a temporary file; false, and the file as it was, when they
     // cannot all be written.
     bool append(std::string_view bytes);
 
 private:
-    AnswerFile(int fd, bool temporary) : fd_(fd), temporary_(temporary) {}
+    AnswerFile(int fd, bool temporary, uint64_t size) : fd_(fd), temporary_(temporary), size_(size) {}
     int fd_;
     bool temporary_;
-    uint64_t size_ = 0;
+    uint64_t size_;
 };
 
 class OutgoingAnswer {
@@ -56,6 +56,7 @@ public:
     }
 
     void append(std::string_view bytes);
+    // A file no longer than a window is read at once, so that it goes out with the head.
     void appendFile(std::shared_ptr<AnswerFile> file, uint64_t offset, uint64_t length);
     bool empty() const { return parts_.empty(); }
     // The bytes held in memory until they are sent.

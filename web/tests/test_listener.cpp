@@ -24,6 +24,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -118,6 +119,12 @@ protected:
             [this](const WebRequest& r) {
                 ++calls;
                 lastBody = r.body.size();
+                {
+                    std::lock_guard lock(handledMutex);
+                    handled.push_back(r.path);
+                }
+                if (r.path == "/slow")
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 // "/hold" keeps its thread until released (or for 10 s at most).
                 const auto until = Clock::now() + std::chrono::seconds(10);
                 while (r.path == "/hold" && !released && Clock::now() < until)
@@ -197,6 +204,8 @@ protected:
     std::atomic<int> calls{0};
     std::atomic<size_t> lastBody{0};
     std::atomic<bool> released{false};
+    std::mutex handledMutex;
+    std::vector<std::string> handled;  // the paths asked for, in the order they were answered
 };
 
 TEST_F(Listener, AnswersRequestsOnAKeptAliveConnection)
@@ -382,6 +391,30 @@ TEST_F(Listener, SlowBodiesFromOneAddressHoldNoThread)
         cut += c->readAll(std::chrono::milliseconds(5000)).find("408") != std::string::npos;
     EXPECT_EQ(cut, 40) << "every slow body ends with 408";
     EXPECT_EQ(calls, 16) << "only the other client's requests reach the pages";
+}
+
+// One thread answers, and twelve connections of one address have asked for a slow page each just
+// before another address asks for one: the thread takes the addresses in turn, so the other
+// address's request is answered next, not after the twelve.
+TEST_F(Listener, TheAddressesAreAnsweredInTurn)
+{
+    ListenerLimits limits;
+    limits.threads = 1;
+    start(limits);
+    std::vector<std::unique_ptr<Connection>> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back(std::make_unique<Connection>(port));
+        many.back()->send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Connection other(port, "127.0.0.2");
+    other.send("GET /other.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(other.readAnswer().find("GET /other.html"), std::string::npos);
+    for (auto& c : many)
+        EXPECT_NE(c->readAnswer().find("GET /slow"), std::string::npos);
+    std::lock_guard lock(handledMutex);
+    const auto at = std::find(handled.begin(), handled.end(), "/other.html") - handled.begin();
+    EXPECT_LE(at, 2) << "slow pages answered before the other address's";
 }
 
 // Sixty-four connections from one address each ask for a hundred files at once with a small
