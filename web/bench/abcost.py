@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """Two builds of the web query server side by side under the load of loadtest.py, bounded in
 requests and time: A and B take turns (ABAB...), each run a fresh installation whose server is
-pinned to one CPU while wrk runs on others, so that a busy machine weighs on both alike. Two
-loads: the sessions' queries and result pages of loadtest.py ("pages"), and the login page, a
-file, alone ("file"). Reports each run's requests per second and 99th percentile latency, then
+pinned to one CPU while wrk runs on others, so that a busy machine weighs on both alike. Three
+loads: the sessions' queries and result pages of loadtest.py ("pages"), their home pages and
+query forms ("forms"), and the login page, a file, alone ("file"). Reports each run's requests per second and 99th percentile latency, then
 the median of each build and B against A. Never run by CTest.
 
-Usage: abcost.py <build A> <build B> [rounds] [seconds] [server cpu] [wrk cpus] [loads, "pages,file"]"""
+Usage: abcost.py <build A> <build B> [rounds] [seconds] [server cpu] [wrk cpus] [loads, "pages,forms,file"]"""
 
 import os
 import re
@@ -34,14 +34,14 @@ def main():
     seconds = int(sys.argv[4]) if len(sys.argv) > 4 else 15
     cpu = int(sys.argv[5]) if len(sys.argv) > 5 else 7
     wrk_cpus = sys.argv[6] if len(sys.argv) > 6 else "4-6"
-    loads = sys.argv[7].split(",") if len(sys.argv) > 7 else ["pages", "file"]
+    loads = sys.argv[7].split(",") if len(sys.argv) > 7 else ["pages", "forms", "file"]
     print(f"A = {builds['A']}\nB = {builds['B']}\nserver on CPU {cpu}, wrk on CPUs {wrk_cpus}, {seconds} s a run, "
           f"{rounds} rounds of ABAB")
     for load in loads:
         results = {"A": [], "B": []}
         for r in range(rounds):
             for name in ("A", "B") if r % 2 == 0 else ("B", "A"):
-                out, memory = loadtest.run(builds[name], 10_000_000, seconds, 50, cpu, wrk_cpus, load == "file")
+                out, memory = loadtest.run(builds[name], 10_000_000, seconds, 50, cpu, wrk_cpus, load)
                 rate, p99, failed = figures(out)
                 results[name].append((rate, p99))
                 print(f"{load:5} round {r + 1} {name}: {rate:9.1f} requests/s, p99 {p99:8.2f} ms, {failed} failed, "

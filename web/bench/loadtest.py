@@ -21,10 +21,21 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import browser_test as bt  # noqa: E402
 import slowclients as sc  # noqa: E402
 
+# Each wrk thread stops after its share of the requests.
+STOP_LUA = r"""
+local served = 0
+
+response = function(status, headers, body)
+  served = served + 1
+  if served >= limit then
+    wrk.thread:stop()
+  end
+end
+"""
+
 LUA = r"""
 local sessions = { %s }
 local limit = %d
-local served = 0
 local n = 0
 local body = "syear=2024&smonth=%d&sday=1&eyear=2024&emonth=%d&eday=28&minval=0&ordr=0&ext=%%s&token=%%s"
 
@@ -37,26 +48,27 @@ request = function()
   end
   return wrk.format("GET", "/query.html?sessid=" .. s[1] .. "&rt=0&Page=" .. ((n %% 5) + 1))
 end
+"""
 
-response = function(status, headers, body)
-  served = served + 1
-  if served >= limit then
-    wrk.thread:stop()
+# The sessions' home pages and query forms, pages built with no query behind them.
+FORMS_LUA = r"""
+local sessions = { %s }
+local limit = %d
+local n = 0
+
+request = function()
+  n = n + 1
+  local s = sessions[(n %% #sessions) + 1]
+  if n %% 2 == 0 then
+    return wrk.format("GET", "/home.html?sessid=" .. s[1])
   end
+  return wrk.format("GET", "/unit.html?sessid=" .. s[1] .. "&rt=0")
 end
 """
 
 # The login page, a file of the document root, over and over.
 STATIC_LUA = r"""
 local limit = %d
-local served = 0
-
-response = function(status, headers, body)
-  served = served + 1
-  if served >= limit then
-    wrk.thread:stop()
-  end
-end
 """
 
 
@@ -65,10 +77,11 @@ def pin(proc, cpu):
     subprocess.run(["taskset", "-a", "-p", "-c", str(cpu), str(proc.pid)], check=True, capture_output=True)
 
 
-def run(build, requests, seconds, connections, cpu=None, wrk_cpus=None, static=False):
+def run(build, requests, seconds, connections, cpu=None, wrk_cpus=None, load="pages"):
     """Installs klvnet from the build, logs the sessions in and drives it with wrk: the text wrk
     prints and klvnet's peak resident memory in MiB. With cpu, the server runs on that CPU alone
-    and wrk on wrk_cpus; with static, wrk asks for the login page (a file) and nothing else."""
+    and wrk on wrk_cpus. The load: "pages", the sessions' queries and result pages; "forms", their
+    home pages and query forms; "file", the login page (a file) alone."""
     users = 50
     work = tempfile.mkdtemp(prefix="klvnet-load-")
     proc = None
@@ -90,8 +103,9 @@ def run(build, requests, seconds, connections, cpu=None, wrk_cpus=None, static=F
         per_thread = max(1, requests // min(4, connections))
         script = os.path.join(work, "query.lua")
         with open(script, "w") as f:
-            f.write(STATIC_LUA % per_thread if static else
-                    LUA % (", ".join('{"%s", "%s", "%s"}' % s for s in sessions), per_thread, 2, 2))
+            listed = ", ".join('{"%s", "%s", "%s"}' % s for s in sessions)
+            f.write((STATIC_LUA % per_thread if load == "file" else FORMS_LUA % (listed, per_thread)
+                     if load == "forms" else LUA % (listed, per_thread, 2, 2)) + STOP_LUA)
         threads = min(4, connections)
         command = ["wrk", f"-t{threads}", f"-c{connections}", f"-d{seconds}s", "--timeout", "10s", "--latency",
                    "-s", script, base + "/"]

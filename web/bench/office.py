@@ -103,8 +103,8 @@ def main():
         print(f"logins: {results['logged in']} of {people} people in, {results['logins refused']} tries refused")
         print(f"{asked} requests: {results['answered']} answered, {results['refused']} refused with 503 "
               f"({100 * results['refused'] / max(1, asked):.2f} %), {results['failed']} failed; "
-              f"{results['reopened']} connections opened again; {asked / seconds:.0f} requests a second; ms p50 "
-              f"{sc.percentile(times, 50):.1f} p99 {sc.percentile(times, 99):.1f} max {max(times, default=0):.1f}")
+              f"{results['reopened']} connections opened again; {asked / seconds:.0f} requests a second; "
+              f"{sc.latencies(times)}")
         print(f"peak resident memory of klvnet: {sc.peak_memory(proc):.1f} MiB")
     finally:
         bt.stop(None, proc, work)

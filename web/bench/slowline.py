@@ -40,32 +40,6 @@ SEGMENT = 1460
 STEP = 0.1  # seconds between two reads of a slow client
 
 
-def month_result(port):
-    """Logs "admin" in with every column and row on one page and queries January 2024 of every
-    extension with the workbook: the session id once the result is there."""
-    base = f"http://127.0.0.1:{port}"
-    _, _, home = bt.fetch(base + "/login.html", {"LoginName": "admin", "LoginPass": "admin-pw"})
-    sid = re.search(r"sessid=([0-9A-F]{32})", home).group(1)
-    _, _, form = bt.fetch(f"{base}/unit.html?sessid={sid}&rt=0")
-    token = re.search(r'name="token" value="([0-9A-F]{32})"', form).group(1)
-    prefs = {"SavePref": "1", "MaxRows": "Mind", "token": token}
-    for k in range(17):
-        prefs.update({f"f{k}": str(k + 1), f"v{k}": "1"})
-    bt.fetch(f"{base}/home.html?sessid={sid}", prefs)
-    query = [("syear", "2024"), ("smonth", "1"), ("sday", "1"), ("eyear", "2024"), ("emonth", "1"), ("eday", "31"),
-             ("minval", "0"), ("ordr", "0"), ("xls", "1"), ("token", token)] + [("ext", str(100 + e))
-                                                                                 for e in range(60)]
-    bt.fetch(f"{base}/query.html?sessid={sid}&rt=0", query)
-    bt.wait_for("the result page", lambda: 'id="result"' in fetch_text(f"{base}/query.html?sessid={sid}&rt=0"),
-                deadline=1800)
-    return sid
-
-
-def fetch_text(url):
-    with urllib.request.urlopen(url, timeout=600) as r:
-        return r.read(200000).decode("utf-8", "replace")
-
-
 def reference(port, target, encoding):
     """The body of an answer taken at full speed, and its digest after decoding."""
     headers = {"Accept-Encoding": encoding} if encoding else {}
@@ -149,7 +123,7 @@ def main():
     try:
         app = bt.install(build, work, 0, calls)
         proc, port = bt.start_server(app)
-        sid = month_result(port)
+        sid = sc.month_query(port, "Mind", workbook=True, deadline=1800)
         page = f"/query.html?sessid={sid}&rt=0&Page=1"
         targets = {"gzip": (page, "gzip"), "page": (page, None), "workbook": (f"/tmp/det{sid}.xls?sessid={sid}", None)}
         print(f"klvnet on port {port}; {calls} calls a month and direction; taken at {rate / 1000:g} kB/s")
@@ -177,9 +151,7 @@ def main():
             print(f"{name:9} {out['received']:>11,} of {size:,} bytes ({100 * out['received'] / size:.1f} %) in "
                   f"{out['seconds']:.0f} s: {out['ended']}, {unchanged}")
         answered = [t for t in times if t is not None]
-        print(f"the same address beside them: {len(answered)} of {len(times)} answered; ms p50 "
-              f"{sc.percentile(answered, 50):.1f} p99 {sc.percentile(answered, 99):.1f} "
-              f"max {max(answered, default=float('nan')):.1f}")
+        print(f"the same address beside them: {len(answered)} of {len(times)} answered; {sc.latencies(answered)}")
         print(f"peak resident memory of klvnet: {sc.peak_memory(proc):.1f} MiB")
     finally:
         bt.stop(None, proc, work)
