@@ -477,15 +477,20 @@ TEST_F(Listener, PipelinedAnswersComeWholeAndInOrder)
     EXPECT_TRUE(c.closed());
 }
 
-// The body of an answer, when it has come whole (its head says how long it is); empty before.
-std::string wholeBody(const std::string& got)
+// Where the body of an answer begins and how long it is, once its head has come (its
+// Content-Length says); a length of npos before.
+std::pair<size_t, size_t> bodyOf(const std::string& got)
 {
     const size_t end = got.find("\r\n\r\n");
     const size_t at = got.find("Content-Length: ");
     if (end == std::string::npos || at == std::string::npos || at > end)
-        return {};
-    const size_t length = std::stoul(got.substr(at + 16));
-    return got.size() >= end + 4 + length ? got.substr(end + 4, length) : std::string();
+        return {0, std::string::npos};
+    return {end + 4, std::stoul(got.substr(at + 16, 20))};
+}
+bool cameWhole(const std::string& got)
+{
+    const auto [at, length] = bodyOf(got);
+    return length != std::string::npos && got.size() >= at + length;
 }
 
 // An answer goes out whole however slowly it is taken: a connection ends only when its client
@@ -526,31 +531,40 @@ TEST_F(Listener, ASlowLineGetsItsWholeAnswer)
     }
     const size_t perStep = 2 * 1024;  // every 10 ms
     const auto begin = Clock::now();
+    // Nothing in the loop waits, so that the readers keep taking.
+    std::unique_ptr<Connection> other;
     std::string beside;
+    bool besideWhileTaking = false;
     bool taking = true;
     while (taking && Clock::now() < begin + std::chrono::seconds(60)) {
         taking = false;
         for (Reader& r : readers) {
             const bool stopped = r.stopAfter > 0 && r.got.size() >= r.stopAfter;
-            if (stopped || r.c->closed() || (!wholeBody(r.got).empty() && r.stopAfter == 0))
+            if (stopped || r.c->closed() || (r.stopAfter == 0 && cameWhole(r.got)))
                 continue;
             taking = true;
             r.got += r.c->readSome(perStep);
         }
-        if (beside.empty() && Clock::now() > begin + std::chrono::milliseconds(1500)) {
-            Connection other(port, "127.0.0.1");
-            other.send("GET /beside.html HTTP/1.1\r\nHost: x\r\n\r\n");
-            beside = other.readAnswer();
-            EXPECT_NE(beside.find("GET /beside.html"), std::string::npos) << "answered while the others are taken";
+        if (!other && Clock::now() > begin + std::chrono::milliseconds(1500)) {
+            other = std::make_unique<Connection>(port, "127.0.0.1");
+            other->send("GET /beside.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        if (other && !cameWhole(beside)) {
+            beside += other->readSome(4096);
+            besideWhileTaking = cameWhole(beside) && taking;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_NE(beside.find("GET /beside.html"), std::string::npos);
+    EXPECT_TRUE(besideWhileTaking) << "another client of the address is answered while the others are taken";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
     EXPECT_GT(took, 3 * 1000 * limits.noProgressSec) << "ms the answers took";
     for (const Reader& r : readers) {
         if (r.stopAfter > 0)
             continue;
-        EXPECT_TRUE(wholeBody(r.got) == expected) << r.what << ": " << r.got.size() << " bytes came";
+        const auto [at, length] = bodyOf(r.got);
+        EXPECT_TRUE(cameWhole(r.got) && r.got.compare(at, length, expected) == 0)
+            << r.what << ": " << r.got.size() << " bytes came";
     }
     EXPECT_TRUE(readers[1].c->readAll(std::chrono::milliseconds(3000)).empty() && readers[1].c->closed())
         << "the connection ends after its answer";
