@@ -3,8 +3,11 @@
 requests and time: A and B take turns (ABAB...), each run a fresh installation whose server is
 pinned to one CPU while wrk runs on others, so that a busy machine weighs on both alike. Three
 loads: the sessions' queries and result pages of loadtest.py ("pages"), their home pages and
-query forms ("forms"), and the login page, a file, alone ("file"). Reports each run's requests per second and 99th percentile latency, then
-the median of each build and B against A. Never run by CTest.
+query forms ("forms"), and the login page, a file, alone ("file"). Reports each run's requests
+per second, 99th percentile latency and the server's processor time per request (which other
+work on the machine disturbs least), then the median of each build and B against A, both of the
+medians and of the two runs of each round.
+Never run by CTest.
 
 Usage: abcost.py <build A> <build B> [rounds] [seconds] [server cpu] [wrk cpus] [loads, "pages,forms,file"]"""
 
@@ -41,18 +44,20 @@ def main():
         results = {"A": [], "B": []}
         for r in range(rounds):
             for name in ("A", "B") if r % 2 == 0 else ("B", "A"):
-                out, memory = loadtest.run(builds[name], 10_000_000, seconds, 50, cpu, wrk_cpus, load)
+                out, memory, used = loadtest.run(builds[name], 10_000_000, seconds, 50, cpu, wrk_cpus, load)
                 rate, p99, failed = figures(out)
-                results[name].append((rate, p99))
-                print(f"{load:5} round {r + 1} {name}: {rate:9.1f} requests/s, p99 {p99:8.2f} ms, {failed} failed, "
-                      f"peak {memory:.1f} MiB")
+                cost = used * 1e6 / max(1.0, rate * seconds)
+                results[name].append((rate, p99, cost))
+                print(f"{load:5} round {r + 1} {name}: {rate:9.1f} requests/s, p99 {p99:8.2f} ms, {cost:7.1f} us of "
+                      f"processor a request, {failed} failed, peak {memory:.1f} MiB")
                 sys.stdout.flush()
-        a_rate = statistics.median(x[0] for x in results["A"])
-        b_rate = statistics.median(x[0] for x in results["B"])
-        a_p99 = statistics.median(x[1] for x in results["A"])
-        b_p99 = statistics.median(x[1] for x in results["B"])
-        print(f"{load:5} median  A: {a_rate:9.1f} requests/s, p99 {a_p99:8.2f} ms | B: {b_rate:9.1f} requests/s, "
-              f"p99 {b_p99:8.2f} ms | B against A: {100 * (b_rate / a_rate - 1):+.1f} % requests/s")
+        med = {n: [statistics.median(x[i] for x in results[n]) for i in range(3)] for n in ("A", "B")}
+        # The two runs of a round met the same machine: their ratio is the steadier figure.
+        paired = statistics.median(b[0] / a[0] for a, b in zip(results["A"], results["B"]))
+        print(f"{load:5} median  A: {med['A'][0]:9.1f} requests/s, p99 {med['A'][1]:8.2f} ms, {med['A'][2]:7.1f} us "
+              f"| B: {med['B'][0]:9.1f} requests/s, p99 {med['B'][1]:8.2f} ms, {med['B'][2]:7.1f} us | B against A: "
+              f"{100 * (med['B'][0] / med['A'][0] - 1):+.1f} % requests/s, {100 * (paired - 1):+.1f} % round by "
+              f"round, {100 * (med['B'][2] / med['A'][2] - 1):+.1f} % processor a request")
 
 
 if __name__ == "__main__":

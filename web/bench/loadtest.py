@@ -72,6 +72,13 @@ local limit = %d
 """
 
 
+def cpu_seconds(proc):
+    """The processor time a running program has used so far, in seconds."""
+    with open(f"/proc/{proc.pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def pin(proc, cpu):
     """Pins every thread of a running program to one CPU (threads it starts later follow)."""
     subprocess.run(["taskset", "-a", "-p", "-c", str(cpu), str(proc.pid)], check=True, capture_output=True)
@@ -79,7 +86,8 @@ def pin(proc, cpu):
 
 def run(build, requests, seconds, connections, cpu=None, wrk_cpus=None, load="pages"):
     """Installs klvnet from the build, logs the sessions in and drives it with wrk: the text wrk
-    prints and klvnet's peak resident memory in MiB. With cpu, the server runs on that CPU alone
+    prints, klvnet's peak resident memory in MiB and the processor time it used while wrk ran,
+    in seconds. With cpu, the server runs on that CPU alone
     and wrk on wrk_cpus. The load: "pages", the sessions' queries and result pages; "forms", their
     home pages and query forms; "file", the login page (a file) alone."""
     users = 50
@@ -111,8 +119,9 @@ def run(build, requests, seconds, connections, cpu=None, wrk_cpus=None, load="pa
                    "-s", script, base + "/"]
         if wrk_cpus:
             command = ["taskset", "-c", wrk_cpus] + command
+        used = cpu_seconds(proc)
         out = subprocess.run(command, check=True, capture_output=True, text=True, timeout=seconds + 60).stdout
-        return out, sc.peak_memory(proc)
+        return out, sc.peak_memory(proc), cpu_seconds(proc) - used
     finally:
         if proc:
             proc.send_signal(signal.SIGTERM)
@@ -125,9 +134,9 @@ def main():
     requests = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
     seconds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     connections = int(sys.argv[4]) if len(sys.argv) > 4 else 50
-    out, memory = run(build, requests, seconds, connections)
+    out, memory, used = run(build, requests, seconds, connections)
     print(out)
-    print(f"peak resident memory of klvnet: {memory:.1f} MiB")
+    print(f"peak resident memory of klvnet: {memory:.1f} MiB; processor time while wrk ran: {used:.1f} s")
 
 
 if __name__ == "__main__":
