@@ -25,7 +25,6 @@ Never run by CTest.
 Usage: slowreaders.py <build folder> [probe requests] [seconds per phase]"""
 
 import os
-import re
 import resource
 import socket
 import sys
@@ -107,22 +106,8 @@ def reader_attacker(port, sources, target, rate, stop, results):
 def result_page(port):
     """Logs "admin" in, shows 285 rows on a page (about 131 kB) and queries a month of every
     extension: the address of the first result page and its size in bytes."""
-    base = f"http://127.0.0.1:{port}"
-    _, _, home = bt.fetch(base + "/login.html", {"LoginName": "admin", "LoginPass": "admin-pw"})
-    sid = re.search(r"sessid=([0-9A-F]{32})", home).group(1)
-    _, _, form = bt.fetch(f"{base}/unit.html?sessid={sid}&rt=0")
-    token = re.search(r'name="token" value="([0-9A-F]{32})"', form).group(1)
-    prefs = {"SavePref": "1", "MaxRows": "285", "token": token}
-    for k in range(17):  # every column shown, in its own place
-        prefs.update({f"f{k}": str(k + 1), f"v{k}": "1"})
-    bt.fetch(f"{base}/home.html?sessid={sid}", prefs)
-    query = [("syear", "2024"), ("smonth", "1"), ("sday", "1"), ("eyear", "2024"), ("emonth", "1"), ("eday", "31"),
-             ("minval", "0"), ("ordr", "0"), ("token", token)] + [("ext", str(100 + e)) for e in range(60)]
-    bt.fetch(f"{base}/query.html?sessid={sid}&rt=0", query)
-    page = f"/query.html?sessid={sid}&rt=0&Page=1"
-    text = bt.wait_for("the result page", lambda: (lambda t: t if 'id="result"' in t else None)(
-        bt.fetch(base + page)[2]))
-    return page, len(text.encode())
+    page = f"/query.html?sessid={sc.month_query(port, 285)}&rt=0&Page=1"
+    return page, len(bt.fetch(f"http://127.0.0.1:{port}{page}")[2].encode())
 
 
 def main():

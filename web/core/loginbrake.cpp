@@ -116,10 +116,18 @@ int64_t LoginBrake::waitSeconds(const std::string& name, const std::string& addr
 
 LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::string& address)
 {
+    // A try without a name guesses nothing; a broken client may send many.
+    if (name.empty())
+        return {};
     const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
     const Count pair = fail(pairs_, Pair{name, address}, policy_.freePairFailures, now);
-    const Count ofAddress = fail(addresses_, address, policy_.freeAddressFailures, now);
+    // Beyond its free failures a name is braked there by its own count.
+    Count ofAddress;
+    if (pair.failures <= policy_.freePairFailures)
+        ofAddress = fail(addresses_, address, policy_.freeAddressFailures, now);
+    else if (const auto it = addresses_.counts.find(address); it != addresses_.counts.end())
+        ofAddress = it->second;
     // The name's own count only paces; it never shuts the name out.
     const Count ofName = fail(names_, name, std::numeric_limits<int>::max(), now);
     Failure f;
@@ -132,11 +140,17 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
 
 void LoginBrake::succeeded(const std::string& name, const std::string& address)
 {
+    const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
-    if (const auto it = pairs_.counts.find(Pair{name, address}); it != pairs_.counts.end()) {
-        pairs_.bytes -= entryBytes(it->first);
-        pairs_.counts.erase(it);
-    }
+    const auto it = pairs_.counts.find(Pair{name, address});
+    if (it == pairs_.counts.end())
+        return;
+    // The failures of the name that the address counted were its owner's own mistakes.
+    const int counted = stale(it->second, now) ? 0 : std::min(it->second.failures, policy_.freePairFailures);
+    if (const auto addr = addresses_.counts.find(address); addr != addresses_.counts.end())
+        addr->second.failures = std::max(0, addr->second.failures - counted);
+    pairs_.bytes -= entryBytes(it->first);
+    pairs_.counts.erase(it);
 }
 
 }  // namespace klv::web

@@ -2,14 +2,17 @@
 // Brakes the guessing of passwords without handing out lock-outs. Failed tries are counted per
 // login name and client address together, and per address: after a few free ones, every further
 // failure shuts that name out for that address (or the whole address out) for a while that
-// doubles each time, and while shut out even the right password is refused there. The name
-// itself is never shut out: its owner coming from an address that has not failed on it logs in
-// at once, whatever others have tried. Guessing one name from many addresses meets a small pace
-// that never grows: beyond a few failures of the name, an address that has failed on it tries
-// it again only a few seconds after its own last failure. A success clears only its own name's
-// count for that address; the address's failures stay counted. Its memory is bounded both in
-// entries and in bytes, so that long names cannot make it grow. Time comes from the system's
-// clock, so tests can move it.
+// doubles each time, and while shut out even the right password is refused there. Many people
+// may come through one address, so the address counts only what looks like guessing many names:
+// of each name, only the failures that name's own count lets through free (beyond them that
+// name is braked by itself), and none of a name once it has logged in there. One person
+// mistyping again and again, or a broken client, thus holds back only that name, not the
+// colleagues. The name itself is never shut out: its owner coming from an address that has not
+// failed on it logs in at once, whatever others have tried. Guessing one name from many
+// addresses meets a small pace that never grows: beyond a few failures of the name, an address
+// that has failed on it tries it again only a few seconds after its own last failure. Its
+// memory is bounded both in entries and in bytes, so that long names cannot make it grow. Time
+// comes from the system's clock, so tests can move it.
 
 #include <cstdint>
 #include <map>
@@ -49,6 +52,8 @@ public:
     // made.
     int64_t waitSeconds(const std::string& name, const std::string& address);
     Failure failed(const std::string& name, const std::string& address);
+    // The name logged in from the address: its failures there no longer count, neither for the
+    // name nor for the address.
     void succeeded(const std::string& name, const std::string& address);
 
 private:

@@ -24,13 +24,14 @@ AddressCounts::Share& AddressCounts::Share::operator=(Share&& other) noexcept
 
 AddressCounts::Share::~Share() { giveBack(); }
 
-void AddressCounts::Share::holdAnswerBytes(size_t bytes)
+void AddressCounts::Share::holdAnswerBytes(uint64_t bytes)
 {
     if (!owner_ || bytes == answerBytes_)
         return;
     std::lock_guard lock(owner_->mutex_);
     Held& held = owner_->held_[address_];
     held.answerBytes = held.answerBytes - answerBytes_ + bytes;
+    owner_->answerBytes_ = owner_->answerBytes_ - answerBytes_ + bytes;
     answerBytes_ = bytes;
 }
 
@@ -43,6 +44,7 @@ void AddressCounts::Share::giveBack()
     {
         std::lock_guard lock(owner->mutex_);
         const auto it = owner->held_.find(address_);
+        owner->answerBytes_ -= answerBytes_;
         if (it != owner->held_.end()) {
             it->second.answerBytes -= answerBytes_;
             if (--it->second.connections <= 0)
@@ -56,14 +58,10 @@ void AddressCounts::Share::giveBack()
 
 AddressCounts::AddressCounts(std::function<void(int)> onOpenChanged) : onOpenChanged_(std::move(onOpenChanged)) {}
 
-AddressCounts::Share AddressCounts::take(const std::string& address, int limit, int& open)
+AddressCounts::Share AddressCounts::take(const std::string& address, int& open)
 {
     {
         std::lock_guard lock(mutex_);
-        open = open_;
-        const auto it = held_.find(address);
-        if (it != held_.end() && it->second.connections >= limit)
-            return {};
         ++held_[address].connections;
         open = ++open_;
     }
@@ -84,11 +82,24 @@ int AddressCounts::connectionsOf(const std::string& address) const
     return it == held_.end() ? 0 : it->second.connections;
 }
 
-size_t AddressCounts::answerBytesOf(const std::string& address) const
+uint64_t AddressCounts::answerBytesOf(const std::string& address) const
 {
     std::lock_guard lock(mutex_);
     const auto it = held_.find(address);
     return it == held_.end() ? 0 : it->second.answerBytes;
+}
+
+bool AddressCounts::holdsTheMostBeyond(const std::string& address, uint64_t bound) const
+{
+    std::lock_guard lock(mutex_);
+    if (answerBytes_ < bound)
+        return false;
+    const auto it = held_.find(address);
+    const uint64_t own = it == held_.end() ? 0 : it->second.answerBytes;
+    for (const auto& [other, held] : held_)
+        if (held.answerBytes > own)
+            return false;
+    return true;
 }
 
 std::map<std::string, int> AddressCounts::connections() const

@@ -2,10 +2,12 @@
 
 #include "web/server/guardedstream.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,10 +44,18 @@ void sendLast(int fd, const char* answer)
     ::send(fd, answer, std::char_traits<char>::length(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+// The bytes the system holds to send on the socket that its peer has not acknowledged yet; -1
+// when it cannot tell.
+int unacknowledged(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
 }  // namespace
 
-GateConnection::GateConnection(int socket, AddressCounts::Share addressShare)
-    : fd(socket), share(std::move(addressShare)), requestStart(Clock::now())
+GateConnection::GateConnection(int socket, AddressCounts::Share addressShare, Endpoints endpoints)
+    : fd(socket), share(std::move(addressShare)), ends(std::move(endpoints)), requestStart(Clock::now())
 {
 }
 
@@ -96,23 +106,17 @@ ConnectionGate::~ConnectionGate()
 
 void ConnectionGate::admit(int fd)
 {
-    std::string ip;
-    int port = 0;
-    socketAddress(fd, true, ip, port);
+    Endpoints ends;
+    socketAddress(fd, true, ends.peerIp, ends.peerPort);
+    socketAddress(fd, false, ends.localIp, ends.localPort);
     // An answer goes out in a few writes; waiting for the peer's acknowledgement between them
     // would hold every answer back by the peer's delayed acknowledgement.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 
     int open = 0;
-    AddressCounts::Share share = counts_.take(ip, limits_.maxConnectionsPerAddress, open);
-    if (!share) {
-        sendLast(fd, kBusy);
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-        return;
-    }
-    auto c = std::make_unique<GateConnection>(fd, std::move(share));
+    AddressCounts::Share share = counts_.take(ends.peerIp, open);
+    auto c = std::make_unique<GateConnection>(fd, std::move(share), std::move(ends));
     uint64_t ask = 0;
     {
         std::lock_guard lock(mutex_);
@@ -154,14 +158,15 @@ void ConnectionGate::shutdown()
     {
         std::lock_guard lock(mutex_);
         left.swap(incoming_);
-        for (auto& c : ready_)
-            left.push_back(std::move(c));
-        ready_.clear();
+        while (!ready_.empty())
+            left.push_back(ready_.pop());
     }
 }
 
 void ConnectionGate::wakeGate()
 {
+    if (!asleep_.exchange(false))
+        return;
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
 }
@@ -196,8 +201,7 @@ void ConnectionGate::gateLoop()
         for (ConnectionPtr& c : fresh) {
             if (c->phase == GateConnection::Phase::Building) {
                 c->phase = GateConnection::Phase::Writing;
-                c->answerStart = c->paceStart = Clock::now();
-                c->paceTaken = 0;
+                c->lastProgress = Clock::now();
                 onWritable(std::move(c));
             } else if (c->phase == GateConnection::Phase::Parked) {
                 ++parked_;
@@ -209,10 +213,19 @@ void ConnectionGate::gateLoop()
             }
         }
 
+        // Whoever hands the gate something while it waits wakes it; while it works, it will
+        // look again anyway.
+        asleep_ = true;
+        bool pending;
+        {
+            std::lock_guard lock(mutex_);
+            pending = stopping_ || !incoming_.empty();
+        }
         int n;
         do {
-            n = ::epoll_wait(epoll_, events, 64, static_cast<int>(kExpiryStep.count()));
+            n = ::epoll_wait(epoll_, events, 64, pending ? 0 : static_cast<int>(kExpiryStep.count()));
         } while (n < 0 && errno == EINTR);
+        asleep_ = false;
         for (int i = 0; i < n; ++i) {
             const int fd = events[i].data.fd;
             if (fd == wake_) {
@@ -230,6 +243,9 @@ void ConnectionGate::gateLoop()
                 break;
             case GateConnection::Phase::Reading:
                 onReadable(std::move(c));
+                break;
+            case GateConnection::Phase::Draining:
+                onDraining(std::move(c));
                 break;
             default:
                 keep(std::move(c), 0);
@@ -257,12 +273,32 @@ void ConnectionGate::onReadable(ConnectionPtr c)
     }
 }
 
+// What a client sends while the rest of its last answer goes out is not read; its end, or a
+// reset, ends the connection.
+void ConnectionGate::onDraining(ConnectionPtr c)
+{
+    char chunk[4096];
+    while (true) {
+        const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return keep(std::move(c), EPOLLIN);
+        return drop(std::move(c), nullptr);
+    }
+}
+
 void ConnectionGate::onWritable(ConnectionPtr c)
 {
     size_t taken = 0;
     const OutgoingAnswer::Progress progress = c->answer.writeTo(c->fd, taken);
-    c->paceTaken += taken;
-    c->share.holdAnswerBytes(c->answer.bytesHeld());
+    if (taken > 0) {
+        c->written += taken;
+        c->lastProgress = Clock::now();
+    }
+    c->share.holdAnswerBytes(c->answer.bytesWaiting());
     switch (progress) {
     case OutgoingAnswer::Progress::Done:
         return answered(std::move(c));
@@ -292,11 +328,18 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
     keep(std::move(c), EPOLLIN);
 }
 
-// A whole request goes to a worker, unless the answers built for its address already hold as
-// much memory as an address may: then it waits until that address's clients take them.
+// Whether a complete request has to wait before its answer is built: the answers waiting in all
+// have reached their bound, and its address holds the most of them.
+bool ConnectionGate::mustWait(const GateConnection& c) const
+{
+    return counts_.holdsTheMostBeyond(c.peer(), limits_.maxAnswerBytes);
+}
+
+// A whole request goes to a worker, unless it must wait for its address's clients to take their
+// answers.
 void ConnectionGate::requestArrived(ConnectionPtr c)
 {
-    if (counts_.answerBytesOf(c->peer()) >= limits_.maxAnswerBytesPerAddress) {
+    if (mustWait(*c)) {
         c->phase = GateConnection::Phase::Parked;
         ++parked_;
         return keep(std::move(c), 0);
@@ -308,7 +351,7 @@ void ConnectionGate::answered(ConnectionPtr c)
 {
     c->share.holdAnswerBytes(0);
     if (c->closeAfter)
-        return drop(std::move(c), nullptr);
+        return finish(std::move(c));
     c->framing = RequestFraming();
     c->continued = false;
     c->idle = c->arrived.empty();
@@ -316,9 +359,8 @@ void ConnectionGate::answered(ConnectionPtr c)
     awaitRequest(std::move(c));
 }
 
-// The parked requests of addresses whose clients have taken enough of their answers go on, the
-// oldest first and one an address at a time, so that an address does not overrun its memory
-// again at once.
+// The parked requests that need not wait any more go on, the oldest first and one an address at a
+// time, so that an address does not overrun the bound again at once.
 void ConnectionGate::releaseParked()
 {
     if (parked_ == 0)
@@ -331,58 +373,68 @@ void ConnectionGate::releaseParked()
               [](const GateConnection* a, const GateConnection* b) { return a->requestStart < b->requestStart; });
     std::set<std::string> released;
     for (GateConnection* c : parked) {
-        if (released.count(c->peer()) != 0 || counts_.answerBytesOf(c->peer()) >= limits_.maxAnswerBytesPerAddress)
+        if (released.count(c->peer()) != 0 || mustWait(*c))
             continue;
         released.insert(c->peer());
         dispatch(std::move(held_.extract(c->fd).mapped()));
     }
 }
 
-// A connection admitted beyond the bound: one of the address that holds the most connections
-// gives way to it, so that one client, or a few addresses, cannot keep a newcomer out. Of that
-// address, a connection kept alive between requests goes first (it loses nothing), then the one
-// whose request has waited longest for its answer, and one whose answer is being written only
-// last; age decides, so a connection is never chosen for being new. Connections whose answers
-// are being built cannot go; when nothing else is left, the new one gets "503".
+// A connection admitted beyond the bound: one of its own address kept alive between requests
+// gives way to it (the oldest), so that the people behind one address take turns among
+// themselves; else one of the address that holds the most connections, so that one client, or a
+// few addresses, cannot keep a newcomer out. Of that address, a connection kept alive between
+// requests goes first (it loses nothing), then the one whose request has waited longest for its
+// answer, and one whose answer is being taken only last; age decides, so a connection is never
+// chosen for being new. Connections whose answers are being built cannot go; when nothing else
+// is left, the new one gets "503".
 void ConnectionGate::makeRoom(ConnectionPtr c)
 {
     c->wantsRoom = false;
-    const std::map<std::string, int> holding = counts_.connections();
-    const auto countOf = [&](const GateConnection& w) {
-        const auto it = holding.find(w.peer());
-        return it == holding.end() ? 0 : it->second;
-    };
     const auto loss = [](const GateConnection& w) {
-        if (w.phase == GateConnection::Phase::Writing)
+        if (w.phase == GateConnection::Phase::Writing || w.phase == GateConnection::Phase::Draining)
             return 2;
         return w.phase == GateConnection::Phase::Reading && w.idle ? 0 : 1;
     };
     auto victim = held_.end();
     for (auto it = held_.begin(); it != held_.end(); ++it) {
-        if (victim == held_.end()) {
-            victim = it;
-            continue;
-        }
         const GateConnection& w = *it->second;
-        const GateConnection& v = *victim->second;
-        if (countOf(w) != countOf(v)) {
-            if (countOf(w) > countOf(v))
-                victim = it;
-        } else if (loss(w) != loss(v)) {
-            if (loss(w) < loss(v))
-                victim = it;
-        } else if (w.requestStart < v.requestStart) {
+        if (w.peer() == c->peer() && loss(w) == 0
+            && (victim == held_.end() || w.requestStart < victim->second->requestStart))
             victim = it;
+    }
+    if (victim == held_.end()) {
+        const std::map<std::string, int> holding = counts_.connections();
+        const auto countOf = [&](const GateConnection& w) {
+            const auto it = holding.find(w.peer());
+            return it == holding.end() ? 0 : it->second;
+        };
+        for (auto it = held_.begin(); it != held_.end(); ++it) {
+            if (victim == held_.end()) {
+                victim = it;
+                continue;
+            }
+            const GateConnection& w = *it->second;
+            const GateConnection& v = *victim->second;
+            if (countOf(w) != countOf(v)) {
+                if (countOf(w) > countOf(v))
+                    victim = it;
+            } else if (loss(w) != loss(v)) {
+                if (loss(w) < loss(v))
+                    victim = it;
+            } else if (w.requestStart < v.requestStart) {
+                victim = it;
+            }
         }
     }
     if (victim == held_.end()) {
         drop(std::move(c), kBusy);
     } else {
         ConnectionPtr gone = std::move(held_.extract(victim).mapped());
-        // One kept alive simply ends; an answer being written cannot be followed by another,
-        // and what is left of it goes too.
+        // One kept alive simply ends; an answer being taken cannot be followed by another, and
+        // what is left of it goes too.
         const char* last = loss(*gone) == 1 ? kBusy : nullptr;
-        gone->reset = gone->phase == GateConnection::Phase::Writing;
+        gone->reset = loss(*gone) == 2;
         drop(std::move(gone), last);
         awaitRequest(std::move(c));
     }
@@ -445,13 +497,12 @@ ConnectionGate::Arrival ConnectionGate::follow(GateConnection& c)
 
 // A head must come within its deadline; a body must keep a sane pace, the bytes that came
 // buying time at the least rate allowed, and the whole request must come within its deadline.
-// An answer must be taken within its deadline, and at the least rate in every stretch of
-// writeTimeoutSec (checked when the stretch ends).
+// An answer, and what the system holds of it after it is written, must see some of it taken
+// within every stretch of noProgressSec (looked at when the stretch ends).
 Clock::time_point ConnectionGate::deadlineOf(const GateConnection& c) const
 {
-    if (c.phase == GateConnection::Phase::Writing)
-        return std::min(c.answerStart + std::chrono::seconds(limits_.responseDeadlineSec),
-                        c.paceStart + std::chrono::seconds(limits_.writeTimeoutSec));
+    if (c.phase == GateConnection::Phase::Writing || c.phase == GateConnection::Phase::Draining)
+        return c.lastProgress + std::chrono::seconds(limits_.noProgressSec);
     if (c.idle)
         return c.requestStart + std::chrono::seconds(limits_.keepAliveTimeoutSec);
     const auto whole = c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec);
@@ -463,35 +514,74 @@ Clock::time_point ConnectionGate::deadlineOf(const GateConnection& c) const
     return std::min(whole, paced);
 }
 
+// Whether the client has acknowledged more of what was written to it since the last look; the
+// bytes the socket takes say little, since its buffer may hold a megabyte or more.
+bool ConnectionGate::progressed(GateConnection& c, Clock::time_point now)
+{
+    const int queued = unacknowledged(c.fd);
+    if (queued < 0)
+        return false;
+    const uint64_t taken = c.written - std::min<uint64_t>(c.written, static_cast<uint64_t>(queued));
+    if (taken <= c.acknowledged)
+        return false;
+    c.acknowledged = taken;
+    c.lastProgress = now;
+    return true;
+}
+
+// Ends a connection once its client has taken what the system still holds to send on it: its
+// end is sent behind that, and the gate waits until it is taken (or nothing is for a while).
+void ConnectionGate::finish(ConnectionPtr c)
+{
+    const int queued = unacknowledged(c->fd);
+    if (queued <= 0)
+        return drop(std::move(c), nullptr);
+    ::shutdown(c->fd, SHUT_WR);
+    c->phase = GateConnection::Phase::Draining;
+    c->lastProgress = Clock::now();
+    progressed(*c, c->lastProgress);
+    keep(std::move(c), EPOLLIN);
+}
+
 void ConnectionGate::expire()
 {
     const auto now = Clock::now();
     if (now - lastExpiry_ < kExpiryStep)
         return;
     lastExpiry_ = now;
+    std::vector<ConnectionPtr> finished;
     for (auto it = held_.begin(); it != held_.end();) {
         GateConnection& c = *it->second;
-        // A parked request waits for its address's answers, each of which has its deadline.
-        if (c.phase == GateConnection::Phase::Parked || deadlineOf(c) > now) {
+        const bool draining = c.phase == GateConnection::Phase::Draining;
+        // A parked request waits for its address's answers to be taken.
+        if (c.phase == GateConnection::Phase::Parked || (!draining && deadlineOf(c) > now)) {
             ++it;
             continue;
         }
-        if (c.phase == GateConnection::Phase::Writing
-            && now < c.answerStart + std::chrono::seconds(limits_.responseDeadlineSec)
-            && c.paceTaken >= limits_.minAnswerBytesPerSec * static_cast<size_t>(limits_.writeTimeoutSec)) {
-            c.paceStart = now;
-            c.paceTaken = 0;
+        const bool answering = draining || c.phase == GateConnection::Phase::Writing;
+        const bool drained = draining && unacknowledged(c.fd) <= 0;
+        if (!drained && answering && (progressed(c, now) || deadlineOf(c) > now)) {
             ++it;
             continue;
         }
         ConnectionPtr gone = std::move(it->second);
         it = held_.erase(it);
-        // A connection kept alive without a new request simply ends, and so does one whose
-        // answer is not taken, with the rest of its answer.
-        const char* last = gone->phase == GateConnection::Phase::Reading && !gone->idle ? kTooSlow : nullptr;
-        gone->reset = gone->phase == GateConnection::Phase::Writing;
-        drop(std::move(gone), last);
+        if (drained) {
+            drop(std::move(gone), nullptr);
+        } else if (answering) {
+            // One whose answer is not taken ends with the rest of its answer.
+            gone->reset = true;
+            drop(std::move(gone), nullptr);
+        } else if (gone->idle) {
+            // A connection kept alive without a new request ends, once the rest of its last
+            // answer is taken.
+            finished.push_back(std::move(gone));
+        } else {
+            drop(std::move(gone), kTooSlow);
+        }
     }
+    for (ConnectionPtr& c : finished)
+        finish(std::move(c));
 }
 
 // The gate holds the connection, waiting for these events on it (none: it waits for no event).
@@ -523,7 +613,8 @@ void ConnectionGate::dispatch(ConnectionPtr c)
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
-            ready_.push_back(std::move(c));
+            const std::string& peer = c->peer();
+            ready_.push(peer, std::move(c));
             readyChanged_.notify_one();
         }
     }
@@ -550,22 +641,21 @@ void ConnectionGate::workLoop()
             readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
             if (ready_.empty())
                 return;
-            c = std::move(ready_.front());
-            ready_.pop_front();
+            c = ready_.pop();
             stop = stopping_;
         }
         if (stop)
             continue;
-        // Requests of one address that came at once all found its answers below their bound;
-        // those that find it reached by their turn wait at the gate again, unbuilt.
-        if (counts_.answerBytesOf(c->peer()) >= limits_.maxAnswerBytesPerAddress) {
+        // Requests that came at once all found the answers below their bound; those that find it
+        // reached by their turn, of the address that holds the most, wait at the gate again.
+        if (mustWait(*c)) {
             c->phase = GateConnection::Phase::Parked;
             giveBack(std::move(c));
             continue;
         }
         serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests);
         ++c->served;
-        c->share.holdAnswerBytes(c->answer.bytesHeld());
+        c->share.holdAnswerBytes(c->answer.bytesWaiting());
         giveBack(std::move(c));
     }
 }

@@ -5,24 +5,33 @@
 // chunks), and only then hands it to a worker thread, which builds the answer without waiting
 // for a byte and hands it back; the gate thread then writes the answer as the socket takes it
 // and waits for the connection's next request. A connection's requests are answered one at a
-// time and in order, however many it sent at once.
+// time and in order, however many it sent at once; the workers take the requests of the client
+// addresses in turn.
 //
-// Limits: each client address may hold only so many connections; the head of a request must
-// arrive within its deadline and a body at a sane pace; an answer must be taken at a sane pace
-// and within its deadline; the answers waiting for one address's clients may hold only so much
-// memory (beyond it, that address's complete requests wait at the gate until its clients take
-// their answers). The number of open connections is bounded: when it is reached, a connection of
-// the address that holds the most gives way to the new one (one kept alive between requests
+// Limits: the head of a request must arrive within its deadline and a body at a sane pace. An
+// answer goes out whole however slowly it is taken; the connection ends only when its client
+// takes nothing for a while, counted by the bytes the client has acknowledged, since the system's
+// send buffer would hide them for long. A connection that ends after its answer stays until the
+// client has taken what the system still holds of it, on the same terms. A built answer holds a
+// bounded buffer in memory (the rest waits in a temporary file); when the answers waiting in all
+// reach their bound, the complete requests of the address that holds the most wait at the gate
+// until its clients take theirs. While the server has room an address may use it; when the
+// number of open connections is reached, the new one takes the place of one of its own address
+// kept alive between requests, else of one of the address that holds the most (one kept alive
 // first, then the oldest whose request has not been answered), and only when none can, the new
 // one gets "503" at once.
 
 #include "web/server/addresscounts.h"
+#include "web/server/guardedstream.h"
 #include "web/server/httplistener.h"
 #include "web/server/outgoinganswer.h"
 #include "web/server/requestframing.h"
+#include "web/server/takingturns.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -41,9 +50,10 @@ struct GateConnection {
         Parked,    // its request has come; its address's answers wait to be taken first
         Building,  // a worker builds its answer
         Writing,   // its answer is being written
+        Draining,  // it ends once the client has taken what the system still holds to send
     };
 
-    GateConnection(int socket, AddressCounts::Share addressShare);
+    GateConnection(int socket, AddressCounts::Share addressShare, Endpoints endpoints);
     ~GateConnection();
     GateConnection(const GateConnection&) = delete;
     GateConnection& operator=(const GateConnection&) = delete;
@@ -51,6 +61,7 @@ struct GateConnection {
 
     const int fd;
     AddressCounts::Share share;
+    const Endpoints ends;
     Phase phase = Phase::Reading;
     uint32_t events = 0;                                 // what the gate's event queue waits for on it
     std::string arrived;                                 // bytes read from the socket and not yet served
@@ -64,9 +75,9 @@ struct GateConnection {
     OutgoingAnswer answer;                               // built by a worker, written by the gate
     bool closeAfter = false;                             // the connection ends once its answer is written
     bool reset = false;                                  // ends at once, dropping what the system still holds to send
-    std::chrono::steady_clock::time_point answerStart;   // the answer came back from its worker
-    std::chrono::steady_clock::time_point paceStart;     // the stretch in which its pace is measured
-    size_t paceTaken = 0;                                // bytes the client took in that stretch
+    uint64_t written = 0;                                // bytes the socket has taken on it
+    uint64_t acknowledged = 0;                           // of those, the client had taken at the last look
+    std::chrono::steady_clock::time_point lastProgress;  // the client last took something of an answer
 };
 
 class ConnectionGate {
@@ -99,11 +110,15 @@ private:
     void takeIncoming(std::vector<ConnectionPtr>& into);
     void onReadable(ConnectionPtr c);
     void onWritable(ConnectionPtr c);
+    void onDraining(ConnectionPtr c);
     void awaitRequest(ConnectionPtr c);
     void requestArrived(ConnectionPtr c);
     void answered(ConnectionPtr c);
     void makeRoom(ConnectionPtr c);
     void releaseParked();
+    bool mustWait(const GateConnection& c) const;
+    bool progressed(GateConnection& c, std::chrono::steady_clock::time_point now);
+    void finish(ConnectionPtr c);
     Arrival readArrived(GateConnection& c);
     Arrival follow(GateConnection& c);
     std::chrono::steady_clock::time_point deadlineOf(const GateConnection& c) const;
@@ -120,7 +135,8 @@ private:
     AddressCounts counts_;
 
     int epoll_ = -1;
-    int wake_ = -1;  // eventfd that wakes the gate thread
+    int wake_ = -1;                    // eventfd that wakes the gate thread
+    std::atomic<bool> asleep_{false};  // the gate thread waits for events
 
     std::mutex mutex_;
     bool stopping_ = false;
@@ -130,7 +146,7 @@ private:
     uint64_t roomAnswered_ = 0;
     std::condition_variable roomSettled_;
     std::deque<ConnectionPtr> incoming_;  // admitted, or back from a worker with its answer
-    std::deque<ConnectionPtr> ready_;     // waiting for a worker
+    TakingTurns<ConnectionPtr> ready_;    // waiting for a worker, by address in turn
     std::condition_variable readyChanged_;
 
     // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.

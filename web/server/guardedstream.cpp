@@ -50,8 +50,12 @@ void socketAddress(int fd, bool peer, std::string& ip, int& port)
     ip = buf;
 }
 
-GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, std::string arrived)
-    : fd_(fd), limits_(limits), buffer_(std::move(arrived))
+GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived)
+    : fd_(fd),
+      limits_(limits),
+      ends_(ends),
+      buffer_(std::move(arrived)),
+      answer_(limits.answerMemoryBytes, limits.spillFolder)
 {
 }
 
@@ -110,9 +114,17 @@ ssize_t GuardedStream::write(const char* ptr, size_t size)
     return static_cast<ssize_t>(size);
 }
 
-void GuardedStream::get_remote_ip_and_port(std::string& ip, int& port) const { socketAddress(fd_, true, ip, port); }
+void GuardedStream::get_remote_ip_and_port(std::string& ip, int& port) const
+{
+    ip = ends_.peerIp;
+    port = ends_.peerPort;
+}
 
-void GuardedStream::get_local_ip_and_port(std::string& ip, int& port) const { socketAddress(fd_, false, ip, port); }
+void GuardedStream::get_local_ip_and_port(std::string& ip, int& port) const
+{
+    ip = ends_.localIp;
+    port = ends_.localPort;
+}
 
 // Counts bytes handed to the parser; false once the request grows beyond its limits.
 bool GuardedStream::account(const char* data, size_t n)

@@ -5,7 +5,8 @@
 // is counted: the request line and headers may take maxHeaderBytes, the body maxBodyBytes and
 // its chunk framing; reading beyond these fails, so that a client can hold neither unbounded
 // memory nor a worker thread. The answer is not written to the socket: it is collected, files as
-// pieces to be read when they are sent, and the gate writes it as the client takes it.
+// pieces to be read when they are sent and a long body in a temporary file, and the gate writes
+// it as the client takes it.
 
 #include "web/server/httplistener.h"
 #include "web/server/outgoinganswer.h"
@@ -18,9 +19,17 @@
 
 namespace klv::web {
 
+// The addresses and ports of both ends of a connection, asked of the system once.
+struct Endpoints {
+    std::string peerIp;
+    int peerPort = 0;
+    std::string localIp;
+    int localPort = 0;
+};
+
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int fd, const ListenerLimits& limits, std::string arrived);
+    GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived);
 
     // The bytes read from the socket that this request did not use (the next request's).
     std::string takeUnread();
@@ -46,6 +55,7 @@ private:
 
     int fd_;
     const ListenerLimits& limits_;
+    const Endpoints& ends_;
     std::string buffer_;
     size_t pos_ = 0;
     size_t delivered_ = 0;

@@ -61,13 +61,17 @@ void plainAnswer(httplib::Response& res, int status, const char* text)
     res.set_header("X-Content-Type-Options", "nosniff");
 }
 
-void send(const WebResponse& w, httplib::Response& res)
+void send(WebResponse&& w, httplib::Response& res)
 {
     res.status = w.status;
     for (const auto& [name, value] : w.headers)
         res.set_header(name, value);
     if (w.file.empty()) {
-        res.set_content(w.body, w.contentType);
+        // A long page is not copied once more.
+        res.body = std::move(w.body);
+        const auto types = res.headers.equal_range("Content-Type");
+        res.headers.erase(types.first, types.second);
+        res.set_header("Content-Type", w.contentType);
         return;
     }
     uint64_t size = 0;
@@ -123,7 +127,7 @@ public:
     // request. A body that nobody reads ends the connection.
     void serve(GateConnection& c, bool last)
     {
-        GuardedStream strm(c.fd, limits_, std::move(c.arrived));
+        GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived));
         if (c.continued)
             strm.continueSent();
         tlAnswering = Answering{&strm, false};
@@ -284,7 +288,7 @@ int HttpListener::connectionsOf(const std::string& address) const
     return server_ && server_->gate ? server_->gate->counts().connectionsOf(address) : 0;
 }
 
-size_t HttpListener::answerBytesOf(const std::string& address) const
+uint64_t HttpListener::answerBytesOf(const std::string& address) const
 {
     return server_ && server_->gate ? server_->gate->counts().answerBytesOf(address) : 0;
 }

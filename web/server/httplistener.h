@@ -3,16 +3,17 @@
 // for the page logic and sends its WebResponse back, and it keeps every connection within
 // limits: the size of the request line and headers and of the body (a body beyond its limit is
 // refused from its announced length, a chunked one as its chunks arrive), a deadline for the
-// head, a pace for the body and a deadline for the whole request, a pace and a deadline for
-// taking the answer, a number of requests per connection, a number of connections in all and per
-// client address, and the bytes of answers waiting for one address's clients. A connection holds
-// a thread only while the answer to its request, which has arrived, is built; the answer is
-// written by the gate as the client takes it (connectiongate.h).
+// head, a pace for the body and a deadline for the whole request, a time in which a client must
+// take something of its answer, a number of requests per connection, a number of connections,
+// and the bytes of answers waiting to be taken. A connection holds a thread only while the
+// answer to its request, which has arrived, is built; the answer is written by the gate as the
+// client takes it, however slowly (connectiongate.h).
 
 #include "web/core/webrequest.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,21 +26,25 @@ struct ListenerLimits {
     size_t maxHeaderBytes = 16 * 1024;  // request line and headers
     // A form body up to this size is taken; a longer one is refused from its announced length.
     size_t maxBodyBytes = 1024 * 1024;
-    // An answer must keep being taken: in every stretch of this length while it is written, its
-    // client must take minAnswerBytesPerSec bytes a second of it, else the connection is closed.
-    int writeTimeoutSec = 5;
-    size_t minAnswerBytesPerSec = 4096;
+    // An answer is sent whole however slowly its client takes it; only a client that takes
+    // nothing of it (nor of what the system still holds to send) for this long loses the
+    // connection, as a send time-out between two writes would end it.
+    int noProgressSec = 60;
     int headDeadlineSec = 10;     // the request line and headers must arrive within it
     int requestDeadlineSec = 20;  // the whole request (headers and body) must arrive within it
     // A body must keep coming: after its head, its bytes may take this long plus one second for
     // every minBodyBytesPerSec of them that have come.
     int bodyGraceSec = 5;
     size_t minBodyBytesPerSec = 4096;
-    int responseDeadlineSec = 120;  // the whole answer must be taken within it
-    // Answers built for one client address and not yet taken by its clients may hold this much
-    // memory; beyond it, that address's further requests wait until its clients take their
-    // answers (a file is read a window at a time, so a download holds little).
-    size_t maxAnswerBytesPerAddress = 4 * 1024 * 1024;
+    // Bytes of one built answer kept in memory while it is taken; the rest of a longer one waits
+    // in a temporary file (in spillFolder, or the system's when empty) and is read a window at
+    // a time, so a slow reader holds a buffer, not its answer.
+    size_t answerMemoryBytes = 64 * 1024;
+    std::string spillFolder;
+    // Answers built and not yet taken may hold this many bytes in all, in memory and in
+    // temporary files; beyond it, the further requests of the address that holds the most wait
+    // until its clients take their answers.
+    uint64_t maxAnswerBytes = uint64_t{1} << 30;
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
     // Connections the system holds until they are accepted: a short queue drops a connection
@@ -47,12 +52,11 @@ struct ListenerLimits {
     int listenBacklog = 511;
     // Requests answered at once; waiting for a request takes no thread.
     int threads = 32;
-    // Open at once; beyond it a connection of the address that holds the most gives way to a new
-    // one, or when none can, the new one gets "503" at once.
+    // Open at once. While there is room an address may use it (the people of an office come
+    // through one); when full, a new connection takes the place of one of its own address kept
+    // alive between requests, else one of the address that holds the most, and only when none
+    // can give way it gets "503" at once.
     int maxConnections = 512;
-    // Open at once from one client address: a browser opens about six to a server, and the
-    // people of an office may come through one address.
-    int maxConnectionsPerAddress = 64;
 };
 
 // The version of the HTTP library the listener is built on.
@@ -77,9 +81,9 @@ public:
     int port() const { return port_; }
     int openConnections() const;
     // What a client address holds: its open connections, and the bytes of its answers waiting
-    // in memory to be taken.
+    // to be taken (in memory or in temporary files).
     int connectionsOf(const std::string& address) const;
-    size_t answerBytesOf(const std::string& address) const;
+    uint64_t answerBytesOf(const std::string& address) const;
     // The number of client addresses that hold a connection.
     int addressesHeld() const;
     // Called on a listener thread whenever the number of open connections changes.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 namespace klv::web {
 
@@ -21,14 +23,81 @@ std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& 
         return nullptr;
     }
     size = static_cast<uint64_t>(st.st_size);
-    return std::shared_ptr<AnswerFile>(new AnswerFile(fd));
+    return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false, size));
+}
+
+std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
+{
+    std::string dir = folder;
+    if (dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        dir = tmp && *tmp ? tmp : "/tmp";
+    }
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without nameless files: a named one, unlinked at once.
+        std::string name = dir + (dir.ends_with('/') ? "" : "/") + "klvnet-answer-XXXXXX";
+        std::vector<char> path(name.begin(), name.end());
+        path.push_back('\0');
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(path.data());
+    }
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true, 0));
 }
 
 AnswerFile::~AnswerFile() { ::close(fd_); }
 
+bool AnswerFile::append(std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(size_ + done));
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            [[maybe_unused]] const int rc = ::ftruncate(fd_, static_cast<off_t>(size_));
+            return false;
+        }
+    }
+    size_ += done;
+    return true;
+}
+
+// Puts the bytes at the end of the answer's temporary file; false when it cannot.
+bool OutgoingAnswer::spill(std::string_view bytes)
+{
+    const bool extends = !parts_.empty() && parts_.back().file && parts_.back().file->isTemporary()
+        && parts_.back().offset + parts_.back().left == parts_.back().file->size();
+    if (!extends) {
+        std::shared_ptr<AnswerFile> file = AnswerFile::temporary(spillFolder_);
+        if (!file)
+            return false;
+        Part part;
+        part.file = std::move(file);
+        parts_.push_back(std::move(part));
+    }
+    Part& part = parts_.back();
+    if (!part.file->append(bytes)) {
+        if (part.left == 0 && part.bytes.empty())
+            parts_.pop_back();
+        return false;
+    }
+    part.left += bytes.size();
+    spilled_ += bytes.size();
+    return true;
+}
+
 void OutgoingAnswer::append(std::string_view bytes)
 {
     if (bytes.empty())
+        return;
+    const bool spilling = !parts_.empty() && parts_.back().file && parts_.back().file->isTemporary();
+    if ((spilling || held_ + bytes.size() > memoryBytes_) && spill(bytes))
         return;
     if (parts_.empty() || parts_.back().file)
         parts_.emplace_back();
@@ -40,6 +109,15 @@ void OutgoingAnswer::appendFile(std::shared_ptr<AnswerFile> file, uint64_t offse
 {
     if (length == 0)
         return;
+    if (offset == 0 && length == file->size() && length <= kFileWindow && held_ + length <= memoryBytes_) {
+        std::string bytes(static_cast<size_t>(length), '\0');
+        ssize_t n;
+        do {
+            n = ::pread(file->fd(), bytes.data(), bytes.size(), 0);
+        } while (n < 0 && errno == EINTR);
+        if (n == static_cast<ssize_t>(length))
+            return append(bytes);
+    }
     // The pieces of a file come in order: one part follows them all.
     if (!parts_.empty()) {
         Part& last = parts_.back();
@@ -70,6 +148,8 @@ bool OutgoingAnswer::nextWindow(Part& part)
     part.offset += static_cast<uint64_t>(n);
     part.left -= static_cast<uint64_t>(n);
     held_ += static_cast<size_t>(n);
+    if (part.file->isTemporary())
+        spilled_ -= static_cast<uint64_t>(n);
     return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // An answer built by a worker thread and written by the connection gate as the client takes it:
-// bytes in memory (the head and a built body), then pieces of files that are read a window at a
-// time only when their turn comes, so that a download holds little memory however slowly it is
-// taken.
+// bytes in memory (the head and a short body), then pieces of files that are read a window at a
+// time only when their turn comes. What a built answer holds beyond its memory bound waits in a
+// temporary file of its own, so that a slow reader holds little memory however long its answer.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,14 +19,25 @@ class AnswerFile {
 public:
     // The file and its size, or nullptr when it cannot be opened as a plain file.
     static std::shared_ptr<AnswerFile> open(const std::string& path, uint64_t& size);
+    // An empty file without a name in the folder (the system's temporary folder when empty),
+    // gone with its last user; nullptr when none can be made.
+    static std::shared_ptr<AnswerFile> temporary(const std::string& folder);
     ~AnswerFile();
     AnswerFile(const AnswerFile&) = delete;
     AnswerFile& operator=(const AnswerFile&) = delete;
     int fd() const { return fd_; }
+    bool isTemporary() const { return temporary_; }
+    // Its size when opened, or what has been written to a temporary file so far.
+    uint64_t size() const { return size_; }
+    // Adds the bytes at the end of a temporary file; false, and the file as it was, when they
+    // cannot all be written.
+    bool append(std::string_view bytes);
 
 private:
-    explicit AnswerFile(int fd) : fd_(fd) {}
+    AnswerFile(int fd, bool temporary, uint64_t size) : fd_(fd), temporary_(temporary), size_(size) {}
     int fd_;
+    bool temporary_;
+    uint64_t size_;
 };
 
 class OutgoingAnswer {
@@ -34,11 +46,24 @@ public:
     // The bytes of a file read at once into memory.
     static constexpr size_t kFileWindow = 16 * 1024;
 
+    // Everything appended stays in memory.
+    OutgoingAnswer() = default;
+    // Beyond memoryBytes in memory, appended bytes go to a temporary file in the folder; where
+    // none can be written they stay in memory, since the answer must go out whole.
+    OutgoingAnswer(size_t memoryBytes, std::string spillFolder)
+        : memoryBytes_(memoryBytes), spillFolder_(std::move(spillFolder))
+    {
+    }
+
     void append(std::string_view bytes);
+    // A file no longer than a window is read at once, so that it goes out with the head.
     void appendFile(std::shared_ptr<AnswerFile> file, uint64_t offset, uint64_t length);
     bool empty() const { return parts_.empty(); }
     // The bytes held in memory until they are sent.
-    size_t bytesHeld() const { return held_; }
+    size_t bytesInMemory() const { return held_; }
+    // The bytes that wait to be taken, in memory or in the answer's temporary file (a file that
+    // is there anyway counts only by the window read of it).
+    uint64_t bytesWaiting() const { return held_ + spilled_; }
     // Sends as much as the socket takes now, counting it into taken: Done when all has gone,
     // Blocked when the socket takes no more for now, Failed when the connection or the file
     // failed.
@@ -51,11 +76,15 @@ private:
         uint64_t offset = 0;  // of the file's next window
         uint64_t left = 0;    // the file's bytes after the window
     };
+    bool spill(std::string_view bytes);
     bool nextWindow(Part& part);
 
+    size_t memoryBytes_ = std::numeric_limits<size_t>::max();
+    std::string spillFolder_;
     std::deque<Part> parts_;
     size_t sent_ = 0;  // of the first part's bytes
     size_t held_ = 0;
+    uint64_t spilled_ = 0;  // bytes in temporary files not yet read back
 };
 
 }  // namespace klv::web

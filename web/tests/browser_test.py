@@ -65,14 +65,14 @@ def wait_for(what, test, deadline=DEADLINE):
     raise AssertionError(f"gave up waiting for {what} after {deadline} s")
 
 
-def install(build, work, load_users=0):
+def install(build, work, load_users=0, calls=None):
     app = os.path.join(work, "app")
     os.makedirs(os.path.join(app, "bin"))
     shutil.copy2(os.path.join(build, "bin", "klvnet"), os.path.join(app, "bin", "klvnet"))
     for folder in ("wwwRoot", "wwwTemplate"):
         shutil.copytree(os.path.join(build, folder), os.path.join(app, folder))
-    subprocess.run([os.path.join(build, "tests", "klvnet_testdata"), os.path.join(app, "_data"), str(load_users)],
-                   check=True, timeout=DEADLINE * 5)
+    subprocess.run([os.path.join(build, "tests", "klvnet_testdata"), os.path.join(app, "_data"), str(load_users)]
+                   + ([str(calls)] if calls else []), check=True, timeout=DEADLINE * 5)
     with open(os.path.join(app, "bin", "klvnet.ini"), "w") as ini:
         ini.write("[Config]\nServIP=127.0.0.1\nPort=0\nLogToFile=1\nTimeOut=5\n")
     return app

@@ -20,12 +20,15 @@ namespace klv::web::testing {
 class Connection {
 public:
     // From the loopback address `from` (another one than 127.0.0.1 is another client), with a
-    // receive buffer of that many bytes (0: the system's).
-    explicit Connection(int port, const char* from = "127.0.0.1", int receiveBuffer = 0)
+    // receive buffer of that many bytes (0: the system's) and segments of at most that many
+    // bytes (0: loopback's own, far larger than a network's).
+    explicit Connection(int port, const char* from = "127.0.0.1", int receiveBuffer = 0, int segment = 0)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         if (receiveBuffer > 0)
             ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (segment > 0)
+            ::setsockopt(fd_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -96,11 +99,15 @@ public:
         return std::exchange(pending_, std::string());
     }
     bool closed() const { return closed_; }
-    // Takes at most n bytes of what has come, without waiting.
-    void readSome(size_t n)
+    // Takes at most n bytes of what has come, without waiting; the bytes taken.
+    std::string readSome(size_t n)
     {
         std::string buf(n, '\0');
-        [[maybe_unused]] const ssize_t got = ::recv(fd_, buf.data(), n, MSG_DONTWAIT);
+        const ssize_t got = ::recv(fd_, buf.data(), n, MSG_DONTWAIT);
+        if (got == 0)
+            closed_ = true;
+        buf.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        return buf;
     }
     // Ends the connection at once, throwing away what has not been read (the peer gets a reset).
     void reset()

@@ -1,5 +1,6 @@
 // Builds the data folder of a browser or load test: one site with extensions, departments and
-// three months of calls, and web users. Usage: klvnet_testdata <data folder> [load users]
+// three months of calls, and web users. Usage: klvnet_testdata <data folder> [load users] [calls]
+// (calls of each month and direction, 3000 unless given; the benchmarks ask for a busy month)
 // Users: "admin" (password "admin-pw") with every right; "anna" ("anna-pw") who may query
 // the outgoing and incoming calls of extensions 100 and 101; "load1".."loadN" ("load-pw"),
 // each with the extension 100 + n.
@@ -22,11 +23,12 @@ using namespace klv::web;
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data folder> [load users]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder> [load users] [calls]\n", argv[0]);
         return 2;
     }
     const std::string data = std::string(argv[1]) + (std::string(argv[1]).ends_with('/') ? "" : "/");
     const int loadUsers = argc > 2 ? std::stoi(argv[2]) : 0;
+    const int calls = argc > 3 ? std::stoi(argv[3]) : 3000;
     std::filesystem::create_directories(data + "DAT");
     {
         Database db(data);
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
                                         + " (\"EXT\", \"DDATE\", \"START\", \"DUR\", \"CALLED\", \"N_VAL\", \"DK\", "
                                           "\"EXTCLASS\", \"NOD\", \"RING\", \"OFFICIAL\", \"OUT\", \"IMP\", \"AREA\") "
                                           "VALUES (:e, :d, :s, :du, :c, :v, :dk, :x, '1', :r, 'H', :o, 1, :a)");
-            for (int i = 0; i < 3000; ++i) {
+            for (int i = 0; i < calls; ++i) {
                 const int e = i % extensions;
                 ins.bind("e", std::to_string(100 + e))
                     .bind("d", Date{2024, month, 1 + i % 28})

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "platform/fs/paths.h"
 #include "testsupport/files.h"
+#include "testsupport/fixedclock.h"
 #include "testsupport/processmemory.h"
 #include "web/core/queryrunner.h"
 #include "web/core/rights.h"
@@ -423,6 +424,53 @@ TEST(Attacks, TheServerDoesNotStartWithTheDocumentRootOverTheData)
     EXPECT_TRUE(server.start(s));
     EXPECT_GT(server.port(), 0);
     server.stop();
+}
+
+// The people of an office come through one address. One of them mistyping a password twenty
+// times and a broken client posting malformed logins hold back only that one name: each
+// colleague logs in at once, first try, while the clock stands still. Guessing many names from
+// that address is still braked.
+TEST(Attacks, AnOfficeBehindOneAddressLogsInBesideMistakesAndABrokenClient)
+{
+    WebFixture f;
+    klv::testing::FixedClock clock(DateTime{{2024, 3, 1}, Time::fromHms(8, 0, 0)});
+    f.addUser("Anna", "anna", "pw", kQuery);
+    const int colleagues = 12;
+    for (int i = 0; i < colleagues; ++i)
+        f.addUser("Kolléga " + std::to_string(i), "kollega" + std::to_string(i), "pw" + std::to_string(i), kQuery);
+    const auto post = [&](const std::string& body) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/login.html";
+        r.body = body;
+        r.peer = "127.0.0.40";
+        return f.core->handle(r);
+    };
+    const auto login = [&](const std::string& name, const std::string& password) {
+        return post(urlForm({{"LoginName", name}, {"LoginPass", password}}));
+    };
+    const auto braked = [](const WebResponse& r) { return r.body.find("Próbálja újra") != std::string::npos; };
+
+    for (int i = 0; i < 20; ++i)
+        login("anna", "elírt" + std::to_string(i));
+    const std::string malformed[] = {"",
+                                     "LoginName=",
+                                     "LoginPass=pw",
+                                     "LoginName&LoginPass",
+                                     "%%%=%%%&LoginName=%ZZ",
+                                     std::string("\x01\x02\xff garbage"),
+                                     std::string(5000, '&'),
+                                     "LoginName=+++&LoginPass="};
+    for (int round = 0; round < 5; ++round)
+        for (const std::string& body : malformed)
+            EXPECT_FALSE(isHome(post(body))) << body.substr(0, 20);
+    for (int i = 0; i < colleagues; ++i)
+        EXPECT_TRUE(isHome(login("kollega" + std::to_string(i), "pw" + std::to_string(i)))) << "colleague " << i;
+    EXPECT_TRUE(braked(login("anna", "pw"))) << "the name that failed twenty times waits there";
+
+    for (int i = 0; i <= 10; ++i)
+        login("talalgatott" + std::to_string(i), "x");
+    EXPECT_TRUE(braked(login("kollega0", "pw0"))) << "an address guessing many names is shut out";
 }
 
 // Failed logins with names of 16 kB, each a new one, ten from each of 200 addresses, through the

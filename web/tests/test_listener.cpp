@@ -6,6 +6,7 @@
 #include "testsupport/files.h"
 #include "testsupport/tempfolder.h"
 #include "web/server/httplistener.h"
+#include "web/server/outgoinganswer.h"
 #include "web/server/requestframing.h"
 #include "web/tests/loopbackconnection.h"
 
@@ -21,7 +22,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -92,20 +95,36 @@ private:
     std::thread thread_;
 };
 
+// Numbered lines, n bytes in all, so that a byte lost or out of place shows.
+std::string numberedLines(size_t n)
+{
+    std::string out;
+    out.reserve(n + 32);
+    for (int i = 0; out.size() < n; ++i)
+        out += "line " + std::to_string(i) + "\n";
+    out.resize(n);
+    return out;
+}
+
 class Listener : public ::testing::Test {
 protected:
     void start(ListenerLimits limits = {})
     {
-        // "/file" is answered with a file of 256 kB, "/big" with a built answer of as much.
-        fileBytes.clear();
-        for (int i = 0; fileBytes.size() < 256 * 1024; ++i)
-            fileBytes += "line " + std::to_string(i) + "\n";
+        // "/file" is answered with a file of 256 kB, "/big" with a built answer of as much,
+        // "/sized?n" with a built answer of n bytes and "/large" with the file largeFile.
+        fileBytes = numberedLines(256 * 1024);
         file = files.path() + "big.bin";
         klv::testing::writeFile(file, fileBytes);
         listener = std::make_unique<HttpListener>(
             [this](const WebRequest& r) {
                 ++calls;
                 lastBody = r.body.size();
+                {
+                    std::lock_guard lock(handledMutex);
+                    handled.push_back(r.path);
+                }
+                if (r.path == "/slow")
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 // "/hold" keeps its thread until released (or for 10 s at most).
                 const auto until = Clock::now() + std::chrono::seconds(10);
                 while (r.path == "/hold" && !released && Clock::now() < until)
@@ -118,6 +137,15 @@ protected:
                 }
                 if (r.path == "/big") {
                     w.body = fileBytes;
+                    return w;
+                }
+                if (r.path == "/sized") {
+                    w.body = numberedLines(std::stoul(r.query));
+                    return w;
+                }
+                if (r.path == "/large") {
+                    w.file = largeFile;
+                    w.contentType = "application/octet-stream";
                     return w;
                 }
                 w.body = r.method + " " + r.path + " " + r.query + " " + std::to_string(r.body.size());
@@ -169,12 +197,15 @@ protected:
 
     klv::testing::TempFolder files;
     std::string file;
+    std::string largeFile;
     std::string fileBytes;
     std::unique_ptr<HttpListener> listener;
     int port = 0;
     std::atomic<int> calls{0};
     std::atomic<size_t> lastBody{0};
     std::atomic<bool> released{false};
+    std::mutex handledMutex;
+    std::vector<std::string> handled;  // the paths asked for, in the order they were answered
 };
 
 TEST_F(Listener, AnswersRequestsOnAKeptAliveConnection)
@@ -362,10 +393,33 @@ TEST_F(Listener, SlowBodiesFromOneAddressHoldNoThread)
     EXPECT_EQ(calls, 16) << "only the other client's requests reach the pages";
 }
 
-// Sixty-four connections from one address, the whole share of an address, each ask for a hundred
-// files at once with a small receive buffer, and then never read them or read them at 1,000 bytes
-// a second: their answers wait at the gate, written as the sockets take them, so another client's
-// GET / is served at once.
+// One thread answers, and twelve connections of one address have asked for a slow page each just
+// before another address asks for one: the thread takes the addresses in turn, so the other
+// address's request is answered next, not after the twelve.
+TEST_F(Listener, TheAddressesAreAnsweredInTurn)
+{
+    ListenerLimits limits;
+    limits.threads = 1;
+    start(limits);
+    std::vector<std::unique_ptr<Connection>> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back(std::make_unique<Connection>(port));
+        many.back()->send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Connection other(port, "127.0.0.2");
+    other.send("GET /other.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(other.readAnswer().find("GET /other.html"), std::string::npos);
+    for (auto& c : many)
+        EXPECT_NE(c->readAnswer().find("GET /slow"), std::string::npos);
+    std::lock_guard lock(handledMutex);
+    const auto at = std::find(handled.begin(), handled.end(), "/other.html") - handled.begin();
+    EXPECT_LE(at, 2) << "slow pages answered before the other address's";
+}
+
+// Sixty-four connections from one address each ask for a hundred files at once with a small
+// receive buffer, and then never read them or read them at 1,000 bytes a second: their answers
+// wait at the gate, written as the sockets take them, so another client's GET / is served at once.
 TEST_F(Listener, SlowReadersHoldNoThread)
 {
     start();
@@ -423,44 +477,110 @@ TEST_F(Listener, PipelinedAnswersComeWholeAndInOrder)
     EXPECT_TRUE(c.closed());
 }
 
-// An answer must be taken at a steady pace: a client that reads a trickle loses its connection,
-// one that reads steadily gets every answer whole.
-TEST_F(Listener, AnAnswerMustBeTakenAtASanePace)
+// Where the body of an answer begins and how long it is, once its head has come (its
+// Content-Length says); a length of npos before.
+std::pair<size_t, size_t> bodyOf(const std::string& got)
 {
-    ListenerLimits limits;
-    limits.writeTimeoutSec = 1;
-    limits.minAnswerBytesPerSec = 16 * 1024;
-    start(limits);
-    std::string asked;
-    for (int i = 0; i < 20; ++i)
-        asked += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
-    Connection slow(port, "127.0.0.1", 16 * 1024), steady(port, "127.0.0.2", 16 * 1024);
-    ASSERT_TRUE(slow.send(asked));
-    ASSERT_TRUE(steady.send(asked));
-    const auto until = Clock::now() + std::chrono::seconds(15);
-    int answers = 0;
-    while (answers < 20 && Clock::now() < until) {
-        const std::string answer = steady.readAnswer();
-        ASSERT_TRUE(answer.ends_with(fileBytes)) << "answer " << answers;
-        ++answers;
-        slow.readSome(100);
-    }
-    EXPECT_EQ(answers, 20) << "the steady reader";
-    while (!slow.endedByPeer() && Clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        slow.readSome(100);
-    }
-    EXPECT_TRUE(slow.endedByPeer()) << "1,000 bytes a second";
+    const size_t end = got.find("\r\n\r\n");
+    const size_t at = got.find("Content-Length: ");
+    if (end == std::string::npos || at == std::string::npos || at > end)
+        return {0, std::string::npos};
+    return {end + 4, std::stoul(got.substr(at + 16, 20))};
+}
+bool cameWhole(const std::string& got)
+{
+    const auto [at, length] = bodyOf(got);
+    return length != std::string::npos && got.size() >= at + length;
 }
 
-// Answers waiting for one address's clients hold bounded memory: beyond the bound that address's
-// further requests wait unbuilt, and a file is held a window at a time; another client is served
-// all the while.
+// An answer goes out whole however slowly it is taken: a connection ends only when its client
+// takes nothing for noProgressSec, counted by what the client acknowledges, which the system's
+// send buffer (grown to hundreds of kB) would hide for seconds. Clients with a small receive
+// buffer and Ethernet's segments take built answers of 1 MB (which wait in temporary files), one
+// of them ending its connection, and a file of as much, at under 200 kB a second, for several
+// times the time without progress; one that stops taking is cut off after that time. All come
+// from one address, and another client of it is answered at once beside them.
+TEST_F(Listener, ASlowLineGetsItsWholeAnswer)
+{
+    ListenerLimits limits;
+    limits.noProgressSec = 1;
+    limits.spillFolder = files.path();
+    start(limits);
+    const size_t size = 1024 * 1024;
+    const std::string expected = numberedLines(size);
+    largeFile = files.path() + "large.bin";
+    klv::testing::writeFile(largeFile, expected);
+    const std::string sized = "GET /sized?" + std::to_string(size) + " HTTP/1.1\r\nHost: x\r\n";
+
+    struct Reader {
+        const char* what;
+        std::string request;
+        size_t stopAfter;  // bytes it takes before it stops taking any (0: it takes all)
+        std::unique_ptr<Connection> c;
+        std::string got;
+    };
+    Reader readers[] = {
+        {"a built answer", sized + "\r\n", 0, nullptr, {}},
+        {"a built answer that ends its connection", sized + "Connection: close\r\n\r\n", 0, nullptr, {}},
+        {"a file", "GET /large HTTP/1.1\r\nHost: x\r\n\r\n", 0, nullptr, {}},
+        {"a client that stops taking", sized + "\r\n", 300 * 1024, nullptr, {}},
+    };
+    for (Reader& r : readers) {
+        r.c = std::make_unique<Connection>(port, "127.0.0.1", 16 * 1024, 1460);
+        ASSERT_TRUE(r.c->send(r.request)) << r.what;
+    }
+    const size_t perStep = 2 * 1024;  // every 10 ms
+    const auto begin = Clock::now();
+    // Nothing in the loop waits, so that the readers keep taking.
+    std::unique_ptr<Connection> other;
+    std::string beside;
+    bool besideWhileTaking = false;
+    bool taking = true;
+    while (taking && Clock::now() < begin + std::chrono::seconds(60)) {
+        taking = false;
+        for (Reader& r : readers) {
+            const bool stopped = r.stopAfter > 0 && r.got.size() >= r.stopAfter;
+            if (stopped || r.c->closed() || (r.stopAfter == 0 && cameWhole(r.got)))
+                continue;
+            taking = true;
+            r.got += r.c->readSome(perStep);
+        }
+        if (!other && Clock::now() > begin + std::chrono::milliseconds(1500)) {
+            other = std::make_unique<Connection>(port, "127.0.0.1");
+            other->send("GET /beside.html HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        if (other && !cameWhole(beside)) {
+            beside += other->readSome(4096);
+            besideWhileTaking = cameWhole(beside) && taking;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(beside.find("GET /beside.html"), std::string::npos);
+    EXPECT_TRUE(besideWhileTaking) << "another client of the address is answered while the others are taken";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    EXPECT_GT(took, 3 * 1000 * limits.noProgressSec) << "ms the answers took";
+    for (const Reader& r : readers) {
+        if (r.stopAfter > 0)
+            continue;
+        const auto [at, length] = bodyOf(r.got);
+        EXPECT_TRUE(cameWhole(r.got) && r.got.compare(at, length, expected) == 0)
+            << r.what << ": " << r.got.size() << " bytes came";
+    }
+    EXPECT_TRUE(readers[1].c->readAll(std::chrono::milliseconds(3000)).empty() && readers[1].c->closed())
+        << "the connection ends after its answer";
+    EXPECT_TRUE(readers[3].c->endedByPeer()) << "the client that stopped taking";
+    readers[0].c->send("GET /again.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(readers[0].c->readAnswer().find("GET /again.html"), std::string::npos) << "kept alive after it";
+}
+
+// Answers waiting to be taken hold bounded room: beyond the bound the further requests of the
+// address that holds the most wait unbuilt, and a file is held a window at a time; another
+// client is served all the while.
 TEST_F(Listener, AnswersWaitingForOneAddressHoldBoundedMemory)
 {
     ListenerLimits limits;
     limits.threads = 4;
-    limits.maxAnswerBytesPerAddress = 1024 * 1024;
+    limits.maxAnswerBytes = 1024 * 1024;
     start(limits);
     std::string built, downloads;
     for (int i = 0; i < 40; ++i) {
@@ -474,14 +594,14 @@ TEST_F(Listener, AnswersWaitingForOneAddressHoldBoundedMemory)
     }
     Connection download(port, "127.0.0.3", 16 * 1024);
     ASSERT_TRUE(download.send(downloads));
-    size_t mostBuilt = 0, mostFile = 0;
+    uint64_t mostBuilt = 0, mostFile = 0;
     for (int i = 0; i < 30; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         mostBuilt = std::max(mostBuilt, listener->answerBytesOf("127.0.0.1"));
         mostFile = std::max(mostFile, listener->answerBytesOf("127.0.0.3"));
     }
-    EXPECT_GT(mostBuilt, limits.maxAnswerBytesPerAddress / 2) << "answers wait to be taken";
-    EXPECT_LE(mostBuilt, limits.maxAnswerBytesPerAddress + 4 * (fileBytes.size() + 1024))
+    EXPECT_GT(mostBuilt, limits.maxAnswerBytes / 2) << "answers wait to be taken";
+    EXPECT_LE(mostBuilt, limits.maxAnswerBytes + 4 * (fileBytes.size() + 1024))
         << "the bound, and at most the answers of the four threads that found it not reached";
     EXPECT_GT(mostFile, 0u);
     EXPECT_LE(mostFile, 2 * 16 * 1024u) << "a file is read a window at a time";
@@ -512,14 +632,14 @@ TEST_F(Listener, ABodyMustKeepASanePace)
     EXPECT_EQ(calls, 1);
 }
 
-// A full server closes a connection of the address that holds the most: one kept alive between
+// A full server makes room for a new connection: one of its own address kept alive between
+// requests gives way first; else one of the address that holds the most, one kept alive between
 // requests first, then its oldest whose request has not been answered; never one because it is
-// new. One address still holds no more than its share.
+// new. Below the bound an address may hold as many as it likes.
 TEST_F(Listener, AFullServerClosesAConnectionOfWhoHoldsTheMost)
 {
     ListenerLimits limits;
     limits.maxConnections = 4;
-    limits.maxConnectionsPerAddress = 3;
     start(limits);
     // Between two connections whose age decides, even on a busy machine.
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
@@ -542,14 +662,17 @@ TEST_F(Listener, AFullServerClosesAConnectionOfWhoHoldsTheMost)
     pause();
     Connection a3(port);
     ASSERT_TRUE(served(a3, "/a3.html"));
-    Connection a4(port);
-    EXPECT_TRUE(ended(a4, "503")) << "a fourth connection of one address";
 
     // Full: b1 and a3 kept alive, a1's head and a2's body coming.
+    Connection a4(port);
+    EXPECT_TRUE(served(a4, "/a4.html")) << "a fourth connection of one address";
+    EXPECT_TRUE(ended(a3, "")) << "its own address's kept-alive connection gives way";
+    EXPECT_FALSE(b1.heardBack()) << "though another address's is older";
+    pause();
     Connection n1(port, "127.0.0.3");
     EXPECT_TRUE(served(n1, "/n1.html")) << "served in a full server";
-    EXPECT_TRUE(ended(a3, "")) << "the kept-alive connection of the address that holds the most simply ends";
-    EXPECT_FALSE(b1.heardBack()) << "though another address's is older";
+    EXPECT_TRUE(ended(a4, "")) << "the kept-alive connection of the address that holds the most simply ends";
+    EXPECT_FALSE(b1.heardBack());
     pause();
     Connection n2(port, "127.0.0.4");
     EXPECT_TRUE(served(n2, "/n2.html"));
@@ -570,6 +693,35 @@ TEST_F(Listener, AFullServerClosesAConnectionOfWhoHoldsTheMost)
     EXPECT_TRUE(served(n4, "/n4.html"));
     EXPECT_TRUE(served(n5, "/n5.html"));
     EXPECT_TRUE(served(n6, "/n6.html"));
+}
+
+// Two hundred people behind one address, each with a connection kept alive that asks for a page
+// every 0.2 s: the server has room, and one address may use it, so every request is answered.
+TEST_F(Listener, AnOfficeBehindOneAddressIsServed)
+{
+    ASSERT_GE(raiseOpenFiles(), 1000u) << "too few open files allowed for the test";
+    start();
+    std::vector<std::unique_ptr<Connection>> office;
+    for (int i = 0; i < 200; ++i) {
+        office.push_back(std::make_unique<Connection>(port, "127.0.0.5"));
+        ASSERT_TRUE(office.back()->connected());
+    }
+    int answered = 0;
+    std::string refusal;
+    for (int round = 0; round < 10; ++round) {
+        for (size_t i = 0; i < office.size(); ++i)
+            office[i]->send("GET /p" + std::to_string(i) + ".html HTTP/1.1\r\nHost: x\r\n\r\n");
+        for (size_t i = 0; i < office.size(); ++i) {
+            const std::string answer = office[i]->readAnswer();
+            if (answer.find("GET /p" + std::to_string(i) + ".html") != std::string::npos)
+                ++answered;
+            else if (refusal.empty())
+                refusal = answer.empty() ? "closed" : answer.substr(0, 40);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(answered, 2000) << "first refusal: " << refusal;
+    EXPECT_EQ(listener->connectionsOf("127.0.0.5"), 200);
 }
 
 // Ten addresses hold 520 connections, each a form whose body comes a byte a second, opened again
@@ -594,21 +746,19 @@ TEST_F(Listener, ANewcomerIsServedWhileTenAddressesFillTheServer)
     EXPECT_GT(forms.reopened(), 0) << "forms gave way and came again";
 }
 
-// Whichever way a connection ends (cut off for its pace or deadline, refused, turned away,
-// closed for room, closed by its client while its answer is written or built), its address's
-// share is given back: afterwards the server holds nothing, and an address may open its whole
-// share again.
+// Whichever way a connection ends (cut off for its pace, its deadline or taking nothing, refused,
+// turned away, closed for room, closed by its client while its answer is written or built), its
+// address's share is given back: afterwards the server holds nothing, and an address may open
+// as many again.
 TEST_F(Listener, EveryWayAConnectionEndsGivesItsShareBack)
 {
     ListenerLimits limits;
     limits.maxConnections = 24;
-    limits.maxConnectionsPerAddress = 10;
     limits.headDeadlineSec = 1;
     limits.bodyGraceSec = 1;
     limits.minBodyBytesPerSec = 1000;
     limits.keepAliveTimeoutSec = 1;
-    limits.writeTimeoutSec = 1;
-    limits.minAnswerBytesPerSec = 16 * 1024;
+    limits.noProgressSec = 1;
     limits.maxBodyBytes = 64 * 1024;
     start(limits);
     const std::string post = "POST /login.html HTTP/1.1\r\nHost: x\r\n";
@@ -616,17 +766,17 @@ TEST_F(Listener, EveryWayAConnectionEndsGivesItsShareBack)
     for (int i = 0; i < 20; ++i)
         manyFiles += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
     const std::string attacks[] = {
-        "GET / HTTP/1.1\r\n",                       // a head that stops: 408
-        "",                                         // nothing at all: 408
-        post + "Content-Length: 5000\r\n\r\nab",    // a body that stops: 408
-        post + "\r\nabc",                           // no length: 411
-        post + "Content-Length: 100000\r\n\r\n",    // too long: 413
-        post + "Transfer-Encoding: gzip\r\n\r\n",   // unreadable: 400
-        "GET /a.html HTTP/1.1\r\nHost: x\r\n\r\n",  // answered, then kept alive
-        "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n",    // being answered
-        manyFiles,                                  // never read: cut for its pace
-        manyFiles,                                  // closed by its client while written
-        "GET / HTTP/1.1\r\n",                       // beyond the share of its address
+        "GET / HTTP/1.1\r\n",                                          // a head that stops: 408
+        "",                                                            // nothing at all: 408
+        post + "Content-Length: 5000\r\n\r\nab",                       // a body that stops: 408
+        post + "\r\nabc",                                              // no length: 411
+        post + "Content-Length: 100000\r\n\r\n",                       // too long: 413
+        post + "Transfer-Encoding: gzip\r\n\r\n",                      // unreadable: 400
+        "GET /a.html HTTP/1.1\r\nHost: x\r\n\r\n",                     // answered, then kept alive
+        "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n",                       // being answered
+        manyFiles,                                                     // never read: cut for taking nothing
+        manyFiles,                                                     // closed by its client while written
+        "GET /file HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",  // its rest never taken after it is written
     };
     // Three addresses ask for more than the server holds: some give way to others.
     std::vector<std::unique_ptr<Connection>> clients;
@@ -645,12 +795,12 @@ TEST_F(Listener, EveryWayAConnectionEndsGivesItsShareBack)
     EXPECT_EQ(listener->addressesHeld(), 0);
 
     std::vector<std::unique_ptr<Connection>> share;
-    for (int i = 0; i < limits.maxConnectionsPerAddress; ++i) {
+    for (int i = 0; i < 10; ++i) {
         share.push_back(std::make_unique<Connection>(port));
         share.back()->send("GET /again.html HTTP/1.1\r\nHost: x\r\n\r\n");
     }
     for (auto& c : share)
-        EXPECT_NE(c->readAnswer().find("GET /again.html"), std::string::npos) << "the address's whole share";
+        EXPECT_NE(c->readAnswer().find("GET /again.html"), std::string::npos);
 }
 
 TEST_F(Listener, OnlyWhenEveryConnectionIsAnsweredIsANewOneTurnedAway)
@@ -734,6 +884,62 @@ TEST(RequestFraming, IsCompleteExactlyAtTheLastByteOfItsBody)
         EXPECT_EQ(completeAt, c.bodyUnread ? c.request.size() - 3 : c.request.size()) << c.what;
         EXPECT_EQ(framing.end(), completeAt) << c.what;
         EXPECT_EQ(framing.bodyUnread(), c.bodyUnread) << c.what;
+    }
+}
+
+// A built answer longer than its memory bound waits in a temporary file without a name, read
+// back a window at a time as it goes out, and arrives whole; where no file can be made it stays
+// in memory and arrives whole all the same.
+TEST(OutgoingAnswer, ALongAnswerWaitsInATemporaryFileAndGoesOutWhole)
+{
+    klv::testing::TempFolder folder;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 3145728\r\n\r\n";
+    const std::string body = numberedLines(3 * 1024 * 1024);
+    const size_t bound = 64 * 1024;
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool spilled;
+    };
+    const Case cases[] = {
+        {"a folder for temporary files", folder.path(), true},
+        {"no such folder", folder.path() + "missing/", false},
+    };
+    for (const Case& c : cases) {
+        OutgoingAnswer answer(bound, c.folder);
+        answer.append(head);
+        answer.append(std::string_view(body).substr(0, 100));
+        answer.append(std::string_view(body).substr(100, 1024 * 1024));
+        answer.append(std::string_view(body).substr(100 + 1024 * 1024));
+        EXPECT_EQ(answer.bytesWaiting(), head.size() + body.size()) << c.what;
+        EXPECT_EQ(answer.bytesInMemory() <= bound, c.spilled) << c.what;
+
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        std::string got;
+        std::thread reader([&] {
+            char buf[65536];
+            ssize_t n;
+            while ((n = ::recv(ends[1], buf, sizeof buf, 0)) > 0)
+                got.append(buf, static_cast<size_t>(n));
+        });
+        size_t most = 0, taken = 0;
+        OutgoingAnswer::Progress progress;
+        while ((progress = answer.writeTo(ends[0], taken)) == OutgoingAnswer::Progress::Blocked) {
+            most = std::max(most, answer.bytesInMemory());
+            pollfd p{ends[0], POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+        }
+        ::close(ends[0]);
+        reader.join();
+        ::close(ends[1]);
+        EXPECT_EQ(progress, OutgoingAnswer::Progress::Done) << c.what;
+        EXPECT_EQ(taken, head.size() + body.size()) << c.what;
+        EXPECT_TRUE(got == head + body) << c.what << ": " << got.size() << " bytes came";
+        if (c.spilled) {
+            EXPECT_LE(most, bound + OutgoingAnswer::kFileWindow) << c.what;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.what << ": no file is left with a name";
     }
 }
 

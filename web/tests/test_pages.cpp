@@ -263,8 +263,8 @@ TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
 }
 
 // Nine wrong logins on other names and one's own login between, three times over: the own
-// logins clear nothing of the address's count, so the failures are braked as if they came in
-// a row. A success clears its own name's count for that address.
+// logins clear nothing of the other names' failures, so they are braked as if they came in a
+// row. A success clears its own name's count for that address.
 TEST_F(LoginBrakes, OwnLoginsBetweenFailuresDoNotReleaseTheAddress)
 {
     const std::string peer = "127.0.0.5";
@@ -283,9 +283,11 @@ TEST_F(LoginBrakes, OwnLoginsBetweenFailuresDoNotReleaseTheAddress)
         brake.failed("anna", "127.0.0.6");
     brake.succeeded("anna", "127.0.0.6");
     EXPECT_EQ(brake.failed("anna", "127.0.0.6").waitSec, 0) << "the name's count there starts again";
-    for (int i = 0; i < 6; ++i)
+    // Her failures before her login no longer count for the address either.
+    for (int i = 0; i < 8; ++i)
         brake.failed("bela" + std::to_string(i), "127.0.0.6");
-    EXPECT_GT(brake.failed("cecil", "127.0.0.6").waitSec, 0) << "the address's eleventh failure";
+    EXPECT_EQ(brake.failed("cecil", "127.0.0.6").waitSec, 0) << "the address's tenth failure";
+    EXPECT_GT(brake.failed("dora", "127.0.0.6").waitSec, 0) << "the address's eleventh failure";
 }
 
 TEST_F(LoginBrakes, TheWhileHasACapOldFailuresAreForgottenAndTheCountsAreBounded)
