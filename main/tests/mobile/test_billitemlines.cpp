@@ -71,8 +71,8 @@ const LineCase kCases[] = {
     {Bill::TMobil, tmLine(kDevice, "Hang", "május 3.", "06301234567", "5,00"), Ends::Refused,
      "hibás dátum: \"május 3.\""},
     {Bill::TMobil, tmLine(kDevice, "Hang", "", "06301234567", "5,00"), Ends::Refused, "nincs dátum"},
-    {Bill::TMobil, withoutStart(tmLine(kDevice, "Hang", "05. 02. 11:00:00", "06301234567", "42,00"), 4),
-     Ends::Refused, "hiányos sor: 19 mező a 23 helyett"},
+    {Bill::TMobil, withoutStart(tmLine(kDevice, "Hang", "05. 02. 11:00:00", "06301234567", "42,00"), 4), Ends::Refused,
+     "hiányos sor: 19 mező a 23 helyett"},
     {Bill::TMobil, withoutStart(tmLine("", "", "", "", "42,00"), 1), Ends::Refused,
      "hiányos sor: 22 mező a 23 helyett"},
     {Bill::TMobil, tmLine("", "Hang", "05. 02. 12:00:00", "06301234567", "3,00"), Ends::Refused, "nincs eszközszám"},
@@ -118,7 +118,8 @@ TEST_F(BillItemLines, EachLineIsFiledThereAlreadyRefusedOrNoItemByItsFormat)
             if (c.bill == bill)
                 cases.push_back(&c);
         auto count = [&](Ends ends) {
-            return static_cast<int>(std::count_if(cases.begin(), cases.end(), [&](auto* c) { return c->ends == ends; }));
+            return static_cast<int>(
+                std::count_if(cases.begin(), cases.end(), [&](auto* c) { return c->ends == ends; }));
         };
 
         // The items there already, filed by an earlier bill.
