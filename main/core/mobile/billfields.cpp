@@ -197,6 +197,12 @@ int tmobilMonth(std::string_view text)
     return t.month;
 }
 
+bool tmobilTimeForm(std::string_view text)
+{
+    TMobilStamp t;
+    return readTMobil(text, t);
+}
+
 double ParsePannonTime(std::string_view text)
 {
     if (text.size() != 14)

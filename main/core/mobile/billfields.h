@@ -38,6 +38,9 @@ int billYear(std::string_view text);
 double ParseTMobilTime(int year, std::string_view text);
 // The month of such a text, 0 when it does not read.
 int tmobilMonth(std::string_view text);
+// Whether a text is written as such a date and time (its numbers with their points and colons),
+// also when they make no date, as "13. 45. 25:00:00" does.
+bool tmobilTimeForm(std::string_view text);
 
 // The second operator's 14 digits "YYYYMMDDhhmmss" (date field and time field joined); 0 when
 // they are not a valid date and time.

@@ -104,13 +104,26 @@ bool BillFiler::afterLine(const std::string& dateText, int percent)
     return !result_.stopped;
 }
 
-std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField)
+const BillImportResult& BillFiler::finish()
+{
+    const bool noItemLine = result_.inserted == 0 && result_.duplicates == 0 && result_.refused.empty();
+    if (noItemLine && !result_.stopped && result_.nothingFiled.empty())
+        result_.nothingFiled = "A számlában nincs tételsor.";
+    return result_;
+}
+
+std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField,
+                          std::string_view dateText, bool dateReads)
 {
     if (const int fields = fieldCount(line, separator); fields < formatFields)
         return "hiányos sor: " + std::to_string(fields) + " mező a " + std::to_string(formatFields) + " helyett";
     if (const int filled = filledFieldCount(line, separator); filled > formatFields)
         return "több mező (" + std::to_string(filled) + "), mint a számla formátumában (" + std::to_string(formatFields)
             + ")";
+    if (!dateReads)
+        return dateText.find_first_not_of(' ') == std::string_view::npos
+            ? std::string("nincs dátum")
+            : "hibás dátum: \"" + std::string(dateText) + "\"";
     const std::string net = separatedField(line, separator, netField);
     if (net.find_first_not_of(' ') == std::string::npos)
         return "nincs nettó díj";
@@ -126,6 +139,8 @@ std::vector<std::string> billImportReport(const BillImportResult& r)
         + " szöveg rövidítve.";
     if (r.stopped)
         counts += " A betöltés megszakadt.";
+    if (!r.nothingFiled.empty())
+        counts += " " + r.nothingFiled;
     std::vector<std::string> lines{counts};
     for (const RefusedLine& refused : r.refused)
         lines.push_back(std::to_string(refused.line) + ". sor elutasítva: " + refused.reason);

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace klv::mobile {
@@ -34,6 +35,9 @@ struct BillImportResult {
     std::vector<RefusedLine> refused;
     std::vector<CutText> cut;
     bool stopped = false;
+    // Why the bill gave no item at all ("" when it gave some or was stopped): a year that does not
+    // read, a header block that is not there, a file without item lines.
+    std::string nothingFiled;
 };
 
 // How an import shows its progress and asks its questions; the window implements it.
@@ -70,10 +74,15 @@ public:
     void file(MobileBillRow row, int line);
     // A bill item that is not filed, and why.
     void refuse(int line, std::string reason);
-    // A line that is no bill item.
+    // A line that is no bill item by the rule of its bill's format (a title, a column head, a
+    // total, an empty line); a damaged item is refused, never skipped.
     void skip() { ++result_.skipped; }
     // After every line: labels, events, the duplicate question. False when the import stops.
     bool afterLine(const std::string& dateText, int percent);
+    // Why nothing of the bill can be filed, when the import ends before its items.
+    void nothingFiled(std::string reason) { result_.nothingFiled = std::move(reason); }
+    // The result when the import ends: a bill read to its end without a single item line says so.
+    const BillImportResult& finish();
 
     const BillImportResult& result() const { return result_; }
     const std::string& device() const { return previousDevice_; }
@@ -95,12 +104,15 @@ private:
 
 // Why the line of a bill item cannot be filed, "" when it can: fewer fields than an item of the
 // format has (a line cut short), more of them filled (a separator inside a value, as a decimal
-// comma in a comma-separated bill, shifts every later field), or a net charge (field netField)
-// that is missing or does not read as an amount (billAmount).
-std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField);
+// comma in a comma-separated bill, shifts every later field), a date that does not read
+// (dateReads false; dateText as the bill writes it, blank when it has none), or a net charge
+// (field netField) that is missing or does not read as an amount (billAmount).
+std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField,
+                          std::string_view dateText, bool dateReads);
 
 // What an import says at its end: a line of its counts (items filed, items filed already, lines
-// refused, texts cut), then a line for each refused line with its reason and for each cut text.
+// refused, texts cut) with why nothing was filed when nothing could be, then a line for each
+// refused line with its reason and for each cut text.
 std::vector<std::string> billImportReport(const BillImportResult& result);
 
 // The file name without its folder.

@@ -25,6 +25,8 @@ bool BillLineReader::next(std::string& line)
     } catch (const std::runtime_error&) {
         throw FileError("Olvasási hiba: " + path_);
     }
+    if (lines_.lineNumber() == 1 && raw_.starts_with("\xEF\xBB\xBF"))
+        raw_.erase(0, 3);
     line = toUtf8Text(raw_);
     return true;
 }

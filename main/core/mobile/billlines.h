@@ -1,7 +1,8 @@
 #pragma once
 // Lines of a bill file by the common line rules (CR LF, LF or CR alone end a line), each decoded
 // to UTF-8 by its code page (kept when it is UTF-8, else read as Windows-1250); a line longer than
-// any bill line keeps its start only.
+// any bill line keeps its start only. A UTF-8 byte-order mark in front of the first line is no
+// part of that line.
 
 #include "common/textlines.h"
 

@@ -86,7 +86,7 @@ struct WorkFiles {
 
 }  // namespace
 
-int SplitPannonFile(const std::string& path)
+PannonSplit SplitPannonFile(const std::string& path)
 {
     const std::string folder = folderOf(path);
     const std::string iniPath = folder + kPannonIniFile, dataPath = folder + kPannonDataFile;
@@ -97,22 +97,20 @@ int SplitPannonFile(const std::string& path)
     if (!data)
         throw FileError("Az állomány nem hozható létre: " + dataPath);
     BillLineReader reader(path);
-    enum { Before, Header, Data } part = Before;
-    int firstDataLine = 0;
+    PannonSplit split;
     std::string line;
     while (reader.next(line)) {
         const std::string& raw = reader.rawLine();
-        if (part == Before) {
-            if (raw == "VINI##")
-                part = Header;
-        } else if (part == Header) {
+        if (!split.headerStart) {
+            split.headerStart = raw == "VINI##";
+        } else if (!split.headerEnd) {
             if (raw == "VEND##")
-                part = Data;
+                split.headerEnd = true;
             else
                 writeLine(ini, raw, iniPath);
         } else {
-            if (firstDataLine == 0)
-                firstDataLine = reader.lineNumber();
+            if (split.firstDataLine == 0)
+                split.firstDataLine = reader.lineNumber();
             writeLine(data, raw, dataPath);
         }
     }
@@ -120,7 +118,14 @@ int SplitPannonFile(const std::string& path)
     data.close();
     if (!ini || !data)
         throw FileError("Az állomány nem írható: " + folder);
-    return firstDataLine;
+    return split;
+}
+
+bool isPannonItemLine(std::string_view line)
+{
+    if (line.find_first_not_of(" ,") == std::string_view::npos)
+        return false;
+    return Trim(CommaField(line, 0)) != "VEGE";
 }
 
 PannonCodes::PannonCodes(const std::string& iniPath)
@@ -163,17 +168,27 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
     BillFiler filer(site, sharedFolder, DuplicateKey::Service, events);
     const std::string folder = folderOf(path);
     WorkFiles work{folder + kPannonIniFile, folder + kPannonDataFile};
-    const int firstDataLine = SplitPannonFile(path);
+    const PannonSplit split = SplitPannonFile(path);
+    if (!split.headerStart || !split.headerEnd) {
+        filer.nothingFiled(split.headerStart
+                               ? "A számlában nincs a kódtáblákat záró \"VEND##\" sor, így tételei sem találhatók."
+                               : "A számlában nincs a kódtáblákat nyitó \"VINI##\" sor, így tételei sem találhatók.");
+        return filer.finish();
+    }
     const PannonCodes codes(work.ini);
     BillLineReader reader(work.data);
     std::string line;
     while (reader.next(line)) {
-        const double time = ParsePannonTime(CommaField(line, pannon::kDate) + CommaField(line, pannon::kTime));
-        const int lineNumber = firstDataLine + reader.lineNumber() - 1;
-        const std::string fault = time > 0 ? itemLineFault(line, ',', pannon::kFields, pannon::kNet) : std::string();
-        if (!fault.empty()) {
+        const std::string date = CommaField(line, pannon::kDate), clock = CommaField(line, pannon::kTime);
+        const double time = ParsePannonTime(date + clock);
+        const int lineNumber = split.firstDataLine + reader.lineNumber() - 1;
+        if (!isPannonItemLine(line)) {
+            filer.skip();
+        } else if (const std::string fault =
+                       itemLineFault(line, ',', pannon::kFields, pannon::kNet, date + " " + clock, time > 0);
+                   !fault.empty()) {
             filer.refuse(lineNumber, fault);
-        } else if (time > 0) {
+        } else {
             MobileBillRow row;
             row.ESZKOZ = CommaField(line, pannon::kDevice);
             row.IDOPONT = time;
@@ -189,13 +204,11 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
             row.IDOSZAK = codes.PannonPeriodName(CommaField(line, pannon::kPeriod));
             row.NETTO_DIJ = *billAmount(CommaField(line, pannon::kNet));
             filer.file(std::move(row), lineNumber);
-        } else {
-            filer.skip();
         }
         if (!filer.afterLine(dateText(time), reader.percent()))
             break;
     }
-    return filer.result();
+    return filer.finish();
 }
 
 }  // namespace klv::mobile

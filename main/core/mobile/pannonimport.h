@@ -5,6 +5,7 @@
 #include "main/core/mobile/billimport.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,11 +14,17 @@ namespace klv::mobile {
 inline constexpr const char* kPannonIniFile = "_pgsm.ini";
 inline constexpr const char* kPannonDataFile = "_pgsm.txt";
 
+// What the split of a bill found.
+struct PannonSplit {
+    bool headerStart = false;  // the line "VINI##"
+    bool headerEnd = false;    // the line "VEND##" after it
+    int firstDataLine = 0;     // the bill's line number (from 1) of the first data line, 0 when none
+};
+
 // Writes the header block and the data lines of a bill to its work files "_pgsm.ini" and
 // "_pgsm.txt" in the bill's folder, replacing earlier ones, one line of the bill to a line.
-// Returns the bill's line number (from 1) of the first data line, 0 when there is none. Throws
-// FileError.
-int SplitPannonFile(const std::string& path);
+// Throws FileError.
+PannonSplit SplitPannonFile(const std::string& path);
 
 // The four code tables of a bill's header block.
 class PannonCodes {
@@ -43,8 +50,14 @@ inline constexpr int kDevice = 0, kDate = 1, kTime = 2, kQuantity = 3, kCalled =
 inline constexpr int kFields = 11;
 }  // namespace pannon
 
-// Imports one bill file into TMOBIL.DBF of the site folder. The work files are removed when the
-// import ends, also after an error. Throws FileError or DbError; items filed before an error stay.
+// Whether a data line of the bill (a line after "VEND##") is a bill item: every data line is one
+// but an empty line (blanks and commas alone) and the trailer that ends the bill,
+// "VEGE,<items>,<total>". A damaged line is an item all the same, to be refused with its reason.
+bool isPannonItemLine(std::string_view line);
+
+// Imports one bill file into TMOBIL.DBF of the site folder; a bill without its header block files
+// nothing and says so. The work files are removed when the import ends, also after an error.
+// Throws FileError or DbError; items filed before an error stay.
 BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
                                   BillImportEvents& events);
 

@@ -4,6 +4,7 @@
 #include "main/core/mobile/billfields.h"
 #include "main/core/mobile/billlines.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace klv::mobile {
@@ -21,7 +22,26 @@ std::string dateHourText(double day)
     return text;
 }
 
+bool hasText(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
+
 }  // namespace
+
+bool isTMobilItemLine(std::string_view line)
+{
+    if (tmobilTimeForm(TabField(line, tmobil::kTime)))
+        return true;
+    if (!billAmount(TabField(line, tmobil::kNet)))
+        return false;
+    const int chargeColumn = std::min(fieldCount(line, '\t') - 1, tmobil::kNet);
+    int column = 0;
+    for (size_t from = 0; from <= line.size(); ++column) {
+        const size_t end = std::min(line.find('\t', from), line.size());
+        if (column != 0 && column != chargeColumn && hasText(line.substr(from, end - from)))
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
 
 bool tmobilBillSpansNewYear(const std::string& path)
 {
@@ -42,17 +62,24 @@ BillImportResult ImportTMobilBill(const std::string& path, const std::string& ye
     events.fileName(fileNameOnly(path));
     BillFiler filer(site, sharedFolder, DuplicateKey::CallType, events);
     const int year = billYear(yearText);
-    const BillYears years(year, year > 0 && tmobilBillSpansNewYear(path));
+    if (year <= 0) {
+        filer.nothingFiled("Hibás évszám: \"" + yearText + "\", a tételek dátuma nem állapítható meg.");
+        return filer.finish();
+    }
+    const BillYears years(year, tmobilBillSpansNewYear(path));
     BillLineReader reader(path);
     std::string line;
     while (reader.next(line)) {
         const std::string timeText = TabField(line, tmobil::kTime);
-        const double time = year > 0 ? ParseTMobilTime(years.yearOf(tmobilMonth(timeText)), timeText) : 0;
+        const double time = ParseTMobilTime(years.yearOf(tmobilMonth(timeText)), timeText);
         const int lineNumber = reader.lineNumber();
-        const std::string fault = time > 0 ? itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet) : std::string();
-        if (!fault.empty()) {
+        if (!isTMobilItemLine(line)) {
+            filer.skip();
+        } else if (const std::string fault =
+                       itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet, timeText, time > 0);
+                   !fault.empty()) {
             filer.refuse(lineNumber, fault);
-        } else if (time > 0) {
+        } else {
             MobileBillRow row;
             row.ESZKOZ = TabField(line, tmobil::kDevice);
             row.HIVASTIPUS = TabField(line, tmobil::kCallType);
@@ -68,13 +95,11 @@ BillImportResult ImportTMobilBill(const std::string& path, const std::string& ye
             row.SZOLGALTAT = TabField(line, tmobil::kService);
             row.NETTO_DIJ = *billAmount(TabField(line, tmobil::kNet));
             filer.file(std::move(row), lineNumber);
-        } else {
-            filer.skip();
         }
         if (!filer.afterLine(dateHourText(time), reader.percent()))
             break;
     }
-    return filer.result();
+    return filer.finish();
 }
 
 }  // namespace klv::mobile

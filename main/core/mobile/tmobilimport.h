@@ -5,6 +5,7 @@
 #include "main/core/mobile/billimport.h"
 
 #include <string>
+#include <string_view>
 
 namespace klv::mobile {
 
@@ -29,11 +30,19 @@ private:
     bool spans_;
 };
 
+// Whether a line of the bill is a bill item. An item has a date in its date column, taken by its
+// form so that an impossible date makes an item to refuse and not a line to pass over, or it
+// carries a charge (the net charge column, or the last column of a line cut short) with more on
+// the line than a label in its first column. Titles and column heads (no date, no charge), the
+// totals line (a label and the charge alone) and empty lines are no items.
+bool isTMobilItemLine(std::string_view line);
+
 // Whether the file's items hold both December and January.
 bool tmobilBillSpansNewYear(const std::string& path);
 
-// Imports one bill file into TMOBIL.DBF of the site folder; yearText as the user typed it.
-// Throws FileError or DbError; items filed before an error stay.
+// Imports one bill file into TMOBIL.DBF of the site folder; yearText as the user typed it (a text
+// that is no year files nothing and says so). Throws FileError or DbError; items filed before an
+// error stay.
 BillImportResult ImportTMobilBill(const std::string& path, const std::string& yearText, Database& site,
                                   const std::string& sharedFolder, BillImportEvents& events);
 

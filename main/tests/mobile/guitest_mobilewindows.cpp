@@ -153,6 +153,27 @@ TEST_F(MobileWindows, TheImportSaysAtItsEndWhatItFiledAndWhichLinesItRefused)
     EXPECT_EQ(filed()[1].service, std::string(49, 'P') + "…");
 }
 
+// An import that can file nothing says why under its counts, in lines the window has room for.
+TEST_F(MobileWindows, TheImportSaysWhyItFiledNothing)
+{
+    const std::string path = writeBill("bill.txt", tmLine("30 111 1111", "11. 02. 10:00:00", "12,5"));
+    TfrmTMobilImp window(settings);
+    window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
+    notifier.queueText("abc");
+    int room = 0, needed = 0;
+    EXPECT_EQ(runImport(window,
+                        [&] {
+                            room = window.lblResult->height();
+                            needed = window.lblResult->heightForWidth(window.lblResult->width());
+                        }),
+              QDialog::Accepted);
+    EXPECT_GE(room, needed);
+    EXPECT_EQ(window.lblResult->text(),
+              "0 tétel felvéve, 0 már megvolt, 0 sor elutasítva, 0 szöveg rövidítve. "
+              "Hibás évszám: \"abc\", a tételek dátuma nem állapítható meg.");
+    EXPECT_TRUE(filed().empty());
+}
+
 TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)
 {
     extension("100", "Kiss Anna");

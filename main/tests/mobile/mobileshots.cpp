@@ -1,6 +1,7 @@
 // Screenshots of the mobile windows for a person to look at (not a test): the import window
-// during a bill's import and at the end of one, the device register and the mobile list on two of its tabs. The PNG
-// files go into the folder named by KLV_SHOTS (default: the current folder).
+// during a bill's import, at the end of one and at the end of one that could file nothing, the
+// device register and the mobile list on two of its tabs. The PNG files go into the folder named
+// by KLV_SHOTS (default: the current folder).
 #include "main/tests/mobile/mobilewindowtesting.h"
 
 #include "testsupport/gui/widgetinput.h"
@@ -73,6 +74,15 @@ TEST_F(MobileShots, Windows)
     klv::TfrmPGSMImp ended(settings);
     ended.chooseFile = [&](const QString&) { return QString::fromStdString(bills + "pannon.txt"); };
     runImport(ended, [&] { ended.grab().save(QString::fromStdString(shotFolder() + "mobile_import_end.png")); });
+
+    // The end of an import whose bill lacks the end of its header block.
+    klv::testing::writeFile(bills + "pannon_cut.txt",
+                            "VINI##\r\n[PRODUCTS]\r\nBelföldi mobilhívás=102\r\n"
+                            "36205550202,20260503,091544,185,06702815776,42.50,HU,x,102,P,S\r\n");
+    klv::TfrmPGSMImp nothing(settings);
+    nothing.chooseFile = [&](const QString&) { return QString::fromStdString(bills + "pannon_cut.txt"); };
+    runImport(nothing,
+              [&] { nothing.grab().save(QString::fromStdString(shotFolder() + "mobile_import_nothing.png")); });
 
     klv::TfrmMobEszkoz reg(settings);
     reg.show();

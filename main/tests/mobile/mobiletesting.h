@@ -1,7 +1,7 @@
 #pragma once
 // A shared data folder with the called-number directory and a site folder with the mobile bill
 // tables and the owners' tables, made by the real table definitions library; small readers of
-// the filed bill items.
+// the filed bill items and a maker of the first operator's bill lines.
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
@@ -80,6 +80,32 @@ protected:
         return rows;
     }
 };
+
+// A line of the first operator's bill: 23 tab-separated columns with the used ones filled.
+inline std::string tmLine(const std::string& device, const std::string& type, const std::string& time,
+                          const std::string& called, const std::string& net, const std::string& service = "Hívás",
+                          const std::string& qty = "1:05", const std::string& unit = "p:mp")
+{
+    std::vector<std::string> c(23);
+    c[0] = "1";
+    c[2] = device;
+    c[4] = type;
+    c[5] = time;
+    c[8] = qty;
+    c[9] = unit;
+    c[11] = called;
+    c[12] = "Magyarország";
+    c[13] = "T-hálózat";
+    c[14] = "Kimenő";
+    c[15] = "Belföld";
+    c[16] = "Csúcs";
+    c[21] = service;
+    c[22] = net;
+    std::string line;
+    for (size_t i = 0; i < c.size(); ++i)
+        line += (i ? "\t" : "") + c[i];
+    return line + "\r\n";
+}
 
 inline klv::DateTime at(int y, int mo, int d, int h, int mi, int s = 0)
 {

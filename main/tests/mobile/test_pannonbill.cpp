@@ -78,13 +78,12 @@ TEST_F(PannonImport, FilesItemsOnceAndRemovesItsWorkFiles)
     std::string bill = kHeader;
     bill += "301234567,20240229,235959,125,+36301234567,12.50,HU,x,102,Csúcs_idő,S\r\n";
     bill += "301234567,20240301,080000,2,06301234567,20,DE,x,301,P,D\r\n";
-    bill += "301234567,20240230,120000,1,1,1,HU,x,101,P,D\r\n";  // 30 February: no item
-    bill += "Összesen,,,,,32.5\r\n";
+    bill += "VEGE,2,32.50\r\n";
     const std::string path = writeBill("pannon.txt", bill);
 
     const BillImportResult r = import(path);
     EXPECT_EQ(r.inserted, 2);
-    EXPECT_EQ(r.skipped, 2);
+    EXPECT_EQ(r.skipped, 1);
     EXPECT_TRUE(r.refused.empty());
     EXPECT_FALSE(workFilesLeft());
 
@@ -155,14 +154,46 @@ TEST_F(PannonImport, DamagedLinesAreRefusedWithTheirLineInTheBill)
     EXPECT_EQ(devices().size(), 1u);
 }
 
-TEST_F(PannonImport, ABillWithoutHeaderImportsNothingAndAFailureLeavesNoWorkFiles)
+// A bill whose header block or items are not there files nothing and says why.
+TEST_F(PannonImport, ABillWithoutHeaderSaysWhyItFilesNothingAndAFailureLeavesNoWorkFiles)
 {
-    EXPECT_EQ(import(writeBill("plain.txt", "301234567,20240301,080000,2,1,1,HU,x,1,P,D\r\n")).inserted, 0);
-    EXPECT_EQ(import(writeBill("header.txt", kHeader)).inserted, 0);
+    const std::string item = "301234567,20240301,080000,2,1,1,HU,x,1,P,D\r\n";
+    const struct {
+        std::string bill;
+        const char* why;
+    } cases[] = {
+        {item, "A számlában nincs a kódtáblákat nyitó \"VINI##\" sor, így tételei sem találhatók."},
+        {"VINI##\r\n[UOM]\r\nD=db\r\n" + item,
+         "A számlában nincs a kódtáblákat záró \"VEND##\" sor, így tételei "
+         "sem találhatók."},
+        {kHeader, "A számlában nincs tételsor."},
+    };
+    for (const auto& c : cases) {
+        const BillImportResult r = import(writeBill("b.txt", c.bill));
+        EXPECT_EQ(r.inserted + r.duplicates, 0);
+        EXPECT_TRUE(r.refused.empty());
+        EXPECT_EQ(r.nothingFiled, c.why);
+    }
+    EXPECT_TRUE(filed().empty());
     EXPECT_FALSE(workFilesLeft());
 
     Database(site).exec("DROP TABLE \"TESZKOZ.DB\"");
     const std::string path = writeBill("p.txt", std::string(kHeader) + "301,20240301,080000,2,1,1,HU,x,1,P,D\r\n");
     EXPECT_THROW(import(path), DbError);
     EXPECT_FALSE(workFilesLeft());
+}
+
+// A byte-order mark in front of "VINI##" is no part of that line: the bill is read as it is, its
+// lines counted as they stand.
+TEST_F(PannonImport, ABillWithAByteOrderMarkIsReadAsTheBillItIs)
+{
+    const BillImportResult r = import(writeBill("bom.txt",
+                                                "\xEF\xBB\xBFVINI##\r\n[UOM]\r\nD=db\r\nVEND##\r\n"
+                                                "301234567,20240301,080000,2,1,1,HU,x,1,P,D\r\n"
+                                                "301234567,20240301,0800\r\n"));
+    EXPECT_EQ(r.inserted, 1) << r.nothingFiled;
+    ASSERT_EQ(r.refused.size(), 1u);
+    EXPECT_EQ(r.refused[0].line, 6);
+    ASSERT_EQ(filed().size(), 1u);
+    EXPECT_EQ(filed()[0].unit, "db");
 }

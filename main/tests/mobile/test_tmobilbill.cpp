@@ -14,34 +14,9 @@
 using namespace klv;
 using namespace klv::mobile;
 using mobiletest::at;
+using mobiletest::tmLine;
 
 namespace {
-
-// A bill line of 23 tab-separated columns with the used ones filled.
-std::string tmLine(const std::string& device, const std::string& type, const std::string& time,
-                   const std::string& called, const std::string& net, const std::string& service = "Hívás",
-                   const std::string& qty = "1:05", const std::string& unit = "p:mp")
-{
-    std::vector<std::string> c(23);
-    c[0] = "1";
-    c[2] = device;
-    c[4] = type;
-    c[5] = time;
-    c[8] = qty;
-    c[9] = unit;
-    c[11] = called;
-    c[12] = "Magyarország";
-    c[13] = "T-hálózat";
-    c[14] = "Kimenő";
-    c[15] = "Belföld";
-    c[16] = "Csúcs";
-    c[21] = service;
-    c[22] = net;
-    std::string line;
-    for (size_t i = 0; i < c.size(); ++i)
-        line += (i ? "\t" : "") + c[i];
-    return line + "\r\n";
-}
 
 // Events that count the duplicate questions and answer them.
 struct CountingEvents : BillImportEvents {
@@ -163,7 +138,6 @@ TEST_F(TMobilImport, FilesItemsSkipsOtherLinesAndRegistersDevicesOnce)
                        "Sorszám\tx\tEszköz\tx\tTípus\tDátum\r\n"
                        "\r\n";
     bill += tmLine("30 111 1111", "Hang", "05. 02. 10:00:00", "06301234567", "12,50");
-    bill += "1\tx\t30 111 1111\tx\tHang\t05. 32. 10:00:00\tbad date\r\n";
     bill += tmLine("30 111 1111", "SMS", "05. 02. 11:00:00", "06301234567", "20", "SMS küldés", "1", "db");
     bill += tmLine("30 222 2222", "Hang", "05. 03. 09:15:30", "06301234567", "1 000,00");
     // Windows-1250 text in a line is decoded.
@@ -173,7 +147,7 @@ TEST_F(TMobilImport, FilesItemsSkipsOtherLinesAndRegistersDevicesOnce)
     CountingEvents events;
     const BillImportResult r = import(writeBill("may.txt", bill), events);
     EXPECT_EQ(r.inserted, 4);
-    EXPECT_EQ(r.skipped, 5);
+    EXPECT_EQ(r.skipped, 4);
     EXPECT_TRUE(r.refused.empty());
     EXPECT_EQ(events.lastDevice, "30 333 3333");
 
@@ -246,11 +220,24 @@ TEST_F(TMobilImport, ABillOverTheTurnOfTheYearGivesEachItemItsYear)
     EXPECT_EQ(filed()[2].time, at(2027, 12, 1, 10, 0));
 }
 
-TEST_F(TMobilImport, AYearThatIsNoNumberImportsNothingAndAMissingFileIsAnError)
+// A bill that gives no item says why at its end, under its counts.
+TEST_F(TMobilImport, AYearThatIsNoNumberOrABillWithoutItemsSaysWhyAndAMissingFileIsAnError)
 {
     const std::string path = writeBill("a.txt", tmLine("30 111 1111", "Hang", "05. 02. 10:00:00", "1", "1"));
-    EXPECT_EQ(import(path, "ezer").inserted, 0);
+    const BillImportResult r = import(path, "ezer");
+    EXPECT_EQ(r.inserted, 0);
     EXPECT_TRUE(filed().empty());
+    EXPECT_EQ(billImportReport(r).front(),
+              "0 tétel felvéve, 0 már megvolt, 0 sor elutasítva, 0 szöveg rövidítve. "
+              "Hibás évszám: \"ezer\", a tételek dátuma nem állapítható meg.");
+
+    const BillImportResult titles = import(writeBill("titles.txt", "Számla\r\n\r\nÖsszesen\t0\r\n"));
+    EXPECT_EQ(titles.skipped, 3);
+    EXPECT_EQ(titles.nothingFiled, "A számlában nincs tételsor.");
+    // Items there already are no reason to tell.
+    EXPECT_EQ(import(path).inserted, 1);
+    EXPECT_EQ(import(path).nothingFiled, "");
+
     EXPECT_THROW(import(bills + "missing.txt"), std::exception);
 }
 

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,6 +107,10 @@ void BillImportWindow::showReport()
     // Wide enough for the reasons, within reach of a small screen.
     if (lbResult->count() > 0)
         resize(std::clamp(lbResult->sizeHintForColumn(0) + 60, width(), 900), std::max(height(), 360));
+    // Tall enough for the counts and why nothing was filed, wrapped to the window's width.
+    layout()->activate();
+    if (hasHeightForWidth())
+        resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 void BillImportWindow::btnCancelClick()

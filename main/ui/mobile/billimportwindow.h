@@ -2,8 +2,8 @@
 // The window both mobile bill imports run in ("Elektronikus híváslista importálása"): it asks
 // for the bill file when it is first shown, runs the import with its progress and a cancel
 // button, shows an error in a message box, and at its end says what it did: items filed, items
-// filed already, the lines refused with their reasons and the texts cut. "Bezárás" closes it;
-// without a file it closes at once.
+// filed already, the lines refused with their reasons and the texts cut, or why nothing could be
+// filed. "Bezárás" closes it; without a file it closes at once.
 
 #include "main/core/mobile/billimport.h"
 

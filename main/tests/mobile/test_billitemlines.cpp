@@ -1,0 +1,160 @@
+// Every line of a bill ends in one count: filed, there already, or refused with its line and
+// reason. A line that is no item by its bill's format (a title, a column head, the totals, the
+// trailer, an empty line) is in none, and a damaged item is never taken for such a line. One table
+// of lines for both bills.
+
+#include "main/tests/mobile/mobiletesting.h"
+
+#include "main/core/mobile/pannonimport.h"
+#include "main/core/mobile/tmobilimport.h"
+
+#include <algorithm>
+
+using namespace klv;
+using namespace klv::mobile;
+using mobiletest::tmLine;
+
+namespace {
+
+enum class Bill { TMobil, Pannon };
+enum class Ends { Filed, Already, Refused, NoItem };
+
+struct LineCase {
+    Bill bill;
+    std::string line;
+    Ends ends;
+    std::string reason = {};
+};
+
+// The line without its first `columns` columns, as a line whose start is lost.
+std::string withoutStart(const std::string& line, int columns)
+{
+    size_t at = 0;
+    for (int i = 0; i < columns; ++i)
+        at = line.find('\t', at) + 1;
+    return line.substr(at);
+}
+
+const char* kPannonHeader = "Pannon számlarészletező\r\n"
+                            "VINI##\r\n"
+                            "[PRODUCTS]\r\n"
+                            "Belföldi hívás=102\r\n"
+                            "[UOM]\r\n"
+                            "S=mp\r\n"
+                            "VEND##\r\n";
+constexpr int kPannonHeaderLines = 7;
+
+std::string tmobilTotal(const std::string& label, const std::string& charge)
+{
+    return label + std::string(22, '\t') + charge + "\r\n";
+}
+
+const std::string kDevice = "30 111 1111";
+
+const LineCase kCases[] = {
+    // The first operator's bill, read in 2026.
+    {Bill::TMobil, "Elektronikus számlarészletező\t\tMinta Kft.\r\n", Ends::NoItem},
+    {Bill::TMobil, "Számlázási időszak:\t2026.05\r\n", Ends::NoItem},  // a label and a figure
+    {Bill::TMobil,
+     "Sorszám\tSzámla\tEszköz\tFelhasználó\tTípus\tDátum\t\t\tMennyiség\tEgység\t\tHívott szám\tOrszág\tHálózat\t"
+     "Irány\tDíjöv\tIdőszak\t\t\t\t\tSzolgáltatás\tNettó díj\r\n",
+     Ends::NoItem},
+    {Bill::TMobil, "\r\n", Ends::NoItem},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "05. 02. 10:00:00", "06301234567", "12,50"), Ends::Filed},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "05. 01. 09:00:00", "06301234567", "10,00"), Ends::Already},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "13. 45. 25:00:00", "06301234567", "85,40"), Ends::Refused,
+     "hibás dátum: \"13. 45. 25:00:00\""},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "02. 29. 10:00:00", "06301234567", "20,00"), Ends::Refused,
+     "hibás dátum: \"02. 29. 10:00:00\""},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "13. 45. 25:00:00", "06301234567", "abc"), Ends::Refused,
+     "hibás dátum: \"13. 45. 25:00:00\""},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "május 3.", "06301234567", "5,00"), Ends::Refused,
+     "hibás dátum: \"május 3.\""},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "", "06301234567", "5,00"), Ends::Refused, "nincs dátum"},
+    {Bill::TMobil, withoutStart(tmLine(kDevice, "Hang", "05. 02. 11:00:00", "06301234567", "42,00"), 4), Ends::Refused,
+     "hiányos sor: 19 mező a 23 helyett"},
+    {Bill::TMobil, withoutStart(tmLine("", "", "", "", "42,00"), 1), Ends::Refused,
+     "hiányos sor: 22 mező a 23 helyett"},
+    {Bill::TMobil, tmLine("", "Hang", "05. 02. 12:00:00", "06301234567", "3,00"), Ends::Refused, "nincs eszközszám"},
+    {Bill::TMobil, tmobilTotal("Összesen", "183,90"), Ends::NoItem},
+
+    // The second operator's bill, after its header block.
+    {Bill::Pannon, "36205550202,20260502,100000,60,0612345678,42.50,HU,x,102,P,S\r\n", Ends::Filed},
+    {Bill::Pannon, "36205550202,20260501,090000,60,0612345678,10.00,HU,x,102,P,S\r\n", Ends::Already},
+    {Bill::Pannon, "36205550202,20260230,120000,60,0612345678,12.00,HU,x,102,P,S\r\n", Ends::Refused,
+     "hibás dátum: \"20260230 120000\""},
+    {Bill::Pannon, "36205550202,20260502,250000,60,0612345678,12.00,HU,x,102,P,S\r\n", Ends::Refused,
+     "hibás dátum: \"20260502 250000\""},
+    {Bill::Pannon, "36205550202,,,60,0612345678,5.00,HU,x,102,P,S\r\n", Ends::Refused, "nincs dátum"},
+    {Bill::Pannon, "20260502,110000,60,0612345678,42.50,HU,x,102,P,S\r\n", Ends::Refused,
+     "hiányos sor: 10 mező a 11 helyett"},
+    {Bill::Pannon, "36205550202,20260502,1100\r\n", Ends::Refused, "hiányos sor: 3 mező a 11 helyett"},
+    {Bill::Pannon, "\r\n", Ends::NoItem},
+    {Bill::Pannon, " , ,\r\n", Ends::NoItem},
+    {Bill::Pannon, "Összesen,,,,,32.5\r\n", Ends::Refused, "hiányos sor: 6 mező a 11 helyett"},
+    {Bill::Pannon, "VEGE,8,42.50\r\n", Ends::NoItem},
+};
+
+class BillItemLines : public mobiletest::MobileSite {
+protected:
+    BillImportResult import(Bill bill, const std::string& lines)
+    {
+        BillImportEvents events;
+        Database db(site);
+        if (bill == Bill::TMobil)
+            return ImportTMobilBill(writeBill("t.txt", lines), "2026", db, shared, events);
+        return ImportPannonBill(writeBill("p.txt", kPannonHeader + lines), db, shared, events);
+    }
+};
+
+}  // namespace
+
+TEST_F(BillItemLines, EachLineIsFiledThereAlreadyRefusedOrNoItemByItsFormat)
+{
+    for (const Bill bill : {Bill::TMobil, Bill::Pannon}) {
+        SCOPED_TRACE(bill == Bill::TMobil ? "first operator" : "second operator");
+        std::vector<const LineCase*> cases;
+        for (const LineCase& c : kCases)
+            if (c.bill == bill)
+                cases.push_back(&c);
+        auto count = [&](Ends ends) {
+            return static_cast<int>(
+                std::count_if(cases.begin(), cases.end(), [&](auto* c) { return c->ends == ends; }));
+        };
+
+        // The items there already, filed by an earlier bill.
+        std::string earlier;
+        for (const LineCase* c : cases)
+            if (c->ends == Ends::Already)
+                earlier += c->line;
+        ASSERT_EQ(import(bill, earlier).inserted, count(Ends::Already));
+
+        std::string lines;
+        std::vector<RefusedLine> expected;
+        const int firstLine = bill == Bill::TMobil ? 1 : kPannonHeaderLines + 1;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            lines += cases[i]->line;
+            if (cases[i]->ends == Ends::Refused)
+                expected.push_back({firstLine + static_cast<int>(i), cases[i]->reason});
+        }
+        const BillImportResult r = import(bill, lines);
+        EXPECT_EQ(r.inserted, count(Ends::Filed));
+        EXPECT_EQ(r.duplicates, count(Ends::Already));
+        EXPECT_EQ(r.skipped, count(Ends::NoItem));
+        const int itemLines = static_cast<int>(cases.size()) - count(Ends::NoItem);
+        EXPECT_EQ(r.inserted + r.duplicates + static_cast<int>(r.refused.size()), itemLines);
+        std::vector<std::string> refused, want;
+        for (const RefusedLine& l : r.refused)
+            refused.push_back(std::to_string(l.line) + " " + l.reason);
+        for (const RefusedLine& l : expected)
+            want.push_back(std::to_string(l.line) + " " + l.reason);
+        EXPECT_EQ(refused, want);
+        EXPECT_TRUE(r.nothingFiled.empty()) << r.nothingFiled;
+    }
+    // The filed items of both bills: those there before and the new ones, nothing else.
+    double total = 0;
+    for (const mobiletest::FiledItem& item : filed())
+        total += item.net;
+    EXPECT_EQ(filed().size(), 4u);
+    EXPECT_DOUBLE_EQ(total, 12.5 + 10 + 42.5 + 10);
+}
