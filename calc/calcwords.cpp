@@ -33,6 +33,8 @@ const WordTable& calcWords()
         row("@cWrongType", "Hibás központtípus beállítás !", "Error in system desctiption !"),
         row("@cWrongValue", "Hiba a hívás értékadatában", "SMDR error in call value field"),
         row("@cNAN", "Nem numerikus érték.", "Not a number."),
+        row("@cLongLines", "%1 sor hosszabb %2 bájtnál (az első a(z) %3. sor): nem hívás, nem lett feldolgozva.",
+            "%1 lines are longer than %2 bytes (the first is line %3): no call, not filed."),
         row("@cUnpriced", "Az újraárazás %1 hívást nem tudott beárazni: nincs rájuk díjtábla (0 Ft, „?” körzet).",
             "The re-pricing could not price %1 calls: no tariff applies to them (0, area \"?\")."),
         row("@cSiteBusy", "A telephely hívásait épp egy másik program árazza; most semmi sem lett feldolgozva.",

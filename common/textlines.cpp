@@ -28,16 +28,19 @@ LineReader::LineReader(std::string_view text, Options options) : options_(option
 int LineReader::peek()
 {
     if (at_ == data_.size()) {
-        if (!in_ || !in_->good())
+        if (!in_)
             return -1;
-        block_.resize(kBlockBytes);
-        in_->read(block_.data(), static_cast<std::streamsize>(block_.size()));
-        block_.resize(static_cast<size_t>(in_->gcount()));
-        data_ = block_;
-        at_ = 0;
-        if (block_.empty()) {
+        if (in_->good()) {
+            block_.resize(kBlockBytes);
+            in_->read(block_.data(), static_cast<std::streamsize>(block_.size()));
+            block_.resize(static_cast<size_t>(in_->gcount()));
+            data_ = block_;
+            at_ = 0;
+        }
+        // The bytes a failing read gave are read first; then the failure is told, not an end.
+        if (at_ == data_.size()) {
             if (in_->bad())
-                throw std::runtime_error("Read error");
+                throw ReadError("Read error after line " + std::to_string(lineNumber_));
             return -1;
         }
     }
@@ -57,6 +60,9 @@ int LineReader::get()
 bool LineReader::next(std::string& line)
 {
     line.clear();
+    lineCut_ = false;
+    // A text in memory is there already: its lines are kept whole.
+    const size_t maxBytes = in_ ? options_.maxLineBytes : std::string::npos;
     bool any = false;
     for (;;) {
         const int c = get();
@@ -82,8 +88,10 @@ bool LineReader::next(std::string& line)
         }
         if (options_.dropControlBytes && c < 32)
             continue;
-        if (line.size() < options_.maxLineBytes)
+        if (line.size() < maxBytes)
             line += static_cast<char>(c);
+        else
+            lineCut_ = true;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,9 @@ namespace klv {
 size_t lineEndAt(std::string_view text, size_t at);
 
 struct LineOptions {
-    // A line longer than this many bytes keeps its start and the rest is read past, so that a
-    // file without line ends cannot fill the memory.
+    // A line of a stream longer than this many bytes keeps its start and the rest is read past,
+    // so that a file without line ends cannot fill the memory; the reader tells which line was
+    // cut (LineReader::lineCut). A text in memory is read whole.
     size_t maxLineBytes = 65536;
     // Carriage returns that stray beside a line end (CR CR LF, LF CR) belong to it and make no
     // line of their own: exchanges and their collectors write such ends.
@@ -29,19 +31,28 @@ struct LineOptions {
     bool dropControlBytes = false;
 };
 
+// The stream beneath a line reader failed: what it gave up to then may be only part of the text.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class LineReader {
 public:
     using Options = LineOptions;
 
-    // Reads a stream from where it stands, in blocks. Throws std::runtime_error on a read error.
+    // Reads a stream from where it stands, in blocks. A stream that fails, whenever it does and
+    // whatever it gave before, throws ReadError: it never reads as the end of the text.
     explicit LineReader(std::istream& in, Options options = {});
     // Reads a text held in memory, which must outlive the reader.
     explicit LineReader(std::string_view text, Options options = {});
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // The next line without its end; false when the text has ended.
+    // The next line without its end; false when the text has ended. Throws ReadError.
     bool next(std::string& line);
+    // The line last read was longer than the options' maxLineBytes and holds its start only.
+    bool lineCut() const { return lineCut_; }
     // Bytes read so far, line ends included.
     uint64_t position() const { return position_; }
     // The number of the line last read, from 1 (line ends counted as the rules above count them).
@@ -58,6 +69,7 @@ private:
     size_t at_ = 0;
     uint64_t position_ = 0;
     uint64_t lineNumber_ = 0;
+    bool lineCut_ = false;
 };
 
 std::vector<std::string> splitTextLines(std::string_view text);

@@ -1,14 +1,14 @@
 #include "batch/core/monthlytextlists.h"
 
+#include "common/displaytext.h"
 #include "common/fieldtext.h"
 #include "common/money.h"
+#include "common/numtext.h"
 #include "dbstru/layouts.h"
 #include "platform/fs/atomicfile.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
-
-#include <cstdio>
 
 namespace klv::batch {
 
@@ -18,13 +18,6 @@ constexpr const char* kMergedTable = "temp.dbf";
 const std::string kRule1 = "|||||T|||||T||||||T||||||T||||||||||||||||T||||||||||||||||T||||||||T|||||||||||";
 const std::string kRule2 = "|||||+|||||+||||||+||||||+||||||||||||||||+||||||||||||||||+||||||||+|||||||||||";
 const std::string kTitles = "Dátum- Idö -Mellék-Átadás-Hívott          -Megnevezés      -Hossz   -    Költség";
-
-std::string twoDigits(int v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
 
 struct Sums {
     int64_t count = 0;
@@ -134,13 +127,15 @@ std::string MonthlyTextLists::run(const std::string& prefix, const Date& month, 
 {
     view_.setAppTitle("KV Kötegelő (listázás)");
     view_.setStatus("Státusz: Listázás");
+    // A month without a call table had no calls: its list is that of an empty month, zeros only.
     const std::vector<std::string> tables = FindMonthTables(shared_, month);
-    if (tables.empty())
-        return {};
     MergeMonthTables(tables);
     const std::string path = textListPath(prefix, today);
     WriteExtensionLists(path);
-    log_.BatLog("Havi szöveges lista: " + path);
+    std::string told = "Havi szöveges lista: " + path;
+    if (tables.empty())
+        told += " (a(z) " + DateToStr(month).substr(0, 7) + " hónapnak nincs hívástáblája: minden összeg nulla)";
+    log_.BatLog(told);
     return path;
 }
 
@@ -150,6 +145,8 @@ void MonthlyTextLists::MergeMonthTables(const std::vector<std::string>& tables)
     Database db(shared_);
     db.dropTable(kMergedTable);
     db.exec(layouts::createTableSql(kMergedTable, layouts::kCallRecord));
+    if (tables.empty())
+        return;
     AttachedFolder month(db, dat.folder, "klv_dat");
     // The columns every table has, in the layout's order.
     std::string columns;

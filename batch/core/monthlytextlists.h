@@ -31,7 +31,8 @@ public:
                      std::function<void()> keepAlive = {});
 
     // The listing of month (any day of it), written to prefix + today "yyyy-mm-dd" + ".txt".
-    // Returns the file written; "" when the month has no table. Throws DbError or FileError.
+    // A month without a call table is listed as one without calls. Returns the file written.
+    // Throws DbError or FileError.
     std::string run(const std::string& prefix, const Date& month, const Date& today);
 
 private:

@@ -6,8 +6,9 @@
 // the 1st moves the job on and lists the month just over.
 // On a small data folder: a run's first cycle does the night upkeep when none ran since
 // midnight, copies the month of the first site, writes the text list of day 31 on February's
-// last day, and reports once a list whose day passed without a run. A daily job under a
-// scheduler that runs every other day sends every list that is due in each run.
+// last day, lists a month without a call table with zeros, and reports once a list whose day
+// passed without a run. A daily job under a scheduler that runs every other day sends every list
+// that is due in each run.
 #include "batch/tests/batchtestkit.h"
 #include "common/monthtablename.h"
 #include "main/tests/copiedprograms.h"
@@ -264,6 +265,23 @@ TEST_F(CycleStepRuns, EveryStepDueAtTheRunsMinuteIsDone)
     runAt("2027-04-02 10:00:57");
     EXPECT_EQ(countOf(log(), missed), 1u) << log();
     EXPECT_EQ(logRows("2026-03-01"), 1) << "the upkeep ran twice on one day";
+}
+
+TEST_F(CycleStepRuns, AMonthWithoutACallTableIsListedWithZeros)
+{
+    ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
+    // February's calls are the site's: the shared data folder holds no call table of February.
+    runAt("2027-03-31 00:00:57");
+    const std::string list = batchtest::readFile(lists + "2027-03-31.txt");
+    EXPECT_EQ(list.rfind("Mindösszesen:\r\n", 0), 0u) << list;
+    EXPECT_NE(list.find("Összesen:                                       0          -00:00:00-       0.00\r\n"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(countOf(log(),
+                      "Havi szöveges lista: " + lists
+                          + "2027-03-31.txt (a(z) 2027.02 hónapnak nincs hívástáblája: minden összeg nulla)"),
+              1u)
+        << log();
 }
 
 // A daily job (its list of yesterday, mailed as a workbook) under a scheduler that starts

@@ -167,10 +167,29 @@ TEST_F(TextListTest, TheListingOfDecemberWrittenOnTheFifthOfJanuary)
     EXPECT_NE(std::find(view.calls.begin(), view.calls.end(), "status: Státusz: Listázás"), view.calls.end());
 }
 
-TEST_F(TextListTest, AMonthWithoutTablesWritesNothing)
+TEST_F(TextListTest, AMonthWithoutACallTableIsListedAsAMonthWithoutCalls)
 {
-    EXPECT_EQ(lists.run(kit.temp.sub("lists") + "honap_", Date{2023, 12, 1}, Date{2024, 1, 5}), "");
-    EXPECT_TRUE(std::filesystem::is_empty(kit.temp.path() + "lists"));
+    const std::string zeros = "Helyi:                                          0          -00:00:00-       0.00\r\n"
+                              "Mobil:                                          0          -00:00:00-       0.00\r\n"
+                              "Belföld:                                        0          -00:00:00-       0.00\r\n"
+                              "Külföld:                                        0          -00:00:00-       0.00\r\n"
+        + std::string(80, '-') + "\r\n"
+        + "Összesen:                                       0          -00:00:00-       0.00\r\n\r\n\r\n\r\n";
+    const std::string prefix = kit.temp.sub("lists") + "honap_";
+    const std::string noTable = "(a(z) 2023.12 hónapnak nincs hívástáblája: minden összeg nulla)";
+    // No call table at all, then only another month's, then December's without a charged call.
+    for (const char* month : {"", "TO231100.dbf", "TO231200.dbf"}) {
+        SCOPED_TRACE(month);
+        if (*month)
+            call(month, "201", {2023, 12, 4}, 36000, 60, "0612345678", "Budapest", 0, "H1");
+        ASSERT_EQ(lists.run(prefix, Date{2023, 12, 1}, Date{2024, 1, 5}), prefix + "2024-01-05.txt");
+        EXPECT_EQ(batchtest::readFile(prefix + "2024-01-05.txt"), "Mindösszesen:\r\n" + zeros);
+        const std::vector<std::string> logged = kit.logTexts();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back(),
+                  "Havi szöveges lista: " + prefix + "2024-01-05.txt"
+                      + (std::string(month) == "TO231200.dbf" ? "" : " " + noTable));
+    }
 }
 
 }  // namespace

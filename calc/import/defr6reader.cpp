@@ -30,7 +30,9 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
     while (reader.next(raw)) {
         raw = first255(raw);
         RecordLine line = RecordLine::fromRaw(raw);
-        if (!IsDefr6CallLine(line)) {
+        if (reader.lineCut())
+            ctx.noteLongLine(reader.lineNumber());
+        if (reader.lineCut() || !IsDefr6CallLine(line)) {
             errors.writeLine(raw);
             continue;
         }
@@ -63,6 +65,7 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
         ctx.sink.append(c, RowKind::Appended);
         ctx.keepAliveEvery10();
     }
+    ctx.tellLongLines();
 }
 
 }  // namespace klv::calc

@@ -15,7 +15,8 @@ namespace klv::calc {
 bool IsDefr6CallLine(const RecordLine& line);
 
 // Reads `in` (`size` bytes) into ctx.sink; other lines go to `errors` (at most 255 characters
-// of them, as read). Starts the counts from 0. Does not price.
+// of them, as read), a line longer than the line reader keeps too, told besides
+// (ReaderContext::tellLongLines). Starts the counts from 0. Does not price.
 void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSink& errors);
 
 }  // namespace klv::calc

@@ -71,6 +71,11 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
     LineReader reader(in, kRecordLines);
     std::string raw;
     while (reader.next(raw)) {
+        if (reader.lineCut()) {
+            ctx.noteLongLine(reader.lineNumber());
+            errors.writeLine(raw);
+            continue;
+        }
         RecordLine line = RecordLine::fromRaw(raw);
         line.padTo(255);
         if (!CheckRecordIdentFixed(line, l)) {
@@ -142,6 +147,7 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
         ctx.sink.append(c, RowKind::Appended);
         ctx.keepAliveEvery10();
     }
+    ctx.tellLongLines();
 }
 
 }  // namespace klv::calc

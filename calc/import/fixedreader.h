@@ -13,7 +13,8 @@
 namespace klv::calc {
 
 // Reads every line of `in` (`size` bytes) into ctx.sink; lines that are no call record go to
-// `errors` as they were read. Starts the counts from 0. Does not price.
+// `errors` as they were read, a line longer than the line reader keeps too (the start it kept),
+// and those are told (ReaderContext::tellLongLines). Starts the counts from 0. Does not price.
 void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, LineSink& errors);
 
 // Leading "0" characters of an extension removed ("00123" gives "123").

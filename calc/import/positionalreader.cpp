@@ -48,6 +48,11 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
     std::string raw, pendingRaw, pending;
     int madeFromPending = 0;
     while (reader.next(raw)) {
+        if (reader.lineCut()) {
+            ctx.noteLongLine(reader.lineNumber());
+            errors.writeLine(raw);
+            continue;
+        }
         const std::string text = toUtf8Text(raw);
         RecordLine line = RecordLine::fromUtf8(pending + text);
         line.cutTo(255);
@@ -114,6 +119,7 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
         ctx.showPosition(reader.position(), size);
         ctx.keepAliveEvery10();
     }
+    ctx.tellLongLines();
 }
 
 }  // namespace klv::calc

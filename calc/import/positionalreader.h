@@ -12,8 +12,9 @@
 namespace klv::calc {
 
 // Reads `in` (`size` bytes) into ctx.sink; a pending line that completed no record is written
-// to `errors` when the next line does not complete one with it either. Starts the counts from 0.
-// Does not price.
+// to `errors` when the next line does not complete one with it either. A line longer than the
+// line reader keeps goes to `errors` at once (the start it kept) and is told
+// (ReaderContext::tellLongLines). Starts the counts from 0. Does not price.
 void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, LineSink& errors);
 
 // The MC6500-2 account code: from the called text (and the text at ACCP), the four characters

@@ -1,6 +1,8 @@
 #include "calc/import/readercontext.h"
 
 #include "calc/calcwords.h"
+#include "calc/import/rawlines.h"
+#include "common/textreplace.h"
 #include "platform/notify/notifier.h"
 
 namespace klv::calc {
@@ -62,6 +64,22 @@ void ReaderContext::reportWrongValue(const std::string& text) const
 }
 
 void ReaderContext::reportWrongType() const { showError(word("@cWrongType")); }
+
+void ReaderContext::noteLongLine(uint64_t lineNumber)
+{
+    if (longLines_++ == 0)
+        firstLongLine_ = lineNumber;
+}
+
+void ReaderContext::tellLongLines()
+{
+    if (longLines_ == 0)
+        return;
+    std::string text = ReplaceAllStr(word("@cLongLines"), "%1", std::to_string(longLines_));
+    text = ReplaceAllStr(text, "%2", std::to_string(kRecordLines.maxLineBytes));
+    showWarning(ReplaceAllStr(text, "%3", std::to_string(firstLongLine_)));
+    longLines_ = 0;
+}
 
 void ReaderContext::recordName(const std::string& extension, const std::string& pin, const std::string& name,
                                const std::string& group)

@@ -54,6 +54,10 @@ public:
     // unattended import never waits for a person.
     void reportWrongValue(const std::string& text) const;
     void reportWrongType() const;
+    // A raw line longer than the line reader keeps (no record is that long, so it is no call) is
+    // noted as a reader meets it, and the lines noted are told once its file is read.
+    void noteLongLine(uint64_t lineNumber);
+    void tellLongLines();
     std::string word(std::string_view key) const;
 
     // A name found in a record: it belongs to the extension, or to the PIN code when the site
@@ -63,6 +67,8 @@ public:
 
 private:
     std::chrono::steady_clock::time_point lastEvents_{};
+    uint64_t longLines_ = 0;
+    uint64_t firstLongLine_ = 0;
 };
 
 }  // namespace klv::calc

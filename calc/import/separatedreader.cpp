@@ -58,6 +58,10 @@ void ImportSeparatedFile(ReaderContext& ctx, std::istream& in, uint64_t size)
         bytes += raw.size() + 2;
         if (size >= 100)
             ctx.progress.setImportPosition(static_cast<int64_t>(bytes / (size / 100)), 100);
+        if (reader.lineCut()) {
+            ctx.noteLongLine(reader.lineNumber());
+            continue;
+        }
         if (raw.empty() || raw[0] == '"')
             continue;
         const Fields f(SplitFields(toUtf8Text(raw), separator));
@@ -110,6 +114,7 @@ void ImportSeparatedFile(ReaderContext& ctx, std::istream& in, uint64_t size)
         ctx.sink.append(c, RowKind::Separated);
         ctx.keepAlive();
     }
+    ctx.tellLongLines();
 }
 
 }  // namespace klv::calc

@@ -12,7 +12,8 @@
 namespace klv::calc {
 
 // Reads every accepted line of `in` (`size` bytes) into ctx.sink and adds to the counts (the
-// files of one run add up). Does not price.
+// files of one run add up); a line longer than the line reader keeps is no call, and is told
+// (ReaderContext::tellLongLines). Does not price.
 void ImportSeparatedFile(ReaderContext& ctx, std::istream& in, uint64_t size);
 
 // The pieces of a line between separators; no quoting, an empty piece counts.

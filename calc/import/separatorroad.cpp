@@ -4,6 +4,7 @@
 #include "calc/import/roads.h"
 #include "calc/import/separatedreader.h"
 #include "common/pathtext.h"
+#include "common/textlines.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/regularfile.h"
 #include "platform/ini/inifile.h"
@@ -35,7 +36,11 @@ void readFile(ImportRun& run, const std::string& path)
     RegularFileStream in(path);
     if (!in)
         throw std::runtime_error(in.error().empty() ? "Cannot open " + path : in.error());
-    ImportSeparatedFile(run.ctx(), in, in.size());
+    try {
+        ImportSeparatedFile(run.ctx(), in, in.size());
+    } catch (const ReadError& e) {
+        throw std::runtime_error("Cannot read " + path + ": " + e.what());
+    }
     if (in.bad())
         throw std::runtime_error("Cannot read " + path);
     run.updateNames();

@@ -177,7 +177,7 @@ std::vector<Line> TelesisPreparation::waitingToKeep() const
     return keep;
 }
 
-bool PrepareTelesis(const std::string& folder)
+bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t lineNumber)>& longLine)
 {
     const std::string tele = fileIn(folder, kPrepared);
     const FileRead marker = readFileBytes(fileIn(folder, kMarker));
@@ -210,9 +210,19 @@ bool PrepareTelesis(const std::string& folder)
     LineReader reader(in, kRecordLines);
     std::vector<Line> prepared;
     std::string line;
-    while (reader.next(line))
-        if (!prep.process(fromUtf8(toUtf8Text(line)), prepared))
-            rejected.writeLine(line);
+    try {
+        while (reader.next(line)) {
+            if (reader.lineCut()) {
+                if (longLine)
+                    longLine(reader.lineNumber());
+                rejected.writeLine(line);
+            } else if (!prep.process(fromUtf8(toUtf8Text(line)), prepared)) {
+                rejected.writeLine(line);
+            }
+        }
+    } catch (const ReadError& e) {
+        throw std::runtime_error("Cannot read " + raw + ": " + e.what());
+    }
     rejected.close();
 
     writeInside(folder, kWaiting, joinLines(prep.waitingToKeep()));

@@ -8,6 +8,8 @@
 #include "calc/import/telesislines.h"
 #include "calc/import/telesiswaiting.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +49,10 @@ private:
 
 // Prepares the collection folder's tele.wrk in place: the raw file becomes telesis.wrk, the
 // prepared lines the new tele.wrk. A tele.wrk that this preparation wrote and that is still
-// there (its pricing failed) is not prepared again. Rejected lines go to hibas_ts.txt. I/O
+// there (its pricing failed) is not prepared again. Rejected lines go to hibas_ts.txt, and so
+// does a line longer than the line reader keeps, which longLine is told of by its number. I/O
 // errors are thrown. Returns true (the fixed-position reader then reads tele.wrk).
-bool PrepareTelesis(const std::string& collectionFolder);
+bool PrepareTelesis(const std::string& collectionFolder, const std::function<void(uint64_t lineNumber)>& longLine = {});
 
 // After the prepared tele.wrk was priced and moved away.
 void ForgetTelesisPreparation(const std::string& collectionFolder);

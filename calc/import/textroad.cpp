@@ -7,6 +7,7 @@
 #include "calc/import/positionalreader.h"
 #include "calc/import/roads.h"
 #include "calc/import/telesis.h"
+#include "common/textlines.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/regularfile.h"
 
@@ -58,7 +59,11 @@ void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, 
     run.progress().setCaption(collection + "tele.wrk");
     {
         RawFile raw(collection);
-        reader(run.ctx(), raw.in, raw.size, errors);
+        try {
+            reader(run.ctx(), raw.in, raw.size, errors);
+        } catch (const ReadError& e) {
+            throw std::runtime_error("Cannot read " + raw.path + ": " + e.what());
+        }
         if (raw.in.bad())
             throw std::runtime_error("Cannot read " + raw.path);
     }
@@ -110,7 +115,10 @@ void TextRoad(ImportRun& run)
     else if (startsWith(type, "DEFR6"))
         readTeleWrk(run, ImportDefr6Text, site, site, false);
     else if (startsWith(type, "TELESIS")) {
-        if (PrepareTelesis(collection)) {
+        const bool prepared =
+            PrepareTelesis(collection, [&run](uint64_t lineNumber) { run.ctx().noteLongLine(lineNumber); });
+        run.ctx().tellLongLines();
+        if (prepared) {
             readTeleWrk(run, ImportFixedColumns, collection, site, true);
             // Once the prepared file has gone to tele.bak, the next tele.wrk is a raw one.
             if (!paths::fileExists(fileIn(collection, "tele.wrk")))

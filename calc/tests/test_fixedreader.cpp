@@ -162,6 +162,23 @@ TEST_F(FixedReader, LineEndsAndCodePages)
     EXPECT_EQ(r.names[1].name, "Tőzsér Árpád    ");
 }
 
+TEST_F(FixedReader, ALineLongerThanTheReaderKeepsIsNoCallAndIsTold)
+{
+    // A record whose line runs on past 64 KiB (its line end lost): only its start would be read.
+    Rec a, b, c;
+    b.ext = "00456";
+    c.ext = "00789";
+    const std::string runOn = b.line() + std::string(70000, 'z');
+    const ReadResult r = run(a.line() + "\r\n" + runOn + "\r\n" + c.line() + "\r\n" + runOn + "\r\n");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0]["EXT"] + "," + r.rows[1]["EXT"], "123,789");
+    const std::string kept = runOn.substr(0, 65536) + "\r\n";
+    EXPECT_EQ(r.errors, kept + kept) << "the start the reader kept, in the error file";
+    EXPECT_THAT(messages(),
+                ElementsAre("2 sor hosszabb 65536 bájtnál (az első a(z) 2. sor): nem hívás, nem lett "
+                            "feldolgozva."));
+}
+
 TEST_F(FixedReader, ChargeInsteadOfPulses)
 {
     columns["ImpTip"] = false;

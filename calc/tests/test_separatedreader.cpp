@@ -127,6 +127,17 @@ TEST_F(SeparatedReader, WhichLinesAreSkipped)
     }
 }
 
+TEST_F(SeparatedReader, ALineLongerThanTheReaderKeepsIsNoCallAndIsTold)
+{
+    layout("CSVPBX", {{"CSV", true}, {"CSEP", ";"}, {"IDP1", 1}, {"IDC1", "C"}, {"EXTP", 2}, {"NevP", 3}});
+    const ReadResult r = run("C;100;a\nC;200;" + std::string(70000, 'n') + "\nC;300;c\n");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0]["EXT"] + "," + r.rows[1]["EXT"], "100,300");
+    EXPECT_THAT(messages(),
+                ElementsAre("1 sor hosszabb 65536 bájtnál (az első a(z) 2. sor): nem hívás, nem lett "
+                            "feldolgozva."));
+}
+
 TEST_F(SeparatedReader, AvayaRules)
 {
     layout("Avaya CM", columns);

@@ -67,6 +67,14 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     EXPECT_EQ(notifier.texts().back(), "Adat importálási hiba:\nSor: 2\nMező :Csop\nÉrték:sok");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
+    // OK leaves the row of the refused value out, and the user is told how many rows were.
+    ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;CSOP\r\n0655;sok\r\n0656;2\r\n").ok());
+    notifier.queueText(";");
+    notifier.queueButton(klv::MsgButton::Ok);
+    EXPECT_TRUE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
+    EXPECT_EQ(numbers(), "0656:");
+
     // A name longer than its field is refused with the field's width, never stored cut.
     const std::string longName = "Árvíztűrő Tükörfúrógép Kft. Budapest";
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;NEV\r\n0666;Rövid\r\n0677;" + longName + "\r\n").ok());
@@ -76,12 +84,12 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     EXPECT_EQ(notifier.texts().back(),
               "Adat importálási hiba:\nSor: 3\nMező :Nev\nÉrték:" + longName
                   + "\nHosszabb, mint a mező szélessége (30 karakter)");
-    EXPECT_EQ(numbers(), "0633:Új; ügyfél");
+    EXPECT_EQ(numbers(), "0656:");
 
     // The separator question cancelled: nothing happens.
     notifier.queueText(std::nullopt);
     EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
-    EXPECT_EQ(numbers(), "0633:Új; ügyfél");
+    EXPECT_EQ(numbers(), "0656:");
 }
 
 TEST_F(MainTableIo, ExportThroughTheDialogAndBulkChange)

@@ -186,10 +186,13 @@ TEST_F(TableIo, RefusedValueCancelledOrSkipped)
     const klv::ImportResult r = import(text, ';', goOn);
     EXPECT_EQ(r.outcome, ImportOutcome::Done);
     EXPECT_EQ(asked, (std::vector<std::string>{"4 QTY=many 0", "5 NAME=" + longName + " 30"}));
-    ASSERT_EQ(rows().size(), 4u);
-    EXPECT_EQ(rows()[1][1], "<null>") << "the refused value leaves its field empty";
-    EXPECT_EQ(rows()[2][0], "<null>") << "a text too long is never stored cut";
-    EXPECT_EQ(rows()[3][5], std::string(60, 'x')) << "trailing blanks are not the text's";
+    // The rows of the refused values are left out, not stored without them (nor cut).
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.skipped, 2);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0][0], "a");
+    EXPECT_EQ(rows()[1][0], "d");
+    EXPECT_EQ(rows()[1][5], std::string(60, 'x')) << "trailing blanks are not the text's";
 
     // Rows the caller refuses as a whole (a loop in a tree ...) leave the table as it was.
     klv::ImportCallbacks refuse;
@@ -226,8 +229,8 @@ TEST_F(TableIo, RefusedValueCancelledOrSkipped)
     int asks = 0;
     stop.stopRequested = [&] { return ++asks == 2; };
     EXPECT_EQ(import(text, ';', stop).outcome, ImportOutcome::Stopped);
-    EXPECT_EQ(rows().size(), 4u) << "as the import before it left the table";
-    EXPECT_EQ(rows()[1][1], "<null>");
+    EXPECT_EQ(rows().size(), 2u) << "as the import before it left the table";
+    EXPECT_EQ(rows()[1][0], "d");
 }
 
 TEST_F(TableIo, RowsTheTableRefusesAreCountedAndTheRestStored)
@@ -238,6 +241,17 @@ TEST_F(TableIo, RowsTheTableRefusesAreCountedAndTheRestStored)
     EXPECT_EQ(r.rows, 2);
     EXPECT_EQ(r.dropped, 1);
     EXPECT_NE(r.dropError.find("UNIQUE"), std::string::npos) << r.dropError;
+    EXPECT_EQ(klv::rowsLeftOutText(r, " skipped", " dropped:"), "1 dropped:\n" + r.dropError);
+
+    // A row left out for its value, one the table refuses, the rest stored: the user is told of both.
+    klv::ImportCallbacks goOn;
+    goOn.valueRefused = [](const klv::ValueRefusal&) { return true; };
+    const klv::ImportResult both = import("NAME;QTY\r\na;1\r\nb;x\r\na;2\r\nc;3\r\n", ';', goOn);
+    EXPECT_EQ(both.rows, 2);
+    EXPECT_EQ(both.skipped, 1);
+    EXPECT_EQ(both.dropped, 1);
+    EXPECT_EQ(klv::rowsLeftOutText(both, " skipped", " dropped:"), "1 skipped\n1 dropped:\n" + both.dropError);
+    EXPECT_EQ(klv::rowsLeftOutText(import("NAME\r\nz\r\n"), " skipped", " dropped:"), "");
 }
 
 TEST_F(TableIo, RegisterOfCustomerNumbersRoundTrip)

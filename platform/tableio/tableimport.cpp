@@ -27,6 +27,17 @@ std::string cutName(const std::string& name)
 
 }  // namespace
 
+std::string rowsLeftOutText(const ImportResult& result, std::string_view skippedWords, std::string_view droppedWords)
+{
+    std::string text;
+    if (result.skipped > 0)
+        text = std::to_string(result.skipped) + std::string(skippedWords);
+    if (result.dropped > 0)
+        text += (text.empty() ? "" : "\n") + std::to_string(result.dropped) + std::string(droppedWords) + "\n"
+            + result.dropError;
+    return text;
+}
+
 std::optional<char> separatorOf(std::string_view answer)
 {
     if (equalsNoCase(answer, "tab"))
@@ -130,7 +141,8 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         if (targets.empty())
             continue;
         ImportRow row;
-        for (size_t i = 0; i < targets.size(); ++i) {
+        bool leftOut = false;
+        for (size_t i = 0; i < targets.size() && !leftOut; ++i) {
             const std::string value = i < record.size() ? record[i] : std::string();
             Value v;
             const auto refused = [&](int tooLongFor) {
@@ -145,6 +157,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                     result.outcome = ImportOutcome::Stopped;
                     return result;  // rolled back
                 }
+                leftOut = true;
             } else {
                 try {
                     v = textValue(value, targets[i].kind);
@@ -153,9 +166,14 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                         result.outcome = ImportOutcome::Stopped;
                         return result;  // rolled back
                     }
+                    leftOut = true;
                 }
             }
             row.emplace_back(targets[i].name, v);
+        }
+        if (leftOut) {
+            ++result.skipped;
+            continue;
         }
         row.insert(row.end(), defaults.begin(), defaults.end());
         if (callbacks.refuseRow) {

@@ -3,7 +3,8 @@
 // that is stopped half way (or fails) leaves the table as it was. A copy of the table as it was
 // stays beside it under the name with ".bak". A value that its field does not take (one it does
 // not read, or a text longer than the field, which the store would keep cut) is named with its
-// line and asked about, never stored otherwise than the file gives it.
+// line and asked about: its row is left out, or the import stops; it is never stored otherwise
+// than the file gives it.
 #pragma once
 
 #include "platform/store/value.h"
@@ -35,8 +36,8 @@ struct ValueRefusal {
 struct ImportCallbacks {
     // The copy to ".bak" failed; the import goes on.
     std::function<void(const std::string& error)> backupFailed;
-    // A value the field refuses: true goes on with the next field (this one stays empty),
-    // false stops the import.
+    // A value the field refuses: true leaves its row out (counted as skipped) and goes on with
+    // the next row, false stops the import.
     std::function<bool(const ValueRefusal& refusal)> valueRefused;
     // Asked between rows; true stops the import.
     std::function<bool()> stopRequested;
@@ -66,11 +67,17 @@ enum class ImportOutcome {
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Done;
     int rows = 0;           // rows stored
+    int skipped = 0;        // rows left out for a value the field refused (valueRefused said go on)
     int dropped = 0;        // rows the table refused (a duplicate key ...)
     std::string dropError;  // why the first of them was refused
     std::string refusal;    // why refuseImport or validate refused the import
     int refusedLine = 0;    // the file's line of the row refuseImport refused, 0 for validate
 };
+
+// What the user is told of the rows a finished import did not store, "" when it stored them
+// all: the skipped rows' count followed by skippedWords, the dropped rows' count followed by
+// droppedWords and the first one's error, each on a line of its own.
+std::string rowsLeftOutText(const ImportResult& result, std::string_view skippedWords, std::string_view droppedWords);
 
 // The separator of an answer: "tab" in any case is the tab character, else the first
 // character; nullopt for an empty answer.

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/monthbounds.h"
+#include "common/numtext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -74,13 +75,6 @@ std::optional<PeriodMoment> readPeriodMoment(const std::string& text)
     if (!date.isValid() || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return std::nullopt;
     return PeriodMoment{DateTime{date, Time::fromHms(h, mi, s)}, n == 6};
-}
-
-std::string twoDigits(int v)
-{
-    char t[8];
-    std::snprintf(t, sizeof t, "%02d", v);
-    return t;
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ const WordTable& transferWords()
         {"@cExpFilter", "Szöveg fájl (*.txt);;Minden fájl (*)", "Text file (*.txt);;All files (*)", ""},
         {"@cImpRowsDropped",
          " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
+        {"@cImpRowsSkipped", " sor kimaradt, mert egy értékét nem fogadta el a mezője.",
+         " rows were left out because a field refused a value of theirs.", ""},
     };
     return table;
 }
@@ -153,8 +155,9 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
     case ImportOutcome::Done:
         break;
     }
-    if (result.dropped > 0)
-        showWarning(std::to_string(result.dropped) + msg("@cImpRowsDropped") + "\n" + result.dropError);
+    if (const std::string leftOut = rowsLeftOutText(result, msg("@cImpRowsSkipped"), msg("@cImpRowsDropped"));
+        !leftOut.empty())
+        showWarning(leftOut);
     return true;
 }
 

@@ -415,17 +415,21 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
 {
     open();
     const std::string file = tmp.path() + "groups.txt";
-    klv::writeFileAtomic(file, "Kod\tNev\tParent\r\n\tKözpont\t------\r\nX\tNew one\t\r\n");
+    // A group whose name is longer than its field: OK leaves its row out, and the user is told.
+    klv::writeFileAtomic(
+        file, "Kod\tNev\tParent\r\n\tKözpont\t------\r\nX\tNew one\t\r\nY\t" + std::string(31, 'n') + "\t\r\n");
     window->ChooseFile = [&](const std::string& title, bool save) -> std::optional<std::string> {
         EXPECT_EQ(title, "Importálás szövegfájlból - Költséghelyek");
         EXPECT_FALSE(save);
         return file;
     };
     notifier.queueText("TAB");
+    notifier.queueButton(klv::MsgButton::Ok);
     focusTree();
     action("mnuImp")->trigger();
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
+    EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
 }
 
 // A file of groups that gives a code twice, a group without a name or another's name is refused

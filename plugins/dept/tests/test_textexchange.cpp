@@ -134,9 +134,11 @@ TEST_F(TextExchangeTest, ATabSeparatedFileWithAValueTheFieldRefuses)
 
     klv::ImportCallbacks skip;
     skip.valueRefused = [](const klv::ValueRefusal&) { return true; };
-    r = importTableText(db, "mellek.dbf", "Mellek\tImpDij\r\n200\tsok\r\n", '\t', skip);
+    r = importTableText(db, "mellek.dbf", "Mellek\tImpDij\r\n200\tsok\r\n300\t5\r\n", '\t', skip);
     EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
-    EXPECT_EQ(one(site, R"(SELECT "Mellek" || '/' || COALESCE("ImpDij", 'empty') FROM "mellek.dbf")"), "200/empty");
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "300")
+        << "the row of the refused value is left out";
 }
 
 }  // namespace

@@ -102,8 +102,9 @@ void TfrmCsoportMain::importOrExport(bool import)
     case ImportOutcome::Done:
         break;
     }
-    if (result.dropped > 0)
-        showWarning(std::to_string(result.dropped) + word("@cImpRowsDropped") + "\n" + result.dropError);
+    if (const std::string leftOut = rowsLeftOutText(result, word("@cImpRowsSkipped"), word("@cImpRowsDropped"));
+        !leftOut.empty())
+        showWarning(leftOut);
     listStale_ = true;
     RefreshTree(true);
 }
