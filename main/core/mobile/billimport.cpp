@@ -104,6 +104,8 @@ bool BillFiler::afterLine(const std::string& dateText, int percent)
     return !result_.stopped;
 }
 
+const char* const kLongBillLine = "a sor hosszabb 65536 bájtnál";
+
 const BillImportResult& BillFiler::finish()
 {
     const bool noItemLine = result_.inserted == 0 && result_.duplicates == 0 && result_.refused.empty();

@@ -107,6 +107,9 @@ private:
 // comma in a comma-separated bill, shifts every later field), a date that does not read
 // (dateReads false; dateText as the bill writes it, blank when it has none), or a net charge
 // (field netField) that is missing or does not read as an amount (billAmount).
+// The reason a line longer than the line reader keeps is refused: its cut start is no item.
+extern const char* const kLongBillLine;
+
 std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField,
                           std::string_view dateText, bool dateReads);
 

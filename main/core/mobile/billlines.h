@@ -23,6 +23,8 @@ public:
     const std::string& rawLine() const { return raw_; }
     // The number of the line last read, from 1.
     int lineNumber() const { return static_cast<int>(lines_.lineNumber()); }
+    // Whether the line last read was longer than any bill line and kept only its start.
+    bool lineCut() const { return lines_.lineCut(); }
     // The part of the file read, 0 to 100.
     int percent() const;
 

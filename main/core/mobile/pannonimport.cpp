@@ -8,6 +8,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/text/codepage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,8 @@ PannonSplit SplitPannonFile(const std::string& path)
         } else {
             if (split.firstDataLine == 0)
                 split.firstDataLine = reader.lineNumber();
+            if (reader.lineCut())
+                split.cutLines.push_back(reader.lineNumber());
             writeLine(data, raw, dataPath);
         }
     }
@@ -182,7 +185,9 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
         const std::string date = CommaField(line, pannon::kDate), clock = CommaField(line, pannon::kTime);
         const double time = ParsePannonTime(date + clock);
         const int lineNumber = split.firstDataLine + reader.lineNumber() - 1;
-        if (!isPannonItemLine(line)) {
+        if (std::ranges::binary_search(split.cutLines, lineNumber)) {
+            filer.refuse(lineNumber, kLongBillLine);
+        } else if (!isPannonItemLine(line)) {
             filer.skip();
         } else if (const std::string fault =
                        itemLineFault(line, ',', pannon::kFields, pannon::kNet, date + " " + clock, time > 0);

@@ -16,9 +16,10 @@ inline constexpr const char* kPannonDataFile = "_pgsm.txt";
 
 // What the split of a bill found.
 struct PannonSplit {
-    bool headerStart = false;  // the line "VINI##"
-    bool headerEnd = false;    // the line "VEND##" after it
-    int firstDataLine = 0;     // the bill's line number (from 1) of the first data line, 0 when none
+    bool headerStart = false;   // the line "VINI##"
+    bool headerEnd = false;     // the line "VEND##" after it
+    int firstDataLine = 0;      // the bill's line number (from 1) of the first data line, 0 when none
+    std::vector<int> cutLines;  // the bill's line numbers of data lines longer than any bill line
 };
 
 // Writes the header block and the data lines of a bill to its work files "_pgsm.ini" and

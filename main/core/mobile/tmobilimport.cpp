@@ -73,7 +73,9 @@ BillImportResult ImportTMobilBill(const std::string& path, const std::string& ye
         const std::string timeText = TabField(line, tmobil::kTime);
         const double time = ParseTMobilTime(years.yearOf(tmobilMonth(timeText)), timeText);
         const int lineNumber = reader.lineNumber();
-        if (!isTMobilItemLine(line)) {
+        if (reader.lineCut()) {
+            filer.refuse(lineNumber, kLongBillLine);
+        } else if (!isTMobilItemLine(line)) {
             filer.skip();
         } else if (const std::string fault =
                        itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet, timeText, time > 0);

@@ -1,6 +1,7 @@
 // Every line of a bill ends in one count: filed, there already, or refused with its line and
 // reason. A line that is no item by its bill's format (a title, a column head, the totals, the
-// trailer, an empty line) is in none, and a damaged item is never taken for such a line. One table
+// trailer, an empty line) is in none, and a damaged item, a line cut by its length among them, is
+// never taken for such a line. One table
 // of lines for both bills.
 
 #include "main/tests/mobile/mobiletesting.h"
@@ -76,6 +77,8 @@ const LineCase kCases[] = {
     {Bill::TMobil, withoutStart(tmLine("", "", "", "", "42,00"), 1), Ends::Refused,
      "hiányos sor: 22 mező a 23 helyett"},
     {Bill::TMobil, tmLine("", "Hang", "05. 02. 12:00:00", "06301234567", "3,00"), Ends::Refused, "nincs eszközszám"},
+    {Bill::TMobil, tmLine(kDevice, "Hang", "05. 02. 13:00:00", std::string(70000, '6'), "1,00"), Ends::Refused,
+     "a sor hosszabb 65536 bájtnál"},
     {Bill::TMobil, tmobilTotal("Összesen", "183,90"), Ends::NoItem},
 
     // The second operator's bill, after its header block.
@@ -89,6 +92,8 @@ const LineCase kCases[] = {
     {Bill::Pannon, "20260502,110000,60,0612345678,42.50,HU,x,102,P,S\r\n", Ends::Refused,
      "hiányos sor: 10 mező a 11 helyett"},
     {Bill::Pannon, "36205550202,20260502,1100\r\n", Ends::Refused, "hiányos sor: 3 mező a 11 helyett"},
+    {Bill::Pannon, "36205550202,20260502,130000,60," + std::string(70000, '6') + ",1.00,HU,x,102,P,S\r\n",
+     Ends::Refused, "a sor hosszabb 65536 bájtnál"},
     {Bill::Pannon, "\r\n", Ends::NoItem},
     {Bill::Pannon, " , ,\r\n", Ends::NoItem},
     {Bill::Pannon, "Összesen,,,,,32.5\r\n", Ends::Refused, "hiányos sor: 6 mező a 11 helyett"},
