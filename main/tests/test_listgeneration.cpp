@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1015,6 +1016,34 @@ TEST_F(Generation, NoSaveReplacesAListUnasked)
     EXPECT_TRUE(klv::lists::savedListTaken(lst, "extlist"));
     EXPECT_THROW(klv::lists::saveShownListAs(site, "gyujt2.dbf", lst, "extlist"), klv::lists::ListExists);
     EXPECT_FALSE(klv::lists::savedListTaken(lst, "other"));
+}
+
+// A name is taken by any one part of a list, its ASCII letters in any case: the question a window
+// asks and the store that saves agree. A store that has read the folder sees what is made under
+// the exact name after it, as the lists a run saves.
+TEST_F(Generation, ANameIsTakenByAnyPartOfAList)
+{
+    {
+        klv::Database store(lst);
+        store.exec(klv::layouts::createTableSql("LIST.dbf", klv::layouts::kCallListRecord));
+        store.exec(klv::layouts::createTableSql("Info.DB", klv::layouts::kListInfo));
+    }
+    for (const char* file : {"units.txt", "UPPER.TXT", "ápr.txt"})
+        ASSERT_TRUE(klv::writeFileAtomic(lst + file, "[100] Kovács\r\n").ok());
+    const std::pair<const char*, bool> cases[] = {
+        {"free", false}, {"units", true}, {"upper", true},
+        {"list", true},  {"info", true},  {"ÁPR", false},  // only ASCII letters have a case
+    };
+    klv::Database db(site);
+    klv::lists::AttachedListStore store(db, lst);
+    for (const auto& [name, taken] : cases) {
+        EXPECT_EQ(klv::lists::savedListTaken(lst, name), taken) << name;
+        EXPECT_EQ(store.taken(name), taken) << name;
+    }
+    ASSERT_TRUE(klv::writeFileAtomic(lst + "late.txt", "[100] Kovács\r\n").ok());
+    klv::Database(lst).exec(klv::layouts::createTableSql("Later.db", klv::layouts::kListInfo));
+    EXPECT_TRUE(store.taken("late"));
+    EXPECT_TRUE(store.taken("LATER"));
 }
 
 // A run that saves its lists under names it makes (unit and second) in the same second as a run

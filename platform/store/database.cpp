@@ -278,6 +278,28 @@ bool Database::tableExists(std::string_view table)
     return st.next();
 }
 
+bool Database::tableExistsIn(std::string_view schema, std::string_view table)
+{
+    const std::string db = quoteIdent(schema);
+    {
+        // Reading the schema's table brings this connection's copy of the schema up to date when
+        // another connection changed it; the name is then looked up in that copy.
+        Statement current = prepare("SELECT 1 FROM " + db + ".sqlite_schema LIMIT 0");
+        current.next();
+    }
+    {
+        Statement columns = prepare("SELECT 1 FROM pragma_table_info(:table, :schema) LIMIT 1");
+        columns.bind("table", table).bind("schema", schema);
+        if (!columns.next())
+            return false;  // neither a table nor a view of that name
+    }
+    // A view has columns too: a name that is there is told apart by its kind.
+    Statement kind =
+        prepare("SELECT 1 FROM " + db + ".sqlite_schema WHERE type = 'table' AND name = :name COLLATE NOCASE");
+    kind.bind("name", table);
+    return kind.next();
+}
+
 std::vector<std::string> Database::listTables(std::string_view pattern)
 {
     std::vector<std::string> out;

@@ -81,6 +81,11 @@ public:
 
     // Tables.
     bool tableExists(std::string_view table);
+    // Whether the database `schema` ("main" or an attached one's alias) holds the table, its name
+    // compared as tableExists compares it: found by that name alone, so that a name that is not
+    // there costs the same however many tables the database holds. Tables other connections made
+    // or dropped count as they are now.
+    bool tableExistsIn(std::string_view schema, std::string_view table);
     std::vector<std::string> listTables(std::string_view pattern = "*");  // as paths::wildcardMatch
     void dropTable(std::string_view table);                               // no error when missing
     void renameTable(std::string_view from, std::string_view to);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <sqlite3.h>
@@ -178,6 +179,37 @@ TEST(TableStore, NamesIgnoreAsciiCase)
     EXPECT_THROW(createMellek(db, "mellek.dbf"), DbError);
     db.execute("INSERT INTO \"Mellek.Dbf\" (Mellek) VALUES (:m)", {{"m", "1"}});
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM \"mellek.dbf\""), 1);
+}
+
+// A table looked up by its name alone, in the connection's own database or an attached one: found
+// as tableExists finds it (ASCII letters in any case, tables and no views), and as the store is
+// now when another connection made or dropped it since this one read its schema.
+TEST(TableStore, ATableIsLookedUpByItsNameAlone)
+{
+    TempFolder dir;
+    const std::string lst = dir.sub("LST");
+    Database db(dir.path());
+    createMellek(db, "april.dbf");
+    {
+        Database store(lst);
+        createMellek(store, "April.DB");
+        createMellek(store, "ápr.db");
+        store.exec("CREATE VIEW \"view.dbf\" AS SELECT 1 AS x");
+    }
+    db.attach(lst, "lst");
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"lst", "april.db", true},   {"lst", "APRIL.DB", true},   {"lst", "april.dbf", false},
+        {"main", "april.dbf", true}, {"main", "April.DB", false}, {"lst", "view.dbf", false},
+        {"lst", "ÁPR.DB", false},  // only ASCII letters have a case
+    };
+    for (const auto& [schema, table, found] : cases)
+        EXPECT_EQ(db.tableExistsIn(schema, table), found) << schema << "." << table;
+
+    Database other(lst);
+    createMellek(other, "may.dbf");
+    other.dropTable("april.db");
+    EXPECT_TRUE(db.tableExistsIn("lst", "MAY.dbf"));
+    EXPECT_FALSE(db.tableExistsIn("lst", "april.db"));
 }
 
 TEST(TableStore, TableOperations)

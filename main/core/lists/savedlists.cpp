@@ -132,11 +132,11 @@ bool savedListTaken(const std::string& folder, const std::string& name)
     if (!paths::fileExists(paths::joinPath(folder, kStoreFileName)))
         return false;
     Database db(folder);
-    return db.tableExists(name + ".dbf") || db.tableExists(name + ".db");
+    return db.tableExistsIn("main", name + ".dbf") || db.tableExistsIn("main", name + ".db");
 }
 
 AttachedListStore::AttachedListStore(Database& db, std::string lstFolder, ListReplace replace)
-    : db_(db), folder_(std::move(lstFolder)), replace_(replace)
+    : db_(db), folder_(std::move(lstFolder)), replace_(replace), folderNames_(folder_)
 {
     // The connection's own folder is its main database: its file attached a second time would
     // lock out the first in a write transaction.
@@ -167,12 +167,8 @@ std::string AttachedListStore::table(const std::string& name) const
 
 bool AttachedListStore::taken(const std::string& name)
 {
-    if (paths::findCaseInsensitive(folder_, name + ".txt"))
-        return true;
-    Statement q = db_.prepare("SELECT 1 FROM " + quoteIdent(alias_)
-                              + ".sqlite_schema WHERE type = 'table' AND name IN (:list, :info) COLLATE NOCASE");
-    q.bind("list", name + ".dbf").bind("info", name + ".db");
-    return q.next();
+    return folderNames_.contains(name + ".txt") || db_.tableExistsIn(alias_, name + ".dbf")
+        || db_.tableExistsIn(alias_, name + ".db");
 }
 
 std::string AttachedListStore::freeName(const std::string& base)

@@ -9,6 +9,7 @@
 
 #include "main/core/lists/listinfo.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/foldernames.h"
 
 #include <optional>
 #include <stdexcept>
@@ -97,7 +98,9 @@ public:
     const std::string& alias() const { return alias_; }
     // The qualified name of a table of the store.
     std::string table(const std::string& name) const;
-    // Whether a list of that name would replace anything in the store or the folder.
+    // Whether a list of that name would replace anything in the store or the folder. Each name
+    // costs the same however many lists the folder holds: the folder is read once, and a units
+    // file another program adds under another case of a name while this lives is not seen.
     bool taken(const std::string& name);
     // base when it is free, else the first of base_2, base_3 ... that is.
     std::string freeName(const std::string& base);
@@ -120,6 +123,7 @@ private:
     std::string folder_;
     std::string alias_;  // "main" when the folder is the connection's own
     ListReplace replace_;
+    paths::FolderNames folderNames_;
 };
 
 // Saves the rows of table srcTable of db (a qualified name, such as "temp"."work") as the saved
