@@ -70,10 +70,7 @@ public:
                                  "2.5, 'H1', 'I', 'I', 'K1', '01')");
         for (int i = 0; i < kCallsPerExtension; ++i)
             for (int e = 0; e < kExtensions; ++e)
-                call.bind("ext", extension(e))
-                    .bind("d", klv::Date{2023, 9, 1 + i})
-                    .bind("s", 8 * 3600 + e)
-                    .run();
+                call.bind("ext", extension(e)).bind("d", klv::Date{2023, 9, 1 + i}).bind("s", 8 * 3600 + e).run();
         tx.commit();
     }
 
@@ -180,8 +177,7 @@ int main(int argc, char** argv)
     installation();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d lists of %d calls each, saved beside the lists already there\n", kExtensions,
-                kCallsPerExtension);
+    std::printf("\n%d lists of %d calls each, saved beside the lists already there\n", kExtensions, kCallsPerExtension);
     for (const bool onePass : {true, false}) {
         const auto empty = gSeconds.find({onePass, 0});
         for (const int saved : kSavedCounts) {
