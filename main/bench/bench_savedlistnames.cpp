@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using klv::testing::medianOf;
@@ -86,6 +88,9 @@ public:
             models_[saved] = makeModel(saved);
         std::filesystem::remove_all(lst());
         std::filesystem::copy(models_[saved], lst(), std::filesystem::copy_options::recursive);
+        // The copy reaches the disk before the time starts, so that its write-back is no part of
+        // the run.
+        ::sync();
     }
 
 private:
