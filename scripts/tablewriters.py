@@ -686,17 +686,17 @@ def check(root, listing=False):
         if MACHINERY.search(src.path):
             continue
         for table in ruled:
-            spec = RULED[table]
+            entry = RULED[table]
             # A store's own function writes the table by its rules, whoever calls it; so does a
             # function of a file on the hand list, whose own writes are checked where they are.
-            writers = set(spec.stores) | spec.others.keys()
-            if src.path in spec.stores or res.via in writers or runs_store_rule(src, call, spec.rules):
+            writers = set(entry.stores) | entry.others.keys()
+            if src.path in entry.stores or res.via in writers or runs_store_rule(src, call, entry.rules):
                 continue
             func = src.function_at(k)
             in_func = f" in {func.name}()" if func and func.name else ""
-            other = spec.others.get(src.path)
+            other = entry.others.get(src.path)
             if other is None:
-                faults.append(f"{where}: {how} writes {table} outside its store ({', '.join(spec.stores[:1])})"
+                faults.append(f"{where}: {how} writes {table} outside its store ({', '.join(entry.stores[:1])})"
                               + in_func)
             elif write_kind(how) not in other.kinds:
                 faults.append(f"{where}: {how} writes {table}{in_func}, which its place on the hand list does not"
@@ -708,11 +708,11 @@ def check(root, listing=False):
             if named and not all(other and write_kind(how) in other.kinds for other in listed):
                 faults.append(f"{where}: {how} writes a table this check cannot follow ({', '.join(res.unknown)}):"
                               " name the table plainly (a literal or a constant), or write it through its store")
-    for table, spec in sorted(RULED.items()):
-        for path in list(spec.stores) + list(spec.others):
+    for table, entry in sorted(RULED.items()):
+        for path in list(entry.stores) + list(entry.others):
             if path not in project.sources:
                 faults.append(f"{path}: named as a writer of {table}, but there is no such source")
-        for path in spec.stores:
+        for path in entry.stores:
             src = project.sources.get(path)
             if src is not None and not meets_rules(src):
                 faults.append(f"{path}: writes {table} with no rule of platform/rules (a rule of its own, or none)")
