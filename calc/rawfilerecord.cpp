@@ -75,6 +75,21 @@ RawFileEntry RawFileRecord::find(const RawFileId& id) const
     return entry;
 }
 
+std::optional<RawFileId> RawFileRecord::lastFiled(const std::string& path) const
+{
+    if (!paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
+        return std::nullopt;
+    Database db(datFolder_);
+    if (!db.tableExists(kRawFileTable))
+        return std::nullopt;
+    Statement st = db.prepare("SELECT DIGEST, SIZE FROM " + table("")
+                              + " WHERE NAME = :name AND STATE = 'F' ORDER BY DT DESC, rowid DESC LIMIT 1");
+    st.bind("name", path);
+    if (!st.next())
+        return std::nullopt;
+    return RawFileId{st.field(0).text(), st.field(1).integer(), path};
+}
+
 void RawFileRecord::markReading(const RawFileId& id, const std::string& errorFile, int64_t errorSize) const
 {
     if (const FsResult made = paths::ensureFolder(datFolder_); !made)

@@ -10,6 +10,7 @@
 // twice.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ public:
     explicit RawFileRecord(std::string datFolder);
 
     RawFileEntry find(const RawFileId& id) const;
+    // The file last filed from path (its digest and size), if any is recorded: a file that grew
+    // after its filing, before it was moved aside, begins with it.
+    std::optional<RawFileId> lastFiled(const std::string& path) const;
     // Notes that the file is being read while `errorFile` is `errorSize` bytes long.
     void markReading(const RawFileId& id, const std::string& errorFile, int64_t errorSize) const;
 
