@@ -2,12 +2,9 @@
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
-#include "platform/fs/regularfile.h"
 #include "platform/security/sha256.h"
 #include "platform/store/database.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -22,25 +19,6 @@ std::string table(std::string_view schema)
 }
 
 }  // namespace
-
-RawFileId identifyRawFile(const std::string& path)
-{
-    RegularFileStream in(path);
-    if (!in)
-        throw std::runtime_error(in.exists() ? in.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
-    Sha256 hash;
-    std::string buffer(1 << 20, '\0');
-    int64_t size = 0;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize n = in.gcount();
-        hash.add(std::string_view(buffer.data(), static_cast<size_t>(n)));
-        size += n;
-    }
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + path);
-    return RawFileId{hash.hexDigest(), size, path};
-}
 
 RawFileId identifyRawBytes(const std::string& path, std::string_view bytes)
 {

@@ -29,9 +29,7 @@ struct RawFileId {
     std::string path;  // where the file was read, for the record's reader
 };
 
-// The identity of a file's content; read errors are thrown.
-RawFileId identifyRawFile(const std::string& path);
-// The same for content already read.
+// The identity of content read (a raw text file's: rawsnapshot.h).
 RawFileId identifyRawBytes(const std::string& path, std::string_view bytes);
 
 enum class RawFileState { Unknown, Reading, Filed };

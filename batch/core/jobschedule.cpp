@@ -122,7 +122,7 @@ namespace {
 
 // The same day and time of day in the month before; a day the month lacks steps down until the
 // date exists. With monthEnd the day starts from 31, giving that month's last day.
-DateTime PrevMonthDate(const DateTime& when, bool monthEnd = false)
+DateTime previousMonthDate(const DateTime& when, bool monthEnd = false)
 {
     int year = when.date.year;
     int month = when.date.month - 1;
@@ -144,9 +144,9 @@ void rollBack(BatchJob& job)
 {
     switch (static_cast<JobTiming>(job.timeType)) {
     case JobTiming::Monthly: {
-        job.dts = PrevMonthDate(job.dts);
-        job.dte = PrevMonthDate(job.dte, job.dts.date.day == 1);
-        job.start = PrevMonthDate(job.start);
+        job.dts = previousMonthDate(job.dts);
+        job.dte = previousMonthDate(job.dte, job.dts.date.day == 1);
+        job.start = previousMonthDate(job.start);
         break;
     }
     case JobTiming::Weekly:

@@ -55,8 +55,7 @@ RawSnapshot::RawSnapshot(const std::string& path, const std::optional<RawFileId>
     : file_(RegularFile::open(path))
 {
     if (!file_.isOpen())
-        throw std::runtime_error(file_.exists() ? file_.error()
-                                                : "Cannot open " + path + ": " + std::strerror(ENOENT));
+        throw std::runtime_error(file_.exists() ? file_.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
     // The bytes there now; whatever comes after them belongs to a later reading.
     const uint64_t size = file_.size();
     const bool prefixToCheck = lastFiled && lastFiled->size > 0 && static_cast<uint64_t>(lastFiled->size) < size;
