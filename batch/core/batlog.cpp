@@ -26,7 +26,8 @@ void installBatchProgramLog(const std::string& programFolder)
 }
 
 BatchLog::BatchLog(std::string programFolder, std::string sharedDataPath, std::string user)
-    : path_(paths::joinPath(programFolder, kBatchLogFile)), sharedDataPath_(std::move(sharedDataPath)),
+    : path_(paths::joinPath(programFolder, kBatchLogFile)),
+      sharedDataPath_(std::move(sharedDataPath)),
       user_(std::move(user))
 {
 }

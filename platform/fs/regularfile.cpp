@@ -44,8 +44,12 @@ RegularFile RegularFile::open(std::string_view path, OpenFor how, OpenOptions op
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
-    : path_(std::move(other.path_)), how_(other.how_), fd_(std::exchange(other.fd_, -1)), exists_(other.exists_),
-      size_(other.size_), error_(std::move(other.error_))
+    : path_(std::move(other.path_)),
+      how_(other.how_),
+      fd_(std::exchange(other.fd_, -1)),
+      exists_(other.exists_),
+      size_(other.size_),
+      error_(std::move(other.error_))
 {
 }
 

@@ -148,7 +148,8 @@ struct OutsideFile {
     {
         struct stat st {};
         ::stat(path.c_str(), &st);
-        return klv::testing::readFile(path) + " " + std::to_string(st.st_mode & 07777) + " " + std::to_string(st.st_uid);
+        return klv::testing::readFile(path) + " " + std::to_string(st.st_mode & 07777) + " "
+            + std::to_string(st.st_uid);
     }
 };
 

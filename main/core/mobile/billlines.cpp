@@ -10,7 +10,8 @@ namespace klv::mobile {
 BillLineReader::BillLineReader(const std::string& path) : in_(path), path_(path), lines_(in_)
 {
     if (!in_)
-        throw FileError("Az állomány nem nyitható meg: " + path + (in_.error().empty() ? "" : " (" + in_.error() + ")"));
+        throw FileError("Az állomány nem nyitható meg: " + path
+                        + (in_.error().empty() ? "" : " (" + in_.error() + ")"));
     size_ = in_.size();
 }
 
