@@ -122,7 +122,7 @@ int openRegularFile(const std::string& path, int flags, unsigned mode, std::stri
         ::close(fd);
         return failWith(EINVAL, why, notRegularFileText(opened.st_mode));
     }
-    if (truncate && ::ftruncate(fd, 0) != 0) {
+    if (truncate && opened.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
         return failWith(err, why, std::strerror(err));
