@@ -196,8 +196,9 @@ TEST_F(RegularFile, ANameTheProgramWritesIsNeverFollowed)
         const size_t bar = c.expected.find('|');
         EXPECT_EQ(got->substr(0, got->find('|') + 1), c.expected.substr(0, bar + 1)) << *got;
         EXPECT_NE(got->find(c.expected.substr(bar + 1)), std::string::npos) << *got;
-        if (c.expected[0] == '0')
+        if (c.expected[0] == '0') {
             EXPECT_NE(got->find(dir + c.name), std::string::npos) << "the error names the file: " << *got;
+        }
     }
     EXPECT_EQ(outside.state(), before);
     EXPECT_FALSE(fs::exists(dir + "nothing yet")) << "a dangling link made nothing where it points";
