@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -145,15 +144,6 @@ Installation& installation()
     return inst;
 }
 
-// The processor time of the process, user and system, in seconds.
-double processorSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Seconds of each run, passed and of the processor, by (format, items).
 std::map<std::pair<int, int>, std::vector<double>> gSeconds, gProcessor;
 
@@ -168,14 +158,14 @@ void BM_ImportBesideALaterItem(benchmark::State& state)
         inst.resetSite();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        const double cpu0 = processorSeconds();
+        const double cpu0 = klv::testing::processorSeconds();
         klv::mobile::BillImportEvents events;
         klv::Database site(inst.site());
         const klv::mobile::BillImportResult r = format == TMobil
             ? klv::mobile::ImportTMobilBill(path, "2026", site, inst.shared(), events)
             : klv::mobile::ImportPannonBill(path, site, inst.shared(), events);
         gSeconds[{format, size}].push_back(klv::testing::secondsSince(t0));
-        gProcessor[{format, size}].push_back(processorSeconds() - cpu0);
+        gProcessor[{format, size}].push_back(klv::testing::processorSeconds() - cpu0);
         if (r.inserted != size || r.duplicates != 0 || !r.refused.empty())
             state.SkipWithError("the bill was not filed whole");
     }

@@ -27,7 +27,8 @@ void appendUtf8(std::string& out, char32_t c)
 
 char32_t unitAt(std::string_view bytes, size_t at)
 {
-    return static_cast<unsigned char>(bytes[at]) | (static_cast<char32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+    return static_cast<unsigned char>(bytes[at])
+        | (static_cast<char32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8);
 }
 
 bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }

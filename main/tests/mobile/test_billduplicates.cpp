@@ -28,7 +28,8 @@ bool hasBillItemIndex(Database& db)
     return false;
 }
 
-const char* kPannonHeader = "VINI##\r\n[PRODUCTS]\r\nBelföldi hívás=102\r\nSMS=301\r\n[UOM]\r\nS=mp\r\nD=db\r\nVEND##\r\n";
+const char* kPannonHeader =
+    "VINI##\r\n[PRODUCTS]\r\nBelföldi hívás=102\r\nSMS=301\r\n[UOM]\r\nS=mp\r\nD=db\r\nVEND##\r\n";
 
 }  // namespace
 
@@ -56,7 +57,8 @@ TEST_F(BillDuplicates, TheIndexIsMadeWithTheTableGivenToAnEarlierOneAndMadeAgain
     {
         Database db(earlier);
         db.exec(layouts::createTableSql(layouts::kMobileBillTable, layouts::kTMobil));
-        db.exec("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT, NETTO_DIJ) VALUES ('30 1', 46000.5, 1), ('30 2', 46001, 2)");
+        db.exec(
+            "INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT, NETTO_DIJ) VALUES ('30 1', 46000.5, 1), ('30 2', 46001, 2)");
         layouts::ensureMobileTables(db);
         EXPECT_TRUE(hasBillItemIndex(db));
         EXPECT_TRUE(db.tableExists(layouts::kMobileDeviceTable));
@@ -107,12 +109,12 @@ TEST_F(BillDuplicates, ABillWhoseItemsAreAllOlderThanTheStoredOnesIsFiledOnceAnd
     } cases[] = {
         {DuplicateKey::CallType,
          tmLine(a, "Hang", "12. 01. 10:00:00", "1", "10")
-             + tmLine(a, "SMS", "12. 01. 10:00:00", "1", "10")         // another call type at that moment
-             + tmLine(b, "Hang", "12. 01. 10:00:00", "1", "10")        // another device
-             + tmLine(a, "Hang", "12. 01. 10:00:01", "1", "10")        // a second later
-             + tmLine(a, "", "12. 01. 11:00:00", "1", "10")            // no call type: NULL in the store
-             + tmLine(a, "", "12. 01. 11:00:00", "1", "10")            // ... which the same item matches
-             + tmLine(a, "Hang   ", "12. 01. 10:00:00", "1", "10")     // blanks the store cuts
+             + tmLine(a, "SMS", "12. 01. 10:00:00", "1", "10")               // another call type at that moment
+             + tmLine(b, "Hang", "12. 01. 10:00:00", "1", "10")              // another device
+             + tmLine(a, "Hang", "12. 01. 10:00:01", "1", "10")              // a second later
+             + tmLine(a, "", "12. 01. 11:00:00", "1", "10")                  // no call type: NULL in the store
+             + tmLine(a, "", "12. 01. 11:00:00", "1", "10")                  // ... which the same item matches
+             + tmLine(a, "Hang   ", "12. 01. 10:00:00", "1", "10")           // blanks the store cuts
              + tmLine(a, "Nemzetközi hívás", "12. 02. 09:00:00", "1", "10")  // cut to its column
              + tmLine(b, "Hang", "12. 31. 23:59:59", "1", "10"),
          7, 2},
