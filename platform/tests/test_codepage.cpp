@@ -148,7 +148,7 @@ std::string toHex(std::string_view bytes)
 std::string decodedUtf16Le(const std::string& bytes, size_t block)
 {
     std::stringbuf source(bytes);
-    klv::Utf16LeToUtf8Buffer decoder(source, block);
+    klv::Utf16LeDecodingBuffer decoder(source, block);
     std::istream in(&decoder);
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(decoder.bytesTaken(), bytes.size());
@@ -157,13 +157,12 @@ std::string decodedUtf16Le(const std::string& bytes, size_t block)
 
 // Python's UTF-16LE codec is the reference, its leading byte-order mark dropped as the buffer
 // drops it; every other damage (an unpaired surrogate, an odd last byte) gives U+FFFD in both.
+// Each text begins with its mark, which tells the buffer it is UTF-16LE.
 TEST(CodePageTest, Utf16LeReadsAsPythonReadsItInBlocksOfAnySize)
 {
     const std::string cases[] = {
-        std::string("\xFF\xFE"
-                    "S\0z\0\xE1\0m\0l\0a\0 \0\x51\x01\x70\x01\r\0\n\0",
-                    22),                                 // BOM, "Számla őŰ", CR LF
-        std::string("1\0\t\0\x3D\xD8\x00\xDE\t\0", 10),  // a character beyond the first plane
+        std::string("S\0z\0\xE1\0m\0l\0a\0 \0\x51\x01\x70\x01\r\0\n\0", 20),  // "Számla őŰ", CR LF
+        std::string("1\0\t\0\x3D\xD8\x00\xDE\t\0", 10),                       // a character beyond the first plane
         std::string("\x3D\xD8"
                     "A\0"
                     "\x00\xDC"
@@ -175,7 +174,8 @@ TEST(CodePageTest, Utf16LeReadsAsPythonReadsItInBlocksOfAnySize)
         std::string("A\0\xFF\xFE", 4),                  // a mark past the start is text
         std::string(),
     };
-    for (const std::string& bytes : cases) {
+    for (const std::string& text : cases) {
+        const std::string bytes = "\xFF\xFE" + text;
         const std::string expected = fromHex(python("import sys; t = bytes.fromhex(\"" + toHex(bytes)
                                                     + "\").decode(\"utf-16-le\", errors=\"replace\"); "
                                                       "sys.stdout.write(t.removeprefix(\"\\ufeff\").encode().hex())"));
@@ -183,6 +183,11 @@ TEST(CodePageTest, Utf16LeReadsAsPythonReadsItInBlocksOfAnySize)
             EXPECT_EQ(toHex(decodedUtf16Le(bytes, block)), toHex(expected))
                 << toHex(bytes) << " in blocks of " << block;
     }
+    // Without its mark, told by its NUL bytes; any other text is given on as it stands.
+    EXPECT_EQ(decodedUtf16Le(std::string("S\0z\0\xE1\0m\0", 8), 3), "Sz\xC3\xA1m");
+    const std::string other = "Sz\xE1mla\r\n" + std::string(70000, 'x') + "\xC5\x91";
+    for (size_t block : {1u, 4096u, 65536u})
+        EXPECT_EQ(decodedUtf16Le(other, block), other) << "in blocks of " << block;
 }
 
 TEST(CodePageTest, Utf16LeIsToldByItsMarkOrByItsNulBytes)

@@ -3,33 +3,17 @@
 #include "platform/fs/fsresult.h"
 #include "platform/text/codepage.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace klv::mobile {
 
 BillLineReader::BillLineReader(const std::string& path)
-    : in_(path, std::ios::binary), path_(path), text_(textOf()), lines_(text_)
+    : in_(path), path_(path), decoder_(*in_.rdbuf()), text_(&decoder_), lines_(text_)
 {
     if (!in_)
-        throw FileError("Az állomány nem nyitható meg: " + path);
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path, ec);
-    size_ = ec ? 0 : static_cast<uint64_t>(bytes);
-}
-
-std::streambuf* BillLineReader::textOf()
-{
-    std::filebuf* file = in_.rdbuf();
-    if (!in_)
-        return file;
-    char head[4096];
-    const std::streamsize got = file->sgetn(head, sizeof head);
-    if (file->pubseekpos(0, std::ios::in) != std::streampos(0))
-        throw FileError("Olvasási hiba: " + path_);
-    if (startsAsUtf16Le(std::string_view(head, static_cast<size_t>(got > 0 ? got : 0))))
-        utf16_ = std::make_unique<Utf16LeToUtf8Buffer>(*file);
-    return utf16_ ? static_cast<std::streambuf*>(utf16_.get()) : file;
+        throw FileError("Az állomány nem nyitható meg: " + path
+                        + (in_.error().empty() ? "" : " (" + in_.error() + ")"));
+    size_ = in_.size();
 }
 
 bool BillLineReader::next(std::string& line)
@@ -50,7 +34,7 @@ int BillLineReader::percent() const
 {
     if (size_ == 0)
         return 100;
-    const uint64_t read = utf16_ ? utf16_->bytesTaken() : lines_.position();
+    const uint64_t read = decoder_.utf16() ? decoder_.bytesTaken() : lines_.position();
     const uint64_t p = read * 100 / size_;
     return static_cast<int>(p > 100 ? 100 : p);
 }

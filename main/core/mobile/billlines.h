@@ -7,19 +7,18 @@
 // bill in any other form.
 
 #include "common/textlines.h"
+#include "platform/fs/regularfile.h"
 #include "platform/text/utf16le.h"
 
 #include <cstdint>
-#include <fstream>
 #include <istream>
-#include <memory>
 #include <string>
 
 namespace klv::mobile {
 
 class BillLineReader {
 public:
-    // Throws FileError when the file cannot be opened.
+    // Throws FileError when the file cannot be opened (also a pipe, a device or a folder there).
     explicit BillLineReader(const std::string& path);
 
     // The next line, decoded; false at the end of the file. Throws FileError on a read error.
@@ -35,13 +34,10 @@ public:
     int percent() const;
 
 private:
-    // The file's own bytes, or their UTF-8 when the file is UTF-16LE.
-    std::streambuf* textOf();
-
-    std::ifstream in_;
+    RegularFileStream in_;
     std::string path_;
-    std::unique_ptr<Utf16LeToUtf8Buffer> utf16_;
-    std::istream text_;
+    Utf16LeDecodingBuffer decoder_;
+    std::istream text_;  // the file's text, UTF-16LE turned into UTF-8
     LineReader lines_;
     std::string raw_;
     uint64_t size_ = 0;
