@@ -11,7 +11,8 @@ The ways are a closed set, so the check is whole:
   forms;
 - Qt's files: QFile, QSaveFile, QTemporaryFile (naming the type is enough: a QFile's open() is
   reached through a variable, a pointer or a QIODevice that was a QFile where it was made);
-- SQLite's open calls: sqlite3_open, sqlite3_open16, sqlite3_open_v2.
+- SQLite's open calls: sqlite3_open, sqlite3_open16, sqlite3_open_v2;
+- the C library's temporary files: tmpfile and the mkstemp family.
 
 It reads tokens, not text: comments, string and character literals (raw ones too) and line
 continuations are taken out first, so spacing, a comment between "std ::" and "open", a macro
@@ -55,6 +56,8 @@ CALLS = {
     "__open", "__open64", "__open_2", "__open64_2", "__openat_2", "__openat64_2", "__open_alias",
     "SYS_open", "SYS_openat", "SYS_openat2", "SYS_creat", "__NR_open", "__NR_openat", "__NR_openat2", "__NR_creat",
     "sqlite3_open", "sqlite3_open16", "sqlite3_open_v2",
+    "tmpfile", "tmpfile64", "mkstemp", "mkstemp64", "mkostemp", "mkostemp64", "mkstemps", "mkstemps64",
+    "mkostemps", "mkostemps64",
 }
 # Words after which "open(" is a call, not the declaration of a function named open.
 CALL_WORDS = {"return", "co_return", "co_await", "co_yield", "throw", "case", "else", "do", "new", "delete",

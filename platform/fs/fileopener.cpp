@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -144,7 +145,29 @@ int openUnnamedFile(const std::string& folder)
     do
         fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without nameless files: a named one (mode 600), removed at once.
+        std::string name = folder + (folder.ends_with('/') ? "" : "/") + "klv-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
     return fd;
+}
+
+std::FILE* openUnnamedStream()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const int fd = openUnnamedFile(tmp && *tmp ? tmp : "/tmp");
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(fd, "w+b");
+    if (!stream) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return stream;
 }
 
 LockWait lockWithin(int fd, bool exclusive, std::chrono::milliseconds bound)

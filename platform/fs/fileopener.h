@@ -13,6 +13,7 @@
 // A lock on a file that others share (a log) is waited for within a bound (lockWithin).
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace klv {
@@ -41,9 +42,14 @@ int openFile(const std::string& path, OpenFor how, std::string* why = nullptr, O
 // O_NOFOLLOW is added.
 int openRegularFile(const std::string& path, int flags, unsigned mode = 0666, std::string* why = nullptr);
 
-// A file without a name in folder, open for reading and writing, gone with its last descriptor;
-// -1 with errno set when the file system makes none (EOPNOTSUPP, EISDIR, EINVAL).
+// A file without a name in folder, open for reading and writing, gone with its last descriptor
+// (where the file system makes no such file: one of mode 600 whose name is removed at once);
+// -1 with errno set.
 int openUnnamedFile(const std::string& folder);
+
+// A stream on a file without a name in the temporary folder ($TMPDIR, else /tmp), gone when it is
+// closed; nullptr with errno set when none can be made.
+std::FILE* openUnnamedStream();
 
 // What a name that is not a regular file leads to, in words ("not a file but a pipe (FIFO)"); the
 // mode is that of stat().

@@ -1,6 +1,7 @@
 #include "platform/xls/workbook.h"
 
 #include "platform/fs/atomicfile.h"
+#include "platform/fs/fileopener.h"
 #include "platform/text/codepage.h"
 #include "platform/xls/byteorder.h"
 #include "platform/xls/compoundfile.h"
@@ -93,7 +94,7 @@ std::string folded(std::string_view text)
 
 // ---- Sheet ----
 
-Sheet::Sheet(Workbook& book, std::string name) : book_(book), name_(std::move(name)), cells_(std::tmpfile())
+Sheet::Sheet(Workbook& book, std::string name) : book_(book), name_(std::move(name)), cells_(openUnnamedStream())
 {
     if (!cells_)
         throw XlsError("Cannot write " + book_.path() + ": no temporary file (" + std::strerror(errno) + ")");

@@ -44,6 +44,8 @@ CASES = [
     ("SQLite's open", {PROBE: 'void f() { sqlite3_open_v2(p, &db, 6, nullptr); }'}, "sqlite3_open_v2"),
     ("SQLite's open in a header", {"main/core/probe/probe.h": 'inline int f() { return sqlite3_open(p, &db); }'},
      "sqlite3_open"),
+    ("a temporary file of the C library", {PROBE: 'void f() { FILE* t = std::tmpfile(); }'}, "tmpfile"),
+    ("a named temporary file", {PROBE: 'int f(char* n) { return ::mkostemp(n, O_CLOEXEC); }'}, "mkostemp"),
     # What is not opening a file passes.
     ("the names in comments and text",
      {PROBE: '// fopen("x") and ::open(p, O_RDONLY) are not used here\n'

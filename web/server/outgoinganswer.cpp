@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace klv::web {
 
@@ -35,16 +34,7 @@ std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
         const char* tmp = std::getenv("TMPDIR");
         dir = tmp && *tmp ? tmp : "/tmp";
     }
-    int fd = openUnnamedFile(dir);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without nameless files: a named one, unlinked at once.
-        std::string name = dir + (dir.ends_with('/') ? "" : "/") + "klvnet-answer-XXXXXX";
-        std::vector<char> path(name.begin(), name.end());
-        path.push_back('\0');
-        fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(path.data());
-    }
+    const int fd = openUnnamedFile(dir);
     if (fd < 0)
         return nullptr;
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true, 0));

@@ -1,5 +1,7 @@
 #include "main/ui/statistics/statchartview.h"
 
+#include "platform/fs/filecontent.h"
+
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -9,6 +11,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -176,7 +179,14 @@ bool StatChartView::savePng(const QString& path, const QSize& size)
     render(&painter, QRectF(QPointF(0, 0), size));
     painter.end();
     resize(old);
-    return image.save(path, "PNG");
+    // Made in memory and written through the opener, so that the file appears whole.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG"))
+        return false;
+    const QByteArray& bytes = png.data();
+    return static_cast<bool>(
+        writeFileAtomic(path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
 }
 
 }  // namespace klv
