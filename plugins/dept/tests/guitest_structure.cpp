@@ -432,6 +432,31 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
 }
 
+// A file of extensions goes through their store line by line: the window tells how many lines
+// were filed, were there already and were refused, each refused line with its reason (the line
+// of a value its field does not take too, once OK has left it out).
+TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
+{
+    open();
+    const std::string file = tmp.path() + "units.txt";
+    klv::writeFileAtomic(file,
+                         "Mellek;Nev;Csoport\r\n300;Új;A1\r\n300;Új;A1\r\n;Névtelen;A1\r\n 301;Szóköz;A1\r\n"
+                         "1234567890123;Hosszú;A1\r\n");
+    window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
+    notifier.queueText(";");
+    notifier.queueButton(klv::MsgButton::Ok);
+    focusList();
+    action("mnuImp")->trigger();
+    EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Warning);
+    EXPECT_EQ(notifier.texts().back(),
+              "1 új sor, 1 már megvolt, 3 sor elutasítva\r"
+              "Sor: 4 - Üres kód !\r"
+              "Sor: 5 - A kód elején vagy végén szóköz áll: \" 301\"\r"
+              "Sor: 6 - Mező :Mellek Érték:1234567890123 Hosszabb, mint a mező szélessége "
+              "(12 karakter)");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || '/' || "Nev", '|') FROM "mellek.dbf")"), "300/Új");
+}
+
 // A file of groups that gives a code twice, a group without a name or another's name is refused
 // at its row in the window's words, and the groups stay as they were.
 TEST_F(StructureWindow, AGroupFileAgainstTheGroupsRulesIsRefusedInTheWindowsWords)
