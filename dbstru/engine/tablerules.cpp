@@ -36,10 +36,8 @@ TableRule notValue(std::string column, std::string value, std::string key)
 
 TableRule noCharacter(std::string column, std::string character, std::string key)
 {
-    return {.kind = Kind::NoCharacter,
-            .column = std::move(column),
-            .key = std::move(key),
-            .value = std::move(character)};
+    return {
+        .kind = Kind::NoCharacter, .column = std::move(column), .key = std::move(key), .value = std::move(character)};
 }
 
 TableRule unique(std::string column, std::string key)
@@ -147,7 +145,11 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         reads.insert(reads.end(), rule.whereColumns.begin(), rule.whereColumns.end());
         if (!hasAll(present, reads))
             continue;  // an older layout the upgrade could not bring up to date
-        Check c{.key = rule.key, .column = rule.column, .detail = {}, .breaks = {}, .reads = reads,
+        Check c{.key = rule.key,
+                .column = rule.column,
+                .detail = {},
+                .breaks = {},
+                .reads = reads,
                 .anyCase = rule.anyCase};
         const std::string name = rule.column;
         const std::string value = rule.value;
@@ -179,8 +181,9 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
             break;
         case Kind::Unique:
             c.breaks = [t, rule](const std::string& r, const std::string& others) {
-                std::string match = rule.anyCase ? foldSql(column("o", rule.column)) + " = " + foldSql(column(r, rule.column))
-                                                 : column("o", rule.column) + " IS " + column(r, rule.column);
+                std::string match = rule.anyCase
+                    ? foldSql(column("o", rule.column)) + " = " + foldSql(column(r, rule.column))
+                    : column("o", rule.column) + " IS " + column(r, rule.column);
                 for (const std::string& s : rule.same)
                     match += " AND " + column("o", s) + " IS " + column(r, s);
                 for (const std::string& d : rule.differ)
@@ -310,8 +313,8 @@ std::vector<std::string> rowsBreaking(Database& db, const std::string& table, co
                                   + (withName ? ", r.\"Nev\"" : std::string()) + " FROM " + quoteIdent(table)
                                   + " r WHERE " + c.breaks("r", "o.rowid <> r.rowid") + " ORDER BY r.rowid");
         while (st.next()) {
-            std::string line = std::to_string(st.field(0).integer()) + ". sor, " + c.column + " \""
-                + st.field(1).text() + "\"";
+            std::string line =
+                std::to_string(st.field(0).integer()) + ". sor, " + c.column + " \"" + st.field(1).text() + "\"";
             if (withName)
                 line += ", Nev \"" + st.field(2).text() + "\"";
             lines.push_back(line + ": " + tableRuleWords(c.key) + c.detail);

@@ -97,8 +97,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
         {"an older version made current again", Where::Site,
          R"(UPDATE "mellek.dbf" SET "Valid" = '3000-01-01' WHERE "Valid" = '2023-01-31')", "@cCodeExists", "Mellek"},
         {"an extension's name too long", Where::Site,
-         R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev") VALUES ('102', 'abcdefghijabcdefghijabcdefghijX'))",
-         "@cTooLong", "Nev"},
+         R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev") VALUES ('102', 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong",
+         "Nev"},
         {"a PIN code without a code", Where::Site, R"(INSERT INTO "pinkod.dbf" ("Kod", "Nev") VALUES ('', 'x'))",
          "@cCodeEmpty", "Kod"},
         {"a PIN code twice", Where::Site, R"(INSERT INTO "pinkod.dbf" ("Kod", "Valid") VALUES ('4711', '3000-01-01'))",
@@ -133,11 +133,10 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
          "@cNameExists", "Nev"},
         {"a category without a name", Where::Site, R"(INSERT INTO "TSZCS.DBF" ("Kod") VALUES (2))", "@cNameEmpty",
          "Nev"},
-        {"a band discount without a name", Where::Site, R"(INSERT INTO "DISCNT.DBF" ("Kod") VALUES (1))",
-         "@cNameEmpty", "Name"},
+        {"a band discount without a name", Where::Site, R"(INSERT INTO "DISCNT.DBF" ("Kod") VALUES (1))", "@cNameEmpty",
+         "Name"},
         {"a trunk group's name too long", Where::Site,
-         R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (5, 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong",
-         "name"},
+         R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (5, 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong", "name"},
         {"a charge group in other letters", Where::Shared,
          R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev") VALUES (2, 'MOBIL'))", "@cNameExists", "Nev"},
         {"a zone named as another", Where::Shared, R"(UPDATE "tblZName.DB" SET "Nev" = 'zona 1' WHERE "ID" = '2')",
@@ -148,14 +147,14 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
          "@cCodeBlanks", "KOD"},
         {"a place with a semicolon", Where::Shared,
          R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (2, 'Pápa;'))", "@cPlaceSemicolon", "Hely"},
-        {"a place in other letters", Where::Shared, R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (2, 'GYŐR'))",
-         "@cPlaceExists", "Hely"},
+        {"a place in other letters", Where::Shared,
+         R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (2, 'GYŐR'))", "@cPlaceExists", "Hely"},
         {"a primary area again", Where::Shared, R"(INSERT INTO "Primer.db" ("Prk") VALUES ('96'))", "@cCodeExists",
          "Prk"},
         {"a provider again", Where::Shared, R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (2, 'Első'))",
          "@cNameExists", "Nev"},
-        {"a package without a name", Where::Shared, R"(INSERT INTO "szolg.db" ("SZ_AZON") VALUES (2))",
-         "@cNameEmpty", "SZ_NEV"},
+        {"a package without a name", Where::Shared, R"(INSERT INTO "szolg.db" ("SZ_AZON") VALUES (2))", "@cNameEmpty",
+         "SZ_NEV"},
         {"a tariff's ID that another tariff of the package has", Where::Shared,
          R"(INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "ID") VALUES (1, 2, '3000-01-01', 'A'))",
          "@cIdExists", "ID"},
@@ -193,9 +192,10 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
                             R"(UPDATE "account.dbf" SET "Nev" = NULL WHERE "Kod" = '11')",
                             R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('Szállítók', 2))"})
         EXPECT_EQ(plainSql(siteDb, sql).code, SQLITE_OK) << sql;
-    for (const char* sql : {R"(INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "ID") VALUES (2, 1, '3000-01-01', 'A'))",
-                            R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (2, 'Győrszentiván'))",
-                            R"(INSERT INTO "filter.db" ("Profile") VALUES ('Havi'))"})
+    for (const char* sql :
+         {R"(INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "ID") VALUES (2, 1, '3000-01-01', 'A'))",
+          R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (2, 'Győrszentiván'))",
+          R"(INSERT INTO "filter.db" ("Profile") VALUES ('Havi'))"})
         EXPECT_EQ(plainSql(sharedDb, sql).code, SQLITE_OK) << sql;
     EXPECT_THAT(messages(), IsEmpty());
 }
@@ -245,8 +245,7 @@ TEST_F(TableRules, DroppingTheIndexesLeavesTheRules)
     EXPECT_THAT(db.indexes("CSOPORT.DBF"), IsEmpty());
     EXPECT_EQ(plainSql(db, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A2', 'ÁRUKIADÁS'))").code,
               SQLITE_CONSTRAINT);
-    EXPECT_EQ(plainSql(db, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Más'))").code,
-              SQLITE_CONSTRAINT);
+    EXPECT_EQ(plainSql(db, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Más'))").code, SQLITE_CONSTRAINT);
     CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
     EXPECT_EQ(db.indexes("CSOPORT.DBF"), indexes);
     EXPECT_THAT(messages(), IsEmpty());

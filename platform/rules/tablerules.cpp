@@ -22,8 +22,8 @@ std::string tableRuleWords(std::string_view key)
 std::string tableRuleMessage(std::string_view key, std::string_view table, std::string_view column,
                              std::string_view detail)
 {
-    return tableRuleWords(key) + std::string(detail) + " (\"" + std::string(table) + "\".\"" + std::string(column) + "\") ["
-        + std::string(key) + "]";
+    return tableRuleWords(key) + std::string(detail) + " (\"" + std::string(table) + "\".\"" + std::string(column)
+        + "\") [" + std::string(key) + "]";
 }
 
 std::optional<TableRuleBreak> tableRuleBreak(const DbError& error)
