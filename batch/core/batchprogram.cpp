@@ -36,7 +36,7 @@ BatchOptions readOptionsLogged(const std::string& path, const BatchLog& log)
 BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImporter importer)
     : errorsAtStart_(errorsReported()),
       settings_(std::move(settings)),
-      log_(settings_.programFolder),
+      log_(settings_.programFolder, settings_.sharedDataPath, programFileName(settings_.programPath)),
       optionsPath_(optionsFilePath(settings_.programPath)),
       statePath_(stateFilePath(settings_.programPath)),
       options_(readOptionsLogged(optionsPath_, log_)),

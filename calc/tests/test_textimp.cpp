@@ -6,12 +6,17 @@
 #include "calc/import/textimp.h"
 #include "calc/import/worktablename.h"
 #include "calc/tests/importfixture.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calctest;
 using namespace klv::calc;
@@ -132,6 +137,33 @@ TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
     request.createCallTable = chkdbCallTableCreator();
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(count("TO240300.dbf"), "1");
+}
+
+// The collection folder's hibas.txt laid as a pipe: the import ends with the error that names it
+// and never waits for a reader; tele.wrk stays for the next import and nothing is filed. The
+// import runs in a child with a deadline, so that a wait fails the test instead of holding it.
+TEST_F(TextImpTest, AnErrorFileThatIsAPipeEndsTheImportWithoutWaiting)
+{
+    const std::string raw = "header line\r\n" + fixedCallLine("100", "0662123456") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    ASSERT_EQ(::mkfifo((collection + "hibas.txt").c_str(), 0666), 0);
+    const std::string result = temp.path() + "result";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string out = std::to_string(textImp());
+        for (const std::string& m : messages())
+            out += "\n" + m;
+        writeFile(result, out);
+        ::_exit(0);
+    }
+    ASSERT_TRUE(klv::testing::childSucceeded(child)) << "the import waited on the pipe";
+    const std::string got = readFile(result);
+    EXPECT_TRUE(got.starts_with("0\n")) << got;
+    EXPECT_THAT(got, HasSubstr(collection + "hibas.txt"));
+    EXPECT_THAT(got, HasSubstr(klv::fsText("@cIsFifo")));
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+    EXPECT_EQ(count("TO240300.dbf"), "no table");
 }
 
 TEST_F(TextImpTest, SitesThatCannotBeRead)

@@ -3,18 +3,16 @@
 #include "platform/fs/fsresult.h"
 #include "platform/text/codepage.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace klv::mobile {
 
-BillLineReader::BillLineReader(const std::string& path) : in_(path, std::ios::binary), path_(path), lines_(in_)
+BillLineReader::BillLineReader(const std::string& path) : in_(path), path_(path), lines_(in_)
 {
     if (!in_)
-        throw FileError("Az állomány nem nyitható meg: " + path);
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path, ec);
-    size_ = ec ? 0 : static_cast<uint64_t>(bytes);
+        throw FileError("Az állomány nem nyitható meg: " + path
+                        + (in_.error().empty() ? "" : " (" + in_.error() + ")"));
+    size_ = in_.size();
 }
 
 bool BillLineReader::next(std::string& line)

@@ -5,16 +5,16 @@
 // part of that line.
 
 #include "common/textlines.h"
+#include "platform/fs/regularfile.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace klv::mobile {
 
 class BillLineReader {
 public:
-    // Throws FileError when the file cannot be opened.
+    // Throws FileError when the file cannot be opened (also a pipe, a device or a folder there).
     explicit BillLineReader(const std::string& path);
 
     // The next line, decoded; false at the end of the file. Throws FileError on a read error.
@@ -29,7 +29,7 @@ public:
     int percent() const;
 
 private:
-    std::ifstream in_;
+    RegularFileStream in_;
     std::string path_;
     LineReader lines_;
     std::string raw_;

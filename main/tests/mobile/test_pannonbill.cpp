@@ -4,6 +4,8 @@
 #include "main/tests/mobile/mobiletesting.h"
 
 #include "main/core/mobile/pannonimport.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <filesystem>
 
@@ -50,8 +52,9 @@ protected:
 TEST_F(PannonImport, CodesAreTranslatedByTheHeaderTables)
 {
     writeBill("h.txt", kHeader);
-    SplitPannonFile(bills + "h.txt");
-    const PannonCodes codes(bills + kPannonIniFile);
+    const klv::testing::TempFolder work;
+    SplitPannonFile(bills + "h.txt", work.path());
+    const PannonCodes codes(work.path() + kPannonIniFile);
     struct {
         std::string got, want;
     } cases[] = {
@@ -109,6 +112,24 @@ TEST_F(PannonImport, FilesItemsOnceAndRemovesItsWorkFiles)
     EXPECT_EQ(again.inserted, 0);
     EXPECT_EQ(again.duplicates, 2);
     EXPECT_EQ(filed().size(), 2u);
+}
+
+// The work files lie in a folder of the program's own: a bill that bears a work file's name is
+// imported like any other and stays, and a person's file of that name beside a bill is left as
+// it was.
+TEST_F(PannonImport, ABillOrAFileBearingAWorkFilesNameIsLeftAlone)
+{
+    const std::string bill = std::string(kHeader) + "301234567,20240301,080000,2,06301234567,20,DE,x,301,P,D\r\n";
+    const std::string path = writeBill(kPannonDataFile, bill);
+    const std::string mine = writeBill(kPannonIniFile, "a person's notes\r\n");
+
+    const BillImportResult r = import(path);
+    EXPECT_EQ(r.inserted, 1);
+    EXPECT_TRUE(r.refused.empty());
+    EXPECT_EQ(klv::testing::readFile(path), bill);
+    EXPECT_EQ(klv::testing::readFile(mine), "a person's notes\r\n");
+    ASSERT_EQ(filed().size(), 1u);
+    EXPECT_EQ(filed()[0].service, "SMS");
 }
 
 // Damaged item lines are refused and named by their line in the bill (its header block counted),
