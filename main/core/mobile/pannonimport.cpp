@@ -61,6 +61,18 @@ std::string dateText(double day)
     return text;
 }
 
+// Whether a line before the data lines is a bill item all the same: it carries a charge or its
+// date and time read, and it is no line of the header's INI text (a section, an entry, a
+// comment), whose values may list codes between commas.
+bool isItemOutOfPlace(std::string_view line)
+{
+    const std::string text = Trim(line);
+    if (text.starts_with('[') || text.starts_with(';') || text.find('=') != std::string::npos)
+        return false;
+    return ParsePannonTime(CommaField(line, pannon::kDate) + CommaField(line, pannon::kTime)) > 0
+        || carriesCharge(line, ',', pannon::kNet);
+}
+
 // A work file written line by line, created new in the work folder.
 class WorkFile {
 public:
@@ -108,11 +120,17 @@ PannonSplit SplitPannonFile(const std::string& path, const std::string& workFold
         const std::string& raw = reader.rawLine();
         if (!split.headerStart) {
             split.headerStart = raw == "VINI##";
+            if (!split.headerStart && isItemOutOfPlace(line))
+                split.outOfPlace.push_back({reader.lineNumber(), "tételsor a kódtáblákat nyitó \"VINI##\" sor előtt"});
         } else if (!split.headerEnd) {
-            if (raw == "VEND##")
+            if (raw == "VEND##") {
                 split.headerEnd = true;
-            else
+            } else {
                 ini.writeLine(raw);
+                if (isItemOutOfPlace(line))
+                    split.outOfPlace.push_back(
+                        {reader.lineNumber(), "tételsor a kódtáblák között, a \"VEND##\" sor előtt"});
+            }
         } else {
             if (split.firstDataLine == 0)
                 split.firstDataLine = reader.lineNumber();
@@ -175,6 +193,8 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
     // person's file of their names must not be overwritten or removed by the import.
     const ProgramTempFolder work;
     const PannonSplit split = SplitPannonFile(path, work.path());
+    for (const RefusedLine& refused : split.outOfPlace)
+        filer.refuse(refused.line, refused.reason);
     if (!split.headerStart || !split.headerEnd) {
         filer.nothingFiled(split.headerStart
                                ? "A számlában nincs a kódtáblákat záró \"VEND##\" sor, így tételei sem találhatók."

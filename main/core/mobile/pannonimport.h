@@ -20,6 +20,8 @@ struct PannonSplit {
     bool headerEnd = false;     // the line "VEND##" after it
     int firstDataLine = 0;      // the bill's line number (from 1) of the first data line, 0 when none
     std::vector<int> cutLines;  // the bill's line numbers of data lines longer than any bill line
+    // Bill items before the header block or inside it, each with its line and why it is refused.
+    std::vector<RefusedLine> outOfPlace;
 };
 
 // Writes the header block and the data lines of a bill to the work files "_pgsm.ini" and
