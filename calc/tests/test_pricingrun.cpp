@@ -7,6 +7,7 @@
 #include "calc/filedcallinserter.h"
 #include "calc/pricedcalls.h"
 #include "dbstru/layouts.h"
+#include "platform/rules/tablerules.h"
 #include "platform/fs/filecontent.h"
 
 #include <gmock/gmock.h>
@@ -373,6 +374,22 @@ TEST_F(CalcFixture, FailureFilesNothing)
     exec(site, "DROP TRIGGER fail");
     EXPECT_TRUE(price()) << "the next run files them once";
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\""), "2");
+}
+
+// A registration that the table refuses by a rule of its own which the store did not ask first (as
+// another program's row would make it): the row is left out and told in the store's words, and the
+// calls are filed.
+TEST_F(CalcFixture, ARegistrationTheTableRefusesIsToldAndTheCallsAreFiled)
+{
+    exec(site, "CREATE TRIGGER other BEFORE INSERT ON \"account.dbf\" BEGIN SELECT RAISE(ABORT, '"
+                   + klv::tableRuleMessage("@cCodeExists", "account.dbf", "Kod") + "'); END");
+    Call c;
+    c.acc = "X1";
+    addWork(c);
+    ASSERT_TRUE(price());
+    EXPECT_EQ(one(dat(), "SELECT ACC FROM \"TO240300.dbf\""), "X1");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"account.dbf\""), "0");
+    EXPECT_THAT(calcLog(), ElementsAre("(ProcAcc) account.dbf Kod: Ez a kód már szerepel"));
 }
 
 TEST_F(CalcFixture, PassedOverRegistrationIsLogged)

@@ -215,7 +215,8 @@ const TableDef& cogrpDef()
                 {.column = "belso", .add = {{"belso", "BOOLEAN"}}, .sql = {"UPDATE {T} SET \"belso\" = 0"}},
             },
         .upkeep = {{"N_lim_min", 0}, {"N_lim_max", 0}, {"H_lim_min", 0}, {"H_lim_max", 0}},
-        .rules = {widthsOnly()},
+        // The key keeps an ID once too; the rule says it in words.
+        .rules = {unique("id", "@cIdExists")},
     };
     return def;
 }

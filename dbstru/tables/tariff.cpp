@@ -128,7 +128,9 @@ const TableDef& kodokDef()
 {
     static const TableDef def{.columns = {{"KOD", "CHAR(16)"}, {"Hely_ID", "INTEGER"}},
                               .key = {"KOD"},
-                              .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD")}};
+                              // The key keeps a code once too; the rule says it in words.
+                              .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"),
+                                        unique("KOD", "@cCodeExists")}};
     return def;
 }
 
@@ -136,7 +138,8 @@ const TableDef& kodnvarDef()
 {
     static const TableDef def{.columns = columnDefs(layouts::kKodnvar),
                               .key = {std::begin(layouts::kKodnvarKey), std::end(layouts::kKodnvarKey)},
-                              .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD")}};
+                              .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"),
+                                        unique("KOD", "@cCodeExists")}};
     return def;
 }
 

@@ -79,6 +79,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
     sharedDb.exec(R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev") VALUES (1, 'Mobil'))");
     sharedDb.exec(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (1, 'Győr'))");
     sharedDb.exec(R"(INSERT INTO "Primer.db" ("Prk", "Hely_id") VALUES ('96', 1))");
+    sharedDb.exec(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES ('06', 1))");
+    sharedDb.exec(R"(INSERT INTO "kodnvar.db" ("KOD", "VAROS") VALUES ('0049', 'Berlin'))");
     sharedDb.exec(R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (1, 'Első'))");
     sharedDb.exec(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alap'))");
     sharedDb.exec(R"(INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "ID") VALUES (1, 1, '3000-01-01', 'A'))");
@@ -137,6 +139,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
          "Name"},
         {"a trunk group's name too long", Where::Site,
          R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (5, 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong", "name"},
+        {"a trunk group's ID again", Where::Site, R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (0, 'x'))",
+         "@cIdExists", "id"},
         {"a charge group in other letters", Where::Shared,
          R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev") VALUES (2, 'MOBIL'))", "@cNameExists", "Nev"},
         {"a zone named as another", Where::Shared, R"(UPDATE "tblZName.DB" SET "Nev" = 'zona 1' WHERE "ID" = '2')",
@@ -145,6 +149,10 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
          "@cCodeEmpty", "KOD"},
         {"a dialling code with a blank after it", Where::Shared, R"(INSERT INTO "kodok.db" ("KOD") VALUES ('06 '))",
          "@cCodeBlanks", "KOD"},
+        {"a dialling code again", Where::Shared, R"(INSERT INTO "kodok.db" ("KOD") VALUES ('06'))",
+         "@cCodeExists", "KOD"},
+        {"a world city number again", Where::Shared, R"(INSERT INTO "kodnvar.db" ("KOD") VALUES ('0049'))",
+         "@cCodeExists", "KOD"},
         {"a place with a semicolon", Where::Shared,
          R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (2, 'Pápa;'))", "@cPlaceSemicolon", "Hely"},
         {"a place in other letters", Where::Shared,
