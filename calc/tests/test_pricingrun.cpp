@@ -7,8 +7,8 @@
 #include "calc/filedcallinserter.h"
 #include "calc/pricedcalls.h"
 #include "dbstru/layouts.h"
-#include "platform/rules/tablerules.h"
 #include "platform/fs/filecontent.h"
+#include "platform/rules/tablerules.h"
 
 #include <gmock/gmock.h>
 
@@ -381,8 +381,9 @@ TEST_F(CalcFixture, FailureFilesNothing)
 // calls are filed.
 TEST_F(CalcFixture, ARegistrationTheTableRefusesIsToldAndTheCallsAreFiled)
 {
-    exec(site, "CREATE TRIGGER other BEFORE INSERT ON \"account.dbf\" BEGIN SELECT RAISE(ABORT, '"
-                   + klv::tableRuleMessage("@cCodeExists", "account.dbf", "Kod") + "'); END");
+    exec(site,
+         "CREATE TRIGGER other BEFORE INSERT ON \"account.dbf\" BEGIN SELECT RAISE(ABORT, '"
+             + klv::tableRuleMessage("@cCodeExists", "account.dbf", "Kod") + "'); END");
     Call c;
     c.acc = "X1";
     addWork(c);

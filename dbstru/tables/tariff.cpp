@@ -126,20 +126,20 @@ const TableDef& csomagDef()
 
 const TableDef& kodokDef()
 {
-    static const TableDef def{.columns = {{"KOD", "CHAR(16)"}, {"Hely_ID", "INTEGER"}},
-                              .key = {"KOD"},
-                              // The key keeps a code once too; the rule says it in words.
-                              .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"),
-                                        unique("KOD", "@cCodeExists")}};
+    static const TableDef def{
+        .columns = {{"KOD", "CHAR(16)"}, {"Hely_ID", "INTEGER"}},
+        .key = {"KOD"},
+        // The key keeps a code once too; the rule says it in words.
+        .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"), unique("KOD", "@cCodeExists")}};
     return def;
 }
 
 const TableDef& kodnvarDef()
 {
-    static const TableDef def{.columns = columnDefs(layouts::kKodnvar),
-                              .key = {std::begin(layouts::kKodnvarKey), std::end(layouts::kKodnvarKey)},
-                              .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"),
-                                        unique("KOD", "@cCodeExists")}};
+    static const TableDef def{
+        .columns = columnDefs(layouts::kKodnvar),
+        .key = {std::begin(layouts::kKodnvarKey), std::end(layouts::kKodnvarKey)},
+        .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"), unique("KOD", "@cCodeExists")}};
     return def;
 }
 
