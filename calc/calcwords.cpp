@@ -50,6 +50,7 @@ const WordTable& calcWords()
             "a javításáig várnak (a fájl törölhető, a programok újra létrehozzák), most semmi sem lett feldolgozva.",
             "The re-pricing lock file of this site is broken, so whether a re-pricing runs cannot be told; the new "
             "calls wait until it is mended (it may be deleted, the programs make it anew), nothing was filed now."),
+        row("@cKeylessRow", "kód nélküli sor törölve", "row without a code deleted"),
         row("@cBackedUpMonth",
             "Újraszámlázási biztonsági másolattal őrzött hónap:", "Month kept in a re-pricing's backup:"),
         row("@cBackupsGone",

@@ -20,6 +20,7 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableimport.h"
 #include "repricing/recalcinf.h"
@@ -102,7 +103,10 @@ private:
     void file(const std::optional<RecalcList>& backups);
     void requireOwnBackups(const RecalcList& started);
     bool meetsRule(const PendingWrite& w);
+    void executeWrite(const PendingWrite& w);
     void runWrite(const PendingWrite& w);
+    // Deletes the rows of table whose key is NULL, each named in klvcalc.log first.
+    void dropKeylessRows(const std::string& table, const std::string& key);
     void afterSuccess(const std::optional<RecalcList>& backups, const std::string& listError);
     void writeEventLog();
     std::string errorText(const std::string& message) const;
@@ -480,17 +484,45 @@ bool PricingRunner::meetsRule(const PendingWrite& w)
     }
 }
 
+void PricingRunner::executeWrite(const PendingWrite& w)
+{
+    try {
+        siteDb_->execute(w.sql, w.params);
+    } catch (const DbError& e) {
+        // A row the table refuses by a rule of its own is left out and told, as the store's rule.
+        const std::optional<TableRuleBreak> rule = tableRuleBreak(e);
+        if (!rule)
+            throw;
+        log(w.prefix + refusalText(rule->table, Refused(rule->key, {}, rule->column), lang_));
+    }
+}
+
+void PricingRunner::dropKeylessRows(const std::string& table, const std::string& key)
+{
+    const std::string t = quoteIdent(table);
+    Statement rows = siteDb_->prepare("SELECT * FROM " + t + " WHERE " + quoteIdent(key) + " IS NULL ORDER BY rowid");
+    while (rows.next()) {
+        std::string values;
+        for (int i = 0; i < rows.columnCount(); ++i)
+            if (!rows.field(i).isNull())
+                values += (values.empty() ? "" : ", ") + rows.columnName(i) + "=" + rows.field(i).text();
+        log("(CalcForm) " + table + ": " + calcWords().text("@cKeylessRow", lang_) + ": " + values);
+    }
+    rows.reset();
+    siteDb_->execute("DELETE FROM " + t + " WHERE " + quoteIdent(key) + " IS NULL");
+}
+
 void PricingRunner::runWrite(const PendingWrite& w)
 {
     if (!w.guarded) {
         if (meetsRule(w))
-            siteDb_->execute(w.sql, w.params);
+            executeWrite(w);
         return;
     }
     try {
         Savepoint sp(*siteDb_, "klv_write");
         if (meetsRule(w))
-            siteDb_->execute(w.sql, w.params);
+            executeWrite(w);
         sp.release();
     } catch (const DbError& e) {
         if (endsTransaction(e))
@@ -559,11 +591,11 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         siteDb_->exec("PRAGMA main.secure_delete=FAST");
         siteDb_->exec("DELETE FROM " + quoteIdent(workTable_));
 
-        // Rows without a key, left by editing, are dropped from the master tables.
-        for (const std::string& drop : SiteMaster::keylessRowDrops()) {
+        // Rows without a key are dropped from the master tables, each named in the log.
+        for (const SiteMaster::KeyedTable& t : SiteMaster::keylessRowTables()) {
             try {
                 Savepoint sp(*siteDb_, "klv_keyless");
-                siteDb_->exec(drop);
+                dropKeylessRows(t.table, t.key);
                 sp.release();
             } catch (const DbError& e) {
                 if (endsTransaction(e))

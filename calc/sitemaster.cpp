@@ -219,14 +219,9 @@ PendingWrites SiteMaster::writes() const
     return out;
 }
 
-std::vector<std::string> SiteMaster::keylessRowDrops()
+std::vector<SiteMaster::KeyedTable> SiteMaster::keylessRowTables()
 {
-    std::vector<std::string> out;
-    const std::pair<const char*, const char*> keyless[] = {
-        {"mellek.dbf", "MELLEK"}, {"pabx4.dbf", "PORT"}, {"pinkod.dbf", "KOD"}};
-    for (const auto& [table, column] : keyless)
-        out.push_back("DELETE FROM " + quoteIdent(table) + " WHERE " + quoteIdent(column) + " IS NULL");
-    return out;
+    return {{"mellek.dbf", "MELLEK"}, {"pabx4.dbf", "PORT"}, {"pinkod.dbf", "KOD"}};
 }
 
 }  // namespace klv::calc

@@ -105,8 +105,12 @@ public:
     // Every write decided on, in order: registrations first, then the last-call dates.
     PendingWrites writes() const;
 
-    // The statements that drop the rows editing left without a key from the master tables.
-    static std::vector<std::string> keylessRowDrops();
+    // The master tables that drop the rows left without a key, by the column of the key.
+    struct KeyedTable {
+        const char* table;
+        const char* key;
+    };
+    static std::vector<KeyedTable> keylessRowTables();
 
 private:
     std::unordered_map<std::string, std::vector<TrunkPortRow>> trunkPorts_;

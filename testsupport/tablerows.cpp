@@ -10,6 +10,24 @@ void exec(const std::string& folder, const std::string& sql, const Params& param
     db.execute(sql, params);
 }
 
+void execAsOlderSite(const std::string& folder, const std::string& table, const std::string& sql)
+{
+    Database db(folder);
+    Transaction tx(db);
+    std::vector<std::pair<std::string, std::string>> triggers;
+    Statement st = db.prepare("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = :t "
+                              "COLLATE NOCASE");
+    st.bind("t", table);
+    while (st.next())
+        triggers.emplace_back(st.field(0).text(), st.field(1).text());
+    for (const auto& [name, create] : triggers)
+        db.exec("DROP TRIGGER " + quoteIdent(name));
+    db.exec(sql);
+    for (const auto& [name, create] : triggers)
+        db.exec(create);
+    tx.commit();
+}
+
 Rows rows(const std::string& folder, const std::string& sql, const Params& params)
 {
     Database db(folder);

@@ -4,6 +4,7 @@
 #include "calc/calcsettings.h"
 #include "calc/calcwords.h"
 #include "platform/rules/structurerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 #include <stdexcept>
@@ -79,6 +80,30 @@ void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExten
         find.bind("key", key).bind("valid", Value(kCurrentVersion));
         const bool known = find.next() && find.field(0).integer() > 0;
         find.reset();
+        const auto write = [&] {
+            if (known) {
+                Statement* st = !name.empty() && !group.empty() ? &setBoth
+                    : !name.empty()                             ? &setName
+                    : !group.empty()                            ? &setGroup
+                                                                : nullptr;
+                if (!st)
+                    return;
+                st->bind("key", key).bind("valid", Value(kCurrentVersion));
+                if (st->parameterIndex("name"))
+                    st->bind("name", name);
+                if (st->parameterIndex("grp"))
+                    st->bind("grp", group);
+                st->run();
+            } else {
+                insert.bind("key", key).bind("name", name).bind("grp", group).bind("valid", Value(kCurrentVersion));
+                insert.bind("nod", node);
+                insert.bind("fizmod", isExtension ? site.defMelFizm : site.defPinFizm);
+                insert.bind("impdij", isExtension ? site.defMelImpd : site.defPinImpd);
+                if (isExtension)
+                    insert.bind("elof", site.defMelElof);
+                insert.run();
+            }
+        };
         try {
             const UnitTexts texts{.name = name, .group = group};
             // A unit with versions but none current gets one: a version, not a second unit.
@@ -86,31 +111,9 @@ void UpdateExtensionNames(Database& siteDb, const SiteRecord& site, bool isExten
                 checkUnitChange(siteDb, t.unit, texts);
             else
                 checkNewUnit(siteDb, t.unit, key, texts);
+            underTableRules(write, {{t.key, key}});
         } catch (const Refused& r) {
             log("(UpdateExtensionNames) \"" + e.key + "\" " + refusalText(t.table, r, lang));
-            continue;
-        }
-        if (known) {
-            Statement* st = !name.empty() && !group.empty() ? &setBoth
-                : !name.empty()                             ? &setName
-                : !group.empty()                            ? &setGroup
-                                                            : nullptr;
-            if (!st)
-                continue;
-            st->bind("key", key).bind("valid", Value(kCurrentVersion));
-            if (st->parameterIndex("name"))
-                st->bind("name", name);
-            if (st->parameterIndex("grp"))
-                st->bind("grp", group);
-            st->run();
-        } else {
-            insert.bind("key", key).bind("name", name).bind("grp", group).bind("valid", Value(kCurrentVersion));
-            insert.bind("nod", node);
-            insert.bind("fizmod", isExtension ? site.defMelFizm : site.defPinFizm);
-            insert.bind("impdij", isExtension ? site.defMelImpd : site.defPinImpd);
-            if (isExtension)
-                insert.bind("elof", site.defMelElof);
-            insert.run();
         }
     }
     tx.commit();

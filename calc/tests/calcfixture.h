@@ -22,6 +22,7 @@
 namespace calctest {
 
 using klv::testing::exec;
+using klv::testing::execAsOlderSite;
 using klv::testing::one;
 using klv::testing::rows;
 using klv::testing::Rows;

@@ -8,6 +8,7 @@
 #include "calc/pricedcalls.h"
 #include "dbstru/layouts.h"
 #include "platform/fs/filecontent.h"
+#include "platform/rules/tablerules.h"
 
 #include <gmock/gmock.h>
 
@@ -237,10 +238,12 @@ TEST_F(CalcFixture, SpecialCalls)
 
 TEST_F(CalcFixture, EmptyDiallingCodeMatchesNoNumber)
 {
-    // A code file line without its code left a row whose code is empty; it stands for no number.
+    // A code file line without its code left a row whose code is empty on an older site (the
+    // table refuses one now); it stands for no number.
     for (const char* code : {"''", "'   '", "NULL"}) {
         exec(shared, "DELETE FROM \"kodok.db\" WHERE TRIM(IFNULL(KOD, '')) = ''");
-        exec(shared, std::string("INSERT INTO \"kodok.db\" (KOD, Hely_ID) VALUES (") + code + ", 1)");
+        execAsOlderSite(shared, "kodok.db",
+                        std::string("INSERT INTO \"kodok.db\" (KOD, Hely_ID) VALUES (") + code + ", 1)");
         Call unknown;
         unknown.called = "999123";
         addWork(unknown);
@@ -260,8 +263,9 @@ TEST_F(CalcFixture, EmptyDiallingCodeMatchesNoNumber)
 
 TEST_F(CalcFixture, AnEmptyCityCodeNamesNoNumber)
 {
-    // A row of the city table whose code was left empty stands for no city.
-    exec(shared, "INSERT INTO \"kodnvar.db\" (kod, varos) VALUES ('004930', 'Berlin'), ('', 'Sehol')");
+    // A row of the city table whose code was left empty on an older site stands for no city.
+    execAsOlderSite(shared, "kodnvar.db",
+                    "INSERT INTO \"kodnvar.db\" (kod, varos) VALUES ('004930', 'Berlin'), ('', 'Sehol')");
     Call berlin;
     berlin.called = "004930123456";
     addWork(berlin);
@@ -372,6 +376,23 @@ TEST_F(CalcFixture, FailureFilesNothing)
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\""), "2");
 }
 
+// A registration that the table refuses by a rule of its own which the store did not ask first (as
+// another program's row would make it): the row is left out and told in the store's words, and the
+// calls are filed.
+TEST_F(CalcFixture, ARegistrationTheTableRefusesIsToldAndTheCallsAreFiled)
+{
+    exec(site,
+         "CREATE TRIGGER other BEFORE INSERT ON \"account.dbf\" BEGIN SELECT RAISE(ABORT, '"
+             + klv::tableRuleMessage("@cCodeExists", "account.dbf", "Kod") + "'); END");
+    Call c;
+    c.acc = "X1";
+    addWork(c);
+    ASSERT_TRUE(price());
+    EXPECT_EQ(one(dat(), "SELECT ACC FROM \"TO240300.dbf\""), "X1");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"account.dbf\""), "0");
+    EXPECT_THAT(calcLog(), ElementsAre("(ProcAcc) account.dbf Kod: Ez a kód már szerepel"));
+}
+
 TEST_F(CalcFixture, PassedOverRegistrationIsLogged)
 {
     ini("MAIN", "HivTip", "1");
@@ -385,14 +406,25 @@ TEST_F(CalcFixture, PassedOverRegistrationIsLogged)
     EXPECT_THAT(calcLog(), ElementsAre("(Kodkereso-AddOfficial) szam:0662123456 tip:H locked row"));
 }
 
-TEST_F(CalcFixture, KeylessMasterRowsAreDropped)
+// Master rows without a key, which the tables refuse now and an older site may hold, are dropped
+// by the run, each named with its values in klvcalc.log.
+TEST_F(CalcFixture, KeylessMasterRowsAreDroppedAndNamed)
 {
-    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev) VALUES (NULL, 'üres')");
-    exec(site, "INSERT INTO \"pinkod.dbf\" (Kod, Nev) VALUES ('', 'üres')");
+    for (const char* table : {"mellek.dbf", "pinkod.dbf"})
+        for (const char* event : {"insert", "update"})
+            exec(site, "DROP TRIGGER \"rules of " + std::string(table) + " on " + event + "\"");
+    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport) VALUES (NULL, 'üres', 'A1')");
+    exec(site, "INSERT INTO \"pinkod.dbf\" (Kod, Nev) VALUES (NULL, 'senki')");
+    exec(site, "INSERT INTO \"pabx4.dbf\" (Port, Telszam) VALUES (NULL, '1234')");
     addWork(Call{});
     ASSERT_TRUE(price());
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Mellek IS NULL"), "0");
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"pinkod.dbf\" WHERE Kod IS NULL"), "0");
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"pabx4.dbf\" WHERE Port IS NULL"), "0");
+    EXPECT_THAT(calcLog(),
+                ElementsAre("(CalcForm) mellek.dbf: kód nélküli sor törölve: Nev=üres, Csoport=A1",
+                            "(CalcForm) pabx4.dbf: kód nélküli sor törölve: Telszam=1234",
+                            "(CalcForm) pinkod.dbf: kód nélküli sor törölve: Nev=senki"));
 }
 
 // A registration that the rules of its table refuse: the call is filed all the same, the row is

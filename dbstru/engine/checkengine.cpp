@@ -1,6 +1,7 @@
 #include "dbstru/engine/checkengine.h"
 
 #include "dbstru/engine/rebuild.h"
+#include "dbstru/engine/tablerules.h"
 #include "platform/text/ascii.h"
 
 namespace klv::dbstru {
@@ -112,7 +113,7 @@ bool anythingDue(CheckContext& ctx, const TableDef& def)
     for (const auto& u : def.customUpkeep)
         if (u.due(ctx))
             return true;
-    return indexDue(ctx, def) || keyMissing(ctx, def);
+    return indexDue(ctx, def) || keyMissing(ctx, def) || rulesDue(ctx.db, ctx.table, def);
 }
 
 void createIndexes(CheckContext& ctx, const TableDef& def)
@@ -151,6 +152,8 @@ void createInTransaction(Database& db, const std::string& table, const TableDef&
     db.exec(layouts::createTableSql(table, def.columns, def.key));
     createIndexes(ctx, def);
     insertSeed(ctx, def);
+    // The seed rows are the table's first: nothing to name.
+    keepRules(db, table, def);
 }
 
 }  // namespace
@@ -170,11 +173,11 @@ void recreateTable(Database& db, const std::string& table, const TableDef& def, 
     tx.commit();
 }
 
-void updateTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
+std::vector<std::string> updateTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
 {
     CheckContext ctx{db, table, args};
     if (!anythingDue(ctx, def))
-        return;
+        return {};
     Transaction tx(db);
     for (const auto& step : def.upgrades)
         if (stepDue(ctx, step))
@@ -192,15 +195,18 @@ void updateTable(Database& db, const std::string& table, const TableDef& def, co
         createIndexes(ctx, def);
     if (keyMissing(ctx, def))
         rebuildTable(db, table, currentColumns(db, table), def.key);
+    // Last, so that the upgrade's own writes are not asked; what they left is named.
+    std::vector<std::string> breaking = keepRules(db, table, def);
     tx.commit();
+    return breaking;
 }
 
-void checkTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
+std::vector<std::string> checkTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
 {
-    if (!db.tableExists(table))
-        createTable(db, table, def, args);
-    else
-        updateTable(db, table, def, args);
+    if (db.tableExists(table))
+        return updateTable(db, table, def, args);
+    createTable(db, table, def, args);
+    return {};
 }
 
 }  // namespace klv::dbstru

@@ -2,6 +2,7 @@
 
 #include "dbstru/engine/checkengine.h"
 #include "dbstru/engine/guard.h"
+#include "dbstru/engine/tablerules.h"
 
 namespace klv::dbstru {
 
@@ -9,10 +10,14 @@ bool checkOne(std::string_view prefix, const std::string& path, const std::strin
               CheckArgs args)
 {
     args.path = path;
-    return guarded(prefix, [&] {
+    std::vector<std::string> breaking;
+    const bool done = guarded(prefix, [&] {
         Database db(path);
-        checkTable(db, table, def, args);
+        breaking = checkTable(db, table, def, args);
     });
+    // Said after the check's transaction, so that nobody waits on the message with the table locked.
+    tellRowsBreakingRules(prefix, breaking);
+    return done;
 }
 
 }  // namespace klv::dbstru

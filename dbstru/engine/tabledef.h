@@ -70,6 +70,34 @@ struct CustomUpkeep {
     std::function<void(CheckContext&)> run{};
 };
 
+// A rule of the data that the table keeps itself, whoever writes a row: made as triggers with the
+// table (tablerules.h) and refused with the words of platform/rules/tablerules.h. A table with
+// rules also keeps the width of each of its text columns ("@cTooLong").
+struct TableRule {
+    enum class Kind {
+        NotBlank,        // the column holds a text that is not blank
+        NotBlankNew,     // ... in a new row (a row changed later may clear it)
+        NoBlanksAround,  // the column's text has no blank at either end ("@cCodeBlanks")
+        NotValue,        // the column's text is not `value`
+        NoCharacter,     // the column's text holds no `value`
+        Unique,          // no other row holds the column's value (a blank counts as one value)
+        WidthsOnly,      // no rule besides the widths
+    };
+    Kind kind = Kind::NotBlank;
+    std::string column{};
+    std::string key{};  // the refusal's words (platform/rules/refusalwords.h)
+    std::string value{};
+    // Unique: letter case and the blanks at either end aside, as a list that finds a name in any
+    // case compares names.
+    bool anyCase = false;
+    // Unique: only among the rows that hold the same values in `same`, differ in `differ` and of
+    // which `where` ("{R}" the row) holds, reading `whereColumns`.
+    std::vector<std::string> same{};
+    std::vector<std::string> differ{};
+    std::string where{};
+    std::vector<std::string> whereColumns{};
+};
+
 struct TableDef {
     std::vector<ColumnDef> columns{};
     std::vector<std::string> key{};   // PRIMARY KEY columns of a keyed table
@@ -79,6 +107,7 @@ struct TableDef {
     std::vector<UpgradeStep> upgrades{};  // in the order of the layout versions
     std::vector<NullFill> upkeep{};
     std::vector<CustomUpkeep> customUpkeep{};
+    std::vector<TableRule> rules{};
 };
 
 }  // namespace klv::dbstru

@@ -5,6 +5,7 @@
 #include "dbstru/engine/checkengine.h"
 #include "dbstru/engine/guard.h"
 #include "dbstru/engine/singlecheck.h"
+#include "dbstru/engine/tablerules.h"
 #include "dbstru/tables/tables.h"
 #include "platform/text/trim.h"
 
@@ -39,6 +40,8 @@ const TableDef& filterDef()
                      {"TMOB", true}}};
             },
         .upgrades = {{.column = "TMOB", .add = {{"TMOB", "BOOLEAN"}}}},
+        // Profiles are looked up by name, letter case aside.
+        .rules = {uniqueAnyCase("Profile", "@cNameExists")},
     };
     return def;
 }

@@ -4,6 +4,7 @@
 #include "dbstru/engine/checkengine.h"
 #include "dbstru/engine/rebuild.h"
 #include "dbstru/engine/singlecheck.h"
+#include "dbstru/engine/tablerules.h"
 #include "dbstru/tables/tables.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ const TableDef& mellekDef()
                     {"MIdoBef", "DECIMAL(6,0)"}},
         .indexes = {{"mellek", {"Mellek"}}, {"csoport", {"Csoport"}}},
         .upgrades = {nodeStep(), workingTimeStep()},
+        .rules = {notBlank("Mellek", "@cCodeEmpty"), noBlanksAround("Mellek"),
+                  oneCurrentVersion("Mellek", "Valid", "@cCodeExists")},
     };
     return def;
 }
@@ -111,6 +114,15 @@ const TableDef& csoportDef()
                 {.column = "Aktiv", .add = {{"Aktiv", "BOOLEAN"}}},
             },
         .upkeep = {{"N_lim_min", 0}, {"N_lim_max", 0}, {"H_lim_min", 0}, {"H_lim_max", 0}, {"Aktiv", true}},
+        // The default group has a blank code, which the structure window may give more rows.
+        .rules = {noBlanksAround("Kod"),
+                  {.kind = TableRule::Kind::Unique,
+                   .column = "Kod",
+                   .key = "@cCodeExists",
+                   .where = "TRIM(COALESCE({R}.\"Kod\", ''), ' ') <> ''"},
+                  notValue("Kod", "------", "@cCodeExists"),
+                  notBlank("Nev", "@cNameEmpty"),
+                  uniqueAnyCase("Nev", "@cNameExists")},
     };
     return def;
 }
@@ -133,6 +145,8 @@ const TableDef& pinDef()
         .indexes = {{"kod", {"Kod"}}, {"id", {"ID"}}},
         .upgrades = {{.column = "Valid", .add = {{"Valid", "DATE"}}}, nodeStep(), workingTimeStep()},
         .upkeep = {{"Valid", kCurrentVersion}},
+        .rules = {notBlank("Kod", "@cCodeEmpty"), noBlanksAround("Kod"),
+                  oneCurrentVersion("Kod", "Valid", "@cCodeExists")},
     };
     return def;
 }
@@ -201,6 +215,8 @@ const TableDef& cogrpDef()
                 {.column = "belso", .add = {{"belso", "BOOLEAN"}}, .sql = {"UPDATE {T} SET \"belso\" = 0"}},
             },
         .upkeep = {{"N_lim_min", 0}, {"N_lim_max", 0}, {"H_lim_min", 0}, {"H_lim_max", 0}},
+        // The key keeps an ID once too; the rule says it in words.
+        .rules = {unique("id", "@cIdExists")},
     };
     return def;
 }
@@ -210,6 +226,9 @@ const TableDef& accountDef()
     static const TableDef def{
         .columns = {{"Kod", "CHAR(12)"}, {"Nev", "CHAR(30)"}, {"ImpDij", "DECIMAL(20,4)"}},
         .indexes = {{"kod", {"Kod"}}},
+        // A row changed later may lose its topic; a new one names it.
+        .rules = {notBlank("Kod", "@cCodeEmpty"), noBlanksAround("Kod"), unique("Kod", "@cCodeExists"),
+                  notBlankInNewRow("Nev", "@cNameEmpty")},
     };
     return def;
 }
@@ -236,13 +255,16 @@ const TableDef& ugyfelDef()
                       .add = {{"Csop", "INTEGER"}, {"TIP", "BOOLEAN"}},
                       .sql = {"UPDATE {T} SET \"TIP\" = 1"},
                       .run = joinPrivateNumbers}},
+        .rules = {notBlank("Telszam", "@cNumberEmpty"), noBlanksAround("Telszam"), unique("Telszam", "@cExists")},
     };
     return def;
 }
 
 const TableDef& telszcsopDef()
 {
-    static const TableDef def{.columns = {{"Nev", "CHAR(40)"}, {"Kod", "INTEGER"}, {"MEGJ", "CHAR(250)"}}};
+    // A category is chosen by its name.
+    static const TableDef def{.columns = {{"Nev", "CHAR(40)"}, {"Kod", "INTEGER"}, {"MEGJ", "CHAR(250)"}},
+                              .rules = {notBlank("Nev", "@cNameEmpty"), uniqueAnyCase("Nev", "@cNameExists")}};
     return def;
 }
 
@@ -253,7 +275,9 @@ const TableDef& discntDef()
                                           {"StartRng", "FLOAT"},
                                           {"StartDisc", "FLOAT"},
                                           {"NextRng", "FLOAT"},
-                                          {"NextDisc", "FLOAT"}}};
+                                          {"NextDisc", "FLOAT"}},
+                              // A rule is applied and found by its name.
+                              .rules = {notBlank("Name", "@cNameEmpty")}};
     return def;
 }
 

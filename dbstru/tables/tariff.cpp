@@ -5,6 +5,7 @@
 #include "dbstru/engine/guard.h"
 #include "dbstru/engine/rebuild.h"
 #include "dbstru/engine/singlecheck.h"
+#include "dbstru/engine/tablerules.h"
 #include "dbstru/tables/tables.h"
 #include "platform/text/ascii.h"
 
@@ -73,6 +74,13 @@ const TableDef& tariffDef()
         .columns = tariffColumns(),
         .key = {"Szolg_ID", "Pr_ID", "VALID"},
         .upgrades = {{.due = tariffLayoutOld, .run = rebuildTariff}},
+        // The ID names one tariff of a package, whatever the version.
+        .rules = {{.kind = TableRule::Kind::Unique,
+                   .column = "ID",
+                   .key = "@cIdExists",
+                   .same = {"Szolg_ID"},
+                   .differ = {"Pr_ID"},
+                   .where = "TRIM(COALESCE({R}.\"ID\", ''), ' ') <> ''"}},
     };
     return def;
 }
@@ -83,6 +91,7 @@ const TableDef& szolgDef()
         .columns = {{"SZ_AZON", "INTEGER"}, {"SZ_NEV", "CHAR(30)"}, {"SZ_KOD", "CHAR(4)"}},
         .key = {"SZ_AZON"},
         .indexes = {{"sz_kod", {"SZ_KOD"}}},
+        .rules = {notBlank("SZ_NEV", "@cNameEmpty"), unique("SZ_NEV", "@cNameExists")},
     };
     return def;
 }
@@ -95,7 +104,9 @@ const TableDef& szolgxDef()
 
 const TableDef& szolgnDef()
 {
-    static const TableDef def{.columns = {{"Szolg_id", "INTEGER"}, {"Nev", "CHAR(40)"}}, .key = {"Szolg_id"}};
+    static const TableDef def{.columns = {{"Szolg_id", "INTEGER"}, {"Nev", "CHAR(40)"}},
+                              .key = {"Szolg_id"},
+                              .rules = {notBlank("Nev", "@cNameEmpty"), unique("Nev", "@cNameExists")}};
     return def;
 }
 
@@ -108,20 +119,27 @@ const TableDef& csomagDef()
                     {"PR_Kod", "CHAR(4)"},
                     {"Sp_mod", "INTEGER"}},
         .key = {"Hely_ID", "SP_ID"},
+        .rules = {widthsOnly()},
     };
     return def;
 }
 
 const TableDef& kodokDef()
 {
-    static const TableDef def{.columns = {{"KOD", "CHAR(16)"}, {"Hely_ID", "INTEGER"}}, .key = {"KOD"}};
+    static const TableDef def{
+        .columns = {{"KOD", "CHAR(16)"}, {"Hely_ID", "INTEGER"}},
+        .key = {"KOD"},
+        // The key keeps a code once too; the rule says it in words.
+        .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"), unique("KOD", "@cCodeExists")}};
     return def;
 }
 
 const TableDef& kodnvarDef()
 {
-    static const TableDef def{.columns = columnDefs(layouts::kKodnvar),
-                              .key = {std::begin(layouts::kKodnvarKey), std::end(layouts::kKodnvarKey)}};
+    static const TableDef def{
+        .columns = columnDefs(layouts::kKodnvar),
+        .key = {std::begin(layouts::kKodnvarKey), std::end(layouts::kKodnvarKey)},
+        .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"), unique("KOD", "@cCodeExists")}};
     return def;
 }
 
@@ -134,7 +152,10 @@ const TableDef& kodbelfDef()
 
 const TableDef& helynevDef()
 {
-    static const TableDef def{.columns = {{"Hely_ID", "INTEGER"}, {"Hely", "CHAR(30)"}}, .key = {"Hely_ID"}};
+    static const TableDef def{.columns = {{"Hely_ID", "INTEGER"}, {"Hely", "CHAR(30)"}},
+                              .key = {"Hely_ID"},
+                              .rules = {notBlank("Hely", "@cPlaceEmpty"), noCharacter("Hely", ";", "@cPlaceSemicolon"),
+                                        uniqueAnyCase("Hely", "@cPlaceExists")}};
     return def;
 }
 
@@ -147,6 +168,7 @@ const TableDef& dijcsopDef()
                 return std::vector<SeedRow>{{{"ID", 0}, {"Nev", "-------"}, {"SAP_KOD", "    "}}};
             },
         .upgrades = {{.column = "SAP_KOD", .add = {{"SAP_KOD", "CHAR(4)"}}}},
+        .rules = {notBlank("Nev", "@cNameEmpty"), uniqueAnyCase("Nev", "@cNameExists")},
     };
     return def;
 }
@@ -162,13 +184,16 @@ const TableDef& zoneNamesDef()
                     rows.push_back({{"ID", std::string(1, digit)}, {"Nev", std::string("Zona ") + digit}});
                 return rows;
             },
+        .rules = {notBlank("Nev", "@cNameEmpty"), uniqueAnyCase("Nev", "@cNameExists")},
     };
     return def;
 }
 
 const TableDef& primerDef()
 {
-    static const TableDef def{.columns = columnDefs(layouts::kPrimer)};
+    static const TableDef def{
+        .columns = columnDefs(layouts::kPrimer),
+        .rules = {notBlank("Prk", "@cCodeEmpty"), noBlanksAround("Prk"), unique("Prk", "@cCodeExists")}};
     return def;
 }
 
@@ -188,13 +213,16 @@ void chkCsom(const std::string& path) { checkOne("Csomag.db: ", path, "csomag.db
 void chkKodok(const std::string& path)
 {
     // One handler for the three code tables: a failure leaves the later ones for the next call.
+    std::vector<std::string> codes, cities;
     guarded("Kodok.db: ", [&] {
         Database db(path);
         const CheckArgs args{.path = path};
-        checkTable(db, "kodok.db", kodokDef(), args);
-        checkTable(db, "kodnvar.db", kodnvarDef(), args);
+        codes = checkTable(db, "kodok.db", kodokDef(), args);
+        cities = checkTable(db, "kodnvar.db", kodnvarDef(), args);
         checkTable(db, "kodbelf.db", kodbelfDef(), args);
     });
+    tellRowsBreakingRules("Kodok.db: ", codes);
+    tellRowsBreakingRules("kodnvar.db: ", cities);
 }
 
 void chkHelynev(const std::string& path) { checkOne("Helynev.db: ", path, "helynev.db", helynevDef()); }

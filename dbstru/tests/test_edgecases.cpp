@@ -145,7 +145,7 @@ TEST_F(Checks, RowsAddedLaterGetTheirUpkeepValues)
     CHKDB_COGRP(site().c_str(), "Helyi", "", 0);
     db.exec("INSERT INTO \"pinkod.dbf\" (\"Kod\") VALUES ('1234')");
     db.exec("INSERT INTO \"PABX4.DBF\" (\"Port\", \"Valid\") VALUES ('01001', '2020-05-31'), ('01002', NULL)");
-    db.exec("INSERT INTO \"CSOPORT.DBF\" (\"Kod\") VALUES ('K1')");
+    db.exec("INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\") VALUES ('K1', 'Első')");
     db.exec("INSERT INTO \"COGRP.DB\" (\"id\", \"N_lim_max\") VALUES (5, 100)");
     CHKDB_PIN(site().c_str());
     CHKDB_PABX(site().c_str());

@@ -42,8 +42,12 @@ CheckFn call(void (*fn)(const char*))
     return [fn](const std::string& f) { fn(f.c_str()); };
 }
 
+// An older layout had no rules of the table: its triggers go with the newer columns.
 void dropColumns(RawDb& db, const std::string& table, std::initializer_list<const char*> cols)
 {
+    for (const auto& trigger :
+         db.rows("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = '" + table + "' COLLATE NOCASE"))
+        db.exec("DROP TRIGGER \"" + trigger[0] + "\"");
     for (const char* c : cols)
         db.exec("ALTER TABLE \"" + table + "\" DROP COLUMN \"" + c + "\"");
 }
@@ -203,7 +207,7 @@ const std::vector<UpgradeCase>& cases()
                                  "\"Aktiv\", \"Mobile\", \"SAP_code\" FROM \"CSOPORT.DBF\" ORDER BY rowid"),
                          ElementsAre(ElementsAre("NULL", "0", "0", "0", "0", "1", "NULL", "NULL"),
                                      ElementsAre("IR", "0", "0", "0", "0", "1", "NULL", "NULL")));
-             EXPECT_THAT(db.indexes("CSOPORT.DBF"), ElementsAre("kod(kod)", "parent(parent)"));
+             EXPECT_THAT(db.indexes("CSOPORT.DBF"), ElementsAre("kod(kod)", "nev_anycase(null)", "parent(parent)"));
          }},
 
         {"CogrpOldLayoutWithoutKey", Where::Site, "COGRP.DB",

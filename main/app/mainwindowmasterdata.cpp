@@ -1,5 +1,6 @@
 // TMainForm: the commands that open the tariff model and master-data editors.
 #include "main/app/mainwindow.h"
+#include "main/core/tables/tablechecks.h"
 
 #include "main/ui/masterdata/accountcodewindow.h"
 #include "main/ui/masterdata/areawindow.h"
@@ -37,7 +38,15 @@ void TMainForm::mnuTavKodClick()
     TfrmKodok window(settings_, session_->rights(), this);
     window.exec();
 }
-void TMainForm::mnuPrimerClick() { openModal<TfrmKorzetek>(this, settings_); }
+void TMainForm::mnuPrimerClick()
+{
+    // The editor's table is made, with its rules, by its check.
+    TableCheckCall primer;
+    primer.name = "CHKDB_PRIMER";
+    primer.path = settings_.SharedDataPath;
+    checks_.run(primer);
+    openModal<TfrmKorzetek>(this, settings_);
+}
 void TMainForm::mnuCoGroupClick() { openModal<TfrmCoGroup>(this, settings_, tableTransfer_); }
 void TMainForm::mnuAccountClick() { openModal<TAccParamSet>(this, settings_, *session_, tableTransfer_); }
 void TMainForm::mnuHolidayClick() { openModal<TUnnepForm>(this, settings_); }

@@ -10,6 +10,7 @@
 #include "platform/ini/inifile.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/smalldisk.h"
+#include "testsupport/tablerows.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -427,11 +428,10 @@ TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
 // be scrolled to its end.
 TEST_F(ReportWindow, ALongUnitNameCanBeScrolledToItsEnd)
 {
-    {
-        klv::Database db(site);
-        db.execute("UPDATE \"mellek.dbf\" SET Nev = 'Nagyon hosszú nevű tárgyaló a harmadik emeleten, az udvar felől' "
-                   "WHERE Mellek = '300'");
-    }
+    // A name longer than its column, as an older site may hold one.
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  "UPDATE \"mellek.dbf\" SET Nev = 'Nagyon hosszú nevű tárgyaló a harmadik emeleten, "
+                                  "az udvar felől' WHERE Mellek = '300'");
     klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
     fill(w, klv::lists::UnitKind::Extension);
     w.show();

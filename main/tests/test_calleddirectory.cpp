@@ -131,6 +131,7 @@ TEST_F(DirectoryImport, EachLineIsFiledThereAlreadyOrRefusedByItsLine)
         {"3644;Partners-" + name31, "@cTooLong30: " + name31},
         {"3612345678;Ügyfelek-Kis és Társa Bt.", ""},
         {"44123456789012;-Tizennégy jegyű", ""},
+        {"3655;partners-Kovács", ""},  // a category found in other letters
     };
     std::string text;
     for (const Line& l : lines)
@@ -145,14 +146,14 @@ TEST_F(DirectoryImport, EachLineIsFiledThereAlreadyOrRefusedByItsLine)
         refusals.at(static_cast<size_t>(r.line - 1)) = r.key + r.detail;
     for (size_t i = 0; i < std::size(lines); ++i)
         EXPECT_EQ(refusals[i], lines[i].refusal) << "line " << i + 1;
-    EXPECT_EQ(imported.added, 2);
+    EXPECT_EQ(imported.added, 3);
     EXPECT_EQ(imported.updated, 1) << "the first line's number again";
     EXPECT_EQ(imported.added + imported.updated + static_cast<int>(imported.refused.size()),
               static_cast<int>(std::size(lines)))
         << "every line in one count";
-    EXPECT_EQ(
-        register_(),
-        (std::vector<std::string>{"0044123456789012|Tizennégy jegyű|-|1", "0612345678|Kis és Társa Bt.|Ügyfelek|1"}));
+    EXPECT_EQ(register_(),
+              (std::vector<std::string>{"0044123456789012|Tizennégy jegyű|-|1",
+                                        "0612345678|Kis és Társa Bt.|Ügyfelek|1", "0655|Kovács|Partners|1"}));
     EXPECT_EQ(one(R"(SELECT group_concat("nev", ',') FROM "tszcs.dbf")"), "Partners,Ügyfelek")
         << "a refused line makes no category";
     EXPECT_FALSE(klv::paths::fileExists(file)) << "imported once, its refusals told";
@@ -162,7 +163,7 @@ TEST_F(DirectoryImport, EachLineIsFiledThereAlreadyOrRefusedByItsLine)
         return key == "@cTooLong" ? std::string("Túl hosszú: ") : "<" + std::string(key) + ">";
     });
     EXPECT_EQ(report.substr(0, report.find('\n', report.find("<@cUgyfRefused>"))),
-              "2<@cUgyfImported>\n1<@cUgyfUpdated>\n7<@cUgyfRefused>");
+              "3<@cUgyfImported>\n1<@cUgyfUpdated>\n7<@cUgyfRefused>");
     EXPECT_NE(report.find("\n<@cSor>2: Túl hosszú: 16: 004412345678901234567\n"), std::string::npos) << report;
 }
 

@@ -1,9 +1,11 @@
 // List profiles by name: every writer of filter.db finds a profile by its name as stored, so a
-// name typed with blanks around it is the profile it names, not a second row of that name.
+// name typed with blanks around it, or in other letters, is the profile it names, not a second
+// row of that name; the table refuses such a second row from any writer.
 #include "main/core/cumulative/cumulativeprofile.h"
 #include "main/core/lists/filterprofiles.h"
 
 #include "dbstru/klvdbstru.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "testsupport/tablerows.h"
 #include "testsupport/tempfolder.h"
@@ -17,7 +19,7 @@ namespace {
 using klv::Database;
 namespace lists = klv::lists;
 
-TEST(FilterProfiles, ANameWithBlanksAroundItIsTheProfileOfThatName)
+TEST(FilterProfiles, ANameWithBlanksAroundItOrInOtherLettersIsTheProfileOfThatName)
 {
     struct Writer {
         const char* what;
@@ -51,7 +53,7 @@ TEST(FilterProfiles, ANameWithBlanksAroundItIsTheProfileOfThatName)
         CHKDB_VIEW(shared.c_str());
         Database db(shared);
         const int first = w.write(db, "Havi");
-        for (const char* typed : {"Havi ", "  Havi", " Havi  "}) {
+        for (const char* typed : {"Havi ", "  Havi", " Havi  ", "HAVI", " havi"}) {
             EXPECT_EQ(w.write(db, typed), first) << w.what << ": \"" << typed << "\"";
             EXPECT_EQ(lists::profileCount(db, typed), 1) << w.what << ": \"" << typed << "\"";
             ASSERT_TRUE(lists::findProfile(db, typed)) << w.what;
@@ -84,6 +86,19 @@ TEST(FilterProfiles, TheManagerKnowsANameTypedWithBlanks)
     lists::cloneProfile(db, alap, " ");
     EXPECT_EQ(lists::profileCount(db, ""), 1) << "a profile without a name is found by an empty one";
     EXPECT_EQ(lists::profileCount(db, "  "), 1);
+
+    // "Default" and "DEFAULT" are one profile: the manager knows it, and the table refuses a second.
+    const int ugyfel = lists::createDefaultProfile(db, "Ügyfél");
+    EXPECT_EQ(lists::profileCount(db, "ÜGYFÉL"), 1);
+    EXPECT_EQ(lists::findProfile(db, "ügyfél")->id, ugyfel);
+    try {
+        lists::cloneProfile(db, alap, "ÜGYFÉL");
+        ADD_FAILURE() << "a second profile of the name in other letters";
+    } catch (const klv::Refused& r) {
+        EXPECT_EQ(r.key(), "@cNameExists");
+        EXPECT_EQ(r.detail(), ": ÜGYFÉL");
+    }
+    EXPECT_EQ(lists::profileCount(db, "Ügyfél"), 1);
 }
 
 }  // namespace

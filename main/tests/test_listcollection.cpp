@@ -7,6 +7,7 @@
 #include "main/tests/liststesting.h"
 #include "platform/fs/diskfull.h"
 #include "testsupport/smalldisk.h"
+#include "testsupport/tablerows.h"
 
 #include <cmath>
 #include <cstdio>
@@ -255,8 +256,12 @@ TEST_F(Collection, BandDiscounts)
     {
         klv::Database db(site);
         db.execute("INSERT INTO \"DISCNT.DBF\" (Name, Kod, StartRng, StartDisc, NextRng, NextDisc) VALUES "
-                   "('four', 4, 10000, 500, 2000, 100), ('nine', 9, 0, 50, 0, 0), (NULL, 4, 0, 9999, 0, 0)");
+                   "('four', 4, 10000, 500, 2000, 100), ('nine', 9, 0, 50, 0, 0)");
     }
+    // A rule without a name, which the table refuses now and an older site may hold.
+    klv::testing::execAsOlderSite(site, "DISCNT.DBF",
+                                  "INSERT INTO \"DISCNT.DBF\" (Name, Kod, StartRng, StartDisc, NextRng, NextDisc) "
+                                  "VALUES (NULL, 4, 0, 9999, 0, 0)");
     const Date d{2023, 7, 3};
     addCall(Call("1", d, 1).withCalled("0612345").withCo("A1").withValue(15000));
     addCall(Call("1", d, 2).withCalled("1234").withCo("A1").withValue(500));

@@ -200,8 +200,8 @@ TEST_F(Generation, UnitConditionsByKind)
     {
         klv::Database db(site);
         db.exec("DELETE FROM \"CSOPORT.DBF\"");
-        db.exec("INSERT INTO \"CSOPORT.DBF\" (Kod, Parent) VALUES ('K1', NULL), ('K2', 'K1'), ('K3', 'K1'), "
-                "('K4', 'K3'), ('K5', 'K9')");
+        db.exec("INSERT INTO \"CSOPORT.DBF\" (Kod, Nev, Parent) VALUES ('K1', 'K1', NULL), ('K2', 'K2', 'K1'), "
+                "('K3', 'K3', 'K1'), ('K4', 'K4', 'K3'), ('K5', 'K5', 'K9')");
     }
     struct Case {
         const char* what;
@@ -314,7 +314,8 @@ TEST_F(Generation, AUnitChosenTwiceIsListedOnce)
         db.exec("INSERT INTO \"mellek.dbf\" (Mellek, Nev, Valid, Elof) VALUES ('1', 'Anna', '3000-01-01', 100), "
                 "('2', 'Bea', '3000-01-01', 50)");
         db.exec("DELETE FROM \"CSOPORT.DBF\"");
-        db.exec("INSERT INTO \"CSOPORT.DBF\" (Kod, Parent) VALUES ('K1', NULL), ('K2', 'K1'), ('K3', 'K2')");
+        db.exec("INSERT INTO \"CSOPORT.DBF\" (Kod, Nev, Parent) VALUES ('K1', 'K1', NULL), ('K2', 'K2', 'K1'), "
+                "('K3', 'K3', 'K2')");
     }
     collected(Call("1", day, 1).withValue(0.5).withExtclass("K1"));
     collected(Call("1", day, 2).withValue(3).withExtclass("K2"));

@@ -22,6 +22,16 @@ void requireNotBlank(std::string_view text, const char* blankKey)
         throw Refused(blankKey);
 }
 
+void requireNoBlanksAround(std::string_view code)
+{
+    // The store cuts the spaces at the end of a text; what else it would keep is refused.
+    std::string_view stored = code;
+    while (!stored.empty() && stored.back() == ' ')
+        stored.remove_suffix(1);
+    if (trimBlanks(stored).size() != stored.size())
+        throw Refused("@cCodeBlanks", ": \"" + std::string(stored) + "\"");
+}
+
 bool valueTaken(Database& db, std::string_view table, std::string_view column, std::string_view value,
                 const std::string& exceptRows, const Params& params)
 {

@@ -29,6 +29,9 @@ std::string nameKey(std::string_view name, Letters letters);
 
 // Refused blankKey for an empty text or one of blanks only.
 void requireNotBlank(std::string_view text, const char* blankKey);
+// Refused "@cCodeBlanks" for a code with a blank at either end, which no look-up of the code finds
+// (spaces at its end aside: the store cuts them).
+void requireNoBlanksAround(std::string_view code);
 
 // True when a row of table holds exactly value in column (without its trailing blanks, as the
 // store keeps it); exceptRows, an SQL condition over params, leaves the rows it holds out.

@@ -11,6 +11,7 @@ const std::vector<WordRow>& refusalWordRows()
         {"@cNameExists", "Ez a név már szerepel", "This name is listed already", ""},
         {"@cCodeEmpty", "Üres kód !", "Empty code !", ""},
         {"@cCodeExists", "Ez a kód már szerepel", "This code is listed already", ""},
+        {"@cCodeBlanks", "A kód elején vagy végén szóköz áll", "The code begins or ends with a blank", ""},
         {"@cNumberEmpty", "Üres szám !", "Empty number !", ""},
         {"@cExists", "Ez a szám már szerepel", "This number is listed already", ""},
         {"@cIdExists", "Ez az azonosító már foglalt", "This ID is taken already", ""},

@@ -23,6 +23,7 @@ void checkAccountCode(Database& site, std::string_view code, std::string_view na
 void checkNewAccountCode(Database& site, std::string_view code, std::string_view name)
 {
     checkAccountCode(site, code, name, true);
+    requireNoBlanksAround(code);
     if (valueTaken(site, kAccountTable, "KOD", code))
         throw Refused("@cCodeExists", ": " + std::string(code));
 }
@@ -38,6 +39,7 @@ void checkCustomerNumber(Database& site, std::string_view number, std::string_vi
 void checkNewCustomerNumber(Database& site, std::string_view number, std::string_view name, std::string_view address)
 {
     checkCustomerNumber(site, number, name, address);
+    requireNoBlanksAround(number);
     if (valueTaken(site, kCustomerTable, "TELSZAM", number))
         throw Refused("@cExists");
 }

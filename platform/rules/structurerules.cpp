@@ -24,6 +24,7 @@ std::string groupRows(const std::string& code)
 void checkNewGroup(Database& site, const std::string& code, const GroupTexts& texts)
 {
     requireNotBlank(code, "@cCodeEmpty");
+    requireNoBlanksAround(code);
     requireFits(site, kGroupTable, "Kod", code);
     if (trimBlanks(code) == kTopGroupMark || valueTaken(site, kGroupTable, "Kod", code))
         throw Refused("@cCodeExists", ": " + std::string(trimBlanks(code)));
@@ -66,6 +67,7 @@ void checkNewUnit(Database& site, UnitTable table, const std::string& key, const
     const char* name = unitTableName(table);
     const char* keyColumn = table == UnitTable::Extensions ? "Mellek" : "Kod";
     requireNotBlank(key, "@cCodeEmpty");
+    requireNoBlanksAround(key);
     requireFits(site, name, keyColumn, key);
     if (valueTaken(site, name, keyColumn, key))
         throw Refused("@cCodeExists", ": " + std::string(trimBlanks(key)));

@@ -26,7 +26,8 @@ struct GroupTexts {
     std::string sap{};  // SAP_code
 };
 
-// A new cost centre: its code is not blank ("@cCodeEmpty"), fits its column, and is neither the
+// A new cost centre: its code is not blank ("@cCodeEmpty") nor has blanks at either end
+// ("@cCodeBlanks"), fits its column, and is neither the
 // top mark nor another centre's ("@cCodeExists"); its texts meet checkGroupChange's rules.
 void checkNewGroup(Database& site, const std::string& code, const GroupTexts& texts);
 // The cost centre of code ("" the default group, whose code is blank) as it is to be changed:
@@ -52,8 +53,8 @@ struct UnitTexts {
     std::string group{};       // the cost centre: Csoport, ID
 };
 
-// A new unit: its key is not blank ("@cCodeEmpty"), fits its column and is no unit's, whatever
-// the version ("@cCodeExists"); its texts meet checkUnitChange's rule.
+// A new unit: its key is not blank ("@cCodeEmpty") nor has blanks at either end ("@cCodeBlanks"),
+// fits its column and is no unit's, whatever the version ("@cCodeExists"); its texts meet checkUnitChange's rule.
 void checkNewUnit(Database& site, UnitTable table, const std::string& key, const UnitTexts& texts);
 // Every text of a unit fits its column ("@cTooLong", the column named).
 void checkUnitChange(Database& site, UnitTable table, const UnitTexts& texts);

@@ -3,6 +3,7 @@
 #include "common/utf8text.h"
 
 #include "platform/grid/columntext.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
@@ -23,6 +24,15 @@ std::string cutName(const std::string& name)
 {
     const QString q = QString::fromStdString(name);
     return q.left(kMaxFieldName).toStdString();
+}
+
+// A row the table refused by one of its rules, in the window's words where it gave them.
+std::string droppedBecause(const DbError& e, const ImportCallbacks& callbacks)
+{
+    const std::optional<TableRuleBreak> rule = tableRuleBreak(e);
+    if (!rule || !callbacks.ruleWords)
+        return e.what();
+    return callbacks.ruleWords(rule->key) + " (" + rule->column + ")";
 }
 
 }  // namespace
@@ -191,6 +201,16 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 return result;  // rolled back
             }
         }
+        if (callbacks.fileRow) {
+            const RowFiling filed = callbacks.fileRow(db, row);
+            if (filed.kind == RowFiling::Kind::Filed)
+                ++result.rows;
+            else if (filed.kind == RowFiling::Kind::AlreadyThere)
+                ++result.already;
+            else
+                result.refusedRows.push_back({records[r].line, filed.reason});
+            continue;
+        }
         for (size_t i = 0; i < row.size(); ++i)
             insert.bind(static_cast<int>(i) + 1, row[i].second);
         try {
@@ -201,7 +221,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         } catch (const DbError& e) {
             insert.reset();
             if (result.dropped++ == 0)
-                result.dropError = e.what();
+                result.dropError = droppedBecause(e, callbacks);
         }
     }
     if (callbacks.validate) {

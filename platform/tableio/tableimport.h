@@ -33,6 +33,13 @@ struct ValueRefusal {
     int width = 0;
 };
 
+// What the store of a table did with one row of an import that it files itself.
+struct RowFiling {
+    enum class Kind { Filed, AlreadyThere, Refused };
+    Kind kind = Kind::Filed;
+    std::string reason;  // why it was refused, in the window's words
+};
+
 struct ImportCallbacks {
     // The copy to ".bak" failed; the import goes on.
     std::function<void(const std::string& error)> backupFailed;
@@ -55,6 +62,12 @@ struct ImportCallbacks {
     // why the file must not be imported at all, asked of each row it gives in the file's order
     // ("" to go on): the import is refused at that row, and the table stays as it was.
     std::function<std::string(const ImportRow& row)> refuseImport;
+    // the store's own write of a row, in place of the plain insert: each row filed, there
+    // already, or refused with its reason (ImportResult::refusedRows).
+    std::function<RowFiling(Database& db, const ImportRow& row)> fileRow;
+    // the words of a rule the table refuses a row by (platform/rules/tablerules.h), for the
+    // reason of a dropped row; without them the table's own text.
+    std::function<std::string(std::string_view key)> ruleWords;
 };
 
 enum class ImportOutcome {
@@ -64,14 +77,21 @@ enum class ImportOutcome {
     Refused,        // the rows the file gives are refused (refuseImport, validate): the table is as it was
 };
 
+struct RefusedRow {
+    int line = 0;  // the file's line the row begins on, from 1
+    std::string reason;
+};
+
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Done;
-    int rows = 0;           // rows stored
-    int skipped = 0;        // rows left out for a value the field refused (valueRefused said go on)
-    int dropped = 0;        // rows the table refused (a duplicate key ...)
-    std::string dropError;  // why the first of them was refused
-    std::string refusal;    // why refuseImport or validate refused the import
-    int refusedLine = 0;    // the file's line of the row refuseImport refused, 0 for validate
+    int rows = 0;                         // rows stored
+    int already = 0;                      // rows the store had already (fileRow)
+    std::vector<RefusedRow> refusedRows;  // rows the store refused (fileRow), in the file's order
+    int skipped = 0;                      // rows left out for a value the field refused (valueRefused said go on)
+    int dropped = 0;                      // rows the table refused (a duplicate key ...)
+    std::string dropError;                // why the first of them was refused
+    std::string refusal;                  // why refuseImport or validate refused the import
+    int refusedLine = 0;                  // the file's line of the row refuseImport refused, 0 for validate
 };
 
 // What the user is told of the rows a finished import did not store, "" when it stored them

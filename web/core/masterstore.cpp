@@ -3,6 +3,7 @@
 #include "common/utf8text.h"
 #include "platform/rules/refused.h"
 #include "platform/rules/structurerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "platform/text/trim.h"
@@ -61,6 +62,8 @@ std::string pageWords(const Refused& r, const Kind& kind, const std::string& tai
     };
     if (r.key() == "@cCodeEmpty")
         return "Üres a kód" + tail;
+    if (r.key() == "@cCodeBlanks")
+        return "A kód elején vagy végén szóköz áll" + tail;
     if (r.key() == "@cCodeExists")
         return "Már létezik ilyen kódú " + std::string(kind.noun) + " (" + afterColon() + ")" + tail;
     if (r.key() == "@cNameEmpty")
@@ -131,7 +134,13 @@ std::optional<std::string> insertUnit(Database& site, const Kind& kind, const st
         p.emplace_back("Elof", unit.fee.value_or(0.0));
         p.emplace_back("last", Date{2000, 1, 1});
     }
-    site.execute("INSERT INTO " + quoteIdent(kind.table) + " (" + cols + ") VALUES (" + vals + ")", p);
+    try {
+        underTableRules(
+            [&] { site.execute("INSERT INTO " + quoteIdent(kind.table) + " (" + cols + ") VALUES (" + vals + ")", p); },
+            {{kind.key, code}});
+    } catch (const Refused& r) {
+        return pageWords(r, kind, notMade(kind));
+    }
     tx.commit();
     return std::nullopt;
 }
@@ -200,18 +209,27 @@ std::optional<std::string> insertDepartment(Database& site, const std::string& t
     } catch (const Refused& r) {
         return pageWords(r, kDepartments, notMade(kDepartments));
     }
-    site.execute(
-        "INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\", \"Cim1\", \"Cim2\", \"SAP_code\", \"eMail\", \"Parent\", "
-        "\"Elof\", \"Fizmod\", \"N_lim_min\", \"N_lim_max\", \"H_lim_min\", \"H_lim_max\", \"Aktiv\") VALUES "
-        "(:Kod, :Nev, :Cim1, :Cim2, :SAP_code, :eMail, :Parent, :Elof, 'K', 0, 0, 0, 0, 1)",
-        {{"Kod", code},
-         {"Nev", dept.name},
-         {"Cim1", dept.addr1},
-         {"Cim2", dept.addr2},
-         {"SAP_code", dept.sap},
-         {"eMail", dept.email},
-         {"Parent", dept.parent},
-         {"Elof", dept.fee.value_or(0.0)}});
+    try {
+        underTableRules(
+            [&] {
+                site.execute("INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\", \"Cim1\", \"Cim2\", \"SAP_code\", "
+                             "\"eMail\", \"Parent\", "
+                             "\"Elof\", \"Fizmod\", \"N_lim_min\", \"N_lim_max\", \"H_lim_min\", \"H_lim_max\", "
+                             "\"Aktiv\") VALUES "
+                             "(:Kod, :Nev, :Cim1, :Cim2, :SAP_code, :eMail, :Parent, :Elof, 'K', 0, 0, 0, 0, 1)",
+                             {{"Kod", code},
+                              {"Nev", dept.name},
+                              {"Cim1", dept.addr1},
+                              {"Cim2", dept.addr2},
+                              {"SAP_code", dept.sap},
+                              {"eMail", dept.email},
+                              {"Parent", dept.parent},
+                              {"Elof", dept.fee.value_or(0.0)}});
+            },
+            {{"Kod", code}, {"Nev", dept.name}});
+    } catch (const Refused& r) {
+        return pageWords(r, kDepartments, notMade(kDepartments));
+    }
     tx.commit();
     return std::nullopt;
 }
@@ -235,8 +253,17 @@ std::optional<std::string> updateDepartment(Database& site, const std::string& c
     }
     if (!code.empty())
         p.emplace_back("k", code);
-    site.execute("UPDATE \"CSOPORT.DBF\" SET " + sets + " WHERE " + (code.empty() ? "\"Kod\" IS NULL" : "\"Kod\" = :k"),
-                 p);
+    try {
+        underTableRules(
+            [&] {
+                site.execute("UPDATE \"CSOPORT.DBF\" SET " + sets + " WHERE "
+                                 + (code.empty() ? "\"Kod\" IS NULL" : "\"Kod\" = :k"),
+                             p);
+            },
+            {{"Nev", dept.name}});
+    } catch (const Refused& r) {
+        return pageWords(r, kDepartments, notChanged(kDepartments));
+    }
     tx.commit();
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "main/core/lists/filterprofiles.h"
 
 #include "platform/rules/namerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 #include <string>
@@ -14,6 +15,24 @@ namespace {
 constexpr const char* kByName = "COALESCE(Profile, '') = COALESCE(:name, '')";
 
 std::string storedName(const std::string& typed) { return nameKey(typed, Letters::Exact); }
+
+// The row of the profile of that name: the name as stored first, else the one that differs from it
+// in letter case alone ("DEFAULT" finds "Default"), as the table tells its names apart.
+std::optional<int64_t> profileRow(Database& shared, const std::string& name)
+{
+    Statement q =
+        shared.prepare(std::string("SELECT rowid FROM \"filter.db\" WHERE ") + kByName + " ORDER BY rowid LIMIT 1");
+    q.bind("name", storedName(name));
+    if (q.next())
+        return q.field(0).integer();
+    return NameIndex(shared, R"(SELECT rowid, "Profile" FROM "filter.db")", Letters::AnyCase).find(name);
+}
+
+// A write of filter.db: a name another profile has is refused as the table refuses it.
+void writeProfile(Database& shared, const std::string& sql, const Params& params, const std::string& name)
+{
+    underTableRules([&] { shared.execute(sql, params); }, {{"Profile", name}});
+}
 
 FilterProfile readRow(const Statement& q)
 {
@@ -137,9 +156,11 @@ std::vector<ProfileName> profileNamesByName(Database& shared) { return names(sha
 
 std::optional<FilterProfile> findProfile(Database& shared, const std::string& name)
 {
-    Statement q =
-        shared.prepare(std::string("SELECT * FROM \"filter.db\" WHERE ") + kByName + " ORDER BY rowid LIMIT 1");
-    q.bind("name", storedName(name));
+    const std::optional<int64_t> row = profileRow(shared, name);
+    if (!row)
+        return std::nullopt;
+    Statement q = shared.prepare("SELECT * FROM \"filter.db\" WHERE rowid = :row");
+    q.bind("row", *row);
     if (!q.next())
         return std::nullopt;
     return readRow(q);
@@ -163,33 +184,39 @@ int nextProfileId(Database& shared)
 
 int profileCount(Database& shared, const std::string& name)
 {
-    Statement q = shared.prepare(std::string("SELECT COUNT(*) FROM \"filter.db\" WHERE ") + kByName);
-    q.bind("name", storedName(name));
-    q.next();
-    return static_cast<int>(q.field(0).integer());
+    const std::string key = nameKey(name, Letters::AnyCase);
+    Statement q = shared.prepare("SELECT Profile FROM \"filter.db\"");
+    int count = 0;
+    while (q.next())
+        count += nameKey(q.field(0).text(), Letters::AnyCase) == key ? 1 : 0;
+    return count;
 }
 
 void insertCollectionProfile(Database& shared, const FilterProfile& p)
 {
-    shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, dtKezd, dtBef, NKezd, NBef, Nemzetk, NemzIdo, "
-                   "Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, "
-                   "AllForm, AllTip, ORDER1, ORDER2) VALUES (:name, :id, :kezd, :bef, :nkezd, :nbef, 1, 0, 1, 0, 1, "
-                   "0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0)",
-                   {{"name", storedName(p.name)},
-                    {"id", p.id},
-                    {"kezd", p.dtKezd},
-                    {"bef", p.dtBef},
-                    {"nkezd", p.nKezd},
-                    {"nbef", p.nBef}});
+    writeProfile(shared,
+                 "INSERT INTO \"filter.db\" (Profile, Prof_ID, dtKezd, dtBef, NKezd, NBef, Nemzetk, NemzIdo, "
+                 "Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, "
+                 "AllForm, AllTip, ORDER1, ORDER2) VALUES (:name, :id, :kezd, :bef, :nkezd, :nbef, 1, 0, 1, 0, 1, "
+                 "0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0)",
+                 {{"name", storedName(p.name)},
+                  {"id", p.id},
+                  {"kezd", p.dtKezd},
+                  {"bef", p.dtBef},
+                  {"nkezd", p.nKezd},
+                  {"nbef", p.nBef}},
+                 p.name);
     if (!viewExists(shared, p.id))
         writeView(shared, p.id, ColumnView::natural(), false);
 }
 
 void updateCollectionPeriod(Database& shared, const FilterProfile& p)
 {
-    shared.execute(std::string("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef, "
-                               "Kimeno = :out, Bejovo = :in, Savos = :disc WHERE ")
-                       + kByName,
+    const std::optional<int64_t> row = profileRow(shared, p.name);
+    if (!row)
+        return;
+    shared.execute("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef, "
+                   "Kimeno = :out, Bejovo = :in, Savos = :disc WHERE rowid = :row",
                    {{"kezd", p.dtKezd},
                     {"bef", p.dtBef},
                     {"nkezd", p.nKezd},
@@ -197,7 +224,7 @@ void updateCollectionPeriod(Database& shared, const FilterProfile& p)
                     {"out", p.kimeno},
                     {"in", p.bejovo},
                     {"disc", p.savos},
-                    {"name", storedName(p.name)}});
+                    {"row", *row}});
 }
 
 int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>& nodes, const ColumnView& view)
@@ -205,6 +232,9 @@ int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>&
     p.name = storedName(p.name);
     const std::optional<FilterProfile> found = findProfile(shared, p.name);
     p.id = found ? found->id : nextProfileId(shared);
+    // A profile keeps its name as stored, whatever letter case found it.
+    if (found)
+        p.name = found->name;
     const Params params{
         {"name", p.name},       {"nemzetk", p.nemzetk}, {"nemzido", p.nemzIdo}, {"belfold", p.belfold},
         {"belfido", p.belfIdo}, {"mobil", p.mobil},     {"mobido", p.mobIdo},   {"helyi", p.helyi},
@@ -214,19 +244,21 @@ int saveReportProfile(Database& shared, FilterProfile p, const std::vector<int>&
         {"order2", p.order2},   {"tmob", p.tmob},       {"id", p.id},
     };
     if (found)
-        shared.execute("UPDATE \"filter.db\" SET Profile = :name, Nemzetk = :nemzetk, NemzIdo = :nemzido, "
-                       "Belfold = :belfold, BelfIdo = :belfido, Mobil = :mobil, MobIdo = :mobido, Helyi = :helyi, "
-                       "HelyIdo = :helyido, Ertekh = :ertekh, IDOH = :idoh, Hiv = :hiv, Mag = :mag, Ism = :ism, "
-                       "Pin = :pin, Tema = :tema, Allo = :allo, AllForm = :allform, AllTip = :alltip, "
-                       "ORDER1 = :order1, ORDER2 = :order2, TMOB = :tmob WHERE Prof_ID = :id",
-                       params);
+        writeProfile(shared,
+                     "UPDATE \"filter.db\" SET Profile = :name, Nemzetk = :nemzetk, NemzIdo = :nemzido, "
+                     "Belfold = :belfold, BelfIdo = :belfido, Mobil = :mobil, MobIdo = :mobido, Helyi = :helyi, "
+                     "HelyIdo = :helyido, Ertekh = :ertekh, IDOH = :idoh, Hiv = :hiv, Mag = :mag, Ism = :ism, "
+                     "Pin = :pin, Tema = :tema, Allo = :allo, AllForm = :allform, AllTip = :alltip, "
+                     "ORDER1 = :order1, ORDER2 = :order2, TMOB = :tmob WHERE Prof_ID = :id",
+                     params, p.name);
     else
-        shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, Nemzetk, NemzIdo, Belfold, BelfIdo, Mobil, "
-                       "MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, AllForm, AllTip, "
-                       "ORDER1, ORDER2, TMOB) VALUES (:name, :id, :nemzetk, :nemzido, :belfold, :belfido, :mobil, "
-                       ":mobido, :helyi, :helyido, :ertekh, :idoh, :hiv, :mag, :ism, :pin, :tema, :allo, :allform, "
-                       ":alltip, :order1, :order2, :tmob)",
-                       params);
+        writeProfile(shared,
+                     "INSERT INTO \"filter.db\" (Profile, Prof_ID, Nemzetk, NemzIdo, Belfold, BelfIdo, Mobil, "
+                     "MobIdo, Helyi, HelyIdo, Ertekh, IDOH, Hiv, Mag, Ism, Pin, Tema, Allo, AllForm, AllTip, "
+                     "ORDER1, ORDER2, TMOB) VALUES (:name, :id, :nemzetk, :nemzido, :belfold, :belfido, :mobil, "
+                     ":mobido, :helyi, :helyido, :ertekh, :idoh, :hiv, :mag, :ism, :pin, :tema, :allo, :allform, "
+                     ":alltip, :order1, :order2, :tmob)",
+                     params, p.name);
     shared.execute("DELETE FROM \"filtnod.db\" WHERE Prof_ID = :id", {{"id", p.id}});
     for (int nod : nodes)
         shared.execute("INSERT INTO \"filtnod.db\" (Prof_ID, NOD) VALUES (:id, :nod)", {{"id", p.id}, {"nod", nod}});
@@ -238,10 +270,13 @@ int collectionProfile(Database& shared, FilterProfile p)
 {
     p.name = storedName(p.name);
     if (const std::optional<FilterProfile> found = findProfile(shared, p.name)) {
-        shared.execute(std::string("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, "
-                                   "NBef = :nbef WHERE ")
-                           + kByName,
-                       {{"kezd", p.dtKezd}, {"bef", p.dtBef}, {"nkezd", p.nKezd}, {"nbef", p.nBef}, {"name", p.name}});
+        shared.execute("UPDATE \"filter.db\" SET dtKezd = :kezd, dtBef = :bef, NKezd = :nkezd, NBef = :nbef "
+                       "WHERE rowid = :row",
+                       {{"kezd", p.dtKezd},
+                        {"bef", p.dtBef},
+                        {"nkezd", p.nKezd},
+                        {"nbef", p.nBef},
+                        {"row", *profileRow(shared, p.name)}});
         return found->id;
     }
     p.id = nextProfileId(shared);
@@ -257,14 +292,16 @@ int saveCumulativeFilter(Database& shared, FilterProfile p, const Date& today)
                         {"helyIdo", p.helyIdo}, {"hiv", p.hiv},         {"mag", p.mag},       {"ism", p.ism},
                         {"pin", p.pin},         {"tema", p.tema},       {"ertekh", p.ertekh}, {"tmob", p.tmob}};
     if (const std::optional<FilterProfile> known = findProfile(shared, p.name)) {
-        Params update = values;
-        update.push_back({"id", known->id});
+        Params update;
+        for (const auto& value : values)
+            if (value.first != "name")
+                update.push_back(value);
+        update.push_back({"row", *profileRow(shared, p.name)});
         shared.execute(std::string("UPDATE \"filter.db\" SET \"Nemzetk\" = :nemzetk, \"Mobil\" = :mobil, "
                                    "\"Belfold\" = :belfold, \"Helyi\" = :helyi, \"NemzIdo\" = :nemzIdo, "
                                    "\"MobIdo\" = :mobIdo, \"BelfIdo\" = :belfIdo, \"HelyIdo\" = :helyIdo, "
                                    "\"Hiv\" = :hiv, \"Mag\" = :mag, \"Ism\" = :ism, \"Pin\" = :pin, \"Tema\" = :tema, "
-                                   "\"Ertekh\" = :ertekh, \"TMOB\" = :tmob WHERE \"Prof_ID\" = :id AND ")
-                           + kByName,
+                                   "\"Ertekh\" = :ertekh, \"TMOB\" = :tmob WHERE rowid = :row"),
                        update);
         return known->id;
     }
@@ -274,14 +311,15 @@ int saveCumulativeFilter(Database& shared, FilterProfile p, const Date& today)
     Params insert = values;
     insert.push_back({"id", id});
     insert.push_back({"today", DateTime{today, {}}});
-    shared.execute("INSERT INTO \"filter.db\" (\"Profile\", \"Prof_ID\", \"dtKezd\", \"dtBef\", \"NKezd\", \"NBef\", "
-                   "\"Kimeno\", \"Bejovo\", \"Savos\", \"Nemzetk\", \"NemzIdo\", \"Belfold\", \"BelfIdo\", "
-                   "\"Mobil\", \"MobIdo\", \"Helyi\", \"HelyIdo\", \"Ertekh\", \"Hiv\", \"Mag\", \"Ism\", \"Pin\", "
-                   "\"Tema\", \"Allo\", \"AllForm\", \"AllTip\", \"IDOH\", \"ORDER1\", \"ORDER2\", \"Reszlet\", "
-                   "\"TMOB\") VALUES (:name, :id, :today, :today, 0, 86340, 1, 1, 0, :nemzetk, :nemzIdo, :belfold, "
-                   ":belfIdo, :mobil, :mobIdo, :helyi, :helyIdo, :ertekh, :hiv, :mag, :ism, :pin, :tema, 1, 0, 0, 0, "
-                   "0, 0, 0, :tmob)",
-                   insert);
+    writeProfile(shared,
+                 "INSERT INTO \"filter.db\" (\"Profile\", \"Prof_ID\", \"dtKezd\", \"dtBef\", \"NKezd\", \"NBef\", "
+                 "\"Kimeno\", \"Bejovo\", \"Savos\", \"Nemzetk\", \"NemzIdo\", \"Belfold\", \"BelfIdo\", "
+                 "\"Mobil\", \"MobIdo\", \"Helyi\", \"HelyIdo\", \"Ertekh\", \"Hiv\", \"Mag\", \"Ism\", \"Pin\", "
+                 "\"Tema\", \"Allo\", \"AllForm\", \"AllTip\", \"IDOH\", \"ORDER1\", \"ORDER2\", \"Reszlet\", "
+                 "\"TMOB\") VALUES (:name, :id, :today, :today, 0, 86340, 1, 1, 0, :nemzetk, :nemzIdo, :belfold, "
+                 ":belfIdo, :mobil, :mobIdo, :helyi, :helyIdo, :ertekh, :hiv, :mag, :ism, :pin, :tema, 1, 0, 0, 0, "
+                 "0, 0, 0, :tmob)",
+                 insert, p.name);
     return id;
 }
 
@@ -326,10 +364,11 @@ void writeColumnView(Database& shared, int id, const ColumnView& view, bool with
 int createDefaultProfile(Database& shared, const std::string& name)
 {
     const int id = nextProfileId(shared);
-    shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, Kimeno, Bejovo, Savos, Nemzetk, NemzIdo, Belfold, "
-                   "BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, Mag, Ism) VALUES (:name, :id, 1, 1, 0, 1, "
-                   "0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1)",
-                   {{"name", storedName(name)}, {"id", id}});
+    writeProfile(shared,
+                 "INSERT INTO \"filter.db\" (Profile, Prof_ID, Kimeno, Bejovo, Savos, Nemzetk, NemzIdo, Belfold, "
+                 "BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, Mag, Ism) VALUES (:name, :id, 1, 1, 0, 1, "
+                 "0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1)",
+                 {{"name", storedName(name)}, {"id", id}}, name);
     ColumnView v = ColumnView::natural();
     shared.execute("DELETE FROM \"view.db\" WHERE PROF_ID = :id", {{"id", id}});
     writeView(shared, id, v, false);
@@ -339,11 +378,12 @@ int createDefaultProfile(Database& shared, const std::string& name)
 int cloneProfile(Database& shared, int sourceId, const std::string& name)
 {
     const int id = nextProfileId(shared);
-    shared.execute("INSERT INTO \"filter.db\" (Profile, Prof_ID, Kimeno, Bejovo, Savos, Nemzetk, NemzIdo, Belfold, "
-                   "BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, Mag, Ism) SELECT :name, :id, Kimeno, "
-                   "Bejovo, Savos, Nemzetk, NemzIdo, Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, "
-                   "Mag, Ism FROM \"filter.db\" WHERE Prof_ID = :src ORDER BY rowid LIMIT 1",
-                   {{"name", storedName(name)}, {"id", id}, {"src", sourceId}});
+    writeProfile(shared,
+                 "INSERT INTO \"filter.db\" (Profile, Prof_ID, Kimeno, Bejovo, Savos, Nemzetk, NemzIdo, Belfold, "
+                 "BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, Mag, Ism) SELECT :name, :id, Kimeno, "
+                 "Bejovo, Savos, Nemzetk, NemzIdo, Belfold, BelfIdo, Mobil, MobIdo, Helyi, HelyIdo, Ertekh, Hiv, "
+                 "Mag, Ism FROM \"filter.db\" WHERE Prof_ID = :src ORDER BY rowid LIMIT 1",
+                 {{"name", storedName(name)}, {"id", id}, {"src", sourceId}}, name);
     const ColumnView source = readColumnView(shared, sourceId).value_or(ColumnView::natural());
     shared.execute("DELETE FROM \"view.db\" WHERE PROF_ID = :id", {{"id", id}});
     writeView(shared, id, source, false);

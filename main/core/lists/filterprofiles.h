@@ -2,8 +2,9 @@
 // TListProfile: a list filter profile of the shared data folder, keyed by its id: the filter.db
 // row (period of the last collection, call kinds, duration and value limits, output choices),
 // its filtnod.db site nodes and its view.db column view. Profiles are looked up by name, the
-// name as stored: without the blanks at either end ("Alap " is "Alap"). Every write of filter.db
-// is one of the functions here.
+// name as stored: without the blanks at either end ("Alap " is "Alap"), and in any letter case
+// ("DEFAULT" finds "Default"), as the table keeps the names apart. Every write of filter.db is
+// one of the functions here; a name another profile has is refused (Refused "@cNameExists").
 
 #include "common/datetime.h"
 #include "main/core/lists/listcolumns.h"
@@ -64,11 +65,12 @@ struct ProfileName {
 std::vector<ProfileName> profileNames(Database& shared);
 // Every profile ordered by name.
 std::vector<ProfileName> profileNamesByName(Database& shared);
-// The row whose Profile is name (as stored); nullopt when none.
+// The row whose Profile is name (as stored, else in another letter case); nullopt when none.
 std::optional<FilterProfile> findProfile(Database& shared, const std::string& name);
 std::optional<FilterProfile> findProfileById(Database& shared, int id);
 // The highest Prof_ID plus 1; 1 for an empty table.
 int nextProfileId(Database& shared);
+// The rows whose Profile is name in any letter case.
 int profileCount(Database& shared, const std::string& name);
 
 // The profile a collection makes for a new name: the period and window given, the four call

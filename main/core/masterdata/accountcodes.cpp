@@ -4,6 +4,7 @@
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
 #include "platform/rules/registerrules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -32,8 +33,12 @@ void AccountCodes::add(const AccountCode& row)
     Database db(folder_);
     Transaction tx(db);
     checkNewAccountCode(db, row.code, row.name);
-    db.execute(R"(INSERT INTO "account.dbf" ("KOD", "NEV", "IMPDIJ") VALUES (:kod, :nev, :dij))",
-               {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}});
+    underTableRules(
+        [&] {
+            db.execute(R"(INSERT INTO "account.dbf" ("KOD", "NEV", "IMPDIJ") VALUES (:kod, :nev, :dij))",
+                       {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}});
+        },
+        {{"KOD", row.code}});
     tx.commit();
 }
 
@@ -43,12 +48,22 @@ int AccountCodes::modify(const std::string& oldName, const std::string& oldCode,
     Transaction tx(db);
     checkAccountCode(db, row.code, row.name, false);
     // A row keeps its own code; it takes no other row's.
-    if (nameKey(row.code, Letters::Exact) != nameKey(oldCode, Letters::Exact)
-        && valueTaken(db, "account.dbf", "KOD", row.code))
-        throw Refused("@cCodeExists", ": " + row.code);
-    const int64_t changed = db.execute(
-        R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij)" + std::string(kSameRow),
-        {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}, {"oldnev", oldName}, {"oldkod", oldCode}});
+    if (nameKey(row.code, Letters::Exact) != nameKey(oldCode, Letters::Exact)) {
+        requireNoBlanksAround(row.code);
+        if (valueTaken(db, "account.dbf", "KOD", row.code))
+            throw Refused("@cCodeExists", ": " + row.code);
+    }
+    const int64_t changed = underTableRules(
+        [&] {
+            return db.execute(R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij)"
+                                  + std::string(kSameRow),
+                              {{"kod", row.code},
+                               {"nev", row.name},
+                               {"dij", row.multiplier},
+                               {"oldnev", oldName},
+                               {"oldkod", oldCode}});
+        },
+        {{"KOD", row.code}});
     tx.commit();
     return static_cast<int>(changed);
 }
@@ -65,6 +80,7 @@ ImportRowRule accountCodeImportRule()
     return [codes = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
         const AccountCode row{importedText(imported, "NEV"), importedText(imported, "KOD"), 0};
         requireAccountFilled(row.code, row.name, true);
+        requireNoBlanksAround(row.code);
         codes->add(row.code, "@cCodeExists");
     };
 }

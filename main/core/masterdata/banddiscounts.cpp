@@ -3,6 +3,7 @@
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -47,9 +48,13 @@ void BandDiscounts::add(const BandDiscountRow& row)
         throw Refused("@cNoPackage");
     Database db(folder_);
     checkName(db, row);
-    db.execute(R"(INSERT INTO "discnt.dbf" ("Name", "Kod", "StartRng", "StartDisc", "NextRng", "NextDisc")
-                  VALUES (:name, :kod, :srng, :sdisc, :nrng, :ndisc))",
-               rowParams(row));
+    underTableRules(
+        [&] {
+            db.execute(R"(INSERT INTO "discnt.dbf" ("Name", "Kod", "StartRng", "StartDisc", "NextRng", "NextDisc")
+                          VALUES (:name, :kod, :srng, :sdisc, :nrng, :ndisc))",
+                       rowParams(row));
+        },
+        {{"Name", row.name}});
 }
 
 int BandDiscounts::modify(const std::string& oldName, const BandDiscountRow& row)
@@ -58,10 +63,14 @@ int BandDiscounts::modify(const std::string& oldName, const BandDiscountRow& row
     p.emplace_back("old", oldName);
     Database db(folder_);
     checkName(db, row);
-    return static_cast<int>(db.execute(R"(UPDATE "discnt.dbf" SET "Name" = :name, "Kod" = :kod, "StartRng" = :srng,
-                                          "StartDisc" = :sdisc, "NextRng" = :nrng, "NextDisc" = :ndisc
-                                          WHERE COALESCE("Name", '') = COALESCE(:old, ''))",
-                                       p));
+    return static_cast<int>(underTableRules(
+        [&] {
+            return db.execute(R"(UPDATE "discnt.dbf" SET "Name" = :name, "Kod" = :kod, "StartRng" = :srng,
+                                 "StartDisc" = :sdisc, "NextRng" = :nrng, "NextDisc" = :ndisc
+                                 WHERE COALESCE("Name", '') = COALESCE(:old, ''))",
+                              p);
+        },
+        {{"Name", row.name}}));
 }
 
 int BandDiscounts::remove(const std::string& name)

@@ -3,6 +3,7 @@
 #include "main/core/masterdata/nextid.h"
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -36,8 +37,12 @@ int ChargeGroups::add(const std::string& name, const std::string& sapCode)
     Transaction tx(db);
     checkGroup(db, std::nullopt, name, sapCode);
     const int id = nextId(db, "DIJCSOP.DB", "ID");
-    db.execute(R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev", "SAP_KOD") VALUES (:id, :nev, :sap))",
-               {{"id", id}, {"nev", name}, {"sap", sapCode}});
+    underTableRules(
+        [&] {
+            db.execute(R"(INSERT INTO "DIJCSOP.DB" ("ID", "Nev", "SAP_KOD") VALUES (:id, :nev, :sap))",
+                       {{"id", id}, {"nev", name}, {"sap", sapCode}});
+        },
+        {{"Nev", name}});
     tx.commit();
     return id;
 }
@@ -47,8 +52,12 @@ void ChargeGroups::update(int id, const std::string& name, const std::string& sa
     Database db(folder_);
     Transaction tx(db);
     checkGroup(db, id, name, sapCode);
-    db.execute(R"(UPDATE "DIJCSOP.DB" SET "Nev" = :nev, "SAP_KOD" = :sap WHERE "ID" = :id)",
-               {{"nev", name}, {"sap", sapCode}, {"id", id}});
+    underTableRules(
+        [&] {
+            db.execute(R"(UPDATE "DIJCSOP.DB" SET "Nev" = :nev, "SAP_KOD" = :sap WHERE "ID" = :id)",
+                       {{"nev", name}, {"sap", sapCode}, {"id", id}});
+        },
+        {{"Nev", name}});
     tx.commit();
 }
 
@@ -78,7 +87,11 @@ void ChargeGroups::renameZone(const std::string& digit, const std::string& name)
     NameIndex(db, R"(SELECT CAST("ID" AS INTEGER), "Nev" FROM "tblZName.DB")", Letters::AnyCase)
         .requireFree(name, digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9' ? digit[0] - '0' : -1,
                      "@cNameExists");
-    db.execute(R"(UPDATE "tblZName.DB" SET "Nev" = :nev WHERE "ID" = :id)", {{"nev", name}, {"id", digit}});
+    underTableRules(
+        [&] {
+            db.execute(R"(UPDATE "tblZName.DB" SET "Nev" = :nev WHERE "ID" = :id)", {{"nev", name}, {"id", digit}});
+        },
+        {{"Nev", name}});
     tx.commit();
 }
 

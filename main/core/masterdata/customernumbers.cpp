@@ -7,6 +7,7 @@
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
 #include "platform/rules/registerrules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 #include <memory>
@@ -30,12 +31,19 @@ void forEachNumber(const std::string& folder, const std::string& sql, const std:
 
 void requireNumber(const std::string& number) { requireNotBlank(number, "@cNumberEmpty"); }
 
-// A category is chosen by its name: a name is not blank and is no other category's.
+// A category is chosen by its name: a name is not blank and is no other category's, letter case
+// aside, as the list of categories finds a name.
 void checkCategory(Database& db, std::optional<int> code, const std::string& name)
 {
     requireNotBlank(name, "@cNameEmpty");
     requireFits(db, "TSZCS.DBF", "NEV", name);
-    NameIndex(db, R"(SELECT "KOD", "NEV" FROM "TSZCS.DBF")", Letters::Exact).requireFree(name, code, "@cNameExists");
+    NameIndex(db, R"(SELECT "KOD", "NEV" FROM "TSZCS.DBF")", Letters::AnyCase).requireFree(name, code, "@cNameExists");
+}
+
+// A write of the register or its categories; a row the table refuses by its rules is refused so.
+void writeRuled(Database& db, const std::string& sql, const Params& params, const ColumnValues& values)
+{
+    underTableRules([&] { db.execute(sql, params); }, values);
 }
 
 int insertCategory(Database& db, const std::string& name, const std::string& note)
@@ -43,18 +51,21 @@ int insertCategory(Database& db, const std::string& name, const std::string& not
     checkCategory(db, std::nullopt, name);
     requireFits(db, "TSZCS.DBF", "MEGJ", note);
     const int code = nextId(db, "TSZCS.DBF", "KOD");
-    db.execute(R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES (:nev, :kod, :megj))",
-               {{"nev", name}, {"kod", code}, {"megj", note}});
+    writeRuled(db, R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES (:nev, :kod, :megj))",
+               {{"nev", name}, {"kod", code}, {"megj", note}}, {{"NEV", name}});
     return code;
 }
 
+// The category of that name, else the one whose name differs from it in letter case alone.
 std::optional<int> categoryCode(Database& db, const std::string& name)
 {
     Statement st = db.prepare(R"(SELECT "KOD" FROM "TSZCS.DBF" WHERE "NEV" = :nev ORDER BY rowid LIMIT 1)");
     st.bind("nev", name);
-    if (!st.next())
-        return std::nullopt;
-    return static_cast<int>(st.field(0).integer());
+    if (st.next())
+        return static_cast<int>(st.field(0).integer());
+    const std::optional<int64_t> other =
+        NameIndex(db, R"(SELECT "KOD", "NEV" FROM "TSZCS.DBF")", Letters::AnyCase).find(name);
+    return other ? std::optional<int>(static_cast<int>(*other)) : std::nullopt;
 }
 
 }  // namespace
@@ -115,13 +126,14 @@ void CustomerRegister::add(const CustomerNumber& row)
     Database db(folder_);
     Transaction tx(db);
     checkNewCustomerNumber(db, row.number, row.name, row.address);
-    db.execute(R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CIM", "CSOP", "TIP")
+    writeRuled(db, R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM", "NEV", "CIM", "CSOP", "TIP")
                   VALUES (:telszam, :nev, :cim, :csop, :tip))",
                {{"telszam", row.number},
                 {"nev", row.name},
                 {"cim", row.address},
                 {"csop", row.category},
-                {"tip", row.official}});
+                {"tip", row.official}},
+               {{"TELSZAM", row.number}});
     tx.commit();
 }
 
@@ -130,17 +142,23 @@ int CustomerRegister::update(const std::string& numberBefore, const CustomerNumb
     Database db(folder_);
     Transaction tx(db);
     checkCustomerNumber(db, row.number, row.name, row.address);
-    if (nameKey(row.number, Letters::Exact) != nameKey(numberBefore, Letters::Exact)
-        && valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
-        throw Refused("@cExists");
-    const int64_t changed = db.execute(R"(UPDATE "UGYFEL.DBF" SET "TELSZAM" = :telszam, "NEV" = :nev, "CIM" = :cim,
-                                          "CSOP" = :csop, "TIP" = :tip WHERE "TELSZAM" = :before)",
-                                       {{"telszam", row.number},
-                                        {"nev", row.name},
-                                        {"cim", row.address},
-                                        {"csop", row.category},
-                                        {"tip", row.official},
-                                        {"before", numberBefore}});
+    if (nameKey(row.number, Letters::Exact) != nameKey(numberBefore, Letters::Exact)) {
+        requireNoBlanksAround(row.number);
+        if (valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
+            throw Refused("@cExists");
+    }
+    const int64_t changed = underTableRules(
+        [&] {
+            return db.execute(R"(UPDATE "UGYFEL.DBF" SET "TELSZAM" = :telszam, "NEV" = :nev, "CIM" = :cim,
+                                 "CSOP" = :csop, "TIP" = :tip WHERE "TELSZAM" = :before)",
+                              {{"telszam", row.number},
+                               {"nev", row.name},
+                               {"cim", row.address},
+                               {"csop", row.category},
+                               {"tip", row.official},
+                               {"before", numberBefore}});
+        },
+        {{"TELSZAM", row.number}});
     tx.commit();
     return static_cast<int>(changed);
 }
@@ -220,6 +238,7 @@ ImportRowRule customerImportRule()
     return [numbers = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
         const std::string number = importedText(imported, "TELSZAM");
         requireNumber(number);
+        requireNoBlanksAround(number);
         numbers->add(number, "@cExists");
     };
 }
@@ -300,8 +319,8 @@ void NumberCategories::modify(int code, const std::string& name, const std::stri
     Transaction tx(db);
     checkCategory(db, code, name);
     requireFits(db, "TSZCS.DBF", "MEGJ", note);
-    db.execute(R"(UPDATE "TSZCS.DBF" SET "NEV" = :nev, "MEGJ" = :megj WHERE "KOD" = :kod)",
-               {{"nev", name}, {"megj", note}, {"kod", code}});
+    writeRuled(db, R"(UPDATE "TSZCS.DBF" SET "NEV" = :nev, "MEGJ" = :megj WHERE "KOD" = :kod)",
+               {{"nev", name}, {"megj", note}, {"kod", code}}, {{"NEV", name}});
     tx.commit();
 }
 

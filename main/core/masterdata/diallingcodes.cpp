@@ -4,6 +4,7 @@
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -27,6 +28,7 @@ std::string codeKindCondition(CodeKind kind, const std::string& column)
 void checkNewCode(Database& db, const std::string& code)
 {
     requireNotBlank(code, "@cCodeEmpty");
+    requireNoBlanksAround(code);
     requireFits(db, "kodok.db", "KOD", code);
     if (valueTaken(db, "kodok.db", "KOD", code))
         throw Refused("@cCodeExists", ": " + code);
@@ -67,7 +69,12 @@ void DiallingCodes::add(const std::string& code, const std::string& placeName)
     Transaction tx(db);
     checkNewCode(db, code);
     const int place = findOrCreatePlace(db, placeName);
-    db.execute(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))", {{"kod", code}, {"hely", place}});
+    underTableRules(
+        [&] {
+            db.execute(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))",
+                       {{"kod", code}, {"hely", place}});
+        },
+        {{"KOD", code}});
     tx.commit();
 }
 

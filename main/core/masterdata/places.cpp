@@ -3,6 +3,7 @@
 #include "main/core/masterdata/nextid.h"
 #include "platform/rules/columnfit.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/trim.h"
 
@@ -54,7 +55,12 @@ int PlaceNames::insert(const std::string& name, std::optional<int> id)
     checkPlaceName(db_, name);
     names_.requireFree(name, std::nullopt, "@cPlaceExists");
     const int newId = id ? *id : nextId(db_, "helynev.db", "Hely_ID");
-    db_.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))", {{"id", newId}, {"nev", name}});
+    underTableRules(
+        [&] {
+            db_.execute(R"(INSERT INTO "helynev.db" ("Hely_ID", "Hely") VALUES (:id, :nev))",
+                        {{"id", newId}, {"nev", name}});
+        },
+        {{"Hely", name}});
     names_.set(newId, name);
     return newId;
 }
@@ -63,7 +69,11 @@ void PlaceNames::rename(int id, const std::string& name)
 {
     checkPlaceName(db_, name);
     names_.requireFree(name, id, "@cPlaceExists");
-    db_.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)", {{"nev", name}, {"id", id}});
+    underTableRules(
+        [&] {
+            db_.execute(R"(UPDATE "helynev.db" SET "Hely" = :nev WHERE "Hely_ID" = :id)", {{"nev", name}, {"id", id}});
+        },
+        {{"Hely", name}});
     names_.set(id, name);
 }
 

@@ -1,9 +1,9 @@
 #include "main/core/masterdata/primaryareas.h"
 
-#include "dbstru/layouts.h"
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -11,12 +11,6 @@ namespace klv {
 namespace {
 
 constexpr const char* kPrimerTable = "Primer.db";
-
-void ensurePrimerTable(Database& db)
-{
-    if (!db.tableExists(kPrimerTable))
-        db.exec(layouts::createTableSql(kPrimerTable, layouts::kPrimer));
-}
 
 }  // namespace
 
@@ -47,15 +41,23 @@ std::vector<std::string> PrimaryAreas::codes() const
 
 void PrimaryAreas::add(const PrimaryAreaRow& row)
 {
+    // The table is made by its check (CHKDB_PRIMER), with its rules.
     Database db(folder_);
-    ensurePrimerTable(db);
     Transaction tx(db);
     requireNotBlank(row.code, "@cCodeEmpty");
+    requireNoBlanksAround(row.code);
     requireFits(db, kPrimerTable, "Prk", row.code);
     if (valueTaken(db, kPrimerTable, "Prk", row.code))
         throw Refused("@cAreaExists");
-    db.execute(R"(INSERT INTO "Primer.db" ("Prk", "Hely_id", "Szolg_id") VALUES (:prk, :hely, :szolg))",
-               {{"prk", row.code}, {"hely", row.place}, {"szolg", row.provider}});
+    try {
+        underTableRules([&] {
+            db.execute(R"(INSERT INTO "Primer.db" ("Prk", "Hely_id", "Szolg_id") VALUES (:prk, :hely, :szolg))",
+                       {{"prk", row.code}, {"hely", row.place}, {"szolg", row.provider}});
+        });
+    } catch (const Refused& r) {
+        // The table's words for a taken code are the window's own.
+        throw r.key() == "@cCodeExists" ? Refused("@cAreaExists") : r;
+    }
     tx.commit();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/rules/columnfit.h"
 #include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 namespace klv {
@@ -27,6 +28,20 @@ void checkProvider(Database& db, std::optional<int> id, const std::string& name)
     requireFits(db, "szolgn.db", "Nev", name);
     NameIndex(db, R"(SELECT "Szolg_id", "Nev" FROM "szolgn.db")", Letters::Exact)
         .requireFree(name, id, "@cProviderExists");
+}
+
+// A write of a provider's or a package's name; the table's refusal of a name another has is said
+// in the words of the store's own rule.
+void writeName(Database& db, const std::string& sql, const Params& params, const std::string& name, const char* column,
+               const char* takenKey)
+{
+    try {
+        underTableRules([&] { db.execute(sql, params); }, {{column, name}});
+    } catch (const Refused& r) {
+        if (r.key() == "@cNameExists")
+            throw Refused(takenKey, r.detail(), r.field());
+        throw;
+    }
 }
 
 }  // namespace
@@ -65,7 +80,8 @@ int ServicePackages::addProvider(const std::string& name)
     Transaction tx(db);
     checkProvider(db, std::nullopt, name);
     const int id = nextId(db, "szolgn.db", "Szolg_id");
-    db.execute(R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (:id, :nev))", {{"id", id}, {"nev", name}});
+    writeName(db, R"(INSERT INTO "szolgn.db" ("Szolg_id", "Nev") VALUES (:id, :nev))", {{"id", id}, {"nev", name}},
+              name, "Nev", "@cProviderExists");
     tx.commit();
     return id;
 }
@@ -75,7 +91,8 @@ void ServicePackages::renameProvider(int provider, const std::string& name)
     Database db(folder_);
     Transaction tx(db);
     checkProvider(db, provider, name);
-    db.execute(R"(UPDATE "szolgn.db" SET "Nev" = :nev WHERE "Szolg_id" = :id)", {{"nev", name}, {"id", provider}});
+    writeName(db, R"(UPDATE "szolgn.db" SET "Nev" = :nev WHERE "Szolg_id" = :id)", {{"nev", name}, {"id", provider}},
+              name, "Nev", "@cProviderExists");
     tx.commit();
 }
 
@@ -116,8 +133,8 @@ void ServicePackages::insertPackage(int id, const std::string& name, const std::
     Database db(folder_);
     Transaction tx(db);
     klv::checkPackage(db, std::nullopt, name, dialIn, provider);
-    db.execute(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV", "SZ_KOD") VALUES (:id, :nev, :kod))",
-               {{"id", id}, {"nev", name}, {"kod", dialIn}});
+    writeName(db, R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV", "SZ_KOD") VALUES (:id, :nev, :kod))",
+              {{"id", id}, {"nev", name}, {"kod", dialIn}}, name, "SZ_NEV", "@cPackageExists");
     db.execute(R"(INSERT INTO "szolgx.db" ("Szolg_id", "Csom_id") VALUES (:szolg, :id))",
                {{"szolg", *provider}, {"id", id}});
     tx.commit();
@@ -129,8 +146,8 @@ void ServicePackages::modifyPackage(int id, const std::string& name, const std::
     Database db(folder_);
     Transaction tx(db);
     klv::checkPackage(db, id, name, dialIn, provider);
-    db.execute(R"(UPDATE "szolg.db" SET "SZ_NEV" = :nev, "SZ_KOD" = :kod WHERE "SZ_AZON" = :id)",
-               {{"nev", name}, {"kod", dialIn}, {"id", id}});
+    writeName(db, R"(UPDATE "szolg.db" SET "SZ_NEV" = :nev, "SZ_KOD" = :kod WHERE "SZ_AZON" = :id)",
+              {{"nev", name}, {"kod", dialIn}, {"id", id}}, name, "SZ_NEV", "@cPackageExists");
     if (count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Csom_id" = :id)", {{"id", id}}) > 0)
         db.execute(R"(UPDATE "szolgx.db" SET "Szolg_id" = :szolg WHERE "Csom_id" = :id)",
                    {{"szolg", *provider}, {"id", id}});

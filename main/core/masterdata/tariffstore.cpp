@@ -1,6 +1,7 @@
 #include "main/core/masterdata/tariffstore.h"
 
 #include "platform/rules/refused.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 
 #include <algorithm>
@@ -154,11 +155,13 @@ void TariffStore::saveBase(const TariffKey& key, const TariffBase& base)
               {"esec", base.firstPeriodSeconds},
               {"edij", base.firstPeriodZone},
               {"csop", base.chargeGroup}});
-    db.execute(R"(UPDATE "tblDij.db" SET "DESR" = :desr, "ID" = :id, "Kedv" = :kedv, "Egyseghossz" = :hossz,
-                  "IMOD" = :imod, "ITIME" = :itime, "ELSO_IMP" = :eimp, "ELSO_SEC" = :esec, "ELSO_DIJ" = :edij,
-                  "DIJCSOP" = :csop)"
-                   + kWhereKey,
-               p);
+    underTableRules([&] {
+        db.execute(R"(UPDATE "tblDij.db" SET "DESR" = :desr, "ID" = :id, "Kedv" = :kedv, "Egyseghossz" = :hossz,
+                      "IMOD" = :imod, "ITIME" = :itime, "ELSO_IMP" = :eimp, "ELSO_SEC" = :esec, "ELSO_DIJ" = :edij,
+                      "DIJCSOP" = :csop)"
+                       + kWhereKey,
+                   p);
+    });
 }
 
 void TariffStore::saveFees(const TariffKey& key, const std::array<double, 10>& connection,

@@ -3,6 +3,7 @@
 // account calls, trunk groups, fees and a mobile owner with two devices.
 
 #include "cumulativetesting.h"
+#include "testsupport/tablerows.h"
 
 #include "main/core/cumulative/cumulativelist.h"
 #include "main/core/cumulative/cumulativeprofile.h"
@@ -411,7 +412,9 @@ TEST_F(CumulativeList, TreeCyclesAreReportedAndNeverWalked)
 {
     addCostCentre("X1", "Hurok 1", "X2");
     addCostCentre("X2", "Hurok 2", "X1");
-    addCostCentre("------", "Önmaga", "------");
+    // The top mark as a code, as an older site may hold it.
+    klv::testing::execAsOlderSite(
+        site, "CSOPORT.DBF", "INSERT INTO \"CSOPORT.DBF\" (Kod, Nev, Parent) VALUES ('------', 'Önmaga', '------')");
     addCostCentre("S1", "Saját szülő", "S1");
     addExtension("106", "Feri", "X1", 0);
     addCall(Call("106", kMar(4), 9));

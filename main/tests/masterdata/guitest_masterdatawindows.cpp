@@ -4,6 +4,7 @@
 // holiday calendar, account codes and band discounts; and the main menu commands that open them.
 #include "main/tests/masterdata/masterdatawindowtest.h"
 
+#include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
 #include "main/ui/masterdata/accountcodewindow.h"
 #include "main/ui/masterdata/areawindow.h"
@@ -263,6 +264,7 @@ TEST_F(MasterDataWindows, AreasAndThePackageCodes)
         INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa');
         INSERT INTO "kodok.db" VALUES ('0696', 1), ('0689', 2);
         INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "DESR") VALUES (1, 1, '3000-01-01', 'Távolsági'))");
+    CHKDB_PRIMER(data.c_str());  // as the window's menu command makes its table
     klv::TfrmKorzetek areas(settings(), mainForm.get());
     type(areas.edKod, "96");
     areas.cbHely->setCurrentIndex(areas.cbHely->findText("Győr"));

@@ -62,6 +62,7 @@ protected:
         CHKDB_HELYNEVDB(C);
         CHKDB_DIJCSOP(C);
         CHKDB_ZONEV(C);
+        CHKDB_PRIMER(C);
         CHKDB_COGRP(S, "Telephely", "061", 1);
         CHKDB_PABX(S);
         CHKDB_ACCOUNT(S);

@@ -15,6 +15,7 @@
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/core/masterdata/worldcities.h"
 #include "platform/tableio/tableimport.h"
+#include "testsupport/tablerows.h"
 
 #include <gmock/gmock.h>
 
@@ -189,8 +190,12 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
          },
          "@cNameEmpty"},
         {"a category of a listed name", site, "TSZCS.DBF", [&] { categories.add("Partner", ""); }, "@cNameExists"},
+        {"a category of a listed name in other letters", site, "TSZCS.DBF", [&] { categories.add("SZÁLLÍTÓ", ""); },
+         "@cNameExists"},
         {"a category renamed to another's", site, "TSZCS.DBF", [&] { categories.modify(2, "Partner", ""); },
          "@cNameExists"},
+        {"a category renamed to another's in other letters", site, "TSZCS.DBF",
+         [&] { categories.modify(2, "partner", ""); }, "@cNameExists"},
         {"a category of blanks", site, "TSZCS.DBF", [&] { categories.add("  ", ""); }, "@cNameEmpty"},
         {"a register number again", site, "UGYFEL.DBF",
          [&] {
@@ -232,7 +237,8 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
 // that allow a name twice: what the rules must let through.
 TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
 {
-    exec(shared, R"(INSERT INTO "DIJCSOP.DB" VALUES (3, 'Vezetékes', NULL))");  // twice from before
+    klv::testing::execAsOlderSite(shared, "DIJCSOP.DB",
+                                  R"(INSERT INTO "DIJCSOP.DB" VALUES (3, 'Vezetékes', NULL))");  // twice from before
     groups.update(1, "MOBIL", "M9");
     groups.update(3, "Vezetékes", "V3");
     groups.renameZone("3", "zona 3");
@@ -271,7 +277,7 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
 // number's name, a trunk group's name shared).
 TEST_F(MasterDataRules, AnImportOfRowsTheRulesTakeReplacesTheTable)
 {
-    exec(site, R"(INSERT INTO "account.dbf" VALUES ('11', 'Régi', 1))");
+    klv::testing::execAsOlderSite(site, "account.dbf", R"(INSERT INTO "account.dbf" VALUES ('11', 'Régi', 1))");
     accounts.modify("Régi", "11", {"Régi", "11", 3});
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "account.dbf" WHERE "KOD" = '11' AND "IMPDIJ" = 3)"), "1");
     importRows(site, "account.dbf", "KOD;NEV;IMPDIJ\r\n11;Projekt;1\r\n011;Iroda;2\r\n", klv::accountCodeImportRule());

@@ -2,6 +2,7 @@
 // codes, band discounts, the customer-number register with its categories; and the holiday
 // calendar and exchange layouts of the shared folder.
 #include "main/tests/masterdata/masterdatafixture.h"
+#include "testsupport/tablerows.h"
 
 #include "main/core/masterdata/accountcodes.h"
 #include "main/core/masterdata/banddiscounts.h"
@@ -133,7 +134,8 @@ TEST_F(SiteMasterData, AccountCodesByCodeAndNameEmptyOnesIncluded)
     klv::AccountCodes accounts(site);
     accounts.add({"Projekt", "11", 1.5});
     // Rows the table held before its code was kept once: a code twice, a row without a name.
-    exec(site, R"(INSERT INTO "account.dbf" VALUES ('11', 'Másik', 1), ('22', NULL, 1))");
+    klv::testing::execAsOlderSite(site, "account.dbf",
+                                  R"(INSERT INTO "account.dbf" VALUES ('11', 'Másik', 1), ('22', NULL, 1))");
     EXPECT_TRUE(accounts.codeExists("11"));
     EXPECT_FALSE(accounts.codeExists("1"));
     EXPECT_EQ(accounts.modify("Projekt", "11", {"Projekt A", "12", 2}), 1);
@@ -226,8 +228,10 @@ TEST_F(SiteMasterData, RegisterListFiltersTheTypedTextLiterally)
 
 TEST_F(SiteMasterData, RegisterEditsByNumber)
 {
-    exec(site, R"(INSERT INTO "UGYFEL.DBF" VALUES ('061', 'A', 'régi', 0, 1), ('061', 'B', 'régi', 0, 1),
-                  ('062', NULL, NULL, 0, 1), ('062', 'C', NULL, 0, 1))");
+    klv::testing::execAsOlderSite(
+        site, "UGYFEL.DBF",
+        R"(INSERT INTO "UGYFEL.DBF" VALUES ('061', 'A', 'régi', 0, 1), ('061', 'B', 'régi', 0, 1),
+                                     ('062', NULL, NULL, 0, 1), ('062', 'C', NULL, 0, 1))");
     klv::CustomerRegister reg(site);
     EXPECT_EQ(reg.update("061", {"061", "A", "új", 2, false}), 2) << "every row of the number";
     EXPECT_EQ(reg.remove("062", ""), 1) << "an empty name deletes only the row without a name";
@@ -272,7 +276,7 @@ TEST_F(SiteMasterData, CategoriesAndTheIndexesOfAnImport)
     EXPECT_EQ(cats.all().size(), 1u);
 
     klv::CustomerRegister reg(site);
-    exec(site, R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM") VALUES ('5'), ('5'))");
+    klv::testing::execAsOlderSite(site, "UGYFEL.DBF", R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM") VALUES ('5'), ('5'))");
     const std::vector<std::string> refused = reg.addImportIndexes();
     ASSERT_EQ(refused.size(), 1u) << "two rows of one number allow no unique index";
     klv::Database db(site);

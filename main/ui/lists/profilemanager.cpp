@@ -3,6 +3,8 @@
 #include "main/core/lists/filterprofiles.h"
 #include "main/ui/lists/fieldchooser.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
+#include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/words/wordtable.h"
 
@@ -22,7 +24,7 @@ constexpr int kIdRole = Qt::UserRole + 1;
 
 const WordTable& profileManagerWords()
 {
-    static const WordTable table{
+    static const WordTable table = withRefusalWords({
         {"%Form%", "Profil kezelő", "Profile management", ""},
         {"lblProfiles", "&Profilok", "&Profiles", ""},
         {"lblName", "&Neve:", "Descri&ption", ""},
@@ -31,7 +33,7 @@ const WordTable& profileManagerWords()
         {"btnNewClone", "Új (&klónozva)", "New (&create from)", ""},
         {"btnDelete", "Profil &eltávolítása", "&Delete profile", ""},
         {"btnOk", "&Ok", "&Ok", "&Ok"},
-    };
+    });
     return table;
 }
 
@@ -92,7 +94,16 @@ TfrmProfile::TfrmProfile(std::string sharedFolder, int languageIndex, QWidget* p
 
 std::string TfrmProfile::msg(std::string_view key) const { return profileManagerWords().text(key, language_); }
 
-void TfrmProfile::run(const std::function<void()>& handler) { runShowingErrors(handler); }
+void TfrmProfile::run(const std::function<void()>& handler)
+{
+    runShowingErrors([&] {
+        try {
+            handler();
+        } catch (const Refused& r) {
+            showError(msg(r.key()) + r.detail());
+        }
+    });
+}
 
 void TfrmProfile::addProfile(const std::string& name, int id)
 {

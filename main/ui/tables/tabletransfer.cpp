@@ -9,6 +9,7 @@
 #include "platform/gui/busycursor.h"
 #include "platform/gui/savefiledialog.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/refusalwords.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
 #include "platform/words/wordtable.h"
@@ -136,6 +137,10 @@ bool TableTransfer::Importds(const std::string& folder, const std::string& table
     };
     callbacks.validate = validate;
     callbacks.refuseImport = checkRow;
+    callbacks.ruleWords = [this](std::string_view key) {
+        static const WordTable rules = withRefusalWords();
+        return rules.textOrKey(key, settings_.LanguageIndex);
+    };
     ImportResult result;
     {
         Database db(folder);

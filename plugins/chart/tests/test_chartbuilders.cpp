@@ -1,5 +1,6 @@
 // The distribution, answer and top charts against a small month of collected calls.
 #include "chartfixture.h"
+#include "testsupport/tablerows.h"
 
 #include "plugins/chart/core/answerchart.h"
 #include "plugins/chart/core/distributionchart.h"
@@ -20,7 +21,10 @@ protected:
         extension("202", "Nagy", "K2");
         extension("203", "Régi", "K1", "2024-01-31");  // no current version
         costCentre("K1", "Kereskedelem", "------");
-        costCentre("K2", "Kereskedelem", "------");  // the same name
+        // The same name, as an older site may hold it.
+        klv::testing::execAsOlderSite(
+            site, "csoport.dbf",
+            "INSERT INTO \"csoport.dbf\" (Kod, Nev, Parent) VALUES ('K2', 'Kereskedelem', '------')");
         costCentre("K3", "Műszak", "------");
         pin("1111", "Tóth");
         pin("2222", "");

@@ -1,6 +1,7 @@
 #include "plugins/dept/core/bulkcreation.h"
 
 #include "platform/rules/structurerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "plugins/dept/core/deptsettings.h"
 
@@ -168,7 +169,7 @@ int createUnits(Database& site, const BulkRequest& r, const BulkDefaults& d)
             checkNewUnit(site, r.kind == UnitKind::Extensions ? UnitTable::Extensions : UnitTable::PinCodes, key,
                          texts);
         }
-        insertUnit(site, r.kind, key, d);
+        underTableRules([&] { insertUnit(site, r.kind, key, d); }, {{k.keyField, key}});
         ++made;
     }
     tx.commit();

@@ -1,6 +1,7 @@
 #include "plugins/dept/core/groupstore.h"
 
 #include "platform/rules/structurerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "plugins/dept/core/grouptree.h"
@@ -110,11 +111,16 @@ bool insertGroup(Database& site, const GroupFields& fields)
     Params p = fieldParams(fields);
     p.emplace_back("kod", fields.kod);
     p.emplace_back("parent", fields.parent);
-    site.execute(R"(INSERT INTO "csoport.dbf" ("KOD", "NEV", "CIM1", "CIM2", "FIZMOD", "KODTBL", "PARENT", "MOBILE",
+    underTableRules(
+        [&] {
+            site.execute(
+                R"(INSERT INTO "csoport.dbf" ("KOD", "NEV", "CIM1", "CIM2", "FIZMOD", "KODTBL", "PARENT", "MOBILE",
                     "EMAIL", "N_LIM_MIN", "N_LIM_MAX", "H_LIM_MIN", "H_LIM_MAX", "SAP_code", "Aktiv")
                     VALUES (:kod, :nev, :cim1, :cim2, :fizmod, :kodtbl, :parent, :mobile, :email, :nlimmin,
                     :nlimmax, :hlimmin, :hlimmax, :sap, :aktiv))",
-                 p);
+                p);
+        },
+        {{"Kod", fields.kod}, {"Nev", fields.nev}});
     tx.commit();
     return true;
 }
@@ -136,12 +142,16 @@ void updateGroup(Database& site, const std::string& kod, const GroupFields& fiel
     p.emplace_back("parent", parent);
     if (!kod.empty())
         p.emplace_back("kod", kod);
-    site.execute(R"(UPDATE "csoport.dbf" SET "NEV" = :nev, "CIM1" = :cim1, "CIM2" = :cim2, "FIZMOD" = :fizmod,
+    underTableRules(
+        [&] {
+            site.execute(R"(UPDATE "csoport.dbf" SET "NEV" = :nev, "CIM1" = :cim1, "CIM2" = :cim2, "FIZMOD" = :fizmod,
                     "KODTBL" = :kodtbl, "PARENT" = :parent, "MOBILE" = :mobile, "EMAIL" = :email,
                     "N_LIM_MIN" = :nlimmin, "N_LIM_MAX" = :nlimmax, "H_LIM_MIN" = :hlimmin,
                     "H_LIM_MAX" = :hlimmax, "SAP_code" = :sap, "Aktiv" = :aktiv WHERE )"
-                     + rowCondition(kod),
-                 p);
+                             + rowCondition(kod),
+                         p);
+        },
+        {{"Nev", fields.nev}});
     tx.commit();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/text/ascii.h"
 #include "plugins/dept/core/groupstore.h"
 #include "plugins/dept/core/unitkind.h"
+#include "plugins/dept/core/unitversions.h"
 
 #include <stdexcept>
 
@@ -45,6 +46,18 @@ ImportResult importTableText(Database& site, const std::string& table, std::stri
         // A Valid that is no date makes the row the unit's current version.
         return dateOf(text).value_or(Value(kCurrentValid));
     };
+    const auto said = [word](std::string_view key) { return word ? word(key) : std::string(key); };
+    callbacks.ruleWords = said;
+    // Extensions and PIN codes are filed line by line by their store.
+    for (const UnitKind kind : {UnitKind::Extensions, UnitKind::Pins})
+        if (equalsNoCase(table, kindInfo(kind).table))
+            callbacks.fileRow = [kind, said](Database& db, const ImportRow& row) -> RowFiling {
+                try {
+                    return {fileUnitVersion(db, kind, row), {}};
+                } catch (const Refused& r) {
+                    return {RowFiling::Kind::Refused, said(r.key()) + r.detail()};
+                }
+            };
     if (equalsNoCase(table, "csoport.dbf")) {
         callbacks.refuseRow = [](const ImportRow& row) -> std::string {
             for (const auto& [field, value] : row)
@@ -52,7 +65,6 @@ ImportResult importTableText(Database& site, const std::string& table, std::stri
                     return std::string("Kod ") + kRootMark;
             return {};
         };
-        const auto said = [word](std::string_view key) { return word ? word(key) : std::string(key); };
         callbacks.refuseImport = [codes = groupCodeImportRule(), names = groupNameImportRule(),
                                   said](const ImportRow& row) -> std::string {
             if (const std::optional<std::string> code = codes(row))

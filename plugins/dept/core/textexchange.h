@@ -24,7 +24,9 @@ std::string exportTableText(Database& site, const std::string& table);
 // Replaces the table's rows by the file's in one transaction (see importDelimitedText). A file of
 // groups that gives a code twice, a group without a name or a name twice is refused, the table
 // as it was: word(key) tells why in the window's words ("@cCodeExists", "@cNameEmpty",
-// "@cNameExists"), followed by the code or name; by default the key itself.
+// "@cNameExists"), followed by the code or name; by default the key itself. The lines of a file
+// of extensions or PIN codes go through their store one by one (fileUnitVersion): each is filed,
+// there already, or refused with its reason in the window's words (ImportResult::refusedRows).
 ImportResult importTableText(Database& site, const std::string& table, std::string_view fileText, char separator,
                              ImportCallbacks callbacks,
                              const std::function<std::string(std::string_view key)>& word = {});

@@ -1,7 +1,12 @@
 #include "plugins/dept/core/unitversions.h"
 
+#include "platform/rules/refused.h"
 #include "platform/rules/structurerules.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
+#include "platform/text/ascii.h"
+
+#include <stdexcept>
 
 namespace klv::dept {
 
@@ -79,8 +84,16 @@ void insertRow(Database& site, UnitKind kind, const Columns& columns)
         params += (i ? ", :c" : ":c") + std::to_string(i);
         values.emplace_back("c" + std::to_string(i), columns[i].second);
     }
-    site.execute("INSERT INTO " + quoteIdent(kindInfo(kind).table) + " (" + names + ") VALUES (" + params + ")",
-                 values);
+    std::string key;
+    for (const auto& [column, value] : columns)
+        if (equalsNoCase(column, kindInfo(kind).keyField))
+            key = value.toString();
+    underTableRules(
+        [&] {
+            site.execute("INSERT INTO " + quoteIdent(kindInfo(kind).table) + " (" + names + ") VALUES (" + params + ")",
+                         values);
+        },
+        {{kindInfo(kind).keyField, key}});
 }
 
 // The rules of extensions and PIN codes (platform/rules/structurerules.h) over what a write
@@ -248,6 +261,50 @@ VersionChange redateVersion(Database& site, UnitKind kind, const std::string& ke
                  {{"new", newValid}, {"unit", key}, {"old", oldValid}});
     tx.commit();
     return VersionChange::Done;
+}
+
+RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& row)
+{
+    const std::optional<UnitTable> table = ruledTable(kind);
+    if (!table)
+        throw std::logic_error("No rules of this unit kind");
+    const UnitKindInfo& k = kindInfo(kind);
+    const std::string key = importedText(row, k.keyField);
+    requireNotBlank(key, "@cCodeEmpty");
+    requireNoBlanksAround(key);
+    Value valid = kCurrentValid;
+    for (const auto& [field, value] : row)
+        if (equalsNoCase(field, "Valid"))
+            valid = value;
+    // A version of the unit that ends on the same day: the same row again, or a second one.
+    const std::string sameVersion = "SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+        + " = :key AND \"Valid\" IS :valid";
+    Statement version = site.prepare(sameVersion);
+    version.bind("key", key).bind("valid", valid);
+    if (version.next() && version.field(0).integer() > 0) {
+        std::string sameValues = sameVersion;
+        Statement same = site.prepare([&] {
+            for (size_t i = 0; i < row.size(); ++i)
+                sameValues += " AND " + quoteIdent(row[i].first) + " IS :v" + std::to_string(i);
+            return sameValues;
+        }());
+        same.bind("key", key).bind("valid", valid);
+        for (size_t i = 0; i < row.size(); ++i)
+            same.bind("v" + std::to_string(i), row[i].second);
+        if (same.next() && same.field(0).integer() > 0)
+            return RowFiling::Kind::AlreadyThere;
+        throw Refused("@cCodeExists", ": " + key);
+    }
+    const bool extension = kind == UnitKind::Extensions;
+    checkUnitChange(site, *table,
+                    UnitTexts{.name = importedText(row, "Nev"),
+                              .addr1 = importedText(row, "Cim1"),
+                              .addr2 = importedText(row, "Cim2"),
+                              .sap = extension ? importedText(row, "SAP") : std::string(),
+                              .personalNo = extension ? std::string() : importedText(row, "Torzsszam"),
+                              .group = importedText(row, k.groupField)});
+    insertRow(site, kind, row);
+    return RowFiling::Kind::Filed;
 }
 
 bool mayStore(Database& site, UnitKind kind, const std::string& typedKey, bool isNew, bool severalUnits,

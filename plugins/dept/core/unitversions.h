@@ -4,6 +4,7 @@
 // with Valid 3000-01-01. A call of a date belongs to the first version whose Valid is not
 // before it. Two versions of a unit never share a Valid.
 
+#include "platform/tableio/tableimport.h"
 #include "plugins/dept/core/unitkind.h"
 
 #include <cstdint>
@@ -68,6 +69,13 @@ bool deleteVersion(Database& site, UnitKind kind, const std::string& key, const 
 // already ends on that day, and for the current version.
 VersionChange redateVersion(Database& site, UnitKind kind, const std::string& key, const Date& oldValid,
                             const Date& newValid);
+
+// One row of a units file (mellek.dbf or pinkod.dbf, with the columns the file gives) filed as a
+// version of its unit. The same version again (key, Valid and every value the same) is there
+// already; otherwise it is refused by the rules of a version: a key that is not blank and has no
+// blank at either end, no other version of the key ending on the same day ("@cCodeExists", so
+// also no second current version), texts within their columns. Throws Refused.
+RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& row);
 
 // Whether a unit dialog may store: always with several units; otherwise the key is not empty
 // and, for a new unit, not taken; an existing extension keeps its own key; an existing PIN

@@ -13,10 +13,12 @@
 
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
+#include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/filedialog.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
 
 #include <QAction>
@@ -25,18 +27,21 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace klv::dept;
 using ::testing::ElementsAre;
@@ -430,6 +435,64 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
     EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
+}
+
+// A file of extensions goes through their store line by line: the window tells how many lines
+// were filed, were there already and were refused, each refused line with its reason (the line
+// of a value its field does not take too, once OK has left it out).
+TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
+{
+    open();
+    const std::string file = tmp.path() + "units.txt";
+    klv::writeFileAtomic(file,
+                         "Mellek;Nev;Csoport\r\n300;Új;A1\r\n300;Új;A1\r\n;Névtelen;A1\r\n 301;Szóköz;A1\r\n"
+                         "1234567890123;Hosszú;A1\r\n");
+    window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
+    notifier.queueText(";");
+    notifier.queueButton(klv::MsgButton::Ok);
+    focusList();
+    action("mnuImp")->trigger();
+    EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Warning);
+    EXPECT_EQ(notifier.texts().back(),
+              "1 új sor, 1 már megvolt, 3 sor elutasítva\r"
+              "Sor: 4 - Üres kód !\r"
+              "Sor: 5 - A kód elején vagy végén szóköz áll: \" 301\"\r"
+              "Sor: 6 - Mező :Mellek Érték:1234567890123 Hosszabb, mint a mező szélessége "
+              "(12 karakter)");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || '/' || "Nev", '|') FROM "mellek.dbf")"), "300/Új");
+}
+
+TEST_F(StructureWindow, DISABLED_ScreenshotOfAUnitsImport)
+{
+    KLV_SCREENSHOTS_ONLY();
+    open();
+    const std::string file = tmp.path() + "units.txt";
+    klv::writeFileAtomic(file,
+                         "Mellek;Nev;Csoport\r\n300;Új;A1\r\n300;Új;A1\r\n100;Más;A1\r\n;Névtelen;A1\r\n"
+                         " 301;Szóköz;A1\r\n1234567890123;Hosszú;A1\r\n");
+    window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
+    focusList();
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    // The value its field refuses is answered; the count is shown.
+    std::function<void(int)> answer = [&answer](int left) {
+        QTimer::singleShot(300, [&answer, left] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || left == 0)
+                return;
+            const auto* message = qobject_cast<QMessageBox*>(box);
+            if (message && message->text().contains("elutasítva")) {
+                klv::testing::saveScreenshot(*box, "dept-units-import.png");
+                box->close();
+                return;
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+            answer(left - 1);
+        });
+    };
+    answer(5);
+    action("mnuImp")->trigger();
+    notifier.passToWindows(false);
 }
 
 // A file of groups that gives a code twice, a group without a name or another's name is refused

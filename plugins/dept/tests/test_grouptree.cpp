@@ -2,6 +2,7 @@
 // filing units under groups.
 
 #include "deptfixture.h"
+#include "testsupport/tablerows.h"
 
 #include "plugins/dept/core/grouptree.h"
 
@@ -84,9 +85,11 @@ TEST_F(GroupTreeTest, RowsThatNameEachOtherOrTheRootMarkCannotMakeTheTreeEndless
     addGroup("A", "", "Sales");
     addGroup("X", "Y", "Loop x");
     addGroup("Y", "X", "Loop y");
-    addGroup(kRootMark, "A", "Root mark as a code");
-    addGroup("D", "A", "First D");
-    addGroup("D", "A", "Second D");
+    // Rows an older site may hold, which the table's rules refuse now.
+    klv::testing::execAsOlderSite(site, "csoport.dbf",
+                                  R"(INSERT INTO "csoport.dbf" ("Kod", "Parent", "Nev") VALUES
+                                     ('------', 'A', 'Root mark as a code'), ('D', 'A', 'First D'),
+                                     ('D', 'A', 'Second D'))");
     addGroup("DD", "D", "Below D");
     // The rows in a circle hang on nothing that is shown; the mark has no children; a code
     // shared by two rows shows its children once.

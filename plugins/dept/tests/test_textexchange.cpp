@@ -105,6 +105,57 @@ TEST_F(TextExchangeTest, AGroupFileWithACodeOrANameTwiceOrNoNameIsRefused)
     EXPECT_EQ(import("mellek.dbf", "Mellek;Valid\r\n100;2023-06-30\r\n100;\r\n").rows, 2);
 }
 
+// A file of extensions or PIN codes goes through their store line by line: each line is filed,
+// there already (the same version again), or refused with its line and reason; the lines that
+// keep the rules are filed whatever the others do.
+TEST_F(TextExchangeTest, AUnitsFileIsFiledLineByLineThroughItsStore)
+{
+    const struct {
+        const char* table;
+        const char* text;
+        int filed;
+        int already;
+        std::vector<std::pair<int, std::string>> refused;
+        const char* stored;  // key/Valid/Nev of every row
+    } cases[] = {
+        {"mellek.dbf",
+         "Mellek;Nev;Valid\r\n"
+         "100;Kovács;\r\n"          // 2: filed
+         "100;Kovács;\r\n"          // 3: the same version again
+         "100;Nagy;\r\n"            // 4: a second current version
+         ";Névtelen;\r\n"           // 5: no number
+         " 101;Szóköz;\r\n"         // 6: a blank before it
+         "101;Régi;2023.01.31\r\n"  // 7: an older version ...
+         "101;Új;\r\n",             // 8: ... and the current one
+         3,
+         1,
+         {{4, "@cCodeExists: 100"}, {5, "@cCodeEmpty"}, {6, "@cCodeBlanks: \" 101\""}},
+         "100/3000-01-01/Kovács|101/2023-01-31/Régi|101/3000-01-01/Új"},
+        {"pinkod.dbf",
+         "Kod;Nev\r\n4711;Pál\r\n4711;Pál\r\n4711;Péter\r\n;Senki\r\n",
+         1,
+         1,
+         {{4, "@cCodeExists: 4711"}, {5, "@cCodeEmpty"}},
+         "4711/3000-01-01/Pál"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const klv::ImportResult r = import(c.table, c.text);
+        EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
+        EXPECT_EQ(r.rows, c.filed);
+        EXPECT_EQ(r.already, c.already);
+        std::vector<std::pair<int, std::string>> refused;
+        for (const klv::RefusedRow& row : r.refusedRows)
+            refused.emplace_back(row.line, row.reason);
+        EXPECT_EQ(refused, c.refused);
+        const std::string key = c.table == std::string("mellek.dbf") ? "\"Mellek\"" : "\"Kod\"";
+        EXPECT_EQ(
+            one(site,
+                "SELECT group_concat(" + key + " || '/' || \"Valid\" || '/' || \"Nev\", '|') FROM \"" + c.table + "\""),
+            c.stored);
+    }
+}
+
 TEST_F(TextExchangeTest, HeaderNamesBeyondTheTablesFieldsAreNotRead)
 {
     // pinkod.dbf has twelve fields; a thirteenth name and its values are left.

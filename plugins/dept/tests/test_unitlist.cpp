@@ -2,6 +2,7 @@
 // node filter, ordering, type-ahead, finding and deleting units.
 
 #include "deptfixture.h"
+#include "testsupport/tablerows.h"
 
 #include "plugins/dept/core/unitlist.h"
 
@@ -136,7 +137,8 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionAndRowsWithoutKey)
     addExtension("100", "A");
     addExtension("100", "A", "2022-01-31");
     addExtension("101", "A");
-    db.execute(R"(INSERT INTO "mellek.dbf" ("Nev", "Valid") VALUES ('no key', '3000-01-01'))");
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Nev", "Valid") VALUES ('no key', '3000-01-01'))");
     deleteUnits(db, UnitKind::Extensions, {"100"});
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "101");
 }

@@ -4,6 +4,7 @@
 // with the commands that edit, move, find, import, export, print and create units and groups
 // and relocate collected calls.
 
+#include "platform/tableio/tableimport.h"
 #include "plugins/dept/core/deptsettings.h"
 #include "plugins/dept/core/grouptree.h"
 #include "plugins/dept/core/unitlist.h"
@@ -114,6 +115,8 @@ private:
     void updateStatus();
     void sortList(int column);
     void importOrExport(bool import);
+    // The count of a units import and each line it refused (skipped: those left out for a value).
+    void showUnitsImported(const ImportResult& result, std::vector<RefusedRow> skipped);
     // The property dialog of the shown kind.
     std::unique_ptr<UnitParamDialog> unitDialog();
     std::string word(std::string_view key) const;

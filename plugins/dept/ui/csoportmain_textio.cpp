@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <algorithm>
 
 namespace klv::dept {
 
@@ -68,14 +69,18 @@ void TfrmCsoportMain::importOrExport(bool import)
     }
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(word("@cCopyError") + "\n" + error); };
-    callbacks.valueRefused = [this](const ValueRefusal& r) {
+    // The lines left out for a value their field does not take, each with its reason.
+    std::vector<RefusedRow> skipped;
+    callbacks.valueRefused = [this, &skipped](const ValueRefusal& r) {
         QApplication::restoreOverrideCursor();
-        std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + "\r"
-            + word("@cMezo") + r.field + "\r" + word("@cErtek") + r.value;
+        std::string why = word("@cMezo") + r.field + "\r" + word("@cErtek") + r.value;
         if (r.width > 0)
-            text += "\r" + ReplaceAllStr(word("@cTooLong"), "%1", std::to_string(r.width));
+            why += "\r" + ReplaceAllStr(word("@cTooLong"), "%1", std::to_string(r.width));
+        const std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + "\r" + why;
         const bool goOn =
             notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
+        if (goOn)
+            skipped.push_back({r.line, ReplaceAllStr(why, "\r", " ")});
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return goOn;
     };
@@ -102,11 +107,30 @@ void TfrmCsoportMain::importOrExport(bool import)
     case ImportOutcome::Done:
         break;
     }
-    if (const std::string leftOut = rowsLeftOutText(result, word("@cImpRowsSkipped"), word("@cImpRowsDropped"));
-        !leftOut.empty())
+    if (listFocus_ && s_.unitKind != UnitKind::Trunks) {
+        showUnitsImported(result, skipped);
+    } else if (const std::string leftOut = rowsLeftOutText(result, word("@cImpRowsSkipped"), word("@cImpRowsDropped"));
+               !leftOut.empty())
         showWarning(leftOut);
     listStale_ = true;
     RefreshTree(true);
+}
+
+void TfrmCsoportMain::showUnitsImported(const ImportResult& result, std::vector<RefusedRow> refused)
+{
+    refused.insert(refused.end(), result.refusedRows.begin(), result.refusedRows.end());
+    std::stable_sort(refused.begin(), refused.end(),
+                     [](const RefusedRow& a, const RefusedRow& b) { return a.line < b.line; });
+    std::string text =
+        ReplaceAllStr(ReplaceAllStr(ReplaceAllStr(word("@cImpUnitsCount"), "%1", std::to_string(result.rows)), "%2",
+                                    std::to_string(result.already)),
+                      "%3", std::to_string(refused.size()));
+    for (const RefusedRow& r : refused)
+        text += "\r" + word("@cSor") + std::to_string(r.line) + " - " + r.reason;
+    if (refused.empty())
+        showMessage(text);
+    else
+        showWarning(text);
 }
 
 void TfrmCsoportMain::mnuImpClick() { importOrExport(true); }
