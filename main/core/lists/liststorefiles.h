@@ -16,8 +16,9 @@ class StagingFolder;
 namespace klv::lists {
 
 // A staging folder for the lists of lstFolder: in the folder that holds it (the site folder), so
-// that a list reaches its place by a rename; in the list folder itself when its parent takes no
-// folder (a folder of the user's own choosing). Throws FileError.
+// that a list reaches its place by a rename; in the list folder itself when that lies on another
+// disk than its parent, or its parent takes no folder (a folder of the user's own choosing).
+// Throws FileError.
 std::unique_ptr<StagingFolder> listStaging(const std::string& lstFolder);
 
 // A new store attached to db as alias: nothing is seen of it until it is in its place, so its
