@@ -190,10 +190,11 @@ void BatchProgram::MoveOldLists()
             const auto lst = paths::findCaseInsensitive(site.folder, "LST");
             if (!lst || !lists::hasOldLists(*lst))
                 continue;
-            log_.BatLog(tag + "A korábbi változat mentett listái saját tárolóba kerülnek: " + *lst);
+            const std::string folder = paths::withTrailingSlash(*lst);
+            log_.BatLog(tag + "A korábbi változat mentett listái saját tárolóba kerülnek: " + folder);
             auto logged = std::chrono::steady_clock::now();
             const lists::OldListsMove moved =
-                lists::moveOldLists(paths::withTrailingSlash(*lst), [&](size_t done, size_t total) {
+                lists::moveOldLists(folder, [&](size_t done, size_t total) {
                     if (keepAlive)
                         keepAlive();
                     if (std::chrono::steady_clock::now() - logged >= std::chrono::seconds(10)) {

@@ -261,6 +261,8 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
     DetailResult result;
     log_.BatLog("Reszletezes: QryGongy(SELECT EGYSEG FROM \"BATGONGY.DBF\" WHERE OSSZ >= :limit) ");
     const bool exporting = job.exportType > 0;
+    // The list folder, "LST" in any case, made as "LST" when missing: the exports go there too.
+    const std::string lst = lists::listFolder(job.siteFolder);
     Database site(job.siteFolder);
     const std::vector<std::string> units = selectUnits(site, job);
     // A run made up later names its lists by the moment it was due: the runs of several missed
@@ -276,7 +278,7 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
     // Each detail list is a saved list, made whole in its own store and then put in its place.
     std::optional<lists::SavedListWriter> writer;
     if (!exporting)
-        writer.emplace(site, lists::listFolder(job.siteFolder), lists::ListReplace::Yes);
+        writer.emplace(site, lst, lists::ListReplace::Yes);
 
     double lastTotal = 0;
     const std::string column = unitColumn(job.type);
@@ -303,7 +305,9 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
             writer->begin(name);
             {
                 Transaction t(site);
-                const UnitSums sums = fillUnitTable(site, job, writer->listTable(), unit, codes);
+                // The list table of the store the writer attached.
+                const std::string listTable = quoteIdent(writer->alias()) + "." + quoteIdent(lists::kListTable);
+                const UnitSums sums = fillUnitTable(site, job, listTable, unit, codes);
                 lastTotal = sums.total;
                 log_.BatLog("Reszletezes:" + std::to_string(sums.count) + " rekord mentve");
                 log_.BatLog("Reszletezes: CreateInfo");

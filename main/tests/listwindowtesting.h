@@ -102,8 +102,10 @@ protected:
             writer.publishText(units.empty() ? std::nullopt : std::optional(units));
         }
         klv::Database list = klv::Database::openFile(lst + klv::lists::listStoreFile(name));
+        klv::Transaction tx(list);
         for (const Call& c : calls)
             insertCall(list, klv::lists::kListTable, c, true);
+        tx.commit();
     }
 };
 

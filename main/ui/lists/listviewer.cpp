@@ -809,8 +809,13 @@ void TReporter2::markSelected(const std::string& mark)
 {
     if (!listOpen())
         return;
-    for (int row : selectedRows())
-        model_->rows()->setField(row, "OFFICIAL", mark);
+    {
+        // The rows marked at once are written at once: a saved list's store flushes each commit.
+        Transaction tx(model_->rows()->db());
+        for (int row : selectedRows())
+            model_->rows()->setField(row, "OFFICIAL", mark);
+        tx.commit();
+    }
     model_->refresh();
 }
 
