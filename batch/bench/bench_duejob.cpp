@@ -40,7 +40,8 @@ public:
     Installation()
     {
         for (int e = 0; e < kExtensions; ++e) {
-            kit_.exec(kit_.site, R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Elof, Valid) VALUES (:m, :n, 100, '3000-01-01'))",
+            kit_.exec(kit_.site,
+                      R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Elof, Valid) VALUES (:m, :n, 100, '3000-01-01'))",
                       {{"m", extension(e)}, {"n", "Employee " + std::to_string(e)}});
             for (int day = 1; day <= 31; ++day) {
                 batchtest::CallSpec c;

@@ -193,15 +193,14 @@ void BatchProgram::MoveOldLists()
             const std::string folder = paths::withTrailingSlash(*lst);
             log_.BatLog(tag + "A korábbi változat mentett listái saját tárolóba kerülnek: " + folder);
             auto logged = std::chrono::steady_clock::now();
-            const lists::OldListsMove moved =
-                lists::moveOldLists(folder, [&](size_t done, size_t total) {
-                    if (keepAlive)
-                        keepAlive();
-                    if (std::chrono::steady_clock::now() - logged >= std::chrono::seconds(10)) {
-                        log_.BatLog(tag + std::to_string(done) + " / " + std::to_string(total));
-                        logged = std::chrono::steady_clock::now();
-                    }
-                });
+            const lists::OldListsMove moved = lists::moveOldLists(folder, [&](size_t done, size_t total) {
+                if (keepAlive)
+                    keepAlive();
+                if (std::chrono::steady_clock::now() - logged >= std::chrono::seconds(10)) {
+                    log_.BatLog(tag + std::to_string(done) + " / " + std::to_string(total));
+                    logged = std::chrono::steady_clock::now();
+                }
+            });
             for (const auto& [from, to] : moved.renamed)
                 log_.BatLog(tag + "Más néven áthelyezve: " + from + " -> " + to);
             for (const std::string& error : moved.errors)

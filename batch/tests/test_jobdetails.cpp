@@ -151,10 +151,9 @@ TEST_F(DetailsTest, UnitsComeFromTheCumulativeListAtItsLimit)
                           ('K1', '0', 2100), ('201', '1', 1000), ('++++++++', '2', 2100))");
     const DetailResult r = details.Reszletezes(j);
     // 201 stands in two rows (two versions): two lists of the same name.
-    EXPECT_EQ(
-        r.producedFiles,
-        (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.lst.sqlite",
-                                  "201: ./LST/E_201_2024-04-02_101530.lst.sqlite"}));
+    EXPECT_EQ(r.producedFiles,
+              (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.lst.sqlite",
+                                        "201: ./LST/E_201_2024-04-02_101530.lst.sqlite"}));
     EXPECT_TRUE(fs::exists(kit.site + "LST/GBat1 (000).gnl"));
     EXPECT_FALSE(klv::Database(kit.site).tableExists("BatGongy.DBF"));
 }

@@ -4,10 +4,10 @@
 // long the first list took to show its progress.
 
 #include "dbstru/layouts.h"
+#include "main/bench/savedlistfolders.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/oldliststore.h"
 #include "main/core/lists/savedlists.h"
-#include "main/bench/savedlistfolders.h"
 #include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
 #include "testsupport/benchtimes.h"

@@ -1,6 +1,7 @@
 // The windows that read a site's saved lists, on LST folders of 100, 10,000 and 30,000 saved
 // lists (stores and units files, as monthly runs of 1,000 extensions leave them), as a person
-// opens them: the list browser made and shown (every list with its type, period and total), the
+// opens them: what they read of the folder alone, the list browser made and shown (every list
+// with its type, period and total), the
 // deletion window shown (its saved-lists mode), the print window shown and its type filter changed
 // through every entry, and one list of ten calls opened in the viewer (the browser's choice
 // answered). Prints the times (min and median) and, for the viewer, the ratio to the folder of 100.
@@ -116,6 +117,19 @@ void BM_Browser(benchmark::State& state)
     }
 }
 
+// What the browser and the print window read of the folder when they open, without the window.
+void BM_ReadLists(benchmark::State& state)
+{
+    const int lists = static_cast<int>(state.range(0));
+    const std::string lst = sites().site(lists) + "LST/";
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (klv::lists::savedLists(lst).size() != static_cast<size_t>(lists))
+            state.SkipWithError("a list is missing");
+        gSeconds[{"lists read", lists}].push_back(secondsSince(t0));
+    }
+}
+
 void BM_DeletionWindow(benchmark::State& state)
 {
     const int lists = static_cast<int>(state.range(0));
@@ -160,7 +174,9 @@ void BM_ViewerOpensOneList(benchmark::State& state)
     int reporters = 1;
     for (auto _ : state) {
         klv::TReporter2 viewer(settings, sites().session(), nullptr, reporters, false);
-        viewer.chooseList = [&](const std::string&, const std::string&) { return std::optional(std::pair{chosen, chosen}); };
+        viewer.chooseList = [&](const std::string&, const std::string&) {
+            return std::optional(std::pair{chosen, chosen});
+        };
         const auto t0 = std::chrono::steady_clock::now();
         viewer.mnuOpenClick();
         if (!viewer.listOpen() || viewer.listInfo().rs != 10)
@@ -170,8 +186,24 @@ void BM_ViewerOpensOneList(benchmark::State& state)
 }
 
 BENCHMARK(BM_Browser)->ArgName("lists")->Arg(kCounts[0])->Arg(kCounts[1])->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeletionWindow)->ArgName("lists")->Arg(kCounts[0])->Arg(kCounts[1])->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintWindow)->ArgName("lists")->Arg(kCounts[0])->Arg(kCounts[1])->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLists)
+    ->ArgName("lists")
+    ->Arg(kCounts[0])
+    ->Arg(kCounts[1])
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeletionWindow)
+    ->ArgName("lists")
+    ->Arg(kCounts[0])
+    ->Arg(kCounts[1])
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintWindow)
+    ->ArgName("lists")
+    ->Arg(kCounts[0])
+    ->Arg(kCounts[1])
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpensOneList)
     ->ArgName("lists")
     ->Arg(kCounts[0])
@@ -192,11 +224,14 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("\nthe windows on an LST folder of saved lists\n");
     for (const auto& [key, runs] : gSeconds) {
-        std::printf("%-16s %6d lists: min %8.3f s  median %8.3f s", key.first.c_str(), key.second, minOf(runs),
-                    medianOf(runs));
+        // The first run reads every list from its store; the later ones the index of what the
+        // lists show, and the lists changed since.
+        std::printf("%-16s %6d lists: first %8.3f s  min %8.3f s  median %8.3f s", key.first.c_str(), key.second,
+                    runs.front(), minOf(runs), medianOf(runs));
         const auto base = gSeconds.find({key.first, kCounts[0]});
         if (base != gSeconds.end() && key.second != kCounts[0])
-            std::printf("  ratio to %d lists: of the medians %5.2f", kCounts[0], medianOf(runs) / medianOf(base->second));
+            std::printf("  ratio to %d lists: of the medians %5.2f", kCounts[0],
+                        medianOf(runs) / medianOf(base->second));
         std::printf("\n");
     }
     return 0;

@@ -308,8 +308,9 @@ TEST_F(Viewer, SaveAsSavesTheListShownWholeAndAsksBeforeReplacing)
               info("E", 6, 3), "[1] Egy\r\n[2] Kettő\r\n");
     savedList("other", {Call("9", day, 1)}, info("C", 1, 1), "[9] Fővonal\r\n");
     const auto list = [&](const std::string& name) {
-        return inList(name, "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM (SELECT * FROM \"list.dbf\" ORDER BY "
-                            "rowid)")
+        return inList(name,
+                      "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM (SELECT * FROM \"list.dbf\" ORDER BY "
+                      "rowid)")
             + " | " + inList(name, "SELECT LT || ' ' || RS || ' ' || NE FROM \"list.db\"") + " | "
             + klv::readFileBytes(lst + name + ".txt").bytes;
     };
@@ -405,7 +406,8 @@ TEST_F(Viewer, AnEarlierVersionsListsMoveWithTheirProgressShown)
     klv::moveOldSavedLists(site, 0, nullptr);
     watch.stop();
     ASSERT_FALSE(seen.isEmpty()) << "the move is shown";
-    EXPECT_TRUE(seen.contains("Mentett listák áthelyezése: A korábbi változat mentett listái saját tárolóba kerülnek: 1 / 3"))
+    EXPECT_TRUE(
+        seen.contains("Mentett listák áthelyezése: A korábbi változat mentett listái saját tárolóba kerülnek: 1 / 3"))
         << seen.join("\n").toStdString();
     EXPECT_EQ(notifier.texts().back(), "Más néven áthelyezett listák:\na/b -> a_b");
 

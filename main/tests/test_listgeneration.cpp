@@ -655,8 +655,9 @@ TEST_F(Generation, CancelAfterManyListsKeepsEveryFinishedList)
     EXPECT_EQ(klv::lists::savedLists(lst).size(), 120u);
     EXPECT_EQ(listStores(), 120u);
     EXPECT_EQ(stagingFolders(), 0u) << "nothing of a list not finished";
-    EXPECT_EQ(inList(result.savedLists[119], "SELECT group_concat(COALESCE(EXT, '') || ':' || START, ',') FROM "
-                                             "\"list.dbf\""),
+    EXPECT_EQ(inList(result.savedLists[119],
+                     "SELECT group_concat(COALESCE(EXT, '') || ':' || START, ',') FROM "
+                     "\"list.dbf\""),
               "120:120,:-1,:-2");
 }
 
@@ -1092,8 +1093,9 @@ TEST_F(Generation, TheListShownIsSavedWhole)
         klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "april", info, {"[100] Kovács", "[101] Nagy"});
     }
     const auto list = [&](const std::string& name) {
-        return inList(name, "SELECT group_concat(EXT || '/' || START || '/' || N_VAL, ' ') FROM (SELECT * FROM "
-                            "\"list.dbf\" ORDER BY rowid)")
+        return inList(name,
+                      "SELECT group_concat(EXT || '/' || START || '/' || N_VAL, ' ') FROM (SELECT * FROM "
+                      "\"list.dbf\" ORDER BY rowid)")
             + " | " + inList(name, "SELECT LT || ' ' || UNIT || ' ' || RS || ' ' || NE FROM \"list.db\"") + " | "
             + klv::readFileBytes(lst + name + ".txt").bytes;
     };

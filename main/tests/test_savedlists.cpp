@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,11 +48,13 @@ protected:
         klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, name, info, {unit});
     }
 
+    // The files of a folder, but for its own stores (the index of its lists among them).
     std::vector<std::string> files(const std::string& folder) const
     {
         std::set<std::string> names;
         for (const auto& f : fs::directory_iterator(folder))
-            names.insert(f.path().filename().string());
+            if (!klv::lists::isStoreFile(f.path().filename().string()))
+                names.insert(f.path().filename().string());
         return {names.begin(), names.end()};
     }
 };
@@ -102,6 +106,43 @@ TEST_F(SavedLists, ItsFilesCopiedAreAListOfTheirOwnAndDeletedAreNone)
     EXPECT_THROW(klv::lists::deleteSavedList(lst, "april", true), klv::FileError) << "no list of that name";
 }
 
+// The lists of a folder read again are read from the index of what they showed, once their
+// stores have settled, but a list changed, replaced or deleted since shows as it is now, and an
+// index that is no store is made anew.
+TEST_F(SavedLists, ListsReadAgainShowWhatTheyAreNow)
+{
+    for (const char* name : {"a", "b", "c"})
+        save(name, {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+    const auto totals = [&] {
+        std::string out;
+        for (const auto& e : klv::lists::savedLists(lst))
+            out += e.name + "=" + std::to_string(e.info.rs) + " ";
+        return out;
+    };
+    const auto indexed = [&] {
+        const auto read = klv::testing::runPython("import sqlite3, sys\n"
+                                                  "db = sqlite3.connect(sys.argv[1])\n"
+                                                  "print(sorted((r[0], r[1]) for r in db.execute("
+                                                  "'SELECT file, RS FROM lists')))\n",
+                                                  {lst + "kalvora.sqlite-lists"});
+        return read.output;
+    };
+    EXPECT_EQ(totals(), "a=1 b=1 c=1 ");
+    EXPECT_FALSE(fs::exists(lst + "kalvora.sqlite-lists")) << "stores changed a moment ago are read from themselves";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));  // the stores settle
+    EXPECT_EQ(totals(), "a=1 b=1 c=1 ");
+    EXPECT_EQ(indexed(), "[('a.lst.sqlite', 1), ('b.lst.sqlite', 1), ('c.lst.sqlite', 1)]\n");
+
+    listStore("a").exec("UPDATE \"list.db\" SET RS = 7");
+    fs::remove(lst + "b.lst.sqlite");
+    save("b2", {Call("100", day, 1), Call("100", day, 2)}, "[100] Anna");
+    fs::rename(lst + "b2.lst.sqlite", lst + "c.lst.sqlite");  // another store under c's name
+    EXPECT_EQ(totals(), "a=7 c=2 ");
+    klv::writeFileAtomic(lst + "kalvora.sqlite-lists", std::string(8192, 'x'));
+    EXPECT_EQ(totals(), "a=7 c=2 ");
+    EXPECT_EQ(totals(), "a=7 c=2 ");
+}
+
 // A program killed while it writes a list leaves no part of it among the lists; its staging
 // folder goes when the next program opens the site.
 TEST_F(SavedLists, AWriterKilledLeavesNoPartOfItsList)
@@ -150,9 +191,9 @@ protected:
     // What a list holds: its calls, their total, and its information.
     static std::string content(klv::Database& db, const std::string& calls, const std::string& info)
     {
-        klv::Statement q = db.prepare("SELECT (SELECT COUNT(*) || '/' || TOTAL(N_VAL) || '/' || MIN(START) FROM " + calls
-                                      + ") || ' ' || (SELECT LT || '/' || UNIT || '/' || RS || '/' || NE FROM " + info
-                                      + ")");
+        klv::Statement q =
+            db.prepare("SELECT (SELECT COUNT(*) || '/' || TOTAL(N_VAL) || '/' || MIN(START) FROM " + calls
+                       + ") || ' ' || (SELECT LT || '/' || UNIT || '/' || RS || '/' || NE FROM " + info + ")");
         return q.next() ? q.field(0).text() : std::string();
     }
     // What the list of that name in a store of its own holds.

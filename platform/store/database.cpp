@@ -131,12 +131,15 @@ Database::Database(std::string folder, std::string file, bool create, bool folde
     : folder_(std::move(folder)), file_(std::move(file)), cache_(std::make_unique<Cache>())
 {
     struct stat st {};
-    if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!folderStore && !create) {
+        // A store file that is there lies in a folder that is.
+        if (::stat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw DbError("No such store file: " + file_, SQLITE_CANTOPEN);
+    } else if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         throw DbError("Folder does not exist: " + folder_, SQLITE_CANTOPEN);
+    }
     if (folderStore)
         file_ = folder_ + kStoreFileName;
-    else if (!create && (::stat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
-        throw DbError("No such store file: " + file_, SQLITE_CANTOPEN);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -640,8 +643,8 @@ void Database::attachFile(std::string_view path, std::string_view alias, bool cr
             throw DbError("No such store file: " + file, SQLITE_CANTOPEN);
         // ATTACH makes a file only where this connection was opened to make its own.
         sqlite3* made = nullptr;
-        const int rc =
-            sqlite3_open_v2(file.c_str(), &made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(file.c_str(), &made,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         DbError error = rc == SQLITE_OK ? DbError("") : sqliteError(made, rc, made ? sqlite3_errmsg(made) : "", file);
         sqlite3_close_v2(made);
         if (rc != SQLITE_OK)

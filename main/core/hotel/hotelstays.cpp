@@ -118,10 +118,10 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
         Transaction tx(db);
         const std::string target = writer.listTable();
         for (const std::string& t : tables)
-            db.execute("INSERT INTO " + target + " (" + columns + ") SELECT " + layouts::callToListColumns()
-                           + " FROM " + dat.table(t)
-                           + " WHERE EXT IN (SELECT Mellek FROM main.\"mellek.dbf\" WHERE SAP = :room) AND "
-                           + condition + " ORDER BY DDATE, START",
+            db.execute("INSERT INTO " + target + " (" + columns + ") SELECT " + layouts::callToListColumns() + " FROM "
+                           + dat.table(t)
+                           + " WHERE EXT IN (SELECT Mellek FROM main.\"mellek.dbf\" WHERE SAP = :room) AND " + condition
+                           + " ORDER BY DDATE, START",
                        params);
         lists::ListInfo info;
         {

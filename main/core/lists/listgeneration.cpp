@@ -796,8 +796,8 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, SavedListWr
         {
             Transaction tx(*site_);
             const std::string columns = layouts::columnList(layouts::kCallListRecord);
-            site_->exec("INSERT INTO " + writer->listTable() + " (" + columns + ") SELECT " + columns + " FROM "
-                        + work_ + " ORDER BY rowid");
+            site_->exec("INSERT INTO " + writer->listTable() + " (" + columns + ") SELECT " + columns + " FROM " + work_
+                        + " ORDER BY rowid");
             writer->writeInfo(list.info);
             tx.commit();
         }

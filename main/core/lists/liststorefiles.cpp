@@ -38,8 +38,10 @@ std::unique_ptr<StagingFolder> listStaging(const std::string& lstFolder)
         folder.pop_back();
     const std::filesystem::path parent = std::filesystem::path(folder).parent_path();
     // A list folder on a disk of its own stages there: a rename moves a store whole only within one.
-    struct stat own {}, up {};
-    const bool sameDisk = ::stat(folder.c_str(), &own) == 0 && ::stat(parent.c_str(), &up) == 0 && own.st_dev == up.st_dev;
+    struct stat own {
+    }, up{};
+    const bool sameDisk =
+        ::stat(folder.c_str(), &own) == 0 && ::stat(parent.c_str(), &up) == 0 && own.st_dev == up.st_dev;
     if (!parent.empty() && sameDisk) {
         try {
             return std::make_unique<StagingFolder>(paths::withTrailingSlash(parent.string()));

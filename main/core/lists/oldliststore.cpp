@@ -241,6 +241,8 @@ OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void
             mover.dropPlaced();
     }
     mover.dropPlaced();
+    if (result.moved > 0)
+        savedLists(folder);  // the index of what the windows show, made while the move is shown
     if (result.found > 0) {
         // The room the lists held goes back to the disk; a store another program reads now keeps
         // it until a later move.

@@ -1,5 +1,6 @@
 #include "main/core/lists/savedlists.h"
 
+#include "main/core/lists/listinfoindex.h"
 #include "main/core/lists/liststorefiles.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
@@ -35,16 +36,6 @@ bool samePlace(const std::string& a, const std::string& b)
     return !e1 && !e2 && ca == cb;
 }
 
-std::string existingStorePath(const std::string& folder, const std::string& file)
-{
-    const std::string exact = paths::joinPath(folder, file);
-    if (paths::fileExists(exact))
-        return exact;
-    if (const auto found = paths::findCaseInsensitive(folder, file); found && paths::fileExists(*found))
-        return *found;
-    throw DbError("No such list: " + exact);
-}
-
 }  // namespace
 
 struct ListTables::Resolved {
@@ -65,7 +56,7 @@ ListTables::Resolved resolve(const std::string& folder, const std::string& file)
         o.name = *list;
         o.table = kListTable;
         o.infoTable = kListInfoTable;
-        o.storePath = existingStorePath(o.folder, file);
+        o.storePath = paths::joinPath(o.folder, file);
     } else {
         o.name = listBaseName(file);
         o.table = file;
@@ -76,8 +67,17 @@ ListTables::Resolved resolve(const std::string& folder, const std::string& file)
 
 Database openResolved(const ListTables::Resolved& o)
 {
-    if (o.saved)
-        return Database::openFile(o.storePath);
+    if (o.saved) {
+        try {
+            return Database::openFile(o.storePath);
+        } catch (const DbError&) {
+            // Its name in another case of its letters.
+            const auto found = paths::findCaseInsensitive(o.folder, o.file);
+            if (!found || *found == o.storePath)
+                throw;
+            return Database::openFile(*found);
+        }
+    }
     Database db(o.folder);
     if (!db.tableExists(o.table))
         throw DbError("no such table: " + o.table);
@@ -175,10 +175,15 @@ std::optional<SavedListEntry> entryOf(const std::string& lstFolder, const std::s
 {
     try {
         ListTables list(lstFolder, file);
-        if (!list.hasListFields())
-            return std::nullopt;
-        if (auto info = list.info())
-            return SavedListEntry{list.name(), std::move(*info)};
+        // One statement: the list's fields counted beside its information row, since the browser
+        // reads every list of the folder this way.
+        Statement q = list.db().prepare("SELECT (SELECT COUNT(DISTINCT upper(name)) FROM pragma_table_info('"
+                                        + std::string(kListTable)
+                                        + "') WHERE upper(name) IN ('EXT', 'DDATE', 'EXTCLASS', 'N_VAL', 'K_DIJ')) "
+                                          "AS klv_fields, * FROM "
+                                        + quoteIdent(kListInfoTable) + " LIMIT 1");
+        if (q.next() && q.field(0).integer() == 5)
+            return SavedListEntry{list.name(), listInfoOfRow(q)};
     } catch (const DbError&) {
         // A list that cannot be read is left out of the browser.
     }
@@ -190,9 +195,20 @@ std::optional<SavedListEntry> entryOf(const std::string& lstFolder, const std::s
 std::vector<SavedListEntry> savedLists(const std::string& lstFolder)
 {
     std::vector<SavedListEntry> out;
-    for (const std::string& file : paths::listFiles(lstFolder, "*" + std::string(kListStoreEnding)))
-        if (auto entry = entryOf(lstFolder, file))
+    ListInfoIndex index(lstFolder);
+    for (const std::string& file : paths::listFiles(lstFolder, "*" + std::string(kListStoreEnding))) {
+        const std::optional<StoreStamp> stamp = storeStamp(paths::joinPath(lstFolder, file));
+        if (!stamp)
+            continue;  // gone since the folder was read
+        std::optional<SavedListEntry> entry;
+        if (const auto known = index.find(file, *stamp))
+            entry = *known;
+        else
+            index.keep(file, *stamp, entry = entryOf(lstFolder, file));
+        if (entry)
             out.push_back(std::move(*entry));
+    }
+    index.save();
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return lessNoCase(a.name, b.name); });
     return out;
 }

@@ -1,8 +1,8 @@
 #include "main/core/lists/savedlistwriter.h"
 
 #include "dbstru/layouts.h"
-#include "main/core/lists/listtables.h"
 #include "main/core/lists/liststorefiles.h"
+#include "main/core/lists/listtables.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
@@ -198,8 +198,8 @@ void saveShownListAs(const std::string& sourceFolder, const std::string& file, c
         createTableIn(db, writer.alias(), kListInfoTable, layouts::kListInfo);
         const std::string infoColumns = layouts::columnList(layouts::kListInfo);
         if (db.tableExists(source.infoTable()))
-            db.exec("INSERT INTO " + quoteIdent(writer.alias()) + "." + quoteIdent(kListInfoTable) + " ("
-                    + infoColumns + ") SELECT " + infoColumns + " FROM main." + quoteIdent(source.infoTable()));
+            db.exec("INSERT INTO " + quoteIdent(writer.alias()) + "." + quoteIdent(kListInfoTable) + " (" + infoColumns
+                    + ") SELECT " + infoColumns + " FROM main." + quoteIdent(source.infoTable()));
         tx.commit();
     }
     writer.publishText(units);

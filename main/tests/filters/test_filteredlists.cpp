@@ -243,8 +243,9 @@ TEST_F(FilteredList, TotalsAndTheSavedList)
     const std::string lstFolder = lists::listFolder(site);
     EXPECT_EQ(lists::saveFilteredList(db, "gyujto.dbf", cond.sql, cond.text, lstFolder, "ext101", save), 2);
     EXPECT_EQ(klv::testing::readFile(lstFolder + "ext101.txt"), "(EXT='101')");
-    EXPECT_EQ(inList("ext101", "SELECT group_concat(CALLED, ',') FROM (SELECT CALLED FROM \"list.dbf\" ORDER BY rowid)"),
-              "a,c");
+    EXPECT_EQ(
+        inList("ext101", "SELECT group_concat(CALLED, ',') FROM (SELECT CALLED FROM \"list.dbf\" ORDER BY rowid)"),
+        "a,c");
     Database lstDb = listStore("ext101");
     const std::optional<lists::ListInfo> info = lists::readListInfo(lstDb, lists::kListInfoTable);
     ASSERT_TRUE(info);

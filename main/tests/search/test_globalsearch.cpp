@@ -341,13 +341,13 @@ TEST_F(GlobalSearchTest, AListGoesIntoAnyFolderButNeverOverATableOfTheSystem)
         {"found", lst, "found"},                    // a bare name: the site's LST folder
         {other + "talalat.dbf", other, "talalat"},  // a saved list is replaced by a list
         {other + "talalat.lst.sqlite", other, "talalat"},
-        {data.shared + "filter.db", "", ""},        // the profiles
-        {site + "mellek.dbf", "", ""},              // the extensions
-        {dat + "TO050300.dbf", "", ""},             // a month of calls
-        {data.shared + "Global.dbf", "", ""},       // the search's own result
-        {lst + "kalvora.sqlite", "", ""},           // the store itself
-        {lst + "../mellek.dbf", "", ""},            // the extensions, by the way up
-        {site + "gyujto.dbf", "", ""},              // the collected period, though shaped like a list
+        {data.shared + "filter.db", "", ""},   // the profiles
+        {site + "mellek.dbf", "", ""},         // the extensions
+        {dat + "TO050300.dbf", "", ""},        // a month of calls
+        {data.shared + "Global.dbf", "", ""},  // the search's own result
+        {lst + "kalvora.sqlite", "", ""},      // the store itself
+        {lst + "../mellek.dbf", "", ""},       // the extensions, by the way up
+        {site + "gyujto.dbf", "", ""},         // the collected period, though shaped like a list
         {site + "GYUJTI.dbf", "", ""},
         // A month that has no table yet: the save would make one, which every import then fails
         // on. Incoming and outgoing, in any case, in any folder.

@@ -13,7 +13,6 @@
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
 
-
 namespace klv {
 
 bool exportListRows(const MainSettings& settings, const PluginLibrary& library, ListTableModel& model,

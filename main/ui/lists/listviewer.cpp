@@ -754,9 +754,8 @@ void TReporter2::mnuTopClick()
     lists::TopPrices top;
     {
         // Calls only: the summary rows (no date) hold the list's totals, not a call's price.
-        Statement all =
-            model_->rows()->db().prepare("SELECT N_VAL FROM " + quoteIdent(model_->rows()->table())
-                                         + " WHERE DDATE IS NOT NULL");
+        Statement all = model_->rows()->db().prepare("SELECT N_VAL FROM " + quoteIdent(model_->rows()->table())
+                                                     + " WHERE DDATE IS NOT NULL");
         while (all.next())
             top.add(all.field(0).real());
     }

@@ -18,10 +18,10 @@ const WordTable& oldListsMoveWords()
         {"@cMoveText", "A korábbi változat mentett listái saját tárolóba kerülnek: %1 / %2",
          "The saved lists of an earlier version get stores of their own: %1 / %2",
          "Listele salvate ale unei versiuni anterioare primesc depozite proprii: %1 / %2"},
-        {"@cMoveRenamed", "Más néven áthelyezett listák:", "Lists moved under another name:",
-         "Liste mutate sub alt nume:"},
-        {"@cMoveFailed", "A régi helyükön maradt listák:", "Lists left where they were:",
-         "Liste rămase în locul lor vechi:"},
+        {"@cMoveRenamed",
+         "Más néven áthelyezett listák:", "Lists moved under another name:", "Liste mutate sub alt nume:"},
+        {"@cMoveFailed",
+         "A régi helyükön maradt listák:", "Lists left where they were:", "Liste rămase în locul lor vechi:"},
     };
     return words;
 }
