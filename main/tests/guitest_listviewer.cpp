@@ -549,6 +549,57 @@ TEST_F(Viewer, WithoutTheBrowseRightTheListStaysAndNoOtherIsChosen)
     EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
 }
 
+// Pictures: the move of an earlier version's lists as it goes and what it tells of a list moved
+// under another name, then the browser and the deletion window (both modes) on the lists moved.
+TEST_F(Viewer, DISABLED_ScreenshotOfTheMoveOfEarlierLists)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    {
+        klv::Database store(lst);
+        for (int i = 0; i < 400; ++i)
+            liststest::writeOldList(store, lst, "[" + std::to_string(100 + i) + "]_Havi_2024-03-31_060000",
+                                    std::to_string(100 + i), 3);
+        liststest::writeOldList(store, lst, "2024/03", "101", 1, "");
+        store.exec("CREATE TABLE \"export.dbf\" (x INTEGER)");
+    }
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<QProgressDialog*>(w);
+            if (!shown && p && p->objectName() == "frmListMove" && p->isVisible() && p->value() > 100) {
+                klv::testing::saveScreenshot(*p, "oldlists_move.png");
+                shown = true;
+            }
+            if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible() && box->isModal() && !p) {
+                klv::testing::saveScreenshot(*box, "oldlists_renamed.png");
+                box->accept();
+            }
+        }
+    });
+    watch.start(0);
+    klv::moveOldSavedLists(site, 0, nullptr);
+    watch.stop();
+    notifier.passToWindows(false);
+
+    klv::TfrmBrowser browser(site, 0, session, true);
+    browser.show();
+    browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
+    browser.sbProp->setChecked(true);
+    klv::testing::saveScreenshot(browser, "oldlists_browser.png");
+    browser.close();
+    klv::TTalloDel window(site, shared, 0, session, true);
+    window.show();
+    window.lbFiles->setCurrentRow(0);
+    window.lbFilesClick();
+    klv::testing::saveScreenshot(window, "oldlists_deletion_lists.png");
+    window.rbAll->setChecked(true);
+    klv::testing::saveScreenshot(window, "oldlists_deletion_allfiles.png");
+    window.close();
+}
+
 // Pictures: the viewer of a level without the browse right, its file menu open with the open
 // command greyed, and the refusal the command tells when it is used all the same.
 TEST_F(Viewer, DISABLED_ScreenshotWithoutTheBrowseRight)
