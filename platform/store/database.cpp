@@ -1,6 +1,8 @@
 #include "platform/store/database.h"
 
+#include "platform/fs/fileopener.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/storefile.h"
 #include "platform/log/programlog.h"
 #include "platform/store/prepared.h"
 #include "platform/store/rowsource.h"
@@ -25,6 +27,12 @@ namespace {
 
 std::atomic<int> gBusyTimeoutMs{20000};
 constexpr size_t kStatementCacheLimit = 256;
+
+// A store file's name that leads to a link or to no regular file, in the store's words.
+DbError notAStoreFile(const std::string& file, const std::string& what)
+{
+    return DbError(std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + ": " + file + ": " + what, SQLITE_CANTOPEN);
+}
 
 std::string normalizeFolder(std::string_view folder)
 {
@@ -140,10 +148,11 @@ Database::Database(std::string folder, std::string file, bool create, bool folde
     }
     if (folderStore)
         file_ = folder_ + kStoreFileName;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
+    std::string why;
+    const int rc = openStoreFile(file_, &db_, &why, create);
     if (rc != SQLITE_OK) {
-        DbError error = sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file_);
+        DbError error = why.empty() ? sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file_)
+                                    : notAStoreFile(file_, why);
         close();
         throw error;
     }
@@ -630,7 +639,12 @@ void Database::attach(std::string_view folder, std::string_view alias)
     struct stat st {};
     if (::stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + f, SQLITE_CANTOPEN);
-    execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", f + kStoreFileName}});
+    // The connection's flags keep SQLite from following a link there; anything else that is no
+    // file is refused here by what it is.
+    const std::string file = f + kStoreFileName;
+    if (const std::string what = notRegularNameText(file); !what.empty())
+        throw notAStoreFile(file, what);
+    execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }
 
@@ -638,19 +652,21 @@ void Database::attachFile(std::string_view path, std::string_view alias, bool cr
 {
     const std::string file(path);
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    if (::lstat(file.c_str(), &st) != 0) {
         if (!create)
             throw DbError("No such store file: " + file, SQLITE_CANTOPEN);
         // ATTACH makes a file only where this connection was opened to make its own.
         sqlite3* made = nullptr;
-        const int rc = sqlite3_open_v2(file.c_str(), &made,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        DbError error = rc == SQLITE_OK ? DbError("") : sqliteError(made, rc, made ? sqlite3_errmsg(made) : "", file);
+        std::string why;
+        const int rc = openStoreFile(file, &made, &why);
+        DbError error = rc == SQLITE_OK ? DbError("")
+                        : why.empty()   ? sqliteError(made, rc, made ? sqlite3_errmsg(made) : "", file)
+                                        : notAStoreFile(file, why);
         sqlite3_close_v2(made);
         if (rc != SQLITE_OK)
             throw error;
-    } else if (!S_ISREG(st.st_mode)) {
-        throw DbError("No such store file: " + file, SQLITE_CANTOPEN);
+    } else if (const std::string what = notRegularNameText(file); !what.empty()) {
+        throw notAStoreFile(file, what);
     }
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
 }
