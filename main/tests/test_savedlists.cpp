@@ -285,12 +285,14 @@ TEST_F(OldLists, AMoveKilledAtAnyPointLosesNoneAndDoublesNone)
         for (int i = 0; i < kLists; ++i) {
             const bool inStore = fs::exists(lst + klv::lists::listStoreFile(listName(i)));
             EXPECT_TRUE(inStore || inOld.contains(listName(i) + ".dbf")) << "lost: " << i;
-            if (inStore)
+            if (inStore) {
                 EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+            }
             inBoth += inStore && inOld.contains(listName(i) + ".dbf");
         }
-        if (k.atList)
+        if (k.atList) {
             EXPECT_GT(inBoth, 0) << "stopped after a store took its place, before its old tables went";
+        }
         klv::removeAbandonedStagings(site);
         for (const auto& f : fs::directory_iterator(lst))
             EXPECT_FALSE(f.path().filename().string().starts_with(".klvstaging")) << f.path();

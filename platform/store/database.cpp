@@ -660,7 +660,7 @@ void Database::attachFile(std::string_view path, std::string_view alias, bool cr
         std::string why;
         const int rc = openStoreFile(file, &made, &why);
         DbError error = rc == SQLITE_OK ? DbError("")
-                        : why.empty()   ? sqliteError(made, rc, made ? sqlite3_errmsg(made) : "", file)
+            : why.empty()               ? sqliteError(made, rc, made ? sqlite3_errmsg(made) : "", file)
                                         : notAStoreFile(file, why);
         sqlite3_close_v2(made);
         if (rc != SQLITE_OK)

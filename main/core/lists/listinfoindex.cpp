@@ -5,8 +5,8 @@
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
 
-#include <sqlite3.h>
 #include <chrono>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace klv::lists {
@@ -61,8 +61,7 @@ ListInfoIndex::ListInfoIndex(std::string lstFolder) : path_(paths::joinPath(lstF
     }
 }
 
-std::optional<std::optional<SavedListEntry>> ListInfoIndex::find(const std::string& file,
-                                                                 const StoreStamp& stamp) const
+std::optional<std::optional<SavedListEntry>> ListInfoIndex::find(const std::string& file, const StoreStamp& stamp) const
 {
     const auto it = known_.find(file);
     if (it == known_.end() || !(it->second.stamp == stamp))
@@ -76,9 +75,9 @@ void ListInfoIndex::keep(const std::string& file, const StoreStamp& stamp, const
     // The file system's clock moves in ticks of milliseconds: a store changed within the last
     // moments may change again unseen within the same tick, so it is read from the store itself
     // until it has settled.
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (stamp.changedNs > now - kSettledNs)
         return;
     kept_[file] = Known{stamp, entry, true};
@@ -105,11 +104,12 @@ void ListInfoIndex::save()
             + kListInfoColumns + ") VALUES (:file, :inode, :size, :changed, :list, " + kListInfoValues + ")";
         for (const auto& [file, k] : kept_) {
             Params params = listInfoParams(k.entry ? k.entry->info : ListInfo{});
-            params.insert(params.end(), {{"file", file},
-                                         {"inode", static_cast<int64_t>(k.stamp.inode)},
-                                         {"size", k.stamp.size},
-                                         {"changed", k.stamp.changedNs},
-                                         {"list", k.entry.has_value()}});
+            params.insert(params.end(),
+                          {{"file", file},
+                           {"inode", static_cast<int64_t>(k.stamp.inode)},
+                           {"size", k.stamp.size},
+                           {"changed", k.stamp.changedNs},
+                           {"list", k.entry.has_value()}});
             index.execute(insert, params);
         }
         tx.commit();
