@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/displaytext.h"
 #include "dbstru/klvdbstru.h"
+#include "main/core/lists/oldliststore.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/log/eventlog.h"
@@ -110,6 +111,7 @@ void BatchProgram::start()
     readVat();
     RestoreDeadRepricings();
     RemoveDeadStagings();
+    MoveOldLists();
     clearStaleHandOvers();
     openOutbox();
 }
@@ -182,6 +184,36 @@ void BatchProgram::RemoveDeadStagings()
     for (const RepricedSite& site : siteFolders())
         for (const std::string& error : removeAbandonedStagings(site.folder).errors)
             log_.BatLog("[" + site.name + "] " + error);
+}
+
+void BatchProgram::MoveOldLists()
+{
+    for (const RepricedSite& site : siteFolders()) {
+        const std::string tag = "[" + site.name + "] ";
+        try {
+            const auto lst = paths::findCaseInsensitive(site.folder, "LST");
+            if (!lst || !lists::hasOldLists(*lst))
+                continue;
+            const std::string folder = paths::withTrailingSlash(*lst);
+            log_.BatLog(tag + "A korábbi változat mentett listái saját tárolóba kerülnek: " + folder);
+            auto logged = std::chrono::steady_clock::now();
+            const lists::OldListsMove moved = lists::moveOldLists(folder, [&](size_t done, size_t total) {
+                if (keepAlive)
+                    keepAlive();
+                if (std::chrono::steady_clock::now() - logged >= std::chrono::seconds(10)) {
+                    log_.BatLog(tag + std::to_string(done) + " / " + std::to_string(total));
+                    logged = std::chrono::steady_clock::now();
+                }
+            });
+            for (const auto& [from, to] : moved.renamed)
+                log_.BatLog(tag + "Más néven áthelyezve: " + from + " -> " + to);
+            for (const std::string& error : moved.errors)
+                log_.logError(tag + "A régi helyén maradt: " + error);
+            log_.BatLog(tag + std::to_string(moved.moved) + " / " + std::to_string(moved.found) + " lista áthelyezve.");
+        } catch (const std::exception& e) {
+            log_.logError(tag + e.what());
+        }
+    }
 }
 
 int BatchProgram::Felfuz(const DateTime& now) { return import_.Felfuz(options_.repetition, options_.time, now); }

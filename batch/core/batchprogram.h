@@ -69,6 +69,9 @@ public:
     // Removes, at start, the staging folders of collections whose program died (a kill), with
     // the room they held.
     void RemoveDeadStagings();
+    // Moves, at start, the saved lists an earlier version left in a site's LST store into stores
+    // of their own, logging the move.
+    void MoveOldLists();
     int Felfuz(const DateTime& now);
     void RunNightUpkeep(const DateTime& now);
     void RunMonthCopy(const DateTime& now);

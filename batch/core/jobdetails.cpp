@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/numtext.h"
 #include "dbstru/layouts.h"
+#include "main/core/lists/savedlists.h"
 #include "platform/dbase/dbasefile.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
@@ -29,17 +30,6 @@ void createTable(Database& db, const std::string& schema, const std::string& tab
     std::string sql = layouts::createTableSql(table, columns);
     sql.replace(0, std::string("CREATE TABLE ").size(), "CREATE TABLE " + quoteIdent(schema) + ".");
     db.exec(sql);
-}
-
-// The site's list folder, "LST" in any case; a new one is made as "LST".
-std::string listFolderOf(const std::string& siteFolder)
-{
-    if (auto found = paths::findCaseInsensitive(siteFolder, "LST"))
-        return paths::withTrailingSlash(*found);
-    const std::string folder = paths::joinPath(siteFolder, "LST/");
-    if (const FsResult made = paths::ensureFolder(folder); !made)
-        throw FileError(made.error);
-    return folder;
 }
 
 // The condition on a unit's calls: one of its codes (bound as :c0, :c1 ...), where the empty
@@ -94,13 +84,12 @@ struct UnitSums {
     double belowSeconds = 0;
 };
 
-// The unit's calls (those whose unit column holds one of codes) into table (of the main schema),
+// The unit's calls (those whose unit column holds one of codes) into table (a qualified name),
 // its calls below the detail limit folded into the two summary rows.
-UnitSums fillUnitTable(Database& site, const BatchJob& job, const std::string& table, const std::string& unit,
+UnitSums fillUnitTable(Database& site, const BatchJob& job, const std::string& t, const std::string& unit,
                        const std::vector<std::string>& codes)
 {
     const std::string column = quoteIdent(unitColumn(job.type));
-    const std::string t = quoteIdent(table);
     Params unitParams;
     const std::string condition = unitCondition(column, codes, unitParams);
     site.execute("INSERT INTO " + t + R"( SELECT * FROM "BATGYUJT.DBF" WHERE )" + condition
@@ -151,33 +140,30 @@ const char* listTypeLetter(int type)
     }
 }
 
-void writeListInfo(Database& site, const std::string& schema, const std::string& infoTable, const BatchJob& job,
-                   const std::string& unit, const UnitSums& sums, double fee)
+lists::ListInfo jobListInfo(const BatchJob& job, const std::string& unit, const UnitSums& sums, double fee)
 {
-    createTable(site, schema, infoTable, layouts::kListInfo);
-    site.execute("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(infoTable)
-                     + R"( ("LT", "UNIT", "KI", "VI", "NKI", "NVI", "RE", "NE", "ELOF", "RS", "Nemzetk", "Belfold",
-                            "Mobil", "Helyi", "Hiv", "Mag", "Ism", "Pin", "Tema", "PROF_ID")
-                          VALUES (:lt, :unit, :ki, :vi, :nki, :nvi, :re, :ne, :elof, :rs, :nemzetk, :belfold,
-                                  :mobil, :helyi, :hiv, :mag, 1, :pin, :tema, 0))",
-                 {{"lt", listTypeLetter(job.type)},
-                  {"unit", unit},
-                  {"ki", job.dts},
-                  {"vi", job.dte},
-                  {"nki", job.nstart},
-                  {"nvi", job.nend},
-                  {"re", job.rLimit},
-                  {"ne", sums.total},
-                  {"elof", fee},
-                  {"rs", sums.count},
-                  {"nemzetk", job.inter},
-                  {"belfold", job.nation},
-                  {"mobil", job.mobil},
-                  {"helyi", job.local},
-                  {"hiv", job.official},
-                  {"mag", job.privat},
-                  {"pin", job.pinkod},
-                  {"tema", job.account}});
+    lists::ListInfo i;
+    i.lt = listTypeLetter(job.type);
+    i.unit = unit;
+    i.ki = job.dts;
+    i.vi = job.dte;
+    i.nki = job.nstart;
+    i.nvi = job.nend;
+    i.re = job.rLimit;
+    i.ne = sums.total;
+    i.elof = fee;
+    i.rs = sums.count;
+    i.nemzetk = job.inter;
+    i.belfold = job.nation;
+    i.mobil = job.mobil;
+    i.helyi = job.local;
+    i.hiv = job.official;
+    i.mag = job.privat;
+    i.ism = true;
+    i.pin = job.pinkod;
+    i.tema = job.account;
+    i.profId = 0;
+    return i;
 }
 
 }  // namespace
@@ -211,7 +197,7 @@ std::string joinedListName(int jobId, const Date& today)
 
 std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile)
 {
-    const std::string lst = listFolderOf(siteFolder);
+    const std::string lst = lists::listFolder(siteFolder);
     // GFILE is typed in the job editor: it names a file of the list folder and nothing else.
     std::string base = gfile;
     for (char& c : base)
@@ -275,7 +261,8 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
     DetailResult result;
     log_.BatLog("Reszletezes: QryGongy(SELECT EGYSEG FROM \"BATGONGY.DBF\" WHERE OSSZ >= :limit) ");
     const bool exporting = job.exportType > 0;
-    const std::string lst = listFolderOf(job.siteFolder);
+    // The list folder, "LST" in any case, made as "LST" when missing: the exports go there too.
+    const std::string lst = lists::listFolder(job.siteFolder);
     Database site(job.siteFolder);
     const std::vector<std::string> units = selectUnits(site, job);
     // A run made up later names its lists by the moment it was due: the runs of several missed
@@ -288,11 +275,10 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
         createTable(site, "main", joined, layouts::kCallListRecord);
         result.producedFiles.push_back(": ./LST/" + joined.substr(0, joined.size() - 4));
     }
-    // Statements reach the list folder's store through this connection, so that a detail list and
-    // its information table are moved there in one transaction.
-    std::optional<AttachedFolder> lstStore;
+    // Each detail list is a saved list, made whole in its own store and then put in its place.
+    std::optional<lists::SavedListWriter> writer;
     if (!exporting)
-        lstStore.emplace(site, lst, "lst");
+        writer.emplace(site, lst, lists::ListReplace::Yes);
 
     double lastTotal = 0;
     const std::string column = unitColumn(job.type);
@@ -301,38 +287,39 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
     for (const std::string& unit : units) {
         log_.BatLog("Reszletezes: QryGyujt(SELECT * FROM \"BATGYUJT.DBF\" WHERE " + column + " = :egyseg ");
         const double fee = unitFee(site, job, unit);
-        std::string table = kExportWorkTable;
-        std::string name;
-        if (!exporting) {
-            name = detailListName(job.type, unit, madeUp.value_or(Clock::now()));
-            table = name + ".dbf";
-            if (const FsResult written = writeFileAtomic(lst + name + ".txt", unit + "\r\n"); !written)
-                throw FileError(written.error);
-            result.producedFiles.push_back(unit + ": ./LST/" + table);
-        }
         // A cost centre of the cumulative list is due by its figure, which holds the centres
         // below it: its list holds their calls too.
         const std::vector<std::string> codes = subtrees ? keptSubtree(site, unit) : std::vector<std::string>{unit};
-        Transaction t(site);
-        createTable(site, "main", table, layouts::kCallListRecord);
-        const UnitSums sums = fillUnitTable(site, job, table, unit, codes);
-        lastTotal = sums.total;
-        log_.BatLog("Reszletezes:" + std::to_string(sums.count) + " rekord mentve");
         if (exporting) {
-            site.exec("INSERT INTO " + quoteIdent(joined) + " SELECT * FROM " + quoteIdent(table) + " ORDER BY rowid");
-        } else {
-            log_.BatLog("Reszletezes: CreateInfo");
-            writeListInfo(site, "lst", name + ".db", job, unit, sums, fee);
-            createTable(site, "lst", table, layouts::kCallListRecord);
-            site.exec("INSERT INTO " + lstStore->table(table) + " SELECT * FROM " + quoteIdent(table)
+            Transaction t(site);
+            createTable(site, "main", kExportWorkTable, layouts::kCallListRecord);
+            const UnitSums sums = fillUnitTable(site, job, quoteIdent(kExportWorkTable), unit, codes);
+            lastTotal = sums.total;
+            log_.BatLog("Reszletezes:" + std::to_string(sums.count) + " rekord mentve");
+            site.exec("INSERT INTO " + quoteIdent(joined) + " SELECT * FROM " + quoteIdent(kExportWorkTable)
                       + " ORDER BY rowid");
-            site.dropTable(table);
+            t.commit();
+        } else {
+            const std::string name = detailListName(job.type, unit, madeUp.value_or(Clock::now()));
+            result.producedFiles.push_back(unit + ": ./LST/" + lists::listStoreFile(name));
+            writer->begin(name);
+            {
+                Transaction t(site);
+                // The list table of the store the writer attached.
+                const std::string listTable = quoteIdent(writer->alias()) + "." + quoteIdent(lists::kListTable);
+                const UnitSums sums = fillUnitTable(site, job, listTable, unit, codes);
+                lastTotal = sums.total;
+                log_.BatLog("Reszletezes:" + std::to_string(sums.count) + " rekord mentve");
+                log_.BatLog("Reszletezes: CreateInfo");
+                writer->writeInfo(jobListInfo(job, unit, sums, fee));
+                t.commit();
+            }
+            writer->publish({unit});
         }
-        t.commit();
         if (keepAlive_)
             keepAlive_();
     }
-    lstStore.reset();
+    writer.reset();
 
     if (job.listKind() != JobListKind::DetailOnly) {
         std::string file;

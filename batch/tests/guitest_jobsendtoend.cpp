@@ -11,6 +11,9 @@
 // days after it came, with its list given back.
 #include "batch/core/passscramble.h"
 #include "batch/tests/batchtestkit.h"
+#include "main/core/lists/oldliststore.h"
+#include "main/core/lists/savedlists.h"
+#include "main/tests/oldlisttesting.h"
 #include "platform/ini/inifile.h"
 #include "testsupport/programenvironment.h"
 #include "testsupport/python.h"
@@ -132,6 +135,42 @@ protected:
         return r.output;
     }
 };
+
+// At its start the program moves the lists an earlier version left in a site's LST store into
+// stores of their own, and logs it; a job due then saves its detail lists beside them, each list
+// a store of its own that the job's files name.
+TEST_F(JobsEndToEnd, AnEarlierVersionsListsMoveAtTheStartAndTheJobsListsJoinThem)
+{
+    kit.exec(kit.shared, R"(UPDATE "BATMAIN.DB" SET EXPORT_TYPE = 0 WHERE ID = 1)");
+    const std::string lst = kit.site + "LST/";
+    fs::create_directories(lst);
+    {
+        klv::Database store(lst);
+        for (const char* ext : {"201", "202"})
+            liststest::writeOldList(store, lst, std::string("E_") + ext + "_2024-02-29_060000", ext, 3);
+    }
+    runBatch();
+    const std::string log = batchtest::readFile(kit.bin + "KalvoBat.dbg");
+    EXPECT_NE(log.find("A korábbi változat mentett listái saját tárolóba kerülnek: " + lst), std::string::npos) << log;
+    EXPECT_NE(log.find("2 / 2 lista áthelyezve."), std::string::npos) << log;
+    EXPECT_FALSE(klv::lists::hasOldLists(lst));
+
+    std::vector<std::string> names;
+    for (const auto& e : klv::lists::savedLists(lst))
+        names.push_back(e.name);
+    ASSERT_EQ(names.size(), 4u) << log;
+    EXPECT_EQ(names[0], "E_201_2024-02-29_060000");
+    EXPECT_EQ(names[2], "E_202_2024-02-29_060000");
+    klv::Database shared(kit.shared);
+    klv::Statement files = shared.prepare(R"(SELECT FILE_NEV FROM "BATFILE.DB" WHERE ID = 1 ORDER BY rowid)");
+    std::vector<std::string> produced;
+    while (files.next())
+        produced.push_back(files.field(0).text());
+    ASSERT_EQ(produced.size(), 2u);
+    EXPECT_EQ(produced[0], "201: ./LST/" + names[1] + ".lst.sqlite");
+    EXPECT_EQ(produced[1], "202: ./LST/" + names[3] + ".lst.sqlite");
+    EXPECT_EQ(batchtest::readFile(lst + names[1] + ".txt"), "201\r\n");
+}
 
 TEST_F(JobsEndToEnd, TheJobsWorkbookIsMailedOnce)
 {

@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/money.h"
 #include "dbstru/klvdbstru.h"
+#include "main/core/lists/savedlists.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "testsupport/python.h"
@@ -60,13 +61,14 @@ protected:
         kit.addCall(c);
     }
 
-    // Rows of a table as "EXT|START|DUR|AREA|N_VAL|OO".
-    static std::vector<std::string> rows(const std::string& folder, const std::string& table)
+    // Rows of a list as "EXT|START|DUR|AREA|N_VAL|OO": a table of the folder's store, or a saved
+    // list's own store.
+    static std::vector<std::string> rows(const std::string& folder, const std::string& file)
     {
         std::vector<std::string> out;
-        klv::Database db(folder);
-        klv::Statement st =
-            db.prepare("SELECT EXT, START, DUR, AREA, N_VAL, OO FROM " + klv::quoteIdent(table) + " ORDER BY rowid");
+        klv::lists::ListTables list(folder, file);
+        klv::Statement st = list.db().prepare("SELECT EXT, START, DUR, AREA, N_VAL, OO FROM "
+                                              + klv::quoteIdent(list.table()) + " ORDER BY rowid");
         while (st.next())
             out.push_back(st.field(0).text() + "|" + st.field(1).text() + "|" + st.field(2).text() + "|"
                           + st.field(3).text() + "|" + klv::formatFixed(st.field(4).real(), 2) + "|"
@@ -101,20 +103,24 @@ TEST_F(DetailsTest, TheDetailLimitFoldsCallsIntoTheSummaryRows)
     const std::string lst = kit.site + "LST/";
     const std::string name = "E_201_2024-04-02_101530";
     EXPECT_EQ(r.producedFiles,
-              (std::vector<std::string>{"201: ./LST/" + name + ".dbf", "203: ./LST/E_203_2024-04-02_101530.dbf"}));
+              (std::vector<std::string>{"201: ./LST/" + name + ".lst.sqlite",
+                                        "203: ./LST/E_203_2024-04-02_101530.lst.sqlite"}));
     EXPECT_TRUE(r.exportedFiles.empty());
-    EXPECT_EQ(rows(lst, name + ".dbf"),
+    EXPECT_EQ(rows(lst, name + ".lst.sqlite"),
               (std::vector<std::string>{"201|36100|90|Budapest|150.00|I", "201|-1|30|Értékhatár alatt|50.00|",
                                         "201|-1|120|Mind összesen|200.00|"}));
     // A unit without calls still has its list of the two summary rows.
-    EXPECT_EQ(rows(lst, "E_203_2024-04-02_101530.dbf"),
+    EXPECT_EQ(rows(lst, "E_203_2024-04-02_101530.lst.sqlite"),
               (std::vector<std::string>{"203|-1|0|Értékhatár alatt|0.00|", "203|-1|0|Mind összesen|0.00|"}));
     EXPECT_EQ(batchtest::readFile(lst + name + ".txt"), "201\r\n");
-    EXPECT_EQ(kit.one(lst,
-                      "SELECT LT || '|' || UNIT || '|' || RS || '|' || NE || '|' || ELOF || '|' || RE || '|' || KI || "
-                      "'|' || VI FROM \""
-                          + name + ".db\""),
+    const auto entry = klv::lists::savedList(lst, name);
+    ASSERT_TRUE(entry);
+    const klv::lists::ListInfo& info = entry->info;
+    EXPECT_EQ(info.lt + "|" + info.unit + "|" + std::to_string(info.rs) + "|" + klv::formatFixed(info.ne, 0) + "|"
+                  + klv::formatFixed(info.elof, 0) + "|" + klv::formatFixed(info.re, 0) + "|" + info.ki.toIso() + "|"
+                  + info.vi.toIso(),
               "E|201|2|200|1500|100|2024-03-01 00:00:00|2024-03-31 23:59:59");
+    EXPECT_TRUE(info.ism);
     // The work tables stay in the site folder; the lists left it.
     klv::Database site(kit.site);
     EXPECT_FALSE(site.tableExists(name + ".dbf"));
@@ -128,7 +134,7 @@ TEST_F(DetailsTest, WithoutADetailLimitNothingIsFolded)
     batchtest::JobSetup s;
     s.units = {"201"};
     details.Reszletezes(collected(s));
-    EXPECT_EQ(rows(kit.site + "LST/", "E_201_2024-04-02_101530.dbf"),
+    EXPECT_EQ(rows(kit.site + "LST/", "E_201_2024-04-02_101530.lst.sqlite"),
               (std::vector<std::string>{"201|36000|60|Budapest|50.00|I", "201|36000|60|Budapest|0.00|I",
                                         "201|-1|0|Értékhatár alatt|0.00|", "201|-1|60|Mind összesen|50.00|"}));
 }
@@ -148,9 +154,9 @@ TEST_F(DetailsTest, UnitsComeFromTheCumulativeListAtItsLimit)
                           ('K1', '0', 2100), ('201', '1', 1000), ('++++++++', '2', 2100))");
     const DetailResult r = details.Reszletezes(j);
     // 201 stands in two rows (two versions): two lists of the same name.
-    EXPECT_EQ(
-        r.producedFiles,
-        (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.dbf", "201: ./LST/E_201_2024-04-02_101530.dbf"}));
+    EXPECT_EQ(r.producedFiles,
+              (std::vector<std::string>{"201: ./LST/E_201_2024-04-02_101530.lst.sqlite",
+                                        "201: ./LST/E_201_2024-04-02_101530.lst.sqlite"}));
     EXPECT_TRUE(fs::exists(kit.site + "LST/GBat1 (000).gnl"));
     EXPECT_FALSE(klv::Database(kit.site).tableExists("BatGongy.DBF"));
 }
@@ -186,13 +192,16 @@ TEST_F(DetailsTest, ACostCentreDueByItsSubCentresListsTheirCalls)
 
     // Only ERT is due; its list holds the calls of the centres below it, and adds up to its figure.
     const std::string name = "K_ERT_2024-04-02_101530";
-    ASSERT_EQ(r.producedFiles, std::vector<std::string>{"ERT: ./LST/" + name + ".dbf"});
-    EXPECT_EQ(rows(kit.site + "LST/", name + ".dbf"),
+    ASSERT_EQ(r.producedFiles, std::vector<std::string>{"ERT: ./LST/" + name + ".lst.sqlite"});
+    EXPECT_EQ(rows(kit.site + "LST/", name + ".lst.sqlite"),
               (std::vector<std::string>{"102|36000|60|Budapest|2000.00|I", "104|36100|60|Budapest|1500.50|I",
                                         "102|36200|60|Budapest|769.50|I", "100|36300|60|Budapest|40.00|I",
                                         "104|36400|60|Budapest|1200.00|I", "ERT|-1|0|Értékhatár alatt|0.00|",
                                         "ERT|-1|300|Mind összesen|5510.00|"}));
-    EXPECT_EQ(kit.one(kit.site + "LST/", "SELECT RS || '|' || NE FROM \"" + name + ".db\""), "5|5510");
+    const auto entry = klv::lists::savedList(kit.site + "LST/", name);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->info.rs, 5);
+    EXPECT_DOUBLE_EQ(entry->info.ne, 5510);
 }
 
 TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)

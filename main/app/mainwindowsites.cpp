@@ -8,6 +8,7 @@
 #include "main/core/users/commandpaths.h"
 #include "main/core/users/logincheck.h"
 #include "main/core/users/operatordata.h"
+#include "main/ui/lists/oldlistsmove.h"
 #include "platform/fs/sitefolders.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/gui/busycursor.h"
@@ -191,6 +192,8 @@ void TMainForm::CreateDB()
     // A collection killed mid-way left its staging folder: the room goes back.
     for (const std::string& error : removeAbandonedStagings(settings_.SiteDataPath).errors)
         showWarning(error);
+    // An earlier version's saved lists get stores of their own before any window reads the lists.
+    moveOldSavedLists(settings_.SiteDataPath, settings_.LanguageIndex, this);
     BusyCursor cursor;
     checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cUzName")});
 }

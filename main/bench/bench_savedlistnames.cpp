@@ -1,16 +1,15 @@
-// 1,000 extensions' saved lists generated into an LST folder that already holds 0, 1,000 or
-// 10,000 saved lists (their list tables, information tables and units files, as ten earlier runs
-// of the same extensions leave them), both as one pass over the collected calls and unit by unit.
-// Prints the times (min and median of the runs) and the ratio of each to the empty folder's, so
-// that what a new list's name costs beside the lists already saved can be read off.
+// 1,000 extensions' saved lists generated into an LST folder that already holds 0, 1,000, 10,000
+// or 30,000 saved lists (their stores and units files, as monthly runs of the same extensions leave
+// them), both as one pass over the collected calls and unit by unit. Prints the times (min and
+// median of the runs) and the ratio of each to the empty folder's, so that what a new list costs
+// beside the lists already saved can be read off.
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
 #include "main/app/dbstrubinding.h"
+#include "main/bench/savedlistfolders.h"
 #include "main/core/lists/listgeneration.h"
-#include "main/core/lists/listinfo.h"
 #include "main/core/lists/savedlists.h"
-#include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
 #include "testsupport/benchtimes.h"
 #include "testsupport/tempfolder.h"
@@ -34,7 +33,7 @@ using klv::testing::minOf;
 
 constexpr int kExtensions = 1'000;
 constexpr int kCallsPerExtension = 10;
-constexpr int kSavedCounts[] = {0, 1'000, 10'000};
+constexpr int kSavedCounts[] = {0, 1'000, 10'000, 30'000};
 
 std::string extension(int e) { return std::to_string(1000 + e); }
 std::string employee(int e) { return "Employee " + std::to_string(e); }
@@ -94,29 +93,10 @@ public:
     }
 
 private:
-    // Ten runs a month apart of the 1,000 extensions' lists for 10,000 lists, as many as needed
-    // for fewer.
     std::string makeModel(int saved)
     {
         const std::string folder = temp_.sub("_models/" + std::to_string(saved));
-        klv::Database db(folder);
-        // Each table made reads the whole schema: from memory, so that the folder is made in minutes.
-        db.exec("PRAGMA mmap_size = 1073741824");
-        klv::Transaction tx(db);
-        for (int i = 0; i < saved; ++i) {
-            const int e = i % kExtensions;
-            const int run = i / kExtensions;
-            char stamp[32];
-            std::snprintf(stamp, sizeof stamp, "2022-%02d-28_180000", 1 + run);
-            const std::string name = "[" + extension(e) + "]_" + employee(e) + "_" + stamp;
-            db.exec(klv::layouts::createTableSql(name + ".dbf", klv::layouts::kCallListRecord));
-            klv::lists::ListInfo info;
-            info.lt = "E";
-            info.unit = "[" + extension(e) + "] " + employee(e);
-            klv::lists::writeListInfo(db, name + ".db", info);
-            klv::lists::writeUnitLines(folder + name + ".txt", {info.unit}, klv::FileSync::Deferred);
-        }
-        tx.commit();
+        benchlists::fillListFolder(folder, saved);
         return folder;
     }
 
@@ -170,7 +150,7 @@ void BM_SaveBesideSaved(benchmark::State& state)
 
 BENCHMARK(BM_SaveBesideSaved)
     ->ArgNames({"one_pass", "saved"})
-    ->ArgsProduct({{1, 0}, {kSavedCounts[0], kSavedCounts[1], kSavedCounts[2]}})
+    ->ArgsProduct({{1, 0}, {kSavedCounts[0], kSavedCounts[1], kSavedCounts[2], kSavedCounts[3]}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

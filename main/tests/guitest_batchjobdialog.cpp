@@ -304,7 +304,7 @@ TEST_F(JobEditor, DISABLED_Screenshot)
     KLV_SCREENSHOTS_ONLY();
     TBatchDlg w(settings, checks);
     Database(shared).execute(
-        R"(INSERT INTO "BATFILE.DB" (ID, FILE_NEV) VALUES (0, '201: ./LST/E_201_2024-03-01_060000.dbf'))");
+        R"(INSERT INTO "BATFILE.DB" (ID, FILE_NEV) VALUES (0, '201: ./LST/E_201_2024-03-01_060000.lst.sqlite'))");
     w.sbInsert->click();
     w.ed_Description->setText("Havi költséghely lista");
     w.show();

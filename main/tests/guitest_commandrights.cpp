@@ -15,6 +15,7 @@
 #include "main/ui/lists/listviewer.h"
 #include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
+#include "platform/fs/paths.h"
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/screenshot.h"
 
@@ -223,12 +224,12 @@ protected:
 
     void saveList()
     {
-        CHKDB_GYUJTOK(lst().c_str(), (std::string(kSavedList) + ".dbf").c_str(), true);
-        Database db(lst());
+        Database db(site);
         klv::lists::ListInfo info;
         info.lt = "E";
         info.rs = 1;
-        klv::lists::writeListInfo(db, std::string(kSavedList) + ".db", info);
+        klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst(), kSavedList, info, {"[100] Anna"},
+                             klv::lists::ListReplace::Yes);
     }
     // The saved list of the test chosen in a window's list of saved lists.
     static void chooseSavedList(QWidget& window)
@@ -240,7 +241,7 @@ protected:
         ASSERT_FALSE(found.isEmpty());
         lists->setCurrentItem(found.front());
     }
-    bool listKept() { return Database(lst()).tableExists(std::string(kSavedList) + ".dbf"); }
+    bool listKept() { return klv::paths::fileExists(lst() + klv::lists::listStoreFile(kSavedList)); }
 
     int64_t logLines() { return std::stoll(one(data, R"(SELECT COUNT(*) FROM "log.db")")); }
 

@@ -83,7 +83,7 @@ protected:
     void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
     {
         TReporter2 viewer(settings, session, nullptr, reporterCount, true);
-        viewer.ListPath = lst + name + ".dbf";
+        viewer.ListPath = lst + klv::lists::listStoreFile(name);
         QTimer::singleShot(0, &viewer, [&] {
             whileShown(viewer);
             viewer.close();
@@ -96,7 +96,7 @@ protected:
     {
         TfrmPrintRep window(settings, nullptr, true);
         window.ListFolder = lst;
-        window.ListName = name + ".dbf";
+        window.ListName = klv::lists::listStoreFile(name);
         QTimer::singleShot(0, &window, [&] {
             whileShown(window);
             window.close();
@@ -189,12 +189,11 @@ TEST_F(ListOutput, GraphicReportPrintsToPdfWithTotalsAndRows)
         for (int k = 0; k < klv::lists::kListColumnCount; ++k)
             view.visible[static_cast<size_t>(k)] = k <= 4 || k == 12;
         klv::lists::writeColumnView(sharedDb, profile, view);
-        klv::Database lstDb(lst);
-        lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
+        listStore("anna").execute("UPDATE \"list.db\" SET PROF_ID = :p", {{"p", profile}});
     }
     int dialogs = 0;
     showPrint("anna", [&](TfrmPrintRep& w) {
-        EXPECT_EQ(w.currentTable(), "anna.dbf");
+        EXPECT_EQ(w.currentTable(), "anna.lst.sqlite");
         EXPECT_EQ(w.shownFields(), (std::vector<std::string>{"EXT", "DDATE", "START", "DUR", "CALLED", "N_VAL"}));
         w.printDialog = [&](QPrinter& p) {
             ++dialogs;
@@ -237,8 +236,8 @@ TEST_F(ListOutput, EveryColumnOfACallListIsReadableOnPortraitA4)
     savedList("hosszu", calls, info("E", 1234567.89 * 70, 4500),
               "[100] Őrző Anna\r\n[101] Béla\r\n[102] Cili\r\n[103] Dénes\r\n[104] Elek\r\n[105] Feri\r\n");
     {
-        klv::Database db(lst);
-        db.exec("UPDATE \"hosszu.dbf\" SET AREA = 'Mobilhívás Magyarország', IMP = 123, TRF = '109', OUT = 'K'");
+        klv::Database db = listStore("hosszu");
+        db.exec("UPDATE \"list.dbf\" SET AREA = 'Mobilhívás Magyarország', IMP = 123, TRF = '109', OUT = 'K'");
     }
     const std::string pdf = tmp.path() + "hosszu.pdf";
     showPrint("hosszu", [&](TfrmPrintRep& w) {
@@ -553,7 +552,7 @@ TEST_F(ListOutput, ViewStylesShowTheListsAsIconsOrAList)
         QTest::keyClick(w.cbView, Qt::Key_Home);
         QListWidgetItem* cheap = w.lvIcons->item(1);
         QTest::mouseClick(w.lvIcons->viewport(), Qt::LeftButton, {}, w.lvIcons->visualItemRect(cheap).center());
-        EXPECT_EQ(w.currentTable(), "cheap.dbf");
+        EXPECT_EQ(w.currentTable(), "cheap.lst.sqlite");
         EXPECT_TRUE(w.lvLists->topLevelItem(1)->isSelected()) << "both views hold the same selection";
         EXPECT_TRUE(w.action("btnPrint")->isEnabled());
     });
@@ -728,8 +727,7 @@ TEST_F(ListOutput, GridColumnsFitTheirCaptionsTakeTheKeptWidthsAndWidenNameColum
         klv::lists::ColumnView view = klv::lists::ColumnView::natural();
         view.extn = true;
         klv::lists::writeColumnView(sharedDb, profile, view);
-        klv::Database lstDb(lst);
-        lstDb.execute("UPDATE \"anna.db\" SET PROF_ID = :p", {{"p", profile}});
+        listStore("anna").execute("UPDATE \"list.db\" SET PROF_ID = :p", {{"p", profile}});
         klv::IniFile widths(site + "Repcolw.ini");
         widths.writeInteger("PRINTWIDTH", "DUR", 123);
         widths.writeInteger("PRINTWIDTH", "EXT", 20);

@@ -358,7 +358,7 @@ TEST_F(ReportWindow, DoubleClicksChooseAndOkSaysWhatItDid)
     const std::string said = notifier.texts()[0];
     EXPECT_EQ(said.rfind("A listák ebbe a mappába kerültek:\n" + lst + "\n\n", 0), 0u) << said;
     const std::string name = said.substr(said.rfind('\n') + 1);
-    EXPECT_TRUE(klv::Database(lst).tableExists(name + ".dbf")) << said;
+    EXPECT_TRUE(klv::lists::savedList(lst, name)) << said;
     w.reject();
 }
 
@@ -376,11 +376,11 @@ TEST_F(ReportWindow, AFullDiskSaysWhichListsWereSaved)
     QTest::mouseClick(w.IncAllBtn, Qt::LeftButton);
     ASSERT_EQ(w.chosenUnits().size(), 3u);
 
-    klv::Database{lst};  // the folder's store is there before
     klv::testing::SmallDisk disk(lst, "64m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
-    ASSERT_TRUE(disk.limitFiles(2 + 1));  // the store's journal and index, one units file
+    // The staging folder and its lock, one list's store and units file, the next list's store.
+    ASSERT_TRUE(disk.limitFiles(2 + 2 + 1));
     notifier.clear();
     QTest::mouseClick(w.OkBtn, Qt::LeftButton);
     ASSERT_EQ(notifier.texts().size(), 1u);

@@ -5,12 +5,14 @@
 #include "main/core/lists/recordfilter.h"
 #include "main/tests/listwindowtesting.h"
 #include "main/tests/menurightstesting.h"
+#include "main/tests/oldlisttesting.h"
 #include "main/ui/lists/fieldchooser.h"
 #include "main/ui/lists/listbrowser.h"
 #include "main/ui/lists/listdeletionwindow.h"
 #include "main/ui/lists/listfilterdialog.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
+#include "main/ui/lists/oldlistsmove.h"
 #include "main/ui/lists/profilemanager.h"
 #include "main/ui/lists/viewercommands.h"
 #include "main/ui/masterdata/customerregisterwindow.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -58,7 +61,7 @@ protected:
     void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
     {
         TReporter2 viewer(settings, session, nullptr, reporterCount, true);
-        viewer.ListPath = lst + name + ".dbf";
+        viewer.ListPath = lst + klv::lists::listStoreFile(name);
         bool ran = false;
         QTimer::singleShot(0, &viewer, [&] {
             whileShown(viewer);
@@ -89,9 +92,9 @@ TEST_F(Viewer, MarksAndTheRegister)
                Call("100", day, 4).withCalled("9").withCo("T2").withOfficial("X")},
               info("E", 0, 4));
     {
-        klv::Database db(lst);
-        db.exec("UPDATE \"marks.dbf\" SET OO = 'M' WHERE START = 1");
-        db.exec("UPDATE \"marks.dbf\" SET OO = 'I' WHERE START = 2");
+        klv::Database db = listStore("marks");
+        db.exec("UPDATE \"list.dbf\" SET OO = 'M' WHERE START = 1");
+        db.exec("UPDATE \"list.dbf\" SET OO = 'I' WHERE START = 2");
     }
     showList("marks", [&](TReporter2& v) {
         EXPECT_EQ(v.windowTitle().toStdString(), "Tallozás: marks @ Site one");
@@ -115,16 +118,16 @@ TEST_F(Viewer, MarksAndTheRegister)
         EXPECT_EQ(one(site, "SELECT TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345'"), "1");
         EXPECT_EQ(one(site, "SELECT TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '0612345'"), "0");
         EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"UGYFEL.DBF\" WHERE TELSZAM = '062233'"), "0");
-        EXPECT_EQ(one(lst, "SELECT group_concat(OO, ',') FROM \"marks.dbf\""), "H,M,I,X");
+        EXPECT_EQ(inList("marks", "SELECT group_concat(OO, ',') FROM \"list.dbf\""), "H,M,I,X");
         EXPECT_FALSE(m.marked(0));
         EXPECT_FALSE(m.marked(1));
 
         // The popup's "&Ismeretlen" marks the selection; a double click cycles, "X" stays.
         v.action("mnuIsm")->trigger();
-        EXPECT_EQ(one(lst, "SELECT group_concat(OFFICIAL, ',') FROM \"marks.dbf\""), "I,I,I,X");
+        EXPECT_EQ(inList("marks", "SELECT group_concat(OFFICIAL, ',') FROM \"list.dbf\""), "I,I,I,X");
         v.cycleMark(0);
         v.cycleMark(3);
-        EXPECT_EQ(one(lst, "SELECT group_concat(OFFICIAL, ',') FROM \"marks.dbf\""), "H,I,I,X");
+        EXPECT_EQ(inList("marks", "SELECT group_concat(OFFICIAL, ',') FROM \"list.dbf\""), "H,I,I,X");
     });
     EXPECT_EQ(reporterCount, 0);
 }
@@ -137,11 +140,11 @@ TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
               {Call("100", day, 1).withCalled("0611").withOfficial("H"),
                Call("100", day, 2).withCalled("0622").withOfficial("M")},
               info("E", 0, 2));
-    klv::Database(lst).exec("UPDATE \"named.dbf\" SET OO = 'I'");
+    listStore("named").exec("UPDATE \"list.dbf\" SET OO = 'I'");
     klv::TableTransfer transfer(settings, nullptr);
     TReporter2 viewer(settings, session, nullptr, reporterCount, true);
     offerListCommands(viewer, settings, nullptr, true, &transfer);
-    viewer.ListPath = lst + "named.dbf";
+    viewer.ListPath = lst + klv::lists::listStoreFile("named");
     std::string shownNumber;
     QTimer::singleShot(0, &viewer, [&] {
         viewer.NVSGrid->selectAll();
@@ -166,7 +169,7 @@ TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
         viewer.close();
     });
     ASSERT_TRUE(viewer.hotelshow());
-    EXPECT_EQ(one(lst, "SELECT group_concat(OO, ',') FROM \"named.dbf\""), "H,M");
+    EXPECT_EQ(inList("named", "SELECT group_concat(OO, ',') FROM \"list.dbf\""), "H,M");
 }
 
 TEST_F(Viewer, FilterAndMostExpensiveCalls)
@@ -253,22 +256,28 @@ TEST_F(Viewer, AProfileViewIsKeptWithTheSavedList)
         EXPECT_EQ(shown[0], "CALLED");
         EXPECT_EQ(std::count(shown.begin(), shown.end(), "DDATE"), 0);
     });
-    EXPECT_EQ(one(lst, "SELECT PROF_ID FROM \"kept.db\""), "3") << "the list remembers the profile";
+    EXPECT_EQ(inList("kept", "SELECT PROF_ID FROM \"list.db\""), "3") << "the list remembers the profile";
 }
 
 TEST_F(Viewer, ADamagedListBringsTheMessageAndThePreviousListBack)
 {
     savedList("good", {Call("1", day, 1)}, info("E", 0, 1));
-    klv::Database(lst).exec("CREATE TABLE \"broken.dbf\" (x INTEGER)");
+    // A store whose list table is no list's, and a file that is no store at all.
+    klv::Database::openFile(lst + "broken.lst.sqlite", true).exec("CREATE TABLE \"list.dbf\" (x INTEGER)");
+    klv::writeFileAtomic(lst + "garbage.lst.sqlite", std::string(4096, 'x'));
     showList("good", [&](TReporter2& v) {
-        v.chooseList = [&](const std::string&, const std::string&) {
-            return std::optional(std::pair{lst + "broken.dbf", lst + "broken.db"});
-        };
-        v.action("mnuOpen")->trigger();
-        EXPECT_EQ(notifier.texts().back(), "Sérült állomány !");
-        EXPECT_EQ(v.listTable(), "good.dbf");
-        EXPECT_TRUE(v.listOpen());
+        for (const std::string damaged : {"broken.lst.sqlite", "garbage.lst.sqlite", "missing.lst.sqlite"}) {
+            SCOPED_TRACE(damaged);
+            v.chooseList = [&](const std::string&, const std::string&) {
+                return std::optional(std::pair{lst + damaged, lst + damaged});
+            };
+            v.action("mnuOpen")->trigger();
+            EXPECT_EQ(notifier.texts().back(), "Sérült állomány !");
+            EXPECT_EQ(v.listTable(), "good.lst.sqlite");
+            EXPECT_TRUE(v.listOpen());
+        }
     });
+    EXPECT_FALSE(klv::paths::fileExists(lst + "missing.lst.sqlite")) << "opening a list never makes one";
 }
 
 TEST_F(Viewer, SaveAsStaysInsideTheListFolder)
@@ -284,7 +293,7 @@ TEST_F(Viewer, SaveAsStaysInsideTheListFolder)
         v.saveAs(lst + "april.dbf");
         EXPECT_TRUE(v.listOpen());
     });
-    EXPECT_EQ(one(lst, "SELECT EXT FROM \"april.dbf\""), "1") << "the list shown, not the report's work list";
+    EXPECT_EQ(inList("april", "SELECT EXT FROM \"list.dbf\""), "1") << "the list shown, not the report's work list";
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'mellek%' AND sql LIKE '%EXT%'"), "0");
 }
 
@@ -299,10 +308,10 @@ TEST_F(Viewer, SaveAsSavesTheListShownWholeAndAsksBeforeReplacing)
               info("E", 6, 3), "[1] Egy\r\n[2] Kettő\r\n");
     savedList("other", {Call("9", day, 1)}, info("C", 1, 1), "[9] Fővonal\r\n");
     const auto list = [&](const std::string& name) {
-        return one(lst,
-                   "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM (SELECT * FROM " + klv::quoteIdent(name + ".dbf")
-                       + " ORDER BY rowid)")
-            + " | " + one(lst, "SELECT LT || ' ' || RS || ' ' || NE FROM " + klv::quoteIdent(name + ".db")) + " | "
+        return inList(name,
+                      "SELECT group_concat(EXT || '/' || N_VAL, ' ') FROM (SELECT * FROM \"list.dbf\" ORDER BY "
+                      "rowid)")
+            + " | " + inList(name, "SELECT LT || ' ' || RS || ' ' || NE FROM \"list.db\"") + " | "
             + klv::readFileBytes(lst + name + ".txt").bytes;
     };
     const std::string shown = list("shown"), other = list("other");
@@ -321,7 +330,7 @@ TEST_F(Viewer, SaveAsSavesTheListShownWholeAndAsksBeforeReplacing)
         v.saveAs("shown");
         EXPECT_EQ(notifier.texts(), (std::vector<std::string>{question, question})) << "saved as itself: no question";
         EXPECT_TRUE(v.listOpen());
-        EXPECT_EQ(v.listTable(), "shown.dbf");
+        EXPECT_EQ(v.listTable(), "shown.lst.sqlite");
     });
     EXPECT_EQ(list("copy"), shown);
     EXPECT_EQ(list("other"), shown);
@@ -333,10 +342,11 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
     savedList("A", {Call("1", day, 1)}, info("E", 12.5, 1));
     savedList("H", {Call("1", day, 1)}, info("H", 2000, 1), "");
     savedList("B", {Call("1", day, 1)}, info("E", 1, 1));
-    klv::Database(lst).exec("ALTER TABLE \"B.dbf\" DROP COLUMN K_DIJ");
+    listStore("B").exec("ALTER TABLE \"list.dbf\" DROP COLUMN K_DIJ");
     {
-        klv::Database db(lst);
-        klv::lists::writeListInfo(db, "C.db", info("E", 1, 1));
+        // An information table without its list.
+        klv::Database c = klv::Database::openFile(lst + "C.lst.sqlite", true);
+        klv::lists::writeListInfo(c, klv::lists::kListInfoTable, info("E", 1, 1));
     }
     klv::TfrmBrowser browser(site, 0, session, false);
     browser.show();
@@ -364,17 +374,53 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
     EXPECT_EQ(browser.lbProp->item(0)->text().toStdString(), "Riport tipusa: Hotelszoba listája");
     EXPECT_EQ(browser.lbProp->item(9)->text().toStdString(), "Error opening file:");
     EXPECT_TRUE(browser.OKBtn->isEnabled());
-    EXPECT_EQ(browser.ListPath, lst + "H.dbf");
+    EXPECT_EQ(browser.ListPath, lst + "H.lst.sqlite");
 
     // Without the right to delete, nothing goes.
     browser.sbDel->click();
     EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"H.dbf\""), "1");
+    EXPECT_EQ(inList("H", "SELECT COUNT(*) FROM \"list.dbf\""), "1");
     browser.close();
 }
 
 // The browser shows its captions whole with no lists ("Kezdő -" once), and its lists' texts and
 // a caption with its sort mark whole.
+// The lists an earlier version left in the LST store move as the site opens, the move shown as
+// it goes; the browser then lists them, a list moved under another name told by name.
+TEST_F(Viewer, AnEarlierVersionsListsMoveWithTheirProgressShown)
+{
+    {
+        klv::Database store(lst);
+        for (const char* name : {"február", "március"})
+            liststest::writeOldList(store, lst, name, "100", 2);
+        liststest::writeOldList(store, lst, "a/b", "101", 1, "");
+    }
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "frmListMove" && p->isVisible())
+                seen << p->windowTitle() + ": " + p->labelText();
+    });
+    watch.start(0);
+    klv::moveOldSavedLists(site, 0, nullptr);
+    watch.stop();
+    ASSERT_FALSE(seen.isEmpty()) << "the move is shown";
+    EXPECT_TRUE(
+        seen.contains("Mentett listák áthelyezése: A korábbi változat mentett listái saját tárolóba kerülnek: 1 / 3"))
+        << seen.join("\n").toStdString();
+    EXPECT_EQ(notifier.texts().back(), "Más néven áthelyezett listák:\na/b -> a_b");
+
+    klv::TfrmBrowser browser(site, 0, session, false);
+    browser.show();
+    ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() == 3; }));
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(browser.lvLists->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"a_b", "február", "március"}));
+    browser.close();
+}
+
 TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
 {
     klv::TfrmBrowser browser(site, 0, session, false);
@@ -384,6 +430,7 @@ TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
     EXPECT_EQ(input::cutCaptions(header), std::vector<std::string>{}) << "no lists";
 
     savedList("Márciusi hívások", {Call("1", day, 1)}, info("H", 1234567.5, 1));
+    browser.readLists();  // the lists are read when the browser opens
     browser.fillList(0);
     ASSERT_EQ(browser.lvLists->topLevelItemCount(), 1);
     EXPECT_EQ(input::cutCells(*browser.lvLists), std::vector<std::string>{});
@@ -405,12 +452,10 @@ TEST_F(Viewer, TheBrowserDeletesAListAfterTheQuestion)
     notifier.queueButton(klv::MsgButton::No);
     browser.sbDel->click();
     EXPECT_EQ(notifier.messages().back().text, "1 lista törlése. Biztosan törli?");
-    EXPECT_TRUE(klv::Database(lst).tableExists("A.dbf"));
+    EXPECT_TRUE(klv::paths::fileExists(lst + "A.lst.sqlite"));
     notifier.queueButton(klv::MsgButton::Yes);
     browser.sbDel->click();
-    klv::Database db(lst);
-    EXPECT_FALSE(db.tableExists("A.dbf"));
-    EXPECT_FALSE(db.tableExists("A.db"));
+    EXPECT_FALSE(klv::paths::fileExists(lst + "A.lst.sqlite"));
     EXPECT_FALSE(klv::paths::fileExists(lst + "A.txt"));
     EXPECT_EQ(browser.lvLists->topLevelItemCount(), 0);
     EXPECT_FALSE(browser.sbDel->isEnabled());
@@ -420,11 +465,12 @@ TEST_F(Viewer, TheDeletionWindow)
 {
     savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
     savedList("NoUnits", {Call("1", day, 1)}, info("E", 3, 1), "");
+    klv::Database(lst).exec("CREATE TABLE \"kept.dbf\" (x INTEGER)");
     klv::TTalloDel window(site, shared, 0, session, true);
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() > 0; }));
     ASSERT_EQ(window.lbFiles->count(), 1) << "a list without its units file is no saved list";
-    EXPECT_EQ(window.lbFiles->item(0)->text().toStdString(), "X.db");
+    EXPECT_EQ(window.lbFiles->item(0)->text().toStdString(), "X.lst.sqlite");
     window.lbFiles->setCurrentRow(0);
     window.lbFilesClick();
     EXPECT_EQ(window.edTotal->text().toStdString(), "3.00 Ft");
@@ -434,7 +480,9 @@ TEST_F(Viewer, TheDeletionWindow)
     QStringList all;
     for (int i = 0; i < window.lbFiles->count(); ++i)
         all << window.lbFiles->item(i)->text();
-    EXPECT_TRUE(all.contains("NoUnits.dbf"));
+    EXPECT_TRUE(all.contains("NoUnits.lst.sqlite"));
+    EXPECT_TRUE(all.contains("X.txt"));
+    EXPECT_TRUE(all.contains("kept.dbf")) << "a table an earlier version's store still holds";
     EXPECT_FALSE(all.contains("kalvora.sqlite")) << "the folder's own store is never offered";
 
     window.rbLists->setChecked(true);
@@ -442,11 +490,10 @@ TEST_F(Viewer, TheDeletionWindow)
     notifier.queueButton(klv::MsgButton::Yes);
     window.btnDelete->click();
     EXPECT_EQ(notifier.messages().back().text, "1 állomány törlése. Biztosan törli?");
-    klv::Database db(lst);
-    EXPECT_FALSE(db.tableExists("X.db"));
-    EXPECT_FALSE(db.tableExists("X.dbf"));
+    EXPECT_FALSE(klv::paths::fileExists(lst + "X.lst.sqlite"));
     EXPECT_FALSE(klv::paths::fileExists(lst + "X.txt"));
-    EXPECT_TRUE(db.tableExists("NoUnits.dbf"));
+    EXPECT_TRUE(klv::paths::fileExists(lst + "NoUnits.lst.sqlite"));
+    EXPECT_TRUE(klv::Database(lst).tableExists("kept.dbf"));
     window.close();
 }
 
@@ -459,7 +506,7 @@ TEST_F(Viewer, TheDeletionWindowRefusesWithoutTheRight)
     window.lbFiles->item(0)->setSelected(true);
     window.btnDelete->click();
     EXPECT_EQ(notifier.texts().back(), "Nincs joga listát törölni!");
-    EXPECT_TRUE(klv::Database(lst).tableExists("X.dbf"));
+    EXPECT_TRUE(klv::paths::fileExists(lst + "X.lst.sqlite"));
     window.close();
 }
 
@@ -492,7 +539,7 @@ TEST_F(Viewer, WithoutTheBrowseRightTheListStaysAndNoOtherIsChosen)
             EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
             EXPECT_TRUE(v.isVisible());
             EXPECT_TRUE(v.listOpen());
-            EXPECT_EQ(v.listTable(), "shown.dbf");
+            EXPECT_EQ(v.listTable(), "shown.lst.sqlite");
         }
         EXPECT_EQ(browsed, 0);
     });
@@ -500,6 +547,57 @@ TEST_F(Viewer, WithoutTheBrowseRightTheListStaysAndNoOtherIsChosen)
     klv::TfrmBrowser browser(site, 0, session, true);
     EXPECT_EQ(browser.exec(), QDialog::Rejected);
     EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
+}
+
+// Pictures: the move of an earlier version's lists as it goes and what it tells of a list moved
+// under another name, then the browser and the deletion window (both modes) on the lists moved.
+TEST_F(Viewer, DISABLED_ScreenshotOfTheMoveOfEarlierLists)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    {
+        klv::Database store(lst);
+        for (int i = 0; i < 400; ++i)
+            liststest::writeOldList(store, lst, "[" + std::to_string(100 + i) + "]_Havi_2024-03-31_060000",
+                                    std::to_string(100 + i), 3);
+        liststest::writeOldList(store, lst, "2024/03", "101", 1, "");
+        store.exec("CREATE TABLE \"export.dbf\" (x INTEGER)");
+    }
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<QProgressDialog*>(w);
+            if (!shown && p && p->objectName() == "frmListMove" && p->isVisible() && p->value() > 100) {
+                klv::testing::saveScreenshot(*p, "oldlists_move.png");
+                shown = true;
+            }
+            if (auto* box = qobject_cast<QDialog*>(w); box && box->isVisible() && box->isModal() && !p) {
+                klv::testing::saveScreenshot(*box, "oldlists_renamed.png");
+                box->accept();
+            }
+        }
+    });
+    watch.start(0);
+    klv::moveOldSavedLists(site, 0, nullptr);
+    watch.stop();
+    notifier.passToWindows(false);
+
+    klv::TfrmBrowser browser(site, 0, session, true);
+    browser.show();
+    browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
+    browser.sbProp->setChecked(true);
+    klv::testing::saveScreenshot(browser, "oldlists_browser.png");
+    browser.close();
+    klv::TTalloDel window(site, shared, 0, session, true);
+    window.show();
+    window.lbFiles->setCurrentRow(0);
+    window.lbFilesClick();
+    klv::testing::saveScreenshot(window, "oldlists_deletion_lists.png");
+    window.rbAll->setChecked(true);
+    klv::testing::saveScreenshot(window, "oldlists_deletion_allfiles.png");
+    window.close();
 }
 
 // Pictures: the viewer of a level without the browse right, its file menu open with the open

@@ -7,11 +7,13 @@
 #include "main/app/dbstrubinding.h"
 
 #include "common/monthtablename.h"
+#include "main/core/lists/savedlists.h"
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace liststest {
@@ -138,6 +140,36 @@ protected:
         klv::Statement q = db.prepare(sql);
         q.bindAll(params);
         return q.next() ? q.field(0).text() : std::string("<none>");
+    }
+
+    // A saved list's own store, and the first field a query of it gives (its tables are
+    // "list.dbf" and "list.db").
+    klv::Database listStore(const std::string& name, const std::string& folder = {})
+    {
+        return klv::Database::openFile((folder.empty() ? lst : folder) + klv::lists::listStoreFile(name));
+    }
+    std::string inList(const std::string& name, const std::string& sql, const std::string& folder = {})
+    {
+        klv::Database db = listStore(name, folder);
+        klv::Statement q = db.prepare(sql);
+        return q.next() ? q.field(0).text() : std::string("<none>");
+    }
+
+    // The saved lists' stores in the list folder, and the staging folders left beside it.
+    size_t listStores() const
+    {
+        size_t n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(lst))
+            n += klv::lists::listOfStoreFile(f.path().filename().string()).has_value();
+        return n;
+    }
+    size_t stagingFolders() const
+    {
+        size_t n = 0;
+        for (const std::string& folder : {site, lst})
+            for (const auto& f : std::filesystem::directory_iterator(folder))
+                n += f.path().filename().string().starts_with(".klvstaging");
+        return n;
     }
 
     using Params = klv::Params;

@@ -3,6 +3,7 @@
 // windows receive, saved lists written straight into the LST folder, and waits with deadlines.
 
 #include "main/core/lists/listinfo.h"
+#include "main/core/lists/savedlists.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/usersession.h"
 #include "main/tests/liststesting.h"
@@ -93,16 +94,18 @@ protected:
     void savedList(const std::string& name, const std::vector<Call>& calls, const klv::lists::ListInfo& info,
                    const std::string& units = "[100] Anna\r\n")
     {
-        CHKDB_GYUJTOK(lst.c_str(), (name + ".dbf").c_str(), true);
-        klv::Database db(lst);
-        for (const Call& c : calls)
-            insertCall(db, name + ".dbf", c, true);
-        klv::lists::writeListInfo(db, name + ".db", info);
-        if (!units.empty()) {
-            std::FILE* f = std::fopen((lst + name + ".txt").c_str(), "wb");
-            std::fwrite(units.data(), 1, units.size(), f);
-            std::fclose(f);
+        {
+            klv::Database db(site);
+            klv::lists::SavedListWriter writer(db, lst, klv::lists::ListReplace::Yes);
+            writer.begin(name);
+            writer.writeInfo(info);
+            writer.publishText(units.empty() ? std::nullopt : std::optional(units));
         }
+        klv::Database list = klv::Database::openFile(lst + klv::lists::listStoreFile(name));
+        klv::Transaction tx(list);
+        for (const Call& c : calls)
+            insertCall(list, klv::lists::kListTable, c, true);
+        tx.commit();
     }
 };
 

@@ -2,6 +2,7 @@
 // the net total of the list, PIN codes kept out of it under the operator's mask, the header
 // text, the word lines and the row limit of the spreadsheet formats.
 #include "main/core/lists/exporttable.h"
+#include "main/core/lists/savedlists.h"
 
 #include "platform/store/database.h"
 #include "platform/store/statement.h"
@@ -28,10 +29,13 @@ std::string dump(klv::Database& db, const std::string& sql)
     return out;
 }
 
-// A list table of folder with two calls and the two summary rows of a unit.
-void writeList(const std::string& folder, const std::string& table)
+// A list of folder with two calls and the two summary rows of a unit: a table of the folder's
+// store, or a saved list's own store.
+void writeList(const std::string& folder, const std::string& file)
 {
-    klv::Database db(folder);
+    const bool saved = klv::lists::listOfStoreFile(file).has_value();
+    klv::Database db = saved ? klv::Database::openFile(folder + file, true) : klv::Database(folder);
+    const std::string table = saved ? klv::lists::kListTable : file;
     db.exec("CREATE TABLE " + klv::quoteIdent(table)
             + " (EXT CHAR(12), DDATE DATE, START NUMERIC(20,4), PIN CHAR(12), AREA CHAR(16), N_VAL DECIMAL(20,4), "
               "OFFICIAL CHAR(1), OO CHAR(1))");
@@ -91,9 +95,9 @@ TEST(ExportTable, ASavedListOfTheListFolderGivesItsShownTextsWhereTheySpeakForTh
 {
     klv::testing::TempFolder temp;
     const std::string lst = temp.sub("LST");
-    writeList(lst, "E_201.dbf");
+    writeList(lst, "E_201.lst.sqlite");
     klv::Database site(temp.path());
-    klv::lists::ListRows list(lst, "E_201.dbf");
+    klv::lists::ListRows list(lst, "E_201.lst.sqlite");
     list.select({"START > 0", {}});
     // With the information on, HIVOTT holds the called party, and under the PIN mask the codes
     // stay out.

@@ -438,14 +438,15 @@ TEST_F(Generation, SavedListsOneFilePerUnit)
     const auto result = g.run();
     ASSERT_EQ(result.savedLists,
               (std::vector<std::string>{"[T1]_First_line_2023-09-30_180507", "[T2]_Second_2023-09-30_180507"}));
-    klv::Database db(lst);
     const std::string table = result.savedLists[0];
-    const auto info = klv::lists::readListInfo(db, table + ".db");
+    klv::Database db = listStore(table);
+    const auto info = klv::lists::readListInfo(db, klv::lists::kListInfoTable);
     ASSERT_TRUE(info);
     EXPECT_DOUBLE_EQ(info->elof, 100) << "each list carries its own port's fee";
-    EXPECT_DOUBLE_EQ(klv::lists::readListInfo(db, result.savedLists[1] + ".db")->elof, 250);
+    klv::Database second = listStore(result.savedLists[1]);
+    EXPECT_DOUBLE_EQ(klv::lists::readListInfo(second, klv::lists::kListInfoTable)->elof, 250);
     EXPECT_EQ(info->lt, "C");
-    EXPECT_EQ(one(lst, "SELECT group_concat(START, ',') FROM " + klv::quoteIdent(table + ".dbf")), "1,-1,-2");
+    EXPECT_EQ(inList(table, "SELECT group_concat(START, ',') FROM \"list.dbf\""), "1,-1,-2");
     const auto units = klv::readFileBytes(lst + table + ".txt");
     EXPECT_EQ(units.bytes, "[T1] First line\r\n");
     EXPECT_EQ(klv::lists::savedLists(lst).size(), 2u);
@@ -538,15 +539,15 @@ TEST_F(Generation, SavedListsOfManyUnitsAreTheListsEachGetsAlone)
 {
     const auto savedList = [&](const std::string& name) {
         std::vector<std::string> rows;
-        klv::Database db(lst);
-        klv::Statement q = db.prepare("SELECT * FROM " + klv::quoteIdent(name + ".dbf") + " ORDER BY rowid");
+        klv::Database db = listStore(name);
+        klv::Statement q = db.prepare("SELECT * FROM \"list.dbf\" ORDER BY rowid");
         while (q.next()) {
             std::string row;
             for (int c = 0; c < q.columnCount(); ++c)
                 row += (q.field(c).isNull() ? std::string("~") : q.field(c).text()) + "|";
             rows.push_back(row);
         }
-        const auto info = klv::lists::readListInfo(db, name + ".db");
+        const auto info = klv::lists::readListInfo(db, klv::lists::kListInfoTable);
         EXPECT_TRUE(info);
         if (info)
             rows.push_back(info->lt + "|" + info->unit + "|" + std::to_string(info->rs) + "|" + std::to_string(info->ne)
@@ -653,10 +654,11 @@ TEST_F(Generation, CancelAfterManyListsKeepsEveryFinishedList)
     EXPECT_TRUE(result.cancelled);
     ASSERT_EQ(result.savedLists.size(), 120u);
     EXPECT_EQ(klv::lists::savedLists(lst).size(), 120u);
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "240");
-    EXPECT_EQ(one(lst,
-                  "SELECT group_concat(COALESCE(EXT, '') || ':' || START, ',') FROM "
-                      + klv::quoteIdent(result.savedLists[119] + ".dbf")),
+    EXPECT_EQ(listStores(), 120u);
+    EXPECT_EQ(stagingFolders(), 0u) << "nothing of a list not finished";
+    EXPECT_EQ(inList(result.savedLists[119],
+                     "SELECT group_concat(COALESCE(EXT, '') || ':' || START, ',') FROM "
+                     "\"list.dbf\""),
               "120:120,:-1,:-2");
 }
 
@@ -671,8 +673,9 @@ TEST_F(Generation, APinListFileNameNeverHoldsTheCode)
     ASSERT_EQ(result.savedLists.size(), 1u);
     const std::string name = result.savedLists[0];
     EXPECT_EQ(name, "[#code#]Kis_Béla_2023-09-30_180507");
-    klv::Database db(lst);
-    EXPECT_EQ(klv::lists::readListInfo(db, name + ".db")->unit, "Kis Béla") << "masked PIN codes: the name alone";
+    klv::Database db = listStore(name);
+    EXPECT_EQ(klv::lists::readListInfo(db, klv::lists::kListInfoTable)->unit, "Kis Béla")
+        << "masked PIN codes: the name alone";
     EXPECT_EQ(klv::readFileBytes(lst + name + ".txt").bytes.find("987654"), std::string::npos);
 }
 
@@ -696,10 +699,8 @@ TEST_F(Generation, UnitsOfOneNameEachKeepTheirList)
             result.savedLists,
             (std::vector<std::string>{"[#code#]Kis_Béla_2023-09-30_180507", "[#code#]kis_béla_2023-09-30_180507_2"}));
         for (size_t i = 0; i < 2; ++i)
-            EXPECT_EQ(
-                one(lst,
-                    "SELECT COUNT(*) FROM " + klv::quoteIdent(result.savedLists[i] + ".dbf") + " WHERE START >= 0"),
-                std::to_string(i + 1));
+            EXPECT_EQ(inList(result.savedLists[i], "SELECT COUNT(*) FROM \"list.dbf\" WHERE START >= 0"),
+                      std::to_string(i + 1));
         // The next run of the same second would name its lists apart from these.
         for (const std::string& name : result.savedLists)
             klv::lists::deleteSavedList(lst, name, true);
@@ -722,8 +723,8 @@ TEST_F(Generation, CancelBetweenUnits)
     const auto result = g.run();
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.savedLists.size(), 2u);
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "4")
-        << "no table of a list that was not finished";
+    EXPECT_EQ(listStores(), 2u) << "nothing of a list that was not finished";
+    EXPECT_EQ(stagingFolders(), 0u);
 
     // One list of all units writes nothing when cancelled.
     r.filters.allForm = 0;
@@ -845,12 +846,13 @@ TEST_F(Generation, AFailureKeepsTheListsFinishedBeforeIt)
     r.filters.allo = true;
     r.filters.allForm = 1;
     RecordingOutput out;
-    out.failAtProgress = 3;  // the report of 0 %, then one per list finished
+    out.failAtProgress = 3;  // the report of 0 %, then one per list saved: fails after the third
     EXPECT_THROW(ListGenerator(checks, r, &out).run(), std::runtime_error);
     const auto lists = klv::lists::savedLists(lst);
-    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists.size(), 3u);
     EXPECT_EQ(lists[1].info.rs, 1);
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), "4");
+    EXPECT_EQ(listStores(), 3u);
+    EXPECT_EQ(stagingFolders(), 0u);
     EXPECT_TRUE(klv::readFileBytes(lst + lists[1].name + ".txt").exists);
 }
 
@@ -864,7 +866,6 @@ TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
         collected(Call(std::to_string(i), day, i).withValue(2));
         units.push_back({std::to_string(i), "U" + std::to_string(i)});
     }
-    klv::Database{lst};  // the folder's store is there before
     klv::testing::SmallDisk disk(lst, "64m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
@@ -882,8 +883,9 @@ TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
         r.filters.allo = true;
         r.filters.allForm = 1;
         r.filters.order1 = order;
-        // Room for the store's journal and index and for two units files; the tables have room.
-        ASSERT_TRUE(disk.limitFiles(2 + 2));
+        // Room for the staging folder and its lock, two lists of a store and a units file each,
+        // and the third list's store: its units file finds the disk full.
+        ASSERT_TRUE(disk.limitFiles(2 + 2 * 2 + 1));
         try {
             ListGenerator(checks, r).run();
             FAIL() << "the run did not meet the full disk";
@@ -903,8 +905,8 @@ TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
         for (const auto& list : lists)
             EXPECT_TRUE(klv::readFileBytes(lst + list.name + ".txt").exists) << list.name;
         EXPECT_EQ(count(".txt"), kept) << "no units file without its list";
-        EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table'"), std::to_string(2 * kept))
-            << "no table of a list that was not saved";
+        EXPECT_EQ(listStores(), kept) << "no store of a list that was not saved";
+        EXPECT_EQ(stagingFolders(), 0u);
     }
 }
 
@@ -969,8 +971,8 @@ TEST_F(Generation, NoSaveReplacesAListUnasked)
                              klv::lists::ListReplace::Yes);
     };
     const auto state = [&] {
-        return one(lst, "SELECT COUNT(*) FROM \"extlist.dbf\"") + " " + one(lst, "SELECT LT FROM \"extlist.db\"") + " "
-            + klv::readFileBytes(lst + "extlist.txt").bytes;
+        return inList("extlist", "SELECT COUNT(*) FROM \"list.dbf\"") + " "
+            + inList("extlist", "SELECT LT FROM \"list.db\"") + " " + klv::readFileBytes(lst + "extlist.txt").bytes;
     };
     const std::string extensionList = "3 E [100] Kovács\r\n";
     // The one call the other saves take as their list.
@@ -1008,8 +1010,8 @@ TEST_F(Generation, NoSaveReplacesAListUnasked)
         EXPECT_THROW(save(Replace::No), klv::lists::ListExists);
         EXPECT_EQ(state(), extensionList) << "the list there stays whole";
         save(Replace::Yes);
-        EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"extlist.dbf\""), "1");
-        EXPECT_NE(one(lst, "SELECT LT FROM \"extlist.db\""), "E");
+        EXPECT_EQ(inList("extlist", "SELECT COUNT(*) FROM \"list.dbf\""), "1");
+        EXPECT_NE(inList("extlist", "SELECT LT FROM \"list.db\""), "E");
     }
     // A units file alone is a list's too.
     klv::lists::deleteSavedList(lst, "extlist", true);
@@ -1020,31 +1022,28 @@ TEST_F(Generation, NoSaveReplacesAListUnasked)
 }
 
 // A name is taken by any one part of a list, its ASCII letters in any case: the question a window
-// asks and the store that saves agree. A store that has read the folder sees what is made under
+// asks and the writer that saves agree. A writer that has read the folder sees what is made under
 // the exact name after it, as the lists a run saves.
 TEST_F(Generation, ANameIsTakenByAnyPartOfAList)
 {
-    {
-        klv::Database store(lst);
-        store.exec(klv::layouts::createTableSql("LIST.dbf", klv::layouts::kCallListRecord));
-        store.exec(klv::layouts::createTableSql("Info.DB", klv::layouts::kListInfo));
-    }
-    for (const char* file : {"units.txt", "UPPER.TXT", "ápr.txt"})
-        ASSERT_TRUE(klv::writeFileAtomic(lst + file, "[100] Kovács\r\n").ok());
+    for (const char* file : {"units.txt", "UPPER.TXT", "ápr.txt", "LIST.lst.sqlite", "Info.LST.SQLITE"})
+        ASSERT_TRUE(klv::writeFileAtomic(lst + file, "").ok());
+    // A table of an earlier version's store is no list of this folder's any longer.
+    klv::Database(lst).exec(klv::layouts::createTableSql("old.dbf", klv::layouts::kCallListRecord));
     const std::pair<const char*, bool> cases[] = {
-        {"free", false}, {"units", true}, {"upper", true},
-        {"list", true},  {"info", true},  {"ÁPR", false},  // only ASCII letters have a case
+        {"free", false}, {"units", true}, {"upper", true}, {"list", true},
+        {"info", true},  {"old", false},  {"ÁPR", false},  // only ASCII letters have a case
     };
     klv::Database db(site);
-    klv::lists::AttachedListStore store(db, lst);
+    klv::lists::SavedListWriter writer(db, lst);
     for (const auto& [name, taken] : cases) {
         EXPECT_EQ(klv::lists::savedListTaken(lst, name), taken) << name;
-        EXPECT_EQ(store.taken(name), taken) << name;
+        EXPECT_EQ(writer.taken(name), taken) << name;
     }
     ASSERT_TRUE(klv::writeFileAtomic(lst + "late.txt", "[100] Kovács\r\n").ok());
-    klv::Database(lst).exec(klv::layouts::createTableSql("Later.db", klv::layouts::kListInfo));
-    EXPECT_TRUE(store.taken("late"));
-    EXPECT_TRUE(store.taken("LATER"));
+    ASSERT_TRUE(klv::writeFileAtomic(lst + "Later.lst.sqlite", "").ok());
+    EXPECT_TRUE(writer.taken("late"));
+    EXPECT_TRUE(writer.taken("Later"));
 }
 
 // A run that saves its lists under names it makes (unit and second) in the same second as a run
@@ -1095,24 +1094,23 @@ TEST_F(Generation, TheListShownIsSavedWhole)
         klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "april", info, {"[100] Kovács", "[101] Nagy"});
     }
     const auto list = [&](const std::string& name) {
-        return one(lst,
-                   "SELECT group_concat(EXT || '/' || START || '/' || N_VAL, ' ') FROM (SELECT * FROM "
-                       + klv::quoteIdent(name + ".dbf") + " ORDER BY rowid)")
-            + " | "
-            + one(lst, "SELECT LT || ' ' || UNIT || ' ' || RS || ' ' || NE FROM " + klv::quoteIdent(name + ".db"))
-            + " | " + klv::readFileBytes(lst + name + ".txt").bytes;
+        return inList(name,
+                      "SELECT group_concat(EXT || '/' || START || '/' || N_VAL, ' ') FROM (SELECT * FROM "
+                      "\"list.dbf\" ORDER BY rowid)")
+            + " | " + inList(name, "SELECT LT || ' ' || UNIT || ' ' || RS || ' ' || NE FROM \"list.db\"") + " | "
+            + klv::readFileBytes(lst + name + ".txt").bytes;
     };
-    klv::lists::saveShownListAs(lst, "april.dbf", lst, "copy");
+    klv::lists::saveShownListAs(lst, "april.lst.sqlite", lst, "copy");
     EXPECT_EQ(list("copy"), list("april"));
     EXPECT_EQ(list("copy"), "100/1/1 100/2/2 100/3/3 100/4/4 | E [100] Kovács 4 10 | [100] Kovács\r\n[101] Nagy\r\n");
 
     // The collected period has no units file: the copy it replaces loses its own.
     klv::lists::saveShownListAs(site, "gyujto.dbf", lst, "copy", klv::lists::ListReplace::Yes);
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM \"copy.dbf\""), "4");
+    EXPECT_EQ(inList("copy", "SELECT COUNT(*) FROM \"list.dbf\""), "4");
     EXPECT_FALSE(std::filesystem::exists(lst + "copy.txt"));
 
     const std::string before = list("april");
-    klv::lists::saveShownListAs(lst, "april.dbf", lst, "april");
+    klv::lists::saveShownListAs(lst, "april.lst.sqlite", lst, "april");
     EXPECT_EQ(list("april"), before);
 }
 
@@ -1128,6 +1126,8 @@ TEST(SavedListNames, OnlyNamesInsideTheListFolder)
     const std::vector<Case> cases{
         {"april", "april"},
         {"april.dbf", "april"},
+        {lst + "april.lst.sqlite", "april"},
+        {"may.LST.SQLite", "may"},
         {lst + "may.DB", "may"},
         {lst + "june report.txt", "june report"},
         {tmp.path() + "site/other/x.dbf", std::nullopt},
@@ -1141,6 +1141,9 @@ TEST(SavedListNames, OnlyNamesInsideTheListFolder)
         {"kalvora.sqlite", std::nullopt},
         {"tab\there", std::nullopt},
         {std::string(300, 'x'), std::nullopt},
+        // Its store's journal is the longest name of a list's files.
+        {std::string(236, 'x'), std::string(236, 'x')},
+        {std::string(237, 'x'), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(klv::lists::savedListName(lst, c.chosen), c.name) << c.chosen;

@@ -14,6 +14,7 @@
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/periodproposal.h"
 #include "main/core/lists/reportunits.h"
+#include "main/core/lists/savedlists.h"
 #include "main/core/sample/samplecalendar.h"
 #include "main/core/sample/sampleinstallation.h"
 #include "main/core/sample/samplewebuser.h"
@@ -192,11 +193,11 @@ TEST_F(Sample, TheOrganisationTheExtensionListsAndThePeriodAgreeToTheFiller)
     klv::DbstruTableChecks checks;
     const klv::lists::GenerationResult lists = klv::lists::ListGenerator(checks, r).run();
     ASSERT_EQ(lists.savedLists.size(), 10u);
-    klv::Database lst(site() + "LST/");
     int64_t sum = 0;
     for (const std::string& name : lists.savedLists) {
-        const auto info = klv::lists::readListInfo(lst, name + ".db");
-        ASSERT_TRUE(info);
+        const auto entry = klv::lists::savedList(site() + "LST/", name);
+        ASSERT_TRUE(entry);
+        const klv::lists::ListInfo* info = &entry->info;
         const std::string extension = info->unit.substr(1, 3);  // "[100] Kovács Anna"
         EXPECT_EQ(fillers(info->ne), byExtension[extension]) << info->unit;
         sum += fillers(info->ne);
@@ -281,7 +282,10 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
     EXPECT_LE(all[0].checkOut.date, kLast);
     const auto list = stays.writeStayList(all[0]);
     ASSERT_TRUE(list);
-    EXPECT_GE(std::stoi(one(site() + "LST/", "SELECT COUNT(*) FROM \"" + *list + "\" WHERE EXT = '109'")), 3);
+    klv::lists::ListTables stayList(site() + "LST/", *list);
+    klv::Statement calls = stayList.db().prepare("SELECT COUNT(*) FROM \"list.dbf\" WHERE EXT = '109'");
+    ASSERT_TRUE(calls.next());
+    EXPECT_GE(calls.field(0).integer(), 3);
 }
 
 // The sample's site record is a table like any other: a folder name in it that is no plain name

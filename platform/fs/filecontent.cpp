@@ -115,18 +115,17 @@ bool copyContent(int in, int out)
     }
 }
 
-// Makes a rename in folder last. Best effort: some file systems cannot sync a folder, and the
-// moved data itself is on the disk already.
-void syncFolder(const std::string& folder)
+}  // namespace
+
+void syncFolder(std::string_view folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string path = folder.empty() ? std::string(".") : std::string(folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     static_cast<void>(::fsync(fd));
     ::close(fd);
 }
-
-}  // namespace
 
 FsResult moveFileReplacing(std::string_view from, std::string_view to)
 {

@@ -51,6 +51,10 @@ FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
 // place; the error names the system's reason ("No space left on device").
 FsResult moveFileReplacing(std::string_view from, std::string_view to);
 
+// Makes the names made, renamed or removed in folder last across a crash of the system. Best
+// effort: some file systems cannot flush a folder.
+void syncFolder(std::string_view folder);
+
 // Holds an advisory lock on a folder while alive, so that read-modify-write cycles of two
 // programs on files of that folder do not interleave. Locking is best effort: a folder that
 // cannot be opened is simply not locked (writing into it fails later with a real reason).

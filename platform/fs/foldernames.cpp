@@ -8,22 +8,28 @@
 
 namespace klv::paths {
 
-bool FolderNames::contains(std::string_view name)
+std::optional<std::string> FolderNames::find(std::string_view name)
 {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
-        return false;
+        return std::nullopt;
     struct stat st {};
     if (::lstat(joinPath(folder_, name).c_str(), &st) == 0)
-        return true;
+        return std::string(name);
     if (!lowered_) {
         lowered_.emplace();
         if (DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str())) {
-            while (const dirent* e = ::readdir(dir))
-                lowered_->insert(asciiLowered(e->d_name));
+            while (const dirent* e = ::readdir(dir)) {
+                const auto [it, added] = lowered_->try_emplace(asciiLowered(e->d_name), e->d_name);
+                if (!added && std::string_view(e->d_name) < it->second)
+                    it->second = e->d_name;
+            }
             ::closedir(dir);
         }
     }
-    return lowered_->contains(asciiLowered(name));
+    const auto it = lowered_->find(asciiLowered(name));
+    if (it == lowered_->end())
+        return std::nullopt;
+    return it->second;
 }
 
 }  // namespace klv::paths

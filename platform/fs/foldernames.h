@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace klv::paths {
 
@@ -18,11 +18,14 @@ public:
 
     // Whether the folder holds an entry of any kind whose name equals name without regard to
     // ASCII case. A folder that cannot be read holds none.
-    bool contains(std::string_view name);
+    bool contains(std::string_view name) { return find(name).has_value(); }
+    // That entry's name (the exact one when there is one, else the first in byte order).
+    std::optional<std::string> find(std::string_view name);
 
 private:
     std::string folder_;
-    std::optional<std::unordered_set<std::string>> lowered_;  // the entries' names, ASCII-lowered
+    // The entries' names by their ASCII-lowered names.
+    std::optional<std::unordered_map<std::string, std::string>> lowered_;
 };
 
 }  // namespace klv::paths

@@ -7,9 +7,12 @@
 
 namespace klv {
 
-int storeOpenFlags() { return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW; }
+int storeOpenFlags(bool create)
+{
+    return SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+}
 
-int openStoreFile(const std::string& path, sqlite3** db, std::string* why)
+int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool create)
 {
     *db = nullptr;
     if (std::string what = notRegularNameText(path); !what.empty()) {
@@ -17,7 +20,7 @@ int openStoreFile(const std::string& path, sqlite3** db, std::string* why)
             *why = std::move(what);
         return SQLITE_CANTOPEN;
     }
-    const int rc = sqlite3_open_v2(path.c_str(), db, storeOpenFlags(), nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), db, storeOpenFlags(create), nullptr);
     // A link laid under the name after the look.
     if (rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK && why)
         *why = fsText("@cIsLink");

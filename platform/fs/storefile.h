@@ -9,12 +9,12 @@ struct sqlite3;
 
 namespace klv {
 
-// Opens (creating when missing) the SQLite database file at path into *db for reading and
-// writing, one connection to a thread. Returns SQLite's result code; when the name leads to a
-// link or to no regular file, SQLITE_CANTOPEN with why set to what it is in words.
-int openStoreFile(const std::string& path, sqlite3** db, std::string* why);
+// Opens (creating when missing, unless not `create`) the SQLite database file at path into *db for
+// reading and writing, one connection to a thread. Returns SQLite's result code; when the name
+// leads to a link or to no regular file, SQLITE_CANTOPEN with why set to what it is in words.
+int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool create = true);
 
 // The flags of openStoreFile, which a database attached to a connection opened by it inherits.
-int storeOpenFlags();
+int storeOpenFlags(bool create = true);
 
 }  // namespace klv

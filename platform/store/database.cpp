@@ -126,17 +126,33 @@ TablePath resolveTablePath(std::string_view baseFolder, std::string_view name)
 
 // ---- Database -------------------------------------------------------------------------------
 
-Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), cache_(std::make_unique<Cache>())
+Database::Database(std::string_view folder) : Database(normalizeFolder(folder), {}, true, true) {}
+
+Database Database::openFile(std::string_view path, bool create)
+{
+    const std::string file(path);
+    const size_t slash = file.rfind('/');
+    return Database(slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1), file, create, false);
+}
+
+Database::Database(std::string folder, std::string file, bool create, bool folderStore)
+    : folder_(std::move(folder)), file_(std::move(file)), cache_(std::make_unique<Cache>())
 {
     struct stat st {};
-    if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!folderStore && !create) {
+        // A store file that is there lies in a folder that is.
+        if (::stat(file_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            throw DbError("No such store file: " + file_, SQLITE_CANTOPEN);
+    } else if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         throw DbError("Folder does not exist: " + folder_, SQLITE_CANTOPEN);
-    const std::string file = folder_ + kStoreFileName;
+    }
+    if (folderStore)
+        file_ = folder_ + kStoreFileName;
     std::string why;
-    const int rc = openStoreFile(file, &db_, &why);
+    const int rc = openStoreFile(file_, &db_, &why, create);
     if (rc != SQLITE_OK) {
-        DbError error = why.empty() ? sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file)
-                                    : notAStoreFile(file, why);
+        DbError error = why.empty() ? sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file_)
+                                    : notAStoreFile(file_, why);
         close();
         throw error;
     }
@@ -144,6 +160,8 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
     sqlite3_busy_timeout(db_, gBusyTimeoutMs.load());
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (!folderStore)
+        return;
     try {
         exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     } catch (...) {
@@ -156,7 +174,8 @@ void Database::setDefaultBusyTimeoutMs(int ms) { gBusyTimeoutMs = ms; }
 
 Database::~Database() { close(); }
 
-Database::Database(Database&& o) noexcept : folder_(std::move(o.folder_)), db_(o.db_), cache_(std::move(o.cache_))
+Database::Database(Database&& o) noexcept
+    : folder_(std::move(o.folder_)), file_(std::move(o.file_)), db_(o.db_), cache_(std::move(o.cache_))
 {
     o.db_ = nullptr;
 }
@@ -166,6 +185,7 @@ Database& Database::operator=(Database&& o) noexcept
     if (this != &o) {
         close();
         folder_ = std::move(o.folder_);
+        file_ = std::move(o.file_);
         db_ = o.db_;
         cache_ = std::move(o.cache_);
         o.db_ = nullptr;
@@ -347,8 +367,9 @@ void Database::renameTable(std::string_view from, std::string_view to)
 }
 
 namespace {
-// The CREATE TABLE text of `sql` with its table name replaced by `newName`.
-std::string renamedCreateSql(const std::string& sqlText, std::string_view newName)
+// The CREATE TABLE text of `sql` with its table name replaced by `newName` (quoted), which an
+// attached database's name may lead.
+std::string renamedCreateSql(const std::string& sqlText, std::string_view newName, std::string_view schema = {})
 {
     // Skip "CREATE TABLE [IF NOT EXISTS] name" and keep the rest from the column list on.
     bool inQuote = false;
@@ -364,7 +385,8 @@ std::string renamedCreateSql(const std::string& sqlText, std::string_view newNam
             inQuote = true;
             quote = c == '[' ? ']' : c;
         } else if (c == '(') {
-            return "CREATE TABLE " + quoteIdent(newName) + " " + sqlText.substr(i);
+            return "CREATE TABLE " + (schema.empty() ? std::string() : quoteIdent(schema) + ".") + quoteIdent(newName)
+                + " " + sqlText.substr(i);
         }
     }
     throw DbError("Cannot read the layout of a table");
@@ -400,6 +422,13 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
         throw;
     }
     dst.detach("klv_copy_src");
+}
+
+void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to)
+{
+    exec(renamedCreateSql(createSql(from), to, schema));
+    exec("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(to) + " SELECT * FROM main." + quoteIdent(from)
+         + " ORDER BY rowid");
 }
 
 void Database::emptyTable(std::string_view table) { exec("DELETE FROM " + quoteIdent(table)); }
@@ -619,6 +648,29 @@ void Database::attach(std::string_view folder, std::string_view alias)
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }
 
+void Database::attachFile(std::string_view path, std::string_view alias, bool create)
+{
+    const std::string file(path);
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+        if (!create)
+            throw DbError("No such store file: " + file, SQLITE_CANTOPEN);
+        // ATTACH makes a file only where this connection was opened to make its own.
+        sqlite3* made = nullptr;
+        std::string why;
+        const int rc = openStoreFile(file, &made, &why);
+        DbError error = rc == SQLITE_OK ? DbError("")
+            : why.empty()               ? sqliteError(made, rc, made ? sqlite3_errmsg(made) : "", file)
+                                        : notAStoreFile(file, why);
+        sqlite3_close_v2(made);
+        if (rc != SQLITE_OK)
+            throw error;
+    } else if (const std::string what = notRegularNameText(file); !what.empty()) {
+        throw notAStoreFile(file, what);
+    }
+    execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
+}
+
 void Database::detach(std::string_view alias) { exec("DETACH DATABASE " + quoteIdent(alias)); }
 
 // ---- functions ------------------------------------------------------------------------------
@@ -712,10 +764,13 @@ void Database::useRowSource(std::string_view name, const RowBuffer* rows)
     it->second->rows = rows;
 }
 
-AttachedFolder::AttachedFolder(Database& db, std::string_view folder, std::string alias)
+AttachedFolder::AttachedFolder(Database& db, std::string_view place, std::string alias, Kind kind)
     : db_(db), alias_(std::move(alias))
 {
-    db_.attach(folder, alias_);
+    if (kind == Kind::Folder)
+        db_.attach(place, alias_);
+    else
+        db_.attachFile(place, alias_, kind == Kind::NewStoreFile);
 }
 
 AttachedFolder::~AttachedFolder()

@@ -54,14 +54,19 @@ class Database {
 public:
     // Opens (and creates when missing) folder/kalvora.sqlite. The folder must exist.
     explicit Database(std::string_view folder);
+    // A store file of its own rather than a folder's (a saved list's): opened as it is, its
+    // journal left as the file keeps it. A file that is not there is an error unless `create`.
+    static Database openFile(std::string_view path, bool create = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     Database(Database&&) noexcept;
     Database& operator=(Database&&) noexcept;
 
-    // The folder, ending in '/'.
+    // The folder, ending in '/' (for a store file of its own, the folder that holds it).
     const std::string& folder() const { return folder_; }
+    // The store file.
+    const std::string& file() const { return file_; }
     // True while a transaction of this connection is open: what it wrote is not yet seen by the
     // folder's other connections.
     bool inTransaction() const;
@@ -92,6 +97,9 @@ public:
     // Creates `to` (in target, or this database) with the layout and indexes of `from` and copies
     // its rows. An existing `to` is an error.
     void copyTable(std::string_view from, std::string_view to, Database* target = nullptr);
+    // Creates `to` in the attached database `schema` with the layout of `from` (this database's
+    // own) and copies its rows in their order; its indexes stay behind.
+    void copyTableInto(std::string_view from, std::string_view schema, std::string_view to);
     void emptyTable(std::string_view table);
     std::vector<ColumnInfo> columns(std::string_view table);
     bool hasColumn(std::string_view table, std::string_view column);
@@ -114,6 +122,8 @@ public:
 
     // Another folder's database, for statements that span folders: "alias"."table".
     void attach(std::string_view folder, std::string_view alias);
+    // A store file of its own attached as openFile opens it.
+    void attachFile(std::string_view path, std::string_view alias, bool create = false);
     void detach(std::string_view alias);
 
     // A function that this connection's SQL text calls by name with argCount arguments, for a
@@ -137,6 +147,7 @@ public:
     const ColumnInfo* column(std::string_view table, std::string_view name);
 
 private:
+    Database(std::string folder, std::string file, bool create, bool folderStore);
     friend class Transaction;
     friend class Savepoint;
     friend class Statement;
@@ -147,6 +158,7 @@ private:
     std::pair<std::string, std::string> splitSchema(std::string_view table);
 
     std::string folder_;
+    std::string file_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Cache> cache_;
 };
@@ -188,8 +200,11 @@ private:
 // that span folders ("alias"."table").
 class AttachedFolder {
 public:
-    // Throws DbError when the folder does not exist.
-    AttachedFolder(Database& db, std::string_view folder, std::string alias);
+    // What place names: a folder, or a store file of its own (Database::openFile), existing or
+    // made by the attach.
+    enum class Kind { Folder, StoreFile, NewStoreFile };
+    // Throws DbError when the folder or store file does not exist.
+    AttachedFolder(Database& db, std::string_view place, std::string alias, Kind kind = Kind::Folder);
     ~AttachedFolder();
     AttachedFolder(const AttachedFolder&) = delete;
     AttachedFolder& operator=(const AttachedFolder&) = delete;

@@ -109,39 +109,42 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
         params.emplace_back("b", dayB);
 
     AttachedFolder dat(db, *datFolder, kDatAlias);
-    lists::AttachedListStore store(db, lst);
+    lists::SavedListWriter writer(db, lst);
     // A stay listed twice in one second gets a list of its own.
     const std::string name =
-        store.freeName("Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp());
-    Transaction tx(db);
-    store.createListTable(name);
-    const std::string target = store.table(name + ".dbf");
-    for (const std::string& t : tables)
-        db.execute("INSERT INTO " + target + " (" + columns + ") SELECT " + layouts::callToListColumns() + " FROM "
-                       + dat.table(t) + " WHERE EXT IN (SELECT Mellek FROM main.\"mellek.dbf\" WHERE SAP = :room) AND "
-                       + condition + " ORDER BY DDATE, START",
-                   params);
-    lists::ListInfo info;
+        writer.freeName("Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp());
+    writer.begin(name);
     {
-        Statement q = db.prepare("SELECT COUNT(*), TOTAL(N_VAL) FROM " + target);
-        q.next();
-        info.rs = q.field(0).integer();
-        info.ne = q.field(1).real();
+        Transaction tx(db);
+        const std::string target = writer.listTable();
+        for (const std::string& t : tables)
+            db.execute("INSERT INTO " + target + " (" + columns + ") SELECT " + layouts::callToListColumns() + " FROM "
+                           + dat.table(t)
+                           + " WHERE EXT IN (SELECT Mellek FROM main.\"mellek.dbf\" WHERE SAP = :room) AND " + condition
+                           + " ORDER BY DDATE, START",
+                       params);
+        lists::ListInfo info;
+        {
+            Statement q = db.prepare("SELECT COUNT(*), TOTAL(N_VAL) FROM " + target);
+            q.next();
+            info.rs = q.field(0).integer();
+            info.ne = q.field(1).real();
+        }
+        info.lt = "H";
+        info.unit = stay.room;
+        info.ki = DateTime{dayK, Time{0}};
+        info.vi = DateTime{dayB, Time{0}};
+        info.nki = Time{0};
+        info.nvi = Time{static_cast<int>(std::lround(0.999999 * 86400000.0))};
+        info.re = 1;
+        info.elof = 0;
+        info.profId = 0;
+        writer.writeInfo(info);
+        tx.commit();
     }
-    info.lt = "H";
-    info.unit = stay.room;
-    info.ki = DateTime{dayK, Time{0}};
-    info.vi = DateTime{dayB, Time{0}};
-    info.nki = Time{0};
-    info.nvi = Time{static_cast<int>(std::lround(0.999999 * 86400000.0))};
-    info.re = 1;
-    info.elof = 0;
-    info.profId = 0;
-    store.writeInfo(name, info);
-    tx.commit();
-    if (const FsResult written = writeFileAtomic(paths::joinPath(lst, name + ".txt"), stay.room); !written)
-        throw FileError(written.error);
-    return name + ".dbf";
+    // The room is the list's units file, without a line end.
+    writer.publishText(stay.room);
+    return lists::listStoreFile(name);
 }
 
 }  // namespace klv::hotel

@@ -35,8 +35,8 @@ public:
     void update(const HotelStay& stay);
     void remove(const std::string& room);
 
-    // Writes the stay list of the room and returns its list table's file name ("Room_" + room made
-    // safe for a file name + "_" + the time stamp + ".dbf"); nullopt when the site has no monthly
+    // Writes the stay list of the room, a saved list, and returns its store's file name ("Room_" +
+    // room made safe for a file name + "_" + the time stamp + ".lst.sqlite"); nullopt when the site has no monthly
     // table of the stay's months. Throws DbError or FileError.
     std::optional<std::string> writeStayList(const HotelStay& stay) const;
 

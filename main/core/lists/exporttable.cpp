@@ -135,14 +135,14 @@ double writeExportTable(Database& site, ListRows& list, const ExportRows& rows)
     const auto shownText = [&rows](const std::string& f) {
         return (rows.info && f == "AREA") || (rows.pinMask && f == "PIN");
     };
-    // The list's own store, attached when the list lies in another folder (the saved lists).
+    // The list's own store, attached when it is not the site's (a saved list, a list of another
+    // folder).
     namespace fs = std::filesystem;
     std::error_code ec;
-    const bool sameStore =
-        fs::equivalent(fs::path(site.folder()) / kStoreFileName, fs::path(list.db().folder()) / kStoreFileName, ec);
+    const bool sameStore = fs::equivalent(fs::path(site.file()), fs::path(list.db().file()), ec);
     std::optional<AttachedFolder> attached;
     if (!sameStore)
-        attached.emplace(site, list.folder(), "explist");
+        attached.emplace(site, list.db().file(), "explist", AttachedFolder::Kind::StoreFile);
     const std::string source = attached ? attached->table(list.table()) : quoteIdent(list.table());
 
     site.dropTable(kExportTable);

@@ -38,20 +38,18 @@ int64_t saveFilteredList(Database& site, const std::string& table, const FilterS
                          const FilteredSave& save)
 {
     int64_t copied = 0;
+    SavedListWriter writer(site, lstFolder, save.replace);
+    writer.begin(name);
     {
-        AttachedListStore store(site, lstFolder, save.replace);
         Transaction tx(site);
-        store.createListTable(name);
         const std::string columns = layouts::columnList(layouts::kCallListRecord);
-        const std::string target = store.table(name + ".dbf");
+        const std::string target = writer.listTable();
         Statement copy = site.prepare("INSERT INTO " + target + " (" + columns + ") SELECT " + columns + " FROM "
                                       + quoteIdent(table) + whereOf(filter) + " ORDER BY rowid");
         copy.bindAll(filter.params);
         copied = copy.run();
         double net = 0;
         {
-            // Done before the information table is written: a statement still reading would keep
-            // the list of that name from being replaced.
             Statement sum = site.prepare("SELECT TOTAL(N_VAL) FROM " + target);
             sum.next();
             net = sum.field(0).real();
@@ -72,13 +70,11 @@ int64_t saveFilteredList(Database& site, const std::string& table, const FilterS
         info.mag = save.mag;
         info.ism = save.ism;
         info.profId = save.profId;
-        store.writeInfo(name, info);
+        writer.writeInfo(info);
         tx.commit();
     }
-    const std::string textPath = paths::joinPath(lstFolder, name + ".txt");
-    if (const FsResult written = writeFileAtomic(textPath, filterText, FilePermissions::Keep, FileSync::Durable);
-        !written)
-        throw FileError(written.error);
+    // The filter text is the list's units file, as it is, without a line end.
+    writer.publishText(filterText);
     return copied;
 }
 

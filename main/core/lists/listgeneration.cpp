@@ -118,16 +118,18 @@ GenerationResult ListGenerator::run()
 
     const bool perUnit = req_.filters.allForm == 1;
     const bool saved = req_.filters.allo && req_.filters.allTip == static_cast<int>(ListFileKind::SavedList);
-    std::unique_ptr<AttachedListStore> store;
+    // The many lists of a run reach the disk when the system writes them; one list at once.
+    std::unique_ptr<SavedListWriter> writer;
     if (saved)
-        store = std::make_unique<AttachedListStore>(db, listFolder(req_.siteFolder));
-    listStore_ = store.get();
+        writer = std::make_unique<SavedListWriter>(db, listFolder(req_.siteFolder), ListReplace::No,
+                                                   perUnit ? FileSync::Deferred : FileSync::Durable);
+    listWriter_ = writer.get();
 
     if (output_)
         output_->progress(0);
-    if (!(perUnit && saved && req_.units.size() > 1 && saveListsOfOnePass(*store, result))) {
+    if (!(perUnit && saved && req_.units.size() > 1 && saveListsOfOnePass(*writer, result))) {
         namesGiven_.clear();  // the pass wrote nothing under the names it gave
-        makeListsOneByOne(store.get(), result);
+        makeListsOneByOne(writer.get(), result);
     }
     try {
         db.exec("DELETE FROM " + std::string(kWork));
@@ -140,11 +142,11 @@ GenerationResult ListGenerator::run()
     return result;
 }
 
-void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult& result)
+void ListGenerator::makeListsOneByOne(SavedListWriter* writer, GenerationResult& result)
 {
     Database& db = *site_;
     const bool perUnit = req_.filters.allForm == 1;
-    const bool saved = store != nullptr;
+    const bool saved = writer != nullptr;
     if (req_.units.size() > 1) {
         findUnitRows();
         if (!unitRows_)
@@ -158,26 +160,31 @@ void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult
             break;
         }
         if (perUnit && saved) {
-            // A saved list of one unit is made in its own table, whole or not at all, and with
+            // A saved list of one unit is made in its own store, whole or not at all, and with
             // its units file.
             try {
                 const std::string name = listName(unit);
-                Transaction tx(db);
-                store->createListTable(name);
-                work_ = store->table(name + ".dbf");
-                makeUnitList(position, 0, true);
-                const int64_t rows = appendSummaryRows();
-                store->writeInfo(name, listInfo(unit, rows, unitSubscription({unit})));
-                commitWithUnitLines(tx, store->folder() + name + ".txt", unitLines({unit}), FileSync::Deferred);
+                writer->begin(name);
+                {
+                    Transaction tx(db);
+                    work_ = writer->listTable();
+                    makeUnitList(position, 0, true);
+                    const int64_t rows = appendSummaryRows();
+                    writer->writeInfo(listInfo(unit, rows, unitSubscription({unit})));
+                    tx.commit();
+                }
                 work_ = kWork;
+                writer->publish(unitLines({unit}));
                 result.savedLists.push_back(name);
                 ++result.listsMade;
             } catch (const std::exception& e) {
+                work_ = kWork;
+                writer->discard();
                 throw ListsPartlySaved(e.what(), result.savedLists, unitsFrom(position));
             }
         } else if (perUnit) {
             makeUnitList(position, 0, true);
-            finishList({unit}, store, result);
+            finishList({unit}, writer, result);
             db.exec("DELETE FROM " + work_);
             db.exec("DELETE FROM \"gyujt2.dbf\"");
         } else {
@@ -193,7 +200,7 @@ void ListGenerator::makeListsOneByOne(AttachedListStore* store, GenerationResult
         // One list of all units: its detail limit is applied once over all their calls, so that
         // the below-limit row and the grand total hold what every unit merged.
         applyDetailLimit();
-        finishList(req_.units, store, result);
+        finishList(req_.units, writer, result);
     }
 }
 
@@ -204,7 +211,7 @@ std::string ListGenerator::listName(const ReportUnit& unit)
     // run before: the later ones are numbered.
     const std::string base = listFileName(unit, req_.kind, req_.withSubGroups, listTimestamp());
     std::string name = base;
-    for (int n = 2; !namesGiven_.insert(asciiLowered(name)).second || (listStore_ && listStore_->taken(name)); ++n)
+    for (int n = 2; !namesGiven_.insert(asciiLowered(name)).second || (listWriter_ && listWriter_->taken(name)); ++n)
         name = base + "_" + std::to_string(n);
     return name;
 }
@@ -226,7 +233,7 @@ bool ListGenerator::anyUnitBilled()
     return false;
 }
 
-bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResult& result)
+bool ListGenerator::saveListsOfOnePass(SavedListWriter& writer, GenerationResult& result)
 {
     // Mobile-bill calls come from the bills of each unit, not from the collected table.
     if (req_.filters.tmob && (req_.kind == UnitKind::Extension || req_.kind == UnitKind::Pin) && anyUnitBilled())
@@ -244,72 +251,58 @@ bool ListGenerator::saveListsOfOnePass(AttachedListStore& store, GenerationResul
     if (req_.detailMode == 0)
         query->mergeBelow = req_.valueLimit;
 
-    // Every list is made in one transaction that makes all their tables first (a change of the
-    // schema makes every prepared statement prepare again), fills them in one pass over the
-    // collected calls, then finishes them one by one. A cancel keeps the lists finished before it
-    // and takes back the tables of the others, so that each list is whole or not there.
+    // One pass over the collected calls copies each unit's into a table of its own among the
+    // connection's temporary ones (their tables made first: a change of the schema makes every
+    // prepared statement prepare again); each list is then made from its table, whole in its own
+    // store. A cancel keeps the lists finished before it.
     Database& db = *site_;
-    Transaction tx(db);
     std::vector<std::string> tables;
-    for (const std::string& name : names) {
-        store.createListTables(name);
-        tables.push_back(store.table(name + ".dbf"));
-    }
-    std::vector<std::string> columns;
-    for (const layouts::Column& c : layouts::kCallListRecord)
-        columns.emplace_back(c.name);
-    const std::optional<std::vector<UnitRows>> lists = copyUnitRows(db, *query, codes, columns, tables);
-    if (!lists) {
-        outOfDateOrder_ = true;
-        return false;  // the transaction takes back what the pass wrote
-    }
-    size_t finished = 0;
-    std::optional<std::string> failure;
-    try {
-        for (; finished < count; ++finished) {
-            if (output_ && output_->cancelled()) {
-                result.cancelled = true;
-                break;
-            }
-            finishListOfPass(store, finished, names[finished], (*lists)[finished]);
-            if (output_)
-                output_->progress(static_cast<int>((finished + 1) * 100 / count));
+    std::optional<std::vector<UnitRows>> lists;
+    {
+        Transaction tx(db);
+        for (size_t i = 0; i < count; ++i) {
+            const std::string table = "klv_unit" + std::to_string(i);
+            db.exec("DROP TABLE IF EXISTS temp." + quoteIdent(table));
+            createTableIn(db, "temp", table, layouts::kCallListRecord);
+            tables.push_back("temp." + quoteIdent(table));
         }
-    } catch (const std::exception& e) {
-        // The lists finished before the failure stay, as when each was committed on its own.
-        if (!db.inTransaction())
-            throw ListsPartlySaved(e.what(), {}, unitsFrom(0));  // the store took the whole transaction back
-        failure = e.what();
+        std::vector<std::string> columns;
+        for (const layouts::Column& c : layouts::kCallListRecord)
+            columns.emplace_back(c.name);
+        lists = copyUnitRows(db, *query, codes, columns, tables);
+        if (!lists) {
+            outOfDateOrder_ = true;
+            return false;  // the transaction takes back what the pass wrote
+        }
+        tx.commit();
     }
-    // The units files before the commit: a list whose units file cannot be written (a full disk)
-    // is not kept, nor are those after it.
-    size_t written = 0;
-    std::vector<bool> existed;
-    const auto unitFile = [&](size_t i) { return store.folder() + names[i] + ".txt"; };
-    for (; written < finished; ++written) {
-        existed.push_back(paths::fileExists(unitFile(written)));
-        try {
-            writeUnitLines(unitFile(written), unitLines({req_.units[written]}), FileSync::Deferred);
-        } catch (const std::exception& e) {
-            failure = e.what();
+    const std::string columns = layouts::columnList(layouts::kCallListRecord);
+    for (size_t i = 0; i < count; ++i) {
+        if (output_ && output_->cancelled()) {
+            result.cancelled = true;
             break;
         }
-    }
-    try {
-        for (size_t rest = written; rest < count; ++rest)
-            store.dropListTables(names[rest]);
-        tx.commit();
-    } catch (const std::exception& e) {
-        for (size_t i = 0; i < written; ++i)
-            removeNewUnitFile(unitFile(i), existed[i]);
-        throw ListsPartlySaved(e.what(), {}, unitsFrom(0));
-    }
-    for (size_t i = 0; i < written; ++i) {
+        try {
+            writer.begin(names[i]);
+            {
+                Transaction tx(db);
+                db.exec("INSERT INTO " + writer.listTable() + " (" + columns + ") SELECT " + columns + " FROM "
+                        + tables[i] + " ORDER BY rowid");
+                finishListOfPass(writer, i, (*lists)[i]);
+                tx.commit();
+            }
+            writer.publish(unitLines({req_.units[i]}));
+            db.exec("DROP TABLE " + tables[i]);
+        } catch (const std::exception& e) {
+            work_ = kWork;
+            writer.discard();
+            throw ListsPartlySaved(e.what(), result.savedLists, unitsFrom(i));
+        }
         result.savedLists.push_back(names[i]);
         ++result.listsMade;
+        if (output_)
+            output_->progress(static_cast<int>((i + 1) * 100 / count));
     }
-    if (failure)
-        throw ListsPartlySaved(*failure, result.savedLists, unitsFrom(written));
     return true;
 }
 
@@ -321,10 +314,9 @@ std::vector<std::string> ListGenerator::unitsFrom(size_t position) const
     return units;
 }
 
-void ListGenerator::finishListOfPass(AttachedListStore& store, size_t position, const std::string& name,
-                                     const UnitRows& rows)
+void ListGenerator::finishListOfPass(SavedListWriter& writer, size_t position, const UnitRows& rows)
 {
-    work_ = store.table(name + ".dbf");
+    work_ = writer.listTable();
     Totals& t = *totals_;
     std::optional<int64_t> listed;
     if (req_.detailMode == 0) {
@@ -339,7 +331,7 @@ void ListGenerator::finishListOfPass(AttachedListStore& store, size_t position, 
     }
     const ReportUnit& unit = req_.units[position];
     const int64_t listRows = appendSummaryRows(listed);
-    store.addInfo(name, listInfo(unit, listRows, unitSubscription({unit})));
+    writer.writeInfo(listInfo(unit, listRows, unitSubscription({unit})));
     work_ = kWork;
 }
 
@@ -784,7 +776,7 @@ std::vector<std::string> ListGenerator::unitLines(const std::vector<ReportUnit>&
     return lines;
 }
 
-void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result)
+void ListGenerator::finishList(const std::vector<ReportUnit>& units, SavedListWriter* writer, GenerationResult& result)
 {
     const int64_t rows = appendSummaryRows();
     const ReportUnit& first = units.front();
@@ -799,14 +791,17 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, AttachedLis
         copyToReportTable(list);
         if (output_)
             output_->showList(list);
-    } else if (list.fileKind == ListFileKind::SavedList && store) {
-        Transaction tx(*site_);
-        store->createListTable(list.baseName);
-        const std::string columns = layouts::columnList(layouts::kCallListRecord);
-        site_->exec("INSERT INTO " + store->table(list.baseName + ".dbf") + " (" + columns + ") SELECT " + columns
-                    + " FROM " + work_ + " ORDER BY rowid");
-        store->writeInfo(list.baseName, list.info);
-        commitWithUnitLines(tx, store->folder() + list.baseName + ".txt", list.unitLines);
+    } else if (list.fileKind == ListFileKind::SavedList && writer) {
+        writer->begin(list.baseName);
+        {
+            Transaction tx(*site_);
+            const std::string columns = layouts::columnList(layouts::kCallListRecord);
+            site_->exec("INSERT INTO " + writer->listTable() + " (" + columns + ") SELECT " + columns + " FROM " + work_
+                        + " ORDER BY rowid");
+            writer->writeInfo(list.info);
+            tx.commit();
+        }
+        writer->publish(list.unitLines);
         result.savedLists.push_back(list.baseName);
     } else {
         if (!output_)
@@ -827,7 +822,16 @@ void ListGenerator::copyToReportTable(GeneratedList& list)
         db.exec("INSERT INTO \"gyujt2.dbf\" (" + columns + ") SELECT " + columns + " FROM " + list.table
                 + " ORDER BY rowid");
         writeListInfo(db, kReportInfo, list.info);
-        commitWithUnitLines(tx, req_.siteFolder + kReportUnits, list.unitLines);
+        // The units file first, so that the work list is never there without it.
+        const std::string units = req_.siteFolder + kReportUnits;
+        const bool existed = paths::fileExists(units);
+        writeUnitLines(units, list.unitLines);
+        try {
+            tx.commit();
+        } catch (...) {
+            removeNewUnitFile(units, existed);
+            throw;
+        }
     }
     list.table = kReportTable;
 }

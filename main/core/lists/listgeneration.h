@@ -29,7 +29,7 @@ class Database;
 
 namespace klv::lists {
 
-class AttachedListStore;
+class SavedListWriter;
 
 inline constexpr const char* kReportTable = "gyujt2.dbf";
 inline constexpr const char* kReportInfo = "gyujt2.db";
@@ -131,11 +131,11 @@ private:
     // Every unit's saved list from one pass over the collected calls that finds each unit's
     // calls, merges its small calls and sums the rest, where nothing asks for more than the pass
     // can do; false when it cannot, with nothing written.
-    bool saveListsOfOnePass(AttachedListStore& store, GenerationResult& result);
+    bool saveListsOfOnePass(SavedListWriter& writer, GenerationResult& result);
     // The lists unit by unit: each unit's calls selected, its list made and finished.
-    void makeListsOneByOne(AttachedListStore* store, GenerationResult& result);
+    void makeListsOneByOne(SavedListWriter* writer, GenerationResult& result);
     // One unit's saved list after the pass wrote its calls: its summary rows and information row.
-    void finishListOfPass(AttachedListStore& store, size_t position, const std::string& name, const UnitRows& rows);
+    void finishListOfPass(SavedListWriter& writer, size_t position, const UnitRows& rows);
     // True when a unit has a device whose bill is merged into its lists.
     bool anyUnitBilled();
     // The collected calls a unit's list takes, bar the unit itself, as for findUnitRows.
@@ -146,7 +146,7 @@ private:
     std::vector<std::string> unitLines(const std::vector<ReportUnit>& units) const;
     // The units of the run from a position on, each as its units file names it.
     std::vector<std::string> unitsFrom(size_t position) const;
-    void finishList(const std::vector<ReportUnit>& units, AttachedListStore* store, GenerationResult& result);
+    void finishList(const std::vector<ReportUnit>& units, SavedListWriter* writer, GenerationResult& result);
     // The finished list into gyujt2.dbf of the site folder, with gyujt2.db and gyujt2.txt.
     void copyToReportTable(GeneratedList& list);
     void ensureUnitIndex();
@@ -161,7 +161,7 @@ private:
     std::string work_;                               // the table the current list is made in
     bool outOfDateOrder_ = false;                    // a pass found some unit's calls out of date order
     std::set<std::string> namesGiven_;               // the list names of this run, folded to lower case
-    AttachedListStore* listStore_ = nullptr;         // where saved lists go, while a run saves them
+    SavedListWriter* listWriter_ = nullptr;          // where saved lists go, while a run saves them
     std::set<std::string> centresListed_;            // cost centres in the one list of all units so far
 };
 

@@ -13,6 +13,11 @@ std::optional<ListInfo> readListInfo(Database& db, const std::string& table)
     Statement q = db.prepare("SELECT * FROM " + quoteIdent(table) + " LIMIT 1");
     if (!q.next())
         return std::nullopt;
+    return listInfoOfRow(q);
+}
+
+ListInfo listInfoOfRow(const Statement& q)
+{
     ListInfo i;
     i.lt = q["LT"].text();
     i.unit = q["UNIT"].text();
@@ -47,16 +52,17 @@ void writeListInfo(Database& db, const std::string& table, const ListInfo& i, co
 
 void insertListInfo(Database& db, const std::string& table, const ListInfo& i, const std::string& schema)
 {
-    const std::string qualified = quoteIdent(schema) + "." + quoteIdent(table);
-    db.execute("INSERT INTO " + qualified
-                   + " (LT, UNIT, KI, VI, NKI, NVI, RE, NE, ELOF, RS, Nemzetk, Belfold, Mobil, Helyi, Hiv, Mag, Ism,"
-                     " Pin, Tema, PROF_ID) VALUES (:lt, :unit, :ki, :vi, :nki, :nvi, :re, :ne, :elof, :rs, :nemzetk,"
-                     " :belfold, :mobil, :helyi, :hiv, :mag, :ism, :pin, :tema, :prof)",
-               {{"lt", i.lt},       {"unit", i.unit},   {"ki", i.ki},           {"vi", i.vi},
-                {"nki", i.nki},     {"nvi", i.nvi},     {"re", i.re},           {"ne", i.ne},
-                {"elof", i.elof},   {"rs", i.rs},       {"nemzetk", i.nemzetk}, {"belfold", i.belfold},
-                {"mobil", i.mobil}, {"helyi", i.helyi}, {"hiv", i.hiv},         {"mag", i.mag},
-                {"ism", i.ism},     {"pin", i.pin},     {"tema", i.tema},       {"prof", i.profId}});
+    db.execute("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(table) + " (" + kListInfoColumns + ") VALUES ("
+                   + kListInfoValues + ")",
+               listInfoParams(i));
+}
+
+Params listInfoParams(const ListInfo& i)
+{
+    return {{"lt", i.lt},           {"unit", i.unit},       {"ki", i.ki},       {"vi", i.vi},       {"nki", i.nki},
+            {"nvi", i.nvi},         {"re", i.re},           {"ne", i.ne},       {"elof", i.elof},   {"rs", i.rs},
+            {"nemzetk", i.nemzetk}, {"belfold", i.belfold}, {"mobil", i.mobil}, {"helyi", i.helyi}, {"hiv", i.hiv},
+            {"mag", i.mag},         {"ism", i.ism},         {"pin", i.pin},     {"tema", i.tema},   {"prof", i.profId}};
 }
 
 }  // namespace klv::lists

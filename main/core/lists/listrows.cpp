@@ -1,5 +1,6 @@
 #include "main/core/lists/listrows.h"
 
+#include "main/core/lists/savedlists.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
@@ -14,8 +15,8 @@ constexpr size_t kCachedRows = 4 * kPageRows;
 
 }  // namespace
 
-ListRows::ListRows(const std::string& folder, const std::string& table)
-    : folder_(folder), table_(table), db_(std::make_unique<Database>(folder))
+ListRows::ListRows(const std::string& folder, const std::string& file)
+    : list_(std::make_unique<ListTables>(folder, file)), table_(list_->table()), db_(&list_->db())
 {
     if (!db_->tableExists(table_))
         throw DbError("no such table: " + table_);
@@ -28,6 +29,8 @@ ListRows::ListRows(const std::string& folder, const std::string& table)
 }
 
 ListRows::~ListRows() = default;
+
+Database& ListRows::db() { return *db_; }
 
 void ListRows::select(const FilterSql& filter, const std::string& orderBy)
 {

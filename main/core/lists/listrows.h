@@ -18,16 +18,19 @@ class Database;
 
 namespace klv::lists {
 
+class ListTables;
+
 class ListRows {
 public:
-    // Opens the list table `table` of folder's store. A table that is missing or lacks the list
-    // columns throws DbError.
-    ListRows(const std::string& folder, const std::string& table);
+    // Opens the list `file` of folder as ListTables opens it. A list that is missing or lacks the
+    // list columns throws DbError.
+    ListRows(const std::string& folder, const std::string& file);
     ~ListRows();
 
-    const std::string& folder() const { return folder_; }
+    // The list's tables; table() is its list table in db().
+    ListTables& list() { return *list_; }
     const std::string& table() const { return table_; }
-    Database& db() { return *db_; }
+    Database& db();
 
     // The rows in view: those of the filter (every row for an empty one), in the order given.
     void select(const FilterSql& filter = {}, const std::string& orderBy = "rowid");
@@ -56,9 +59,9 @@ public:
 private:
     const std::vector<Value>& row(int64_t index);
 
-    std::string folder_;
+    std::unique_ptr<ListTables> list_;
     std::string table_;
-    std::unique_ptr<Database> db_;
+    Database* db_;
     std::vector<std::string> fields_;
     std::vector<int64_t> ids_;
     FilterSql filter_;

@@ -1,28 +1,27 @@
 #include "main/core/lists/savedlists.h"
 
-#include "dbstru/layouts.h"
-#include "main/core/lists/listtables.h"
-#include "platform/fs/filecontent.h"
+#include "main/core/lists/listinfoindex.h"
+#include "main/core/lists/liststorefiles.h"
 #include "platform/fs/paths.h"
-#include "platform/log/programlog.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 namespace klv::lists {
 
 namespace {
 
-constexpr const char* kLstAlias = "klv_lst";
 constexpr size_t kMaxFileName = 255;
+// The longest name SQLite gives a store's companion file: its rollback journal.
+constexpr size_t kJournalSuffix = std::string_view("-journal").size();
 
 std::string withoutListExtension(const std::string& name)
 {
+    if (const auto list = listOfStoreFile(name))
+        return *list;
     for (std::string_view ext : {".dbf", ".db", ".txt"})
         if (endsWithNoCase(name, ext))
             return name.substr(0, name.size() - ext.size());
@@ -37,21 +36,52 @@ bool samePlace(const std::string& a, const std::string& b)
     return !e1 && !e2 && ca == cb;
 }
 
-// Replaces the list table `name`.dbf of the attached store by the rows of srcTable.
-void copyListRows(Database& db, AttachedListStore& store, const std::string& srcTable, const std::string& name)
+}  // namespace
+
+struct ListTables::Resolved {
+    std::string folder, file, name, table, infoTable;
+    bool saved = false;
+    std::string storePath;  // of a saved list
+};
+
+namespace {
+
+ListTables::Resolved resolve(const std::string& folder, const std::string& file)
 {
-    store.createListTable(name);
-    const std::string columns = layouts::columnList(layouts::kCallListRecord);
-    db.exec("INSERT INTO " + store.table(name + ".dbf") + " (" + columns + ") SELECT " + columns + " FROM " + srcTable
-            + " ORDER BY rowid");
+    ListTables::Resolved o;
+    o.folder = paths::withTrailingSlash(folder);
+    o.file = file;
+    if (const auto list = listOfStoreFile(file)) {
+        o.saved = true;
+        o.name = *list;
+        o.table = kListTable;
+        o.infoTable = kListInfoTable;
+        o.storePath = paths::joinPath(o.folder, file);
+    } else {
+        o.name = listBaseName(file);
+        o.table = file;
+        o.infoTable = o.name + ".db";
+    }
+    return o;
 }
 
-bool hasListFields(Database& db, const std::string& table)
+Database openResolved(const ListTables::Resolved& o)
 {
-    for (const char* field : {"EXT", "DDATE", "EXTCLASS", "N_VAL", "K_DIJ"})
-        if (!db.hasColumn(table, field))
-            return false;
-    return true;
+    if (o.saved) {
+        try {
+            return Database::openFile(o.storePath);
+        } catch (const DbError&) {
+            // Its name in another case of its letters.
+            const auto found = paths::findCaseInsensitive(o.folder, o.file);
+            if (!found || *found == o.storePath)
+                throw;
+            return Database::openFile(*found);
+        }
+    }
+    Database db(o.folder);
+    if (!db.tableExists(o.table))
+        throw DbError("no such table: " + o.table);
+    return db;
 }
 
 }  // namespace
@@ -66,6 +96,23 @@ std::string listFolder(const std::string& siteFolder)
     return folder;
 }
 
+std::string listStoreFile(const std::string& name) { return name + std::string(kListStoreEnding); }
+
+std::optional<std::string> listOfStoreFile(std::string_view fileName)
+{
+    if (fileName.size() <= kListStoreEnding.size() || !endsWithNoCase(fileName, kListStoreEnding))
+        return std::nullopt;
+    return std::string(fileName.substr(0, fileName.size() - kListStoreEnding.size()));
+}
+
+std::string listBaseName(const std::string& file)
+{
+    if (const auto list = listOfStoreFile(file))
+        return *list;
+    const size_t dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
 std::optional<std::string> savedListName(const std::string& lstFolder, const std::string& chosen)
 {
     const std::string path = paths::toSlashes(chosen);
@@ -77,249 +124,143 @@ std::optional<std::string> savedListName(const std::string& lstFolder, const std
         base = path.substr(slash + 1);
     }
     base = withoutListExtension(base);
-    if (base.empty() || base == "." || base == ".." || base.size() + 4 > kMaxFileName)
+    if (base.empty() || base == "." || base == ".."
+        || base.size() + kListStoreEnding.size() + kJournalSuffix > kMaxFileName)
         return std::nullopt;
     for (char c : base)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\')
             return std::nullopt;
-    // The store's own tables and files are no lists.
+    // The store's own files are no lists.
     if (startsWithNoCase(base, "sqlite_") || isStoreFile(base))
         return std::nullopt;
     return base;
 }
 
-bool isSavedList(Database& db, const std::string& name)
-{
-    return db.tableExists(name + ".dbf") && db.tableExists(name + ".db") && hasListFields(db, name + ".dbf")
-        && readListInfo(db, name + ".db").has_value();
-}
-
 bool isStoreFile(const std::string& fileName) { return startsWithNoCase(fileName, kStoreFileName); }
 
-void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync)
+ListTables::ListTables(const std::string& folder, const std::string& file) : ListTables(resolve(folder, file)) {}
+
+ListTables::ListTables(const Resolved& o)
+    : folder_(o.folder),
+      file_(o.file),
+      name_(o.name),
+      table_(o.table),
+      infoTable_(o.infoTable),
+      saved_(o.saved),
+      db_(openResolved(o))
 {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
-    if (const FsResult written = writeFileAtomic(path, text, FilePermissions::Keep, sync); !written)
-        throw FileError(written.error);
 }
 
-void commitWithUnitLines(Transaction& tx, const std::string& path, const std::vector<std::string>& lines, FileSync sync)
+std::string ListTables::unitsPath() const
 {
-    const bool existed = paths::fileExists(path);
-    writeUnitLines(path, lines, sync);
+    const std::string exact = folder_ + name_ + ".txt";
+    if (paths::fileExists(exact))
+        return exact;
+    return paths::findCaseInsensitive(folder_, name_ + ".txt").value_or(exact);
+}
+
+std::optional<ListInfo> ListTables::info() { return readListInfo(db_, infoTable_); }
+
+bool ListTables::hasListFields()
+{
+    Statement q = db_.prepare("SELECT COUNT(DISTINCT upper(name)) FROM pragma_table_info(:table) WHERE upper(name) IN "
+                              "('EXT', 'DDATE', 'EXTCLASS', 'N_VAL', 'K_DIJ')");
+    q.bind("table", table_);
+    return q.next() && q.field(0).integer() == 5;
+}
+
+namespace {
+
+std::optional<SavedListEntry> entryOf(const std::string& lstFolder, const std::string& file)
+{
     try {
-        tx.commit();
-    } catch (...) {
-        removeNewUnitFile(path, existed);
-        throw;
+        ListTables list(lstFolder, file);
+        // One statement: the list's fields counted beside its information row, since the browser
+        // reads every list of the folder this way.
+        Statement q = list.db().prepare("SELECT (SELECT COUNT(DISTINCT upper(name)) FROM pragma_table_info('"
+                                        + std::string(kListTable)
+                                        + "') WHERE upper(name) IN ('EXT', 'DDATE', 'EXTCLASS', 'N_VAL', 'K_DIJ')) "
+                                          "AS klv_fields, * FROM "
+                                        + quoteIdent(kListInfoTable) + " LIMIT 1");
+        if (q.next() && q.field(0).integer() == 5)
+            return SavedListEntry{list.name(), listInfoOfRow(q)};
+    } catch (const DbError&) {
+        // A list that cannot be read is left out of the browser.
     }
+    return std::nullopt;
 }
 
-void removeNewUnitFile(const std::string& path, bool existedBefore) noexcept
-{
-    if (existedBefore)
-        return;  // the list of that name before this run keeps it
-    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
-        writeProgramLog("Cannot remove " + path + ": " + std::strerror(errno));
-}
-
-bool savedListTaken(const std::string& folder, const std::string& name)
-{
-    if (paths::findCaseInsensitive(folder, name + ".txt"))
-        return true;
-    if (!paths::fileExists(paths::joinPath(folder, kStoreFileName)))
-        return false;
-    Database db(folder);
-    return db.tableExistsIn("main", name + ".dbf") || db.tableExistsIn("main", name + ".db");
-}
-
-AttachedListStore::AttachedListStore(Database& db, std::string lstFolder, ListReplace replace)
-    : db_(db), folder_(std::move(lstFolder)), replace_(replace), folderNames_(folder_)
-{
-    // The connection's own folder is its main database: its file attached a second time would
-    // lock out the first in a write transaction.
-    if (samePlace(db_.folder(), folder_)) {
-        alias_ = "main";
-        return;
-    }
-    db_.attach(folder_, kLstAlias);
-    alias_ = kLstAlias;
-}
-
-AttachedListStore::~AttachedListStore()
-{
-    if (alias_ == "main")
-        return;
-    try {
-        db_.detach(kLstAlias);
-    } catch (const DbError& e) {
-        // Only a statement still running keeps the store attached; the connection closes it.
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-}
-
-std::string AttachedListStore::table(const std::string& name) const
-{
-    return quoteIdent(alias_) + "." + quoteIdent(name);
-}
-
-bool AttachedListStore::taken(const std::string& name)
-{
-    return folderNames_.contains(name + ".txt") || db_.tableExistsIn(alias_, name + ".dbf")
-        || db_.tableExistsIn(alias_, name + ".db");
-}
-
-std::string AttachedListStore::freeName(const std::string& base)
-{
-    std::string name = base;
-    for (int n = 2; taken(name); ++n)
-        name = base + "_" + std::to_string(n);
-    return name;
-}
-
-void AttachedListStore::claim(const std::string& name)
-{
-    if (replace_ == ListReplace::No && taken(name))
-        throw ListExists(name);
-}
-
-void AttachedListStore::createListTable(const std::string& name)
-{
-    claim(name);
-    db_.exec("DROP TABLE IF EXISTS " + table(name + ".dbf"));
-    createTableIn(db_, alias_, name + ".dbf", layouts::kCallListRecord);
-}
-
-void AttachedListStore::createListTables(const std::string& name)
-{
-    createListTable(name);  // claims the name
-    db_.exec("DROP TABLE IF EXISTS " + table(name + ".db"));
-    createTableIn(db_, alias_, name + ".db", layouts::kListInfo);
-}
-
-void AttachedListStore::dropListTables(const std::string& name)
-{
-    db_.exec("DROP TABLE " + table(name + ".dbf") + "; DROP TABLE " + table(name + ".db"));
-}
-
-void AttachedListStore::addInfo(const std::string& name, const ListInfo& info)
-{
-    insertListInfo(db_, name + ".db", info, alias_);
-}
-
-void AttachedListStore::writeInfo(const std::string& name, const ListInfo& info)
-{
-    writeListInfo(db_, name + ".db", info, alias_);
-}
-
-void saveList(Database& db, const std::string& srcTable, const std::string& lstFolder, const std::string& name,
-              const ListInfo& info, const std::vector<std::string>& unitLines, ListReplace replace)
-{
-    AttachedListStore store(db, lstFolder, replace);
-    Transaction tx(db);
-    copyListRows(db, store, srcTable, name);
-    store.writeInfo(name, info);
-    commitWithUnitLines(tx, paths::joinPath(lstFolder, name + ".txt"), unitLines);
-}
-
-bool sameList(const std::string& sourceFolder, const std::string& table, const std::string& lstFolder,
-              const std::string& name)
-{
-    return samePlace(sourceFolder, lstFolder) && equalsNoCase(withoutListExtension(table), name);
-}
-
-void saveShownListAs(const std::string& sourceFolder, const std::string& table, const std::string& lstFolder,
-                     const std::string& name, ListReplace replace)
-{
-    if (sameList(sourceFolder, table, lstFolder, name))
-        return;  // the list is there as it is
-    const std::string base = withoutListExtension(table);
-    const std::optional<std::string> unitsPath = paths::findCaseInsensitive(sourceFolder, base + ".txt");
-    FileRead units;
-    if (unitsPath) {
-        units = readFileBytes(*unitsPath);
-        if (!units.result)
-            throw FileError(units.result.error);
-    }
-    Database db(sourceFolder);
-    AttachedListStore store(db, lstFolder, replace);
-    Transaction tx(db);
-    copyListRows(db, store, "main." + quoteIdent(table), name);
-    const std::string info = store.table(name + ".db");
-    db.exec("DROP TABLE IF EXISTS " + info);
-    createTableIn(db, store.alias(), name + ".db", layouts::kListInfo);
-    const std::string columns = layouts::columnList(layouts::kListInfo);
-    if (db.tableExists(base + ".db"))
-        db.exec("INSERT INTO " + info + " (" + columns + ") SELECT " + columns + " FROM main."
-                + quoteIdent(base + ".db"));
-    const std::string target =
-        paths::findCaseInsensitive(lstFolder, name + ".txt").value_or(paths::joinPath(lstFolder, name + ".txt"));
-    const bool existed = paths::fileExists(target);
-    if (!units.exists) {
-        tx.commit();
-        // The list replaced had a units file; this one has none.
-        if (existed)
-            if (const FsResult removed = paths::removeFile(target); !removed)
-                throw FileError(removed.error);
-        return;
-    }
-    // The units file first, as for every saved list.
-    if (const FsResult written = writeFileAtomic(target, units.bytes); !written)
-        throw FileError(written.error);
-    try {
-        tx.commit();
-    } catch (...) {
-        removeNewUnitFile(target, existed);
-        throw;
-    }
-}
+}  // namespace
 
 std::vector<SavedListEntry> savedLists(const std::string& lstFolder)
 {
     std::vector<SavedListEntry> out;
-    Database db(lstFolder);
-    for (const std::string& infoTable : db.listTables("*.db")) {
-        const std::string name = infoTable.substr(0, infoTable.size() - 3);
-        try {
-            if (!db.tableExists(name + ".dbf") || !hasListFields(db, name + ".dbf"))
-                continue;
-            if (auto info = readListInfo(db, infoTable))
-                out.push_back({name, std::move(*info)});
-        } catch (const DbError&) {
-            continue;  // a list that cannot be read is left out of the browser
-        }
+    ListInfoIndex index(lstFolder);
+    for (const std::string& file : paths::listFiles(lstFolder, "*" + std::string(kListStoreEnding))) {
+        const std::optional<StoreStamp> stamp = storeStamp(paths::joinPath(lstFolder, file));
+        if (!stamp)
+            continue;  // gone since the folder was read
+        std::optional<SavedListEntry> entry;
+        if (const auto known = index.find(file, *stamp))
+            entry = *known;
+        else
+            index.keep(file, *stamp, entry = entryOf(lstFolder, file));
+        if (entry)
+            out.push_back(std::move(*entry));
     }
+    index.save();
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return lessNoCase(a.name, b.name); });
     return out;
+}
+
+std::optional<SavedListEntry> savedList(const std::string& lstFolder, const std::string& name)
+{
+    return entryOf(lstFolder, listStoreFile(name));
+}
+
+bool sameList(const std::string& sourceFolder, const std::string& file, const std::string& lstFolder,
+              const std::string& name)
+{
+    return listOfStoreFile(file) && samePlace(sourceFolder, lstFolder) && equalsNoCase(listBaseName(file), name);
+}
+
+bool savedListTaken(const std::string& folder, const std::string& name)
+{
+    return paths::findCaseInsensitive(folder, name + ".txt").has_value()
+        || paths::findCaseInsensitive(folder, listStoreFile(name)).has_value();
 }
 
 void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete)
 {
     if (!mayDelete)
         throw DeletionRefused("No right to delete lists");
-    Database db(lstFolder);
-    db.dropTable(name + ".dbf");
-    db.dropTable(name + ".db");
+    const std::string store =
+        paths::findCaseInsensitive(lstFolder, listStoreFile(name)).value_or(lstFolder + listStoreFile(name));
+    if (const FsResult removed = removeListStore(store); !removed)
+        throw FileError(removed.error);
     if (const auto units = paths::findCaseInsensitive(lstFolder, name + ".txt"))
-        paths::removeFile(*units);
+        static_cast<void>(paths::removeFile(*units));
 }
 
 std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool allFiles)
 {
+    std::vector<std::string> files = paths::listFiles(lstFolder, "*");
     std::vector<std::string> out;
-    Database db(lstFolder);
     if (!allFiles) {
-        for (const std::string& infoTable : db.listTables("*.db")) {
-            const std::string name = infoTable.substr(0, infoTable.size() - 3);
-            if (db.tableExists(name + ".dbf") && paths::findCaseInsensitive(lstFolder, name + ".txt"))
-                out.push_back(infoTable);
-        }
+        std::unordered_set<std::string> lowered;
+        for (const std::string& f : files)
+            lowered.insert(asciiLowered(f));
+        for (const std::string& f : files)
+            if (const auto name = listOfStoreFile(f); name && lowered.contains(asciiLowered(*name + ".txt")))
+                out.push_back(f);
     } else {
-        out = db.listTables("*");
-        for (std::string& file : paths::listFiles(lstFolder, "*"))
-            if (!isStoreFile(file))
-                out.push_back(std::move(file));
+        for (std::string& f : files)
+            if (!isStoreFile(f))
+                out.push_back(std::move(f));
+        // An earlier version's store of the folder, never made here.
+        if (paths::fileExists(paths::joinPath(lstFolder, kStoreFileName)))
+            for (std::string& table : Database(lstFolder).listTables("*"))
+                out.push_back(std::move(table));
     }
     std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return lessNoCase(a, b); });
     return out;
@@ -331,31 +272,33 @@ std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, c
     if (!mayDelete)
         throw DeletionRefused("No right to delete lists");
     std::vector<std::string> deleted;
-    Database db(lstFolder);
+    std::optional<Database> oldStore;
     const auto removeOne = [&](const std::string& entry) {
-        if (isStoreFile(entry))
+        if (isStoreFile(entry) || entry.find('/') != std::string::npos)
             return false;
-        if (db.tableExists(entry)) {
-            try {
-                db.dropTable(entry);
-                return true;
-            } catch (const DbError&) {
-                return false;  // a table in use stays; the window goes on with the next entry
-            }
+        if (const auto path = paths::safeJoin(lstFolder, entry); path && paths::fileExists(*path)) {
+            return (listOfStoreFile(entry) ? removeListStore(*path) : paths::removeFile(*path)).ok();
         }
-        const auto path = paths::safeJoin(lstFolder, entry);
-        return path && entry.find('/') == std::string::npos && paths::removeFile(*path).ok();
+        if (!paths::fileExists(paths::joinPath(lstFolder, kStoreFileName)))
+            return false;
+        try {
+            if (!oldStore)
+                oldStore.emplace(lstFolder);
+            if (!oldStore->tableExists(entry))
+                return false;
+            oldStore->dropTable(entry);
+            return true;
+        } catch (const DbError&) {
+            return false;  // a table in use stays; the window goes on with the next entry
+        }
     };
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (!removeOne(*it))
             continue;
         deleted.push_back(*it);
-        if (!allFiles) {
-            const std::string name = withoutListExtension(*it);
-            removeOne(name + ".dbf");
-            if (const auto units = paths::findCaseInsensitive(lstFolder, name + ".txt"))
-                paths::removeFile(*units);
-        }
+        if (const auto name = listOfStoreFile(*it); name && !allFiles)
+            if (const auto units = paths::findCaseInsensitive(lstFolder, *name + ".txt"))
+                static_cast<void>(paths::removeFile(*units));
     }
     return deleted;
 }

@@ -323,16 +323,15 @@ std::optional<ListTarget> GlobalSearch::listTarget(const std::string& lstFolder,
     // The collected period has the shape of a saved list, but every list and report reads it.
     if (lowered(target.name) == "gyujto" || lowered(target.name) == "gyujti")
         return std::nullopt;
-    // A month's call table that does not exist yet would be made by the save, and every import
-    // and list would then take the saved list for the month: never such a name, in any folder.
+    // The name of a month's call table stays the month's, in any folder.
     if (hasMonthTableShape(target.name))
         return std::nullopt;
-    // A folder without tables has nothing to lose; its store is made by the save.
+    // Nor does a list take the name of a table of the folder: the list's files would stand for
+    // that table where the old system kept its files.
     if (!paths::fileExists(paths::joinPath(target.folder, kStoreFileName)))
         return target;
     Database db(target.folder);
-    if ((db.tableExists(target.name + ".dbf") || db.tableExists(target.name + ".db"))
-        && !lists::isSavedList(db, target.name))
+    if (db.tableExists(target.name + ".dbf") || db.tableExists(target.name + ".db"))
         return std::nullopt;
     return target;
 }

@@ -47,7 +47,7 @@ std::vector<std::string> outgoingMonthTables(const Date& first, const Date& last
 
 struct ListTarget {
     std::string folder;  // ends in "/"
-    std::string name;    // base name: the list is name.dbf, name.db and name.txt of the folder
+    std::string name;    // base name: the list is name.lst.sqlite and name.txt of the folder
 };
 
 class GlobalSearch {
@@ -63,9 +63,9 @@ public:
 
     // Where the file a user chose puts the list: its folder (lstFolder for a bare name) and its
     // base name. nullopt when the name cannot be a saved list's (lists::savedListName), or when
-    // it would replace a table that is no saved list (a table of the system, a month of calls,
-    // the search's own result table): a saved list replaces only a saved list. Nor does it ever
-    // take a month table's name (TO or TI and six digits), existing or not.
+    // it is the name of a table of the folder (a table of the system, a month of calls, the
+    // search's own result table). Nor does it ever take a month table's name (TO or TI and six
+    // digits), existing or not.
     std::optional<ListTarget> listTarget(const std::string& lstFolder, const std::string& chosen) const;
 
     // Saves Global.dbf as the list `name` of folder, with its information row and the file of

@@ -178,18 +178,18 @@ TEST_F(Filtered, FilterSaveAndFrequency)
 
         window.action("mnuSave")->trigger();
         EXPECT_EQ(klv::testing::readFile(lst + "ext101.txt"), window.filterDialog()->ConditionText());
-        EXPECT_EQ(one(lst, "SELECT COUNT(*) || '/' || TOTAL(N_VAL) FROM \"ext101.dbf\""), "2/11.0");
-        EXPECT_EQ(one(lst, "SELECT LT || RS FROM \"ext101.db\""), "F2");
+        EXPECT_EQ(inList("ext101", "SELECT COUNT(*) || '/' || TOTAL(N_VAL) FROM \"list.dbf\""), "2/11.0");
+        EXPECT_EQ(inList("ext101", "SELECT LT || RS FROM \"list.db\""), "F2");
         // The name again, once the list there is another: it is replaced only once the user agreed.
-        klv::Database(lst).exec("UPDATE \"ext101.db\" SET LT = 'E'");
+        listStore("ext101").exec("UPDATE \"list.db\" SET LT = 'E'");
         notifier.clear();
         notifier.queueButton(klv::MsgButton::No);
         window.action("mnuSave")->trigger();
         EXPECT_EQ(notifier.texts(), std::vector<std::string>{"Már van „ext101” nevű mentett lista.\nLecseréli?"});
-        EXPECT_EQ(one(lst, "SELECT LT FROM \"ext101.db\""), "E");
+        EXPECT_EQ(inList("ext101", "SELECT LT FROM \"list.db\""), "E");
         notifier.queueButton(klv::MsgButton::Yes);
         window.action("mnuSave")->trigger();
-        EXPECT_EQ(one(lst, "SELECT LT FROM \"ext101.db\""), "F");
+        EXPECT_EQ(inList("ext101", "SELECT LT FROM \"list.db\""), "F");
 
         window.action("mnuFreqTable3600")->trigger();
         const std::string text = klv::testing::readFile(table);

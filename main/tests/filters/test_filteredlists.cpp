@@ -243,10 +243,11 @@ TEST_F(FilteredList, TotalsAndTheSavedList)
     const std::string lstFolder = lists::listFolder(site);
     EXPECT_EQ(lists::saveFilteredList(db, "gyujto.dbf", cond.sql, cond.text, lstFolder, "ext101", save), 2);
     EXPECT_EQ(klv::testing::readFile(lstFolder + "ext101.txt"), "(EXT='101')");
-    EXPECT_EQ(one(lst, "SELECT group_concat(CALLED, ',') FROM (SELECT CALLED FROM \"ext101.dbf\" ORDER BY rowid)"),
-              "a,c");
-    Database lstDb(lstFolder);
-    const std::optional<lists::ListInfo> info = lists::readListInfo(lstDb, "ext101.db");
+    EXPECT_EQ(
+        inList("ext101", "SELECT group_concat(CALLED, ',') FROM (SELECT CALLED FROM \"list.dbf\" ORDER BY rowid)"),
+        "a,c");
+    Database lstDb = listStore("ext101");
+    const std::optional<lists::ListInfo> info = lists::readListInfo(lstDb, lists::kListInfoTable);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->lt, "F");
     EXPECT_EQ(info->unit, "----");
@@ -269,7 +270,8 @@ TEST_F(FilteredList, TotalsAndTheSavedList)
     const Condition none = buildCondition(choice);
     EXPECT_EQ(lists::saveFilteredList(db, "gyujto.dbf", none.sql, "", lstFolder, "empty", save), 0);
     EXPECT_EQ(klv::testing::readFile(lstFolder + "empty.txt"), "");
-    const std::optional<lists::ListInfo> emptyInfo = lists::readListInfo(lstDb, "empty.db");
+    Database emptyDb = listStore("empty");
+    const std::optional<lists::ListInfo> emptyInfo = lists::readListInfo(emptyDb, lists::kListInfoTable);
     ASSERT_TRUE(emptyInfo);
     EXPECT_EQ(emptyInfo->rs, 0);
     EXPECT_DOUBLE_EQ(emptyInfo->ne, 0);

@@ -75,17 +75,17 @@ TEST_F(HotelStaysTest, StayListHoldsTheRoomsCallsOfTheStay)
     const auto file = stays.writeStayList(s);
     ASSERT_TRUE(file);
     // The room's "/" cannot lead the file elsewhere.
-    EXPECT_EQ(*file, "Room_12#A_2005-03-20_101112.dbf");
-    const std::string name = file->substr(0, file->size() - 4);
+    EXPECT_EQ(*file, "Room_12#A_2005-03-20_101112.lst.sqlite");
+    const std::string name = *klv::lists::listOfStoreFile(*file);
 
-    klv::Database db(lst);
-    klv::Statement q = db.prepare("SELECT CALLED, N_VAL, OO FROM " + klv::quoteIdent(*file) + " ORDER BY rowid");
+    klv::Database db = listStore(name);
+    klv::Statement q = db.prepare("SELECT CALLED, N_VAL, OO FROM \"list.dbf\" ORDER BY rowid");
     std::string got;
     while (q.next())
         got += q.field(0).text() + "=" + q.field(1).text() + q.field(2).text() + " ";
     EXPECT_EQ(got, "first=2.5I middle=1.25I last=4I ");
 
-    const auto info = klv::lists::readListInfo(db, name + ".db");
+    const auto info = klv::lists::readListInfo(db, klv::lists::kListInfoTable);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->lt, "H");
     EXPECT_EQ(info->unit, "12/A");
@@ -105,7 +105,8 @@ TEST_F(HotelStaysTest, StayListHoldsTheRoomsCallsOfTheStay)
     klv::Clock::advanceSeconds(1);
     const auto dayFile = stays.writeStayList(day);
     ASSERT_TRUE(dayFile);
-    EXPECT_EQ(one(lst, "SELECT group_concat(CALLED, ',') FROM " + klv::quoteIdent(*dayFile)), "before,first");
+    EXPECT_EQ(inList(*klv::lists::listOfStoreFile(*dayFile), "SELECT group_concat(CALLED, ',') FROM \"list.dbf\""),
+              "before,first");
 
     // No monthly table of the stay's months: no list.
     EXPECT_FALSE(stays.writeStayList({"12/A", {{2006, 1, 1}, {}}, {{2006, 1, 2}, {}}}));

@@ -129,8 +129,8 @@ TEST_F(SearchWindows, GlobalSearchAsksBeforeReplacingASavedList)
     savedList("extlist", {Call("101", {2005, 3, 1}, 1), Call("101", {2005, 3, 2}, 1), Call("102", {2005, 3, 3}, 1)},
               liststest::marchListInfo("E", "[101] Anna", 30, 3));
     const auto list = [&] {
-        return one(lst, "SELECT COUNT(*) FROM \"extlist.dbf\"") + " " + one(lst, "SELECT LT FROM \"extlist.db\"") + " "
-            + klv::readFileBytes(lst + "extlist.txt").bytes;
+        return inList("extlist", "SELECT COUNT(*) FROM \"list.dbf\"") + " "
+            + inList("extlist", "SELECT LT FROM \"list.db\"") + " " + klv::readFileBytes(lst + "extlist.txt").bytes;
     };
     const std::string extensionList = list();
     klv::TGlobalForm w(settings);
@@ -146,8 +146,9 @@ TEST_F(SearchWindows, GlobalSearchAsksBeforeReplacingASavedList)
 
     notifier.queueButton(MsgButton::Yes);
     child<QPushButton>(w, "btnOk")->click();
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) || ' ' || MAX(EXT) FROM \"extlist.dbf\" WHERE DDATE IS NOT NULL"), "1 100");
-    EXPECT_EQ(one(lst, "SELECT LT FROM \"extlist.db\""), "G");
+    EXPECT_EQ(inList("extlist", "SELECT COUNT(*) || ' ' || MAX(EXT) FROM \"list.dbf\" WHERE DDATE IS NOT NULL"),
+              "1 100");
+    EXPECT_EQ(inList("extlist", "SELECT LT FROM \"list.db\""), "G");
 }
 
 TEST_F(SearchWindows, CancelStopsARunningSearchAndCloses)
@@ -335,7 +336,7 @@ TEST_F(SearchWindows, HotelRoomsAndTheirStayList)
     child<QPushButton>(w, "btnList")->click();
     EXPECT_TRUE(w.ListMade);
     EXPECT_EQ(w.ListFileName.substr(0, 8), "Room_12_");
-    EXPECT_EQ(one(lst, "SELECT COUNT(*) FROM " + klv::quoteIdent(w.ListFileName)), "1");
+    EXPECT_EQ(inList(*klv::lists::listOfStoreFile(w.ListFileName), "SELECT COUNT(*) FROM \"list.dbf\""), "1");
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -285,8 +285,8 @@ TEST_F(GlobalSearchTest, SavedListInTheSiteListFolder)
     EXPECT_EQ(info.ki.toIso(), "2005-03-01 08:30:00");
     EXPECT_EQ(info.vi.toIso(), "2005-03-31 17:45:00");
     EXPECT_EQ(info.nvi.toIso(), "23:59:51");
-    Database db(lst);
-    Statement q = db.prepare("SELECT COUNT(*), SUM(CASE WHEN START > -2 THEN N_VAL END) FROM \"found.dbf\"");
+    Database db = Database::openFile(lst + lists::listStoreFile("found"));
+    Statement q = db.prepare("SELECT COUNT(*), SUM(CASE WHEN START > -2 THEN N_VAL END) FROM \"list.dbf\"");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.field(0).integer(), 3);  // the calls and the total row
     EXPECT_DOUBLE_EQ(q.field(1).real(), 10.0);
@@ -340,13 +340,14 @@ TEST_F(GlobalSearchTest, AListGoesIntoAnyFolderButNeverOverATableOfTheSystem)
         {lst + "found.dbf", lst, "found"},
         {"found", lst, "found"},                    // a bare name: the site's LST folder
         {other + "talalat.dbf", other, "talalat"},  // a saved list is replaced by a list
-        {data.shared + "filter.db", "", ""},        // the profiles
-        {site + "mellek.dbf", "", ""},              // the extensions
-        {dat + "TO050300.dbf", "", ""},             // a month of calls
-        {data.shared + "Global.dbf", "", ""},       // the search's own result
-        {lst + "kalvora.sqlite", "", ""},           // the store itself
-        {lst + "../mellek.dbf", "", ""},            // the extensions, by the way up
-        {site + "gyujto.dbf", "", ""},              // the collected period, though shaped like a list
+        {other + "talalat.lst.sqlite", other, "talalat"},
+        {data.shared + "filter.db", "", ""},   // the profiles
+        {site + "mellek.dbf", "", ""},         // the extensions
+        {dat + "TO050300.dbf", "", ""},        // a month of calls
+        {data.shared + "Global.dbf", "", ""},  // the search's own result
+        {lst + "kalvora.sqlite", "", ""},      // the store itself
+        {lst + "../mellek.dbf", "", ""},       // the extensions, by the way up
+        {site + "gyujto.dbf", "", ""},         // the collected period, though shaped like a list
         {site + "GYUJTI.dbf", "", ""},
         // A month that has no table yet: the save would make one, which every import then fails
         // on. Incoming and outgoing, in any case, in any folder.

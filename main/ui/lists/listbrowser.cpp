@@ -8,6 +8,7 @@
 #include "main/ui/lists/savedlistview.h"
 #include "main/ui/users/windowrights.h"
 #include "platform/fs/paths.h"
+#include "platform/gui/busycursor.h"
 #include "platform/notify/notifier.h"
 #include "platform/text/qtext.h"
 #include "platform/words/wordtable.h"
@@ -204,8 +205,15 @@ std::string TfrmBrowser::msg(std::string_view key) const { return listBrowserWor
 void TfrmBrowser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    readLists();
     cbFilter->setCurrentIndex(0);
     fillList(0);
+}
+
+void TfrmBrowser::readLists()
+{
+    BusyCursor busy;
+    lists_ = lists::savedLists(lstFolder_);
 }
 
 void TfrmBrowser::fillList(int k)
@@ -216,7 +224,7 @@ void TfrmBrowser::fillList(int k)
     const QFontMetrics metrics(lvLists->font());
     // The name column holds the list's icon before its text.
     const int iconWidth = lvLists->style()->pixelMetric(QStyle::PM_SmallIconSize);
-    for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
+    for (const lists::SavedListEntry& e : lists_) {
         if (k >= 1 && k <= 8 && e.info.lt != std::string(1, kTypeLetters[k]))
             continue;
         const QStringList texts{qs(e.name), qs(msg("@cRepType" + e.info.lt)),
@@ -262,8 +270,8 @@ void TfrmBrowser::listClick()
         enableChoice(false);
         return;
     }
-    ListPath = lstFolder_ + name + ".dbf";
-    InfoPath = lstFolder_ + name + ".db";
+    ListPath = lstFolder_ + lists::listStoreFile(name);
+    InfoPath = ListPath;
 
     lbProp->clear();
     QStringList lines;
@@ -274,18 +282,17 @@ void TfrmBrowser::listClick()
     } else {
         lines << "Error opening file:" << qs("At: " + lstFolder_) << qs("File: " + name + ".txt");
     }
-    for (const lists::SavedListEntry& e : lists::savedLists(lstFolder_)) {
-        if (e.name != name)
-            continue;
+    // The one list clicked is read again: another program may have changed it since.
+    if (const std::optional<lists::SavedListEntry> e = lists::savedList(lstFolder_, name)) {
         const QStringList info{
-            qs(msg("@cRepType") + msg("@cRepType" + e.info.lt)),
-            qs(msg("@cStart") + DateTimeToStr(e.info.ki)),
-            qs(msg("@cEnd") + DateTimeToStr(e.info.vi)),
-            qs(msg("@cDStart") + TimeToStr(e.info.nki)),
-            qs(msg("@cDEnd") + TimeToStr(e.info.nvi)),
-            qs(msg("@cDetLim") + CurrToStr(e.info.re)),
-            qs(msg("@cTotalVal") + CurrToStr(e.info.ne)),
-            qs(msg("@cRecCnt") + std::to_string(e.info.rs)),
+            qs(msg("@cRepType") + msg("@cRepType" + e->info.lt)),
+            qs(msg("@cStart") + DateTimeToStr(e->info.ki)),
+            qs(msg("@cEnd") + DateTimeToStr(e->info.vi)),
+            qs(msg("@cDStart") + TimeToStr(e->info.nki)),
+            qs(msg("@cDEnd") + TimeToStr(e->info.nvi)),
+            qs(msg("@cDetLim") + CurrToStr(e->info.re)),
+            qs(msg("@cTotalVal") + CurrToStr(e->info.ne)),
+            qs(msg("@cRecCnt") + std::to_string(e->info.rs)),
             qs(msg("@cUnits")),
         };
         lines = info + lines;
@@ -308,6 +315,7 @@ void TfrmBrowser::sbDelClick()
         != MsgButton::Yes)
         return;
     lists::deleteSavedList(lstFolder_, name, mayDelete_);
+    std::erase_if(lists_, [&](const lists::SavedListEntry& e) { return e.name == name; });
     {
         const QSignalBlocker block(views_);
         delete lvLists->selectedItems().value(0);

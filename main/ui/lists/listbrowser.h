@@ -3,9 +3,14 @@
 // the collected-period list; the list viewer opens the list chosen here.
 #pragma once
 
+#ifndef Q_MOC_RUN
+#include "main/core/lists/savedlists.h"
+#endif
+
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QListWidget;
@@ -34,12 +39,15 @@ public:
     // when it may not.
     int exec() override;
 
-    // The chosen list table and its information table (set by the caller to the list it shows).
+    // The chosen list's file and its information table's (set by the caller to the list it shows);
+    // a saved list's are both its store.
     std::string ListPath;
     std::string InfoPath;
 
     std::string msg(std::string_view key) const;
-    // Fills the list with filter entry k (0 every list, 1..8 one type).
+    // Reads the folder's saved lists, once each time the browser is shown.
+    void readLists();
+    // Fills the list with filter entry k (0 every list, 1..8 one type) from the lists read.
     void fillList(int k);
     // The handlers.
     void listClick();
@@ -73,6 +81,7 @@ private:
     UserSession& session_;
     bool mayDelete_;
     SavedListView* views_ = nullptr;
+    std::vector<lists::SavedListEntry> lists_;
 };
 
 const WordTable& listBrowserWords();

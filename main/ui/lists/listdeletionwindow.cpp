@@ -153,8 +153,8 @@ void TTalloDel::lbFilesClick()
         return;
     clearInfo();
     try {
-        Database db(lstFolder_);
-        const auto info = lists::readListInfo(db, lbFiles->currentItem()->text().toStdString());
+        lists::ListTables list(lstFolder_, lbFiles->currentItem()->text().toStdString());
+        const auto info = list.info();
         if (!info)
             return;
         edType->setText(QString::fromStdString(info->lt));

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "main/core/lists/exporttable.h"
+#include "main/core/lists/savedlists.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/listviewer.h"
@@ -11,8 +12,6 @@
 #include "platform/store/database.h"
 #include "platform/store/dberror.h"
 #include "platform/words/wordtable.h"
-
-#include <QFileInfo>
 
 namespace klv {
 
@@ -67,7 +66,7 @@ void ListExportCommand::run(TReporter2& viewer)
         return;
     }
     const int language = settings_.LanguageIndex;
-    const std::string proposed = QFileInfo(QString::fromStdString(viewer.listTable())).completeBaseName().toStdString();
+    const std::string proposed = lists::listBaseName(viewer.listTable());
     const auto choice = chooseFile ? chooseFile(viewer, proposed) : askExportFile(&viewer, proposed, language);
     if (!choice)
         return;

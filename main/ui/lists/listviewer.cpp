@@ -421,11 +421,11 @@ bool TReporter2::openList(const std::string& folder, const std::string& table)
         const std::string field = model_->rows()->fields()[static_cast<size_t>(c)];
         NVSGrid->setColumnHidden(c, lists::listColumnIndex(field) < 0);
     }
-    const std::string base = table.size() > 4 ? table.substr(0, table.size() - 4) : table;
-    setWindowTitle(qs(msg("@cBrowse") + base + " @ " + settings_.CurSysName));
-    {
-        Database db(folder_);
-        info_ = lists::readListInfo(db, base + ".db").value_or(lists::ListInfo{});
+    setWindowTitle(qs(msg("@cBrowse") + lists::listBaseName(table) + " @ " + settings_.CurSysName));
+    try {
+        info_ = model_->rows()->list().info().value_or(lists::ListInfo{});
+    } catch (const DbError&) {
+        info_ = {};  // a list without a readable information row shows its rows all the same
     }
     showListTotals();
     const int index = cbProfil->findData(info_.profId);
@@ -537,10 +537,9 @@ void TReporter2::saveView()
         return;
     if (paths::withTrailingSlash(folder_) != paths::withTrailingSlash(settings_.SiteDataPath)) {
         // A saved list remembers the profile it was last looked at with.
-        Database db(folder_);
-        const std::string info = table_.substr(0, table_.size() - 4) + ".db";
-        if (db.tableExists(info))
-            db.execute("UPDATE " + quoteIdent(info) + " SET PROF_ID = :id", {{"id", profileId_}});
+        lists::ListTables& list = model_->rows()->list();
+        if (list.db().tableExists(list.infoTable()))
+            list.db().execute("UPDATE " + quoteIdent(list.infoTable()) + " SET PROF_ID = :id", {{"id", profileId_}});
     }
     if (profileId_ < 0)
         return;
@@ -599,8 +598,11 @@ void TReporter2::mnuOpenClick()
         closeList();
     }
     const std::string listPath = previousFolder + previousTable;
-    const std::string infoPath =
-        previousTable.size() > 4 ? previousFolder + previousTable.substr(0, previousTable.size() - 4) + ".db" : "";
+    std::string infoPath;
+    if (lists::listOfStoreFile(previousTable))
+        infoPath = listPath;  // a saved list's information is in its store
+    else if (!previousTable.empty())
+        infoPath = previousFolder + lists::listBaseName(previousTable) + ".db";
     std::optional<std::pair<std::string, std::string>> chosen;
     if (chooseList) {
         chosen = chooseList(listPath, infoPath);
@@ -752,8 +754,8 @@ void TReporter2::mnuTopClick()
     lists::TopPrices top;
     {
         // Calls only: the summary rows (no date) hold the list's totals, not a call's price.
-        Statement all =
-            model_->rows()->db().prepare("SELECT N_VAL FROM " + quoteIdent(table_) + " WHERE DDATE IS NOT NULL");
+        Statement all = model_->rows()->db().prepare("SELECT N_VAL FROM " + quoteIdent(model_->rows()->table())
+                                                     + " WHERE DDATE IS NOT NULL");
         while (all.next())
             top.add(all.field(0).real());
     }
@@ -806,8 +808,13 @@ void TReporter2::markSelected(const std::string& mark)
 {
     if (!listOpen())
         return;
-    for (int row : selectedRows())
-        model_->rows()->setField(row, "OFFICIAL", mark);
+    {
+        // The rows marked at once are written at once: a saved list's store flushes each commit.
+        Transaction tx(model_->rows()->db());
+        for (int row : selectedRows())
+            model_->rows()->setField(row, "OFFICIAL", mark);
+        tx.commit();
+    }
     model_->refresh();
 }
 

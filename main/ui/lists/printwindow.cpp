@@ -453,18 +453,20 @@ void TfrmPrintRep::showEvent(QShowEvent* event)
         return;
     activated_ = true;
     run([this] {
+        {
+            BusyCursor busy;
+            lists_ = lists::savedLists(lstFolder_);
+        }
         fillList();
-        std::string table = ListName;
-        if (!endsWithNoCase(table, ".dbf"))
-            table += ".dbf";
-        const std::string base = table.substr(0, table.size() - 4);
+        const std::string file = openedWithFile();
+        const std::string base = lists::listBaseName(file);
         const std::vector<std::string> names = views_->names();
         if (std::find(names.begin(), names.end(), base) != names.end()) {
             const QSignalBlocker block(views_);
             views_->select(base);
             fillProperties(base);
         }
-        if (openList(paths::withTrailingSlash(ListFolder), table)) {
+        if (openList(paths::withTrailingSlash(ListFolder), file)) {
             const int index = cbProfil->findData(info_.profId);
             if (index >= 0) {
                 cbProfil->setCurrentIndex(index);
@@ -492,7 +494,7 @@ void TfrmPrintRep::fillList()
     countdown_ = 0;
     views_->clear();
     const int k = std::clamp(cbFilter->currentIndex(), 0, 7);
-    std::vector<lists::SavedListEntry> entries = lists::savedLists(lstFolder_);
+    std::vector<lists::SavedListEntry> entries = lists_;
     std::stable_sort(entries.begin(), entries.end(), [this](const auto& a, const auto& b) {
         return sortKey(a.name, nameSort_) < sortKey(b.name, nameSort_);
     });
@@ -515,8 +517,8 @@ void TfrmPrintRep::fillProperties(const std::string& name)
     const WordTable& b = listBrowserWords();
     const int lang = settings_.LanguageIndex;
     lbProp->clear();
-    Database db(lstFolder_);
-    const auto info = lists::readListInfo(db, name + ".db");
+    const auto entry = lists::savedList(lstFolder_, name);
+    const std::optional<lists::ListInfo> info = entry ? std::optional(entry->info) : std::nullopt;
     if (info) {
         lbProp->addItem(qs(b.text("@cRepType", lang) + b.text("@cRepType" + info->lt, lang)));
         lbProp->addItem(qs(msg("@cTStart") + DateTimeToStr(info->ki)));
@@ -549,28 +551,31 @@ void TfrmPrintRep::listClick()
     }
     const std::string& name = names.front();
     fillProperties(name);
-    Database db(lstFolder_);
-    if (const auto info = lists::readListInfo(db, name + ".db")) {
-        const int index = cbProfil->findData(info->profId);
+    if (openList(lstFolder_, lists::listStoreFile(name))) {
+        const int index = cbProfil->findData(info_.profId);
         if (index >= 0)
             cbProfil->setCurrentIndex(index);
-    }
-    if (openList(lstFolder_, name + ".dbf")) {
         loadView();
         enableListCommands(true);
     }
 }
 
-bool TfrmPrintRep::openList(const std::string& folder, const std::string& table)
+std::string TfrmPrintRep::openedWithFile() const
+{
+    // The collected period is named without its extension.
+    if (lists::listOfStoreFile(ListName) || endsWithNoCase(ListName, ".dbf"))
+        return ListName;
+    return ListName + ".dbf";
+}
+
+bool TfrmPrintRep::openList(const std::string& folder, const std::string& file)
 {
     BusyCursor busy;
     try {
-        model_->open(folder, table);
-        Database db(folder);
-        const std::string infoTable = table.substr(0, table.size() - 4) + ".db";
-        info_ = lists::readListInfo(db, infoTable).value_or(lists::ListInfo{});
+        model_->open(folder, file);
+        info_ = model_->rows()->list().info().value_or(lists::ListInfo{});
         curFolder_ = folder;
-        curTable_ = table;
+        curTable_ = file;
         model_->select({}, "rowid");
         // Every column as wide as its caption and its first rows' texts, unless a width is kept
         // for its field; one kept narrower than the caption never cuts it.
@@ -665,11 +670,10 @@ void TfrmPrintRep::profileChange(int index)
 {
     if (index < 0 || !model_->isOpen())
         return;
-    Database db(curFolder_);
     info_.profId = cbProfil->itemData(index).toInt();
-    const std::string infoTable = curTable_.substr(0, curTable_.size() - 4) + ".db";
-    if (db.tableExists(infoTable))
-        db.execute("UPDATE " + quoteIdent(infoTable) + " SET PROF_ID = :id", {{"id", info_.profId}});
+    lists::ListTables& list = model_->rows()->list();
+    if (list.db().tableExists(list.infoTable()))
+        list.db().execute("UPDATE " + quoteIdent(list.infoTable()) + " SET PROF_ID = :id", {{"id", info_.profId}});
     loadView();
 }
 
@@ -703,9 +707,8 @@ std::string TfrmPrintRep::fieldText(int64_t row, const std::string& field) const
 
 std::vector<std::string> TfrmPrintRep::unitLines() const
 {
-    const std::string base = curTable_.substr(0, curTable_.size() - 4);
     std::vector<std::string> lines;
-    if (auto units = lists::readUnitsFile(curFolder_ + base + ".txt"))
+    if (auto units = lists::readUnitsFile(curFolder_ + lists::listBaseName(curTable_) + ".txt"))
         for (std::string& line : *units)
             if (!line.empty())
                 lines.push_back(std::move(line));
@@ -717,7 +720,7 @@ lists::ListReport TfrmPrintRep::report() const
     lists::ListReport r;
     r.title = curTable_;
     r.operatorName = settings_.OperatorName;
-    r.listText = settings_.CurSysName + ":" + curTable_.substr(0, curTable_.size() - 4);
+    r.listText = settings_.CurSysName + ":" + lists::listBaseName(curTable_);
     r.typeName = listBrowserWords().text("@cRepType" + info_.lt, settings_.LanguageIndex);
     r.info = info_;
     r.vatPercent = settings_.VatPercent;
@@ -779,7 +782,7 @@ bool TfrmPrintRep::openForPrinting(const std::string& name)
         const QSignalBlocker block(views_);
         views_->select(name, false);
     }
-    if (!openList(lstFolder_, name + ".dbf"))
+    if (!openList(lstFolder_, lists::listStoreFile(name)))
         return false;
     loadView();
     return true;
@@ -974,12 +977,10 @@ void TfrmPrintRep::deleteClick()
         showError(e.what());
         return;
     }
+    std::erase_if(lists_, [&](const lists::SavedListEntry& e) { return e.name == names.front(); });
     fillList();
     enableListCommands(false);
-    std::string table = ListName;
-    if (!endsWithNoCase(table, ".dbf"))
-        table += ".dbf";
-    if (openList(paths::withTrailingSlash(ListFolder), table))
+    if (openList(paths::withTrailingSlash(ListFolder), openedWithFile()))
         loadView();
 }
 

@@ -111,7 +111,9 @@ private:
     void writeSettings();
     void updateLineWidth();
     void enableListCommands(bool on);
-    bool openList(const std::string& folder, const std::string& table);
+    // The file of the list the window was opened with (ListName as ListTables takes it).
+    std::string openedWithFile() const;
+    bool openList(const std::string& folder, const std::string& file);
     // A selected list of the list of lists made current and unselected ("": the open list).
     bool openForPrinting(const std::string& name);
     void loadView();
@@ -127,6 +129,7 @@ private:
     const TDM1* dataModule_;
     bool mayDelete_;
     std::string lstFolder_;
+    std::vector<lists::SavedListEntry> lists_;  // read when the window opens
     Lookups lookups_;
     ListTableModel* model_ = nullptr;
     SavedListView* views_ = nullptr;  // the saved lists: lvLists in details, lvIcons otherwise

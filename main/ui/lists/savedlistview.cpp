@@ -91,7 +91,10 @@ void SavedListView::clear()
 
 void SavedListView::addList(const std::string& name, const QString& type, const QString& period, const QString& total)
 {
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    // One icon for every list: the style makes a new one from its picture at each call.
+    if (icon_.isNull())
+        icon_ = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon& icon = icon_;
     auto* item = new ListItem(details_);
     item->setText(0, qs(name));
     item->setText(1, type);

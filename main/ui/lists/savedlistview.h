@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QIcon>
 #include <QStackedWidget>
 #include <QStringList>
 
@@ -59,6 +60,7 @@ private:
     QTreeWidget* details_;
     QListWidget* icons_;
     QStringList captions_;
+    QIcon icon_;
     int style_ = 3;
 };
 

@@ -1,0 +1,142 @@
+// A due monthly job of the batch program in a site whose LST folder holds 100, 10,000 or 30,000
+// saved lists (stores and units files, as monthly runs of 1,000 extensions leave them): a month of
+// 100 extensions' calls collected, their cumulative list built and kept, a detail list saved for
+// each extension, and the job marked done. Prints the times (min and median of the runs) and the
+// ratio of each to the folder of 100.
+
+#include "batch/core/batchjob.h"
+#include "batch/core/batlog.h"
+#include "batch/core/jobcumulation.h"
+#include "batch/core/jobrunner.h"
+#include "batch/core/outbox.h"
+#include "batch/tests/batchtestkit.h"
+#include "main/bench/savedlistfolders.h"
+#include "platform/store/database.h"
+#include "testsupport/benchtimes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using klv::testing::medianOf;
+using klv::testing::minOf;
+using klv::testing::secondsSince;
+
+constexpr int kCounts[] = {100, 10'000, 30'000};
+constexpr int kExtensions = 100;
+
+class Installation {
+public:
+    Installation()
+    {
+        for (int e = 0; e < kExtensions; ++e) {
+            kit_.exec(kit_.site,
+                      R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Elof, Valid) VALUES (:m, :n, 100, '3000-01-01'))",
+                      {{"m", extension(e)}, {"n", "Employee " + std::to_string(e)}});
+            for (int day = 1; day <= 31; ++day) {
+                batchtest::CallSpec c;
+                c.ext = extension(e);
+                c.date = {2024, 3, day};
+                c.start = 9 * 3600 + e;
+                c.nval = 1.5 + e % 7;
+                kit_.addCall(c);
+            }
+        }
+        batchtest::JobSetup job;
+        job.ltype = 0;
+        job.exportType = 0;
+        for (int e = 0; e < kExtensions; ++e)
+            job.units.push_back(extension(e));
+        kit_.addJob(job);
+    }
+
+    static std::string extension(int e) { return std::to_string(1000 + e); }
+
+    // The LST folder as it is with `saved` lists in it, made once for each count and copied in
+    // place before each run; the job open again.
+    void prepare(int saved)
+    {
+        std::string& model = models_[saved];
+        if (model.empty()) {
+            model = kit_.temp.sub("_models/" + std::to_string(saved));
+            benchlists::fillListFolder(model, saved);
+        }
+        fs::remove_all(kit_.site + "LST");
+        fs::copy(model, kit_.site + "LST", fs::copy_options::recursive);
+        kit_.exec(kit_.shared, R"(UPDATE "BATMAIN.DB" SET STATUS = 0)");
+        kit_.exec(kit_.shared, R"(DELETE FROM "BATFILE.DB")");
+        ::sync();
+    }
+
+    // The job's run; true when it ran to its end.
+    bool run()
+    {
+        klv::batch::BatchLog log(kit_.bin);
+        batchtest::RecordingView view;
+        klv::batch::Outbox outbox(kit_.temp.sub("outbox"), log);
+        outbox.open({});
+        klv::batch::JobRunner::Steps steps;
+        steps.cumulation = [](const klv::batch::BatchJob& j) { klv::batch::Gongyoles(j); };
+        klv::batch::JobRunner runner(kit_.shared, log, view, outbox, steps);
+        klv::Database shared(kit_.shared);
+        klv::batch::BatchJob job;
+        return klv::batch::readJob(shared, 1, job) && runner.RunJob(job);
+    }
+
+private:
+    batchtest::JobKit kit_;
+    std::map<int, std::string> models_;
+};
+
+std::map<int, std::vector<double>> gSeconds;
+
+void BM_DueJobBesideSavedLists(benchmark::State& state)
+{
+    static Installation inst;
+    const int saved = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        inst.prepare(saved);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!inst.run())
+            state.SkipWithError("the job did not run to its end");
+        gSeconds[saved].push_back(secondsSince(t0));
+    }
+}
+
+BENCHMARK(BM_DueJobBesideSavedLists)
+    ->ArgName("saved")
+    ->Arg(kCounts[0])
+    ->Arg(kCounts[1])
+    ->Arg(kCounts[2])
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\na due monthly job of %d extensions' lists, beside the lists already saved\n", kExtensions);
+    const auto base = gSeconds.find(kCounts[0]);
+    for (const auto& [saved, runs] : gSeconds) {
+        std::printf("beside %6d saved: min %7.3f s  median %7.3f s", saved, minOf(runs), medianOf(runs));
+        if (base != gSeconds.end())
+            std::printf("  ratio to %d: of the medians %5.2f", kCounts[0], medianOf(runs) / medianOf(base->second));
+        std::printf("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,348 @@
+// A saved list as files: its store and its units file, read by any SQLite reader, copied and
+// deleted as files, never half there when its writer is killed; and an earlier version's lists,
+// two tables each of the list folder's one store, moved into stores of their own, whole, with a
+// kill at any point losing none and doubling none, and a name found in both places kept twice.
+#include "main/core/lists/oldliststore.h"
+#include "main/core/lists/savedlists.h"
+#include "main/tests/liststesting.h"
+#include "main/tests/oldlisttesting.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/paths.h"
+#include "platform/fs/stagingfolder.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/python.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using liststest::Call;
+using liststest::writeOldList;
+
+class SavedLists : public liststest::ListSite {
+protected:
+    const klv::Date day{2024, 3, 5};
+
+    // A list saved through the module from calls of the collected table.
+    void save(const std::string& name, const std::vector<Call>& calls, const std::string& unit)
+    {
+        CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
+        klv::Database db(site);
+        for (const Call& c : calls)
+            liststest::insertCall(db, "gyujto.dbf", c, true);
+        klv::lists::ListInfo info;
+        info.lt = "E";
+        info.unit = unit;
+        info.rs = static_cast<int64_t>(calls.size());
+        klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, name, info, {unit});
+    }
+
+    // The files of a folder, but for its own stores (the index of its lists among them).
+    std::vector<std::string> files(const std::string& folder) const
+    {
+        std::set<std::string> names;
+        for (const auto& f : fs::directory_iterator(folder))
+            if (!klv::lists::isStoreFile(f.path().filename().string()))
+                names.insert(f.path().filename().string());
+        return {names.begin(), names.end()};
+    }
+};
+
+TEST_F(SavedLists, AListIsItsStoreAndItsUnitsFileAsAnyReaderReadsThem)
+{
+    save("április", {Call("100", day, 1).withValue(2.5), Call("100", day, 2).withValue(4)}, "[100] Anna");
+    EXPECT_EQ(files(lst), (std::vector<std::string>{"április.lst.sqlite", "április.txt"}))
+        << "the list's two files and nothing else: no journal, no store of the folder";
+    EXPECT_EQ(stagingFolders(), 0u);
+    const auto read = klv::testing::runPython("import sqlite3, sys\n"
+                                              "db = sqlite3.connect(sys.argv[1])\n"
+                                              "print(db.execute('PRAGMA journal_mode').fetchone()[0])\n"
+                                              "print(sorted(r[0] for r in db.execute(\"SELECT name FROM sqlite_master "
+                                              "WHERE type = 'table'\")))\n"
+                                              "print(db.execute('SELECT group_concat(EXT || \"/\" || N_VAL) FROM "
+                                              "\"list.dbf\"').fetchone()[0])\n"
+                                              "print(db.execute('SELECT LT, UNIT, RS FROM \"list.db\"').fetchone())\n",
+                                              {lst + "április.lst.sqlite"});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "delete\n['list.db', 'list.dbf']\n100/2.5,100/4\n('E', '[100] Anna', 2)\n");
+    EXPECT_EQ(klv::readFileBytes(lst + "április.txt").bytes, "[100] Anna\r\n");
+}
+
+TEST_F(SavedLists, ItsFilesCopiedAreAListOfTheirOwnAndDeletedAreNone)
+{
+    save("april", {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+    fs::copy_file(lst + "april.lst.sqlite", lst + "may.lst.sqlite");
+    fs::copy_file(lst + "april.txt", lst + "may.txt");
+    const auto shown = klv::lists::savedLists(lst);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].name, "may");
+    EXPECT_EQ(shown[1].info.unit, "[100] Anna");
+    EXPECT_EQ(inList("may", "SELECT EXT || '/' || N_VAL FROM \"list.dbf\""), "100/2.5");
+    EXPECT_EQ(klv::lists::listFolderEntries(lst, false),
+              (std::vector<std::string>{"april.lst.sqlite", "may.lst.sqlite"}));
+
+    // Deleted, a list takes the journal a crash left beside its store with it: the next list of
+    // that name must not take it for its own.
+    klv::writeFileAtomic(lst + "may.lst.sqlite-journal", std::string(512, '\0'));
+    klv::lists::deleteSavedList(lst, "may", true);
+    EXPECT_EQ(files(lst), (std::vector<std::string>{"april.lst.sqlite", "april.txt"}));
+    save("may", {Call("101", day, 1).withValue(1)}, "[101] Béla");
+    EXPECT_EQ(inList("may", "SELECT EXT FROM \"list.dbf\""), "101");
+
+    fs::remove(lst + "april.lst.sqlite");
+    fs::remove(lst + "april.txt");
+    ASSERT_EQ(klv::lists::savedLists(lst).size(), 1u);
+    EXPECT_THROW(klv::lists::deleteSavedList(lst, "april", true), klv::FileError) << "no list of that name";
+}
+
+// The lists of a folder read again are read from the index of what they showed, once their
+// stores have settled, but a list changed, replaced or deleted since shows as it is now, and an
+// index that is no store is made anew.
+TEST_F(SavedLists, ListsReadAgainShowWhatTheyAreNow)
+{
+    for (const char* name : {"a", "b", "c"})
+        save(name, {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+    const auto totals = [&] {
+        std::string out;
+        for (const auto& e : klv::lists::savedLists(lst))
+            out += e.name + "=" + std::to_string(e.info.rs) + " ";
+        return out;
+    };
+    const auto indexed = [&] {
+        const auto read = klv::testing::runPython("import sqlite3, sys\n"
+                                                  "db = sqlite3.connect(sys.argv[1])\n"
+                                                  "print(sorted((r[0], r[1]) for r in db.execute("
+                                                  "'SELECT file, RS FROM lists')))\n",
+                                                  {lst + "kalvora.sqlite-lists"});
+        return read.output;
+    };
+    EXPECT_EQ(totals(), "a=1 b=1 c=1 ");
+    EXPECT_FALSE(fs::exists(lst + "kalvora.sqlite-lists")) << "stores changed a moment ago are read from themselves";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));  // the stores settle
+    EXPECT_EQ(totals(), "a=1 b=1 c=1 ");
+    EXPECT_EQ(indexed(), "[('a.lst.sqlite', 1), ('b.lst.sqlite', 1), ('c.lst.sqlite', 1)]\n");
+
+    listStore("a").exec("UPDATE \"list.db\" SET RS = 7");
+    fs::remove(lst + "b.lst.sqlite");
+    save("b2", {Call("100", day, 1), Call("100", day, 2)}, "[100] Anna");
+    fs::rename(lst + "b2.lst.sqlite", lst + "c.lst.sqlite");  // another store under c's name
+    EXPECT_EQ(totals(), "a=7 c=2 ");
+    klv::writeFileAtomic(lst + "kalvora.sqlite-lists", std::string(8192, 'x'));
+    EXPECT_EQ(totals(), "a=7 c=2 ");
+    EXPECT_EQ(totals(), "a=7 c=2 ");
+}
+
+// A program killed while it writes a list leaves no part of it among the lists; its staging
+// folder goes when the next program opens the site.
+TEST_F(SavedLists, AWriterKilledLeavesNoPartOfItsList)
+{
+    CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        klv::Database db(site);
+        klv::lists::SavedListWriter writer(db, lst);
+        writer.begin("killed");
+        db.exec("INSERT INTO " + writer.listTable() + " (EXT) VALUES ('100')");
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    ASSERT_TRUE(klv::testing::waitForChildStop(child));
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(klv::testing::waitForChild(child));
+    EXPECT_TRUE(klv::lists::savedLists(lst).empty());
+    EXPECT_FALSE(klv::lists::savedListTaken(lst, "killed"));
+    EXPECT_EQ(stagingFolders(), 1u);
+    EXPECT_EQ(klv::removeAbandonedStagings(site).removed.size(), 1u);
+    EXPECT_EQ(stagingFolders(), 0u);
+}
+
+class OldLists : public SavedLists {
+protected:
+    static constexpr int kLists = 150;
+
+    static std::string listName(int i) { return "[" + std::to_string(100 + i) + "]_Lista_2022-01-28_180000"; }
+
+    // An earlier version's store of kLists lists and of tables that are no lists; what each list
+    // holds is kept to be found again after the move.
+    void oldStore()
+    {
+        klv::Database store(lst);
+        for (int i = 0; i < kLists; ++i) {
+            writeOldList(store, lst, listName(i), std::to_string(100 + i), 1 + i % 7);
+            expected_[listName(i)] = content(store, "main." + klv::quoteIdent(listName(i) + ".dbf"),
+                                             "main." + klv::quoteIdent(listName(i) + ".db"));
+        }
+        store.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
+        store.exec(klv::layouts::createTableSql("orphan.db", klv::layouts::kListInfo));
+    }
+
+    // What a list holds: its calls, their total, and its information.
+    static std::string content(klv::Database& db, const std::string& calls, const std::string& info)
+    {
+        klv::Statement q =
+            db.prepare("SELECT (SELECT COUNT(*) || '/' || TOTAL(N_VAL) || '/' || MIN(START) FROM " + calls
+                       + ") || ' ' || (SELECT LT || '/' || UNIT || '/' || RS || '/' || NE FROM " + info + ")");
+        return q.next() ? q.field(0).text() : std::string();
+    }
+    // What the list of that name in a store of its own holds.
+    std::string moved(const std::string& name)
+    {
+        klv::Database db = listStore(name);
+        return content(db, "\"list.dbf\"", "\"list.db\"");
+    }
+    std::string expected(int i) const { return expected_.at(listName(i)); }
+
+    // The old store's tables.
+    std::vector<std::string> oldTables() { return klv::Database(lst).listTables("*"); }
+
+    std::map<std::string, std::string> expected_;
+};
+
+TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
+{
+    oldStore();
+    {
+        klv::Database store(lst);
+        // A name no file can have: the list moves under one it can.
+        writeOldList(store, lst, "a/b", "999", 2, "");
+    }
+    ASSERT_TRUE(klv::lists::hasOldLists(lst));
+    std::vector<std::pair<size_t, size_t>> steps;
+    const klv::lists::OldListsMove result =
+        klv::lists::moveOldLists(lst, [&](size_t done, size_t total) { steps.emplace_back(done, total); });
+    EXPECT_EQ(result.found, kLists + 1u);
+    EXPECT_EQ(result.moved, kLists + 1u);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_EQ(result.renamed, (std::vector<std::pair<std::string, std::string>>{{"a/b", "a_b"}}));
+    ASSERT_EQ(steps.size(), kLists + 1u);
+    EXPECT_EQ(steps.back(), std::make_pair(size_t{kLists + 1}, size_t{kLists + 1}));
+
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"})) << "what is no list stays";
+    EXPECT_FALSE(klv::lists::hasOldLists(lst));
+    const auto shown = klv::lists::savedLists(lst);
+    ASSERT_EQ(shown.size(), kLists + 1u);
+    for (int i = 0; i < kLists; ++i) {
+        EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+        EXPECT_EQ(klv::readFileBytes(lst + listName(i) + ".txt").bytes, "[100] Anna\r\n") << "its units file stays";
+    }
+    EXPECT_EQ(inList("a_b", "SELECT COUNT(*) FROM \"list.dbf\""), "2");
+    EXPECT_EQ(stagingFolders(), 0u);
+    EXPECT_EQ(klv::lists::moveOldLists(lst).found, 0u) << "a second open finds nothing to move";
+}
+
+// The move killed at points of its own (each stop one list further on, before and after the
+// tables of a batch leave the old store) and at moments of the clock: each time every list is in
+// one place or both, whole wherever it is in a store of its own, and the next move ends with
+// each list once, whole, none under a second name.
+TEST_F(OldLists, AMoveKilledAtAnyPointLosesNoneAndDoublesNone)
+{
+    oldStore();
+    const std::string model = tmp.sub("model");
+    fs::remove(model);
+    fs::copy(lst, model, fs::copy_options::recursive);
+    struct Kill {
+        size_t atList;  // stopped after this list, or
+        int afterMs;    // killed this long after the start
+    };
+    const Kill kills[] = {{1, 0}, {63, 0}, {64, 0}, {65, 0}, {kLists, 0}, {0, 2}, {0, 10}, {0, 40}, {0, 150}};
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(k.atList ? "stopped after list " + std::to_string(k.atList)
+                              : "killed after " + std::to_string(k.afterMs) + " ms");
+        fs::remove_all(lst);
+        fs::copy(model, lst, fs::copy_options::recursive);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
+                if (done == k.atList)
+                    ::raise(SIGSTOP);
+            });
+            ::_exit(0);
+        }
+        if (k.atList) {
+            ASSERT_TRUE(klv::testing::waitForChildStop(child));
+        } else {
+            ::usleep(static_cast<useconds_t>(k.afterMs) * 1000);
+        }
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(klv::testing::waitForChild(child));
+
+        const std::vector<std::string> left = oldTables();
+        const std::set<std::string> inOld(left.begin(), left.end());
+        int inBoth = 0;
+        for (int i = 0; i < kLists; ++i) {
+            const bool inStore = fs::exists(lst + klv::lists::listStoreFile(listName(i)));
+            EXPECT_TRUE(inStore || inOld.contains(listName(i) + ".dbf")) << "lost: " << i;
+            if (inStore) {
+                EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+            }
+            inBoth += inStore && inOld.contains(listName(i) + ".dbf");
+        }
+        if (k.atList) {
+            EXPECT_GT(inBoth, 0) << "stopped after a store took its place, before its old tables went";
+        }
+        klv::removeAbandonedStagings(site);
+        for (const auto& f : fs::directory_iterator(lst))
+            EXPECT_FALSE(f.path().filename().string().starts_with(".klvstaging")) << f.path();
+
+        const klv::lists::OldListsMove rest = klv::lists::moveOldLists(lst);
+        EXPECT_TRUE(rest.renamed.empty()) << rest.renamed.front().second;
+        EXPECT_TRUE(rest.errors.empty());
+        EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+        const auto shown = klv::lists::savedLists(lst);
+        ASSERT_EQ(shown.size(), size_t{kLists});
+        for (int i = 0; i < kLists; ++i)
+            EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+    }
+}
+
+// A list of the old store whose name the folder holds already as a store of its own: the same
+// list (a move cut short) leaves the old store, another list is moved beside it under the first
+// free name, with a copy of the units file of its name; none is lost.
+TEST_F(OldLists, ANameInBothPlacesIsResolvedWithoutLoss)
+{
+    // "same" moved already, its old tables still there.
+    const std::string before = tmp.sub("before");
+    {
+        klv::Database store(before);
+        writeOldList(store, before, "same", "200", 3);
+    }
+    klv::lists::moveOldLists(before);
+    fs::copy_file(before + "same.lst.sqlite", lst + "same.lst.sqlite");
+    save("clash", {Call("300", day, 1).withValue(9)}, "[300] Új");
+    save("clash_2", {Call("301", day, 1).withValue(8)}, "[301] Másik");
+    {
+        klv::Database store(lst);
+        writeOldList(store, lst, "same", "200", 3, "");
+        writeOldList(store, lst, "Clash", "400", 2, "");
+    }
+    klv::writeFileAtomic(lst + "same.txt", "[200] Same\r\n");
+
+    const klv::lists::OldListsMove result = klv::lists::moveOldLists(lst);
+    EXPECT_EQ(result.moved, 2u);
+    EXPECT_EQ(result.renamed, (std::vector<std::pair<std::string, std::string>>{{"Clash", "Clash_3"}}));
+    EXPECT_TRUE(oldTables().empty());
+    std::vector<std::string> names;
+    for (const auto& e : klv::lists::savedLists(lst))
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"clash", "clash_2", "Clash_3", "same"}));
+    EXPECT_EQ(inList("same", "SELECT COUNT(*) FROM \"list.dbf\""), "3");
+    EXPECT_EQ(inList("clash", "SELECT EXT FROM \"list.dbf\""), "300") << "the list there stays as it was";
+    EXPECT_EQ(inList("clash_2", "SELECT EXT FROM \"list.dbf\""), "301");
+    EXPECT_EQ(inList("Clash_3", "SELECT COUNT(*) || '/' || MIN(EXT) FROM \"list.dbf\""), "2/400");
+    EXPECT_EQ(klv::readFileBytes(lst + "Clash_3.txt").bytes, "[300] Új\r\n");
+}
+
+}  // namespace
