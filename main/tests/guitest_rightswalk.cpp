@@ -12,6 +12,7 @@
 
 #include "main/core/users/mainmenu.h"
 #include "main/tests/menurightstesting.h"
+#include "main/tests/tablewatch.h"
 #include "main/ui/lists/listfileoutput.h"
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/windowwalk.h"
@@ -19,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -213,6 +215,35 @@ TEST_F(RightsWalk, NoWindowOfAForbiddenEntryOpensOnAnyWayTheWalkFinds)
         }
         mainForm.reset();
     }
+}
+
+TEST_F(RightsWalk, Explore)
+{
+    restore();
+    menutest::forbidEntry(sample_->shared(), "");
+    klv::TMainForm& main = open(klv::kFullAccess);
+    walktest::TableWatch watch({{"shared", sample_->shared()}, {"site", sample_->site()}, {"dat", sample_->site() + "DAT/"}});
+    (void)watch.changed();
+    TriggerWalk walk;
+    configure(walk);
+    std::map<std::string, std::set<std::string>> writers;
+    walk.fired = [&](const std::vector<TriggerWalk::Opening>& firing) {
+        for (const std::string& t : watch.changed()) {
+            std::string chain;
+            for (const auto& o : firing)
+                chain += o.holder + "/" + o.trigger + " > ";
+            writers[t].insert(chain);
+        }
+    };
+    walk.walk(main);
+    for (const auto& o : walk.openings())
+        std::cout << "OPEN " << o.holder << " / " << o.trigger << " -> " << o.opened << "\n";
+    for (const auto& [t, w] : writers) {
+        std::cout << "TABLE " << t << "\n";
+        for (const auto& c : w)
+            std::cout << "    " << c << "\n";
+    }
+    mainForm.reset();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace klv {
 
 StoreTableModel::StoreTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void StoreTableModel::setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
+void StoreTableModel::setTable(AnyRight, const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
                                const std::vector<std::string>& orderBy)
 {
     Database db(folder);

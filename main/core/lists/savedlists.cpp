@@ -294,10 +294,8 @@ std::vector<SavedListEntry> savedLists(const std::string& lstFolder)
     return out;
 }
 
-void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete)
+void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name)
 {
-    if (!mayDelete)
-        throw DeletionRefused("No right to delete lists");
     Database db(lstFolder);
     db.dropTable(name + ".dbf");
     db.dropTable(name + ".db");
@@ -325,11 +323,9 @@ std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool al
     return out;
 }
 
-std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, const std::vector<std::string>& entries,
-                                                 bool allFiles, bool mayDelete)
+std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, const std::string& lstFolder,
+                                                 const std::vector<std::string>& entries, bool allFiles)
 {
-    if (!mayDelete)
-        throw DeletionRefused("No right to delete lists");
     std::vector<std::string> deleted;
     Database db(lstFolder);
     const auto removeOne = [&](const std::string& entry) {

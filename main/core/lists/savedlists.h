@@ -10,6 +10,7 @@
 #include "main/core/lists/listinfo.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/foldernames.h"
+#include "platform/rights/rightproof.h"
 
 #include <optional>
 #include <stdexcept>
@@ -162,15 +163,12 @@ bool isSavedList(Database& db, const std::string& name);
 // The folder's own store files (kalvora.sqlite and its journal) are never entries.
 bool isStoreFile(const std::string& fileName);
 
-// A deletion without the right to delete lists.
-class DeletionRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// The user's right to delete saved lists, where the windows that offer a deletion hold it.
+using DeleteRight = std::optional<RightProof<rights::LstDel>>;
 
 // Deletes the saved list `name`: its list table first (when that fails nothing else goes), then
-// its information table and units file. Throws DeletionRefused without the right, DbError.
-void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete);
+// its information table and units file. Throws DbError.
+void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name);
 
 // The deletion window's entries: in the saved-lists mode the information tables "<name>.db"
 // whose list table and units file both exist; in the all-files mode every table of the folder's
@@ -179,8 +177,8 @@ std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool al
 
 // Deletes entries of listFolderEntries: a table or a file; in the saved-lists mode also the list
 // table and units file of the same base name. What cannot be deleted is skipped; returns the
-// entries deleted. Throws DeletionRefused without the right.
-std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, const std::vector<std::string>& entries,
-                                                 bool allFiles, bool mayDelete);
+// entries deleted.
+std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, const std::string& lstFolder,
+                                                 const std::vector<std::string>& entries, bool allFiles);
 
 }  // namespace klv::lists

@@ -274,7 +274,7 @@ std::string MobileDisplayTexts::text(const MobileListData& list, size_t row, siz
     return plainValueText(v);
 }
 
-void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const MobilePeriod& period,
+void ReclassifyMobileCalls(RightProof<rights::Outgo>, Database& site, CalledDirectory& directory, const MobilePeriod& period,
                            const std::function<void(const std::string&)>& progress)
 {
     const Params inPeriod = periodParams(period);
@@ -341,7 +341,7 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
     }
 }
 
-int64_t DeleteMobilePeriod(Database& site, const std::string& device, const MobilePeriod& period)
+int64_t DeleteMobilePeriod(RightProof<rights::Outgo>, Database& site, const std::string& device, const MobilePeriod& period)
 {
     if (device.empty())
         return site.execute("DELETE FROM \"TMOBIL.DBF\" WHERE " + kInPeriod, periodParams(period));

@@ -164,7 +164,7 @@ std::string PannonCodes::PannonPeriodName(const std::string& code) const { retur
 
 std::string PannonCodes::PannonUnitName(const std::string& code) const { return valueByName(units_, code); }
 
-BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
+BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site, const std::string& sharedFolder,
                                   BillImportEvents& events)
 {
     events.fileName(fileNameOnly(path));

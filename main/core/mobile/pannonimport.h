@@ -3,6 +3,7 @@
 // "VEND##", then one comma-separated line per item whose codes the tables translate.
 
 #include "main/core/mobile/billimport.h"
+#include "platform/rights/rightproof.h"
 
 #include <string>
 #include <string_view>
@@ -59,7 +60,7 @@ bool isPannonItemLine(std::string_view line);
 // Imports one bill file into TMOBIL.DBF of the site folder; a bill without its header block files
 // nothing and says so. The work files are removed when the import ends, also after an error.
 // Throws FileError or DbError; items filed before an error stay.
-BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
+BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site, const std::string& sharedFolder,
                                   BillImportEvents& events);
 
 }  // namespace klv::mobile

@@ -56,7 +56,7 @@ bool tmobilBillSpansNewYear(const std::string& path)
     return december && january;
 }
 
-BillImportResult ImportTMobilBill(const std::string& path, const std::string& yearText, Database& site,
+BillImportResult ImportTMobilBill(RightProof<rights::Imp>, const std::string& path, const std::string& yearText, Database& site,
                                   const std::string& sharedFolder, BillImportEvents& events)
 {
     events.fileName(fileNameOnly(path));
