@@ -163,9 +163,6 @@ bool isSavedList(Database& db, const std::string& name);
 // The folder's own store files (kalvora.sqlite and its journal) are never entries.
 bool isStoreFile(const std::string& fileName);
 
-// The user's right to delete saved lists, where the windows that offer a deletion hold it.
-using DeleteRight = std::optional<RightProof<rights::LstDel>>;
-
 // Deletes the saved list `name`: its list table first (when that fails nothing else goes), then
 // its information table and units file. Throws DbError.
 void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name);

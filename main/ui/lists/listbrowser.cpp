@@ -92,7 +92,7 @@ const WordTable& listBrowserWords()
     return table;
 }
 
-TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
+TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, std::optional<RightProof<rights::LstDel>> mayDelete,
                          QWidget* parent)
     : QDialog(parent),
       siteFolder_(paths::withTrailingSlash(siteFolder)),
@@ -307,7 +307,7 @@ void TfrmBrowser::sbDelClick()
                MsgButton::Yes | MsgButton::No, MsgButton::No)
         != MsgButton::Yes)
         return;
-    lists::deleteSavedList(lstFolder_, name, mayDelete_);
+    lists::deleteSavedList(*mayDelete_, lstFolder_, name);
     {
         const QSignalBlocker block(views_);
         delete lvLists->selectedItems().value(0);

@@ -3,8 +3,11 @@
 // the collected-period list; the list viewer opens the list chosen here.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -25,7 +28,7 @@ class TfrmBrowser : public QDialog {
 
 public:
     // mayDelete: the user's right to delete lists.
-    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
+    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, std::optional<RightProof<rights::LstDel>> mayDelete,
                 QWidget* parent = nullptr);
 
     // Whether the user's level may browse the saved lists; a refusal is told.
@@ -71,7 +74,7 @@ private:
     std::string lstFolder_;
     int language_;
     UserSession& session_;
-    bool mayDelete_;
+    std::optional<RightProof<rights::LstDel>> mayDelete_;
     SavedListView* views_ = nullptr;
 };
 
