@@ -57,8 +57,8 @@ void TMainForm::mnuCalendarClick()
 
 void TMainForm::openReportWindow(lists::UnitKind kind)
 {
-    TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount, session_->rights().prove<rights::LstDel>(),
-                       this);
+    TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount,
+                       session_->rights().prove<rights::LstDel>(), this);
     window.ProgressBar1->setValue(0);
     window.setKind(kind);
     window.setTableTransfer(&tableTransfer_);
@@ -92,8 +92,8 @@ void TMainForm::mnuPINRepClick() { openReportWindow(lists::UnitKind::Pin); }
 void TMainForm::mnuBrowseClick()
 {
     // The viewer stays open beside the main window; it frees itself when closed.
-    auto* viewer =
-        new TReporter2(settings_, *session_, dataModule_, ReporterCount, session_->rights().prove<rights::LstDel>(), this);
+    auto* viewer = new TReporter2(settings_, *session_, dataModule_, ReporterCount,
+                                  session_->rights().prove<rights::LstDel>(), this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->ListPath = "gyujto.dbf";
     offerListCommands(*viewer, settings_, dataModule_, session_->rights().prove<rights::LstDel>(), &tableTransfer_);
@@ -115,7 +115,8 @@ void TMainForm::openFilteredList(bool incoming)
 
 void TMainForm::mnuPrintClick()
 {
-    showPrintWindow(settings_, dataModule_, session_->rights(), session_->rights().prove<rights::LstDel>(), "", "", this);
+    showPrintWindow(settings_, dataModule_, session_->rights(), session_->rights().prove<rights::LstDel>(), "", "",
+                    this);
 }
 
 void TMainForm::mnuLstDelClick()

@@ -33,7 +33,10 @@ void TMainForm::mnuSzolgClick()
 {
     openModal<TfrmSzolgN>(this, entryRight<rights::Szolg>("mnuSzolg"), settings_, session_->rights());
 }
-void TMainForm::mnuInterCityClick() { openModal<TVarosDlg>(this, entryRight<rights::InterCity>("mnuInterCity"), settings_); }
+void TMainForm::mnuInterCityClick()
+{
+    openModal<TVarosDlg>(this, entryRight<rights::InterCity>("mnuInterCity"), settings_);
+}
 void TMainForm::mnuTavKodClick()
 {
     openModal<TfrmKodok>(this, entryRight<rights::TavKod>("mnuTavKod"), settings_, session_->rights());
@@ -53,6 +56,9 @@ void TMainForm::mnuNumbersClick()
     openModal<TUgyfelParamSet>(this, entryRight<rights::Numbers>("mnuNumbers"), settings_, tableTransfer_,
                                session_->rights());
 }
-void TMainForm::mnuDisCountClick() { openModal<TFrmDiscnt>(this, entryRight<rights::DisCount>("mnuDisCount"), settings_); }
+void TMainForm::mnuDisCountClick()
+{
+    openModal<TFrmDiscnt>(this, entryRight<rights::DisCount>("mnuDisCount"), settings_);
+}
 
 }  // namespace klv

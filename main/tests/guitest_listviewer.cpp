@@ -21,6 +21,7 @@
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,7 +58,7 @@ protected:
     // Opens the saved list in a viewer and runs the checks while it is shown.
     void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
     {
-        TReporter2 viewer(settings, session, nullptr, reporterCount, true);
+        TReporter2 viewer(settings, session, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
         viewer.ListPath = lst + name + ".dbf";
         bool ran = false;
         QTimer::singleShot(0, &viewer, [&] {
@@ -139,8 +140,8 @@ TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
               info("E", 0, 2));
     klv::Database(lst).exec("UPDATE \"named.dbf\" SET OO = 'I'");
     klv::TableTransfer transfer(settings, nullptr);
-    TReporter2 viewer(settings, session, nullptr, reporterCount, true);
-    offerListCommands(viewer, settings, nullptr, true, &transfer);
+    TReporter2 viewer(settings, session, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
+    offerListCommands(viewer, settings, nullptr, klvtest::granted<klv::rights::LstDel>(), &transfer);
     viewer.ListPath = lst + "named.dbf";
     std::string shownNumber;
     QTimer::singleShot(0, &viewer, [&] {
@@ -338,7 +339,7 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
         klv::Database db(lst);
         klv::lists::writeListInfo(db, "C.db", info("E", 1, 1));
     }
-    klv::TfrmBrowser browser(site, 0, session, false);
+    klv::TfrmBrowser browser(site, 0, session, std::nullopt);
     browser.show();
     ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() > 0; }));
     std::vector<std::string> names;
@@ -377,7 +378,7 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
 // a caption with its sort mark whole.
 TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
 {
-    klv::TfrmBrowser browser(site, 0, session, false);
+    klv::TfrmBrowser browser(site, 0, session, std::nullopt);
     browser.show();
     const QHeaderView& header = *browser.lvLists->header();
     EXPECT_EQ(browser.lvLists->topLevelItemCount(), 0);
@@ -398,7 +399,7 @@ TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
 TEST_F(Viewer, TheBrowserDeletesAListAfterTheQuestion)
 {
     savedList("A", {Call("1", day, 1)}, info("E", 1, 1));
-    klv::TfrmBrowser browser(site, 0, session, true);
+    klv::TfrmBrowser browser(site, 0, session, klvtest::granted<klv::rights::LstDel>());
     browser.show();
     ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() == 1; }));
     browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
@@ -420,7 +421,7 @@ TEST_F(Viewer, TheDeletionWindow)
 {
     savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
     savedList("NoUnits", {Call("1", day, 1)}, info("E", 3, 1), "");
-    klv::TTalloDel window(site, shared, 0, session, true);
+    klv::TTalloDel window(site, shared, 0, session, klvtest::granted<klv::rights::LstDel>());
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() > 0; }));
     ASSERT_EQ(window.lbFiles->count(), 1) << "a list without its units file is no saved list";
@@ -453,7 +454,7 @@ TEST_F(Viewer, TheDeletionWindow)
 TEST_F(Viewer, TheDeletionWindowRefusesWithoutTheRight)
 {
     savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
-    klv::TTalloDel window(site, shared, 0, session, false);
+    klv::TTalloDel window(site, shared, 0, session, std::nullopt);
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() == 1; }));
     window.lbFiles->item(0)->setSelected(true);
@@ -497,7 +498,7 @@ TEST_F(Viewer, WithoutTheBrowseRightTheListStaysAndNoOtherIsChosen)
         EXPECT_EQ(browsed, 0);
     });
     notifier.clear();
-    klv::TfrmBrowser browser(site, 0, session, true);
+    klv::TfrmBrowser browser(site, 0, session, klvtest::granted<klv::rights::LstDel>());
     EXPECT_EQ(browser.exec(), QDialog::Rejected);
     EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
 }

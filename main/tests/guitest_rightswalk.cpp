@@ -222,7 +222,8 @@ TEST_F(RightsWalk, Explore)
     restore();
     menutest::forbidEntry(sample_->shared(), "");
     klv::TMainForm& main = open(klv::kFullAccess);
-    walktest::TableWatch watch({{"shared", sample_->shared()}, {"site", sample_->site()}, {"dat", sample_->site() + "DAT/"}});
+    walktest::TableWatch watch(
+        {{"shared", sample_->shared()}, {"site", sample_->site()}, {"dat", sample_->site() + "DAT/"}});
     (void)watch.changed();
     TriggerWalk walk;
     configure(walk);

@@ -5,6 +5,7 @@
 #include "main/core/users/mainmenu.h"
 #include "main/core/users/menurights.h"
 #include "platform/store/database.h"
+#include "testsupport/rights.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ inline void forbidEntry(const std::string& sharedFolder, std::string_view entry,
     klv::Database db(sharedFolder);
     if (!db.tableExists(klv::kMenuTable))
         klv::createMenuTable(db);
-    klv::rebuildMenuTable(db, klv::mainMenuShape());
+    klv::rebuildMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, klv::mainMenuShape());
     if (entry.empty())
         return;
     const auto at = klv::menuEntryPosition(entry);
@@ -27,7 +28,7 @@ inline void forbidEntry(const std::string& sharedFolder, std::string_view entry,
     const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
     for (size_t r = 0; r < rows.size(); ++r)
         if (rows[r].item == at->item && rows[r].subItem - 1 == at->sub)
-            klv::setMenuRight(db, static_cast<int>(r), level, false);
+            klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, static_cast<int>(r), level, false);
 }
 
 }  // namespace menutest

@@ -7,6 +7,7 @@
 #include "main/core/users/mainmenu.h"
 
 #include "platform/store/database.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,10 @@ TEST(MenuRightsTable, RebuiltOnlyWhenTheMenuChanged)
     klv::testing::TempFolder tmp;
     klv::Database db(tmp.path());
     klv::createMenuTable(db);
-    EXPECT_TRUE(klv::syncMenuTable(db, shape()));
-    klv::setMenuRight(db, 1, 5, false);
-    EXPECT_FALSE(klv::syncMenuTable(db, shape())) << "same entry count: kept as it is";
+    EXPECT_TRUE(klv::syncMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape()));
+    klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, 1, 5, false);
+    EXPECT_FALSE(klv::syncMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape()))
+        << "same entry count: kept as it is";
     auto rows = klv::readMenuRows(db);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_FALSE(rows[1].levels[4]);
@@ -87,7 +89,7 @@ TEST(MenuRightsTable, RebuiltOnlyWhenTheMenuChanged)
 
     MenuShape grown = shape();
     grown.mains[2].subs = {"G", "H"};
-    EXPECT_TRUE(klv::syncMenuTable(db, grown));
+    EXPECT_TRUE(klv::syncMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, grown));
     rows = klv::readMenuRows(db);
     ASSERT_EQ(rows.size(), 8u);
     for (const auto& r : rows)
@@ -104,7 +106,7 @@ TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
     klv::Database db(tmp.path());
     klv::createMenuTable(db);
     const MenuShape shape = klv::mainMenuShape();
-    klv::rebuildMenuTable(db, shape);
+    klv::rebuildMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape);
     const auto rows = klv::defaultMenuRows(shape);
     const auto rowOf = [&](std::string_view entry) {
         const auto at = klv::menuEntryPosition(entry);
@@ -114,7 +116,7 @@ TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
         ADD_FAILURE() << entry;
         return 0;
     };
-    klv::setMenuRight(db, rowOf("mnuGraph"), 3, false);
+    klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, rowOf("mnuGraph"), 3, false);
     // A hand-made row that switches the whole lists menu off for level 4.
     db.execute(R"(INSERT INTO "menu.db" ("Item", "SubItem", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10")
                   VALUES (:i, 99, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1))",

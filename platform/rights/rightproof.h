@@ -15,9 +15,9 @@ struct RightsForTests;  // testsupport: the proofs a test hands the code it driv
 
 // The entries that guard stores, each by the main-menu item whose right menu.db keeps.
 namespace rights {
-#define KLV_RIGHTS_ENTRY(Name)                                   \
-    struct Name {                                                \
-        static constexpr std::string_view entry = "mnu" #Name; \
+#define KLV_RIGHTS_ENTRY(Name)                                                                                         \
+    struct Name {                                                                                                      \
+        static constexpr std::string_view entry = "mnu" #Name;                                                         \
     };
 KLV_RIGHTS_ENTRY(Recalc)
 KLV_RIGHTS_ENTRY(Imp)
@@ -63,10 +63,7 @@ template <class... Entries>
 class RightOf {
 public:
     template <class Entry>
-        requires(std::is_same_v<Entry, Entries> || ...)
-    RightOf(RightProof<Entry>) : entry_(Entry::entry)
-    {
-    }
+    requires(std::is_same_v<Entry, Entries> || ...) RightOf(RightProof<Entry>) : entry_(Entry::entry) {}
     std::string_view entry() const { return entry_; }
 
 private:

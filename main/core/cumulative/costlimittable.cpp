@@ -163,7 +163,8 @@ std::vector<CostLimitRow> CostLimitTable::rows()
     return out;
 }
 
-void CostLimitTable::recordMonth(RightProof<rights::TotalRep>, const std::vector<CumulativeRow>& list, int month, const std::string& totalName)
+void CostLimitTable::recordMonth(RightProof<rights::TotalRep>, const std::vector<CumulativeRow>& list, int month,
+                                 const std::string& totalName)
 {
     const std::string column = quoteIdent(monthColumn(month));
     const std::string table = quoteIdent(kCostLimitTable);
@@ -190,7 +191,8 @@ void CostLimitTable::recordMonth(RightProof<rights::TotalRep>, const std::vector
     tx.commit();
 }
 
-void CostLimitTable::setNameAndBudget(RightProof<rights::TotalRep>, const std::string& key, const std::string& name, double budget)
+void CostLimitTable::setNameAndBudget(RightProof<rights::TotalRep>, const std::string& key, const std::string& name,
+                                      double budget)
 {
     db_.execute("UPDATE " + quoteIdent(kCostLimitTable)
                     + " SET \"NEV\" = :nev, \"KK_HO\" = :budget WHERE \"EGYSEG\" = :key",

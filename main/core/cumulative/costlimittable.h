@@ -72,7 +72,8 @@ public:
     // Writes the net total of every row of a cumulative list (the total row left out) into the
     // month (1..12); a key met for the first time gets a row with budget 0. The total row gets
     // the month's sum over the cost-centre rows. One transaction.
-    void recordMonth(RightProof<rights::TotalRep>, const std::vector<CumulativeRow>& list, int month, const std::string& totalName);
+    void recordMonth(RightProof<rights::TotalRep>, const std::vector<CumulativeRow>& list, int month,
+                     const std::string& totalName);
 
     // Sets the name and the yearly budget (whole number) of the row of that key.
     void setNameAndBudget(RightProof<rights::TotalRep>, const std::string& key, const std::string& name, double budget);

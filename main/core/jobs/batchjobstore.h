@@ -70,7 +70,8 @@ public:
     JobRecord insertNew(RightProof<rights::BatchSet>, const std::string& siteName, const DateTime& now);
     // Writes the job with its units and recipients in one transaction, STATUS false; nothing
     // when the stored job is closed already (false then). GLIST and RLIST are written true.
-    bool save(RightProof<rights::BatchSet>, const JobRecord& job, const std::vector<std::string>& units, const std::vector<std::string>& mails);
+    bool save(RightProof<rights::BatchSet>, const JobRecord& job, const std::vector<std::string>& units,
+              const std::vector<std::string>& mails);
     // Deletes the job and every unit, recipient, node and file row whose job is gone.
     void remove(RightProof<rights::BatchSet>, int id);
 

@@ -37,7 +37,8 @@ void AccountCodes::add(RightProof<rights::Account>, const AccountCode& row)
     tx.commit();
 }
 
-int AccountCodes::modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode, const AccountCode& row)
+int AccountCodes::modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode,
+                         const AccountCode& row)
 {
     Database db(folder_);
     Transaction tx(db);

@@ -28,7 +28,8 @@ public:
     void add(RightProof<rights::Account>, const AccountCode& row);
     // Every row of the old name and code gets the new values; returns the rows changed. The code
     // is not blank, the texts fit, and a changed code is no other row's; the name may be empty.
-    int modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode, const AccountCode& row);
+    int modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode,
+               const AccountCode& row);
     // Deletes the rows of the code and name (an empty one matches an empty field).
     int remove(RightProof<rights::Account>, const std::string& name, const std::string& code);
 

@@ -107,7 +107,8 @@ std::string placeName(const std::string& sharedDataPath, int placeId)
     return st.next() ? st.field(0).text() : std::string();
 }
 
-void writeLocalisation(RightProof<rights::Hon> right, const std::string& sharedDataPath, const std::string& siteDataPath, const SiteLocalisation& l)
+void writeLocalisation(RightProof<rights::Hon> right, const std::string& sharedDataPath,
+                       const std::string& siteDataPath, const SiteLocalisation& l)
 {
     {
         Database shared(sharedDataPath);

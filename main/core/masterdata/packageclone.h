@@ -16,6 +16,7 @@ using CloneProgress = std::function<void(int pass, int percent)>;
 // tariffs prices with target's; one that borrowed from a third package keeps borrowing), then
 // the current versions of source's tariffs as current versions of target's, all in one
 // transaction. Throws DbError (nothing copied then).
-void clonePackage(RightProof<rights::Szolg>, const std::string& sharedDataPath, int source, int target, const CloneProgress& progress = {});
+void clonePackage(RightProof<rights::Szolg>, const std::string& sharedDataPath, int source, int target,
+                  const CloneProgress& progress = {});
 
 }  // namespace klv

@@ -80,8 +80,8 @@ std::vector<std::string> PackageCodes::placeNames() const
     return texts(db, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely" IS NOT NULL ORDER BY "Hely")");
 }
 
-void PackageCodes::add(RightProof<rights::TavKod> right, int package, const std::string& name, const std::string& shownName,
-                       const std::optional<TariffChoice>& tariff)
+void PackageCodes::add(RightProof<rights::TavKod> right, int package, const std::string& name,
+                       const std::string& shownName, const std::optional<TariffChoice>& tariff)
 {
     if (name.empty())
         throw Refused("@cNoPlace");
@@ -103,8 +103,8 @@ void PackageCodes::add(RightProof<rights::TavKod> right, int package, const std:
     tx.commit();
 }
 
-void PackageCodes::edit(RightProof<rights::TavKod> right, int package, const std::vector<PackageCodeLine>& selected, PackageCodeChanges changes,
-                        const std::string& name, const std::string& shownName,
+void PackageCodes::edit(RightProof<rights::TavKod> right, int package, const std::vector<PackageCodeLine>& selected,
+                        PackageCodeChanges changes, const std::string& name, const std::string& shownName,
                         const std::optional<TariffChoice>& tariff)
 {
     if (!changes.name && !changes.shownName)

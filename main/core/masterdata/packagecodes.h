@@ -60,8 +60,9 @@ public:
     // Edit of the selected lines: each line's place gets a choice when it has none; an existing
     // one takes the changed shown name and tariff (nothing when the name itself was changed).
     // Without a change of either name, the tariff counts as changed. One transaction.
-    void edit(RightProof<rights::TavKod>, int package, const std::vector<PackageCodeLine>& selected, PackageCodeChanges changes,
-              const std::string& name, const std::string& shownName, const std::optional<TariffChoice>& tariff);
+    void edit(RightProof<rights::TavKod>, int package, const std::vector<PackageCodeLine>& selected,
+              PackageCodeChanges changes, const std::string& name, const std::string& shownName,
+              const std::optional<TariffChoice>& tariff);
     // Removes the package's choice for the place of each code: every code of those places
     // leaves the package.
     void remove(RightProof<rights::TavKod>, int package, const std::vector<std::string>& codes);

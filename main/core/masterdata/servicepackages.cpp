@@ -110,8 +110,8 @@ int ServicePackages::nextPackageId() const
     return nextId(db, "szolg.db", "SZ_AZON");
 }
 
-void ServicePackages::insertPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn,
-                                    std::optional<int> provider)
+void ServicePackages::insertPackage(RightProof<rights::Szolg>, int id, const std::string& name,
+                                    const std::string& dialIn, std::optional<int> provider)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -123,8 +123,8 @@ void ServicePackages::insertPackage(RightProof<rights::Szolg>, int id, const std
     tx.commit();
 }
 
-void ServicePackages::modifyPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn,
-                                    std::optional<int> provider)
+void ServicePackages::modifyPackage(RightProof<rights::Szolg>, int id, const std::string& name,
+                                    const std::string& dialIn, std::optional<int> provider)
 {
     Database db(folder_);
     Transaction tx(db);

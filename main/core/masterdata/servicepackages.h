@@ -55,9 +55,11 @@ public:
     // The id a new package gets (MAX + 1).
     int nextPackageId() const;
     // The package row and its provider link, in one transaction, by the rules of checkPackage.
-    void insertPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
+    void insertPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn,
+                       std::optional<int> provider);
     // Name, dial-in number and provider of a package, by the rules of checkPackage.
-    void modifyPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
+    void modifyPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn,
+                       std::optional<int> provider);
     // The package with its place choices, its tariffs of every version and its provider link,
     // in one transaction. Refused "@cPackageInUse" (detail: the borrowing packages' names)
     // while place choices of other packages use its tariffs.

@@ -83,7 +83,8 @@ public:
     void saveBase(RightProof<rights::Dij>, const TariffKey& key, const TariffBase& base);
     // Writes the connection fees, and the unit fees unless the version's unit length is below 1
     // (no unit is ever counted then, and the fees it had are kept).
-    void saveFees(RightProof<rights::Dij>, const TariffKey& key, const std::array<double, 10>& connection, const std::array<double, 10>& unit);
+    void saveFees(RightProof<rights::Dij>, const TariffKey& key, const std::array<double, 10>& connection,
+                  const std::array<double, 10>& unit);
     // Sets the zone of one hour: row 1 workdays, 2 holidays; column 1..24 the hours 0..23.
     // Returns the new pattern; a cell outside the hours changes nothing.
     std::string setZone(RightProof<rights::Dij>, const TariffKey& key, int row, int column, char digit);

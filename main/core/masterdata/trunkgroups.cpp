@@ -124,7 +124,8 @@ std::optional<TrunkGroup> TrunkGroups::byId(int id) const
     return std::nullopt;
 }
 
-bool TrunkGroups::ensureRoot(RightProof<rights::CoGroup>, const std::string& siteName, int package, const std::string& prefix)
+bool TrunkGroups::ensureRoot(RightProof<rights::CoGroup>, const std::string& siteName, int package,
+                             const std::string& prefix)
 {
     Database db(folder_);
     Statement tops = db.prepare(R"(SELECT COUNT(*) FROM "cogrp.db" WHERE "parent" = -1)");

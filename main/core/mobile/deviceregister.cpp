@@ -53,7 +53,8 @@ void DeviceRegister::remove(RightProof<rights::MobEszk>, const std::string& numb
     db_.execute("DELETE FROM \"TESZKOZ.DB\" WHERE ESZKOZ IS NULLIF(:d, '')", {{"d", number}});
 }
 
-std::vector<Device> DeviceRegister::registerFromBills(RightProof<rights::MobEszk> right, const std::vector<Device>& known)
+std::vector<Device> DeviceRegister::registerFromBills(RightProof<rights::MobEszk> right,
+                                                      const std::vector<Device>& known)
 {
     auto isKnown = [&](const std::string& number) {
         const QString n = QString::fromStdString(number);

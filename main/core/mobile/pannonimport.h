@@ -60,7 +60,7 @@ bool isPannonItemLine(std::string_view line);
 // Imports one bill file into TMOBIL.DBF of the site folder; a bill without its header block files
 // nothing and says so. The work files are removed when the import ends, also after an error.
 // Throws FileError or DbError; items filed before an error stay.
-BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site, const std::string& sharedFolder,
-                                  BillImportEvents& events);
+BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site,
+                                  const std::string& sharedFolder, BillImportEvents& events);
 
 }  // namespace klv::mobile

@@ -257,7 +257,8 @@ void copySitesTo(RightProof<rights::Sites>, const SiteStore& store, const std::s
     tx.commit();
 }
 
-void renameInDownloadSchedule(RightProof<rights::Sites>, const std::string& routeFolder, const std::string& oldName, const std::string& newName)
+void renameInDownloadSchedule(RightProof<rights::Sites>, const std::string& routeFolder, const std::string& oldName,
+                              const std::string& newName)
 {
     // Only a folder that already keeps tables is looked at: no store is created there.
     if (!paths::fileExists(paths::joinPath(routeFolder, kStoreFileName)))

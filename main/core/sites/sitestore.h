@@ -58,6 +58,7 @@ void copySitesTo(RightProof<rights::Sites>, const SiteStore& store, const std::s
 
 // The download schedule letolt.db of a collection root follows a renamed site; nothing happens
 // where the folder holds no such table.
-void renameInDownloadSchedule(RightProof<rights::Sites>, const std::string& routeFolder, const std::string& oldName, const std::string& newName);
+void renameInDownloadSchedule(RightProof<rights::Sites>, const std::string& routeFolder, const std::string& oldName,
+                              const std::string& newName);
 
 }  // namespace klv

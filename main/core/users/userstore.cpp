@@ -87,7 +87,8 @@ void UserStore::mayChange(const std::string& name) const
         throw RightsError(userWords().text("@cOthers"));
 }
 
-bool UserStore::createOrReplace(RightProof<rights::PasswSet>, const std::string& name, const std::string& password, int level)
+bool UserStore::createOrReplace(RightProof<rights::PasswSet>, const std::string& name, const std::string& password,
+                                int level)
 {
     if (!isAdmin())
         throw RightsError(userWords().text("@cCreate"));

@@ -8,6 +8,7 @@
 
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
+#include "testsupport/rights.h"
 
 #include <algorithm>
 
@@ -107,8 +108,10 @@ protected:
         BillImportEvents events;
         Database db(site);
         if (bill == Bill::TMobil)
-            return ImportTMobilBill(writeBill("t.txt", lines), "2026", db, shared, events);
-        return ImportPannonBill(writeBill("p.txt", kPannonHeader + lines), db, shared, events);
+            return ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("t.txt", lines), "2026", db, shared,
+                                    events);
+        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), writeBill("p.txt", kPannonHeader + lines), db,
+                                shared, events);
     }
 };
 

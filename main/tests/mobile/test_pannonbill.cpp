@@ -4,6 +4,7 @@
 #include "main/tests/mobile/mobiletesting.h"
 
 #include "main/core/mobile/pannonimport.h"
+#include "testsupport/rights.h"
 
 #include <filesystem>
 
@@ -39,7 +40,7 @@ protected:
     {
         BillImportEvents events;
         Database db(site);
-        return ImportPannonBill(path, db, shared, events);
+        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, db, shared, events);
     }
     bool workFilesLeft() const
     {

@@ -102,7 +102,8 @@ const WordTable& calledWords()
 
 }  // namespace
 
-Tfrm_called::Tfrm_called(const MainSettings& settings, RightProof<rights::Called> right, QWidget* parent) : QDialog(parent), settings_(settings), right_(right)
+Tfrm_called::Tfrm_called(const MainSettings& settings, RightProof<rights::Called> right, QWidget* parent)
+    : QDialog(parent), settings_(settings), right_(right)
 {
     setObjectName("frm_called");
     auto* bar = new QMenuBar(this);

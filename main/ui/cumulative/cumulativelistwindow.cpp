@@ -87,7 +87,8 @@ std::string replaceMark(std::string text, const std::string& value)
 
 }  // namespace
 
-TfrmGongy::TfrmGongy(const MainSettings& settings, RightProof<rights::TotalRep> right, QWidget* parent) : QMainWindow(parent), settings_(settings), right_(right)
+TfrmGongy::TfrmGongy(const MainSettings& settings, RightProof<rights::TotalRep> right, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), right_(right)
 {
     setObjectName("frmGongy");
     setAttribute(Qt::WA_DeleteOnClose);

@@ -284,7 +284,8 @@ std::optional<double> decimal(const QLineEdit* e)
 
 }  // namespace
 
-TBatchDlg::TBatchDlg(const MainSettings& settings, TableChecks& checks, RightProof<rights::BatchSet> right, QWidget* parent)
+TBatchDlg::TBatchDlg(const MainSettings& settings, TableChecks& checks, RightProof<rights::BatchSet> right,
+                     QWidget* parent)
     : QDialog(parent), settings_(settings), store_(settings.SharedDataPath), right_(right)
 {
     setObjectName("BatchDlg");

@@ -44,7 +44,8 @@ class TBatchDlg : public QDialog {
 
 public:
     // Runs the job tables' checks and shows the first job.
-    TBatchDlg(const MainSettings& settings, TableChecks& checks, RightProof<rights::BatchSet> right, QWidget* parent = nullptr);
+    TBatchDlg(const MainSettings& settings, TableChecks& checks, RightProof<rights::BatchSet> right,
+              QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
 

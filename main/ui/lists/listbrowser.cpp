@@ -92,8 +92,8 @@ const WordTable& listBrowserWords()
     return table;
 }
 
-TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, std::optional<RightProof<rights::LstDel>> mayDelete,
-                         QWidget* parent)
+TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session,
+                         std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent)
     : QDialog(parent),
       siteFolder_(paths::withTrailingSlash(siteFolder)),
       language_(languageIndex),

@@ -28,8 +28,8 @@ class TfrmBrowser : public QDialog {
 
 public:
     // mayDelete: the user's right to delete lists.
-    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, std::optional<RightProof<rights::LstDel>> mayDelete,
-                QWidget* parent = nullptr);
+    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session,
+                std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
 
     // Whether the user's level may browse the saved lists; a refusal is told.
     static bool mayOpen(const UserSession& session, int languageIndex);

@@ -26,8 +26,8 @@ class TTalloDel : public QDialog {
 public:
     // mayDelete: the user's right to delete lists; sharedFolder becomes the current folder at the
     // end.
-    TTalloDel(std::string siteFolder, std::string sharedFolder, int languageIndex, UserSession& session, std::optional<RightProof<rights::LstDel>> mayDelete,
-              QWidget* parent = nullptr);
+    TTalloDel(std::string siteFolder, std::string sharedFolder, int languageIndex, UserSession& session,
+              std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
     // Lists the entries of the mode chosen.

@@ -50,7 +50,8 @@ class TfrmPrintRep : public QDialog {
 
 public:
     // mayDelete: the user's right to delete lists.
-    TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule, std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
+    TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
+                 std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
     ~TfrmPrintRep() override;
 
     // The list to open first (set before showing): its folder and table file name.
@@ -161,7 +162,8 @@ const WordTable& printWindowWords();
 // Opens the print window modally on a list (folder and table file name; none: the collected
 // period's) where the user's level may, from whichever window: the refusal is told where it may
 // not. mayDelete: the user's right to delete lists. Whether the window opened.
-bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights, std::optional<RightProof<rights::LstDel>> mayDelete,
-                     const std::string& listFolder, const std::string& listName, QWidget* parent);
+bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights,
+                     std::optional<RightProof<rights::LstDel>> mayDelete, const std::string& listFolder,
+                     const std::string& listName, QWidget* parent);
 
 }  // namespace klv

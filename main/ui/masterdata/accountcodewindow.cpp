@@ -62,7 +62,8 @@ const WordTable& accParamWords()
     return table;
 }
 
-TAccParamSet::TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer, RightProof<rights::Account> right, QWidget* parent)
+TAccParamSet::TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer,
+                           RightProof<rights::Account> right, QWidget* parent)
     : QDialog(parent), main_(settings), session_(session), transfer_(transfer), right_(right)
 {
     setObjectName("AccParamSet");
@@ -265,7 +266,8 @@ void TAccParamSet::btnDelClick()
     {
         AccountCodes store(main_.SiteDataPath);
         for (const QModelIndex& index : rows)
-            store.remove(right_, model_->value(index.row(), "NEV").toString(), model_->value(index.row(), "KOD").toString());
+            store.remove(right_, model_->value(index.row(), "NEV").toString(),
+                         model_->value(index.row(), "KOD").toString());
     }
     changed_ = true;
     open(stay);

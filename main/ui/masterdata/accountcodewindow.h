@@ -24,7 +24,8 @@ class TAccParamSet : public QDialog {
     Q_OBJECT
 
 public:
-    TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer, RightProof<rights::Account> right, QWidget* parent = nullptr);
+    TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer,
+                 RightProof<rights::Account> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void rowChanged();

@@ -53,7 +53,8 @@ int indexOfData(QComboBox* combo, int id)
 
 }  // namespace
 
-TfrmKorzetek::TfrmKorzetek(MainSettings& settings, RightProof<rights::Primer> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmKorzetek::TfrmKorzetek(MainSettings& settings, RightProof<rights::Primer> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmKorzetek");
     setModal(true);

@@ -51,7 +51,8 @@ const char* const kAmounts[] = {"StartRng", "StartDisc", "NextRng", "NextDisc"};
 
 }  // namespace
 
-TFrmDiscnt::TFrmDiscnt(MainSettings& settings, RightProof<rights::DisCount> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TFrmDiscnt::TFrmDiscnt(MainSettings& settings, RightProof<rights::DisCount> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("FrmDiscnt");
     setModal(true);
@@ -222,7 +223,8 @@ void TFrmDiscnt::btnModClick()
     if (row < 0)
         return;
     QLineEdit* const amounts[4] = {edSTART, edSRNG, edNEXT, edNRNG};
-    BandDiscounts(s_.SiteDataPath).modify(right_, rowText(row, "Name"), typedRule(edName, cbCsom, amounts, msg("@cNan")));
+    BandDiscounts(s_.SiteDataPath)
+        .modify(right_, rowText(row, "Name"), typedRule(edName, cbCsom, amounts, msg("@cNan")));
     btnMod->setEnabled(false);
     open();
 }

@@ -37,7 +37,8 @@ constexpr int kSapRole = Qt::UserRole + 1;
 
 }  // namespace
 
-TfrmDijCsop::TfrmDijCsop(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmDijCsop::TfrmDijCsop(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmDijCsop");
     setModal(true);

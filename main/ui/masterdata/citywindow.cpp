@@ -43,7 +43,8 @@ const WordTable& varosWords()
     return table;
 }
 
-TVarosDlg::TVarosDlg(MainSettings& settings, RightProof<rights::InterCity> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TVarosDlg::TVarosDlg(MainSettings& settings, RightProof<rights::InterCity> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("VarosDlg");
     setModal(true);

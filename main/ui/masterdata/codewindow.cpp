@@ -56,7 +56,8 @@ const WordTable& kodManWords()
     return table;
 }
 
-TfrmKodMan::TfrmKodMan(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmKodMan::TfrmKodMan(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmKodMan");
     setModal(true);
@@ -212,7 +213,8 @@ void TfrmKodMan::edPrefixChange()
 
 void TfrmKodMan::btnNewClick()
 {
-    DiallingCodes(s_.SharedDataPath).add(right_, text(typedKey(edPrefix->text())), text(typedKey(cbName->currentText())));
+    DiallingCodes(s_.SharedDataPath)
+        .add(right_, text(typedKey(edPrefix->text())), text(typedKey(cbName->currentText())));
     fillNames();
     FillList();
     // The code is listed now: New is off for it, Modify on.

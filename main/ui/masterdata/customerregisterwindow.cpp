@@ -104,7 +104,8 @@ const WordTable& ugyfelWords()
     return table;
 }
 
-TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights, RightProof<rights::Numbers> right, QWidget* parent)
+TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights,
+                                 RightProof<rights::Numbers> right, QWidget* parent)
     : QDialog(parent), main_(settings), transfer_(transfer), rights_(std::move(rights)), right_(right)
 {
     setObjectName("UgyfelParamSet");

@@ -34,7 +34,8 @@ class TUgyfelParamSet : public QDialog {
 
 public:
     // rights: the user's, for the directory look-up this window calls.
-    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights, RightProof<rights::Numbers> right, QWidget* parent = nullptr);
+    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights,
+                    RightProof<rights::Numbers> right, QWidget* parent = nullptr);
 
     // The number the cursor stays on when the list is read again.
     std::string CurTelszam;

@@ -120,7 +120,8 @@ const WordTable& kpLeirWords()
     return table;
 }
 
-TfrmKpLeir::TfrmKpLeir(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmKpLeir::TfrmKpLeir(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmKpLeir");
     setModal(true);

@@ -38,7 +38,8 @@ QString capitalised(QString s)
 
 }  // namespace
 
-TUnnepForm::TUnnepForm(MainSettings& settings, RightProof<rights::Holiday> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TUnnepForm::TUnnepForm(MainSettings& settings, RightProof<rights::Holiday> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("UnnepForm");
     setModal(true);

@@ -29,7 +29,8 @@ const WordTable& telcsopWords()
     return table;
 }
 
-Tfrmtelcsop::Tfrmtelcsop(MainSettings& settings, RightProof<rights::Numbers> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+Tfrmtelcsop::Tfrmtelcsop(MainSettings& settings, RightProof<rights::Numbers> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmtelcsop");
     setModal(true);

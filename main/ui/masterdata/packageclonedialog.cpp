@@ -61,7 +61,8 @@ void TfrmClonCsom::btnOkClick()
         if (source < 0)
             return;
         BusyCursor cursor;
-        clonePackage(right_, s_.SharedDataPath, source, target_, [this](int, int percent) { Gauge1->setValue(percent); });
+        clonePackage(right_, s_.SharedDataPath, source, target_,
+                     [this](int, int percent) { Gauge1->setValue(percent); });
     });
     btnOk->setEnabled(true);
     accept();

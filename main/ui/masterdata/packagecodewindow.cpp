@@ -286,7 +286,8 @@ std::optional<TariffChoice> TfrmKodok::chosenTariff() const
 void TfrmKodok::btnNewClick()
 {
     PackageCodes(s_.SharedDataPath)
-        .add(right_, package(), text(typedKey(cbNev1->currentText())), text(typedKey(cbNev2->currentText())), chosenTariff());
+        .add(right_, package(), text(typedKey(cbNev1->currentText())), text(typedKey(cbNev2->currentText())),
+             chosenTariff());
     fillNames();
     FillList();
     searchCode(true);

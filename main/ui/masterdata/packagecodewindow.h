@@ -27,7 +27,8 @@ class TfrmKodok : public QDialog {
 
 public:
     // rights: the user's, for the tariff tables this window opens.
-    TfrmKodok(MainSettings& settings, CommandRights rights, RightProof<rights::TavKod> right, QWidget* parent = nullptr);
+    TfrmKodok(MainSettings& settings, CommandRights rights, RightProof<rights::TavKod> right,
+              QWidget* parent = nullptr);
 
     void FormCreate();
     void FillList();

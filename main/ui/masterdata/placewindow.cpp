@@ -34,7 +34,8 @@ const WordTable& helynevWords()
     return table;
 }
 
-TfrmHelynev::TfrmHelynev(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmHelynev::TfrmHelynev(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmHelynev");
     setModal(true);

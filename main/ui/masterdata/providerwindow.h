@@ -21,7 +21,8 @@ class TfrmSzolgN : public QDialog {
 
 public:
     // rights: the user's, handed to the packages window for its tariff tables.
-    TfrmSzolgN(MainSettings& settings, CommandRights rights, RightProof<rights::Szolg> right, QWidget* parent = nullptr);
+    TfrmSzolgN(MainSettings& settings, CommandRights rights, RightProof<rights::Szolg> right,
+               QWidget* parent = nullptr);
 
     void FormCreate();
     void lbSzolgClick();

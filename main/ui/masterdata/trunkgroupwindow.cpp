@@ -81,7 +81,8 @@ constexpr const char* kSection = "COGRP";
 
 }  // namespace
 
-TfrmCoGroup::TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, RightProof<rights::CoGroup> right, QWidget* parent)
+TfrmCoGroup::TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, RightProof<rights::CoGroup> right,
+                         QWidget* parent)
     : QDialog(parent), main_(settings), transfer_(transfer), right_(right)
 {
     setObjectName("frmCoGroup");

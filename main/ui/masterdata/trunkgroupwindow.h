@@ -35,7 +35,8 @@ class TfrmCoGroup : public QDialog {
 public:
     enum class Side { Tree, List };
 
-    TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, RightProof<rights::CoGroup> right, QWidget* parent = nullptr);
+    TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, RightProof<rights::CoGroup> right,
+                QWidget* parent = nullptr);
     ~TfrmCoGroup() override;
 
     // Builds the tree again and selects the group (the first one when it is gone).

@@ -28,7 +28,8 @@ const WordTable& tZonesWords()
     return table;
 }
 
-TfrmTZones::TfrmTZones(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmTZones::TfrmTZones(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmTZones");
     setModal(true);

@@ -70,7 +70,8 @@ private:
 
 }  // namespace
 
-TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, RightProof<rights::MobEszk> proof, QWidget* parent) : QDialog(parent), s_(settings), right_(proof)
+TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, RightProof<rights::MobEszk> proof, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(proof)
 {
     setObjectName("frmMobEszkoz");
     setWindowTitle(QStringLiteral("Mobil eszközök"));

@@ -57,7 +57,8 @@ const QStringList& exportFilters()
 
 }  // namespace
 
-TfrmMobList::TfrmMobList(MainSettings& settings, RightProof<rights::Outgo> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TfrmMobList::TfrmMobList(MainSettings& settings, RightProof<rights::Outgo> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmMobList");
     setWindowTitle(QStringLiteral("T-Mobil híváslista"));

@@ -32,7 +32,8 @@ const WordTable& sysDelWords()
     return table;
 }
 
-TSysDelForm::TSysDelForm(MainSettings& settings, RightProof<rights::Sites> proof, QWidget* parent) : QDialog(parent), s_(settings), right_(proof)
+TSysDelForm::TSysDelForm(MainSettings& settings, RightProof<rights::Sites> proof, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(proof)
 {
     setObjectName("SysDelForm");
     setModal(true);

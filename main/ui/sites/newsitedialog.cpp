@@ -55,7 +55,8 @@ const WordTable& sysNewSetWords()
     return table;
 }
 
-TSysNewSet::TSysNewSet(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TSysNewSet::TSysNewSet(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("SysNewSet");
     setModal(true);

@@ -150,7 +150,8 @@ bool sameFolderNoCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-TSysName::TSysName(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent) : QDialog(parent), s_(settings), right_(right)
+TSysName::TSysName(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("SysName");
     setModal(true);

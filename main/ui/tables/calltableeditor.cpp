@@ -62,7 +62,8 @@ const WordTable& dbEditWords()
     return table;
 }
 
-TDBEditor::TDBEditor(const MainSettings& settings, TableTransfer& transfer, RightProof<rights::CallData> right, QWidget* parent)
+TDBEditor::TDBEditor(const MainSettings& settings, TableTransfer& transfer, RightProof<rights::CallData> right,
+                     QWidget* parent)
     : QDialog(parent), settings_(settings), transfer_(transfer), right_(right)
 {
     setObjectName("DBEditor");

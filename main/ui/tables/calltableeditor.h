@@ -26,7 +26,8 @@ class TDBEditor : public QDialog {
     Q_OBJECT
 
 public:
-    TDBEditor(const MainSettings& settings, TableTransfer& transfer, RightProof<rights::CallData> right, QWidget* parent = nullptr);
+    TDBEditor(const MainSettings& settings, TableTransfer& transfer, RightProof<rights::CallData> right,
+              QWidget* parent = nullptr);
 
     // The DAT folder of the current site, ending in "/".
     std::string datFolder() const;

@@ -94,14 +94,14 @@ std::optional<std::string> TableTransfer::chooseFile(const std::string& title, b
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool TableTransfer::Importdbf(AnyRight right, const std::string& folder, const std::string& table, const ImportCheck& validate,
-                              const RowCheck& checkRow)
+bool TableTransfer::Importdbf(AnyRight right, const std::string& folder, const std::string& table,
+                              const ImportCheck& validate, const RowCheck& checkRow)
 {
     return ImportdbfCapt(right, folder, table, "", validate, checkRow);
 }
 
-bool TableTransfer::ImportdbfCapt(AnyRight right, const std::string& folder, const std::string& table, const std::string& caption,
-                                  const ImportCheck& validate, const RowCheck& checkRow)
+bool TableTransfer::ImportdbfCapt(AnyRight right, const std::string& folder, const std::string& table,
+                                  const std::string& caption, const ImportCheck& validate, const RowCheck& checkRow)
 {
     const std::string title = msg("@cImpDialCapt") + caption;
     const auto file = chooseFile(title, false, QString::fromStdString(msg("@cImpFilter")));
@@ -204,8 +204,8 @@ void TableTransfer::Nyomtato(QAbstractItemView& grid, const std::string& title)
     printGrid(printer, title, gridPrintData(grid, selectionOnly, settings_.PinMask), selectionOnly);
 }
 
-void TableTransfer::ChangeAll(AnyRight right, QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
-                              const std::string& newValue)
+void TableTransfer::ChangeAll(AnyRight right, QAbstractItemView& grid, const std::string& keyField,
+                              const std::string& fieldName, const std::string& newValue)
 {
     auto* model = qobject_cast<StoreTableModel*>(grid.model());
     if (!model || !model->canEdit() || !grid.selectionModel())

@@ -27,7 +27,8 @@ namespace {
 constexpr int kFirstLevelColumn = 2;
 }
 
-TSetMenu::TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, RightProof<rights::PasswSet> right, QWidget* parent)
+TSetMenu::TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, RightProof<rights::PasswSet> right,
+                   QWidget* parent)
     : QDialog(parent), shape_(std::move(shape)), folder_(std::move(sharedDataPath)), right_(right)
 {
     setObjectName("SetMenu");

@@ -21,7 +21,8 @@ class TSetMenu : public QDialog {
 
 public:
     // shape: the captions of the current main menu.
-    TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, RightProof<rights::PasswSet> right, QWidget* parent = nullptr);
+    TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, RightProof<rights::PasswSet> right,
+             QWidget* parent = nullptr);
 
     // Activation: menu.db is read, and rebuilt with every right allowed when its rows no
     // longer match the menu's entries.

@@ -25,7 +25,8 @@ class TfrmUser : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmUser(MainSettings& settings, UserSession& session, RightProof<rights::WorkPref> right, QWidget* parent = nullptr);
+    TfrmUser(MainSettings& settings, UserSession& session, RightProof<rights::WorkPref> right,
+             QWidget* parent = nullptr);
 
     // A VAT or mask field left: a text that is no whole number, or a mask outside 0..6, is
     // reported and the field gets the focus back. False when it was reported.

@@ -43,12 +43,14 @@ const WordTable& setPassWords()
     return table;
 }
 
-TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, RightProof<rights::PasswSet> proof, QWidget* parent)
+TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, RightProof<rights::PasswSet> proof,
+                   QWidget* parent)
     : QDialog(parent),
       s_(settings),
       session_(session),
       store_(settings.SharedDataPath, session.AccessLevel, settings.LoginName),
-      shape_(std::move(shape)), right_(proof)
+      shape_(std::move(shape)),
+      right_(proof)
 {
     setObjectName("SetPass");
     setModal(true);

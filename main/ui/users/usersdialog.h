@@ -32,7 +32,8 @@ class TSetPass : public QDialog {
 public:
     // session: the logged-in level and name, and the event log; shape: the main menu, for the
     // menu rights window.
-    TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, RightProof<rights::PasswSet> right, QWidget* parent = nullptr);
+    TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, RightProof<rights::PasswSet> right,
+             QWidget* parent = nullptr);
 
     void lbUsersClick();
     void seLevelChange(bool byUser);
