@@ -119,8 +119,9 @@ WRITING_CALLS = {
     "renameTable": [0, 1],
     "copyTable": [1],
     "importDelimitedText": [1],
-    "Importdbf": [1],
-    "setTable": [1],
+    # After the proof of the rights entry that guards the table.
+    "Importdbf": [2],
+    "setTable": [2],
 }
 # Calls whose result is their argument's table name, quoted or as a text.
 PASS_THROUGH = {"quoteIdent", "string", "string_view", "std", "c_str", "data", "toStdString", "fromStdString",

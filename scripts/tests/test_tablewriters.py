@@ -53,15 +53,15 @@ CASES = [
     ("a text import without the store's rule",
      {PROBE: 'void f(Database& db) { importDelimitedText(db, "ugyfel.dbf", text, \';\', {}); }'}, "ugyfel.dbf"),
     ("a text import that runs the store's rule on each row",
-     {PROBE: 'void f(Database& db) { Importdbf(folder, "UGYFEL.DBF", {}, inWindowWords(customerImportRule(), w)); }'},
+     {PROBE: 'void f(Database& db) { Importdbf(right, folder, "UGYFEL.DBF", {}, inWindowWords(customerImportRule(), w)); }'},
      None),
     ("a grid over the table without the store's row rule",
      {"main/core/probe/probe.h": 'inline constexpr const char* kCities = "kodnvar.db";',
-      PROBE: '#include "main/core/probe/probe.h"\nvoid f() { model->setTable(folder, kCities, columns); }'},
+      PROBE: '#include "main/core/probe/probe.h"\nvoid f() { model->setTable(right, folder, kCities, columns); }'},
      "kodnvar.db"),
     ("a grid that runs the store's row rule",
      {"main/core/probe/probe.h": 'inline constexpr const char* kCities = "kodnvar.db";',
-      PROBE: '#include "main/core/probe/probe.h"\nvoid f() { model->setTable(folder, kCities, columns);\n'
+      PROBE: '#include "main/core/probe/probe.h"\nvoid f() { model->setTable(right, folder, kCities, columns);\n'
              '  model->setRowCheck([](Database& db, int64_t id, auto value) { checkCityRow(db, id, value("KOD")); }); }'},
      None),
     ("a write of a table without rules, and a read of a ruled one",
