@@ -170,6 +170,42 @@ TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
     EXPECT_EQ(one(lst, "SELECT group_concat(OO, ',') FROM \"named.dbf\""), "H,M");
 }
 
+// The register's right guards what F9 writes, not only the window it shows after: a level without
+// it changes neither the register nor the list's marks, is told why, and sees no register.
+TEST_F(Viewer, F9WithoutTheRegisterRightWritesNothing)
+{
+    menutest::forbidEntry(shared, "mnuNumbers");
+    session.AccessLevel = 3;
+    addCustomer("0600", true);
+    savedList("kept",
+              {Call("100", day, 1).withCalled("0600").withOfficial("H"),
+               Call("100", day, 2).withCalled("0622").withOfficial("M")},
+              info("E", 0, 2));
+    klv::Database(lst).exec("UPDATE \"kept.dbf\" SET OO = 'H'");
+    const std::string registerBefore = one(site, "SELECT group_concat(TELSZAM || ':' || TIP, ',') FROM \"UGYFEL.DBF\"");
+    klv::TableTransfer transfer(settings, nullptr);
+    TReporter2 viewer(settings, session, nullptr, reporterCount, std::nullopt);
+    offerListCommands(viewer, settings, nullptr, std::nullopt, &transfer);
+    viewer.ListPath = lst + "kept.dbf";
+    bool registerShown = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        viewer.NVSGrid->selectAll();
+        liststest::whenModal("UgyfelParamSet", [&](QWidget* w) {
+            registerShown = true;
+            static_cast<QDialog*>(w)->reject();
+        });
+        notifier.clear();
+        QTest::keyClick(viewer.NVSGrid, Qt::Key_F9);
+        EXPECT_EQ(notifier.texts(),
+                  std::vector<std::string>{"A jogosultsági szintje ezt nem engedi meg: Ügyfél számok"});
+        viewer.close();
+    });
+    ASSERT_TRUE(viewer.hotelshow());
+    EXPECT_FALSE(registerShown);
+    EXPECT_EQ(one(site, "SELECT group_concat(TELSZAM || ':' || TIP, ',') FROM \"UGYFEL.DBF\""), registerBefore);
+    EXPECT_EQ(one(lst, "SELECT group_concat(OO, ',') FROM \"kept.dbf\""), "H,H");
+}
+
 TEST_F(Viewer, FilterAndMostExpensiveCalls)
 {
     std::vector<Call> calls;
