@@ -4,6 +4,7 @@
 
 #include "main/core/users/commandpaths.h"
 #include "main/core/users/commandrights.h"
+#include "main/core/users/logincheck.h"
 #include "main/core/users/mainmenu.h"
 
 #include "platform/store/database.h"
@@ -11,6 +12,10 @@
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -142,6 +147,55 @@ TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
     EXPECT_EQ(klv::menuEntryOf("mnuCharts"), "");
     EXPECT_THROW(klv::CommandRights(tmp.path(), 3).allows("mnuCharts"), std::logic_error);
     EXPECT_THROW(klv::rightsEntry(klv::kMainWindow, "btnNowhere"), std::logic_error);
+}
+
+// A guarded write takes a proof that only the rights check makes, and only of the entry (or one
+// of the entries) that guards it.
+static_assert(!std::is_default_constructible_v<klv::RightProof<klv::rights::Numbers>>);
+static_assert(!std::is_convertible_v<klv::RightProof<klv::rights::Called>, klv::RightProof<klv::rights::Numbers>>);
+static_assert(std::is_convertible_v<klv::RightProof<klv::rights::Called>,
+                                    klv::RightOf<klv::rights::Numbers, klv::rights::Called>>);
+static_assert(!std::is_convertible_v<klv::RightProof<klv::rights::Account>,
+                                     klv::RightOf<klv::rights::Numbers, klv::rights::Called>>);
+
+template <class... Entries>
+std::vector<std::string> entriesNotInTheMenu()
+{
+    std::vector<std::string> missing;
+    (
+        [&] {
+            if (!klv::menuEntryPosition(Entries::entry))
+                missing.emplace_back(Entries::entry);
+        }(),
+        ...);
+    return missing;
+}
+
+// The check makes the proof of an entry exactly where it allows the entry, and every entry that
+// guards a store is an entry of the menu.
+TEST(CommandRightsOfALevel, AProofOnlyWhereTheLevelHoldsTheEntry)
+{
+    namespace r = klv::rights;
+    EXPECT_EQ((entriesNotInTheMenu<r::Recalc, r::Imp, r::WorkPref, r::PasswSet, r::BatchSet, r::InterCity, r::TavKod,
+                                   r::Dij, r::Szolg, r::Hon, r::Primer, r::Sites, r::Struct, r::CoGroup, r::Account,
+                                   r::Holiday, r::Numbers, r::DisCount, r::CallData, r::MobEszk, r::Outgo, r::TotalRep,
+                                   r::LstDel, r::Hotel, r::Called>()),
+              std::vector<std::string>{});
+
+    klv::testing::TempFolder tmp;
+    klv::Database db(tmp.path());
+    klv::createMenuTable(db);
+    klv::rebuildMenuTable(klvtest::granted<r::PasswSet>(), db, klv::mainMenuShape());
+    const auto at = klv::menuEntryPosition("mnuNumbers");
+    const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].item == at->item && rows[i].subItem - 1 == at->sub)
+            klv::setMenuRight(klvtest::granted<r::PasswSet>(), db, static_cast<int>(i), 3, false);
+    EXPECT_FALSE(klv::CommandRights(tmp.path(), 3).prove<r::Numbers>());
+    EXPECT_TRUE(klv::CommandRights(tmp.path(), 3).prove<r::Called>());
+    EXPECT_TRUE(klv::CommandRights(tmp.path(), 2).prove<r::Numbers>());
+    EXPECT_TRUE(klv::CommandRights(tmp.path(), klv::kFullAccess).prove<r::Numbers>());
+    EXPECT_FALSE(klv::CommandRights(tmp.path(), klv::kNoAccess).prove<r::Numbers>());
 }
 
 }  // namespace
