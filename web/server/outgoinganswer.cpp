@@ -1,5 +1,7 @@
 #include "web/server/outgoinganswer.h"
 
+#include "platform/fs/fileopener.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,7 +16,7 @@ namespace klv::web {
 
 std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openFile(path, OpenFor::Read);
     if (fd < 0)
         return nullptr;
     struct stat st {};
@@ -33,7 +35,7 @@ std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
         const char* tmp = std::getenv("TMPDIR");
         dir = tmp && *tmp ? tmp : "/tmp";
     }
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = openUnnamedFile(dir);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without nameless files: a named one, unlinked at once.
         std::string name = dir + (dir.ends_with('/') ? "" : "/") + "klvnet-answer-XXXXXX";
