@@ -163,7 +163,8 @@ void BM_ImportBesideALaterItem(benchmark::State& state)
         klv::mobile::BillImportEvents events;
         klv::Database site(inst.site());
         const klv::mobile::BillImportResult r = format == TMobil
-            ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site, inst.shared(), events)
+            ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site, inst.shared(),
+                                            events)
             : klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, site, inst.shared(), events);
         gSeconds[{format, size}].push_back(klv::testing::secondsSince(t0));
         gProcessor[{format, size}].push_back(klv::testing::processorSeconds() - cpu0);

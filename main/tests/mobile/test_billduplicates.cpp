@@ -41,8 +41,10 @@ protected:
         BillImportEvents events;
         Database db(site);
         if (format == DuplicateKey::CallType)
-            return ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("t.txt", lines), "2026", db, shared, events);
-        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), writeBill("p.txt", kPannonHeader + lines), db, shared, events);
+            return ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("t.txt", lines), "2026", db, shared,
+                                    events);
+        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), writeBill("p.txt", kPannonHeader + lines), db,
+                                shared, events);
     }
 };
 

@@ -4,8 +4,8 @@
 #include "main/tests/mobile/mobiletesting.h"
 
 #include "main/core/mobile/pannonimport.h"
-#include "testsupport/rights.h"
 #include "testsupport/files.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <filesystem>
