@@ -304,6 +304,10 @@ public:
     const std::vector<Opening>& openings() const { return openings_; }
     // The kinds of window walked.
     const std::set<std::string>& walked() const { return walked_; }
+    // The commands that closed their window, by kind of window; a later walk given them uses them
+    // last from the first visit on, so that it gets where this one got.
+    const std::map<std::string, std::set<std::string>>& closingCommands() const { return closing_; }
+    void closeLast(std::map<std::string, std::set<std::string>> commands) { closing_ = std::move(commands); }
 
     // A window of the program's own, not one of Qt's standard dialogs.
     static bool ours(const QWidget* w)
