@@ -183,14 +183,16 @@ TEST_F(BillDuplicates, ItemsFiledInBatchesHoldNothingWhileTheUserIsAskedAndAnErr
     {
         BillImportEvents quiet;
         Database db(site);
-        ImportTMobilBill(writeBill("late.txt", minuteItems(300, 150)), "2026", db, shared, quiet);
+        ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("late.txt", minuteItems(300, 150)), "2026", db,
+                         shared, quiet);
     }
     Asking asking;
     asking.site = site;
     {
         Database db(site);
         const BillImportResult r =
-            ImportTMobilBill(writeBill("all.txt", minuteItems(0, 450)), "2026", db, shared, asking);
+            ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("all.txt", minuteItems(0, 450)), "2026",
+                             db, shared, asking);
         EXPECT_EQ(r.inserted, 300);
         EXPECT_EQ(r.duplicates, 150);
     }
@@ -210,7 +212,8 @@ TEST_F(BillDuplicates, ItemsFiledInBatchesHoldNothingWhileTheUserIsAskedAndAnErr
     Failing failing;
     {
         Database db(site);
-        EXPECT_THROW(ImportTMobilBill(writeBill("more.txt", minuteItems(2000, 1200)), "2026", db, shared, failing),
+        EXPECT_THROW(ImportTMobilBill(klvtest::granted<klv::rights::Imp>(),
+                                      writeBill("more.txt", minuteItems(2000, 1200)), "2026", db, shared, failing),
                      std::runtime_error);
     }
     EXPECT_GT(failing.toldFiled, 0);
