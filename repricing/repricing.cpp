@@ -55,7 +55,7 @@ std::vector<std::string> repriceMonthTables(const RepricePeriod& period)
     return tables;
 }
 
-RepriceMove::RepriceMove(std::string siteFolder, RecreateWorkTable recreateWorkTable)
+RepriceMove::RepriceMove(RightProof<rights::Recalc>, std::string siteFolder, RecreateWorkTable recreateWorkTable)
     : site_(paths::withTrailingSlash(siteFolder)), recreateWorkTable_(std::move(recreateWorkTable))
 {
 }

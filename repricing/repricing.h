@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "platform/rights/rightproof.h"
 
 #include <functional>
 #include <string>
@@ -49,7 +50,7 @@ struct RepriceResult {
 class RepriceMove {
 public:
     // siteFolder ends in "/"; the work table is made anew through recreateWorkTable.
-    RepriceMove(std::string siteFolder, RecreateWorkTable recreateWorkTable);
+    RepriceMove(RightProof<rights::Recalc>, std::string siteFolder, RecreateWorkTable recreateWorkTable);
 
     // Moves the calls of the period; node: a site's node code, or empty for every node.
     // progress(percent) is called after each month; returning true stops the move. Throws on a

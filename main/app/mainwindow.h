@@ -10,6 +10,7 @@
 #include "main/core/users/menurights.h"
 #include "main/core/users/usersession.h"
 #include "main/ui/tables/tabletransfer.h"
+#include "main/ui/users/windowrights.h"
 
 #include <QMainWindow>
 
@@ -66,7 +67,7 @@ public:
     std::string PluginHandle;  // the library last loaded by name
     // The re-pricing window: shows itself modally and tells whether it closed with OK. The
     // re-pricing command is offered once one is set.
-    void setRectimeDialog(std::function<bool()> dialog);
+    void setRectimeDialog(std::function<bool(RightProof<rights::Recalc>)> dialog);
 
     // The main window's texts in the active language ("@c..." keys).
     std::string msg(std::string_view key) const;
@@ -133,6 +134,13 @@ public:
     // True when the logged-in user's rights allow a path of the program's table of paths (a
     // control of the main window, kMainWindow, or of another window); read from menu.db now.
     bool pathAllowed(std::string_view window, std::string_view control) const;
+    // The proof of the entry whose tables a command's window writes, asked as the command runs;
+    // the refusal is told with the command's caption where the level lacks it.
+    template <class Entry>
+    std::optional<RightProof<Entry>> entryRight(const char* command) const
+    {
+        return proveRight<Entry>(session_->rights(), commandCaption(command), settings_.LanguageIndex);
+    }
     // The tariff model and master-data editors (mainwindowmasterdata.cpp).
     void mnuDijClick();
     void mnuSzolgClick();
@@ -205,7 +213,8 @@ private:
     int toolButtonHeight() const;
     // Runs a command; an error reaches the user in a message box and the program goes on.
     void guarded(const std::function<void()>& command);
-    bool runPricing(bool showForm);
+    bool runPricing(RightOf<rights::Recalc, rights::Imp> right, bool showForm);
+    std::string commandCaption(const char* command) const;
 
     MainSettings settings_;
     TableChecks& checks_;
@@ -221,7 +230,7 @@ private:
     QLabel* panels_[3] = {nullptr, nullptr, nullptr};
     QTimer* timer_ = nullptr;
     bool activating_ = false;
-    std::function<bool()> RectimeDialog;
+    std::function<bool(RightProof<rights::Recalc>)> RectimeDialog;
 };
 
 }  // namespace klv

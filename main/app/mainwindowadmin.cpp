@@ -19,15 +19,21 @@ namespace klv {
 
 void TMainForm::mnuCallDataClick()
 {
-    TDBEditor editor(settings_, tableTransfer_, this);
+    const auto right = entryRight<rights::CallData>("mnuCallData");
+    if (!right)
+        return;
+    TDBEditor editor(settings_, tableTransfer_, *right, this);
     editor.exec();
 }
 
 void TMainForm::mnuWorkPrefClick()
 {
+    const auto right = entryRight<rights::WorkPref>("mnuWorkPref");
+    if (!right)
+        return;
     Writelog(msg("@cUserModLog"));
     {
-        TfrmUser window(settings_, *session_, this);
+        TfrmUser window(settings_, *session_, *right, this);
         window.exec();
     }
     // The main window and the windows made at start-up switch at once; others when reopened.
@@ -39,13 +45,19 @@ void TMainForm::mnuWorkPrefClick()
 
 void TMainForm::mnuPasswSetClick()
 {
-    TSetPass window(settings_, *session_, menuShape(), this);
+    const auto right = entryRight<rights::PasswSet>("mnuPasswSet");
+    if (!right)
+        return;
+    TSetPass window(settings_, *session_, menuShape(), *right, this);
     window.exec();
 }
 
 void TMainForm::mnuBatchSetClick()
 {
-    TBatchDlg window(settings_, checks_, this);
+    const auto right = entryRight<rights::BatchSet>("mnuBatchSet");
+    if (!right)
+        return;
+    TBatchDlg window(settings_, checks_, *right, this);
     window.exec();
 }
 
@@ -59,9 +71,12 @@ void TMainForm::mnuHonClick()
 {
     if (Busy)
         return;
+    const auto right = entryRight<rights::Hon>("mnuHon");
+    if (!right)
+        return;
     Busy = true;
     try {
-        TfrmHon window(settings_, *session_, this);
+        TfrmHon window(settings_, *session_, *right, this);
         window.exec();
     } catch (...) {
         Busy = false;
@@ -74,6 +89,11 @@ void TMainForm::offerCalledDirectoryImport()
 {
     if (settings_.UgyfImpFile.empty() || !paths::fileExists(settings_.UgyfImpFile))
         return;
+    // The import writes the register: only a user who may keep it is asked; the file waits for
+    // one.
+    const auto right = session_->rights().prove<rights::Numbers>();
+    if (!right)
+        return;
     if (notify(msg("@cUgyfImp"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::Yes, "Auto Import")
         != MsgButton::Yes)
         return;
@@ -83,7 +103,7 @@ void TMainForm::offerCalledDirectoryImport()
         QApplication::processEvents();
         // The register the lists read is the current site's (the shared folder's in a
         // single-site installation).
-        imported = ImportCalledDirectory(settings_.UgyfImpFile, settings_.SiteDataPath);
+        imported = ImportCalledDirectory(*right, settings_.UgyfImpFile, settings_.SiteDataPath);
     }
     // The register's refusals in the words every master-data window gives them.
     const WordTable refusals = withRefusalWords({});

@@ -49,7 +49,7 @@ private:
 
 }  // namespace
 
-bool TMainForm::runPricing(bool showForm)
+bool TMainForm::runPricing(RightOf<rights::Recalc, rights::Imp>, bool showForm)
 {
     QAction* controls[] = {action("mnuRecalc"), action("mnuCalc"), action("btnCalc")};
     for (QAction* a : controls)
@@ -68,7 +68,7 @@ bool TMainForm::runPricing(bool showForm)
     return priced;
 }
 
-void TMainForm::setRectimeDialog(std::function<bool()> dialog)
+void TMainForm::setRectimeDialog(std::function<bool(RightProof<rights::Recalc>)> dialog)
 {
     RectimeDialog = std::move(dialog);
     restoreEnabled(action("mnuRecalc"));
@@ -77,12 +77,16 @@ void TMainForm::setRectimeDialog(std::function<bool()> dialog)
 void TMainForm::CalcClick()
 {
     if (!Busy && RectimeDialog) {
+        const auto right = entryRight<rights::Recalc>("mnuRecalc");
+        if (!right)
+            return;
         GraphCountdown = 255;
         Busy = true;
         try {
             const RepricingRun run = runRepricing(
-                settings_.SiteDataPath, [this] { return RectimeDialog(); },
-                [this] { return runPricing(!settings_.BackgroundCalc); }, [] { QApplication::processEvents(); });
+                settings_.SiteDataPath, [this, &right] { return RectimeDialog(*right); },
+                [this, &right] { return runPricing(*right, !settings_.BackgroundCalc); },
+                [] { QApplication::processEvents(); });
             if (!run.started)
                 showError(msg("@cRecalcBusy"));
             if (!run.undone.empty())
@@ -101,6 +105,9 @@ void TMainForm::mnuImpZARKClick()
 {
     if (Busy)
         return;
+    const auto right = entryRight<rights::Imp>("mnuImpZARK");
+    if (!right)
+        return;
     Busy = true;
     try {
         PluginLibrary zark("impZARK");
@@ -109,7 +116,7 @@ void TMainForm::mnuImpZARKClick()
             action("mnuImpZARK")->setEnabled(false);
         } else if (auto importZark = zark.symbol<bool (*)(const char*)>("ImportZARK")) {
             if (importZark(shortText(settings_.SiteDataPath).c_str()))
-                runPricing(true);
+                runPricing(*right, true);
         }
     } catch (...) {
         Busy = false;
@@ -143,7 +150,10 @@ void TMainForm::mnuTotalRepClick()
         open->activateWindow();
         return;
     }
-    auto* window = new TfrmGongy(settings_, this);
+    const auto right = entryRight<rights::TotalRep>("mnuTotalRep");
+    if (!right)
+        return;
+    auto* window = new TfrmGongy(settings_, *right, this);
     window->setWindowFlag(Qt::Window);
     window->show();
 }
@@ -151,6 +161,10 @@ void TMainForm::mnuTotalRepClick()
 void TMainForm::mnuStructClick()
 {
     if (Busy)
+        return;
+    // The plug-in keeps the structure's tables in a window of its own: its right is asked at
+    // its door.
+    if (!entryRight<rights::Struct>("mnuStruct"))
         return;
     Busy = true;
     try {
@@ -185,12 +199,15 @@ void TMainForm::mnuAboutClick()
 
 void TMainForm::mnuSysnewClick()
 {
+    const auto right = entryRight<rights::Sites>("mnuSysnew");
+    if (!right)
+        return;
     if (notify(msg("@cWarnNewSys"), MsgType::Warning, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok,
                msg("@cWarnNewSysC"))
         != MsgButton::Ok)
         return;
     {
-        TSysNewSet dialog(settings_, this);
+        TSysNewSet dialog(settings_, *right, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
@@ -212,9 +229,12 @@ void TMainForm::mnuSysnewClick()
 
 void TMainForm::mnuSysmodClick()
 {
+    const auto right = entryRight<rights::Sites>("mnuSysmod");
+    if (!right)
+        return;
     Writelog(msg("@cKozpModos"));
     {
-        TSysName dialog(settings_, this);
+        TSysName dialog(settings_, *right, this);
         dialog.exec();
     }
     RefreshKpC();
@@ -223,9 +243,12 @@ void TMainForm::mnuSysmodClick()
 
 void TMainForm::mnuSysdelClick()
 {
+    const auto right = entryRight<rights::Sites>("mnuSysdel");
+    if (!right)
+        return;
     Writelog(msg("@cKozpTorles"));
     {
-        TSysDelForm dialog(settings_, this);
+        TSysDelForm dialog(settings_, *right, this);
         dialog.exec();
     }
     RefreshKpC();

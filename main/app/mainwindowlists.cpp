@@ -57,8 +57,8 @@ void TMainForm::mnuCalendarClick()
 
 void TMainForm::openReportWindow(lists::UnitKind kind)
 {
-    TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount, pathAllowed("frmBrowser", "sbDel"),
-                       this);
+    TReportForm window(settings_, *session_, checks_, dataModule_, ReporterCount,
+                       session_->rights().prove<rights::LstDel>(), this);
     window.ProgressBar1->setValue(0);
     window.setKind(kind);
     window.setTableTransfer(&tableTransfer_);
@@ -92,11 +92,11 @@ void TMainForm::mnuPINRepClick() { openReportWindow(lists::UnitKind::Pin); }
 void TMainForm::mnuBrowseClick()
 {
     // The viewer stays open beside the main window; it frees itself when closed.
-    auto* viewer =
-        new TReporter2(settings_, *session_, dataModule_, ReporterCount, pathAllowed("frmBrowser", "sbDel"), this);
+    auto* viewer = new TReporter2(settings_, *session_, dataModule_, ReporterCount,
+                                  session_->rights().prove<rights::LstDel>(), this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->ListPath = "gyujto.dbf";
-    offerListCommands(*viewer, settings_, dataModule_, pathAllowed("frmPrintRep", "btnDel"), &tableTransfer_);
+    offerListCommands(*viewer, settings_, dataModule_, session_->rights().prove<rights::LstDel>(), &tableTransfer_);
     viewer->show();
 }
 
@@ -115,13 +115,14 @@ void TMainForm::openFilteredList(bool incoming)
 
 void TMainForm::mnuPrintClick()
 {
-    showPrintWindow(settings_, dataModule_, session_->rights(), pathAllowed("frmPrintRep", "btnDel"), "", "", this);
+    showPrintWindow(settings_, dataModule_, session_->rights(), session_->rights().prove<rights::LstDel>(), "", "",
+                    this);
 }
 
 void TMainForm::mnuLstDelClick()
 {
     TTalloDel window(settings_.SiteDataPath, settings_.SharedDataPath, settings_.LanguageIndex, *session_,
-                     pathAllowed(kMainWindow, "mnuLstDel"), this);
+                     session_->rights().prove<rights::LstDel>(), this);
     window.exec();
 }
 

@@ -17,10 +17,13 @@ namespace klv {
 
 namespace {
 
-template <class Window, class... Services>
-void openModal(QWidget* parent, Services&... services)
+// The window of a command, shown modally with the proof of the entry whose tables it keeps.
+template <class Window, class Entry, class... Services>
+void openModal(QWidget* parent, const std::optional<RightProof<Entry>>& right, Services&&... services)
 {
-    Window window(services..., parent);
+    if (!right)
+        return;
+    Window window(std::forward<Services>(services)..., *right, parent);
     window.exec();
 }
 
@@ -29,32 +32,45 @@ void openModal(QWidget* parent, Services&... services)
 void TMainForm::mnuDijClick() { showTariffWindow(settings_, session_->rights(), this); }
 void TMainForm::mnuSzolgClick()
 {
-    TfrmSzolgN window(settings_, session_->rights(), this);
-    window.exec();
+    openModal<TfrmSzolgN>(this, entryRight<rights::Szolg>("mnuSzolg"), settings_, session_->rights());
 }
-void TMainForm::mnuInterCityClick() { openModal<TVarosDlg>(this, settings_); }
+void TMainForm::mnuInterCityClick()
+{
+    openModal<TVarosDlg>(this, entryRight<rights::InterCity>("mnuInterCity"), settings_);
+}
 void TMainForm::mnuTavKodClick()
 {
-    TfrmKodok window(settings_, session_->rights(), this);
-    window.exec();
+    openModal<TfrmKodok>(this, entryRight<rights::TavKod>("mnuTavKod"), settings_, session_->rights());
 }
 void TMainForm::mnuPrimerClick()
 {
+    const auto right = entryRight<rights::Primer>("mnuPrimer");
+    if (!right)
+        return;
     // The editor's table is made, with its rules, by its check.
     TableCheckCall primer;
     primer.name = "CHKDB_PRIMER";
     primer.path = settings_.SharedDataPath;
     checks_.run(primer);
-    openModal<TfrmKorzetek>(this, settings_);
+    openModal<TfrmKorzetek>(this, right, settings_);
 }
-void TMainForm::mnuCoGroupClick() { openModal<TfrmCoGroup>(this, settings_, tableTransfer_); }
-void TMainForm::mnuAccountClick() { openModal<TAccParamSet>(this, settings_, *session_, tableTransfer_); }
-void TMainForm::mnuHolidayClick() { openModal<TUnnepForm>(this, settings_); }
+void TMainForm::mnuCoGroupClick()
+{
+    openModal<TfrmCoGroup>(this, entryRight<rights::CoGroup>("mnuCoGroup"), settings_, tableTransfer_);
+}
+void TMainForm::mnuAccountClick()
+{
+    openModal<TAccParamSet>(this, entryRight<rights::Account>("mnuAccount"), settings_, *session_, tableTransfer_);
+}
+void TMainForm::mnuHolidayClick() { openModal<TUnnepForm>(this, entryRight<rights::Holiday>("mnuHoliday"), settings_); }
 void TMainForm::mnuNumbersClick()
 {
-    TUgyfelParamSet window(settings_, tableTransfer_, session_->rights(), this);
-    window.exec();
+    openModal<TUgyfelParamSet>(this, entryRight<rights::Numbers>("mnuNumbers"), settings_, tableTransfer_,
+                               session_->rights());
 }
-void TMainForm::mnuDisCountClick() { openModal<TFrmDiscnt>(this, settings_); }
+void TMainForm::mnuDisCountClick()
+{
+    openModal<TFrmDiscnt>(this, entryRight<rights::DisCount>("mnuDisCount"), settings_);
+}
 
 }  // namespace klv

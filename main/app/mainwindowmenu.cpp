@@ -286,6 +286,12 @@ bool TMainForm::pathAllowed(std::string_view window, std::string_view control) c
     return session_->rights().allowsPath(window, control);
 }
 
+std::string TMainForm::commandCaption(const char* command) const
+{
+    const QAction* a = action(command);
+    return a ? a->text().remove('&').toStdString() : std::string(command);
+}
+
 void TMainForm::restoreEnabled(QAction* a)
 {
     if (!a)

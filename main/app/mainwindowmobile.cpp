@@ -10,25 +10,37 @@ namespace klv {
 
 void TMainForm::mnuTMobilClick()
 {
-    TfrmTMobilImp window(settings_, this);
+    const auto right = entryRight<rights::Imp>("mnuTMobil");
+    if (!right)
+        return;
+    TfrmTMobilImp window(settings_, *right, this);
     window.exec();
 }
 
 void TMainForm::mnuPGSMClick()
 {
-    TfrmPGSMImp window(settings_, this);
+    const auto right = entryRight<rights::Imp>("mnuPGSM");
+    if (!right)
+        return;
+    TfrmPGSMImp window(settings_, *right, this);
     window.exec();
 }
 
 void TMainForm::mnuMobEszkClick()
 {
-    TfrmMobEszkoz window(settings_, this);
+    const auto right = entryRight<rights::MobEszk>("mnuMobEszk");
+    if (!right)
+        return;
+    TfrmMobEszkoz window(settings_, *right, this);
     window.exec();
 }
 
 void TMainForm::mnuMobLstClick()
 {
-    TfrmMobList window(settings_, this);
+    const auto right = entryRight<rights::Outgo>("mnuMobLst");
+    if (!right)
+        return;
+    TfrmMobList window(settings_, *right, this);
     window.exec();
 }
 

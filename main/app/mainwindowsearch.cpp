@@ -19,24 +19,31 @@ void TMainForm::mnuGlobalsrchClick()
 
 void TMainForm::mnuCalledClick()
 {
-    Tfrm_called window(settings_, this);
+    const auto right = entryRight<rights::Called>("mnuCalled");
+    if (!right)
+        return;
+    Tfrm_called window(settings_, *right, this);
     window.exec();
 }
 
 void TMainForm::mnuHotelClick()
 {
+    const auto right = entryRight<rights::Hotel>("mnuHotel");
+    if (!right)
+        return;
     std::string written;
     {
-        THotelForm window(settings_, this);
+        THotelForm window(settings_, *right, this);
         window.exec();
         if (!window.ListMade)
             return;
         written = window.ListFileName;
     }
     // The stay list in the viewer's hotel view.
-    TReporter2 viewer(settings_, *session_, dataModule_, ReporterCount, pathAllowed("frmBrowser", "sbDel"), this);
+    TReporter2 viewer(settings_, *session_, dataModule_, ReporterCount, session_->rights().prove<rights::LstDel>(),
+                      this);
     viewer.ListPath = paths::joinPath(lists::listFolder(settings_.SiteDataPath), written);
-    offerListCommands(viewer, settings_, dataModule_, pathAllowed("frmPrintRep", "btnDel"), &tableTransfer_);
+    offerListCommands(viewer, settings_, dataModule_, session_->rights().prove<rights::LstDel>(), &tableTransfer_);
     viewer.hotelshow();
 }
 

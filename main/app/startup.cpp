@@ -19,8 +19,8 @@ std::unique_ptr<TMainForm> createMainForm(TableChecks& checks, Pricing& pricing)
 {
     auto mainForm = std::make_unique<TMainForm>(checks, pricing);
     TMainForm* window = mainForm.get();
-    window->setRectimeDialog([window] {
-        TRectime dialog(window->settings(), window->tableChecks(), window);
+    window->setRectimeDialog([window](RightProof<rights::Recalc> right) {
+        TRectime dialog(window->settings(), window->tableChecks(), right, window);
         return dialog.exec() == QDialog::Accepted;
     });
     return mainForm;

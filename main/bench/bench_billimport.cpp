@@ -12,6 +12,7 @@
 #include "platform/store/database.h"
 #include "testsupport/benchtimes.h"
 #include "testsupport/files.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <benchmark/benchmark.h>
@@ -162,8 +163,9 @@ void BM_ImportBesideALaterItem(benchmark::State& state)
         klv::mobile::BillImportEvents events;
         klv::Database site(inst.site());
         const klv::mobile::BillImportResult r = format == TMobil
-            ? klv::mobile::ImportTMobilBill(path, "2026", site, inst.shared(), events)
-            : klv::mobile::ImportPannonBill(path, site, inst.shared(), events);
+            ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site, inst.shared(),
+                                            events)
+            : klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, site, inst.shared(), events);
         gSeconds[{format, size}].push_back(klv::testing::secondsSince(t0));
         gProcessor[{format, size}].push_back(klv::testing::processorSeconds() - cpu0);
         if (r.inserted != size || r.duplicates != 0 || !r.refused.empty())

@@ -15,6 +15,7 @@
 #include "platform/store/database.h"
 #include "testsupport/benchtimes.h"
 #include "testsupport/processmemory.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ void BM_CalledWindow(benchmark::State& state)
         resetPeak();
         const long before = statusKb("VmRSS");
         const auto t0 = Clock::now();
-        auto window = std::make_unique<klv::Tfrm_called>(month().settings());
+        auto window = std::make_unique<klv::Tfrm_called>(month().settings(), klvtest::granted<klv::rights::Called>());
         window->show();
         QApplication::processEvents();
         gWindow.seconds.push_back(secondsSince(t0));

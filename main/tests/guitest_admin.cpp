@@ -14,6 +14,7 @@
 #include "platform/grid/storetablemodel.h"
 #include "platform/ini/inifile.h"
 #include "platform/registry/registry.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -45,10 +46,10 @@ protected:
     void users()
     {
         klv::UserStore store(data, 10, "");
-        store.ensureTables();
-        store.createOrReplace("Admin", "a", 10);
-        store.createOrReplace("Éva", "eva", 5);
-        store.createOrReplace("Béla", "bela", 3);
+        store.ensureTables(klvtest::granted<klv::rights::PasswSet>());
+        store.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "Admin", "a", 10);
+        store.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "Éva", "eva", 5);
+        store.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "Béla", "bela", 3);
     }
 
     int login(const std::string& name, const std::string& password)
@@ -67,7 +68,8 @@ protected:
 TEST_F(Admin, UsersChangedByTheAdministrator)
 {
     users();
-    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), &main());
+    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), klvtest::granted<klv::rights::PasswSet>(),
+                    &main());
     ASSERT_EQ(w.lbUsers->count(), 3);
     EXPECT_EQ(w.lbUsers->item(0)->text(), "Admin");
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Jelszó beállítások");
@@ -125,7 +127,8 @@ TEST_F(Admin, UsersChangedByTheAdministrator)
 TEST_F(Admin, AUserWithoutANameIsRefusedInTheProgramsLanguage)
 {
     users();
-    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), &main());
+    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), klvtest::granted<klv::rights::PasswSet>(),
+                    &main());
     notifier.clear();
     choose(w, "Béla");
     w.edUser->setText("   ");
@@ -142,7 +145,8 @@ TEST_F(Admin, AUserBelowTheAdministratorLevelSeesOnlyTheOwnRow)
     main().settings().LoginName = "Éva";
     mainForm->session().LoggedUser = "Éva";
     main().session().AccessLevel = 5;
-    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), &main());
+    klv::TSetPass w(main().settings(), main().session(), main().menuShape(), klvtest::granted<klv::rights::PasswSet>(),
+                    &main());
     ASSERT_EQ(w.lbUsers->count(), 1);
     EXPECT_EQ(w.lbUsers->item(0)->text(), "Éva");
     EXPECT_FALSE(w.seLevel->isEnabled());
@@ -252,7 +256,7 @@ TEST_F(Admin, OperatorSettingsWrittenAtClose)
                                "RegisteredOrganization", "Gépház Zrt.");
     Database(data).execute(R"(UPDATE "user.db" SET "Name" = NULL, "Afa" = 27)");
     main().settings().NumberMask = 2;
-    klv::TfrmUser w(main().settings(), main().session(), &main());
+    klv::TfrmUser w(main().settings(), main().session(), klvtest::granted<klv::rights::WorkPref>(), &main());
     w.show();
     EXPECT_EQ(w.edName->text(), "Gépház Zrt.") << "an empty name takes the registered organisation";
     EXPECT_EQ(w.edAfa->text(), "27");

@@ -13,6 +13,7 @@
 #include "platform/store/database.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ protected:
 
 TEST_F(JobEditor, ANewJobListsThePreviousMonthForTheCurrentSite)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     EXPECT_FALSE(w.currentJob());
     w.sbInsert->click();
     ASSERT_EQ(w.currentJob(), 0);
@@ -116,7 +117,7 @@ TEST_F(JobEditor, ANewJobListsThePreviousMonthForTheCurrentSite)
 
 TEST_F(JobEditor, CancelSavesOpenOkSavesClosed)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     w.sbInsert->click();
     w.ed_Description->setText("Heti lista");
     choose(w.rgAlkalom, 2);
@@ -149,7 +150,7 @@ TEST_F(JobEditor, CancelSavesOpenOkSavesClosed)
 
 TEST_F(JobEditor, AMonthlyJobStartsFromTheMomentOfSaving)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     w.sbInsert->click();
     klv::Clock::setNow(DateTime{{2024, 3, 20}, Time::fromHms(9, 0, 0)});
     choose(w.rgAlkalom, 1);
@@ -163,7 +164,7 @@ TEST_F(JobEditor, AMonthlyJobStartsFromTheMomentOfSaving)
 
 TEST_F(JobEditor, ADayTheMonthLacksStepsDown)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     w.sbInsert->click();
     w.cbEndHo->setCurrentIndex(3);
     w.edEndNap->setText("31");
@@ -179,7 +180,7 @@ TEST_F(JobEditor, ADayTheMonthLacksStepsDown)
 
 TEST_F(JobEditor, DeletingAsksFirstAndShowsTheJobBefore)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     for (int i = 0; i < 3; ++i)
         w.sbInsert->click();
     Database(shared).execute(R"(INSERT INTO "BATUNIT.DB" (ID, EGYSEG) VALUES (2, '201'))");
@@ -201,7 +202,7 @@ TEST_F(JobEditor, DeletingAsksFirstAndShowsTheJobBefore)
 
 TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     w.sbInsert->click();
     ASSERT_EQ(w.SListBox->count(), 2);
     EXPECT_EQ(w.SListBox->item(0)->text(), "201 | Portás");
@@ -238,7 +239,7 @@ TEST_F(JobEditor, UnitsRecipientsAndColumnsAreStoredWithTheJob)
 // A click anywhere into a date or time edit, as a person clicks, types from its first character.
 TEST_F(JobEditor, AClickIntoADateOrTimeEditTypesFromItsFirstCharacter)
 {
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     w.sbInsert->click();
     input::showActive(w);
     const struct {
@@ -261,7 +262,7 @@ TEST_F(JobEditor, ALimitThatIsNoNumberKeepsTheFocus)
 {
     klv::installMessageWindows();
     notifier.passToWindows(true);
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     w.setModal(false);  // the boxes are the modal windows the script answers
     w.sbInsert->click();
     input::showActive(w);
@@ -302,7 +303,7 @@ TEST_F(JobEditor, ALimitThatIsNoNumberKeepsTheFocus)
 TEST_F(JobEditor, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
-    TBatchDlg w(settings, checks);
+    TBatchDlg w(settings, checks, klvtest::granted<klv::rights::BatchSet>());
     Database(shared).execute(
         R"(INSERT INTO "BATFILE.DB" (ID, FILE_NEV) VALUES (0, '201: ./LST/E_201_2024-03-01_060000.lst.sqlite'))");
     w.sbInsert->click();

@@ -5,6 +5,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -57,7 +58,7 @@ TEST_F(CalledImport, RefusedLinesAreNamedAndTheRestIsFiled)
     klv::TMainForm& main = *mainForm;
     const std::string site = main.settings().SiteDataPath;
     main.settings().UgyfImpFile = tmp.path() + "telefonszamok.csv";
-    klv::CustomerRegister(site).addImportIndexes();
+    klv::CustomerRegister(site).addImportIndexes(klvtest::granted<klv::rights::Numbers>());
     const std::string group45(45, 'G');
     ASSERT_TRUE(klv::writeFileAtomic(main.settings().UgyfImpFile,
                                      "3611111;Partners-A\r\n"

@@ -12,6 +12,7 @@
 #include "platform/gui/messagewindows.h"
 #include "platform/words/language.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -125,7 +126,8 @@ protected:
     // The editor shown, its table chosen in the dialog it opens with.
     std::unique_ptr<TDBEditor> open(const QString& table = "TO240300.dbf")
     {
-        auto editor = std::make_unique<TDBEditor>(mainForm->settings(), mainForm->tableTransfer(), mainForm.get());
+        auto editor = std::make_unique<TDBEditor>(mainForm->settings(), mainForm->tableTransfer(),
+                                                  klvtest::granted<klv::rights::CallData>(), mainForm.get());
         shelltest::ModalScript modals;
         modals.then([table](QDialog* d) {
             auto* list = d->findChild<QListWidget*>("lbTables");

@@ -20,6 +20,7 @@
 #include "testsupport/gui/screenshot.h"
 
 #include "dbstru/klvdbstru.h"
+#include "testsupport/rights.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -350,10 +351,10 @@ protected:
             // The viewer on the collected-period list, as the lists of units and the hotel rooms
             // show theirs (the viewer of the browse command needs the browse right itself).
             klv::TReporter2 viewer(main.settings(), main.session(), main.dataModule(), main.ReporterCount,
-                                   main.session().rights().allowsPath("frmBrowser", "sbDel"), &main);
+                                   main.session().rights().prove<klv::rights::LstDel>(), &main);
             viewer.ListPath = site + "gyujto.dbf";
             klv::offerListCommands(viewer, main.settings(), main.dataModule(),
-                                   main.session().rights().allowsPath("frmPrintRep", "btnDel"), &main.tableTransfer());
+                                   main.session().rights().prove<klv::rights::LstDel>(), &main.tableTransfer());
             watch.host("Reporter2", inHost);
             EXPECT_TRUE(viewer.hotelshow());
         } else if (window == "frmBrowser") {
@@ -487,7 +488,7 @@ TEST_F(CommandRights, DISABLED_Screenshot)
         for (size_t r = 0; r < rows.size(); ++r)
             if ((rows[r].item == called->item && rows[r].subItem - 1 == called->sub)
                 || (rows[r].item == tariffs->item && rows[r].subItem - 1 == tariffs->sub))
-                klv::setMenuRight(db, static_cast<int>(r), 3, false);
+                klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, static_cast<int>(r), 3, false);
     }
     klv::TMainForm& main = open(3);
     main.resize(1100, 500);

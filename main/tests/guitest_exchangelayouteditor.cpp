@@ -11,6 +11,7 @@
 
 #include "platform/fs/filecontent.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,8 +49,8 @@ protected:
         a4200["YYP"] = "12";
         a4200["Dur"] = "1";
         a4200["Start"] = "1";
-        store().insert("A4200", a4200);
-        store().insert("MC6500", klv::emptyLayoutValues());
+        store().insert(klvtest::granted<klv::rights::Sites>(), "A4200", a4200);
+        store().insert(klvtest::granted<klv::rights::Sites>(), "MC6500", klv::emptyLayoutValues());
         mainForm->settings().SysTipus = "A4200";
     }
 
@@ -58,7 +59,8 @@ protected:
     // The window as it opens: shown, activated.
     std::unique_ptr<TfrmKpLeir> open()
     {
-        auto w = std::make_unique<TfrmKpLeir>(mainForm->settings(), mainForm.get());
+        auto w =
+            std::make_unique<TfrmKpLeir>(mainForm->settings(), klvtest::granted<klv::rights::Sites>(), mainForm.get());
         input::showActive(*w);
         return w;
     }
@@ -230,7 +232,7 @@ TEST_F(LayoutEditor, FromTheSiteSettingsWithTheCollectedRecords)
                                      "0101 12.03.24 08:15:02 00:02:31 0612345678        001\r\n"
                                      "0102 12.03.24 08:17:40 00:00:12 0036301234567     002\r\n")
                     .ok());
-    klv::TSysName settings(main.settings(), &main);
+    klv::TSysName settings(main.settings(), klvtest::granted<klv::rights::Sites>(), &main);
     settings.setModal(false);  // driven by the test
     settings.show();
     settings.edtRoute->setText(QString::fromStdString(route));

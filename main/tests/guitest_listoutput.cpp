@@ -25,6 +25,7 @@
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/widgetinput.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,7 +83,7 @@ protected:
     }
     void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
     {
-        TReporter2 viewer(settings, session, nullptr, reporterCount, true);
+        TReporter2 viewer(settings, session, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
         viewer.ListPath = lst + klv::lists::listStoreFile(name);
         QTimer::singleShot(0, &viewer, [&] {
             whileShown(viewer);
@@ -94,7 +95,7 @@ protected:
     // The print window on a saved list, with the checks run while it is shown.
     void showPrint(const std::string& name, const std::function<void(TfrmPrintRep&)>& whileShown)
     {
-        TfrmPrintRep window(settings, nullptr, true);
+        TfrmPrintRep window(settings, nullptr, klvtest::granted<klv::rights::LstDel>());
         window.ListFolder = lst;
         window.ListName = klv::lists::listStoreFile(name);
         QTimer::singleShot(0, &window, [&] {

@@ -9,6 +9,7 @@
 
 #include "platform/ini/inifile.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/rights.h"
 #include "testsupport/smalldisk.h"
 #include "testsupport/tablerows.h"
 
@@ -209,7 +210,7 @@ protected:
 
 TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
 {
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -250,7 +251,7 @@ TEST_F(ReportWindow, AnExtensionListShownInTheViewer)
 // profile instead of making a second one of the same name.
 TEST_F(ReportWindow, AProfileNameTypedWithATrailingBlankIsTheSameProfile)
 {
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -271,7 +272,7 @@ TEST_F(ReportWindow, AProfileNameTypedWithATrailingBlankIsTheSameProfile)
 
 TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
 {
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.AddUnitNod("100", "Name 100", -1);  // a code the pool holds twice is offered once
     w.show();
@@ -327,7 +328,7 @@ TEST_F(ReportWindow, AUnitIsChosenOnceWhateverIsClicked)
 // lists says where they went.
 TEST_F(ReportWindow, DoubleClicksChooseAndOkSaysWhatItDid)
 {
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -366,7 +367,7 @@ TEST_F(ReportWindow, DoubleClicksChooseAndOkSaysWhatItDid)
 // were saved and which units got none.
 TEST_F(ReportWindow, AFullDiskSaysWhichListsWereSaved)
 {
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -401,7 +402,7 @@ TEST_F(ReportWindow, TheFormatGridShowsNamesAsTheSwitchesSay)
         db.execute("INSERT INTO \"pinkod.dbf\" (Kod, Nev, Valid) VALUES ('1234', 'Kiss Pál', '3000-01-01')");
         db.execute("UPDATE \"gyujto.dbf\" SET PIN = '1234' WHERE EXT = '200'");
     }
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -432,7 +433,7 @@ TEST_F(ReportWindow, ALongUnitNameCanBeScrolledToItsEnd)
     klv::testing::execAsOlderSite(site, "mellek.dbf",
                                   "UPDATE \"mellek.dbf\" SET Nev = 'Nagyon hosszú nevű tárgyaló a harmadik emeleten, "
                                   "az udvar felől' WHERE Mellek = '300'");
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -448,7 +449,7 @@ TEST_F(ReportWindow, ALongUnitNameCanBeScrolledToItsEnd)
 
 TEST_F(ReportWindow, AValueLimitThatIsNoNumberStopsTheRun)
 {
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     fill(w, klv::lists::UnitKind::Extension);
     w.show();
     ASSERT_TRUE(waitFor([&] { return w.SrcList->count() == 3; }));
@@ -463,7 +464,7 @@ TEST_F(ReportWindow, AValueLimitThatIsNoNumberStopsTheRun)
 TEST_F(ReportWindow, MaskedPinCodesInTheUnitLists)
 {
     settings.PinMask = true;
-    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, true);
+    klv::TReportForm w(settings, session, checks, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
     w.setKind(klv::lists::UnitKind::Pin);
     w.AddUnitNod("123456", "Kis Béla", -1);
     EXPECT_EQ(w.unitListText({"123456", "Kis Béla"}), "[******] Kis Béla");

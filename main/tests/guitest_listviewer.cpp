@@ -23,6 +23,7 @@
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,7 +61,7 @@ protected:
     // Opens the saved list in a viewer and runs the checks while it is shown.
     void showList(const std::string& name, const std::function<void(TReporter2&)>& whileShown)
     {
-        TReporter2 viewer(settings, session, nullptr, reporterCount, true);
+        TReporter2 viewer(settings, session, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
         viewer.ListPath = lst + klv::lists::listStoreFile(name);
         bool ran = false;
         QTimer::singleShot(0, &viewer, [&] {
@@ -142,8 +143,8 @@ TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
               info("E", 0, 2));
     listStore("named").exec("UPDATE \"list.dbf\" SET OO = 'I'");
     klv::TableTransfer transfer(settings, nullptr);
-    TReporter2 viewer(settings, session, nullptr, reporterCount, true);
-    offerListCommands(viewer, settings, nullptr, true, &transfer);
+    TReporter2 viewer(settings, session, nullptr, reporterCount, klvtest::granted<klv::rights::LstDel>());
+    offerListCommands(viewer, settings, nullptr, klvtest::granted<klv::rights::LstDel>(), &transfer);
     viewer.ListPath = lst + klv::lists::listStoreFile("named");
     std::string shownNumber;
     QTimer::singleShot(0, &viewer, [&] {
@@ -170,6 +171,42 @@ TEST_F(Viewer, F9ShowsTheRegisterOnTheLastNumberToBeNamed)
     });
     ASSERT_TRUE(viewer.hotelshow());
     EXPECT_EQ(inList("named", "SELECT group_concat(OO, ',') FROM \"list.dbf\""), "H,M");
+}
+
+// The register's right guards what F9 writes, not only the window it shows after: a level without
+// it changes neither the register nor the list's marks, is told why, and sees no register.
+TEST_F(Viewer, F9WithoutTheRegisterRightWritesNothing)
+{
+    menutest::forbidEntry(shared, "mnuNumbers");
+    session.AccessLevel = 3;
+    addCustomer("0600", true);
+    savedList("kept",
+              {Call("100", day, 1).withCalled("0600").withOfficial("H"),
+               Call("100", day, 2).withCalled("0622").withOfficial("M")},
+              info("E", 0, 2));
+    listStore("kept").exec("UPDATE \"list.dbf\" SET OO = 'H'");
+    const std::string registerBefore = one(site, "SELECT group_concat(TELSZAM || ':' || TIP, ',') FROM \"UGYFEL.DBF\"");
+    klv::TableTransfer transfer(settings, nullptr);
+    TReporter2 viewer(settings, session, nullptr, reporterCount, std::nullopt);
+    offerListCommands(viewer, settings, nullptr, std::nullopt, &transfer);
+    viewer.ListPath = lst + klv::lists::listStoreFile("kept");
+    bool registerShown = false;
+    QTimer::singleShot(0, &viewer, [&] {
+        viewer.NVSGrid->selectAll();
+        liststest::whenModal("UgyfelParamSet", [&](QWidget* w) {
+            registerShown = true;
+            static_cast<QDialog*>(w)->reject();
+        });
+        notifier.clear();
+        QTest::keyClick(viewer.NVSGrid, Qt::Key_F9);
+        EXPECT_EQ(notifier.texts(),
+                  std::vector<std::string>{"A jogosultsági szintje ezt nem engedi meg: Ügyfél számok"});
+        viewer.close();
+    });
+    ASSERT_TRUE(viewer.hotelshow());
+    EXPECT_FALSE(registerShown);
+    EXPECT_EQ(one(site, "SELECT group_concat(TELSZAM || ':' || TIP, ',') FROM \"UGYFEL.DBF\""), registerBefore);
+    EXPECT_EQ(inList("kept", "SELECT group_concat(OO, ',') FROM \"list.dbf\""), "H,H");
 }
 
 TEST_F(Viewer, FilterAndMostExpensiveCalls)
@@ -348,7 +385,7 @@ TEST_F(Viewer, TheBrowserListsOnlyWholeLists)
         klv::Database c = klv::Database::openFile(lst + "C.lst.sqlite", true);
         klv::lists::writeListInfo(c, klv::lists::kListInfoTable, info("E", 1, 1));
     }
-    klv::TfrmBrowser browser(site, 0, session, false);
+    klv::TfrmBrowser browser(site, 0, session, std::nullopt);
     browser.show();
     ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() > 0; }));
     std::vector<std::string> names;
@@ -411,7 +448,7 @@ TEST_F(Viewer, AnEarlierVersionsListsMoveWithTheirProgressShown)
         << seen.join("\n").toStdString();
     EXPECT_EQ(notifier.texts().back(), "Más néven áthelyezett listák:\na/b -> a_b");
 
-    klv::TfrmBrowser browser(site, 0, session, false);
+    klv::TfrmBrowser browser(site, 0, session, std::nullopt);
     browser.show();
     ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() == 3; }));
     std::vector<std::string> names;
@@ -423,7 +460,7 @@ TEST_F(Viewer, AnEarlierVersionsListsMoveWithTheirProgressShown)
 
 TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
 {
-    klv::TfrmBrowser browser(site, 0, session, false);
+    klv::TfrmBrowser browser(site, 0, session, std::nullopt);
     browser.show();
     const QHeaderView& header = *browser.lvLists->header();
     EXPECT_EQ(browser.lvLists->topLevelItemCount(), 0);
@@ -445,7 +482,7 @@ TEST_F(Viewer, TheBrowserShowsItsCaptionsAndTextsWhole)
 TEST_F(Viewer, TheBrowserDeletesAListAfterTheQuestion)
 {
     savedList("A", {Call("1", day, 1)}, info("E", 1, 1));
-    klv::TfrmBrowser browser(site, 0, session, true);
+    klv::TfrmBrowser browser(site, 0, session, klvtest::granted<klv::rights::LstDel>());
     browser.show();
     ASSERT_TRUE(waitFor([&] { return browser.lvLists->topLevelItemCount() == 1; }));
     browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
@@ -466,7 +503,7 @@ TEST_F(Viewer, TheDeletionWindow)
     savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
     savedList("NoUnits", {Call("1", day, 1)}, info("E", 3, 1), "");
     klv::Database(lst).exec("CREATE TABLE \"kept.dbf\" (x INTEGER)");
-    klv::TTalloDel window(site, shared, 0, session, true);
+    klv::TTalloDel window(site, shared, 0, session, klvtest::granted<klv::rights::LstDel>());
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() > 0; }));
     ASSERT_EQ(window.lbFiles->count(), 1) << "a list without its units file is no saved list";
@@ -500,7 +537,7 @@ TEST_F(Viewer, TheDeletionWindow)
 TEST_F(Viewer, TheDeletionWindowRefusesWithoutTheRight)
 {
     savedList("X", {Call("1", day, 1)}, info("E", 3, 1));
-    klv::TTalloDel window(site, shared, 0, session, false);
+    klv::TTalloDel window(site, shared, 0, session, std::nullopt);
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() == 1; }));
     window.lbFiles->item(0)->setSelected(true);
@@ -544,7 +581,7 @@ TEST_F(Viewer, WithoutTheBrowseRightTheListStaysAndNoOtherIsChosen)
         EXPECT_EQ(browsed, 0);
     });
     notifier.clear();
-    klv::TfrmBrowser browser(site, 0, session, true);
+    klv::TfrmBrowser browser(site, 0, session, klvtest::granted<klv::rights::LstDel>());
     EXPECT_EQ(browser.exec(), QDialog::Rejected);
     EXPECT_EQ(notifier.texts(), std::vector<std::string>{refusal});
 }
@@ -584,13 +621,13 @@ TEST_F(Viewer, DISABLED_ScreenshotOfTheMoveOfEarlierLists)
     watch.stop();
     notifier.passToWindows(false);
 
-    klv::TfrmBrowser browser(site, 0, session, true);
+    klv::TfrmBrowser browser(site, 0, session, klvtest::granted<klv::rights::LstDel>());
     browser.show();
     browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));
     browser.sbProp->setChecked(true);
     klv::testing::saveScreenshot(browser, "oldlists_browser.png");
     browser.close();
-    klv::TTalloDel window(site, shared, 0, session, true);
+    klv::TTalloDel window(site, shared, 0, session, klvtest::granted<klv::rights::LstDel>());
     window.show();
     window.lbFiles->setCurrentRow(0);
     window.lbFilesClick();

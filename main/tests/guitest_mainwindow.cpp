@@ -9,6 +9,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/sitelock.h"
 #include "platform/words/language.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,7 +60,7 @@ protected:
         klv::TMainForm& main = createWindows();
         const klv::MenuShape shape = main.menuShape();
         Database db(data);
-        klv::rebuildMenuTable(db, shape);
+        klv::rebuildMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape);
         const auto rows = klv::defaultMenuRows(shape);
         for (const auto& [name, level] : denied) {
             QAction* a = main.action(QString::fromStdString(name));
@@ -68,7 +69,7 @@ protected:
                 QMenu* menu = main.mainMenu(rows[r].item);
                 QAction* entry = rows[r].subItem == 0 ? menu->menuAction() : menu->actions().value(rows[r].subItem - 1);
                 if (entry == a)
-                    klv::setMenuRight(db, static_cast<int>(r), level, false);
+                    klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, static_cast<int>(r), level, false);
             }
         }
         closeWindows();
@@ -112,7 +113,8 @@ TEST_F(MainWindow, CommandsNeverReenableWhatTheRightsKeepOff)
 {
     rights({{"mnuRecalc", 3}});
     klv::TMainForm& main = createWindows();
-    main.setRectimeDialog([] { return true; });  // the re-pricing window, answered with OK
+    main.setRectimeDialog(
+        [](klv::RightProof<klv::rights::Recalc>) { return true; });  // the re-pricing window, answered with OK
     mainForm->session().AccessLevel = 3;
     showAndActivate();
     ASSERT_FALSE(enabled(main, "mnuRecalc"));
@@ -169,7 +171,7 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
 {
     klv::TMainForm& main = createWindows();
     bool chosen = false;
-    main.setRectimeDialog([&chosen] { return chosen; });
+    main.setRectimeDialog([&chosen](klv::RightProof<klv::rights::Recalc>) { return chosen; });
     mainForm->session().AccessLevel = klv::kFullAccess;
     showAndActivate();
     {
@@ -184,7 +186,7 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
     // The whole run holds the site's re-pricing lock, so that an import never mistakes it for
     // one whose program died; while another program holds it, no re-pricing starts.
     bool lockedMeanwhile = false;
-    main.setRectimeDialog([&] {
+    main.setRectimeDialog([&](klv::RightProof<klv::rights::Recalc>) {
         lockedMeanwhile = !klv::SiteLock::acquire(main.settings().SiteDataPath, klv::SiteLockKind::Repricing);
         return false;
     });
@@ -202,7 +204,7 @@ TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
                                            "újra; most nem kezdhető újraszámlázás."});
         EXPECT_FALSE(main.Busy);
     }
-    main.setRectimeDialog([&chosen] { return chosen; });
+    main.setRectimeDialog([&chosen](klv::RightProof<klv::rights::Recalc>) { return chosen; });
 
     chosen = true;
     main.chkTrack->click();  // background pricing: no progress window
@@ -353,7 +355,7 @@ TEST_F(MainWindow, RightsWindowShowsTheMenuAndSavesADoubleClick)
         Database db(data);
         db.emptyTable("menu.db");  // a menu of another size: rebuilt when the window opens
     }
-    klv::TSetMenu w(main.menuShape(), data, klv::kHungarian, &main);
+    klv::TSetMenu w(main.menuShape(), data, klv::kHungarian, klvtest::granted<klv::rights::PasswSet>(), &main);
     w.show();
     const int entries = klv::menuEntryCount(main.menuShape());
     ASSERT_EQ(w.DBGrid1->rowCount(), entries);

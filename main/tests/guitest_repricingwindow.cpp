@@ -6,6 +6,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/rights.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -51,7 +52,7 @@ TEST_F(RectimeWindow, ShowsTheLastPeriodAndMovesItsCalls)
     ini.writeInteger("RECALC", "StartTime", 8 * 3600);
     ini.writeInteger("RECALC", "EndTime", 12 * 3600);
 
-    TRectime window(main.settings(), main.tableChecks(), &main);
+    TRectime window(main.settings(), main.tableChecks(), klvtest::granted<klv::rights::Recalc>(), &main);
     shelltest::ModalScript modals;
     modals.then([&](QDialog*) {
         EXPECT_EQ(window.seStartYear->value(), 2024);
@@ -77,7 +78,7 @@ TEST_F(RectimeWindow, ShowsTheLastPeriodAndMovesItsCalls)
 TEST_F(RectimeWindow, CalendarFollowsYearAndMonth)
 {
     klv::TMainForm& main = *mainForm;
-    TRectime window(main.settings(), main.tableChecks(), &main);
+    TRectime window(main.settings(), main.tableChecks(), klvtest::granted<klv::rights::Recalc>(), &main);
     window.show();  // its first showing fills it
     EXPECT_EQ(window.calStart->selectedDate(), QDate(2024, 4, 10)) << "today without a Recalc.ini";
     EXPECT_EQ(window.cbEndHour->currentText(), "23");
@@ -96,8 +97,8 @@ TEST_F(RectimeWindow, CalendarFollowsYearAndMonth)
 TEST_F(RectimeWindow, RepricingFromTheMenuPricesOnlyAfterOk)
 {
     klv::TMainForm& main = *mainForm;
-    main.setRectimeDialog([&main] {
-        TRectime window(main.settings(), main.tableChecks(), &main);
+    main.setRectimeDialog([&main](klv::RightProof<klv::rights::Recalc> right) {
+        TRectime window(main.settings(), main.tableChecks(), right, &main);
         return window.exec() == QDialog::Accepted;
     });
     klv::IniFile(main.settings().SiteDataPath + "Recalc.ini")

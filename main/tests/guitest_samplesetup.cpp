@@ -46,6 +46,9 @@ TEST_F(SampleSetup, LaysDownTheSampleWhoseCallsTheBatchProgramPricesAndLeavesItA
 {
     ASSERT_EQ(installSample(), 0) << output;
     EXPECT_NE(output.find("Minta telephely"), std::string::npos) << output;
+    // Where the web user's password is written is said as such, not as the password.
+    EXPECT_NE(output.find("a jelszava a(z) " + kSample + "/README.md állományban olvasható"), std::string::npos)
+        << output;
     const std::string collected = data + "collection/minta/tele.dat";
     ASSERT_TRUE(fs::exists(collected));
     EXPECT_EQ(klv::IniFile(bin + "klvbatch.ini").readInteger("PROCESSING", "Repetition"), 1);

@@ -20,6 +20,7 @@
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,12 +67,12 @@ TEST_F(SaveDialogs, EveryDialogTakesTheChosenFormatRefusesOddNamesAndAsksBeforeR
 {
     klv::TableTransfer transfer(settings, nullptr);
     klv::TLogDialog log(settings, session, transfer);
-    klv::TAccParamSet accounts(settings, session, transfer);
-    klv::TfrmKodMan codes(settings);
-    klv::Tfrm_called called(settings);
+    klv::TAccParamSet accounts(settings, session, transfer, klvtest::granted<klv::rights::Account>());
+    klv::TfrmKodMan codes(settings, klvtest::granted<klv::rights::TavKod>());
+    klv::Tfrm_called called(settings, klvtest::granted<klv::rights::Called>());
     klv::TStatistic statistics(settings);
-    klv::TfrmMobList mobile(settings);
-    auto* cumulative = new klv::TfrmGongy(settings);
+    klv::TfrmMobList mobile(settings, klvtest::granted<klv::rights::Outgo>());
+    auto* cumulative = new klv::TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     cumulative->show();
     // A window shown for its command alone: a modal one left open would stand in front of the
     // next window's dialog.
@@ -175,7 +176,7 @@ TEST_F(SaveDialogs, EveryDialogTakesTheChosenFormatRefusesOddNamesAndAsksBeforeR
 TEST_F(SaveDialogs, DISABLED_ScreenshotMobileExport)
 {
     KLV_SCREENSHOTS_ONLY();
-    klv::TfrmMobList mobile(settings);
+    klv::TfrmMobList mobile(settings, klvtest::granted<klv::rights::Outgo>());
     mobile.show();
     input::ModalScript dialogs;
     dialogs.then([](QDialog* d) {

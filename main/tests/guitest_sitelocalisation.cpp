@@ -7,6 +7,7 @@
 #include "main/ui/masterdata/areamap.h"
 #include "main/ui/masterdata/sitelocalisationdialog.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(Localisation, EveryAreaLabelIsLegibleAndClickable)
 {
-    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
+    TfrmHon w(mainForm->settings(), mainForm->session(), klvtest::granted<klv::rights::Hon>(), mainForm.get());
     for (const QSize size : {w.imgMap->sizeHint(), w.imgMap->minimumSizeHint()}) {
         w.imgMap->resize(size);
         const auto& labels = w.imgMap->labels();
@@ -88,7 +89,7 @@ TEST_F(Localisation, EveryAreaLabelIsLegibleAndClickable)
 
 TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
 {
-    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
+    TfrmHon w(mainForm->settings(), mainForm->session(), klvtest::granted<klv::rights::Hon>(), mainForm.get());
     QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
     w.cbHely->setCurrentIndex(1);
     w.cbCsomag->setCurrentIndex(0);
@@ -106,7 +107,7 @@ TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
     EXPECT_EQ(one(data, R"(SELECT EVT FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Honosit:Győr");
 
     // Budapest: area 1, prefix 061.
-    TfrmHon again(mainForm->settings(), mainForm->session(), mainForm.get());
+    TfrmHon again(mainForm->settings(), mainForm->session(), klvtest::granted<klv::rights::Hon>(), mainForm.get());
     EXPECT_EQ(again.lblKorzn->text(), "Győr");
     EXPECT_EQ(again.lblHelyn->text(), "Mosonmagyaróvár");
     QTest::mouseClick(again.imgMap->label(1), Qt::LeftButton);
@@ -118,7 +119,7 @@ TEST_F(Localisation, OkWritesTheSiteAndItsTopTrunkGroups)
 
 TEST_F(Localisation, AnAreaWithoutPlacesSaysWhatIsMissingAndWritesNothing)
 {
-    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
+    TfrmHon w(mainForm->settings(), mainForm->session(), klvtest::granted<klv::rights::Hon>(), mainForm.get());
     QTest::mouseClick(w.imgMap->label(62), Qt::LeftButton);
     EXPECT_EQ(w.cbHely->count(), 0);
     w.btnOk->click();
@@ -131,7 +132,7 @@ TEST_F(Localisation, AnAreaWithoutPlacesSaysWhatIsMissingAndWritesNothing)
 TEST_F(Localisation, WithoutPackagesItSaysSo)
 {
     Database(data).execute(R"(DELETE FROM "szolg.db")");
-    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
+    TfrmHon w(mainForm->settings(), mainForm->session(), klvtest::granted<klv::rights::Hon>(), mainForm.get());
     EXPECT_EQ(w.cbCsomag->count(), 0);
     EXPECT_EQ(w.cbCsomag->placeholderText(), "(nincs csomag)");
     QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
@@ -165,7 +166,7 @@ TEST_F(Localisation, FromTheMenu)
 TEST_F(Localisation, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
-    TfrmHon w(mainForm->settings(), mainForm->session(), mainForm.get());
+    TfrmHon w(mainForm->settings(), mainForm->session(), klvtest::granted<klv::rights::Hon>(), mainForm.get());
     w.show();
     QTest::mouseClick(w.imgMap->label(96), Qt::LeftButton);
     klv::testing::saveScreenshot(w, "hon.png");

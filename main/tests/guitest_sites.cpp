@@ -9,6 +9,7 @@
 #include "main/ui/sites/sitesettingsdialog.h"
 
 #include "dbstru/klvdbstru.h"
+#include "testsupport/rights.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -124,7 +125,8 @@ TEST_F(Sites, DeletionRemovesTheRecordAndKeepsTheFolder)
 {
     klv::TMainForm& main = *mainForm;
     SiteStore store(data);
-    store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
+    store.appendNew(klvtest::granted<klv::rights::Sites>(),
+                    klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
     klv::paths::ensureFolder(data + "bp");
     main.RefreshKpC();
     notifier.queueText("Op");
@@ -169,7 +171,7 @@ TEST_F(Sites, WithoutAnExchangeLayoutTheSettingsSayWhyAndOfferTheLayoutEditor)
 {
     klv::TMainForm& main = *mainForm;
     Database(data).execute(R"(DELETE FROM "KOZPONT.DB")");
-    klv::TSysName w(main.settings(), &main);
+    klv::TSysName w(main.settings(), klvtest::granted<klv::rights::Sites>(), &main);
     EXPECT_EQ(w.cmbTipus->count(), 0);
     EXPECT_FALSE(w.btnOK->isEnabled());
     EXPECT_TRUE(w.lblTipusHint->isVisibleTo(&w));
@@ -194,7 +196,8 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
 {
     klv::TMainForm& main = *mainForm;
     SiteStore store(data);
-    store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
+    store.appendNew(klvtest::granted<klv::rights::Sites>(),
+                    klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
     {
         Database db(data);
         db.execute(R"(UPDATE "SYS.DBF" SET ONLINE = '7', ComPort = '0' WHERE SysName = 'Budapest')");
@@ -204,7 +207,7 @@ TEST_F(Sites, SettingsRenameNumbersAndTheCollectionRoot)
     CHKDB_LETOLTDB(route.c_str());
     Database(route).execute(R"(INSERT INTO "letolt.db" (SYSID) VALUES ('Helyi'))");
 
-    klv::TSysName w(main.settings(), &main);
+    klv::TSysName w(main.settings(), klvtest::granted<klv::rights::Sites>(), &main);
     input::showActive(w);
     EXPECT_EQ(w.cmbSites->currentText(), "Helyi");
     EXPECT_EQ(w.cmbTipus->currentText(), "A4200");
@@ -267,9 +270,10 @@ TEST_F(Sites, SettingsKeepASiteInAFolderOfItsOwn)
 {
     klv::TMainForm& main = *mainForm;
     SiteStore store(data);
-    store.appendNew(klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
+    store.appendNew(klvtest::granted<klv::rights::Sites>(),
+                    klv::newSiteRecord("Budapest", "bp", "01", "A4200", 0, data, 1));
     Database(data).execute(R"(INSERT INTO "KOZPONT.DB" (Kozpont) VALUES ('A4200'))");
-    klv::TSysName w(main.settings(), &main);
+    klv::TSysName w(main.settings(), klvtest::granted<klv::rights::Sites>(), &main);
     input::showActive(w);
     input::chooseRow(w.cmbSites, 1);
     ASSERT_EQ(w.edtDir->text(), "bp");

@@ -6,6 +6,7 @@
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "testsupport/rights.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -45,7 +46,8 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
         titles.push_back(title + (save ? " (save)" : ""));
         return file;
     };
-    EXPECT_TRUE(main.tableTransfer().ImportdbfCapt(site, "ugyfel.dbf", " UGYFEL"));
+    EXPECT_TRUE(
+        main.tableTransfer().ImportdbfCapt(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", " UGYFEL"));
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
     EXPECT_EQ(titles, std::vector<std::string>{"Importálás szövegfájlból UGYFEL"});
     ASSERT_EQ(notifier.prompts().size(), 1u);
@@ -55,7 +57,7 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     // An incompatible header: the message, the table untouched.
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;SZIN\r\n0644;piros\r\n").ok());
     notifier.queueText(";");
-    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(), "Import fájl nem kompatibilis !");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
@@ -63,7 +65,7 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;CSOP\r\n0655;sok\r\n").ok());
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Cancel);
-    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(), "Adat importálási hiba:\nSor: 2\nMező :Csop\nÉrték:sok");
     EXPECT_EQ(numbers(), "0633:Új; ügyfél");
 
@@ -71,7 +73,7 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;CSOP\r\n0655;sok\r\n0656;2\r\n").ok());
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Ok);
-    EXPECT_TRUE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_TRUE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
     EXPECT_EQ(numbers(), "0656:");
 
@@ -80,7 +82,7 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;NEV\r\n0666;Rövid\r\n0677;" + longName + "\r\n").ok());
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Cancel);
-    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
     EXPECT_EQ(notifier.texts().back(),
               "Adat importálási hiba:\nSor: 3\nMező :Nev\nÉrték:" + longName
                   + "\nHosszabb, mint a mező szélessége (30 karakter)");
@@ -88,7 +90,7 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
 
     // The separator question cancelled: nothing happens.
     notifier.queueText(std::nullopt);
-    EXPECT_FALSE(main.tableTransfer().Importds(site, "ugyfel.dbf", file));
+    EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
     EXPECT_EQ(numbers(), "0656:");
 }
 
@@ -110,14 +112,15 @@ TEST_F(MainTableIo, ExportThroughTheDialogAndBulkChange)
         "\"Telszam\";\"Nev\";\"Cim\";Csop;Tip\r\n\"0611\";\"Régi\";\"\";0;True\r\n\"0622\";\"Másik\";\"\";0;False\r\n");
 
     klv::StoreTableModel model;
-    model.setTable(site, "ugyfel.dbf", {{"Telszam", "Telefonszám"}, {"Nev", "Megnevezés"}, {"Tip", "Tipus"}});
+    model.setTable(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf",
+                   {{"Telszam", "Telefonszám"}, {"Nev", "Megnevezés"}, {"Tip", "Tipus"}});
     QTableView grid;
     grid.setModel(&model);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid.setCurrentIndex(model.index(1, 0));
     grid.selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    main.tableTransfer().ChangeAll(grid, "Telszam", "Tip", "False");
+    main.tableTransfer().ChangeAll(klvtest::granted<klv::rights::CallData>(), grid, "Telszam", "Tip", "False");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Tip") FROM "ugyfel.dbf")"), "0,0");
     EXPECT_EQ(grid.currentIndex().row(), 1) << "back on the row that was current";
     EXPECT_EQ(model.displayText(0, 2), "False");

@@ -15,6 +15,7 @@
 #include "platform/notify/notifier.h"
 #include "repricing/repricing.h"
 #include "repricing/repricingrun.h"
+#include "testsupport/rights.h"
 
 #include <csignal>
 #include <cstdio>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     const klv::RepricingRun run = klv::runRepricing(
         site,
         [&] {
-            klv::RepriceMove move(site, klv::workTableRecreator(checks));
+            klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, klv::workTableRecreator(checks));
             const auto moved = move.run({*first, 0, *last, 23 * 3600 + 59 * 60}, "");
             if (moved.outcome != klv::RepriceResult::Outcome::Moved)
                 return false;

@@ -4,6 +4,7 @@
 
 #include "platform/security/password.h"
 #include "platform/store/database.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,10 @@ protected:
 
     Users()
     {
-        admin.ensureTables();
-        admin.createOrReplace("root", "secret", 10);
-        admin.createOrReplace("Éva", "eva1", 5);
-        admin.createOrReplace("Béla", "bela1", 3);
+        admin.ensureTables(klvtest::granted<klv::rights::PasswSet>());
+        admin.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "root", "secret", 10);
+        admin.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "Éva", "eva1", 5);
+        admin.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "Béla", "bela1", 3);
     }
 
     std::string pass(const std::string& name)
@@ -45,25 +46,26 @@ TEST_F(Users, AdministratorKeepsEveryUser)
     EXPECT_FALSE(klv::isSaltedPassword("eva1")) << "never stored in the clear";
 
     // A user that exists gets the new password and level, not a second row.
-    EXPECT_FALSE(admin.createOrReplace("Éva", "uj", 7));
+    EXPECT_FALSE(admin.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "Éva", "uj", 7));
     EXPECT_EQ(admin.countNamed("Éva"), 1);
     EXPECT_EQ(admin.user("Éva")->level, 7);
     EXPECT_TRUE(klv::verifyPassword("uj", pass("Éva")));
 
     // A change without a password keeps it.
     const std::string before = pass("Béla");
-    admin.update("Béla", "Béla Kovács", 4, std::nullopt);
+    admin.update(klvtest::granted<klv::rights::PasswSet>(), "Béla", "Béla Kovács", 4, std::nullopt);
     EXPECT_EQ(pass("Béla Kovács"), before);
     EXPECT_EQ(admin.user("Béla Kovács")->level, 4);
-    EXPECT_THROW(admin.update("Béla Kovács", "Éva", 4, std::nullopt), std::invalid_argument);
-    EXPECT_THROW(admin.createOrReplace("x", "", 11), std::invalid_argument);
+    EXPECT_THROW(admin.update(klvtest::granted<klv::rights::PasswSet>(), "Béla Kovács", "Éva", 4, std::nullopt),
+                 std::invalid_argument);
+    EXPECT_THROW(admin.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "x", "", 11), std::invalid_argument);
 
-    admin.setDescription(5, "Könyvelés");
+    admin.setDescription(klvtest::granted<klv::rights::PasswSet>(), 5, "Könyvelés");
     EXPECT_EQ(admin.description(5), "Könyvelés");
-    admin.remove("Béla Kovács");
+    admin.remove(klvtest::granted<klv::rights::PasswSet>(), "Béla Kovács");
     EXPECT_FALSE(admin.user("Béla Kovács"));
     // Renaming the logged-in administrator follows the name.
-    admin.update("root", "admin", 10, std::nullopt);
+    admin.update(klvtest::granted<klv::rights::PasswSet>(), "root", "admin", 10, std::nullopt);
     EXPECT_EQ(admin.actor(), "admin");
 }
 
@@ -72,13 +74,13 @@ TEST_F(Users, OthersWorkOnlyOnTheirOwnRow)
     UserStore eva(folder, 5, "Éva");
     ASSERT_EQ(eva.users().size(), 1u);
     EXPECT_EQ(eva.users()[0].name, "Éva");
-    EXPECT_THROW(eva.createOrReplace("new", "p", 1), klv::RightsError);
-    EXPECT_THROW(eva.update("root", "root", 1, "x"), klv::RightsError);
-    EXPECT_THROW(eva.remove("Béla"), klv::RightsError);
-    eva.update("Éva", "Éva", 10, std::string("uj"));
+    EXPECT_THROW(eva.createOrReplace(klvtest::granted<klv::rights::PasswSet>(), "new", "p", 1), klv::RightsError);
+    EXPECT_THROW(eva.update(klvtest::granted<klv::rights::PasswSet>(), "root", "root", 1, "x"), klv::RightsError);
+    EXPECT_THROW(eva.remove(klvtest::granted<klv::rights::PasswSet>(), "Béla"), klv::RightsError);
+    eva.update(klvtest::granted<klv::rights::PasswSet>(), "Éva", "Éva", 10, std::string("uj"));
     EXPECT_EQ(eva.user("Éva")->level, 5) << "nobody raises their own level";
     EXPECT_TRUE(klv::verifyPassword("uj", pass("Éva")));
-    eva.setDescription(5, "changed");
+    eva.setDescription(klvtest::granted<klv::rights::PasswSet>(), 5, "changed");
     EXPECT_EQ(admin.description(5), "");
 }
 

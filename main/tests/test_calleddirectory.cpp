@@ -8,6 +8,7 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
+#include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 #include "testsupport/tempfolder.h"
 
@@ -77,7 +78,7 @@ TEST_F(DirectoryImport, NumbersGroupsAndTheSecondImport)
                                                     "441234;-\r\n"
                                                     "3699999;Partners-Nagy-Kovács Kft\r\n");
     ASSERT_TRUE(klv::writeFileAtomic(file, text).ok());
-    EXPECT_EQ(klv::ImportCalledDirectory(file, folder).added, 3);
+    EXPECT_EQ(klv::ImportCalledDirectory(klvtest::granted<klv::rights::Numbers>(), file, folder).added, 3);
     EXPECT_EQ(register_(),
               (std::vector<std::string>{"00441234|441234|-|1", "0612345678|Kis Bt.|Partners|1",
                                         "0699999|Nagy-Kovács Kft|Partners|1"}));
@@ -87,7 +88,8 @@ TEST_F(DirectoryImport, NumbersGroupsAndTheSecondImport)
 
     // The same file again (a new export of the same numbers): nothing new, names and groups updated.
     ASSERT_TRUE(klv::writeFileAtomic(file, "3612345678;Ügyfelek-Kis és Társa Bt.\r\n441234;-\r\n").ok());
-    const klv::DirectoryImport again = klv::ImportCalledDirectory(file, folder);
+    const klv::DirectoryImport again =
+        klv::ImportCalledDirectory(klvtest::granted<klv::rights::Numbers>(), file, folder);
     EXPECT_EQ(again.added, 0);
     EXPECT_EQ(again.updated, 2);
     EXPECT_EQ(register_()[1], "0612345678|Kis és Társa Bt.|Ügyfelek|1");
@@ -97,13 +99,14 @@ TEST_F(DirectoryImport, NumbersGroupsAndTheSecondImport)
 
 TEST_F(DirectoryImport, MissingFileAndBrokenRegister)
 {
-    EXPECT_EQ(klv::ImportCalledDirectory(folder + "none.csv", folder).added, 0);
+    EXPECT_EQ(klv::ImportCalledDirectory(klvtest::granted<klv::rights::Numbers>(), folder + "none.csv", folder).added,
+              0);
 
     ASSERT_TRUE(klv::writeFileAtomic(file, "3611;A-a\r\n3622;B-b\r\n").ok());
     // The register refuses the second number.
     Database(folder).exec(R"(CREATE TRIGGER "refuse" BEFORE INSERT ON "ugyfel.dbf" WHEN NEW."telszam" = '0622'
                              BEGIN SELECT RAISE(ABORT, 'refused'); END)");
-    EXPECT_THROW(klv::ImportCalledDirectory(file, folder), klv::DbError);
+    EXPECT_THROW(klv::ImportCalledDirectory(klvtest::granted<klv::rights::Numbers>(), file, folder), klv::DbError);
     EXPECT_TRUE(register_().empty()) << "nothing is half imported";
     EXPECT_EQ(one("SELECT COUNT(*) FROM \"tszcs.dbf\""), "0");
     EXPECT_TRUE(klv::paths::fileExists(file)) << "the file stays to be offered again";
@@ -138,9 +141,10 @@ TEST_F(DirectoryImport, EachLineIsFiledThereAlreadyOrRefusedByItsLine)
         text += l.text + "\r\n";
     ASSERT_TRUE(klv::writeFileAtomic(file, text).ok());
     // The register's unique index, as its window's text import leaves it.
-    klv::CustomerRegister(folder).addImportIndexes();
+    klv::CustomerRegister(folder).addImportIndexes(klvtest::granted<klv::rights::Numbers>());
 
-    const klv::DirectoryImport imported = klv::ImportCalledDirectory(file, folder);
+    const klv::DirectoryImport imported =
+        klv::ImportCalledDirectory(klvtest::granted<klv::rights::Numbers>(), file, folder);
     std::vector<std::string> refusals(std::size(lines));
     for (const klv::DirectoryRefusal& r : imported.refused)
         refusals.at(static_cast<size_t>(r.line - 1)) = r.key + r.detail;

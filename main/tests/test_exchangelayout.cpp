@@ -10,6 +10,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/store/database.h"
 #include "platform/text/codepage.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST_F(Layouts, WhatTheEditorStoresIsWhatTheReadersRead)
     v["IDP1"] = "1";
     v["OFFIC"] = "PRIV";
     v["RINGS"] = "77";
-    store.insert("Proba", v);
+    store.insert(klvtest::granted<klv::rights::Sites>(), "Proba", v);
 
     Database db(folder);
     const klv::calc::ExchangeLayout l = klv::calc::readExchangeLayout(db, "Proba");
@@ -75,23 +76,23 @@ TEST_F(Layouts, WhatTheEditorStoresIsWhatTheReadersRead)
 
 TEST_F(Layouts, SaveRenameDelete)
 {
-    store.insert("B", klv::emptyLayoutValues());
-    store.insert("A", klv::emptyLayoutValues());
+    store.insert(klvtest::granted<klv::rights::Sites>(), "B", klv::emptyLayoutValues());
+    store.insert(klvtest::granted<klv::rights::Sites>(), "A", klv::emptyLayoutValues());
     EXPECT_EQ(store.names(), (std::vector<std::string>{"A", "B"}));
 
     klv::LayoutValues v = *store.load("A");
     v["COP"] = "31";
     v["EXTP"] = "";  // an emptied edit is no number: nothing is written
-    EXPECT_THROW(store.save("A", v), std::invalid_argument);
+    EXPECT_THROW(store.save(klvtest::granted<klv::rights::Sites>(), "A", v), std::invalid_argument);
     EXPECT_EQ(store.load("A")->at("COP"), "0");
     v["EXTP"] = "2";
-    store.save("A", v);
+    store.save(klvtest::granted<klv::rights::Sites>(), "A", v);
     EXPECT_EQ(store.load("A")->at("COP"), "31");
 
-    store.rename("A", "C");
+    store.rename(klvtest::granted<klv::rights::Sites>(), "A", "C");
     EXPECT_FALSE(store.load("A"));
     EXPECT_EQ(store.load("C")->at("EXTP"), "2");
-    store.remove("C");
+    store.remove(klvtest::granted<klv::rights::Sites>(), "C");
     EXPECT_EQ(store.names(), std::vector<std::string>{"B"});
 
     EXPECT_EQ(klv::layoutNumber("12"), 12);

@@ -15,6 +15,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/tableio/tableimport.h"
 #include "testsupport/files.h"
+#include "testsupport/rights.h"
 
 #include <functional>
 
@@ -85,7 +86,8 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
                   {"Számla", tmobilLine("05. 02. 10:00:00", "1,50"), tmobilLine("05. 02. 11:00:00", "2"),
                    tmobilLine("05. 03. 09:00:00", "1 000,00")},
                   ends);
-        const auto first = klv::mobile::ImportTMobilBill(tmobil, "2026", siteDb, shared, events);
+        const auto first =
+            klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), tmobil, "2026", siteDb, shared, events);
         EXPECT_EQ(first.inserted, 3);
         EXPECT_TRUE(first.refused.empty());
         EXPECT_EQ(rows(site, R"(SELECT SUM("NETTO_DIJ") FROM "TMOBIL.DBF")"), Lines{"1003.5"});
@@ -96,7 +98,8 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
                                           "36205550202,20261103,091544,185,06702815776,42.50,HU,x,102,P,S",
                                           "36205550202,20261104,113020,95,0696430033,28.30,HU,x,103,P,S"},
                                          ends);
-        const auto second = klv::mobile::ImportPannonBill(pannon, siteDb, shared, events);
+        const auto second =
+            klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), pannon, siteDb, shared, events);
         EXPECT_EQ(second.inserted, 2);
         EXPECT_TRUE(second.refused.empty());
         EXPECT_EQ(rows(site, R"(SELECT COUNT(*), MIN("IDOSZAK") FROM "TMOBIL.DBF" WHERE "ESZKOZ" = '36205550202')"),
@@ -104,7 +107,8 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
 
         // The dialling-code file.
         const std::string codes = write("kodok.txt", {"KOD;HELY", "06;Belföld", "0696;Győr"}, ends);
-        EXPECT_EQ(klv::importCodeFile(shared, klv::testing::readFile(codes)), 2);
+        EXPECT_EQ(klv::importCodeFile(klvtest::granted<klv::rights::TavKod>(), shared, klv::testing::readFile(codes)),
+                  2);
         EXPECT_EQ(rows(shared, R"(SELECT "KOD" FROM "kodok.db" ORDER BY 1)"), (Lines{"06", "0696"}));
 
         // A table text import.
@@ -120,7 +124,7 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
         exec(site, R"(DELETE FROM "ugyfel.dbf")");
         const std::string directory =
             write("telefonszamok.csv", {"3612345678;Partners-Kis Bt.", "441234;-Nagy Kft"}, ends);
-        EXPECT_EQ(klv::ImportCalledDirectory(directory, site).added, 2);
+        EXPECT_EQ(klv::ImportCalledDirectory(klvtest::granted<klv::rights::Numbers>(), directory, site).added, 2);
         EXPECT_EQ(rows(site, R"(SELECT "TELSZAM" FROM "ugyfel.dbf" ORDER BY 1)"), (Lines{"00441234", "0612345678"}));
 
         // A saved list's units file.

@@ -11,6 +11,7 @@
 #include "platform/fs/diskfull.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
+#include "testsupport/rights.h"
 #include "testsupport/smalldisk.h"
 
 #include <gmock/gmock.h>
@@ -703,7 +704,7 @@ TEST_F(Generation, UnitsOfOneNameEachKeepTheirList)
                       std::to_string(i + 1));
         // The next run of the same second would name its lists apart from these.
         for (const std::string& name : result.savedLists)
-            klv::lists::deleteSavedList(lst, name, true);
+            klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, name);
     }
 }
 
@@ -1014,7 +1015,7 @@ TEST_F(Generation, NoSaveReplacesAListUnasked)
         EXPECT_NE(inList("extlist", "SELECT LT FROM \"list.db\""), "E");
     }
     // A units file alone is a list's too.
-    klv::lists::deleteSavedList(lst, "extlist", true);
+    klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, "extlist");
     ASSERT_TRUE(klv::writeFileAtomic(lst + "extlist.txt", "[100] Kovács\r\n").ok());
     EXPECT_TRUE(klv::lists::savedListTaken(lst, "extlist"));
     EXPECT_THROW(klv::lists::saveShownListAs(site, "gyujt2.dbf", lst, "extlist"), klv::lists::ListExists);

@@ -4,12 +4,18 @@
 
 #include "main/core/users/commandpaths.h"
 #include "main/core/users/commandrights.h"
+#include "main/core/users/logincheck.h"
 #include "main/core/users/mainmenu.h"
 
 #include "platform/store/database.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -76,9 +82,10 @@ TEST(MenuRightsTable, RebuiltOnlyWhenTheMenuChanged)
     klv::testing::TempFolder tmp;
     klv::Database db(tmp.path());
     klv::createMenuTable(db);
-    EXPECT_TRUE(klv::syncMenuTable(db, shape()));
-    klv::setMenuRight(db, 1, 5, false);
-    EXPECT_FALSE(klv::syncMenuTable(db, shape())) << "same entry count: kept as it is";
+    EXPECT_TRUE(klv::syncMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape()));
+    klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, 1, 5, false);
+    EXPECT_FALSE(klv::syncMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape()))
+        << "same entry count: kept as it is";
     auto rows = klv::readMenuRows(db);
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_FALSE(rows[1].levels[4]);
@@ -87,7 +94,7 @@ TEST(MenuRightsTable, RebuiltOnlyWhenTheMenuChanged)
 
     MenuShape grown = shape();
     grown.mains[2].subs = {"G", "H"};
-    EXPECT_TRUE(klv::syncMenuTable(db, grown));
+    EXPECT_TRUE(klv::syncMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, grown));
     rows = klv::readMenuRows(db);
     ASSERT_EQ(rows.size(), 8u);
     for (const auto& r : rows)
@@ -104,7 +111,7 @@ TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
     klv::Database db(tmp.path());
     klv::createMenuTable(db);
     const MenuShape shape = klv::mainMenuShape();
-    klv::rebuildMenuTable(db, shape);
+    klv::rebuildMenuTable(klvtest::granted<klv::rights::PasswSet>(), db, shape);
     const auto rows = klv::defaultMenuRows(shape);
     const auto rowOf = [&](std::string_view entry) {
         const auto at = klv::menuEntryPosition(entry);
@@ -114,7 +121,7 @@ TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
         ADD_FAILURE() << entry;
         return 0;
     };
-    klv::setMenuRight(db, rowOf("mnuGraph"), 3, false);
+    klv::setMenuRight(klvtest::granted<klv::rights::PasswSet>(), db, rowOf("mnuGraph"), 3, false);
     // A hand-made row that switches the whole lists menu off for level 4.
     db.execute(R"(INSERT INTO "menu.db" ("Item", "SubItem", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10")
                   VALUES (:i, 99, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1))",
@@ -140,6 +147,55 @@ TEST(CommandRightsOfALevel, ReadFromMenuDbAtEachQuestion)
     EXPECT_EQ(klv::menuEntryOf("mnuCharts"), "");
     EXPECT_THROW(klv::CommandRights(tmp.path(), 3).allows("mnuCharts"), std::logic_error);
     EXPECT_THROW(klv::rightsEntry(klv::kMainWindow, "btnNowhere"), std::logic_error);
+}
+
+// A guarded write takes a proof that only the rights check makes, and only of the entry (or one
+// of the entries) that guards it.
+static_assert(!std::is_default_constructible_v<klv::RightProof<klv::rights::Numbers>>);
+static_assert(!std::is_convertible_v<klv::RightProof<klv::rights::Called>, klv::RightProof<klv::rights::Numbers>>);
+static_assert(std::is_convertible_v<klv::RightProof<klv::rights::Called>,
+                                    klv::RightOf<klv::rights::Numbers, klv::rights::Called>>);
+static_assert(!std::is_convertible_v<klv::RightProof<klv::rights::Account>,
+                                     klv::RightOf<klv::rights::Numbers, klv::rights::Called>>);
+
+template <class... Entries>
+std::vector<std::string> entriesNotInTheMenu()
+{
+    std::vector<std::string> missing;
+    (
+        [&] {
+            if (!klv::menuEntryPosition(Entries::entry))
+                missing.emplace_back(Entries::entry);
+        }(),
+        ...);
+    return missing;
+}
+
+// The check makes the proof of an entry exactly where it allows the entry, and every entry that
+// guards a store is an entry of the menu.
+TEST(CommandRightsOfALevel, AProofOnlyWhereTheLevelHoldsTheEntry)
+{
+    namespace r = klv::rights;
+    EXPECT_EQ((entriesNotInTheMenu<r::Recalc, r::Imp, r::WorkPref, r::PasswSet, r::BatchSet, r::InterCity, r::TavKod,
+                                   r::Dij, r::Szolg, r::Hon, r::Primer, r::Sites, r::Struct, r::CoGroup, r::Account,
+                                   r::Holiday, r::Numbers, r::DisCount, r::CallData, r::MobEszk, r::Outgo, r::TotalRep,
+                                   r::LstDel, r::Hotel, r::Called>()),
+              std::vector<std::string>{});
+
+    klv::testing::TempFolder tmp;
+    klv::Database db(tmp.path());
+    klv::createMenuTable(db);
+    klv::rebuildMenuTable(klvtest::granted<r::PasswSet>(), db, klv::mainMenuShape());
+    const auto at = klv::menuEntryPosition("mnuNumbers");
+    const auto rows = klv::defaultMenuRows(klv::mainMenuShape());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].item == at->item && rows[i].subItem - 1 == at->sub)
+            klv::setMenuRight(klvtest::granted<r::PasswSet>(), db, static_cast<int>(i), 3, false);
+    EXPECT_FALSE(klv::CommandRights(tmp.path(), 3).prove<r::Numbers>());
+    EXPECT_TRUE(klv::CommandRights(tmp.path(), 3).prove<r::Called>());
+    EXPECT_TRUE(klv::CommandRights(tmp.path(), 2).prove<r::Numbers>());
+    EXPECT_TRUE(klv::CommandRights(tmp.path(), klv::kFullAccess).prove<r::Numbers>());
+    EXPECT_FALSE(klv::CommandRights(tmp.path(), klv::kNoAccess).prove<r::Numbers>());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/fs/paths.h"
 #include "platform/notify/scriptednotifier.h"
 #include "platform/store/database.h"
+#include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 #include "testsupport/tempfolder.h"
 
@@ -118,7 +119,8 @@ TEST_F(SitesTest, NewSiteChecksThenFolderAndRecord)
     for (const auto& [input, problem] : cases)
         EXPECT_EQ(klv::checkNewSite(store, input.first, input.second).problem, problem) << input.second;
 
-    const std::string folder = klv::createNewSite(store, site("New", "fresh", store.nextId()));
+    const std::string folder =
+        klv::createNewSite(klvtest::granted<klv::rights::Sites>(), store, site("New", "fresh", store.nextId()));
     EXPECT_EQ(folder, shared + "fresh/");
     EXPECT_TRUE(klv::paths::folderExists(folder));
     const auto r = store.byName("New");
@@ -128,7 +130,8 @@ TEST_F(SitesTest, NewSiteChecksThenFolderAndRecord)
     EXPECT_EQ(r->DefCoMaxt, 359999);
     EXPECT_EQ(r->DefImpDij, 12);
     EXPECT_EQ(r->DefKorz, "") << "the localisation stays empty";
-    EXPECT_THROW(klv::createNewSite(store, site("Evil", "../evil", 5)), klv::FileError);
+    EXPECT_THROW(klv::createNewSite(klvtest::granted<klv::rights::Sites>(), store, site("Evil", "../evil", 5)),
+                 klv::FileError);
     EXPECT_FALSE(store.nameExists("Evil"));
     EXPECT_FALSE(klv::paths::folderExists(tmp.path() + "evil"));
 }
@@ -158,7 +161,7 @@ TEST_F(SitesTest, FirstRunRecordAndSettingsRoundTrip)
     changed.Pinfigyel = true;
     changed.V24 = 1.5;
     changed.DefPinFizm = klv::PayModeLetter(2);
-    store.saveSettings("Helyi", changed);
+    store.saveSettings(klvtest::granted<klv::rights::Sites>(), "Helyi", changed);
     r = store.byId(0);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->SysName, "Helyi") << "the name is not written by the settings";
@@ -173,7 +176,8 @@ TEST_F(SitesTest, FirstRunRecordAndSettingsRoundTrip)
     // A folder name that leads out of the shared data folder is never written.
     for (const char* dir : {"../../../tmp/x", "/tmp", "a/b", ".."}) {
         changed.Dir = dir;
-        EXPECT_THROW(store.saveSettings("Helyi", changed), klv::FileError) << dir;
+        EXPECT_THROW(store.saveSettings(klvtest::granted<klv::rights::Sites>(), "Helyi", changed), klv::FileError)
+            << dir;
     }
     EXPECT_EQ(store.byId(0)->Dir, "");
 }
@@ -188,10 +192,10 @@ TEST_F(SitesTest, RenameFollowsIntoTheDownloadScheduleAndCopyReachesTheRoute)
         klv::Database db(route);
         db.execute(R"(INSERT INTO "letolt.db" (SYSID, DLIDO) VALUES ('Helyi', 5), ('Other', 6))");
     }
-    store.rename("Helyi", "Központ");
-    klv::renameInDownloadSchedule(route, "Helyi", "Központ");
-    klv::copySitesTo(store, route);
-    klv::copySitesTo(store, route);  // an existing copy is replaced
+    store.rename(klvtest::granted<klv::rights::Sites>(), "Helyi", "Központ");
+    klv::renameInDownloadSchedule(klvtest::granted<klv::rights::Sites>(), route, "Helyi", "Központ");
+    klv::copySitesTo(klvtest::granted<klv::rights::Sites>(), store, route);
+    klv::copySitesTo(klvtest::granted<klv::rights::Sites>(), store, route);  // an existing copy is replaced
     klv::Database db(route);
     klv::Statement q = db.prepare(R"(SELECT SYSID FROM "letolt.db" ORDER BY DLIDO)");
     ASSERT_TRUE(q.next());
@@ -202,7 +206,7 @@ TEST_F(SitesTest, RenameFollowsIntoTheDownloadScheduleAndCopyReachesTheRoute)
     EXPECT_EQ(SiteStore(route).list()[0].name, "Központ");
 
     const std::string bare = tmp.sub("bare");
-    klv::renameInDownloadSchedule(bare, "a", "b");
+    klv::renameInDownloadSchedule(klvtest::granted<klv::rights::Sites>(), bare, "a", "b");
     EXPECT_FALSE(klv::paths::fileExists(bare + "kalvora.sqlite")) << "no store is created where none was";
 }
 

@@ -8,6 +8,8 @@
 #include "platform/store/database.h"
 #include "testsupport/tempfolder.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -112,6 +114,18 @@ TEST_F(TableIo, FieldNamesLongerThanTenCharactersByTheirWholeNameOrCutToTen)
     EXPECT_EQ(st.field(1).integer(), 7);
 }
 
+// UTF-8 text as UTF-16LE bytes; a byte-order mark in front becomes FF FE.
+std::string utf16le(const std::string& utf8)
+{
+    const std::u16string units = QString::fromStdString(utf8).toStdU16String();
+    std::string bytes;
+    for (const char16_t u : units) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
 TEST_F(TableIo, HeaderRules)
 {
     struct Case {
@@ -143,6 +157,17 @@ TEST_F(TableIo, HeaderRules)
          ';',
          ImportOutcome::Done,
          {{"b", "2", "<null>", "<null>", "<null>", "<null>"}}},
+        // As a spreadsheet or an editor saves it, read as the bills are read.
+        {"UTF-8 with a byte-order mark before a quoted name",
+         "\xEF\xBB\xBF\"NAME\";QTY\r\nKovács;5\r\n",
+         ';',
+         ImportOutcome::Done,
+         {{"Kovács", "5", "<null>", "<null>", "<null>", "<null>"}}},
+        {"a spreadsheet's Unicode text (UTF-16LE)",
+         utf16le("\xEF\xBB\xBFNAME\tQTY\r\nŐry\t6\r\n"),
+         '\t',
+         ImportOutcome::Done,
+         {{"Őry", "6", "<null>", "<null>", "<null>", "<null>"}}},
     };
     const auto original = rows();
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@ namespace klv {
 
 StoreTableModel::StoreTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void StoreTableModel::setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
-                               const std::vector<std::string>& orderBy)
+void StoreTableModel::setTable(AnyRight, const std::string& folder, const std::string& table,
+                               std::vector<GridColumn> columns, const std::vector<std::string>& orderBy)
 {
     Database db(folder);
     kinds_.clear();

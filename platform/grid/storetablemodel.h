@@ -6,6 +6,7 @@
 // moc cannot read the C++20 library headers that the value types bring in.
 #ifndef Q_MOC_RUN
 #include "platform/grid/columntext.h"
+#include "platform/rights/rightproof.h"
 #include "platform/store/value.h"
 #endif
 
@@ -72,9 +73,10 @@ public:
 
     explicit StoreTableModel(QObject* parent = nullptr);
 
-    // The rows of a table of folder, in table order (or by the fields of orderBy), editable.
+    // The rows of a table of folder, in table order (or by the fields of orderBy), editable: with
+    // the proof of the entry that guards the table.
     // Columns whose width is 0 take the width of their CHAR column. Reads at once; throws DbError.
-    void setTable(const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
+    void setTable(AnyRight, const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
                   const std::vector<std::string>& orderBy = {});
     // The rows of a statement, read only. Reads at once; throws DbError.
     void setQuery(const std::string& folder, const std::string& sql, const Params& params,

@@ -8,9 +8,12 @@
 #include "platform/text/ascii.h"
 #include "platform/text/codepage.h"
 #include "platform/text/delimited.h"
+#include "platform/text/utf16le.h"
 
 #include <QString>
 
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace klv {
@@ -33,6 +36,24 @@ std::string droppedBecause(const DbError& e, const ImportCallbacks& callbacks)
     if (!rule || !callbacks.ruleWords)
         return e.what();
     return callbacks.ruleWords(rule->key) + " (" + rule->column + ")";
+}
+
+// The file's text as the bills are read: a spreadsheet's UTF-16LE "Unicode text" turned into
+// UTF-8, and a UTF-8 byte-order mark in front of the header dropped, so that the first field
+// name reads as it stands.
+std::string fileTextOf(std::string_view bytes)
+{
+    std::string text;
+    if (startsAsUtf16Le(bytes.substr(0, 4096))) {
+        std::stringbuf source{std::string(bytes)};
+        Utf16LeDecodingBuffer decoder(source);
+        text.assign(std::istreambuf_iterator<char>(&decoder), std::istreambuf_iterator<char>());
+    } else {
+        text.assign(bytes);
+    }
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    return toUtf8Text(text);
 }
 
 }  // namespace
@@ -82,7 +103,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             callbacks.backupFailed(e.what());
     }
 
-    const std::string text = toUtf8Text(fileText);
+    const std::string text = fileTextOf(fileText);
     const std::vector<DelimitedRecord> records = readNumberedRecords(text, separator);
 
     // The header: as many names as the table has fields, up to the first empty one.

@@ -4,6 +4,7 @@
 #include "platform/store/database.h"
 #include "platform/text/delimited.h"
 #include "platform/words/language.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ protected:
 TEST_F(GridModel, ShowsEditsAndDeletesTableRows)
 {
     klv::StoreTableModel model;
-    model.setTable(tmp.path(), "t.dbf", columns());
+    model.setTable(klvtest::granted<klv::rights::CallData>(), tmp.path(), "t.dbf", columns());
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.displayText(0, 2), "2024.01.02");
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, klv::StoreTableModel::DisplayWidthRole).toInt(), 8);
@@ -159,7 +160,7 @@ TEST_F(GridModel, ShowsEditsAndDeletesTableRows)
 TEST_F(GridModel, OrderedRowsAndNewRowsInsertedOnPost)
 {
     klv::StoreTableModel model;
-    model.setTable(tmp.path(), "t.dbf", columns(), {"NAME"});
+    model.setTable(klvtest::granted<klv::rights::CallData>(), tmp.path(), "t.dbf", columns(), {"NAME"});
     EXPECT_EQ(model.displayText(0, 0), "one");
     EXPECT_EQ(model.displayText(2, 0), "two");
 
@@ -193,7 +194,8 @@ TEST_F(GridModel, QueryRowsAreReadOnly)
     model.edit(0);
     EXPECT_EQ(model.editRow(), -1);
     EXPECT_EQ(model.displayText(1, 1), "3");
-    EXPECT_THROW(model.setTable(tmp.path(), "t.dbf", {{"NOPE", ""}}), klv::DbError);
+    EXPECT_THROW(model.setTable(klvtest::granted<klv::rights::CallData>(), tmp.path(), "t.dbf", {{"NOPE", ""}}),
+                 klv::DbError);
 }
 
 }  // namespace

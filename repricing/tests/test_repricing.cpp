@@ -12,6 +12,7 @@
 #include "platform/fs/sitelock.h"
 #include "platform/store/database.h"
 #include "platform/words/language.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ protected:
     std::vector<std::string> backups() { return Database(dat).listTables("T*.bak"); }
     void moveMarchAndApril()
     {
-        klv::RepriceMove move(site, recreateWorkTable);
+        klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
         ASSERT_EQ(move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "").outcome, Outcome::Moved);
         ASSERT_EQ(backups().size(), 2u);
     }
@@ -139,7 +140,7 @@ protected:
 
 TEST_F(Repricing, MovesThePeriodsCallsOfOneNodeWithBackups)
 {
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     std::vector<int> steps;
     const auto r = move.run({{2024, 3, 30}, hms(10, 0), {2024, 4, 2}, hms(8, 15)}, "01", [&](int p) {
         steps.push_back(p);
@@ -161,7 +162,7 @@ TEST_F(Repricing, EveryNodeAndAOneDayPeriod)
 {
     // Leftovers of an earlier run in the work table go first.
     Database(site).execute(R"(INSERT INTO "munka.dbf" ("EXT") VALUES ('old'))");
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     const auto r = move.run({{2024, 3, 31}, hms(23, 0), {2024, 3, 31}, hms(23, 0)}, "");
     EXPECT_EQ(r.outcome, Outcome::Moved);
     EXPECT_EQ(exts(site, "munka.dbf"), (std::vector<std::string>{"104"}));
@@ -170,7 +171,7 @@ TEST_F(Repricing, EveryNodeAndAOneDayPeriod)
 
 TEST_F(Repricing, AnEndBeforeTheStartMovesNothing)
 {
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     const auto r = move.run({{2024, 4, 2}, 0, {2024, 3, 30}, 0}, "");
     EXPECT_EQ(r.outcome, Outcome::Moved);
     EXPECT_EQ(r.calls, 0);
@@ -180,7 +181,7 @@ TEST_F(Repricing, AnEndBeforeTheStartMovesNothing)
 TEST_F(Repricing, StopRestoresEveryMonthAlreadyMoved)
 {
     const auto before = everything();
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     int calls = 0;
     const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "", [&](int) { return ++calls == 2; });
     EXPECT_EQ(r.outcome, Outcome::Stopped);
@@ -195,7 +196,7 @@ TEST_F(Repricing, AnEarlierRunsBackupStopsBeforeItsMonth)
     Database(dat).copyTable("TO240400.dbf", "TO240400.bak");
     Database(dat).execute(R"(DELETE FROM "TO240400.bak")");
     const auto before = everything();
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "");
     EXPECT_EQ(r.outcome, Outcome::StaleBackup);
     EXPECT_EQ(r.staleBackup, dat + "TO240400.bak");
@@ -215,7 +216,7 @@ TEST_F(Repricing, AFailureRestoresTheTablesAndReportsIt)
         db.execute(R"(INSERT INTO "TO240400.dbf" VALUES ('201', '2024-04-01', 0, '01'))");
     }
     const auto before = everything();
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     EXPECT_THROW(move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, ""), klv::DbError);
     EXPECT_EQ(everything(), before);
     EXPECT_TRUE(exts(site, "munka.dbf").empty());
@@ -228,7 +229,7 @@ TEST_F(Repricing, AFailureRestoresTheTablesAndReportsIt)
 TEST_F(Repricing, BackupsPutBackMeanwhileStopTheMove)
 {
     const auto before = everything();
-    klv::RepriceMove move(site, recreateWorkTable);
+    klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
     bool once = true;
     const auto r = move.run({{2024, 3, 1}, 0, {2024, 4, 30}, hms(23, 59)}, "", [&](int) {
         if (std::exchange(once, false))
@@ -312,7 +313,7 @@ TEST_F(Repricing, ARunPutsBackWhatItFindsAndWhatItFailsWith)
         site,
         [&] {
             EXPECT_EQ(everything(), before) << "the dead one's months are back first";
-            klv::RepriceMove move(site, recreateWorkTable);
+            klv::RepriceMove move(klvtest::granted<klv::rights::Recalc>(), site, recreateWorkTable);
             return move.run({{2024, 3, 1}, 0, {2024, 3, 31}, hms(23, 59)}, "").outcome == Outcome::Moved;
         },
         [&] {

@@ -277,6 +277,9 @@ public:
     std::function<bool(const std::string& window)> walkWindow;
     // Each window of the program's own that opens, as it opens.
     std::function<void(QWidget*, const Opening&)> opened;
+    // After each command used, with the commands under way: the outermost first, the one just
+    // used last (its opened empty). What changed since the last call came with these.
+    std::function<void(const std::vector<Opening>& firing)> fired;
 
     TriggerWalk()
     {
@@ -301,6 +304,10 @@ public:
     const std::vector<Opening>& openings() const { return openings_; }
     // The kinds of window walked.
     const std::set<std::string>& walked() const { return walked_; }
+    // The commands that closed their window, by kind of window; a later walk given them uses them
+    // last from the first visit on, so that it gets where this one got.
+    const std::map<std::string, std::set<std::string>>& closingCommands() const { return closing_; }
+    void closeLast(std::map<std::string, std::set<std::string>> commands) { closing_ = std::move(commands); }
 
     // A window of the program's own, not one of Qt's standard dialogs.
     static bool ours(const QWidget* w)
@@ -339,6 +346,12 @@ private:
     }
 
     Opening current() const { return firing_.empty() ? Opening{} : firing_.back(); }
+
+    void tellFired()
+    {
+        if (fired)
+            fired(firing_);
+    }
 
     void remember(QWidget* window)
     {
@@ -422,6 +435,7 @@ private:
             const std::set<QWidget*> before = shownWindows();
             firing_.push_back({holder, t.controlName, t.name, ""});
             fire(*w, t, how == Use::Forced);
+            tellFired();
             firing_.pop_back();
             if (!w || !w->isVisible())
                 closing.insert(t.name);
@@ -438,6 +452,7 @@ private:
                     pickRows(*w);
                     firing_.push_back({holder, t.controlName, t.name, ""});
                     fire(*w, t, false);
+                    tellFired();
                     firing_.pop_back();
                     break;
                 }

@@ -14,11 +14,12 @@ std::string calledRegisterKey(const CalledStatRow& row, bool cut)
     return asItIs ? row.called : row.prk + row.called;
 }
 
-bool setCallType(Database& site, const CalledStatRow& row, CallType type, const AskName& askName)
+bool setCallType(RightProof<rights::Called> right, Database& site, const CalledStatRow& row, CallType type,
+                 const AskName& askName)
 {
     const char* mark = "I";
     if (type == CallType::Unknown) {
-        markRegisterNumber(site, calledRegisterKey(row, false), std::nullopt, {});
+        markRegisterNumber(right, site, calledRegisterKey(row, false), std::nullopt, {});
     } else {
         const bool official = type == CallType::Official;
         if (row.tipus == official)
@@ -29,7 +30,7 @@ bool setCallType(Database& site, const CalledStatRow& row, CallType type, const 
         if (askName)
             if (const std::optional<std::string> typed = askName(type, key))
                 name = *typed;
-        markRegisterNumber(site, key, official, name);
+        markRegisterNumber(right, site, key, official, name);
     }
     // The calls to the number over the trunks of a group with the row's area prefix. A row
     // without a prefix matches no group, so no call changes.

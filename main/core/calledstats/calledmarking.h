@@ -4,6 +4,7 @@
 // it over the trunk groups of its area prefix in the collected period (gyujto.dbf) take the mark.
 
 #include "main/core/calledstats/calledstatistics.h"
+#include "platform/rights/rightproof.h"
 
 #include <functional>
 #include <optional>
@@ -28,6 +29,7 @@ using AskName = std::function<std::optional<std::string>(CallType type, const st
 // Writes the choice for the row. Official or private on a row already of that type does nothing
 // and returns false. askName, when given, is asked before the register is written; a number
 // already in the register keeps its name. Throws DbError.
-bool setCallType(Database& site, const CalledStatRow& row, CallType type, const AskName& askName = {});
+bool setCallType(RightProof<rights::Called> right, Database& site, const CalledStatRow& row, CallType type,
+                 const AskName& askName = {});
 
 }  // namespace klv::calledstats

@@ -163,7 +163,8 @@ std::vector<CostLimitRow> CostLimitTable::rows()
     return out;
 }
 
-void CostLimitTable::recordMonth(const std::vector<CumulativeRow>& list, int month, const std::string& totalName)
+void CostLimitTable::recordMonth(RightProof<rights::TotalRep>, const std::vector<CumulativeRow>& list, int month,
+                                 const std::string& totalName)
 {
     const std::string column = quoteIdent(monthColumn(month));
     const std::string table = quoteIdent(kCostLimitTable);
@@ -190,21 +191,22 @@ void CostLimitTable::recordMonth(const std::vector<CumulativeRow>& list, int mon
     tx.commit();
 }
 
-void CostLimitTable::setNameAndBudget(const std::string& key, const std::string& name, double budget)
+void CostLimitTable::setNameAndBudget(RightProof<rights::TotalRep>, const std::string& key, const std::string& name,
+                                      double budget)
 {
     db_.execute("UPDATE " + quoteIdent(kCostLimitTable)
                     + " SET \"NEV\" = :nev, \"KK_HO\" = :budget WHERE \"EGYSEG\" = :key",
                 {{"nev", name}, {"budget", std::trunc(budget)}, {"key", key}});
 }
 
-void CostLimitTable::clear() { db_.emptyTable(kCostLimitTable); }
+void CostLimitTable::clear(RightProof<rights::TotalRep>) { db_.emptyTable(kCostLimitTable); }
 
-void CostLimitTable::resetMonth(int month)
+void CostLimitTable::resetMonth(RightProof<rights::TotalRep>, int month)
 {
     db_.exec("UPDATE " + quoteIdent(kCostLimitTable) + " SET " + quoteIdent(monthColumn(month)) + " = 0");
 }
 
-void CostLimitTable::resetAllMonths()
+void CostLimitTable::resetAllMonths(RightProof<rights::TotalRep>)
 {
     db_.exec("UPDATE " + quoteIdent(kCostLimitTable) + " SET " + monthAssignments("0"));
 }
@@ -216,7 +218,7 @@ void CostLimitTable::saveTo(const std::string& path)
     });
 }
 
-void CostLimitTable::openFrom(const std::string& path)
+void CostLimitTable::openFrom(RightProof<rights::TotalRep>, const std::string& path)
 {
     const DbaseTable file = readDbaseFile(path);
     // The layout: the key and the name as text, the twelve months and the budget as numbers,

@@ -4,6 +4,8 @@
 // by month from a cost-centre cumulative list. The total row sorts last and sums the
 // cost-centre rows.
 
+#include "platform/rights/rightproof.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -70,15 +72,16 @@ public:
     // Writes the net total of every row of a cumulative list (the total row left out) into the
     // month (1..12); a key met for the first time gets a row with budget 0. The total row gets
     // the month's sum over the cost-centre rows. One transaction.
-    void recordMonth(const std::vector<CumulativeRow>& list, int month, const std::string& totalName);
+    void recordMonth(RightProof<rights::TotalRep>, const std::vector<CumulativeRow>& list, int month,
+                     const std::string& totalName);
 
     // Sets the name and the yearly budget (whole number) of the row of that key.
-    void setNameAndBudget(const std::string& key, const std::string& name, double budget);
+    void setNameAndBudget(RightProof<rights::TotalRep>, const std::string& key, const std::string& name, double budget);
     // Empties the table.
-    void clear();
+    void clear(RightProof<rights::TotalRep>);
     // Sets one month (1..12), or all twelve, to 0 in every row; names and budgets stay.
-    void resetMonth(int month);
-    void resetAllMonths();
+    void resetMonth(RightProof<rights::TotalRep>, int month);
+    void resetAllMonths(RightProof<rights::TotalRep>);
 
     // Copies the table into a new dBase file. Throws FileError.
     void saveTo(const std::string& path);
@@ -86,7 +89,7 @@ public:
     // is kept as kkrt.bak. The file is read and checked whole before anything changes: a file
     // of another layout or with a value that is not a number throws CostLimitFileError, an
     // unreadable one FileError, and the table stays as it was.
-    void openFrom(const std::string& path);
+    void openFrom(RightProof<rights::TotalRep>, const std::string& path);
 
 private:
     Database& db_;

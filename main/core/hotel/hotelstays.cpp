@@ -50,7 +50,7 @@ std::vector<HotelStay> HotelStays::all() const
     return out;
 }
 
-bool HotelStays::add(const HotelStay& stay)
+bool HotelStays::add(RightProof<rights::Hotel>, const HotelStay& stay)
 {
     Database db(site_);
     Transaction tx(db);
@@ -65,13 +65,13 @@ bool HotelStays::add(const HotelStay& stay)
     return true;
 }
 
-void HotelStays::update(const HotelStay& stay)
+void HotelStays::update(RightProof<rights::Hotel>, const HotelStay& stay)
 {
     Database(site_).execute("UPDATE \"hotel13.db\" SET Check_In = :in, Check_Out = :out WHERE Szoba = :room",
                             {{"room", stay.room}, {"in", stay.checkIn}, {"out", stay.checkOut}});
 }
 
-void HotelStays::remove(const std::string& room)
+void HotelStays::remove(RightProof<rights::Hotel>, const std::string& room)
 {
     Database(site_).execute("DELETE FROM \"hotel13.db\" WHERE Szoba = :room", {{"room", room}});
 }

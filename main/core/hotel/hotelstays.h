@@ -4,6 +4,7 @@
 // room) between check-in and check-out, saved as a list of type "H" in the site's LST folder.
 
 #include "common/datetime.h"
+#include "platform/rights/rightproof.h"
 
 #include <optional>
 #include <string>
@@ -30,10 +31,10 @@ public:
     // Every stay, in table order. Throws DbError.
     std::vector<HotelStay> all() const;
     // Adds the room's stay; false when the room has one already.
-    bool add(const HotelStay& stay);
+    bool add(RightProof<rights::Hotel>, const HotelStay& stay);
     // Sets the room's check-in and check-out.
-    void update(const HotelStay& stay);
-    void remove(const std::string& room);
+    void update(RightProof<rights::Hotel>, const HotelStay& stay);
+    void remove(RightProof<rights::Hotel>, const std::string& room);
 
     // Writes the stay list of the room, a saved list, and returns its store's file name ("Room_" +
     // room made safe for a file name + "_" + the time stamp + ".lst.sqlite"); nullopt when the site has no monthly

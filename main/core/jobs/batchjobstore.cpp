@@ -187,7 +187,7 @@ std::optional<JobRecord> BatchJobStore::load(int id) const
     return recordOf(st);
 }
 
-JobRecord BatchJobStore::insertNew(const std::string& siteName, const DateTime& now)
+JobRecord BatchJobStore::insertNew(RightProof<rights::BatchSet>, const std::string& siteName, const DateTime& now)
 {
     Database db(shared_);
     Transaction t(db);
@@ -213,7 +213,7 @@ JobRecord BatchJobStore::insertNew(const std::string& siteName, const DateTime& 
     return j;
 }
 
-bool BatchJobStore::save(const JobRecord& j, const std::vector<std::string>& units,
+bool BatchJobStore::save(RightProof<rights::BatchSet>, const JobRecord& j, const std::vector<std::string>& units,
                          const std::vector<std::string>& mails)
 {
     Database db(shared_);
@@ -250,7 +250,7 @@ bool BatchJobStore::save(const JobRecord& j, const std::vector<std::string>& uni
     return true;
 }
 
-void BatchJobStore::remove(int id)
+void BatchJobStore::remove(RightProof<rights::BatchSet>, int id)
 {
     Database db(shared_);
     Transaction t(db);

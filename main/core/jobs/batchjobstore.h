@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/datetime.h"
+#include "platform/rights/rightproof.h"
 
 #include <array>
 #include <optional>
@@ -66,12 +67,13 @@ public:
     std::vector<int> jobIds() const;
     std::optional<JobRecord> load(int id) const;
     // Inserts a new job (ID = the largest ID + 1, 0 for the first) and returns it.
-    JobRecord insertNew(const std::string& siteName, const DateTime& now);
+    JobRecord insertNew(RightProof<rights::BatchSet>, const std::string& siteName, const DateTime& now);
     // Writes the job with its units and recipients in one transaction, STATUS false; nothing
     // when the stored job is closed already (false then). GLIST and RLIST are written true.
-    bool save(const JobRecord& job, const std::vector<std::string>& units, const std::vector<std::string>& mails);
+    bool save(RightProof<rights::BatchSet>, const JobRecord& job, const std::vector<std::string>& units,
+              const std::vector<std::string>& mails);
     // Deletes the job and every unit, recipient, node and file row whose job is gone.
-    void remove(int id);
+    void remove(RightProof<rights::BatchSet>, int id);
 
     std::vector<std::string> units(int id) const;
     std::vector<std::string> mails(int id) const;

@@ -31,8 +31,8 @@ std::string registerNumber(const std::string& called, const std::string& trunkAr
     return number;
 }
 
-std::string writeMarkToRegister(Database& site, const std::string& number, const std::string& official,
-                                const std::string& oo)
+std::string writeMarkToRegister(RightProof<rights::Numbers> right, Database& site, const std::string& number,
+                                const std::string& official, const std::string& oo)
 {
     std::optional<bool> registerAs;
     if (official == "M" && oo != "M")
@@ -40,7 +40,7 @@ std::string writeMarkToRegister(Database& site, const std::string& number, const
     else if (official == "H" && oo != "H")
         registerAs = true;
 
-    markRegisterNumber(site, number, registerAs, {});
+    markRegisterNumber(right, site, number, registerAs, {});
     return !registerAs ? "I" : (*registerAs ? "H" : "M");
 }
 

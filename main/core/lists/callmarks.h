@@ -2,6 +2,8 @@
 // The official and private marks of a list's calls: the user's own marking in the list viewer
 // and the writing of those marks into the site's customer-number register.
 
+#include "platform/rights/rightproof.h"
+
 #include <string>
 
 namespace klv {
@@ -24,7 +26,7 @@ std::string registerNumber(const std::string& called, const std::string& trunkAr
 // private, an official one as official; a mark the register already holds (OFFICIAL equal to
 // OO) takes the number out of the register. Writes UGYFEL.DBF of the site folder and returns the
 // call's new OO: "H", "M" or "I" after a removal. Throws DbError.
-std::string writeMarkToRegister(Database& site, const std::string& number, const std::string& official,
-                                const std::string& oo);
+std::string writeMarkToRegister(RightProof<rights::Numbers> right, Database& site, const std::string& number,
+                                const std::string& official, const std::string& oo);
 
 }  // namespace klv::lists

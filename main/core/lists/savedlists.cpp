@@ -230,10 +230,8 @@ bool savedListTaken(const std::string& folder, const std::string& name)
         || paths::findCaseInsensitive(folder, listStoreFile(name)).has_value();
 }
 
-void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete)
+void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name)
 {
-    if (!mayDelete)
-        throw DeletionRefused("No right to delete lists");
     const std::string store =
         paths::findCaseInsensitive(lstFolder, listStoreFile(name)).value_or(lstFolder + listStoreFile(name));
     if (const FsResult removed = removeListStore(store); !removed)
@@ -266,11 +264,9 @@ std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool al
     return out;
 }
 
-std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, const std::vector<std::string>& entries,
-                                                 bool allFiles, bool mayDelete)
+std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, const std::string& lstFolder,
+                                                 const std::vector<std::string>& entries, bool allFiles)
 {
-    if (!mayDelete)
-        throw DeletionRefused("No right to delete lists");
     std::vector<std::string> deleted;
     std::optional<Database> oldStore;
     const auto removeOne = [&](const std::string& entry) {

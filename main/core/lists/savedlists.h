@@ -10,6 +10,7 @@
 
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/savedlistwriter.h"
+#include "platform/rights/rightproof.h"
 #include "platform/store/database.h"
 
 #include <optional>
@@ -104,15 +105,9 @@ bool sameList(const std::string& sourceFolder, const std::string& file, const st
 // file of that name in any ASCII case.
 bool savedListTaken(const std::string& folder, const std::string& name);
 
-// A deletion without the right to delete lists.
-class DeletionRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Deletes the saved list `name`: its store first (when that fails nothing else goes), then its
-// units file. Throws DeletionRefused without the right, FileError.
-void deleteSavedList(const std::string& lstFolder, const std::string& name, bool mayDelete);
+// units file. Throws FileError.
+void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name);
 
 // The deletion window's entries: in the saved-lists mode the stores "<name>.lst.sqlite" whose
 // units file exists; in the all-files mode every file of the folder and every table an earlier
@@ -121,8 +116,8 @@ std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool al
 
 // Deletes entries of listFolderEntries: a file (a store with its journal) or a table; in the
 // saved-lists mode also the units file of the same base name. What cannot be deleted is skipped;
-// returns the entries deleted. Throws DeletionRefused without the right.
-std::vector<std::string> deleteListFolderEntries(const std::string& lstFolder, const std::vector<std::string>& entries,
-                                                 bool allFiles, bool mayDelete);
+// returns the entries deleted.
+std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, const std::string& lstFolder,
+                                                 const std::vector<std::string>& entries, bool allFiles);
 
 }  // namespace klv::lists

@@ -28,7 +28,7 @@ bool AccountCodes::codeExists(const std::string& code) const
     return st.next() && st.field(0).integer() > 0;
 }
 
-void AccountCodes::add(const AccountCode& row)
+void AccountCodes::add(RightProof<rights::Account>, const AccountCode& row)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -42,7 +42,8 @@ void AccountCodes::add(const AccountCode& row)
     tx.commit();
 }
 
-int AccountCodes::modify(const std::string& oldName, const std::string& oldCode, const AccountCode& row)
+int AccountCodes::modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode,
+                         const AccountCode& row)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -68,7 +69,7 @@ int AccountCodes::modify(const std::string& oldName, const std::string& oldCode,
     return static_cast<int>(changed);
 }
 
-int AccountCodes::remove(const std::string& name, const std::string& code)
+int AccountCodes::remove(RightProof<rights::Account>, const std::string& name, const std::string& code)
 {
     Database db(folder_);
     return static_cast<int>(

@@ -3,6 +3,7 @@
 // its cost is booked to a topic, each with a name and a price multiplier. The table has no key:
 // a row is named by its code and name together.
 
+#include "platform/rights/rightproof.h"
 #include "platform/rules/namerules.h"
 
 #include <optional>
@@ -24,12 +25,13 @@ public:
     bool codeExists(const std::string& code) const;
     // A new row: its name and code are not blank ("@cNameEmpty", "@cCodeEmpty"), both fit their
     // columns ("@cTooLong") and no row has the code yet ("@cCodeExists").
-    void add(const AccountCode& row);
+    void add(RightProof<rights::Account>, const AccountCode& row);
     // Every row of the old name and code gets the new values; returns the rows changed. The code
     // is not blank, the texts fit, and a changed code is no other row's; the name may be empty.
-    int modify(const std::string& oldName, const std::string& oldCode, const AccountCode& row);
+    int modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode,
+               const AccountCode& row);
     // Deletes the rows of the code and name (an empty one matches an empty field).
-    int remove(const std::string& name, const std::string& code);
+    int remove(RightProof<rights::Account>, const std::string& name, const std::string& code);
 
 private:
     std::string folder_;

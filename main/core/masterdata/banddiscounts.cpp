@@ -42,7 +42,7 @@ std::vector<BandDiscountRow> BandDiscounts::all() const
     return out;
 }
 
-void BandDiscounts::add(const BandDiscountRow& row)
+void BandDiscounts::add(RightProof<rights::DisCount>, const BandDiscountRow& row)
 {
     if (row.package <= 0)
         throw Refused("@cNoPackage");
@@ -57,7 +57,7 @@ void BandDiscounts::add(const BandDiscountRow& row)
         {{"Name", row.name}});
 }
 
-int BandDiscounts::modify(const std::string& oldName, const BandDiscountRow& row)
+int BandDiscounts::modify(RightProof<rights::DisCount>, const std::string& oldName, const BandDiscountRow& row)
 {
     Params p = rowParams(row);
     p.emplace_back("old", oldName);
@@ -73,7 +73,7 @@ int BandDiscounts::modify(const std::string& oldName, const BandDiscountRow& row
         {{"Name", row.name}}));
 }
 
-int BandDiscounts::remove(const std::string& name)
+int BandDiscounts::remove(RightProof<rights::DisCount>, const std::string& name)
 {
     Database db(folder_);
     return static_cast<int>(

@@ -4,6 +4,7 @@
 // common/banddiscount.h.
 
 #include "common/banddiscount.h"
+#include "platform/rights/rightproof.h"
 
 #include <string>
 #include <vector>
@@ -24,12 +25,12 @@ public:
     std::vector<BandDiscountRow> all() const;
     // Refused "@cNoPackage" without a package; a rule's name is not blank ("@cNameEmpty") and
     // fits its column ("@cTooLong"). Two rules may share a name.
-    void add(const BandDiscountRow& row);
+    void add(RightProof<rights::DisCount>, const BandDiscountRow& row);
     // Every row of the old name gets the new values, by the same rules of the name; returns the
     // rows changed.
-    int modify(const std::string& oldName, const BandDiscountRow& row);
+    int modify(RightProof<rights::DisCount>, const std::string& oldName, const BandDiscountRow& row);
     // Deletes every row of the name.
-    int remove(const std::string& name);
+    int remove(RightProof<rights::DisCount>, const std::string& name);
 
 private:
     std::string folder_;

@@ -48,7 +48,8 @@ std::string storedDirectoryNumber(const std::string& number)
     return "00" + number;
 }
 
-DirectoryImport ImportCalledDirectory(const std::string& fileName, const std::string& folder)
+DirectoryImport ImportCalledDirectory(RightProof<rights::Numbers> right, const std::string& fileName,
+                                      const std::string& folder)
 {
     const FileRead file = readFileBytes(fileName);
     if (!file.exists || !file.result.ok())
@@ -66,7 +67,7 @@ DirectoryImport ImportCalledDirectory(const std::string& fileName, const std::st
             if (line.number.empty())
                 continue;
             try {
-                if (fileDirectoryNumber(db, storedDirectoryNumber(line.number), line.name, line.group)
+                if (fileDirectoryNumber(right, db, storedDirectoryNumber(line.number), line.name, line.group)
                     == DirectoryFiling::Added)
                     ++result.added;
                 else

@@ -5,6 +5,8 @@
 // store's reason. The file is then renamed to ".old" so that it is imported once.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,7 +43,8 @@ struct DirectoryImport {
 // Imports the file into the register of folder in one transaction. A file that cannot be read
 // imports nothing. Throws DbError when the register cannot be written: nothing is then imported
 // and the file keeps its name.
-DirectoryImport ImportCalledDirectory(const std::string& fileName, const std::string& folder);
+DirectoryImport ImportCalledDirectory(RightProof<rights::Numbers> right, const std::string& fileName,
+                                      const std::string& folder);
 
 // What an import did, in the words word(key) gives: the count of new numbers before
 // "@cUgyfImported"; the count of numbers there already before "@cUgyfUpdated"; the count of

@@ -31,7 +31,7 @@ std::vector<ChargeGroup> ChargeGroups::all() const
     return out;
 }
 
-int ChargeGroups::add(const std::string& name, const std::string& sapCode)
+int ChargeGroups::add(RightProof<rights::Dij>, const std::string& name, const std::string& sapCode)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -47,7 +47,7 @@ int ChargeGroups::add(const std::string& name, const std::string& sapCode)
     return id;
 }
 
-void ChargeGroups::update(int id, const std::string& name, const std::string& sapCode)
+void ChargeGroups::update(RightProof<rights::Dij>, int id, const std::string& name, const std::string& sapCode)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -61,7 +61,7 @@ void ChargeGroups::update(int id, const std::string& name, const std::string& sa
     tx.commit();
 }
 
-void ChargeGroups::remove(int id)
+void ChargeGroups::remove(RightProof<rights::Dij>, int id)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "DIJCSOP.DB" WHERE "ID" = :id)", {{"id", id}});
@@ -77,7 +77,7 @@ std::vector<ZoneName> ChargeGroups::zones() const
     return out;
 }
 
-void ChargeGroups::renameZone(const std::string& digit, const std::string& name)
+void ChargeGroups::renameZone(RightProof<rights::Dij>, const std::string& digit, const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);

@@ -37,7 +37,8 @@ namespace {
 // The place a line names. A line without a name keeps the place of its id as it stands (a code
 // whose place was missing is exported so); a name with an id names that place, created with the
 // id when it has none.
-int placeOfLine(PlaceNames& places, Statement& placeById, const std::string& name, const std::string& idText)
+int placeOfLine(RightProof<rights::TavKod> right, PlaceNames& places, Statement& placeById, const std::string& name,
+                const std::string& idText)
 {
     int id = 0;
     const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
@@ -49,15 +50,15 @@ int placeOfLine(PlaceNames& places, Statement& placeById, const std::string& nam
     const bool known = placeById.next();
     placeById.reset();
     if (known)
-        places.rename(id, name);
+        places.rename(right, id, name);
     else
-        places.insert(name, id);
+        places.insert(right, name, id);
     return id;
 }
 
 }  // namespace
 
-int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
+int importCodeFile(RightProof<rights::TavKod> right, const std::string& sharedDataPath, std::string_view fileText)
 {
     const std::string text = toUtf8Text(fileText);
     int imported = 0;
@@ -87,13 +88,13 @@ int importCodeFile(const std::string& sharedDataPath, std::string_view fileText)
             checkNewCode(db, code);
             int place = 0;
             if (second == std::string::npos) {
-                place = places.findOrCreate(rest);
+                place = places.findOrCreate(right, rest);
             } else {
                 const std::string name = rest.substr(0, second);
                 // The file has no quotes: a fourth field is a place name that held a ";".
                 if (idText.find(';') != std::string::npos)
                     throw Refused("@cPlaceSemicolon", ": " + name + ";" + idText.substr(0, idText.rfind(';')));
-                place = placeOfLine(places, placeById, name, idText);
+                place = placeOfLine(right, places, placeById, name, idText);
             }
             insert.bind("kod", code).bind("hely", place);
             insert.run();

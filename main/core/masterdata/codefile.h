@@ -3,6 +3,8 @@
 // "KOD;HELY;HELY_ID", one line per code ("code;place name;place id"), lines ending in CR LF,
 // written UTF-8 and read UTF-8 or Windows-1250.
 
+#include "platform/rights/rightproof.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +41,6 @@ private:
 // takes the place of that id, renamed to the line's name or created with it; "code;;id" takes
 // the place of that id as it stands, or the id alone when no place has it; a line whose id is
 // empty is skipped. Returns the number of codes imported.
-int importCodeFile(const std::string& sharedDataPath, std::string_view fileText);
+int importCodeFile(RightProof<rights::TavKod> right, const std::string& sharedDataPath, std::string_view fileText);
 
 }  // namespace klv

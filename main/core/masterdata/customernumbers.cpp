@@ -121,7 +121,7 @@ bool CustomerRegister::exists(const std::string& number) const
     return st.next() && st.field(0).integer() > 0;
 }
 
-void CustomerRegister::add(const CustomerNumber& row)
+void CustomerRegister::add(RegisterRight, const CustomerNumber& row)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -137,7 +137,7 @@ void CustomerRegister::add(const CustomerNumber& row)
     tx.commit();
 }
 
-int CustomerRegister::update(const std::string& numberBefore, const CustomerNumber& row)
+int CustomerRegister::update(RegisterRight, const std::string& numberBefore, const CustomerNumber& row)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -163,7 +163,7 @@ int CustomerRegister::update(const std::string& numberBefore, const CustomerNumb
     return static_cast<int>(changed);
 }
 
-int CustomerRegister::remove(const std::string& number, const std::string& name)
+int CustomerRegister::remove(RegisterRight, const std::string& number, const std::string& name)
 {
     Database db(folder_);
     return static_cast<int>(
@@ -172,17 +172,18 @@ int CustomerRegister::remove(const std::string& number, const std::string& name)
                    {{"telszam", number}, {"nev", name}}));
 }
 
-void CustomerRegister::setCategory(const std::vector<std::string>& numbers, int category)
+void CustomerRegister::setCategory(RegisterRight, const std::vector<std::string>& numbers, int category)
 {
     forEachNumber(folder_, R"(UPDATE "UGYFEL.DBF" SET "CSOP" = :v WHERE "TELSZAM" = :telszam)", numbers, category);
 }
 
-void CustomerRegister::setType(const std::vector<std::string>& numbers, bool official)
+void CustomerRegister::setType(RegisterRight, const std::vector<std::string>& numbers, bool official)
 {
     forEachNumber(folder_, R"(UPDATE "UGYFEL.DBF" SET "TIP" = :v WHERE "TELSZAM" = :telszam)", numbers, official);
 }
 
-LookupNamesWritten CustomerRegister::writeLookupNames(const std::string& numbersText, const std::string& namesText)
+LookupNamesWritten CustomerRegister::writeLookupNames(RegisterRight, const std::string& numbersText,
+                                                      const std::string& namesText)
 {
     const std::vector<std::string> numbers = splitTextLines(numbersText);
     const std::vector<std::string> names = splitTextLines(namesText);
@@ -212,7 +213,7 @@ LookupNamesWritten CustomerRegister::writeLookupNames(const std::string& numbers
     return written;
 }
 
-std::vector<std::string> CustomerRegister::addImportIndexes()
+std::vector<std::string> CustomerRegister::addImportIndexes(RegisterRight)
 {
     Database db(folder_);
     std::vector<std::string> refused;
@@ -243,7 +244,7 @@ ImportRowRule customerImportRule()
     };
 }
 
-void markRegisterNumber(Database& site, const std::string& number, std::optional<bool> official,
+void markRegisterNumber(RegisterRight, Database& site, const std::string& number, std::optional<bool> official,
                         const std::string& name)
 {
     Transaction tx(site);
@@ -268,8 +269,8 @@ void markRegisterNumber(Database& site, const std::string& number, std::optional
     tx.commit();
 }
 
-DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, const std::string& name,
-                                    const std::string& category)
+DirectoryFiling fileDirectoryNumber(RightProof<rights::Numbers>, Database& site, const std::string& number,
+                                    const std::string& name, const std::string& category)
 {
     CustomerNumber row{number, name, {}, 0, true};
     checkCustomerNumber(site, row.number, row.name, row.address);
@@ -304,7 +305,7 @@ int NumberCategories::codeOf(const std::string& name) const
     return categoryCode(db, name).value_or(0);
 }
 
-int NumberCategories::add(const std::string& name, const std::string& note)
+int NumberCategories::add(RightProof<rights::Numbers>, const std::string& name, const std::string& note)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -313,7 +314,7 @@ int NumberCategories::add(const std::string& name, const std::string& note)
     return code;
 }
 
-void NumberCategories::modify(int code, const std::string& name, const std::string& note)
+void NumberCategories::modify(RightProof<rights::Numbers>, int code, const std::string& name, const std::string& note)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -324,7 +325,7 @@ void NumberCategories::modify(int code, const std::string& name, const std::stri
     tx.commit();
 }
 
-void NumberCategories::remove(int code)
+void NumberCategories::remove(RightProof<rights::Numbers>, int code)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "TSZCS.DBF" WHERE "KOD" = :kod)", {{"kod", code}});

@@ -3,6 +3,7 @@
 // are official (TIP true) or private, each with a name, an address and a category (TSZCS.DBF
 // Kod). The listing-period collection marks calls by it.
 
+#include "platform/rights/rightproof.h"
 #include "platform/rules/namerules.h"
 #include "platform/store/value.h"
 
@@ -13,6 +14,9 @@
 namespace klv {
 
 class Database;
+
+// The register is kept in its own window and marked from the called-number statistics.
+using RegisterRight = RightOf<rights::Numbers, rights::Called>;
 
 struct CustomerNumber {
     std::string number;  // Telszam
@@ -51,22 +55,22 @@ public:
     bool exists(const std::string& number) const;
     // Adds the number. Refused "@cNumberEmpty" for a blank number, "@cTooLong" for a text longer
     // than its column, "@cExists" for a number that is there already.
-    void add(const CustomerNumber& row);
+    void add(RegisterRight, const CustomerNumber& row);
     // Every row of the number before editing takes the fields, by the rules of add; a changed
     // number is no other row's. Returns the rows changed.
-    int update(const std::string& numberBefore, const CustomerNumber& row);
+    int update(RegisterRight, const std::string& numberBefore, const CustomerNumber& row);
     // Deletes the rows of the number and name (an empty one matches an empty field).
-    int remove(const std::string& number, const std::string& name);
+    int remove(RegisterRight, const std::string& number, const std::string& name);
     // Category or type of every row of the numbers, in one transaction.
-    void setCategory(const std::vector<std::string>& numbers, int category);
-    void setType(const std::vector<std::string>& numbers, bool official);
+    void setCategory(RegisterRight, const std::vector<std::string>& numbers, int category);
+    void setType(RegisterRight, const std::vector<std::string>& numbers, bool official);
     // The names of a directory look-up, line by line against the numbers sent: only when both
     // have as many lines, and only for lines whose number and name are not empty. A name longer
     // than the name column is stored shortened to it, "…" its last character, and reported.
-    LookupNamesWritten writeLookupNames(const std::string& numbersText, const std::string& namesText);
+    LookupNamesWritten writeLookupNames(RegisterRight, const std::string& numbersText, const std::string& namesText);
     // The indexes a text import leaves out: "Telsz" on the number, then "Nev" on the name; an
     // index the rows don't allow (two rows of one number) is left out and named in the result.
-    std::vector<std::string> addImportIndexes();
+    std::vector<std::string> addImportIndexes(RegisterRight);
 
 private:
     std::string folder_;
@@ -81,7 +85,7 @@ ImportRowRule customerImportRule();
 // or adds it under name (NULL for ""; a name longer than the column is shortened with "…"
 // as its last character); nullopt takes the number out of the register. The number is the
 // register's key, cut to its column by the caller.
-void markRegisterNumber(Database& site, const std::string& number, std::optional<bool> official,
+void markRegisterNumber(RegisterRight, Database& site, const std::string& number, std::optional<bool> official,
                         const std::string& name);
 
 // How a number of the called-party directory was filed.
@@ -92,8 +96,8 @@ enum class DirectoryFiling { Added, Updated };
 // name (made with the largest code + 1 when none has it; no category for ""); a number that is
 // there takes the name and the category. Refused by the rules of add() and of
 // NumberCategories::add() before anything is written.
-DirectoryFiling fileDirectoryNumber(Database& site, const std::string& number, const std::string& name,
-                                    const std::string& category);
+DirectoryFiling fileDirectoryNumber(RightProof<rights::Numbers>, Database& site, const std::string& number,
+                                    const std::string& name, const std::string& category);
 
 struct NumberCategory {
     int code = 0;  // Kod
@@ -112,10 +116,10 @@ public:
     // A new category (largest code + 1, 1 in an empty table); returns its code. A category is
     // chosen by its name: the name is not blank ("@cNameEmpty"), fits its column as the note
     // does ("@cTooLong") and is no other category's ("@cNameExists").
-    int add(const std::string& name, const std::string& note);
+    int add(RightProof<rights::Numbers>, const std::string& name, const std::string& note);
     // Name and note of a category, by the same rules; a category keeps its own name.
-    void modify(int code, const std::string& name, const std::string& note);
-    void remove(int code);
+    void modify(RightProof<rights::Numbers>, int code, const std::string& name, const std::string& note);
+    void remove(RightProof<rights::Numbers>, int code);
 
 private:
     std::string folder_;

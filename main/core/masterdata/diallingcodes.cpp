@@ -63,12 +63,12 @@ bool DiallingCodes::exists(const std::string& code) const
     return valueTaken(db, "kodok.db", "KOD", code);
 }
 
-void DiallingCodes::add(const std::string& code, const std::string& placeName)
+void DiallingCodes::add(RightProof<rights::TavKod> right, const std::string& code, const std::string& placeName)
 {
     Database db(folder_);
     Transaction tx(db);
     checkNewCode(db, code);
-    const int place = findOrCreatePlace(db, placeName);
+    const int place = findOrCreatePlace(right, db, placeName);
     underTableRules(
         [&] {
             db.execute(R"(INSERT INTO "kodok.db" ("KOD", "Hely_ID") VALUES (:kod, :hely))",
@@ -78,16 +78,16 @@ void DiallingCodes::add(const std::string& code, const std::string& placeName)
     tx.commit();
 }
 
-void DiallingCodes::setPlace(const std::string& code, const std::string& placeName)
+void DiallingCodes::setPlace(RightProof<rights::TavKod> right, const std::string& code, const std::string& placeName)
 {
     Database db(folder_);
     Transaction tx(db);
-    const int place = findOrCreatePlace(db, placeName);
+    const int place = findOrCreatePlace(right, db, placeName);
     db.execute(R"(UPDATE "kodok.db" SET "Hely_ID" = :hely WHERE "KOD" = :kod)", {{"hely", place}, {"kod", code}});
     tx.commit();
 }
 
-void DiallingCodes::remove(const std::string& code)
+void DiallingCodes::remove(RightProof<rights::TavKod>, const std::string& code)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "kodok.db" WHERE "KOD" = :kod)", {{"kod", code}});

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "platform/rights/rightproof.h"
+
 // Dialling codes (kodok.db, shared data folder): each code names the place pricing shows for
 // numbers that begin with it. A code that does not begin with "0" is local, one that begins
 // with "0" but not "00" domestic long distance, one that begins with "00" international.
@@ -36,10 +39,10 @@ public:
     // True when the code is stored, listed or not.
     bool exists(const std::string& code) const;
     // A new code (checkNewCode) with the place of that name (PlaceNames::findOrCreate).
-    void add(const std::string& code, const std::string& placeName);
+    void add(RightProof<rights::TavKod>, const std::string& code, const std::string& placeName);
     // Gives a code the place of that name (PlaceNames::findOrCreate).
-    void setPlace(const std::string& code, const std::string& placeName);
-    void remove(const std::string& code);
+    void setPlace(RightProof<rights::TavKod>, const std::string& code, const std::string& placeName);
+    void remove(RightProof<rights::TavKod>, const std::string& code);
 
 private:
     std::string folder_;

@@ -118,7 +118,7 @@ std::optional<LayoutValues> ExchangeLayoutStore::load(const std::string& name) c
     return v;
 }
 
-void ExchangeLayoutStore::insert(const std::string& name, const LayoutValues& values)
+void ExchangeLayoutStore::insert(RightProof<rights::Sites>, const std::string& name, const LayoutValues& values)
 {
     std::string cols = "\"Kozpont\"", params = ":Kozpont";
     Params p{{"Kozpont", name}};
@@ -131,7 +131,7 @@ void ExchangeLayoutStore::insert(const std::string& name, const LayoutValues& va
     db.execute(R"(INSERT INTO "KOZPONT.DB" ()" + cols + ") VALUES (" + params + ")", p);
 }
 
-void ExchangeLayoutStore::rename(const std::string& name, const std::string& newName)
+void ExchangeLayoutStore::rename(RightProof<rights::Sites>, const std::string& name, const std::string& newName)
 {
     // The sites of that exchange type follow the new name, or they would name a layout that no
     // longer exists.
@@ -144,7 +144,7 @@ void ExchangeLayoutStore::rename(const std::string& name, const std::string& new
     tx.commit();
 }
 
-void ExchangeLayoutStore::save(const std::string& name, const LayoutValues& values)
+void ExchangeLayoutStore::save(RightProof<rights::Sites>, const std::string& name, const LayoutValues& values)
 {
     std::string sets;
     Params p;
@@ -157,7 +157,7 @@ void ExchangeLayoutStore::save(const std::string& name, const LayoutValues& valu
     db.execute(R"(UPDATE "KOZPONT.DB" SET )" + sets + R"( WHERE "Kozpont" = :klv_name)", p);
 }
 
-void ExchangeLayoutStore::remove(const std::string& name)
+void ExchangeLayoutStore::remove(RightProof<rights::Sites>, const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);

@@ -4,6 +4,8 @@
 // the import readers is theirs; this store only keeps them.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -45,14 +47,14 @@ public:
     std::vector<std::string> names() const;
     std::optional<LayoutValues> load(const std::string& name) const;
     // A new row of that name with the values. A number that is none throws std::invalid_argument.
-    void insert(const std::string& name, const LayoutValues& values);
+    void insert(RightProof<rights::Sites>, const std::string& name, const LayoutValues& values);
     // Renames a layout and, in the same transaction, the exchange type of the sites that use it.
-    void rename(const std::string& name, const std::string& newName);
+    void rename(RightProof<rights::Sites>, const std::string& name, const std::string& newName);
     // Every column but the name of the row `name`. A number that is none throws
     // std::invalid_argument and leaves the row as it was.
-    void save(const std::string& name, const LayoutValues& values);
+    void save(RightProof<rights::Sites>, const std::string& name, const LayoutValues& values);
     // Throws LayoutInUse while a site uses the layout; nothing is deleted then.
-    void remove(const std::string& name);
+    void remove(RightProof<rights::Sites>, const std::string& name);
     // The sites whose exchange type is the layout, by name.
     std::vector<std::string> sitesUsing(const std::string& name) const;
 

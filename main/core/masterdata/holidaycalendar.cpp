@@ -34,7 +34,7 @@ void writeDefaults(Database& db, int year, std::set<Date>& days)
 
 }  // namespace
 
-HolidayYear HolidayCalendar::open(int year)
+HolidayYear HolidayCalendar::open(RightProof<rights::Holiday>, int year)
 {
     Database db(folder_);
     layouts::ensureHolidayTable(db);
@@ -58,7 +58,7 @@ HolidayYear HolidayCalendar::year(int year) const
     return y;
 }
 
-void HolidayCalendar::toggle(const Date& day)
+void HolidayCalendar::toggle(RightProof<rights::Holiday>, const Date& day)
 {
     if (!day.isValid())
         return;

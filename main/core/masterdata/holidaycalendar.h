@@ -5,6 +5,7 @@
 // by the calendar when it opens the year.
 
 #include "common/datetime.h"
+#include "platform/rights/rightproof.h"
 
 #include <set>
 #include <string>
@@ -25,10 +26,10 @@ public:
     HolidayYear year(int year) const;
     // The year as the calendar opens it: a year without rows first gets its default set, in
     // one transaction. Throws DbError.
-    HolidayYear open(int year);
+    HolidayYear open(RightProof<rights::Holiday>, int year);
     // Makes a day a holiday or a workday: every row of a holiday date is deleted, a workday
     // gets a row. A year without rows first gets its default set. One transaction.
-    void toggle(const Date& day);
+    void toggle(RightProof<rights::Holiday>, const Date& day);
 
 private:
     std::string folder_;

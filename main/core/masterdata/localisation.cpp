@@ -107,7 +107,8 @@ std::string placeName(const std::string& sharedDataPath, int placeId)
     return st.next() ? st.field(0).text() : std::string();
 }
 
-void writeLocalisation(const std::string& sharedDataPath, const std::string& siteDataPath, const SiteLocalisation& l)
+void writeLocalisation(RightProof<rights::Hon> right, const std::string& sharedDataPath,
+                       const std::string& siteDataPath, const SiteLocalisation& l)
 {
     {
         Database shared(sharedDataPath);
@@ -120,7 +121,7 @@ void writeLocalisation(const std::string& sharedDataPath, const std::string& sit
                         {"id", l.sysId}});
     }
     Database site(siteDataPath);
-    setTopGroupsLocalisation(site, l.packageId, areaPrefix(l.areaCode));
+    setTopGroupsLocalisation(right, site, l.packageId, areaPrefix(l.areaCode));
 }
 
 }  // namespace klv

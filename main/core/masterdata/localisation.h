@@ -3,6 +3,8 @@
 // trunk groups.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ struct SiteLocalisation {
 // The site record (sys.dbf of the shared folder, by Sys_ID) gets CITY, PRK, DefKorz and
 // DefSzolg; the top trunk groups (cogrp.db rows without a parent in the site folder) get the
 // package and the area's prefix. Throws DbError.
-void writeLocalisation(const std::string& sharedDataPath, const std::string& siteDataPath, const SiteLocalisation& l);
+void writeLocalisation(RightProof<rights::Hon> right, const std::string& sharedDataPath,
+                       const std::string& siteDataPath, const SiteLocalisation& l);
 
 }  // namespace klv

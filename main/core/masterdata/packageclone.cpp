@@ -14,7 +14,8 @@ struct PlaceChoice {
 
 }  // namespace
 
-void clonePackage(const std::string& sharedDataPath, int source, int target, const CloneProgress& progress)
+void clonePackage(RightProof<rights::Szolg>, const std::string& sharedDataPath, int source, int target,
+                  const CloneProgress& progress)
 {
     Database db(sharedDataPath);
     Transaction tx(db);

@@ -2,6 +2,8 @@
 // Copying a package's place-by-place tariff choices and its current tariff tables into a new
 // package, so that it starts out pricing like the one it was cloned from.
 
+#include "platform/rights/rightproof.h"
+
 #include <functional>
 #include <string>
 
@@ -14,6 +16,7 @@ using CloneProgress = std::function<void(int pass, int percent)>;
 // tariffs prices with target's; one that borrowed from a third package keeps borrowing), then
 // the current versions of source's tariffs as current versions of target's, all in one
 // transaction. Throws DbError (nothing copied then).
-void clonePackage(const std::string& sharedDataPath, int source, int target, const CloneProgress& progress = {});
+void clonePackage(RightProof<rights::Szolg>, const std::string& sharedDataPath, int source, int target,
+                  const CloneProgress& progress = {});
 
 }  // namespace klv

@@ -80,16 +80,16 @@ std::vector<std::string> PackageCodes::placeNames() const
     return texts(db, R"(SELECT "Hely" FROM "helynev.db" WHERE "Hely" IS NOT NULL ORDER BY "Hely")");
 }
 
-void PackageCodes::add(int package, const std::string& name, const std::string& shownName,
-                       const std::optional<TariffChoice>& tariff)
+void PackageCodes::add(RightProof<rights::TavKod> right, int package, const std::string& name,
+                       const std::string& shownName, const std::optional<TariffChoice>& tariff)
 {
     if (name.empty())
         throw Refused("@cNoPlace");
     const auto [number, owner] = tariffValues(package, tariff);
     Database db(folder_);
     Transaction tx(db);
-    const int place = findOrCreatePlace(db, name);
-    const int shown = shownName.empty() ? place : findOrCreatePlace(db, shownName);
+    const int place = findOrCreatePlace(right, db, name);
+    const int shown = shownName.empty() ? place : findOrCreatePlace(right, db, shownName);
     Statement has = db.prepare(R"(SELECT COUNT(*) FROM "csomag.db" WHERE "Hely_ID" = :hely AND "SP_ID" = :pkg)");
     has.bind("hely", place).bind("pkg", package);
     if (has.next() && has.field(0).integer() > 0)
@@ -103,8 +103,8 @@ void PackageCodes::add(int package, const std::string& name, const std::string& 
     tx.commit();
 }
 
-void PackageCodes::edit(int package, const std::vector<PackageCodeLine>& selected, PackageCodeChanges changes,
-                        const std::string& name, const std::string& shownName,
+void PackageCodes::edit(RightProof<rights::TavKod> right, int package, const std::vector<PackageCodeLine>& selected,
+                        PackageCodeChanges changes, const std::string& name, const std::string& shownName,
                         const std::optional<TariffChoice>& tariff)
 {
     if (!changes.name && !changes.shownName)
@@ -119,10 +119,10 @@ void PackageCodes::edit(int package, const std::vector<PackageCodeLine>& selecte
         if (changes.name) {
             if (name.empty())
                 throw Refused("@cNoPlace");
-            place = findOrCreatePlace(db, name);
+            place = findOrCreatePlace(right, db, name);
         }
         // The shown place of a new choice, or of one whose shown name was changed.
-        const auto newShown = [&] { return shownName.empty() ? place : findOrCreatePlace(db, shownName); };
+        const auto newShown = [&] { return shownName.empty() ? place : findOrCreatePlace(right, db, shownName); };
         has.bind("hely", place).bind("pkg", package);
         has.next();
         const bool exists = has.field(0).integer() > 0;
@@ -151,7 +151,7 @@ void PackageCodes::edit(int package, const std::vector<PackageCodeLine>& selecte
     tx.commit();
 }
 
-void PackageCodes::remove(int package, const std::vector<std::string>& codes)
+void PackageCodes::remove(RightProof<rights::TavKod>, int package, const std::vector<std::string>& codes)
 {
     Database db(folder_);
     Transaction tx(db);

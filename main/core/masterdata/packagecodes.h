@@ -4,6 +4,7 @@
 // prices calls to it. All codes of one place share that place's choice.
 
 #include "main/core/masterdata/diallingcodes.h"
+#include "platform/rights/rightproof.h"
 
 #include <optional>
 #include <string>
@@ -54,16 +55,17 @@ public:
     // New: the package's choice for the place named `name` (created when new) takes the tariff
     // (without one: tariff 0 of the package itself), or is made with the shown place `shownName`
     // (the place itself when empty). Refused "@cNoPlace" without a name.
-    void add(int package, const std::string& name, const std::string& shownName,
+    void add(RightProof<rights::TavKod>, int package, const std::string& name, const std::string& shownName,
              const std::optional<TariffChoice>& tariff);
     // Edit of the selected lines: each line's place gets a choice when it has none; an existing
     // one takes the changed shown name and tariff (nothing when the name itself was changed).
     // Without a change of either name, the tariff counts as changed. One transaction.
-    void edit(int package, const std::vector<PackageCodeLine>& selected, PackageCodeChanges changes,
-              const std::string& name, const std::string& shownName, const std::optional<TariffChoice>& tariff);
+    void edit(RightProof<rights::TavKod>, int package, const std::vector<PackageCodeLine>& selected,
+              PackageCodeChanges changes, const std::string& name, const std::string& shownName,
+              const std::optional<TariffChoice>& tariff);
     // Removes the package's choice for the place of each code: every code of those places
     // leaves the package.
-    void remove(int package, const std::vector<std::string>& codes);
+    void remove(RightProof<rights::TavKod>, int package, const std::vector<std::string>& codes);
 
 private:
     std::string folder_;

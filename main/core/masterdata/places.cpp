@@ -41,16 +41,16 @@ std::optional<int> PlaceNames::find(const std::string& name) const
     return std::nullopt;
 }
 
-int PlaceNames::findOrCreate(const std::string& name)
+int PlaceNames::findOrCreate(RightProof<rights::TavKod> right, const std::string& name)
 {
     // A blank name finds no place, not even one stored without a name.
     checkPlaceName(db_, name);
     if (const auto id = find(name))
         return *id;
-    return insert(name);
+    return insert(right, name);
 }
 
-int PlaceNames::insert(const std::string& name, std::optional<int> id)
+int PlaceNames::insert(RightProof<rights::TavKod>, const std::string& name, std::optional<int> id)
 {
     checkPlaceName(db_, name);
     names_.requireFree(name, std::nullopt, "@cPlaceExists");
@@ -65,7 +65,7 @@ int PlaceNames::insert(const std::string& name, std::optional<int> id)
     return newId;
 }
 
-void PlaceNames::rename(int id, const std::string& name)
+void PlaceNames::rename(RightProof<rights::TavKod>, int id, const std::string& name)
 {
     checkPlaceName(db_, name);
     names_.requireFree(name, id, "@cPlaceExists");
@@ -77,7 +77,10 @@ void PlaceNames::rename(int id, const std::string& name)
     names_.set(id, name);
 }
 
-int findOrCreatePlace(Database& db, const std::string& name) { return PlaceNames(db).findOrCreate(name); }
+int findOrCreatePlace(RightProof<rights::TavKod> right, Database& db, const std::string& name)
+{
+    return PlaceNames(db).findOrCreate(right, name);
+}
 
 std::vector<Place> Places::all() const
 {
@@ -89,24 +92,24 @@ std::vector<Place> Places::all() const
     return out;
 }
 
-int Places::add(const std::string& name)
+int Places::add(RightProof<rights::TavKod> right, const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);
-    const int id = PlaceNames(db).insert(name);
+    const int id = PlaceNames(db).insert(right, name);
     tx.commit();
     return id;
 }
 
-void Places::rename(int id, const std::string& name)
+void Places::rename(RightProof<rights::TavKod> right, int id, const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);
-    PlaceNames(db).rename(id, name);
+    PlaceNames(db).rename(right, id, name);
     tx.commit();
 }
 
-void Places::remove(int id)
+void Places::remove(RightProof<rights::TavKod>, int id)
 {
     Database db(folder_);
     Statement used = db.prepare(R"(SELECT COUNT(*) FROM "kodok.db" WHERE "Hely_ID" = :id)");

@@ -1,6 +1,7 @@
 #pragma once
 // Place names (helynev.db, shared data folder): what pricing shows as a called number's place.
 
+#include "platform/rights/rightproof.h"
 #include "platform/rules/namerules.h"
 
 #include <optional>
@@ -33,11 +34,11 @@ public:
     std::optional<int> find(const std::string& name) const;
     // The place of that name (find), made (MAX + 1) when there is none; a name checkPlaceName
     // refuses is refused here too.
-    int findOrCreate(const std::string& name);
+    int findOrCreate(RightProof<rights::TavKod>, const std::string& name);
     // A new place: with the given id, or MAX + 1. Returns its id.
-    int insert(const std::string& name, std::optional<int> id = std::nullopt);
+    int insert(RightProof<rights::TavKod>, const std::string& name, std::optional<int> id = std::nullopt);
     // A place keeps its own name, in any case.
-    void rename(int id, const std::string& name);
+    void rename(RightProof<rights::TavKod>, int id, const std::string& name);
 
 private:
     Database& db_;
@@ -45,7 +46,7 @@ private:
 };
 
 // PlaceNames(db).findOrCreate(name). Throws DbError.
-int findOrCreatePlace(Database& db, const std::string& name);
+int findOrCreatePlace(RightProof<rights::TavKod>, Database& db, const std::string& name);
 // The id of the first place of that exact name.
 std::optional<int> findPlace(Database& db, const std::string& name);
 
@@ -56,10 +57,10 @@ public:
     // Every place, by name.
     std::vector<Place> all() const;
     // A new place (MAX + 1); returns its id. Both keep the rules of PlaceNames.
-    int add(const std::string& name);
-    void rename(int id, const std::string& name);
+    int add(RightProof<rights::TavKod>, const std::string& name);
+    void rename(RightProof<rights::TavKod>, int id, const std::string& name);
     // Refused "@cHasznalt" while a dialling code names the place.
-    void remove(int id);
+    void remove(RightProof<rights::TavKod>, int id);
 
 private:
     std::string folder_;

@@ -39,7 +39,7 @@ std::vector<std::string> PrimaryAreas::codes() const
     return out;
 }
 
-void PrimaryAreas::add(const PrimaryAreaRow& row)
+void PrimaryAreas::add(RightProof<rights::Primer>, const PrimaryAreaRow& row)
 {
     // The table is made by its check (CHKDB_PRIMER), with its rules.
     Database db(folder_);
@@ -61,14 +61,14 @@ void PrimaryAreas::add(const PrimaryAreaRow& row)
     tx.commit();
 }
 
-void PrimaryAreas::modify(const PrimaryAreaRow& row)
+void PrimaryAreas::modify(RightProof<rights::Primer>, const PrimaryAreaRow& row)
 {
     Database db(folder_);
     db.execute(R"(UPDATE "Primer.db" SET "Hely_id" = :hely, "Szolg_id" = :szolg WHERE "Prk" = :prk)",
                {{"hely", row.place}, {"szolg", row.provider}, {"prk", row.code}});
 }
 
-void PrimaryAreas::remove(const std::string& code)
+void PrimaryAreas::remove(RightProof<rights::Primer>, const std::string& code)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "Primer.db" WHERE "Prk" = :prk)", {{"prk", code}});

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "platform/rights/rightproof.h"
+
 // Primary areas (Primer.db, shared data folder): an area code with its place and the provider
 // that serves it. The table has no key; the editor keeps the codes unique.
 
@@ -23,10 +26,10 @@ public:
     std::vector<std::string> codes() const;
     // A new area: its code is not blank ("@cCodeEmpty"), fits its column ("@cTooLong") and is
     // not listed already ("@cAreaExists"). Creates the table when it is missing.
-    void add(const PrimaryAreaRow& row);
+    void add(RightProof<rights::Primer>, const PrimaryAreaRow& row);
     // Place and provider of every row of the code.
-    void modify(const PrimaryAreaRow& row);
-    void remove(const std::string& code);
+    void modify(RightProof<rights::Primer>, const PrimaryAreaRow& row);
+    void remove(RightProof<rights::Primer>, const std::string& code);
 
 private:
     std::string folder_;

@@ -74,7 +74,7 @@ bool ServicePackages::providerHasPackages(int provider) const
     return count(db, R"(SELECT COUNT(*) FROM "szolgx.db" WHERE "Szolg_id" = :id)", {{"id", provider}}) > 0;
 }
 
-int ServicePackages::addProvider(const std::string& name)
+int ServicePackages::addProvider(RightProof<rights::Szolg>, const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -86,7 +86,7 @@ int ServicePackages::addProvider(const std::string& name)
     return id;
 }
 
-void ServicePackages::renameProvider(int provider, const std::string& name)
+void ServicePackages::renameProvider(RightProof<rights::Szolg>, int provider, const std::string& name)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -96,7 +96,7 @@ void ServicePackages::renameProvider(int provider, const std::string& name)
     tx.commit();
 }
 
-void ServicePackages::deleteProvider(int provider)
+void ServicePackages::deleteProvider(RightProof<rights::Szolg>, int provider)
 {
     if (providerHasPackages(provider))
         throw Refused("@cProviderInUse");
@@ -127,8 +127,8 @@ int ServicePackages::nextPackageId() const
     return nextId(db, "szolg.db", "SZ_AZON");
 }
 
-void ServicePackages::insertPackage(int id, const std::string& name, const std::string& dialIn,
-                                    std::optional<int> provider)
+void ServicePackages::insertPackage(RightProof<rights::Szolg>, int id, const std::string& name,
+                                    const std::string& dialIn, std::optional<int> provider)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -140,8 +140,8 @@ void ServicePackages::insertPackage(int id, const std::string& name, const std::
     tx.commit();
 }
 
-void ServicePackages::modifyPackage(int id, const std::string& name, const std::string& dialIn,
-                                    std::optional<int> provider)
+void ServicePackages::modifyPackage(RightProof<rights::Szolg>, int id, const std::string& name,
+                                    const std::string& dialIn, std::optional<int> provider)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -157,7 +157,7 @@ void ServicePackages::modifyPackage(int id, const std::string& name, const std::
     tx.commit();
 }
 
-void ServicePackages::deletePackage(int id)
+void ServicePackages::deletePackage(RightProof<rights::Szolg>, int id)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -247,7 +247,7 @@ bool ServicePackages::canDeletePackage(int package) const
     return provider && providerPackageCount(*provider) > 1;
 }
 
-void ServicePackages::moveArea(int place, int package)
+void ServicePackages::moveArea(RightProof<rights::Szolg>, int place, int package)
 {
     const std::optional<int> provider = providerOf(package);
     if (!provider)

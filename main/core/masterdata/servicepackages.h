@@ -1,4 +1,7 @@
 #pragma once
+
+#include "platform/rights/rightproof.h"
+
 // Service providers (szolgn.db), their packages (szolg.db, linked through szolgx.db) and the
 // primary areas each provider serves (primer.db), in the shared data folder. Pricing names a
 // package by its id; its tariffs and place choices hang on that id.
@@ -38,10 +41,10 @@ public:
     // A new provider (MAX + 1); returns its id. A provider's name is not blank ("@cNameEmpty"),
     // fits its column ("@cTooLong") and is no other provider's, to the letter as a package's
     // ("@cProviderExists"); a provider keeps its own name.
-    int addProvider(const std::string& name);
-    void renameProvider(int provider, const std::string& name);
+    int addProvider(RightProof<rights::Szolg>, const std::string& name);
+    void renameProvider(RightProof<rights::Szolg>, int provider, const std::string& name);
     // Refused "@cProviderInUse" while the provider has packages.
-    void deleteProvider(int provider);
+    void deleteProvider(RightProof<rights::Szolg>, int provider);
 
     // Packages by name.
     std::vector<ServicePackage> packages() const;
@@ -52,13 +55,15 @@ public:
     // The id a new package gets (MAX + 1).
     int nextPackageId() const;
     // The package row and its provider link, in one transaction, by the rules of checkPackage.
-    void insertPackage(int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
+    void insertPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn,
+                       std::optional<int> provider);
     // Name, dial-in number and provider of a package, by the rules of checkPackage.
-    void modifyPackage(int id, const std::string& name, const std::string& dialIn, std::optional<int> provider);
+    void modifyPackage(RightProof<rights::Szolg>, int id, const std::string& name, const std::string& dialIn,
+                       std::optional<int> provider);
     // The package with its place choices, its tariffs of every version and its provider link,
     // in one transaction. Refused "@cPackageInUse" (detail: the borrowing packages' names)
     // while place choices of other packages use its tariffs.
-    void deletePackage(int id);
+    void deletePackage(RightProof<rights::Szolg>, int id);
 
     // The trunk groups that price their calls with the package, as "site: group", in the order
     // of the sites and of the groups' ids; a site without tables has none. singleSite: the one
@@ -73,7 +78,7 @@ public:
     // Delete is offered for a package whose provider serves no area or has other packages.
     bool canDeletePackage(int package) const;
     // Gives every primary area of the place to the provider of the package.
-    void moveArea(int place, int package);
+    void moveArea(RightProof<rights::Szolg>, int place, int package);
 
 private:
     std::string folder_;

@@ -112,7 +112,7 @@ std::optional<TariffRow> TariffStore::version(const TariffKey& key) const
     return readRow(st);
 }
 
-TariffRow TariffStore::create(int package)
+TariffRow TariffStore::create(RightProof<rights::Dij>, int package)
 {
     Database db(folder_);
     Statement max = db.prepare(R"(SELECT MAX("Pr_ID") FROM "tblDij.db" WHERE "Szolg_ID" = :pkg)");
@@ -125,7 +125,7 @@ TariffRow TariffStore::create(int package)
     return r;
 }
 
-void TariffStore::saveBase(const TariffKey& key, const TariffBase& base)
+void TariffStore::saveBase(RightProof<rights::Dij>, const TariffKey& key, const TariffBase& base)
 {
     if (base.desr.empty())
         throw Refused("@cNoName");
@@ -164,7 +164,7 @@ void TariffStore::saveBase(const TariffKey& key, const TariffBase& base)
     });
 }
 
-void TariffStore::saveFees(const TariffKey& key, const std::array<double, 10>& connection,
+void TariffStore::saveFees(RightProof<rights::Dij>, const TariffKey& key, const std::array<double, 10>& connection,
                            const std::array<double, 10>& unit)
 {
     Database db(folder_);
@@ -185,7 +185,7 @@ void TariffStore::saveFees(const TariffKey& key, const std::array<double, 10>& c
     db.execute(R"(UPDATE "tblDij.db" SET )" + sets + kWhereKey, p);
 }
 
-std::string TariffStore::setZone(const TariffKey& key, int row, int column, char digit)
+std::string TariffStore::setZone(RightProof<rights::Dij>, const TariffKey& key, int row, int column, char digit)
 {
     const std::optional<TariffRow> r = version(key);
     if (!r)
@@ -204,7 +204,7 @@ std::string TariffStore::setZone(const TariffKey& key, int row, int column, char
     return zones;
 }
 
-void TariffStore::closeVersion(int package, int number, const Date& end)
+void TariffStore::closeVersion(RightProof<rights::Dij>, int package, int number, const Date& end)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -231,13 +231,13 @@ void TariffStore::closeVersion(int package, int number, const Date& end)
     tx.commit();
 }
 
-void TariffStore::deleteVersion(const TariffKey& key)
+void TariffStore::deleteVersion(RightProof<rights::Dij>, const TariffKey& key)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "tblDij.db")" + kWhereKey, keyParams(key));
 }
 
-void TariffStore::deleteTariff(int package, int number)
+void TariffStore::deleteTariff(RightProof<rights::Dij>, int package, int number)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "tblDij.db" WHERE "Szolg_ID" = :pkg AND "Pr_ID" = :nr)",

@@ -5,6 +5,7 @@
 // counts as the current version and is never rewritten merely by being read.
 
 #include "common/datetime.h"
+#include "platform/rights/rightproof.h"
 
 #include <array>
 #include <optional>
@@ -73,28 +74,29 @@ public:
 
     // A new tariff with the default row as its current version; its number is the package's
     // highest + 1 (1 for a package without tariffs).
-    TariffRow create(int package);
+    TariffRow create(RightProof<rights::Dij>, int package);
 
     // Writes the base and mode fields of a version. Refused (nothing written): an empty name
     // "@cNoName", a unit length below 1 "@cUnitLength", an ID another tariff of the package
     // already has "@cIdExists", a time limit that is no time "@cTimeLimit" (detail: the text
     // and "]").
-    void saveBase(const TariffKey& key, const TariffBase& base);
+    void saveBase(RightProof<rights::Dij>, const TariffKey& key, const TariffBase& base);
     // Writes the connection fees, and the unit fees unless the version's unit length is below 1
     // (no unit is ever counted then, and the fees it had are kept).
-    void saveFees(const TariffKey& key, const std::array<double, 10>& connection, const std::array<double, 10>& unit);
+    void saveFees(RightProof<rights::Dij>, const TariffKey& key, const std::array<double, 10>& connection,
+                  const std::array<double, 10>& unit);
     // Sets the zone of one hour: row 1 workdays, 2 holidays; column 1..24 the hours 0..23.
     // Returns the new pattern; a cell outside the hours changes nothing.
-    std::string setZone(const TariffKey& key, int row, int column, char digit);
+    std::string setZone(RightProof<rights::Dij>, const TariffKey& key, int row, int column, char digit);
 
     // Closes the current version on `end` and copies it as the new current version, in one
     // transaction. Refused: a date that ends a version already "@cValidExists", a date before
     // the end of a closed version "@cValidOrder", a date not before 3000-01-01 "@cValidExists".
-    void closeVersion(int package, int number, const Date& end);
+    void closeVersion(RightProof<rights::Dij>, int package, int number, const Date& end);
     // Deletes one version; a tariff's only version takes the tariff with it.
-    void deleteVersion(const TariffKey& key);
+    void deleteVersion(RightProof<rights::Dij>, const TariffKey& key);
     // Deletes every version of a tariff.
-    void deleteTariff(int package, int number);
+    void deleteTariff(RightProof<rights::Dij>, int package, int number);
 
 private:
     std::string folder_;

@@ -124,7 +124,8 @@ std::optional<TrunkGroup> TrunkGroups::byId(int id) const
     return std::nullopt;
 }
 
-bool TrunkGroups::ensureRoot(const std::string& siteName, int package, const std::string& prefix)
+bool TrunkGroups::ensureRoot(RightProof<rights::CoGroup>, const std::string& siteName, int package,
+                             const std::string& prefix)
 {
     Database db(folder_);
     Statement tops = db.prepare(R"(SELECT COUNT(*) FROM "cogrp.db" WHERE "parent" = -1)");
@@ -153,7 +154,7 @@ int TrunkGroups::nextId() const
     return klv::nextId(db, kTrunkGroupTable, "id");
 }
 
-void TrunkGroups::save(const TrunkGroup& g, bool isNew)
+void TrunkGroups::save(RightProof<rights::CoGroup>, const TrunkGroup& g, bool isNew)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -180,7 +181,7 @@ void TrunkGroups::save(const TrunkGroup& g, bool isNew)
     tx.commit();
 }
 
-void TrunkGroups::setParent(int id, int parent)
+void TrunkGroups::setParent(RightProof<rights::CoGroup>, int id, int parent)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -190,7 +191,7 @@ void TrunkGroups::setParent(int id, int parent)
     tx.commit();
 }
 
-void TrunkGroups::remove(int id)
+void TrunkGroups::remove(RightProof<rights::CoGroup>, int id)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -206,7 +207,7 @@ void TrunkGroups::remove(int id)
     tx.commit();
 }
 
-void setTopGroupsLocalisation(Database& site, int package, const std::string& prefix)
+void setTopGroupsLocalisation(RightProof<rights::Hon>, Database& site, int package, const std::string& prefix)
 {
     requireFits(site, kTrunkGroupTable, "prk", prefix);
     site.execute(R"(UPDATE "cogrp.db" SET "id_szolg" = :szolg, "prk" = :prk WHERE "parent" = -1)",
@@ -225,7 +226,7 @@ ImportRowRule trunkGroupImportRule()
     };
 }
 
-void setSiteDefaultPackage(const std::string& sharedDataPath, int sysId, int package)
+void setSiteDefaultPackage(RightProof<rights::CoGroup>, const std::string& sharedDataPath, int sysId, int package)
 {
     Database db(sharedDataPath);
     db.execute(R"(UPDATE "SYS.DBF" SET "DefSzolg" = :szolg WHERE "Sys_ID" = :id)", {{"szolg", package}, {"id", sysId}});

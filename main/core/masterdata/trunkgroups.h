@@ -4,6 +4,7 @@
 // pricing reads, and cost limits. Group 0 is the default group of every port without one; a top
 // group has parent -1. The tree never holds a cycle: a group can't become its own ancestor.
 
+#include "platform/rights/rightproof.h"
 #include "platform/rules/namerules.h"
 
 #include <map>
@@ -50,7 +51,7 @@ public:
     std::vector<TrunkGroup> all() const;
     std::optional<TrunkGroup> byId(int id) const;
     // Writes the root group 0 when the table has no top group; true when it did.
-    bool ensureRoot(const std::string& siteName, int package, const std::string& prefix);
+    bool ensureRoot(RightProof<rights::CoGroup>, const std::string& siteName, int package, const std::string& prefix);
     // The trunk-port rows of each group, every version counted; a port without a group (GRP
     // below 1 or empty) counts for group 0.
     std::map<int, int> portCounts() const;
@@ -59,21 +60,21 @@ public:
     // Writes a group (inserted when isNew). Refused "@cIdExists" for a new group whose id is
     // taken, "@cTooLong" for a name or prefix longer than its column, "@cCycle" when its parent
     // is the group itself or one of its descendants.
-    void save(const TrunkGroup& group, bool isNew);
-    void setParent(int id, int parent);
+    void save(RightProof<rights::CoGroup>, const TrunkGroup& group, bool isNew);
+    void setParent(RightProof<rights::CoGroup>, int id, int parent);
     // Refused "@cGroupInUse" while the group has child groups or trunk ports.
-    void remove(int id);
+    void remove(RightProof<rights::CoGroup>, int id);
 
 private:
     std::string folder_;
 };
 
 // A top group's package is the site's default: sys.dbf DefSzolg of the site (shared folder).
-void setSiteDefaultPackage(const std::string& sharedDataPath, int sysId, int package);
+void setSiteDefaultPackage(RightProof<rights::CoGroup>, const std::string& sharedDataPath, int sysId, int package);
 
 // The top groups (parent -1) take a site's localisation: its default package and its area prefix
 // ("@cTooLong" for a prefix longer than its column).
-void setTopGroupsLocalisation(Database& site, int package, const std::string& prefix);
+void setTopGroupsLocalisation(RightProof<rights::Hon>, Database& site, int package, const std::string& prefix);
 // The site's own group (id 0) takes the package a removed site's references fall back to.
 void setSiteGroupPackage(Database& site, int package);
 

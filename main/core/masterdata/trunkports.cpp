@@ -21,7 +21,7 @@ std::vector<TrunkPort> TrunkPorts::current(int group) const
     return out;
 }
 
-void TrunkPorts::move(const std::vector<std::string>& ports, int group)
+void TrunkPorts::move(RightProof<rights::CoGroup>, const std::vector<std::string>& ports, int group)
 {
     Database db(folder_);
     Transaction tx(db);
@@ -33,7 +33,7 @@ void TrunkPorts::move(const std::vector<std::string>& ports, int group)
     tx.commit();
 }
 
-void TrunkPorts::remove(const std::vector<std::string>& ports)
+void TrunkPorts::remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports)
 {
     Database db(folder_);
     Transaction tx(db);

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "platform/rights/rightproof.h"
+
 // The trunk ports of a site (pabx4.dbf, site folder) as the trunk-group window lists and moves
 // them: one row per port and version, the current version ending on 3000-01-01.
 
@@ -31,9 +34,9 @@ public:
     // without a group. Throws DbError.
     std::vector<TrunkPort> current(int group) const;
     // Puts every version of the ports into the group, in one transaction.
-    void move(const std::vector<std::string>& ports, int group);
+    void move(RightProof<rights::CoGroup>, const std::vector<std::string>& ports, int group);
     // Deletes every version of the ports, in one transaction.
-    void remove(const std::vector<std::string>& ports);
+    void remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports);
     // The first row whose port or number holds the text as typed (no wildcards).
     std::optional<PortMatch> find(const std::string& text) const;
 

@@ -33,13 +33,13 @@ Params deviceParams(const Device& d)
 
 }  // namespace
 
-void DeviceRegister::insert(const Device& device)
+void DeviceRegister::insert(RightProof<rights::MobEszk>, const Device& device)
 {
     db_.execute("INSERT INTO \"TESZKOZ.DB\" (TULAJDONOS, ESZKOZ, RENDELVE, SZAMLAZANDO) VALUES (:o, :d, :r, :s)",
                 deviceParams(device));
 }
 
-void DeviceRegister::update(const std::string& oldNumber, const Device& device)
+void DeviceRegister::update(RightProof<rights::MobEszk>, const std::string& oldNumber, const Device& device)
 {
     Params params = deviceParams(device);
     params.emplace_back("old", oldNumber);
@@ -48,12 +48,13 @@ void DeviceRegister::update(const std::string& oldNumber, const Device& device)
                 params);
 }
 
-void DeviceRegister::remove(const std::string& number)
+void DeviceRegister::remove(RightProof<rights::MobEszk>, const std::string& number)
 {
     db_.execute("DELETE FROM \"TESZKOZ.DB\" WHERE ESZKOZ IS NULLIF(:d, '')", {{"d", number}});
 }
 
-std::vector<Device> DeviceRegister::registerFromBills(const std::vector<Device>& known)
+std::vector<Device> DeviceRegister::registerFromBills(RightProof<rights::MobEszk> right,
+                                                      const std::vector<Device>& known)
 {
     auto isKnown = [&](const std::string& number) {
         const QString n = QString::fromStdString(number);
@@ -71,7 +72,7 @@ std::vector<Device> DeviceRegister::registerFromBills(const std::vector<Device>&
     }
     q.reset();
     for (const Device& d : added)
-        insert(d);
+        insert(right, d);
     return added;
 }
 

@@ -3,6 +3,7 @@
 // extension or a PIN code) and whether their bill items are billed to the owner; with the
 // owner lists the register's window offers.
 
+#include "platform/rights/rightproof.h"
 #include "platform/store/database.h"
 
 #include <string>
@@ -35,14 +36,14 @@ public:
     // Every device, by number.
     std::vector<Device> devices();
 
-    void insert(const Device& device);
+    void insert(RightProof<rights::MobEszk>, const Device& device);
     // Rewrites the rows of the device numbered oldNumber.
-    void update(const std::string& oldNumber, const Device& device);
+    void update(RightProof<rights::MobEszk>, const std::string& oldNumber, const Device& device);
     // Deletes the rows of the number; its bill items stay.
-    void remove(const std::string& number);
+    void remove(RightProof<rights::MobEszk>, const std::string& number);
     // Every device of the bill items that `known` lacks (compared without regard to case),
     // in ascending order, registered with no owner, billable, an extension owner.
-    std::vector<Device> registerFromBills(const std::vector<Device>& known);
+    std::vector<Device> registerFromBills(RightProof<rights::MobEszk>, const std::vector<Device>& known);
 
 private:
     Database& db_;

@@ -274,8 +274,8 @@ std::string MobileDisplayTexts::text(const MobileListData& list, size_t row, siz
     return plainValueText(v);
 }
 
-void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const MobilePeriod& period,
-                           const std::function<void(const std::string&)>& progress)
+void ReclassifyMobileCalls(RightProof<rights::Outgo>, Database& site, CalledDirectory& directory,
+                           const MobilePeriod& period, const std::function<void(const std::string&)>& progress)
 {
     const Params inPeriod = periodParams(period);
     site.execute("UPDATE \"TMOBIL.DBF\" SET HIVOTT_TIP = 'I' WHERE " + kInPeriod, inPeriod);
@@ -341,7 +341,8 @@ void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const Mob
     }
 }
 
-int64_t DeleteMobilePeriod(Database& site, const std::string& device, const MobilePeriod& period)
+int64_t DeleteMobilePeriod(RightProof<rights::Outgo>, Database& site, const std::string& device,
+                           const MobilePeriod& period)
 {
     if (device.empty())
         return site.execute("DELETE FROM \"TMOBIL.DBF\" WHERE " + kInPeriod, periodParams(period));

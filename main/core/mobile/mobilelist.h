@@ -4,6 +4,7 @@
 // totals; the display texts of the list; and the list's period text.
 
 #include "main/core/mobile/calleddirectory.h"
+#include "platform/rights/rightproof.h"
 #include "platform/store/database.h"
 #include "platform/store/value.h"
 
@@ -101,11 +102,12 @@ double numberOf(const Value& value);
 // Sets the call type of every item of the period again: from the directory by the called
 // number, and private for an item outside its owner's working time. progress gets the number
 // or device being worked on.
-void ReclassifyMobileCalls(Database& site, CalledDirectory& directory, const MobilePeriod& period,
-                           const std::function<void(const std::string&)>& progress = {});
+void ReclassifyMobileCalls(RightProof<rights::Outgo>, Database& site, CalledDirectory& directory,
+                           const MobilePeriod& period, const std::function<void(const std::string&)>& progress = {});
 
 // Deletes the items of the period: of the one device given, or of every device when it is
 // empty. Returns the count deleted.
-int64_t DeleteMobilePeriod(Database& site, const std::string& device, const MobilePeriod& period);
+int64_t DeleteMobilePeriod(RightProof<rights::Outgo>, Database& site, const std::string& device,
+                           const MobilePeriod& period);
 
 }  // namespace klv::mobile

@@ -184,8 +184,8 @@ std::string PannonCodes::PannonPeriodName(const std::string& code) const { retur
 
 std::string PannonCodes::PannonUnitName(const std::string& code) const { return valueByName(units_, code); }
 
-BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
-                                  BillImportEvents& events)
+BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site,
+                                  const std::string& sharedFolder, BillImportEvents& events)
 {
     events.fileName(fileNameOnly(path));
     BillFiler filer(site, sharedFolder, DuplicateKey::Service, events);

@@ -3,6 +3,7 @@
 // "VEND##", then one comma-separated line per item whose codes the tables translate.
 
 #include "main/core/mobile/billimport.h"
+#include "platform/rights/rightproof.h"
 
 #include <string>
 #include <string_view>
@@ -62,7 +63,7 @@ bool isPannonItemLine(std::string_view line);
 // nothing and says so. The work files lie in a folder of the program's own (programtempfolder.h),
 // removed when the import ends, also after an error.
 // Throws FileError or DbError; items filed before an error stay.
-BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
-                                  BillImportEvents& events);
+BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& path, Database& site,
+                                  const std::string& sharedFolder, BillImportEvents& events);
 
 }  // namespace klv::mobile

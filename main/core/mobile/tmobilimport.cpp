@@ -41,8 +41,8 @@ bool tmobilBillSpansNewYear(const std::string& path)
     return december && january;
 }
 
-BillImportResult ImportTMobilBill(const std::string& path, const std::string& yearText, Database& site,
-                                  const std::string& sharedFolder, BillImportEvents& events)
+BillImportResult ImportTMobilBill(RightProof<rights::Imp>, const std::string& path, const std::string& yearText,
+                                  Database& site, const std::string& sharedFolder, BillImportEvents& events)
 {
     events.fileName(fileNameOnly(path));
     BillFiler filer(site, sharedFolder, DuplicateKey::CallType, events);

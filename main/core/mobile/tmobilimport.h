@@ -3,6 +3,7 @@
 // year; the user gives the year.
 
 #include "main/core/mobile/billimport.h"
+#include "platform/rights/rightproof.h"
 
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ bool tmobilBillSpansNewYear(const std::string& path);
 // Imports one bill file into TMOBIL.DBF of the site folder; yearText as the user typed it (a text
 // that is no year files nothing and says so). Throws FileError or DbError; items filed before an
 // error stay.
-BillImportResult ImportTMobilBill(const std::string& path, const std::string& yearText, Database& site,
-                                  const std::string& sharedFolder, BillImportEvents& events);
+BillImportResult ImportTMobilBill(RightProof<rights::Imp>, const std::string& path, const std::string& yearText,
+                                  Database& site, const std::string& sharedFolder, BillImportEvents& events);
 
 }  // namespace klv::mobile

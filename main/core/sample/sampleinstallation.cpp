@@ -10,6 +10,8 @@
 #include "main/core/settings/mainsettings.h"
 #include "main/core/sites/sitestore.h"
 #include "main/core/sites/sitetables.h"
+#include "main/core/users/commandrights.h"
+#include "main/core/users/logincheck.h"
 #include "main/core/users/operatordata.h"
 #include "platform/fs/collectionfolder.h"
 #include "platform/fs/filecontent.h"
@@ -230,7 +232,8 @@ void datePeriods(const std::string& sharedFolder, const SampleCalendar& calendar
 // The mobile bills of both operators through their imports, as a user would bring them in; the
 // second operator's import writes work files beside its bill, so both are read from a folder of
 // their own. Their items then move into the sample's month.
-void importBills(const std::string& sampleFolder, const MainSettings& s, const SampleCalendar& calendar)
+void importBills(RightProof<rights::Imp> right, const std::string& sampleFolder, const MainSettings& s,
+                 const SampleCalendar& calendar)
 {
     const std::string folder = paths::joinPath(s.SiteDataPath, "_samplebills") + "/";
     struct Scratch {
@@ -261,9 +264,9 @@ void importBills(const std::string& sampleFolder, const MainSettings& s, const S
                             + r.refused.front().reason);
     };
     whole(kSampleFirstBill,
-          mobile::ImportTMobilBill(copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site,
+          mobile::ImportTMobilBill(right, copy(kSampleFirstBill), std::to_string(calendar.writtenYear()), site,
                                    s.SharedDataPath, events));
-    whole(kSampleSecondBill, mobile::ImportPannonBill(copy(kSampleSecondBill), site, s.SharedDataPath, events));
+    whole(kSampleSecondBill, mobile::ImportPannonBill(right, copy(kSampleSecondBill), site, s.SharedDataPath, events));
 
     Transaction t(site);
     std::vector<std::pair<int64_t, double>> items;
@@ -355,6 +358,9 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     const std::string C = s.SharedDataPath;
     if (holdsTables(C))
         return outcome;
+    // A data folder without tables has no users, and the login gives full access there: the
+    // installation brings the bills in with that access.
+    const CommandRights installer(C, kFullAccess);
 
     // The raw file first: its month is the month every dated row of the sample is written in.
     const std::string raw = readSampleFile(paths::joinPath(sampleFolder, kSampleRawFile));
@@ -412,7 +418,7 @@ SampleOutcome installSample(TableChecks& checks, MainSettings& s, const std::str
     }
     moveHotelStays(s.SiteDataPath, calendar);
     datePeriods(C, calendar, today);
-    importBills(sampleFolder, s, calendar);
+    importBills(*installer.prove<rights::Imp>(), sampleFolder, s, calendar);
 
     makeFolder(route, undo);
     outcome.collectionFolder = collection.folder;

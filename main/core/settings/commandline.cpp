@@ -78,9 +78,11 @@ const WordTable& commandLineWords()
          "The data folder %1 holds tables already: the sample is not installed there.", ""},
         {"@cSampleLaid",
          "A minta telepítve a(z) %1 adatmappába: \"%2\" telephely, %3 hívás (%4 – %5) vár itt: %6\n"
-         "Hívásai böngészőben, amíg a(z) %7 fut: %8, \"%9\" felhasználóként (jelszava: %10; változtassa meg)",
+         "Hívásai böngészőben, amíg a(z) %7 fut: %8, \"%9\" felhasználóként; a jelszava a(z) %10 állományban "
+         "olvasható, változtassa meg",
          "The sample installation is laid down in %1: site \"%2\", %3 calls of %4 to %5 waiting in %6\n"
-         "Its calls in a browser, while %7 runs: %8 as the user \"%9\" (its password is in %10; change it)",
+         "Its calls in a browser, while %7 runs: %8 as the user \"%9\"; its password is written in the file %10, "
+         "change it",
          ""},
         {"@cSampleFailed", "A minta telepítése nem sikerült: ", "The sample installation failed: ", ""},
     };

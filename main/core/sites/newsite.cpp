@@ -41,14 +41,14 @@ NewSiteCheck checkNewSite(const SiteStore& store, const std::string& name, const
     return c;
 }
 
-std::string createNewSite(SiteStore& store, SysRecord record)
+std::string createNewSite(RightProof<rights::Sites> right, SiteStore& store, SysRecord record)
 {
     const auto folder = siteFolderFor(store.folder(), record.Dir);
     if (!folder || !isPlainFolderName(record.Dir))
         throw FileError(invalidSiteFolderText(record.Dir));
     if (const FsResult made = paths::ensureFolder(*folder); !made)
         throw FileError(made.error);
-    store.appendNew(record);
+    store.appendNew(right, record);
     return *folder;
 }
 

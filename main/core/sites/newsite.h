@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/core/sites/siterecord.h"
+#include "platform/rights/rightproof.h"
 
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ NewSiteCheck checkNewSite(const SiteStore& store, const std::string& name, const
 // Creates the site folder under the shared data folder and appends the site record with the
 // defaults of a new site. Throws FileError when the folder cannot be created (nothing is
 // written then), DbError when the record cannot be written. Returns the site folder.
-std::string createNewSite(SiteStore& store, SysRecord record);
+std::string createNewSite(RightProof<rights::Sites>, SiteStore& store, SysRecord record);
 
 // The record of a new site: the window's fields on the defaults of a new site.
 SysRecord newSiteRecord(const std::string& name, const std::string& dir, const std::string& node,

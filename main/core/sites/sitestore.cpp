@@ -182,13 +182,13 @@ void SiteStore::appendAll(const SysRecord& r)
     insert(folder_, columns);
 }
 
-void SiteStore::appendNew(const SysRecord& r)
+void SiteStore::appendNew(RightProof<rights::Sites>, const SysRecord& r)
 {
     requireSiteDir(r.Dir);
     insert(folder_, defaultColumns(r));
 }
 
-void SiteStore::saveSettings(const std::string& name, const SysRecord& r)
+void SiteStore::saveSettings(RightProof<rights::Sites>, const std::string& name, const SysRecord& r)
 {
     requireSiteDir(r.Dir);
     Database db(folder_);
@@ -232,19 +232,19 @@ void SiteStore::saveSettings(const std::string& name, const SysRecord& r)
                 {"name", name}});
 }
 
-void SiteStore::rename(const std::string& oldName, const std::string& newName)
+void SiteStore::rename(RightProof<rights::Sites>, const std::string& oldName, const std::string& newName)
 {
     Database db(folder_);
     db.execute(R"(UPDATE "SYS.DBF" SET SysName = :new WHERE SysName = :old)", {{"new", newName}, {"old", oldName}});
 }
 
-void SiteStore::remove(const std::string& name)
+void SiteStore::remove(RightProof<rights::Sites>, const std::string& name)
 {
     Database db(folder_);
     db.execute(R"(DELETE FROM "SYS.DBF" WHERE SysName = :name)", {{"name", name}});
 }
 
-void copySitesTo(const SiteStore& store, const std::string& routeFolder)
+void copySitesTo(RightProof<rights::Sites>, const SiteStore& store, const std::string& routeFolder)
 {
     Database source(store.folder());
     Database target(routeFolder);
@@ -257,7 +257,8 @@ void copySitesTo(const SiteStore& store, const std::string& routeFolder)
     tx.commit();
 }
 
-void renameInDownloadSchedule(const std::string& routeFolder, const std::string& oldName, const std::string& newName)
+void renameInDownloadSchedule(RightProof<rights::Sites>, const std::string& routeFolder, const std::string& oldName,
+                              const std::string& newName)
 {
     // Only a folder that already keeps tables is looked at: no store is created there.
     if (!paths::fileExists(paths::joinPath(routeFolder, kStoreFileName)))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/core/sites/siterecord.h"
+#include "platform/rights/rightproof.h"
 
 #include <optional>
 #include <string>
@@ -29,16 +30,17 @@ public:
     // The largest Sys_ID plus 1; 1 for an empty table.
     int nextId() const;
 
-    // Appends a record with every column (the first-run site).
+    // Appends a record with every column: the first site, which the start-up makes in an empty
+    // table before anybody could choose a command.
     void appendAll(const SysRecord& r);
     // Appends a site made by the new-site window: its own fields and the site defaults; the
     // collection numbers, the localisation and the default package stay empty.
-    void appendNew(const SysRecord& r);
+    void appendNew(RightProof<rights::Sites>, const SysRecord& r);
     // Writes the fields of the site-settings window into the row named `name` (the name, the
     // localisation, the default package, the download settings and the id are not written).
-    void saveSettings(const std::string& name, const SysRecord& r);
-    void rename(const std::string& oldName, const std::string& newName);
-    void remove(const std::string& name);
+    void saveSettings(RightProof<rights::Sites>, const std::string& name, const SysRecord& r);
+    void rename(RightProof<rights::Sites>, const std::string& oldName, const std::string& newName);
+    void remove(RightProof<rights::Sites>, const std::string& name);
 
     const std::string& folder() const { return folder_; }
 
@@ -52,10 +54,11 @@ void requireSiteDir(const std::string& dir);
 
 // Writes the shared SYS.DBF over the SYS.DBF of a collection root (the collecting computer
 // reads the site records there). The old table is replaced only once the copy is complete.
-void copySitesTo(const SiteStore& store, const std::string& routeFolder);
+void copySitesTo(RightProof<rights::Sites>, const SiteStore& store, const std::string& routeFolder);
 
 // The download schedule letolt.db of a collection root follows a renamed site; nothing happens
 // where the folder holds no such table.
-void renameInDownloadSchedule(const std::string& routeFolder, const std::string& oldName, const std::string& newName);
+void renameInDownloadSchedule(RightProof<rights::Sites>, const std::string& routeFolder, const std::string& oldName,
+                              const std::string& newName);
 
 }  // namespace klv

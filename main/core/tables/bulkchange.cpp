@@ -5,7 +5,7 @@
 
 namespace klv {
 
-void changeAll(const std::string& folder, const std::string& table, const std::string& keyField,
+void changeAll(AnyRight, const std::string& folder, const std::string& table, const std::string& keyField,
                const std::string& fieldName, const std::string& newValue, const std::vector<Value>& keys)
 {
     Database db(folder);

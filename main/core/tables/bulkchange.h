@@ -2,6 +2,7 @@
 // key field equals one of the given keys, in one transaction.
 #pragma once
 
+#include "platform/rights/rightproof.h"
 #include "platform/store/value.h"
 
 #include <string>
@@ -11,7 +12,7 @@ namespace klv {
 
 // Sets fieldName to newValue (a text, converted to the column's type) in the rows of table
 // (folder's database) whose keyField is one of keys. Throws DbError when a field is missing.
-void changeAll(const std::string& folder, const std::string& table, const std::string& keyField,
+void changeAll(AnyRight, const std::string& folder, const std::string& table, const std::string& keyField,
                const std::string& fieldName, const std::string& newValue, const std::vector<Value>& keys);
 
 }  // namespace klv

@@ -3,6 +3,9 @@
 // menu.db at each question, so a command asks where it runs, not what its button showed.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,14 @@ public:
     bool allowsPath(std::string_view window, std::string_view control) const;
     // The right to a window, asked where it opens: the entry of the paths that open it.
     bool allowsWindow(std::string_view window) const;
+    // The proof that the stores of an entry ask of a write, when the level holds the entry.
+    template <class Entry>
+    std::optional<RightProof<Entry>> prove() const
+    {
+        if (!allows(Entry::entry))
+            return std::nullopt;
+        return RightProof<Entry>();
+    }
 
     int level() const { return level_; }
 

@@ -81,7 +81,7 @@ std::vector<MenuRightRow> readMenuRows(Database& db)
     return rows;
 }
 
-void rebuildMenuTable(Database& db, const MenuShape& shape)
+void rebuildMenuTable(RightProof<rights::PasswSet>, Database& db, const MenuShape& shape)
 {
     Transaction tx(db);
     db.emptyTable(kMenuTable);
@@ -100,7 +100,7 @@ void rebuildMenuTable(Database& db, const MenuShape& shape)
     tx.commit();
 }
 
-bool syncMenuTable(Database& db, const MenuShape& shape)
+bool syncMenuTable(RightProof<rights::PasswSet> right, Database& db, const MenuShape& shape)
 {
     int64_t rows = 0;
     {
@@ -110,11 +110,11 @@ bool syncMenuTable(Database& db, const MenuShape& shape)
     }
     if (rows == menuEntryCount(shape))
         return false;
-    rebuildMenuTable(db, shape);
+    rebuildMenuTable(right, db, shape);
     return true;
 }
 
-void setMenuRight(Database& db, int rowIndex, int level, bool allowed)
+void setMenuRight(RightProof<rights::PasswSet>, Database& db, int rowIndex, int level, bool allowed)
 {
     if (level < 1 || level > 10)
         return;

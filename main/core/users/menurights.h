@@ -4,6 +4,8 @@
 // main item, separators counted, and 0 for a main item itself.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -53,10 +55,10 @@ std::string withoutAccelerator(std::string caption);
 void createMenuTable(Database& db);
 std::vector<MenuRightRow> readMenuRows(Database& db);
 // Empties the table and writes the rows of defaultMenuRows, in one transaction.
-void rebuildMenuTable(Database& db, const MenuShape& shape);
+void rebuildMenuTable(RightProof<rights::PasswSet>, Database& db, const MenuShape& shape);
 // When the row count differs from the entry count, rebuilds the table; true when it did.
-bool syncMenuTable(Database& db, const MenuShape& shape);
+bool syncMenuTable(RightProof<rights::PasswSet>, Database& db, const MenuShape& shape);
 // Writes one level of one row, found by its table position (0-based, table order).
-void setMenuRight(Database& db, int rowIndex, int level, bool allowed);
+void setMenuRight(RightProof<rights::PasswSet>, Database& db, int rowIndex, int level, bool allowed);
 
 }  // namespace klv

@@ -28,7 +28,7 @@ std::optional<OperatorRecord> readOperator(Database& db)
     return d;
 }
 
-void writeOperatorRecord(Database& db, const OperatorRecord& r)
+void writeOperatorRecord(RightProof<rights::WorkPref>, Database& db, const OperatorRecord& r)
 {
     db.execute(R"(UPDATE "user.db" SET "NAME" = :name, "ADDR" = :addr, "ADDR2" = :addr2, "TEL" = :tel, "AA" = :aa,
                   "SZJ" = :szj, "BSZLSZ" = :bszlsz, "AFA" = :afa, "MASK" = :mask, "MASKM" = :maskm, "ONESYS" = :onesys)",

@@ -2,6 +2,8 @@
 // VAT per cent, the masks of called numbers and, in the shared data folder, the single-site switch.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <optional>
 #include <string>
 
@@ -22,7 +24,7 @@ struct OperatorRecord {
 // The first row of user.db in the database's folder; nullopt when there is no table or no row.
 std::optional<OperatorRecord> readOperator(Database& db);
 // One UPDATE of every row, as the operator settings window saves it. Throws DbError.
-void writeOperatorRecord(Database& db, const OperatorRecord& r);
+void writeOperatorRecord(RightProof<rights::WorkPref>, Database& db, const OperatorRecord& r);
 
 // A mask: how many trailing digits of a number are shown as "*", 0 to 6.
 inline bool validMask(int mask) { return mask >= 0 && mask <= 6; }

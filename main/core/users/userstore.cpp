@@ -32,7 +32,7 @@ UserStore::UserStore(std::string sharedDataPath, int actorLevel, std::string act
 {
 }
 
-void UserStore::ensureTables()
+void UserStore::ensureTables(RightProof<rights::PasswSet>)
 {
     Database db(folder_);
     if (!db.tableExists(kUsersTable))
@@ -87,7 +87,8 @@ void UserStore::mayChange(const std::string& name) const
         throw RightsError(userWords().text("@cOthers"));
 }
 
-bool UserStore::createOrReplace(const std::string& name, const std::string& password, int level)
+bool UserStore::createOrReplace(RightProof<rights::PasswSet>, const std::string& name, const std::string& password,
+                                int level)
 {
     if (!isAdmin())
         throw RightsError(userWords().text("@cCreate"));
@@ -101,7 +102,7 @@ bool UserStore::createOrReplace(const std::string& name, const std::string& pass
     return true;
 }
 
-void UserStore::setDescription(int level, const std::string& text)
+void UserStore::setDescription(RightProof<rights::PasswSet>, int level, const std::string& text)
 {
     if (!isAdmin()) {
         // Others cannot choose a level; the description of their own level stays as it is.
@@ -112,14 +113,14 @@ void UserStore::setDescription(int level, const std::string& text)
         db.execute(R"(INSERT INTO "dscr.db" ("Ds", "Id") VALUES (:ds, :id))", {{"ds", text}, {"id", level}});
 }
 
-void UserStore::remove(const std::string& name)
+void UserStore::remove(RightProof<rights::PasswSet>, const std::string& name)
 {
     mayChange(name);
     Database db(folder_);
     db.execute(R"(DELETE FROM "ppp.db" WHERE "Q3" = :name)", {{"name", name}});
 }
 
-void UserStore::update(const std::string& name, const std::string& newName, int level,
+void UserStore::update(RightProof<rights::PasswSet>, const std::string& name, const std::string& newName, int level,
                        const std::optional<std::string>& newPassword)
 {
     mayChange(name);

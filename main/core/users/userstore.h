@@ -5,6 +5,8 @@
 // changing the own level and without creating users.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,7 +36,7 @@ public:
 
     bool isAdmin() const { return level_ > 9; }
     // Creates ppp.db and dscr.db when missing (no rows). Throws DbError.
-    void ensureTables();
+    void ensureTables(RightProof<rights::PasswSet>);
     // The users the actor may see, by name: every user for an administrator, else the own row.
     std::vector<UserRow> users() const;
     std::optional<UserRow> user(const std::string& name) const;
@@ -43,12 +45,12 @@ public:
 
     // Administrators only: a user of that name gets the password and level; a new name is added.
     // Returns true when a user was added.
-    bool createOrReplace(const std::string& name, const std::string& password, int level);
-    void setDescription(int level, const std::string& text);
-    void remove(const std::string& name);
+    bool createOrReplace(RightProof<rights::PasswSet>, const std::string& name, const std::string& password, int level);
+    void setDescription(RightProof<rights::PasswSet>, int level, const std::string& text);
+    void remove(RightProof<rights::PasswSet>, const std::string& name);
     // The row of `name` gets newName and level, and the new password when one is given. A
     // name another user has is refused (std::invalid_argument).
-    void update(const std::string& name, const std::string& newName, int level,
+    void update(RightProof<rights::PasswSet>, const std::string& name, const std::string& newName, int level,
                 const std::optional<std::string>& newPassword);
 
     const std::string& actor() const { return actor_; }

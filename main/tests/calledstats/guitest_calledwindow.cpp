@@ -8,6 +8,7 @@
 #include "platform/notify/scriptednotifier.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ TEST_F(CalledWindowOnSample, EachCallCountsOnceInEveryViewAndTheExport)
                                                 "SUM(DUR) FROM \"gyujto.dbf\" WHERE N_VAL > 0");
     ASSERT_EQ(bySql, "268/15409.50/42160");
 
-    klv::Tfrm_called w(sample_->settings);
+    klv::Tfrm_called w(sample_->settings, klvtest::granted<klv::rights::Called>());
     w.show();
     const std::string workbook = sample_->data.temp.path() + "called.xls";
     w.chooseExportFile = [&] { return std::optional<std::pair<std::string, int>>({workbook, 1}); };
@@ -102,7 +103,7 @@ TEST_F(CalledWindowOnSample, EachCallCountsOnceInEveryViewAndTheExport)
 TEST_F(CalledWindowOnSample, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
-    klv::Tfrm_called w(sample_->settings);
+    klv::Tfrm_called w(sample_->settings, klvtest::granted<klv::rights::Called>());
     w.resize(1000, 560);
     w.show();
     klv::testing::saveScreenshot(w, "called_opening.png");

@@ -8,6 +8,7 @@
 #include "main/core/calledstats/calledmarking.h"
 #include "main/core/calledstats/calledstatistics.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 
 #include <algorithm>
 #include <tuple>
@@ -209,7 +210,7 @@ TEST_F(CalledStats, MarkingThroughTheRegister)
     };
     // A local number is registered under the trunk group's prefix; its calls over that group's
     // trunks take the mark.
-    EXPECT_TRUE(setCallType(db, local, CallType::Official, ask));
+    EXPECT_TRUE(setCallType(klvtest::granted<klv::rights::Called>(), db, local, CallType::Official, ask));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(one(site, "SELECT NEV || '/' || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), "Pizza/1");
     EXPECT_EQ(marks("2345678"), "P1H,P3H");
@@ -219,21 +220,21 @@ TEST_F(CalledStats, MarkingThroughTheRegister)
     EXPECT_EQ(official.megnev, "Pizza");
 
     // Official again: nothing, and nothing asked.
-    EXPECT_FALSE(setCallType(db, official, CallType::Official, ask));
+    EXPECT_FALSE(setCallType(klvtest::granted<klv::rights::Called>(), db, official, CallType::Official, ask));
     EXPECT_EQ(asked, 1);
     // Private: the name is asked for but the register keeps its own.
-    EXPECT_TRUE(setCallType(db, official, CallType::Private, ask));
+    EXPECT_TRUE(setCallType(klvtest::granted<klv::rights::Called>(), db, official, CallType::Private, ask));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(one(site, "SELECT NEV || '/' || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), "Pizza/0");
     EXPECT_EQ(marks("2345678"), "P1M,P3M");
     // Unknown: out of the register.
-    EXPECT_TRUE(setCallType(db, official, CallType::Unknown));
+    EXPECT_TRUE(setCallType(klvtest::granted<klv::rights::Called>(), db, official, CallType::Unknown));
     EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), "0");
     EXPECT_EQ(marks("2345678"), "P1I,P3I");
 
     // A number on a trunk without a prefix is registered as it is; no call changes.
     const CalledStatRow noPrefix = rows[*findNumber(rows, "555")];
-    EXPECT_TRUE(setCallType(db, noPrefix, CallType::Private));
+    EXPECT_TRUE(setCallType(klvtest::granted<klv::rights::Called>(), db, noPrefix, CallType::Private));
     EXPECT_EQ(one(site, "SELECT NEV || '/' || TIP FROM \"UGYFEL.DBF\" WHERE TELSZAM = '555'"), "555/0");
     EXPECT_EQ(marks("555"), "P2I");
 
@@ -242,7 +243,7 @@ TEST_F(CalledStats, MarkingThroughTheRegister)
     const AskName longName = [](CallType, const std::string&) -> std::optional<std::string> {
         return std::string(40, 'x');
     };
-    EXPECT_TRUE(setCallType(db, local, CallType::Official, longName));
+    EXPECT_TRUE(setCallType(klvtest::granted<klv::rights::Called>(), db, local, CallType::Official, longName));
     EXPECT_EQ(one(site, "SELECT NEV FROM \"UGYFEL.DBF\" WHERE TELSZAM = '12345678'"), std::string(29, 'x') + "…");
 }
 

@@ -30,6 +30,7 @@
 #include "platform/words/language.h"
 #include "testsupport/files.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,7 +153,7 @@ protected:
 
 TEST_F(ListWindow, CostCentreListAsATreeAndItsNavigation)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuDeptExt")->trigger();
     EXPECT_TRUE(notifier.texts().empty()) << notifier.texts().front();
@@ -196,7 +197,7 @@ TEST_F(ListWindow, CostCentreListAsATreeAndItsNavigation)
 
 TEST_F(ListWindow, CostLimitMonthsAndQuestionsBeforeEmptying)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuDeptExt")->trigger();
     input::ModalScript modals;
@@ -235,7 +236,7 @@ TEST_F(ListWindow, CostLimitMonthsAndQuestionsBeforeEmptying)
 
 TEST_F(ListWindow, FilterAndSettingsDialogs)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuDeptExt")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
@@ -286,7 +287,7 @@ TEST_F(ListWindow, FilterAndSettingsDialogs)
 
 TEST_F(ListWindow, ANewListDropsTheRowFilter)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     input::showActive(*w);
     auto* bar = w->findChild<QMenuBar*>("gongyMenu");
     auto* grid = w->findChild<QTableView*>("DBGrid1");
@@ -318,7 +319,7 @@ TEST_F(ListWindow, NumbersAreNeverCut)
 {
     addExtension("104", "Dávid", "K_2", 0);
     addCall(Call("104", {2024, 3, 14}, 2067.25).withDk("N2").withDur(42120));
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     input::showActive(*w);
     auto* bar = w->findChild<QMenuBar*>("gongyMenu");
     auto* grid = w->findChild<QTableView*>("DBGrid1");
@@ -352,7 +353,7 @@ TEST_F(ListWindow, NumbersAreNeverCut)
 
 TEST_F(ListWindow, ExportOffersTheLastFormatAndFolder)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     input::showActive(*w);
     auto* bar = w->findChild<QMenuBar*>("gongyMenu");
     input::chooseMenuItem(bar, action(w, "mnuExt"));
@@ -402,7 +403,7 @@ TEST_F(ListWindow, ExportOffersTheLastFormatAndFolder)
 
 TEST_F(ListWindow, PrintedPerCostCentreToPdf)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuDeptExt")->trigger();
     action(w, "mnuSepar")->trigger();
@@ -449,7 +450,7 @@ TEST_F(ListWindow, PrintedPerCostCentreToPdf)
 TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
 {
     addCall(Call("101", {2024, 3, 14}, 1234567.89).withDk("N1").withDur(98765));
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuExt")->trigger();
     const std::string pdf = tmp.path() + "every.pdf";
@@ -484,7 +485,7 @@ TEST_F(ListWindow, EveryColumnIsReadableOnLandscapeA4)
 TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
 {
     IniFile(settings.ExeDir + kIniFileName).writeBool("REPORT", "PrintGraph", false);
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuExt")->trigger();
 
@@ -572,7 +573,7 @@ TEST_F(ListWindow, CharacterModePrintsRawLinesAndPreviewsThem)
 
 TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuExt")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
@@ -612,7 +613,7 @@ TEST_F(ListWindow, ColumnsAndFontLastOverANewWindow)
     w->close();
     QApplication::processEvents();
 
-    auto* again = new TfrmGongy(settings);
+    auto* again = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     auto* grid2 = again->findChild<QTableView*>("DBGrid1");
     EXPECT_EQ(columnOf(grid2, "Név"), -1);
     EXPECT_EQ(columnOf(grid2, "Darab"), 0);
@@ -630,7 +631,7 @@ TEST_F(ListWindow, ColumnTitlesFitAtTheDefaultWidths)
     for (int language : {klv::kHungarian, klv::kEnglish}) {
         klv::setCurrentLanguage(language);
         settings.LanguageIndex = language;
-        auto* w = new TfrmGongy(settings);
+        auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
         w->show();
         auto* grid = w->findChild<QTableView*>("DBGrid1");
         ASSERT_GT(grid->model()->columnCount(), 20);
@@ -647,7 +648,7 @@ TEST_F(ListWindow, ColumnTitlesFitAtTheDefaultWidths)
 
 TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuExt")->trigger();
     auto* grid = w->findChild<QTableView*>("DBGrid1");
@@ -699,7 +700,7 @@ TEST_F(ListWindow, ChartsOfTheCurrentRowAndOfEveryRow)
 
 TEST_F(ListWindow, OnlineInvoicingHandsEveryCostCentreToItsPlugIn)
 {
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->show();
     action(w, "mnuDeptExt")->trigger();
     // Without the plug-in nothing happens.
@@ -724,7 +725,7 @@ TEST_F(ListWindow, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
     IniFile(settings.ExeDir + kIniFileName).writeBool("REPORT", "PrintGraph", false);
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->resize(1100, 600);
     w->show();
     action(w, "mnuDeptExt")->trigger();
@@ -757,7 +758,7 @@ TEST_F(ListWindow, DISABLED_Screenshot)
 TEST_F(ListWindow, DISABLED_ScreenshotNewListAfterFilter)
 {
     KLV_SCREENSHOTS_ONLY();
-    auto* w = new TfrmGongy(settings);
+    auto* w = new TfrmGongy(settings, klvtest::granted<klv::rights::TotalRep>());
     w->resize(1100, 600);
     input::showActive(*w);
     auto* bar = w->findChild<QMenuBar*>("gongyMenu");

@@ -8,6 +8,7 @@
 #include "platform/dbase/dbasewriter.h"
 #include "platform/fs/fsresult.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 
 #include <cstdio>
 
@@ -89,12 +90,13 @@ TEST(CostLimitRowColumns, SumAverageAndOverrun)
 
 TEST_F(CostLimit, RecordingAMonthOverwritesOnlyThatMonth)
 {
-    table.recordMonth(list(100, 60, 40, 30, 30), 3, "Mind összesen");
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), list(100, 60, 40, 30, 30), 3, "Mind összesen");
     db.execute("UPDATE \"kkrt.dbf\" SET KK_HO = 1200 WHERE EGYSEG = :k", {{"k", costLimitKey("K_1", "101")}});
-    table.recordMonth(list(110, 70, 40, 35, 35), 3, "Mind összesen");  // March again
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), list(110, 70, 40, 35, 35), 3,
+                      "Mind összesen");  // March again
     std::vector<CumulativeRow> april = list(50, 50, 0, 20, 20);
     april[1].nev = "Anna Kiss";
-    table.recordMonth(april, 4, "Mind összesen");
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), april, 4, "Mind összesen");
 
     const std::vector<CostLimitRow> rows = table.rows();
     ASSERT_EQ(rows.size(), 6u);  // five list rows and the total, the list's own total left out
@@ -117,16 +119,16 @@ TEST_F(CostLimit, RecordingAMonthOverwritesOnlyThatMonth)
 
 TEST_F(CostLimit, ResetsKeepNamesAndBudgets)
 {
-    table.recordMonth(list(100, 60, 40, 30, 30), 3, "Mind összesen");
-    table.recordMonth(list(10, 6, 4, 3, 3), 4, "Mind összesen");
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), list(100, 60, 40, 30, 30), 3, "Mind összesen");
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), list(10, 6, 4, 3, 3), 4, "Mind összesen");
     db.execute("UPDATE \"kkrt.dbf\" SET KK_HO = 900");
 
-    table.resetMonth(4);
+    table.resetMonth(klvtest::granted<klv::rights::TotalRep>(), 4);
     for (const CostLimitRow& r : table.rows()) {
         EXPECT_EQ(r.months[3], 0) << r.key;
         EXPECT_GT(r.months[2], 0) << r.key;
     }
-    table.resetAllMonths();
+    table.resetAllMonths(klvtest::granted<klv::rights::TotalRep>());
     const std::vector<CostLimitRow> rows = table.rows();
     ASSERT_EQ(rows.size(), 6u);
     for (const CostLimitRow& r : rows) {
@@ -134,13 +136,13 @@ TEST_F(CostLimit, ResetsKeepNamesAndBudgets)
         EXPECT_EQ(r.yearlyBudget, 900) << r.key;
         EXPECT_FALSE(r.name.empty()) << r.key;
     }
-    table.clear();
+    table.clear(klvtest::granted<klv::rights::TotalRep>());
     EXPECT_TRUE(table.rows().empty());
 }
 
 TEST_F(CostLimit, SavedAsDbaseAndOpenedAgain)
 {
-    table.recordMonth(list(100.25, 60.25, 40, 30, 30), 3, "Mind összesen");
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), list(100.25, 60.25, 40, 30, 30), 3, "Mind összesen");
     db.execute("UPDATE \"kkrt.dbf\" SET KK_HO = 1200");
     const std::string file = tmp.path() + "budget.dbf";
     table.saveTo(file);
@@ -160,8 +162,8 @@ TEST_F(CostLimit, SavedAsDbaseAndOpenedAgain)
     EXPECT_NE(out.find("˙˙˙˙˙˙˙˙\";\"++++++|Mind összesen|130.25|1200"), std::string::npos) << out;
 
     const std::vector<CostLimitRow> before = table.rows();
-    table.clear();
-    table.openFrom(file);
+    table.clear(klvtest::granted<klv::rights::TotalRep>());
+    table.openFrom(klvtest::granted<klv::rights::TotalRep>(), file);
     const std::vector<CostLimitRow> after = table.rows();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
@@ -178,7 +180,7 @@ TEST_F(CostLimit, SavedAsDbaseAndOpenedAgain)
 
 TEST_F(CostLimit, OpeningAnotherFileLeavesTheTableAsItWas)
 {
-    table.recordMonth(list(100, 60, 40, 30, 30), 3, "Mind összesen");
+    table.recordMonth(klvtest::granted<klv::rights::TotalRep>(), list(100, 60, 40, 30, 30), 3, "Mind összesen");
     const std::vector<CostLimitRow> before = table.rows();
 
     auto budgetFields = [] {
@@ -209,10 +211,10 @@ TEST_F(CostLimit, OpeningAnotherFileLeavesTheTableAsItWas)
     std::fputs("not a table", notes);
     std::fclose(notes);
 
-    EXPECT_THROW(table.openFrom(wrongLayout), CostLimitFileError);
-    EXPECT_THROW(table.openFrom(textInAMonth), CostLimitFileError);
-    EXPECT_THROW(table.openFrom(notDbase), FileError);
-    EXPECT_THROW(table.openFrom(tmp.path() + "missing.dbf"), FileError);
+    EXPECT_THROW(table.openFrom(klvtest::granted<klv::rights::TotalRep>(), wrongLayout), CostLimitFileError);
+    EXPECT_THROW(table.openFrom(klvtest::granted<klv::rights::TotalRep>(), textInAMonth), CostLimitFileError);
+    EXPECT_THROW(table.openFrom(klvtest::granted<klv::rights::TotalRep>(), notDbase), FileError);
+    EXPECT_THROW(table.openFrom(klvtest::granted<klv::rights::TotalRep>(), tmp.path() + "missing.dbf"), FileError);
     const std::vector<CostLimitRow> after = table.rows();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)

@@ -10,6 +10,7 @@
 #include "main/ui/statistics/statisticswindow.h"
 #include "testsupport/files.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -302,7 +303,7 @@ TEST_F(Filtered, ASavedPinConditionKeepsTheCodeMaskedAsTheDialogShowsIt)
     EXPECT_EQ(text.find("1234"), std::string::npos) << text;
 
     // The browser's properties panel shows the text as it was written.
-    klv::TfrmBrowser browser(site, 0, session, true);
+    klv::TfrmBrowser browser(site, 0, session, klvtest::granted<klv::rights::LstDel>());
     browser.show();
     ASSERT_EQ(browser.lvLists->topLevelItemCount(), 1);
     browser.lvLists->setCurrentItem(browser.lvLists->topLevelItem(0));

@@ -7,6 +7,7 @@
 #include "main/core/hotel/hotelstays.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/savedlists.h"
+#include "testsupport/rights.h"
 
 #include <fstream>
 #include <sstream>
@@ -40,17 +41,17 @@ TEST_F(HotelStaysTest, StaysAreKeptPerRoom)
 {
     HotelStays stays(site);
     const HotelStay s{"12/A", {{2005, 3, 1}, Time::fromHms(14, 0, 0)}, {{2005, 3, 3}, Time::fromHms(10, 0, 0)}};
-    EXPECT_TRUE(stays.add(s));
-    EXPECT_FALSE(stays.add(s));
-    EXPECT_TRUE(stays.add({"14", {{2005, 4, 1}, {}}, {{2005, 4, 2}, {}}}));
+    EXPECT_TRUE(stays.add(klvtest::granted<klv::rights::Hotel>(), s));
+    EXPECT_FALSE(stays.add(klvtest::granted<klv::rights::Hotel>(), s));
+    EXPECT_TRUE(stays.add(klvtest::granted<klv::rights::Hotel>(), {"14", {{2005, 4, 1}, {}}, {{2005, 4, 2}, {}}}));
     HotelStay changed = s;
     changed.checkOut = {{2005, 3, 4}, Time::fromHms(9, 30, 0)};
-    stays.update(changed);
+    stays.update(klvtest::granted<klv::rights::Hotel>(), changed);
     auto all = stays.all();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].room, "12/A");
     EXPECT_EQ(all[0].checkOut.toIso(), "2005-03-04 09:30:00");
-    stays.remove("14");
+    stays.remove(klvtest::granted<klv::rights::Hotel>(), "14");
     EXPECT_EQ(stays.all().size(), 1u);
 
     const DateTime now{{2005, 3, 2}, {}};

@@ -21,6 +21,7 @@
 #include "platform/grid/storetablemodel.h"
 #include "platform/gui/messagewindows.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,7 +49,7 @@ int rowOf(QListWidget* list, const QString& text)
 TEST_F(MasterDataRuleWindows, AChargeGroupTakesNoListedNameWithANewSapCode)
 {
     klv::Database(data).exec(R"(INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', 'M1'), (2, 'Vezetékes', NULL))");
-    klv::TfrmDijCsop w(settings(), mainForm.get());
+    klv::TfrmDijCsop w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(w);
     input::clickRow(w.lbDijCsop, rowOf(w.lbDijCsop, "Mobil"));
     type(w.edName, "Vezetékes");
@@ -73,7 +74,7 @@ TEST_F(MasterDataRuleWindows, APackageKeepsANameOfItsOwn)
         INSERT INTO "szolgx.db" VALUES (1, 1), (1, 2))");
     const std::string stored = R"(SELECT "SZ_AZON", "SZ_NEV", "SZ_KOD" FROM "szolg.db" ORDER BY 1)";
     const std::vector<std::string> before = rows(data, stored);
-    klv::TfrmSzolg w(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolg w(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(), mainForm.get());
     input::showActive(w);
     input::clickRow(w.lbCsomag, rowOf(w.lbCsomag, "Kedvező"));
 
@@ -100,7 +101,7 @@ TEST_F(MasterDataRuleWindows, APackageKeepsANameOfItsOwn)
 TEST_F(MasterDataRuleWindows, AProviderIsNotRenamedToBlanks)
 {
     klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Első'))");
-    klv::TfrmSzolgN w(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolgN w(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(), mainForm.get());
     input::showActive(w);
     type(w.edName, "   ");
     EXPECT_FALSE(w.btnMod->isEnabled());
@@ -119,7 +120,7 @@ TEST_F(MasterDataRuleWindows, AProviderTakesNoOtherProvidersName)
 {
     klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Telekom'), (2, 'Mobil'))");
     const std::string stored = R"(SELECT * FROM "szolgn.db" ORDER BY 1)";
-    klv::TfrmSzolgN w(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolgN w(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(), mainForm.get());
     input::showActive(w);
     input::clickRow(w.lbSzolg, rowOf(w.lbSzolg, "Mobil"));
     type(w.edName, " Telekom");
@@ -152,7 +153,7 @@ TEST_F(MasterDataRuleWindows, ADiallingCodeTheFilterHidesIsNotNew)
 {
     klv::Database(data).exec(R"(INSERT INTO "helynev.db" VALUES (1, 'Budapest');
         INSERT INTO "kodok.db" VALUES ('2', 1))");
-    klv::TfrmKodMan w(settings(), mainForm.get());
+    klv::TfrmKodMan w(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     input::showActive(w);
     input::chooseRow(w.cbFilter, 3);  // "Nemzetközi"
     ASSERT_EQ(w.lbPrefix->topLevelItemCount(), 0);
@@ -179,7 +180,7 @@ TEST_F(MasterDataRuleWindows, TheCodeFileComesBackInWhole)
         INSERT INTO "kodok.db" VALUES ('0696', 1), ('0699', 77))");
     const std::string codes = R"(SELECT * FROM "kodok.db" ORDER BY 1)";
     const std::vector<std::string> before = rows(data, codes);
-    klv::TfrmKodMan w(settings(), mainForm.get());
+    klv::TfrmKodMan w(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     input::showActive(w);
     const std::string file = tmp.path() + "kodok.csv";
     w.ChooseFile = [&](bool) { return std::optional<std::string>(file); };
@@ -200,7 +201,8 @@ TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
 {
     klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1);
         INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
     input::showActive(accounts);
     ASSERT_EQ(accounts.ed_kod->text(), "11");
     type(accounts.ed_kod, "22");
@@ -208,7 +210,7 @@ TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
     accounts.btnMod->click();
     EXPECT_THAT(rows(site(), R"(SELECT "KOD" FROM "account.dbf" ORDER BY 1)"), ElementsAre("11", "22"));
 
-    klv::Tfrmtelcsop categories(settings(), mainForm.get());
+    klv::Tfrmtelcsop categories(settings(), klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     input::showActive(categories);
     input::clickRow(categories.lbNev, rowOf(categories.lbNev, "Szállító"));
     type(categories.ed_nev, "Partner");
@@ -233,9 +235,12 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
         INSERT INTO "UGYFEL.DBF" VALUES ('0612345', 'Kovács', NULL, 0, 1))");
     const std::string file = tmp.path() + "import.txt";
     mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
-    klv::TUgyfelParamSet customers(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
-    klv::TfrmCoGroup groups(settings(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
+    klv::TUgyfelParamSet customers(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                                   klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    klv::TfrmCoGroup groups(settings(), mainForm->tableTransfer(), klvtest::granted<klv::rights::CoGroup>(),
+                            mainForm.get());
     input::showActive(groups);
     groups.TreeView1->setFocus(Qt::MouseFocusReason);  // the groups, not the ports
     const struct {
@@ -286,7 +291,7 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
 TEST_F(MasterDataRuleWindows, ACityNumberTwiceIsToldInTheWindowsWords)
 {
     klv::Database(data).exec(R"(INSERT INTO "kodnvar.db" VALUES ('0049', 'Berlin'))");
-    klv::TVarosDlg cities(settings(), mainForm.get());
+    klv::TVarosDlg cities(settings(), klvtest::granted<klv::rights::InterCity>(), mainForm.get());
     input::showActive(cities);
     cities.insertRow();
     klv::StoreTableModel* m = cities.model();
@@ -308,44 +313,47 @@ TEST_F(MasterDataRuleWindows, DISABLED_Screenshot)
     klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1);
         INSERT INTO "TSZCS.DBF" VALUES ('Partner', 1, NULL), ('Szállító', 2, NULL))");
 
-    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    klv::TfrmDijCsop groups(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(groups);
     input::clickRow(groups.lbDijCsop, rowOf(groups.lbDijCsop, "Mobil"));
     type(groups.edName, "Vezetékes");
     type(groups.edSAP, "M2");
     klv::testing::saveScreenshot(groups, "chargegroups-listed-name.png");
 
-    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                            mainForm.get());
     input::showActive(packages);
     input::clickRow(packages.lbCsomag, rowOf(packages.lbCsomag, "Kedvező"));
     type(packages.edName, "Alap");
     type(packages.edBehiv, "99");
     klv::testing::saveScreenshot(packages, "packages-other-name.png");
 
-    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                              mainForm.get());
     input::showActive(providers);
     type(providers.edName, "   ");
     klv::testing::saveScreenshot(providers, "providers-blank.png");
 
-    klv::TfrmKodMan codes(settings(), mainForm.get());
+    klv::TfrmKodMan codes(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     input::showActive(codes);
     input::chooseRow(codes.cbFilter, 3);
     type(codes.edPrefix, "2");
     codes.cbName->setEditText("Győr");
     klv::testing::saveScreenshot(codes, "codes-hidden-code.png");
 
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
     input::showActive(accounts);
     type(accounts.ed_kod, "22");
     klv::testing::saveScreenshot(accounts, "accountcodes-taken-code.png");
 
-    klv::Tfrmtelcsop categories(settings(), mainForm.get());
+    klv::Tfrmtelcsop categories(settings(), klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     input::showActive(categories);
     input::clickRow(categories.lbNev, rowOf(categories.lbNev, "Szállító"));
     type(categories.ed_nev, "Partner");
     klv::testing::saveScreenshot(categories, "categories-taken-name.png");
 
-    klv::TfrmCoGrpName group(settings(), true, 0, 0, mainForm.get());
+    klv::TfrmCoGrpName group(settings(), true, 0, 0, klvtest::granted<klv::rights::CoGroup>(), mainForm.get());
     input::showActive(group);
     type(group.ed_id, "0");
     klv::testing::saveScreenshot(group, "trunkgroup-taken-id.png");
@@ -358,7 +366,8 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
     KLV_SCREENSHOTS_ONLY();
     klv::Database(data).exec(R"(INSERT INTO "szolgn.db" VALUES (1, 'Telekom'), (2, 'Mobil'))");
     klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
-    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                              mainForm.get());
     input::showActive(providers);
     input::clickRow(providers.lbSzolg, rowOf(providers.lbSzolg, "Mobil"));
     type(providers.edName, "Telekom");
@@ -368,7 +377,8 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
     const std::string file = tmp.path() + "account.txt";
     ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;NEV\r\n33;Anyagbeszerzés\r\n44;Iroda\r\n33;Vendégszolgálat\r\n"));
     mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
     input::showActive(accounts);
     klv::installMessageWindows();
     notifier.passToWindows(true);

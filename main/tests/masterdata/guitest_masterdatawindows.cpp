@@ -27,6 +27,7 @@
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,7 +49,8 @@ using MasterDataWindows = mdtest::MasterDataWindowTest;
 
 TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
 {
-    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolgN providers(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                              mainForm.get());
     EXPECT_EQ(providers.lbSzolg->count(), 0);
     type(providers.edName, "Első szolgáltató");
     ASSERT_TRUE(providers.btnNew->isEnabled()) << "the first provider is added by its name";
@@ -58,7 +60,8 @@ TEST_F(MasterDataWindows, TheFirstProviderAndAClonedPackage)
     klv::Database(data).exec(R"(INSERT INTO "szolg.db" VALUES (1, 'Alap', NULL); INSERT INTO "szolgx.db" VALUES (1, 1);
         INSERT INTO "csomag.db" VALUES (10, 1, 10, '1', 1);
         INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "DESR") VALUES (1, 1, '3000-01-01', 'Helyi'))");
-    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                            mainForm.get());
     packages.cbSzolg->setCurrentIndex(0);
     type(packages.edName, "Új csomag");
     ASSERT_TRUE(packages.btnAdd->isEnabled());
@@ -112,7 +115,7 @@ TEST_F(MasterDataWindows, AnAreaDraggedOntoAPackage)
                           w.lbKorz->visualItemRect(w.lbKorz->item(row)).center());
         return input::dragData(w.lbKorz);
     };
-    klv::TfrmSzolg w(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolg w(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(), mainForm.get());
     input::showActive(w);
     ASSERT_THAT(areasOf(w, "Alap"), ElementsAre("Győr", "Pápa"));
     const QPoint onSecond =
@@ -128,7 +131,8 @@ TEST_F(MasterDataWindows, AnAreaDraggedOntoAPackage)
     EXPECT_THAT(areasOf(w, "Kedvezményes"), ElementsAre("Pápa"));
 
     // An area dragged from another window's list is not taken.
-    klv::TfrmSzolg other(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolg other(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                         mainForm.get());
     input::showActive(other);
     ASSERT_THAT(areasOf(other, "Alap"), ElementsAre("Győr"));
     const auto foreign = dragArea(other, 0);
@@ -141,7 +145,7 @@ TEST_F(MasterDataWindows, AnAreaDraggedOntoAPackage)
 
 TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)
 {
-    klv::TfrmKodMan codes(settings(), mainForm.get());
+    klv::TfrmKodMan codes(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     codes.show();
     type(codes.edPrefix, "0696");
     codes.cbName->setEditText("Győr");
@@ -165,7 +169,7 @@ TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)
     EXPECT_THAT(notifier.texts()[0], ::testing::StartsWith("Error while importing. Message:"));
     EXPECT_THAT(rows(data, R"(SELECT COUNT(*) FROM "kodok.db")"), ElementsAre("2")) << "the codes as they were";
 
-    klv::TfrmHelynev places(settings(), mainForm.get());
+    klv::TfrmHelynev places(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     places.lbHelynev->setCurrentItem(places.lbHelynev->findItems("Győr", Qt::MatchExactly).front());
     places.btnDel->click();
     ASSERT_EQ(notifier.texts().size(), 2u);
@@ -181,14 +185,15 @@ TEST_F(MasterDataWindows, CodesPlacesAndTheCodeFile)
 // without the blanks around it, and a place name with ";" is refused.
 TEST_F(MasterDataWindows, BlankKeysAndNamesAreNotStored)
 {
-    klv::TfrmHelynev places(settings(), mainForm.get());
-    klv::TfrmDijCsop groups(settings(), mainForm.get());
-    klv::TfrmTZones zones(settings(), mainForm.get());
-    klv::TfrmKodMan codes(settings(), mainForm.get());
-    klv::TfrmKorzetek areas(settings(), mainForm.get());
-    klv::TFrmDiscnt discounts(settings(), mainForm.get());
-    klv::Tfrmtelcsop categories(settings(), mainForm.get());
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TfrmHelynev places(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
+    klv::TfrmDijCsop groups(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
+    klv::TfrmTZones zones(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
+    klv::TfrmKodMan codes(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
+    klv::TfrmKorzetek areas(settings(), klvtest::granted<klv::rights::Primer>(), mainForm.get());
+    klv::TFrmDiscnt discounts(settings(), klvtest::granted<klv::rights::DisCount>(), mainForm.get());
+    klv::Tfrmtelcsop categories(settings(), klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
     for (QDialog* d :
          std::initializer_list<QDialog*>{&places, &groups, &zones, &codes, &areas, &discounts, &categories, &accounts})
         d->show();
@@ -234,7 +239,7 @@ TEST_F(MasterDataWindows, BlankKeysAndNamesAreNotStored)
 
 TEST_F(MasterDataWindows, CitiesInsertedInTheGridAndOrderedByName)
 {
-    klv::TVarosDlg cities(settings(), mainForm.get());
+    klv::TVarosDlg cities(settings(), klvtest::granted<klv::rights::InterCity>(), mainForm.get());
     cities.show();
     QApplication::processEvents();
     for (const auto& [code, city] : {std::pair{"0049", "Berlin"}, std::pair{"0043", "Wien"}}) {
@@ -265,7 +270,7 @@ TEST_F(MasterDataWindows, AreasAndThePackageCodes)
         INSERT INTO "kodok.db" VALUES ('0696', 1), ('0689', 2);
         INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "DESR") VALUES (1, 1, '3000-01-01', 'Távolsági'))");
     CHKDB_PRIMER(data.c_str());  // as the window's menu command makes its table
-    klv::TfrmKorzetek areas(settings(), mainForm.get());
+    klv::TfrmKorzetek areas(settings(), klvtest::granted<klv::rights::Primer>(), mainForm.get());
     type(areas.edKod, "96");
     areas.cbHely->setCurrentIndex(areas.cbHely->findText("Győr"));
     areas.cbSzolg->setCurrentIndex(0);
@@ -275,7 +280,8 @@ TEST_F(MasterDataWindows, AreasAndThePackageCodes)
     EXPECT_THAT(rows(data, R"(SELECT * FROM "Primer.db")"), ElementsAre("96|1|1"));
 
     settings().SysDefSzolg = 1;
-    klv::TfrmKodok codes(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmKodok codes(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::TavKod>(),
+                         mainForm.get());
     EXPECT_EQ(codes.lbKodok->topLevelItemCount(), 0);
     codes.cbNev1->setEditText("Győr");
     codes.cbPrKod->setEditText("Alap -> Távolsági");
@@ -293,7 +299,7 @@ TEST_F(MasterDataWindows, AreasAndThePackageCodes)
 
 TEST_F(MasterDataWindows, ChargeGroupsAndZoneNames)
 {
-    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    klv::TfrmDijCsop groups(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     groups.show();
     ASSERT_EQ(groups.lbDijCsop->count(), 1);
     type(groups.edName, "-------");
@@ -303,7 +309,7 @@ TEST_F(MasterDataWindows, ChargeGroupsAndZoneNames)
     groups.btnAdd->click();
     EXPECT_THAT(rows(data, R"(SELECT * FROM "DIJCSOP.DB" ORDER BY "ID")"), ElementsAre("0|-------|", "1|Mobil|M1"));
 
-    klv::TfrmTZones zones(settings(), mainForm.get());
+    klv::TfrmTZones zones(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     zones.show();
     ASSERT_EQ(zones.lbTZones->count(), 10);
     zones.lbTZones->setCurrentRow(2);
@@ -316,7 +322,7 @@ TEST_F(MasterDataWindows, ChargeGroupsAndZoneNames)
 TEST_F(MasterDataWindows, HolidaysWrittenAsAYearIsOpenedAndToggledByDoubleClick)
 {
     klv::Clock::setNow(klv::DateTime{klv::Date{2024, 5, 10}, {}});
-    klv::TUnnepForm w(settings(), mainForm.get());
+    klv::TUnnepForm w(settings(), klvtest::granted<klv::rights::Holiday>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(w.YearEdit->value(), 2024);
@@ -342,7 +348,7 @@ TEST_F(MasterDataWindows, HolidayMonthsInTheLanguageAndWhole)
     for (const auto& [language, september] :
          {std::pair{klv::kHungarian, "Szeptember"}, std::pair{klv::kEnglish, "September"}}) {
         klv::setUiLanguage(language);
-        klv::TUnnepForm w(settings(), mainForm.get());
+        klv::TUnnepForm w(settings(), klvtest::granted<klv::rights::Holiday>(), mainForm.get());
         EXPECT_EQ(w.StringGrid1->item(0, 9)->text().toStdString(), september);
         for (int month = 1; month <= 12; ++month) {
             const QString name = w.StringGrid1->item(0, month)->text();
@@ -355,7 +361,8 @@ TEST_F(MasterDataWindows, HolidayMonthsInTheLanguageAndWhole)
 
 TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)
 {
-    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(),
+                        klvtest::granted<klv::rights::Account>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     type(w.ed_nev, "Projekt");
@@ -382,7 +389,8 @@ TEST_F(MasterDataWindows, AccountCodesShowTheirNamesWhole)
 {
     klv::Database(site()).execute(R"(INSERT INTO "account.dbf" (KOD, NEV, IMPDIJ) VALUES
         ('101', 'Anyagbeszerzési osztályvezetés', 1), ('102', 'Vendégszolgálat és recepciósok', 2))");
-    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(),
+                        klvtest::granted<klv::rights::Account>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(input::cutCells(*w.DBGrid1), std::vector<std::string>{});
@@ -397,7 +405,7 @@ TEST_F(MasterDataWindows, AccountCodesShowTheirNamesWhole)
 TEST_F(MasterDataWindows, BandDiscountsByNameAndPackage)
 {
     klv::Database(data).execute(R"(INSERT INTO "szolg.db" VALUES (3, 'Üzleti', NULL))");
-    klv::TFrmDiscnt w(settings(), mainForm.get());
+    klv::TFrmDiscnt w(settings(), klvtest::granted<klv::rights::DisCount>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     type(w.edName, "Sáv");
@@ -443,8 +451,8 @@ TEST_F(MasterDataWindows, AListedNameClickedIsNotStoredAgain)
 {
     klv::Database(data).exec(R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa');
         INSERT INTO "DIJCSOP.DB" VALUES (1, 'Mobil', NULL))");
-    klv::TfrmHelynev places(settings(), mainForm.get());
-    klv::TfrmDijCsop groups(settings(), mainForm.get());
+    klv::TfrmHelynev places(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
+    klv::TfrmDijCsop groups(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     for (QDialog* d : std::initializer_list<QDialog*>{&places, &groups})
         input::showActive(*d);
     const struct {
@@ -478,7 +486,7 @@ TEST_F(MasterDataWindows, AListedNameClickedIsNotStoredAgain)
 // limited to what the place table holds.
 TEST_F(MasterDataWindows, ACodeIsStoredOnceWithANamedPlace)
 {
-    klv::TfrmKodMan codes(settings(), mainForm.get());
+    klv::TfrmKodMan codes(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     input::showActive(codes);
     type(codes.edPrefix, "0699");
     ASSERT_TRUE(codes.btnNew->isEnabled());
@@ -496,7 +504,7 @@ TEST_F(MasterDataWindows, ACodeIsStoredOnceWithANamedPlace)
 
     // 34 characters typed: the edits keep the 30 the place table holds, and the code's 16.
     const QString longName = "Győr-Moson-Sopron vármegye székhel";
-    klv::TfrmHelynev places(settings(), mainForm.get());
+    klv::TfrmHelynev places(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     input::showActive(places);
     type(places.edName, longName.left(30));
     QTest::keyClicks(places.edName, longName.mid(30));
@@ -510,7 +518,7 @@ TEST_F(MasterDataWindows, ACodeIsStoredOnceWithANamedPlace)
 // cut on storing.
 TEST_F(MasterDataWindows, ACityRowNeedsItsNumberAndANameThatFits)
 {
-    klv::TVarosDlg cities(settings(), mainForm.get());
+    klv::TVarosDlg cities(settings(), klvtest::granted<klv::rights::InterCity>(), mainForm.get());
     cities.show();
     QApplication::processEvents();
     klv::StoreTableModel* m = cities.model();
@@ -540,7 +548,8 @@ TEST_F(MasterDataWindows, DeletingAPackageNamesTheTrunkGroupsThatUseIt)
     klv::Database(site()).exec(R"(DELETE FROM "cogrp.db";
         INSERT INTO "cogrp.db" ("id", "parent", "name", "id_szolg") VALUES (0, -1, 'Helyi', 1), (3, 0, 'Kilépő', 2),
             (4, 0, 'Mobil', 2))");
-    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), mainForm.get());
+    klv::TfrmSzolg packages(settings(), mainForm->session().rights(), klvtest::granted<klv::rights::Szolg>(),
+                            mainForm.get());
     input::showActive(packages);
     packages.lbCsomag->setCurrentItem(packages.lbCsomag->findItems("Régi", Qt::MatchExactly).front());
     notifier.queueButton(klv::MsgButton::No);
@@ -562,14 +571,14 @@ TEST_F(MasterDataWindows, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
     klv::Clock::setNow(klv::DateTime{klv::Date{2026, 1, 10}, {}});
-    klv::TUnnepForm holidays(settings(), mainForm.get());
+    klv::TUnnepForm holidays(settings(), klvtest::granted<klv::rights::Holiday>(), mainForm.get());
     holidays.show();
     QApplication::processEvents();
     input::doubleClickCell(holidays.StringGrid1, holidays.StringGrid1->model()->index(2, 1));
     klv::testing::saveScreenshot(holidays, "holidays.png");
 
     klv::Database(data).execute(R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa'))");
-    klv::TfrmHelynev places(settings(), mainForm.get());
+    klv::TfrmHelynev places(settings(), klvtest::granted<klv::rights::TavKod>(), mainForm.get());
     places.show();
     QApplication::processEvents();
     places.edName->setFocus();
@@ -578,7 +587,8 @@ TEST_F(MasterDataWindows, DISABLED_Screenshot)
 
     klv::Database(site()).execute(R"(INSERT INTO "account.dbf" (KOD, NEV, IMPDIJ) VALUES
         ('101', 'Anyagbeszerzési osztályvezetés', 1), ('102', 'Vendégszolgálat és recepciósok', 2))");
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(), mainForm.get());
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
     accounts.show();
     klv::testing::saveScreenshot(accounts, "account-codes.png");
 }

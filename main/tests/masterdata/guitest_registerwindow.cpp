@@ -7,6 +7,7 @@
 #include "main/ui/masterdata/customerregisterwindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,7 +49,8 @@ protected:
 
 TEST_F(RegisterWindow, NumbersAddedChangedAndSetForTheSelection)
 {
-    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     ASSERT_EQ(w.model()->rowCount(), 3);
@@ -100,7 +102,8 @@ TEST_F(RegisterWindow, NumbersAddedChangedAndSetForTheSelection)
 TEST_F(RegisterWindow, TheNameFilterTakesTheTextLiterally)
 {
     klv::Database(settings().SiteDataPath).execute(R"(INSERT INTO "UGYFEL.DBF" VALUES ('1', 'Ré%', NULL, 0, 1))");
-    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     w.ed_nev->setText("Ré%");
@@ -156,7 +159,8 @@ protected:
 
 TEST_F(RegisterLookUp, NamesFoundAreWrittenAndAnUnknownNumberKeepsItsName)
 {
-    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     ASSERT_TRUE(w.mnuWeb->isEnabled());
@@ -173,7 +177,8 @@ TEST_F(RegisterLookUp, CancelAndHttpErrorChangeNothing)
     klv::Database(settings().SiteDataPath)
         .exec(R"(INSERT INTO "UGYFEL.DBF" VALUES ('500500', 'Hibás', NULL, 0, 1), ('777777', 'Lassú', NULL, 0, 1))");
     const std::vector<std::string> before = registerRows();
-    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     w.show();
     QApplication::processEvents();
 
@@ -206,7 +211,8 @@ TEST_F(RegisterLookUp, CancelAndHttpErrorChangeNothing)
 TEST_F(RegisterLookUp, ANameLongerThanTheColumnGoesInShortenedAndIsReported)
 {
     klv::Database(settings().SiteDataPath).exec(R"(INSERT INTO "UGYFEL.DBF" VALUES ('121212', 'Régi', NULL, 0, 1))");
-    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(), mainForm.get());
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
     w.show();
     QApplication::processEvents();
     for (int row = 0; row < w.model()->rowCount(); ++row)

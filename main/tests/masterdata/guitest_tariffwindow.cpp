@@ -10,6 +10,7 @@
 #include "platform/gui/messagewindows.h"
 #include "platform/gui/numedit.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(TariffWindow, ANewTariffNamedPricedAndZoned)
 {
-    TfrmDijak w(settings(), mainForm.get());
+    TfrmDijak w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(w);
     EXPECT_EQ(w.cbSzolg->currentText(), "Üzleti") << "the site's default package";
     EXPECT_EQ(w.lbTablak->count(), 0);
@@ -99,7 +100,7 @@ TEST_F(TariffWindow, ANewTariffNamedPricedAndZoned)
 
 TEST_F(TariffWindow, RefusedValuesWriteNothingAndSayWhy)
 {
-    TfrmDijak w(settings(), mainForm.get());
+    TfrmDijak w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Helyi");
@@ -119,7 +120,7 @@ TEST_F(TariffWindow, RefusedValuesWriteNothingAndSayWhy)
 
 TEST_F(TariffWindow, ClosingTheCurrentVersion)
 {
-    TfrmDijak w(settings(), mainForm.get());
+    TfrmDijak w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Helyi");
@@ -158,7 +159,7 @@ TEST_F(TariffWindow, OneMessageBoxPerWrongEntryNamingIt)
 {
     klv::installMessageWindows();
     notifier.passToWindows(true);
-    TfrmDijak w(settings(), mainForm.get());
+    TfrmDijak w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     w.setModal(false);  // the boxes are the modal windows the script answers
     input::showActive(w);
     w.btnNew->click();
@@ -220,7 +221,7 @@ TEST_F(TariffWindow, SecondsBeyondTheColumnsAreRefused)
         QTest::keyClick(field, Qt::Key_Tab);
         QApplication::processEvents();
     };
-    TfrmDijak w(settings(), mainForm.get());
+    TfrmDijak w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Helyi");
@@ -243,7 +244,7 @@ TEST_F(TariffWindow, SecondsBeyondTheColumnsAreRefused)
 TEST_F(TariffWindow, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
-    TfrmDijak w(settings(), mainForm.get());
+    TfrmDijak w(settings(), klvtest::granted<klv::rights::Dij>(), mainForm.get());
     input::showActive(w);
     w.btnNew->click();
     typeAndLeave(w.edNev, "Távolsági");

@@ -12,6 +12,7 @@
 #include "platform/gui/numedit.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
 {
-    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), klvtest::granted<klv::rights::CoGroup>(), mainForm.get());
     input::showActive(w);
     const std::string site = settings().CurSysName;
     EXPECT_THAT(nodeTexts(w), ::testing::ElementsAre(site + " (1)", "Kimenő (3)", "Mobil (0)"))
@@ -116,7 +117,7 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
     EXPECT_EQ(w.groupItem(1)->text(0).toStdString(), "Kimenő (1)");
 
     // Keys dragged from another window's list are not taken.
-    TfrmCoGroup other(settings(), mainForm->tableTransfer(), mainForm.get());
+    TfrmCoGroup other(settings(), mainForm->tableTransfer(), klvtest::granted<klv::rights::CoGroup>(), mainForm.get());
     input::showActive(other);
     QTest::mouseClick(other.TreeView1->viewport(), Qt::LeftButton, {}, groupLabel(other, 1));
     QTest::mouseClick(other.ListView1->viewport(), Qt::LeftButton, {},
@@ -148,7 +149,7 @@ TEST_F(TrunkGroupWindow, TreeGroupsAndPortsMovedAndRefusedWhereTheyMust)
 
 TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
 {
-    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), klvtest::granted<klv::rights::CoGroup>(), mainForm.get());
     input::showActive(w);
     w.TreeView1->setCurrentItem(w.groupItem(2));
     w.TreeView1->setFocus(Qt::MouseFocusReason);
@@ -175,7 +176,7 @@ TEST_F(TrunkGroupWindow, NewGroupThroughItsDialogAndATopGroupSetsTheSitePackage)
     EXPECT_EQ(one(data, R"(SELECT "DefSzolg" FROM "SYS.DBF" WHERE "Sys_ID" = )" + std::to_string(settings().SysID)),
               "2");
 
-    klv::TfrmCoGrpName existing(settings(), false, 1, std::nullopt, &w);
+    klv::TfrmCoGrpName existing(settings(), false, 1, std::nullopt, klvtest::granted<klv::rights::CoGroup>(), &w);
     existing.cbParent->setCurrentIndex(existing.cbParent->findText("Mobil"));
     EXPECT_FALSE(existing.btnOk->isEnabled()) << "its own descendant as parent";
     existing.cbParent->setCurrentIndex(existing.cbParent->findText("---"));
@@ -191,19 +192,22 @@ TEST_F(TrunkGroupWindow, AStoredPrefixThatTheListLacksIsKeptByOk)
     site.execute(R"(UPDATE "cogrp.db" SET "prk" = '061' WHERE "id" = 2)");
     const auto prefix = [&] { return one(settings().SiteDataPath, R"(SELECT "prk" FROM "cogrp.db" WHERE "id" = 2)"); };
     {
-        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
+        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, klvtest::granted<klv::rights::CoGroup>(),
+                                  nullptr);
         EXPECT_EQ(dialog.cbPrk->currentText(), "061") << "shown as stored";
         dialog.btnOk->click();
     }
     EXPECT_EQ(prefix(), "061") << "Ok without a change keeps the prefix";
     {
-        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
+        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, klvtest::granted<klv::rights::CoGroup>(),
+                                  nullptr);
         dialog.cbPrk->setCurrentIndex(dialog.cbPrk->findText("96"));
         dialog.btnOk->click();
     }
     EXPECT_EQ(prefix(), "96") << "another one chosen replaces it";
     {
-        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, nullptr);
+        klv::TfrmCoGrpName dialog(settings(), false, 2, std::nullopt, klvtest::granted<klv::rights::CoGroup>(),
+                                  nullptr);
         EXPECT_EQ(dialog.cbPrk->count(), 2) << "a listed prefix adds nothing to the list";
         // The limits are whole numbers: a decimal is refused with a word, never dropped.
         dialog.edHLimMin->clear();
@@ -218,7 +222,7 @@ TEST_F(TrunkGroupWindow, AStoredPrefixThatTheListLacksIsKeptByOk)
 
 TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
 {
-    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), klvtest::granted<klv::rights::CoGroup>(), mainForm.get());
     input::showActive(w);
     const std::string file = tmp.path() + "cogrp.txt";
     ASSERT_TRUE(klv::writeFileAtomic(file, "id;parent;name\r\n0;-1;Gyökér\r\n1;2;A\r\n2;1;B\r\n"));
@@ -241,7 +245,7 @@ TEST_F(TrunkGroupWindow, AGroupFileWithALoopIsRefusedOnImport)
 TEST_F(TrunkGroupWindow, DISABLED_Screenshot)
 {
     KLV_SCREENSHOTS_ONLY();
-    TfrmCoGroup w(settings(), mainForm->tableTransfer(), mainForm.get());
+    TfrmCoGroup w(settings(), mainForm->tableTransfer(), klvtest::granted<klv::rights::CoGroup>(), mainForm.get());
     w.resize(760, 400);
     input::showActive(w);
     w.TreeView1->expandAll();

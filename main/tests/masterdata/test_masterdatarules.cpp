@@ -15,6 +15,7 @@
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/core/masterdata/worldcities.h"
 #include "platform/tableio/tableimport.h"
+#include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 
 #include <gmock/gmock.h>
@@ -47,7 +48,7 @@ protected:
         exec(shared, R"(INSERT INTO "helynev.db" VALUES (1, 'Győr'), (2, 'Pápa'))");
         exec(shared, R"(INSERT INTO "kodok.db" VALUES ('0696', 1), ('2', 2))");
         exec(shared, R"(INSERT INTO "kodnvar.db" VALUES ('0049', 'Berlin'))");
-        areas.add({"96", 1, 1});
+        areas.add(klvtest::granted<klv::rights::Primer>(), {"96", 1, 1});
         exec(site, R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
         exec(site, R"(INSERT INTO "cogrp.db" ("id", "parent", "name") VALUES (1, 0, 'Kimenő'))");
         exec(site, R"(INSERT INTO "discnt.dbf" VALUES ('Sáv', 1, 1000, 100, 0, 0))");
@@ -90,41 +91,57 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
         std::function<void()> write;
         const char* key;
     } cases[] = {
-        {"a charge group of blanks", shared, "DIJCSOP.DB", [&] { groups.add("  ", ""); }, "@cNameEmpty"},
-        {"a listed group in another case", shared, "DIJCSOP.DB", [&] { groups.add("vezetékes", ""); }, "@cNameExists"},
-        {"a group renamed to a listed one", shared, "DIJCSOP.DB", [&] { groups.update(1, "Vezetékes", "M2"); },
-         "@cNameExists"},
-        {"a group's name too long", shared, "DIJCSOP.DB", [&] { groups.add(longName, ""); }, "@cTooLong"},
-        {"a group's SAP code too long", shared, "DIJCSOP.DB", [&] { groups.update(1, "Mobil", "M1234"); }, "@cTooLong"},
-        {"a zone without a name", shared, "tblZName.DB", [&] { groups.renameZone("3", " "); }, "@cNameEmpty"},
-        {"a zone named as another", shared, "tblZName.DB", [&] { groups.renameZone("3", "ZONA 4"); }, "@cNameExists"},
-        {"a provider of blanks", shared, "szolgn.db", [&] { packages.addProvider("   "); }, "@cNameEmpty"},
-        {"a provider renamed to blanks", shared, "szolgn.db", [&] { packages.renameProvider(1, " "); }, "@cNameEmpty"},
-        {"a provider's name too long", shared, "szolgn.db", [&] { packages.addProvider(longName); }, "@cTooLong"},
-        {"a listed provider again", shared, "szolgn.db", [&] { packages.addProvider(" Második"); }, "@cProviderExists"},
-        {"a provider renamed to another's", shared, "szolgn.db", [&] { packages.renameProvider(1, "Második"); },
-         "@cProviderExists"},
-        {"a package without a name", shared, "szolg.db", [&] { packages.modifyPackage(1, "", "12", 1); },
-         "@cNameEmpty"},
-        {"a package renamed to another's", shared, "szolg.db", [&] { packages.modifyPackage(2, "Alap", "99", 1); },
+        {"a charge group of blanks", shared, "DIJCSOP.DB",
+         [&] { groups.add(klvtest::granted<klv::rights::Dij>(), "  ", ""); }, "@cNameEmpty"},
+        {"a listed group in another case", shared, "DIJCSOP.DB",
+         [&] { groups.add(klvtest::granted<klv::rights::Dij>(), "vezetékes", ""); }, "@cNameExists"},
+        {"a group renamed to a listed one", shared, "DIJCSOP.DB",
+         [&] { groups.update(klvtest::granted<klv::rights::Dij>(), 1, "Vezetékes", "M2"); }, "@cNameExists"},
+        {"a group's name too long", shared, "DIJCSOP.DB",
+         [&] { groups.add(klvtest::granted<klv::rights::Dij>(), longName, ""); }, "@cTooLong"},
+        {"a group's SAP code too long", shared, "DIJCSOP.DB",
+         [&] { groups.update(klvtest::granted<klv::rights::Dij>(), 1, "Mobil", "M1234"); }, "@cTooLong"},
+        {"a zone without a name", shared, "tblZName.DB",
+         [&] { groups.renameZone(klvtest::granted<klv::rights::Dij>(), "3", " "); }, "@cNameEmpty"},
+        {"a zone named as another", shared, "tblZName.DB",
+         [&] { groups.renameZone(klvtest::granted<klv::rights::Dij>(), "3", "ZONA 4"); }, "@cNameExists"},
+        {"a provider of blanks", shared, "szolgn.db",
+         [&] { packages.addProvider(klvtest::granted<klv::rights::Szolg>(), "   "); }, "@cNameEmpty"},
+        {"a provider renamed to blanks", shared, "szolgn.db",
+         [&] { packages.renameProvider(klvtest::granted<klv::rights::Szolg>(), 1, " "); }, "@cNameEmpty"},
+        {"a provider's name too long", shared, "szolgn.db",
+         [&] { packages.addProvider(klvtest::granted<klv::rights::Szolg>(), longName); }, "@cTooLong"},
+        {"a listed provider again", shared, "szolgn.db",
+         [&] { packages.addProvider(klvtest::granted<klv::rights::Szolg>(), " Második"); }, "@cProviderExists"},
+        {"a provider renamed to another's", shared, "szolgn.db",
+         [&] { packages.renameProvider(klvtest::granted<klv::rights::Szolg>(), 1, "Második"); }, "@cProviderExists"},
+        {"a package without a name", shared, "szolg.db",
+         [&] { packages.modifyPackage(klvtest::granted<klv::rights::Szolg>(), 1, "", "12", 1); }, "@cNameEmpty"},
+        {"a package renamed to another's", shared, "szolg.db",
+         [&] { packages.modifyPackage(klvtest::granted<klv::rights::Szolg>(), 2, "Alap", "99", 1); },
          "@cPackageExists"},
-        {"a new package of a taken name", shared, "szolg.db", [&] { packages.insertPackage(3, "Alap", "", 1); },
-         "@cPackageExists"},
-        {"a dial-in number too long", shared, "szolg.db", [&] { packages.insertPackage(3, "Új", "12345", 1); },
-         "@cTooLong"},
-        {"a blank dialling code", shared, "kodok.db", [&] { codes.add(" ", "Győr"); }, "@cCodeEmpty"},
-        {"a stored code again", shared, "kodok.db", [&] { codes.add("2", "Pápa"); }, "@cCodeExists"},
-        {"a code's place without a name", shared, "kodok.db", [&] { codes.setPlace("0696", ""); }, "@cPlaceEmpty"},
-        {"a listed place in another case", shared, "helynev.db", [&] { places.add("győr"); }, "@cPlaceExists"},
-        {"a place renamed to another's", shared, "helynev.db", [&] { places.rename(2, "GYŐR"); }, "@cPlaceExists"},
+        {"a new package of a taken name", shared, "szolg.db",
+         [&] { packages.insertPackage(klvtest::granted<klv::rights::Szolg>(), 3, "Alap", "", 1); }, "@cPackageExists"},
+        {"a dial-in number too long", shared, "szolg.db",
+         [&] { packages.insertPackage(klvtest::granted<klv::rights::Szolg>(), 3, "Új", "12345", 1); }, "@cTooLong"},
+        {"a blank dialling code", shared, "kodok.db",
+         [&] { codes.add(klvtest::granted<klv::rights::TavKod>(), " ", "Győr"); }, "@cCodeEmpty"},
+        {"a stored code again", shared, "kodok.db",
+         [&] { codes.add(klvtest::granted<klv::rights::TavKod>(), "2", "Pápa"); }, "@cCodeExists"},
+        {"a code's place without a name", shared, "kodok.db",
+         [&] { codes.setPlace(klvtest::granted<klv::rights::TavKod>(), "0696", ""); }, "@cPlaceEmpty"},
+        {"a listed place in another case", shared, "helynev.db",
+         [&] { places.add(klvtest::granted<klv::rights::TavKod>(), "győr"); }, "@cPlaceExists"},
+        {"a place renamed to another's", shared, "helynev.db",
+         [&] { places.rename(klvtest::granted<klv::rights::TavKod>(), 2, "GYŐR"); }, "@cPlaceExists"},
         {"an area code of blanks", shared, "Primer.db",
          [&] {
-             areas.add({" ", 2, 1});
+             areas.add(klvtest::granted<klv::rights::Primer>(), {" ", 2, 1});
          },
          "@cCodeEmpty"},
         {"an area code again", shared, "Primer.db",
          [&] {
-             areas.add({"96", 2, 1});
+             areas.add(klvtest::granted<klv::rights::Primer>(), {"96", 2, 1});
          },
          "@cAreaExists"},
         {"a city row without a number", shared, "kodnvar.db",
@@ -141,27 +158,27 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
          "@cCodeExists"},
         {"an account code again", site, "account.dbf",
          [&] {
-             accounts.add({"Más", "11", 1});
+             accounts.add(klvtest::granted<klv::rights::Account>(), {"Más", "11", 1});
          },
          "@cCodeExists"},
         {"an account code without a name", site, "account.dbf",
          [&] {
-             accounts.add({" ", "33", 1});
+             accounts.add(klvtest::granted<klv::rights::Account>(), {" ", "33", 1});
          },
          "@cNameEmpty"},
         {"an account code of blanks", site, "account.dbf",
          [&] {
-             accounts.add({"Más", "  ", 1});
+             accounts.add(klvtest::granted<klv::rights::Account>(), {"Más", "  ", 1});
          },
          "@cCodeEmpty"},
         {"an account code changed to another's", site, "account.dbf",
          [&] {
-             accounts.modify("Projekt", "11", {"Projekt", "22", 1});
+             accounts.modify(klvtest::granted<klv::rights::Account>(), "Projekt", "11", {"Projekt", "22", 1});
          },
          "@cCodeExists"},
         {"an account code too long", site, "account.dbf",
          [&] {
-             accounts.add({"Más", "1234567890123", 1});
+             accounts.add(klvtest::granted<klv::rights::Account>(), {"Más", "1234567890123", 1});
          },
          "@cTooLong"},
         {"an account file with a code twice", site, "account.dbf",
@@ -175,36 +192,39 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
         {"an account file with a blank name", site, "account.dbf",
          [&] { importRows(site, "account.dbf", "NEV;KOD\r\nA;33\r\n;44\r\n", klv::accountCodeImportRule()); },
          "@cNameEmpty"},
-        {"a trunk group of a taken id", site, "cogrp.db", [&] { trunkGroups.save(group(1, "Új"), true); },
-         "@cIdExists"},
+        {"a trunk group of a taken id", site, "cogrp.db",
+         [&] { trunkGroups.save(klvtest::granted<klv::rights::CoGroup>(), group(1, "Új"), true); }, "@cIdExists"},
         {"a trunk group's name too long", site, "cogrp.db",
-         [&] { trunkGroups.save(group(5, std::string(31, 'x')), true); }, "@cTooLong"},
+         [&] { trunkGroups.save(klvtest::granted<klv::rights::CoGroup>(), group(5, std::string(31, 'x')), true); },
+         "@cTooLong"},
         {"a band discount without a name", site, "discnt.dbf",
          [&] {
-             discounts.add({"  ", 1, {}});
+             discounts.add(klvtest::granted<klv::rights::DisCount>(), {"  ", 1, {}});
          },
          "@cNameEmpty"},
         {"a band discount renamed to blanks", site, "discnt.dbf",
          [&] {
-             discounts.modify("Sáv", {"", 1, {}});
+             discounts.modify(klvtest::granted<klv::rights::DisCount>(), "Sáv", {"", 1, {}});
          },
          "@cNameEmpty"},
-        {"a category of a listed name", site, "TSZCS.DBF", [&] { categories.add("Partner", ""); }, "@cNameExists"},
-        {"a category of a listed name in other letters", site, "TSZCS.DBF", [&] { categories.add("SZÁLLÍTÓ", ""); },
-         "@cNameExists"},
-        {"a category renamed to another's", site, "TSZCS.DBF", [&] { categories.modify(2, "Partner", ""); },
-         "@cNameExists"},
+        {"a category of a listed name", site, "TSZCS.DBF",
+         [&] { categories.add(klvtest::granted<klv::rights::Numbers>(), "Partner", ""); }, "@cNameExists"},
+        {"a category of a listed name in other letters", site, "TSZCS.DBF",
+         [&] { categories.add(klvtest::granted<klv::rights::Numbers>(), "SZÁLLÍTÓ", ""); }, "@cNameExists"},
+        {"a category renamed to another's", site, "TSZCS.DBF",
+         [&] { categories.modify(klvtest::granted<klv::rights::Numbers>(), 2, "Partner", ""); }, "@cNameExists"},
         {"a category renamed to another's in other letters", site, "TSZCS.DBF",
-         [&] { categories.modify(2, "partner", ""); }, "@cNameExists"},
-        {"a category of blanks", site, "TSZCS.DBF", [&] { categories.add("  ", ""); }, "@cNameEmpty"},
+         [&] { categories.modify(klvtest::granted<klv::rights::Numbers>(), 2, "partner", ""); }, "@cNameExists"},
+        {"a category of blanks", site, "TSZCS.DBF",
+         [&] { categories.add(klvtest::granted<klv::rights::Numbers>(), "  ", ""); }, "@cNameEmpty"},
         {"a register number again", site, "UGYFEL.DBF",
          [&] {
-             customers.add({"0612345", "Más", "", 0, true});
+             customers.add(klvtest::granted<klv::rights::Numbers>(), {"0612345", "Más", "", 0, true});
          },
          "@cExists"},
         {"a register number of blanks", site, "UGYFEL.DBF",
          [&] {
-             customers.add({" ", "Más", "", 0, true});
+             customers.add(klvtest::granted<klv::rights::Numbers>(), {" ", "Más", "", 0, true});
          },
          "@cNumberEmpty"},
         {"a register file with a number twice", site, "UGYFEL.DBF",
@@ -220,7 +240,7 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
          "@cIdExists"},
         {"a register number changed to another's", site, "UGYFEL.DBF",
          [&] {
-             customers.update("0612345", {"0699999", "Kovács", "", 0, true});
+             customers.update(klvtest::granted<klv::rights::Numbers>(), "0612345", {"0699999", "Kovács", "", 0, true});
          },
          "@cExists"},
     };
@@ -239,21 +259,21 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
 {
     klv::testing::execAsOlderSite(shared, "DIJCSOP.DB",
                                   R"(INSERT INTO "DIJCSOP.DB" VALUES (3, 'Vezetékes', NULL))");  // twice from before
-    groups.update(1, "MOBIL", "M9");
-    groups.update(3, "Vezetékes", "V3");
-    groups.renameZone("3", "zona 3");
-    packages.modifyPackage(1, "Alap", "99", 1);
-    packages.renameProvider(1, "ELSŐ");
-    packages.renameProvider(2, "Második ");
-    places.rename(1, "GYŐR");
-    accounts.modify("Projekt", "11", {"Projekt X", "11", 2});
-    customers.update("0612345", {"0612345", "Kovács Béla", "", 0, true});
-    categories.modify(1, "Partner", "fontos");
-    discounts.add({"Sáv", 2, {}});
-    trunkGroups.save(group(1, "Kimenő vonalak"), false);
+    groups.update(klvtest::granted<klv::rights::Dij>(), 1, "MOBIL", "M9");
+    groups.update(klvtest::granted<klv::rights::Dij>(), 3, "Vezetékes", "V3");
+    groups.renameZone(klvtest::granted<klv::rights::Dij>(), "3", "zona 3");
+    packages.modifyPackage(klvtest::granted<klv::rights::Szolg>(), 1, "Alap", "99", 1);
+    packages.renameProvider(klvtest::granted<klv::rights::Szolg>(), 1, "ELSŐ");
+    packages.renameProvider(klvtest::granted<klv::rights::Szolg>(), 2, "Második ");
+    places.rename(klvtest::granted<klv::rights::TavKod>(), 1, "GYŐR");
+    accounts.modify(klvtest::granted<klv::rights::Account>(), "Projekt", "11", {"Projekt X", "11", 2});
+    customers.update(klvtest::granted<klv::rights::Numbers>(), "0612345", {"0612345", "Kovács Béla", "", 0, true});
+    categories.modify(klvtest::granted<klv::rights::Numbers>(), 1, "Partner", "fontos");
+    discounts.add(klvtest::granted<klv::rights::DisCount>(), {"Sáv", 2, {}});
+    trunkGroups.save(klvtest::granted<klv::rights::CoGroup>(), group(1, "Kimenő vonalak"), false);
     const int found = [&] {
         klv::Database db(shared);
-        return klv::findOrCreatePlace(db, " gYőR");
+        return klv::findOrCreatePlace(klvtest::granted<klv::rights::TavKod>(), db, " gYőR");
     }();
     EXPECT_EQ(found, 1) << "a place is found in any case, not made again";
 
@@ -278,7 +298,7 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
 TEST_F(MasterDataRules, AnImportOfRowsTheRulesTakeReplacesTheTable)
 {
     klv::testing::execAsOlderSite(site, "account.dbf", R"(INSERT INTO "account.dbf" VALUES ('11', 'Régi', 1))");
-    accounts.modify("Régi", "11", {"Régi", "11", 3});
+    accounts.modify(klvtest::granted<klv::rights::Account>(), "Régi", "11", {"Régi", "11", 3});
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "account.dbf" WHERE "KOD" = '11' AND "IMPDIJ" = 3)"), "1");
     importRows(site, "account.dbf", "KOD;NEV;IMPDIJ\r\n11;Projekt;1\r\n011;Iroda;2\r\n", klv::accountCodeImportRule());
     importRows(site, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699999;Nagy\r\n", klv::customerImportRule());

@@ -16,6 +16,7 @@
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 #include "platform/plugin/pluginlibrary.h"
+#include "testsupport/rights.h"
 
 #include <gmock/gmock.h>
 
@@ -78,7 +79,7 @@ protected:
             klv::storedConnectionFee(*klv::typedFee(connection), FeeDisplay::NetPerMinute, kVat);
         i[static_cast<size_t>(zone)] =
             klv::storedUnitFee(*klv::typedFee(perMinute), FeeDisplay::NetPerMinute, r.unitLength, kVat);
-        store.saveFees(key, a, i);
+        store.saveFees(klvtest::granted<klv::rights::Dij>(), key, a, i);
         // The editor shows what was typed.
         const klv::TariffRow saved = *store.version(key);
         EXPECT_EQ(klv::shownUnitFee(saved.i[static_cast<size_t>(zone)], FeeDisplay::NetPerMinute, r.unitLength, kVat),
@@ -91,36 +92,36 @@ TEST_F(PricingByEditors, ACallIsPricedAsTheEditorsShowIt)
     ASSERT_TRUE(calc.isLoaded()) << calc.errorText();
 
     klv::ServicePackages packages(shared);
-    const int provider = packages.addProvider("Szolgáltató");
+    const int provider = packages.addProvider(klvtest::granted<klv::rights::Szolg>(), "Szolgáltató");
     const int package = packages.nextPackageId();
-    packages.insertPackage(package, "Üzleti", "", provider);
+    packages.insertPackage(klvtest::granted<klv::rights::Szolg>(), package, "Üzleti", "", provider);
 
     klv::TariffStore tariffs(shared);
-    const klv::TariffKey key = tariffs.create(package).key;
+    const klv::TariffKey key = tariffs.create(klvtest::granted<klv::rights::Dij>(), package).key;
     klv::TariffBase base;
     base.desr = "Távolsági";
     base.id = "B9";
     base.unitLength = 30;
     base.timeLimit = "00:00:00";
     base.firstPeriodZone = klv::firstZoneStored(0);
-    tariffs.saveBase(key, base);
-    tariffs.setZone(key, 1, 11, '2');  // workdays 10:00-10:59 in zone 2
+    tariffs.saveBase(klvtest::granted<klv::rights::Dij>(), key, base);
+    tariffs.setZone(klvtest::granted<klv::rights::Dij>(), key, 1, 11, '2');  // workdays 10:00-10:59 in zone 2
     typeFees(key, 2, "12", "10");
     typeFees(key, 1, "4", "1");
 
-    klv::DiallingCodes(shared).add("0696", "Győr");
+    klv::DiallingCodes(shared).add(klvtest::granted<klv::rights::TavKod>(), "0696", "Győr");
     klv::PackageCodes codes(shared);
     const std::vector<klv::TariffChoice> choices = codes.tariffs();
     ASSERT_EQ(choices.size(), 1u);
-    codes.add(package, "Győr", "Győr", choices[0]);
+    codes.add(klvtest::granted<klv::rights::TavKod>(), package, "Győr", "Győr", choices[0]);
 
     klv::TrunkGroups groups(site);
     klv::TrunkGroup root = *groups.byId(0);
     root.package = package;
-    groups.save(root, false);
+    groups.save(klvtest::granted<klv::rights::CoGroup>(), root, false);
 
     // The tariff as it was until the end of March; from April 24 a minute in zone 2.
-    tariffs.closeVersion(package, key.number, {2024, 3, 31});
+    tariffs.closeVersion(klvtest::granted<klv::rights::Dij>(), package, key.number, {2024, 3, 31});
     typeFees(key, 2, "24", "10");
 
     addCall({2024, 3, 5}, 10 * 3600, 90);        // Tuesday 10:00, 3 units in zone 2

@@ -12,6 +12,7 @@
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/core/masterdata/trunkports.h"
 #include "platform/rules/refused.h"
+#include "testsupport/rights.h"
 
 #include <gmock/gmock.h>
 
@@ -56,7 +57,7 @@ TEST_F(SiteMasterData, GroupTreeWalksEndEvenOnLoopsInTheData)
 TEST_F(SiteMasterData, GroupsAreSavedWithoutLoopsAndDeletedOnlyWhenEmpty)
 {
     klv::TrunkGroups groups(site);
-    EXPECT_FALSE(groups.ensureRoot("Telephely", 1, "061"));
+    EXPECT_FALSE(groups.ensureRoot(klvtest::granted<klv::rights::CoGroup>(), "Telephely", 1, "061"));
     TrunkGroup a;
     a.id = groups.nextId();
     a.parent = 0;
@@ -65,28 +66,30 @@ TEST_F(SiteMasterData, GroupsAreSavedWithoutLoopsAndDeletedOnlyWhenEmpty)
     a.tieLine = true;
     a.dayMax = 5000;
     a.prefix = "0696";
-    groups.save(a, true);
+    groups.save(klvtest::granted<klv::rights::CoGroup>(), a, true);
     TrunkGroup b = a;
     b.id = groups.nextId();
     b.parent = a.id;
     b.name = "Alcsoport";
-    groups.save(b, true);
+    groups.save(klvtest::granted<klv::rights::CoGroup>(), b, true);
     EXPECT_EQ(one(site, R"(SELECT * FROM "cogrp.db" WHERE "id" = 2)"), "2|1|Alcsoport|2|1|0|0|5000|0|0|0696");
 
     a.parent = b.id;
-    EXPECT_EQ(refusal([&] { groups.save(a, false); }), "@cCycle");
-    EXPECT_EQ(refusal([&] { groups.setParent(1, 2); }), "@cCycle");
-    groups.setParent(2, -1);
+    EXPECT_EQ(refusal([&] { groups.save(klvtest::granted<klv::rights::CoGroup>(), a, false); }), "@cCycle");
+    EXPECT_EQ(refusal([&] { groups.setParent(klvtest::granted<klv::rights::CoGroup>(), 1, 2); }), "@cCycle");
+    groups.setParent(klvtest::granted<klv::rights::CoGroup>(), 2, -1);
     EXPECT_EQ(groups.byId(2)->parent, -1);
 
     exec(site, R"(INSERT INTO "pabx4.dbf" ("Port", "GRP", "Valid") VALUES ('p1', 2, '3000-01-01'))");
-    EXPECT_EQ(refusal([&] { groups.remove(2); }), "@cGroupInUse") << "a group with ports";
-    EXPECT_EQ(refusal([&] { groups.remove(0); }), "@cGroupInUse") << "a group with child groups";
-    groups.remove(1);
+    EXPECT_EQ(refusal([&] { groups.remove(klvtest::granted<klv::rights::CoGroup>(), 2); }), "@cGroupInUse")
+        << "a group with ports";
+    EXPECT_EQ(refusal([&] { groups.remove(klvtest::granted<klv::rights::CoGroup>(), 0); }), "@cGroupInUse")
+        << "a group with child groups";
+    groups.remove(klvtest::granted<klv::rights::CoGroup>(), 1);
     EXPECT_FALSE(groups.byId(1));
 
     exec(site, R"(DELETE FROM "cogrp.db" WHERE "parent" = -1)");
-    EXPECT_TRUE(groups.ensureRoot("Telephely", 3, "0622"));
+    EXPECT_TRUE(groups.ensureRoot(klvtest::granted<klv::rights::CoGroup>(), "Telephely", 3, "0622"));
     EXPECT_EQ(one(site, R"(SELECT "name", "id_szolg", "prk" FROM "cogrp.db" WHERE "id" = 0)"), "Telephely|3|0622");
 }
 
@@ -110,9 +113,9 @@ TEST_F(SiteMasterData, PortsMoveAndGoWithEveryVersionAndAreFoundLiterally)
     EXPECT_FALSE(ports.find("%"));
     EXPECT_EQ(ports.find("555")->group, 0);
 
-    ports.move({"010001"}, 7);
+    ports.move(klvtest::granted<klv::rights::CoGroup>(), {"010001"}, 7);
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "pabx4.dbf" WHERE "GRP" = 7)"), "2");
-    ports.remove({"010001", "010002"});
+    ports.remove(klvtest::granted<klv::rights::CoGroup>(), {"010001", "010002"});
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "pabx4.dbf")"), "1");
 }
 
@@ -132,14 +135,15 @@ TEST_F(SiteMasterData, ImportedGroupLoopsAreFound)
 TEST_F(SiteMasterData, AccountCodesByCodeAndNameEmptyOnesIncluded)
 {
     klv::AccountCodes accounts(site);
-    accounts.add({"Projekt", "11", 1.5});
+    accounts.add(klvtest::granted<klv::rights::Account>(), {"Projekt", "11", 1.5});
     // Rows the table held before its code was kept once: a code twice, a row without a name.
     klv::testing::execAsOlderSite(site, "account.dbf",
                                   R"(INSERT INTO "account.dbf" VALUES ('11', 'Másik', 1), ('22', NULL, 1))");
     EXPECT_TRUE(accounts.codeExists("11"));
     EXPECT_FALSE(accounts.codeExists("1"));
-    EXPECT_EQ(accounts.modify("Projekt", "11", {"Projekt A", "12", 2}), 1);
-    EXPECT_EQ(accounts.remove("", "22"), 1) << "an empty name matches the empty field";
+    EXPECT_EQ(accounts.modify(klvtest::granted<klv::rights::Account>(), "Projekt", "11", {"Projekt A", "12", 2}), 1);
+    EXPECT_EQ(accounts.remove(klvtest::granted<klv::rights::Account>(), "", "22"), 1)
+        << "an empty name matches the empty field";
     EXPECT_THAT(rows(site, R"(SELECT "NEV", "KOD", "IMPDIJ" FROM "account.dbf" ORDER BY "KOD")"),
                 ElementsAre("Másik|11|1", "Projekt A|12|2"));
     EXPECT_EQ(klv::typedNumber("1,25"), 1.25);
@@ -149,28 +153,32 @@ TEST_F(SiteMasterData, AccountCodesByCodeAndNameEmptyOnesIncluded)
 TEST_F(SiteMasterData, BandDiscountsByName)
 {
     klv::BandDiscounts discounts(site);
-    EXPECT_EQ(refusal([&] { discounts.add({"Nincs", 0, {}}); }), "@cNoPackage");
-    discounts.add({"Sáv", 2, {1000, 100, 500, 50}});
-    discounts.add({"Sáv", 3, {1, 1, 1, 1}});
-    EXPECT_EQ(discounts.modify("Sáv", {"Új sáv", 2, {2000, 10, 0, 0}}), 2) << "two rules of one name change together";
+    EXPECT_EQ(refusal([&] {
+                  discounts.add(klvtest::granted<klv::rights::DisCount>(), {"Nincs", 0, {}});
+              }),
+              "@cNoPackage");
+    discounts.add(klvtest::granted<klv::rights::DisCount>(), {"Sáv", 2, {1000, 100, 500, 50}});
+    discounts.add(klvtest::granted<klv::rights::DisCount>(), {"Sáv", 3, {1, 1, 1, 1}});
+    EXPECT_EQ(discounts.modify(klvtest::granted<klv::rights::DisCount>(), "Sáv", {"Új sáv", 2, {2000, 10, 0, 0}}), 2)
+        << "two rules of one name change together";
     ASSERT_EQ(discounts.all().size(), 2u);
     EXPECT_EQ(discounts.all()[1].rule.startRange, 2000);
-    EXPECT_EQ(discounts.remove("Új sáv"), 2);
+    EXPECT_EQ(discounts.remove(klvtest::granted<klv::rights::DisCount>(), "Új sáv"), 2);
 }
 
 TEST_F(SiteMasterData, HolidaysWrittenWhenAYearWithoutAnyIsOpened)
 {
     klv::HolidayCalendar calendar(shared);
     EXPECT_FALSE(calendar.year(2024).stored) << "reading alone writes nothing";
-    klv::HolidayYear y = calendar.open(2024);
+    klv::HolidayYear y = calendar.open(klvtest::granted<klv::rights::Holiday>(), 2024);
     EXPECT_TRUE(y.stored);
     EXPECT_EQ(y.days.size(), 111u);
     const std::string count2024 = R"(SELECT COUNT(*) FROM "tblHld.db" WHERE "Hld" LIKE '2024-%')";
     EXPECT_EQ(one(shared, count2024), "111");
 
-    calendar.toggle({2024, 3, 15});  // a default holiday becomes a workday
-    calendar.toggle({2024, 11, 1});
-    y = calendar.open(2024);
+    calendar.toggle(klvtest::granted<klv::rights::Holiday>(), {2024, 3, 15});  // a default holiday becomes a workday
+    calendar.toggle(klvtest::granted<klv::rights::Holiday>(), {2024, 11, 1});
+    y = calendar.open(klvtest::granted<klv::rights::Holiday>(), 2024);
     EXPECT_EQ(y.days.size(), 111u) << "a year with holidays is opened as it is";
     EXPECT_FALSE(y.days.count({2024, 3, 15}));
     EXPECT_TRUE(y.days.count({2024, 11, 1}));
@@ -178,14 +186,14 @@ TEST_F(SiteMasterData, HolidaysWrittenWhenAYearWithoutAnyIsOpened)
 
     // Every holiday gone: the next opening writes the default set again.
     exec(shared, R"(DELETE FROM "tblHld.db")");
-    EXPECT_EQ(calendar.open(2024).days.count({2024, 3, 15}), 1u);
+    EXPECT_EQ(calendar.open(klvtest::granted<klv::rights::Holiday>(), 2024).days.count({2024, 3, 15}), 1u);
     EXPECT_EQ(one(shared, count2024), "111");
 
     exec(shared, R"(INSERT INTO "tblHld.db" VALUES ('2026-05-01'), ('2026-05-01'))");
-    calendar.toggle({2026, 5, 1});
+    calendar.toggle(klvtest::granted<klv::rights::Holiday>(), {2026, 5, 1});
     EXPECT_EQ(one(shared, R"(SELECT COUNT(*) FROM "tblHld.db" WHERE "Hld" = '2026-05-01')"), "0")
         << "a date stored twice goes at once";
-    calendar.toggle({2023, 2, 29});  // no such day
+    calendar.toggle(klvtest::granted<klv::rights::Holiday>(), {2023, 2, 29});  // no such day
     EXPECT_FALSE(calendar.year(2023).stored);
 }
 
@@ -193,9 +201,9 @@ TEST_F(SiteMasterData, RegisterListFiltersTheTypedTextLiterally)
 {
     exec(site, R"(INSERT INTO "TSZCS.DBF" ("NEV", "KOD", "MEGJ") VALUES ('Partner', 1, 'Szállítók'))");
     klv::CustomerRegister reg(site);
-    reg.add({"0612345", "Kovács", "Pest", 1, true});
-    reg.add({"0696111", "Kov%", "", 0, false});
-    reg.add({"0696222", "", "", 0, true});
+    reg.add(klvtest::granted<klv::rights::Numbers>(), {"0612345", "Kovács", "Pest", 1, true});
+    reg.add(klvtest::granted<klv::rights::Numbers>(), {"0696111", "Kov%", "", 0, false});
+    reg.add(klvtest::granted<klv::rights::Numbers>(), {"0696222", "", "", 0, true});
 
     const auto list = [&](const klv::RegisterView& view) {
         klv::Params p;
@@ -233,10 +241,12 @@ TEST_F(SiteMasterData, RegisterEditsByNumber)
         R"(INSERT INTO "UGYFEL.DBF" VALUES ('061', 'A', 'régi', 0, 1), ('061', 'B', 'régi', 0, 1),
                                      ('062', NULL, NULL, 0, 1), ('062', 'C', NULL, 0, 1))");
     klv::CustomerRegister reg(site);
-    EXPECT_EQ(reg.update("061", {"061", "A", "új", 2, false}), 2) << "every row of the number";
-    EXPECT_EQ(reg.remove("062", ""), 1) << "an empty name deletes only the row without a name";
-    reg.setType({"062"}, false);
-    reg.setCategory({"061", "062"}, 5);
+    EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), "061", {"061", "A", "új", 2, false}), 2)
+        << "every row of the number";
+    EXPECT_EQ(reg.remove(klvtest::granted<klv::rights::Numbers>(), "062", ""), 1)
+        << "an empty name deletes only the row without a name";
+    reg.setType(klvtest::granted<klv::rights::Numbers>(), {"062"}, false);
+    reg.setCategory(klvtest::granted<klv::rights::Numbers>(), {"061", "062"}, 5);
     EXPECT_THAT(rows(site, R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")"),
                 ElementsAre("061|A|új|5|0", "061|A|új|5|0", "062|C|-|5|0"));
 }
@@ -246,9 +256,13 @@ TEST_F(SiteMasterData, LookupNamesOnlyForMatchingLineCounts)
     exec(site, R"(INSERT INTO "UGYFEL.DBF" VALUES ('1', 'Egy', NULL, 0, 1), ('2', 'Kettő', NULL, 0, 1),
                   ('3', 'Három', NULL, 0, 1))");
     klv::CustomerRegister reg(site);
-    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n").last, std::nullopt);
-    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "").last, std::nullopt);
-    EXPECT_EQ(reg.writeLookupNames("1\r\n2\r\n3\r\n", "Első\r\n\r\nHarmadik\r\n").last, "3");
+    EXPECT_EQ(reg.writeLookupNames(klvtest::granted<klv::rights::Numbers>(), "1\r\n2\r\n3\r\n", "Első\r\n").last,
+              std::nullopt);
+    EXPECT_EQ(reg.writeLookupNames(klvtest::granted<klv::rights::Numbers>(), "1\r\n2\r\n3\r\n", "").last, std::nullopt);
+    EXPECT_EQ(
+        reg.writeLookupNames(klvtest::granted<klv::rights::Numbers>(), "1\r\n2\r\n3\r\n", "Első\r\n\r\nHarmadik\r\n")
+            .last,
+        "3");
     EXPECT_THAT(rows(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" ORDER BY "TELSZAM")"),
                 ElementsAre("Első", "Kettő", "Harmadik"));
 
@@ -258,7 +272,8 @@ TEST_F(SiteMasterData, LookupNamesOnlyForMatchingLineCounts)
     while (huge.size() < 12000)
         huge += "Árvíztűrő Tükörfúrógép ";
     const std::string fits = "Ötven Ödön és Társa Kft., Győr";  // 30 characters
-    const klv::LookupNamesWritten w = reg.writeLookupNames("1\r\n2\r\n", huge + "\r\n" + fits + "\r\n");
+    const klv::LookupNamesWritten w =
+        reg.writeLookupNames(klvtest::granted<klv::rights::Numbers>(), "1\r\n2\r\n", huge + "\r\n" + fits + "\r\n");
     EXPECT_EQ(w.shortened, std::vector<std::string>{"1"});
     EXPECT_EQ(w.width, 30);
     EXPECT_THAT(rows(site, R"(SELECT "NEV" FROM "UGYFEL.DBF" ORDER BY "TELSZAM")"),
@@ -268,23 +283,23 @@ TEST_F(SiteMasterData, LookupNamesOnlyForMatchingLineCounts)
 TEST_F(SiteMasterData, CategoriesAndTheIndexesOfAnImport)
 {
     klv::NumberCategories cats(site);
-    EXPECT_EQ(cats.add("Partner", ""), 1);
-    EXPECT_EQ(cats.add("Szállító", "megj"), 2);
-    cats.modify(1, "Partnerek", "fontos");
+    EXPECT_EQ(cats.add(klvtest::granted<klv::rights::Numbers>(), "Partner", ""), 1);
+    EXPECT_EQ(cats.add(klvtest::granted<klv::rights::Numbers>(), "Szállító", "megj"), 2);
+    cats.modify(klvtest::granted<klv::rights::Numbers>(), 1, "Partnerek", "fontos");
     EXPECT_EQ(cats.codeOf("Partnerek"), 1);
-    cats.remove(2);
+    cats.remove(klvtest::granted<klv::rights::Numbers>(), 2);
     EXPECT_EQ(cats.all().size(), 1u);
 
     klv::CustomerRegister reg(site);
     klv::testing::execAsOlderSite(site, "UGYFEL.DBF", R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM") VALUES ('5'), ('5'))");
-    const std::vector<std::string> refused = reg.addImportIndexes();
+    const std::vector<std::string> refused = reg.addImportIndexes(klvtest::granted<klv::rights::Numbers>());
     ASSERT_EQ(refused.size(), 1u) << "two rows of one number allow no unique index";
     klv::Database db(site);
     EXPECT_TRUE(db.indexExists("UGYFEL.DBF", "telsz")) << "the plain index stays";
     EXPECT_FALSE(db.indexExists("UGYFEL.DBF", "Nev"));
 
     exec(site, R"(DELETE FROM "UGYFEL.DBF" WHERE rowid = (SELECT MAX(rowid) FROM "UGYFEL.DBF"))");
-    EXPECT_TRUE(reg.addImportIndexes().empty());
+    EXPECT_TRUE(reg.addImportIndexes(klvtest::granted<klv::rights::Numbers>()).empty());
     EXPECT_TRUE(db.indexExists("UGYFEL.DBF", "Nev"));
     EXPECT_THROW(exec(site, R"(INSERT INTO "UGYFEL.DBF" ("TELSZAM") VALUES ('5'))"), klv::DbError);
 }
@@ -292,15 +307,15 @@ TEST_F(SiteMasterData, CategoriesAndTheIndexesOfAnImport)
 TEST_F(SiteMasterData, ExchangeLayoutsInUseFollowRenamesAndStay)
 {
     klv::ExchangeLayoutStore layouts(shared);
-    layouts.insert("Régi", klv::emptyLayoutValues());
+    layouts.insert(klvtest::granted<klv::rights::Sites>(), "Régi", klv::emptyLayoutValues());
     exec(shared, R"(INSERT INTO "SYS.DBF" ("SysName", "TIPUS", "Sys_ID") VALUES ('Központ', 'Régi', 0))");
-    layouts.rename("Régi", "Új");
+    layouts.rename(klvtest::granted<klv::rights::Sites>(), "Régi", "Új");
     EXPECT_EQ(one(shared, R"(SELECT "TIPUS" FROM "SYS.DBF")"), "Új");
     EXPECT_THAT(layouts.sitesUsing("Új"), ElementsAre("Központ"));
-    EXPECT_THROW(layouts.remove("Új"), klv::LayoutInUse);
+    EXPECT_THROW(layouts.remove(klvtest::granted<klv::rights::Sites>(), "Új"), klv::LayoutInUse);
     EXPECT_EQ(layouts.names().size(), 1u);
     exec(shared, R"(UPDATE "SYS.DBF" SET "TIPUS" = 'Más')");
-    layouts.remove("Új");
+    layouts.remove(klvtest::granted<klv::rights::Sites>(), "Új");
     EXPECT_TRUE(layouts.names().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "main/ui/mobile/tmobilimportwindow.h"
 #include "testsupport/fixedclock.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
     klv::testing::FixedClock clock(at(2026, 12, 14, 10, 0));
     const std::string path = writeBill(
         "bill.txt", tmLine("30 111 1111", "11. 02. 10:00:00", "12,5") + tmLine("30 111 1111", "11. 03. 10:00:00", "1"));
-    TfrmTMobilImp window(settings);
+    TfrmTMobilImp window(settings, klvtest::granted<klv::rights::Imp>());
     QString startFolder;
     window.chooseFile = [&](const QString& folder) {
         startFolder = folder;
@@ -87,7 +88,7 @@ TEST_F(MobileWindows, TheFirstOperatorsBillIsImportedInTheYearGiven)
     EXPECT_EQ(filed()[0].time, at(2025, 11, 2, 10, 0));
 
     // No file chosen: nothing happens.
-    TfrmTMobilImp none(settings);
+    TfrmTMobilImp none(settings, klvtest::granted<klv::rights::Imp>());
     none.chooseFile = [](const QString&) { return QString(); };
     EXPECT_EQ(runImport(none), QDialog::Rejected);
     EXPECT_TRUE(notifier.pendingTexts() == 0);
@@ -98,7 +99,7 @@ TEST_F(MobileWindows, TheSecondOperatorsBillShowsAnErrorAndLeavesNoWorkFiles)
     const std::string path = writeBill("p.txt",
                                        "VINI##\r\n[UOM]\r\nS=mp\r\nVEND##\r\n"
                                        "301,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
-    TfrmPGSMImp window(settings);
+    TfrmPGSMImp window(settings, klvtest::granted<klv::rights::Imp>());
     window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
     EXPECT_EQ(runImport(window), QDialog::Accepted);
     EXPECT_TRUE(notifier.prompts().empty());  // no year asked
@@ -107,7 +108,7 @@ TEST_F(MobileWindows, TheSecondOperatorsBillShowsAnErrorAndLeavesNoWorkFiles)
 
     Database(site).exec("DROP TABLE \"TESZKOZ.DB\"");
     writeBill("p.txt", "VINI##\r\nVEND##\r\n302,20240301,080000,2,1,1,HU,x,1,P,S\r\n");
-    TfrmPGSMImp failing(settings);
+    TfrmPGSMImp failing(settings, klvtest::granted<klv::rights::Imp>());
     failing.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
     EXPECT_EQ(runImport(failing), QDialog::Accepted);
     ASSERT_EQ(notifier.texts().size(), 1u);
@@ -123,7 +124,7 @@ TEST_F(MobileWindows, TheImportSaysAtItsEndWhatItFiledAndWhichLinesItRefused)
     const std::string header = "VINI##\r\n[PRODUCTS]\r\n" + std::string(60, 'P') + "=102\r\nVEND##\r\n";
     const std::string first = "36205550202,20261201,080000,60,0612345678,42.50,HU,x,101,P,S\r\n";
     const std::string path = writeBill("p.txt", header + first);
-    TfrmPGSMImp once(settings);
+    TfrmPGSMImp once(settings, klvtest::granted<klv::rights::Imp>());
     once.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
     runImport(once);
 
@@ -131,7 +132,7 @@ TEST_F(MobileWindows, TheImportSaysAtItsEndWhatItFiledAndWhichLinesItRefused)
               header + first + "36205550202,20261201,080004,60\r\n"
                   + "36205550202,20261201,080008,60,0612345678,12,5,HU,x,101,P,S\r\n"
                   + "36205550202,20261201,080012,60,0612345678,1 234.50,HU,x,102,P,S\r\n");
-    TfrmPGSMImp window(settings);
+    TfrmPGSMImp window(settings, klvtest::granted<klv::rights::Imp>());
     window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
     QStringList shown;
     QString button;
@@ -157,7 +158,7 @@ TEST_F(MobileWindows, TheImportSaysAtItsEndWhatItFiledAndWhichLinesItRefused)
 TEST_F(MobileWindows, TheImportSaysWhyItFiledNothing)
 {
     const std::string path = writeBill("bill.txt", tmLine("30 111 1111", "11. 02. 10:00:00", "12,5"));
-    TfrmTMobilImp window(settings);
+    TfrmTMobilImp window(settings, klvtest::granted<klv::rights::Imp>());
     window.chooseFile = [&](const QString&) { return QString::fromStdString(path); };
     notifier.queueText("abc");
     int room = 0, needed = 0;
@@ -182,7 +183,7 @@ TEST_F(MobileWindows, TheDeviceRegisterAssignsOwnersAndRegistersTheBillsDevices)
     device("30 222 2222", "9999", true);  // a PIN code deleted since
     item("30 333 3333", at(2026, 5, 2, 10, 0), "1", 1);
 
-    TfrmMobEszkoz window(settings);
+    TfrmMobEszkoz window(settings, klvtest::granted<klv::rights::MobEszk>());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.lbEszkoz->count(), 2);
@@ -240,7 +241,7 @@ TEST_F(MobileWindows, TheMobileListShowsExportsPrintsAndDeletesTheShownDevicesPe
     item("30 222 2222", at(2026, 5, 3, 10, 0), "06301234567", 7);
     klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
 
-    TfrmMobList window(settings);
+    TfrmMobList window(settings, klvtest::granted<klv::rights::Outgo>());
     window.show();
     ASSERT_EQ(window.cbMobils->count(), 2);
     EXPECT_EQ(window.cbMobils->itemData(0, Qt::UserRole).toString(), "Kiss Anna");
@@ -332,7 +333,7 @@ TEST_F(MobileWindows, TheListItsTotalsAndItsPrintShareOnePeriod)
         return list + " " + bar + " " + text.output;
     };
 
-    TfrmMobList window(settings);
+    TfrmMobList window(settings, klvtest::granted<klv::rights::Outgo>());
     window.show();
     ASSERT_EQ(window.edEnd->text(), "2026.05.31 23:59");
     const std::string month = fromSql(at(2026, 6, 1, 0, 0));
@@ -353,7 +354,7 @@ TEST_F(MobileWindows, ThePrintedColumnsStandApart)
     device("30 111 1111", "");
     item("30 111 1111", at(2026, 5, 2, 8, 41, 10), "06301234567", 10.5);
     klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
-    TfrmMobList window(settings);
+    TfrmMobList window(settings, klvtest::granted<klv::rights::Outgo>());
     window.show();
     const std::string pdf = bills + "tetelek.pdf";
     window.choosePrinter = [&] { return std::make_unique<QPdfWriter>(QString::fromStdString(pdf)); };
@@ -375,7 +376,7 @@ TEST_F(MobileWindows, TheMobileListsCaptionsAndTextsShowWhole)
     device("30 111 1111", "");
     item("30 111 1111", at(2026, 5, 2, 10, 0), "+36 30 492 4803", 10.5);
     klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
-    TfrmMobList window(settings);
+    TfrmMobList window(settings, klvtest::granted<klv::rights::Outgo>());
     window.show();
     for (int tab = 0; tab < window.tcMobList->count(); ++tab) {
         window.tcMobList->setCurrentIndex(tab);
@@ -395,7 +396,7 @@ TEST_F(MobileWindows, DISABLED_Screenshot)
     item("30 111 1111", at(2026, 5, 31, 23, 59), "06301234567", 100);
     item("30 111 1111", at(2026, 5, 31, 23, 59, 30), "06301234567", 0.45);
     klv::testing::FixedClock clock(at(2026, 5, 20, 10, 0));
-    TfrmMobList window(settings);
+    TfrmMobList window(settings, klvtest::granted<klv::rights::Outgo>());
     window.resize(1100, 420);
     window.show();
     klv::testing::saveScreenshot(window, "mobile_list_last_minute.png");

@@ -7,6 +7,7 @@
 #include "main/core/mobile/mobilebilltable.h"
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
+#include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 
 #include <gmock/gmock.h>
@@ -40,8 +41,10 @@ protected:
         BillImportEvents events;
         Database db(site);
         if (format == DuplicateKey::CallType)
-            return ImportTMobilBill(writeBill("t.txt", lines), "2026", db, shared, events);
-        return ImportPannonBill(writeBill("p.txt", kPannonHeader + lines), db, shared, events);
+            return ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("t.txt", lines), "2026", db, shared,
+                                    events);
+        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), writeBill("p.txt", kPannonHeader + lines), db,
+                                shared, events);
     }
 };
 
@@ -180,14 +183,16 @@ TEST_F(BillDuplicates, ItemsFiledInBatchesHoldNothingWhileTheUserIsAskedAndAnErr
     {
         BillImportEvents quiet;
         Database db(site);
-        ImportTMobilBill(writeBill("late.txt", minuteItems(300, 150)), "2026", db, shared, quiet);
+        ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("late.txt", minuteItems(300, 150)), "2026", db,
+                         shared, quiet);
     }
     Asking asking;
     asking.site = site;
     {
         Database db(site);
         const BillImportResult r =
-            ImportTMobilBill(writeBill("all.txt", minuteItems(0, 450)), "2026", db, shared, asking);
+            ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("all.txt", minuteItems(0, 450)), "2026",
+                             db, shared, asking);
         EXPECT_EQ(r.inserted, 300);
         EXPECT_EQ(r.duplicates, 150);
     }
@@ -207,7 +212,8 @@ TEST_F(BillDuplicates, ItemsFiledInBatchesHoldNothingWhileTheUserIsAskedAndAnErr
     Failing failing;
     {
         Database db(site);
-        EXPECT_THROW(ImportTMobilBill(writeBill("more.txt", minuteItems(2000, 1200)), "2026", db, shared, failing),
+        EXPECT_THROW(ImportTMobilBill(klvtest::granted<klv::rights::Imp>(),
+                                      writeBill("more.txt", minuteItems(2000, 1200)), "2026", db, shared, failing),
                      std::runtime_error);
     }
     EXPECT_GT(failing.toldFiled, 0);

@@ -8,6 +8,7 @@
 
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
+#include "testsupport/rights.h"
 
 #include <QString>
 
@@ -124,8 +125,9 @@ protected:
         BillImportEvents events;
         Database db(site);
         if (bill == Bill::TMobil)
-            return ImportTMobilBill(writeBill("t.txt", bytes), "2026", db, shared, events);
-        return ImportPannonBill(writeBill("p.txt", bytes), db, shared, events);
+            return ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), writeBill("t.txt", bytes), "2026", db, shared,
+                                    events);
+        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), writeBill("p.txt", bytes), db, shared, events);
     }
 };
 

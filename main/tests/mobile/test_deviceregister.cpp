@@ -4,6 +4,7 @@
 #include "main/tests/mobile/mobiletesting.h"
 
 #include "main/core/mobile/deviceregister.h"
+#include "testsupport/rights.h"
 
 using namespace klv;
 using namespace klv::mobile;
@@ -39,10 +40,10 @@ TEST_F(DeviceRegistry, OwnerListsDevicesAndTheirRows)
     const auto pins = reg.owners(true);
     ASSERT_EQ(pins.size(), 2u);
 
-    reg.insert({"100", "30 111 1111", true, false});
-    reg.insert({kNoOwner, "30 222 2222", false, false});
-    reg.insert({"9001", "30 333 3333", true, true});
-    reg.insert({"", "30 444 4444", false, true});
+    reg.insert(klvtest::granted<klv::rights::MobEszk>(), {"100", "30 111 1111", true, false});
+    reg.insert(klvtest::granted<klv::rights::MobEszk>(), {kNoOwner, "30 222 2222", false, false});
+    reg.insert(klvtest::granted<klv::rights::MobEszk>(), {"9001", "30 333 3333", true, true});
+    reg.insert(klvtest::granted<klv::rights::MobEszk>(), {"", "30 444 4444", false, true});
     const std::vector<std::vector<std::string>> rows = {{"30 111 1111", "100", "M", "I"},
                                                         {"30 222 2222", kNoOwner, "M", ""},
                                                         {"30 333 3333", "9001", "P", "I"},
@@ -51,8 +52,8 @@ TEST_F(DeviceRegistry, OwnerListsDevicesAndTheirRows)
 
     // A changed number changes the row; the bill items keep the old one.
     Database(site).execute("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT) VALUES ('30 111 1111', 46000)");
-    reg.update("30 111 1111", {"200", "30 555 5555", false, false});
-    reg.remove("30 222 2222");
+    reg.update(klvtest::granted<klv::rights::MobEszk>(), "30 111 1111", {"200", "30 555 5555", false, false});
+    reg.remove(klvtest::granted<klv::rights::MobEszk>(), "30 222 2222");
     const std::vector<std::vector<std::string>> changed = {
         {"30 333 3333", "9001", "P", "I"}, {"30 444 4444", "", "P", ""}, {"30 555 5555", "200", "M", ""}};
     EXPECT_EQ(devices(), changed);
@@ -70,15 +71,15 @@ TEST_F(DeviceRegistry, RegistrationFromTheBillItemsAddsOnlyUnknownDevices)
     db.exec("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, IDOPONT) VALUES ('30 999 9999', 1), ('30 111 1111', 2), "
             "('30 999 9999', 3), ('ab 1', 4)");
     DeviceRegister reg(db);
-    reg.insert({"100", "30 111 1111", true, false});
-    reg.insert({"", "AB 1", true, false});
-    const auto added = reg.registerFromBills(reg.devices());
+    reg.insert(klvtest::granted<klv::rights::MobEszk>(), {"100", "30 111 1111", true, false});
+    reg.insert(klvtest::granted<klv::rights::MobEszk>(), {"", "AB 1", true, false});
+    const auto added = reg.registerFromBills(klvtest::granted<klv::rights::MobEszk>(), reg.devices());
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].number, "30 999 9999");
     const std::vector<std::vector<std::string>> rows = {
         {"30 111 1111", "100", "M", "I"}, {"30 999 9999", kNoOwner, "M", "I"}, {"AB 1", "", "M", "I"}};
     EXPECT_EQ(devices(), rows);
-    EXPECT_TRUE(reg.registerFromBills(reg.devices()).empty());
+    EXPECT_TRUE(reg.registerFromBills(klvtest::granted<klv::rights::MobEszk>(), reg.devices()).empty());
 }
 
 TEST_F(DeviceRegistry, AnOwnerThatIsGoneOrNoneIsShownAsNoOwner)

@@ -9,6 +9,7 @@
 #include "main/core/mobile/mobileexport.h"
 #include "main/core/mobile/mobilelist.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 
 using namespace klv;
 using namespace klv::mobile;
@@ -148,7 +149,8 @@ TEST_F(MobileLists, ReclassificationFollowsTheDirectoryAndTheOwnersWorkingTime)
     Database db(site);
     CalledDirectory directory(shared);
     std::vector<std::string> seen;
-    ReclassifyMobileCalls(db, directory, may, [&](const std::string& s) { seen.push_back(s); });
+    ReclassifyMobileCalls(klvtest::granted<klv::rights::Outgo>(), db, directory, may,
+                          [&](const std::string& s) { seen.push_back(s); });
     const std::vector<std::string> expected = {"H", "H", "M", "H", "M", "I", "X"};
     EXPECT_EQ(types(), expected);
     EXPECT_FALSE(seen.empty());
@@ -161,10 +163,10 @@ TEST_F(MobileLists, DeletingAPeriodDeletesTheShownDevicesItemsOnly)
     item("30 222 2222", at(2026, 5, 2, 10, 0), "1", 1);
     item("30 333 3333", at(2026, 5, 31, 23, 59), "1", 1);
     Database db(site);
-    EXPECT_EQ(DeleteMobilePeriod(db, "30 111 1111", may), 1);
+    EXPECT_EQ(DeleteMobilePeriod(klvtest::granted<klv::rights::Outgo>(), db, "30 111 1111", may), 1);
     EXPECT_EQ(filed().size(), 3u);
     // With no device shown, the period of every device goes.
-    EXPECT_EQ(DeleteMobilePeriod(db, "", may), 2);
+    EXPECT_EQ(DeleteMobilePeriod(klvtest::granted<klv::rights::Outgo>(), db, "", may), 2);
     ASSERT_EQ(filed().size(), 1u);
     EXPECT_EQ(filed()[0].time, at(2026, 6, 2, 10, 0));
 }

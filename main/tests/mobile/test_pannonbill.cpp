@@ -5,6 +5,7 @@
 
 #include "main/core/mobile/pannonimport.h"
 #include "testsupport/files.h"
+#include "testsupport/rights.h"
 #include "testsupport/tempfolder.h"
 
 #include <filesystem>
@@ -41,7 +42,7 @@ protected:
     {
         BillImportEvents events;
         Database db(site);
-        return ImportPannonBill(path, db, shared, events);
+        return ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, db, shared, events);
     }
     bool workFilesLeft() const
     {

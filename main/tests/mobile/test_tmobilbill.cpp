@@ -7,6 +7,7 @@
 #include "main/core/mobile/tmobilimport.h"
 #include "platform/text/codepage.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/rights.h"
 
 #include <cmath>
 #include <optional>
@@ -99,7 +100,7 @@ protected:
     BillImportResult import(const std::string& path, CountingEvents& events, const std::string& year = "2026")
     {
         Database db(site);
-        return ImportTMobilBill(path, year, db, shared, events);
+        return ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, year, db, shared, events);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "platform/gui/uilanguage.h"
 #include "platform/ini/inifile.h"
 #include "platform/words/language.h"
+#include "testsupport/rights.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -188,7 +189,7 @@ TEST_F(SearchWindows, CalledNumbersMarkingAndExport)
                        "('100', '2005-03-10', 100, 60, :c, 'P1', 10, 'I')",
                        {{"c", std::string(called)}});
     }
-    klv::Tfrm_called w(settings);
+    klv::Tfrm_called w(settings, klvtest::granted<klv::rights::Called>());
     w.show();
     ASSERT_EQ(w.rows().size(), 2u);
     EXPECT_EQ(w.rows()[0].called, "2345678");  // by count, descending
@@ -273,7 +274,7 @@ TEST_F(SearchWindows, TheTrunkExclusionKeepsBothListsSorted)
 {
     for (const char* port : {"P3", "P1", "P2", "P4"})
         addTrunk(port, 2, "1", 1, 0, std::string("45") + port);
-    klv::Tfrm_called w(settings);
+    klv::Tfrm_called w(settings, klvtest::granted<klv::rights::Called>());
     w.show();
     klv::Tfrm_callcofilt& d = w.exclusionDialog();
     d.show();
@@ -309,7 +310,7 @@ TEST_F(SearchWindows, HotelRoomsAndTheirStayList)
         db.execute("INSERT INTO \"mellek.dbf\" (Mellek, Nev, SAP, Valid) VALUES ('201', 'Room', '12', '3000-01-01')");
     }
     addCall(Call("201", {2005, 3, 10}, hms(9, 0)).withCalled("0630").withValue(2));
-    klv::THotelForm w(settings);
+    klv::THotelForm w(settings, klvtest::granted<klv::rights::Hotel>());
     w.show();
     child<QLineEdit>(w, "edRoom")->setText("12");
     EXPECT_TRUE(child<QPushButton>(w, "btnAddRoom")->isEnabled());
@@ -346,7 +347,7 @@ TEST_F(SearchWindows, TheArrowKeysChooseARoomAsAClickDoes)
     klv::Database(site).execute("INSERT INTO \"hotel13.db\" (Szoba, Check_In, Check_Out) VALUES "
                                 "('101', '2005-03-08 14:00:00', '2005-03-12 10:00:00'), "
                                 "('102', '2005-03-15 14:00:00', '2005-03-18 10:00:00')");
-    klv::THotelForm w(settings);
+    klv::THotelForm w(settings, klvtest::granted<klv::rights::Hotel>());
     w.show();
     auto* rooms = child<QListWidget>(w, "lbRooms");
     input::clickRow(rooms, 0);
@@ -362,7 +363,7 @@ TEST_F(SearchWindows, HotelTimesReadAsAClocksDo)
     CHKDB_HOTEL(site.c_str());
     klv::Database(site).execute("INSERT INTO \"hotel13.db\" (Szoba, Check_In, Check_Out) VALUES "
                                 "('101', '2005-03-08 18:09:00', '2005-03-12 07:05:00')");
-    klv::THotelForm w(settings);
+    klv::THotelForm w(settings, klvtest::granted<klv::rights::Hotel>());
     w.show();
     input::clickRow(child<QListWidget>(w, "lbRooms"), 0);
     for (const auto& [prefix, hour, minute] : {std::tuple{"In", "18", "09"}, std::tuple{"Out", "07", "05"}}) {
@@ -433,7 +434,7 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
     }
     notifier.passToWindows(false);
 
-    klv::Tfrm_called called(settings);
+    klv::Tfrm_called called(settings, klvtest::granted<klv::rights::Called>());
     called.show();
     klv::testing::saveScreenshot(called, "callednumbers.png");
     called.exclusionDialog().show();
@@ -441,7 +442,7 @@ TEST_F(SearchWindows, DISABLED_Screenshot)
     called.exclusionDialog().hide();
 
     klv::setUiLanguage(klv::kHungarian);  // the month names of the program's language
-    klv::THotelForm hotel(settings);
+    klv::THotelForm hotel(settings, klvtest::granted<klv::rights::Hotel>());
     hotel.show();
     input::clickRow(hotel.findChild<QListWidget*>("lbRooms"), 1);
     klv::testing::saveScreenshot(hotel, "hotel.png");

@@ -102,7 +102,8 @@ const WordTable& calledWords()
 
 }  // namespace
 
-Tfrm_called::Tfrm_called(const MainSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+Tfrm_called::Tfrm_called(const MainSettings& settings, RightProof<rights::Called> right, QWidget* parent)
+    : QDialog(parent), settings_(settings), right_(right)
 {
     setObjectName("frm_called");
     auto* bar = new QMenuBar(this);
@@ -351,7 +352,7 @@ void Tfrm_called::setType(CallType type)
     bool changed = false;
     {
         Database site(settings_.SiteDataPath);
-        changed = calledstats::setCallType(site, current, type, ask);
+        changed = calledstats::setCallType(right_, site, current, type, ask);
     }
     if (changed)
         rerun(current.called);

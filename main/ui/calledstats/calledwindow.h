@@ -6,6 +6,7 @@
 #include "main/core/calledstats/calledexport.h"
 #include "main/core/calledstats/calledmarking.h"
 #include "main/core/calledstats/calledstatistics.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -33,7 +34,7 @@ class Tfrm_called : public QDialog {
     Q_OBJECT
 
 public:
-    explicit Tfrm_called(const MainSettings& settings, QWidget* parent = nullptr);
+    explicit Tfrm_called(const MainSettings& settings, RightProof<rights::Called> right, QWidget* parent = nullptr);
     ~Tfrm_called() override;
 
     std::string msg(std::string_view key) const;
@@ -87,6 +88,7 @@ private:
     QAction* mnuGroup = nullptr;
     QAction* mnuDeptExt = nullptr;
     QAction* mnuDeptPin = nullptr;
+    RightProof<rights::Called> right_;
 };
 
 }  // namespace klv

@@ -87,7 +87,8 @@ std::string replaceMark(std::string text, const std::string& value)
 
 }  // namespace
 
-TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindow(parent), settings_(settings)
+TfrmGongy::TfrmGongy(const MainSettings& settings, RightProof<rights::TotalRep> right, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), right_(right)
 {
     setObjectName("frmGongy");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -152,7 +153,7 @@ TfrmGongy::TfrmGongy(const MainSettings& settings, QWidget* parent) : QMainWindo
     DBGrid2->setObjectName("DBGrid2");
     costModel_ = new CostLimitModel(this);
     costModel_->store = [this](const CostLimitRow& r) {
-        guarded([&] { CostLimitTable(*site_).setNameAndBudget(r.key, r.name, r.yearlyBudget); });
+        guarded([&] { CostLimitTable(*site_).setNameAndBudget(right_, r.key, r.name, r.yearlyBudget); });
     };
     DBGrid2->setModel(costModel_);
     DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -943,7 +944,7 @@ void TfrmGongy::mnuKKRTClick()
     const int month = picker.Execute(current);
     if (month == 0)
         return;
-    CostLimitTable(*site_).recordMonth(view_.rows(), month, word("@cEndTotal"));
+    CostLimitTable(*site_).recordMonth(right_, view_.rows(), month, word("@cEndTotal"));
     redisplay();
     showPanel(true);
 }
@@ -952,7 +953,7 @@ void TfrmGongy::mnukkrtNewClick()
 {
     if (!askYesNo(word("@cNewKKRT"), false))
         return;
-    CostLimitTable(*site_).clear();
+    CostLimitTable(*site_).clear(right_);
     redisplay();
 }
 
@@ -964,7 +965,7 @@ void TfrmGongy::mnuResetColClick()
     const std::string name = costModel_->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
     if (!askYesNo(replaceMark(word("@cResetCol"), name), false))
         return;
-    CostLimitTable(*site_).resetMonth(col - CostLimitModel::kFirstMonth + 1);
+    CostLimitTable(*site_).resetMonth(right_, col - CostLimitModel::kFirstMonth + 1);
     redisplay();
 }
 
@@ -972,7 +973,7 @@ void TfrmGongy::mnukkrtResetClick()
 {
     if (!askYesNo(word("@cResetAll"), false))
         return;
-    CostLimitTable(*site_).resetAllMonths();
+    CostLimitTable(*site_).resetAllMonths(right_);
     redisplay();
 }
 
@@ -982,7 +983,7 @@ void TfrmGongy::mnukkrtOpenClick()
     if (path.empty())
         return;
     try {
-        CostLimitTable(*site_).openFrom(path);
+        CostLimitTable(*site_).openFrom(right_, path);
     } catch (const CostLimitFileError& e) {
         showError(word("@cNotKKRT") + "\n" + e.what());
         return;

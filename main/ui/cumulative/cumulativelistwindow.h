@@ -10,6 +10,7 @@
 #include "main/core/cumulative/cumulativeview.h"
 #include "main/core/cumulative/gongysettings.h"
 #include "main/core/cumulative/gongyview.h"
+#include "platform/rights/rightproof.h"
 #endif
 
 #include <QMainWindow>
@@ -44,7 +45,7 @@ class TfrmGongy : public QMainWindow {
     Q_OBJECT
 
 public:
-    TfrmGongy(const MainSettings& settings, QWidget* parent = nullptr);
+    TfrmGongy(const MainSettings& settings, RightProof<rights::TotalRep> right, QWidget* parent = nullptr);
     ~TfrmGongy() override;
 
     cumulative::ListKind listKind() const { return kind_; }
@@ -160,6 +161,7 @@ private:
     cumulative::CumulativeListModel* listModel_ = nullptr;
     cumulative::CostLimitModel* costModel_ = nullptr;
     std::map<std::string, QAction*> actions_;
+    RightProof<rights::TotalRep> right_;
 };
 
 }  // namespace klv

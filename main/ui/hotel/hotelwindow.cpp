@@ -104,8 +104,8 @@ public:
 
 }  // namespace
 
-THotelForm::THotelForm(const MainSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings), store_(settings.SiteDataPath)
+THotelForm::THotelForm(const MainSettings& settings, RightProof<rights::Hotel> proof, QWidget* parent)
+    : QDialog(parent), settings_(settings), store_(settings.SiteDataPath), right_(proof)
 {
     setObjectName("HotelForm");
     lbRooms = new QListWidget(this);
@@ -332,7 +332,7 @@ void THotelForm::setNow(bool checkIn)
 void THotelForm::btnAddRoomClick()
 {
     const hotel::HotelStay stay{edRoom->text().toStdString(), fieldsValue(in_), fieldsValue(out_)};
-    if (stay.room.empty() || !store_.add(stay))
+    if (stay.room.empty() || !store_.add(right_, stay))
         return;
     stays_.push_back(stay);
     fillRooms();
@@ -346,7 +346,7 @@ void THotelForm::btnSaveClick()
         return;
     hotel::HotelStay& stay = stays_[static_cast<size_t>(at)];
     const hotel::HotelStay changed{stay.room, fieldsValue(in_), fieldsValue(out_)};
-    store_.update(changed);
+    store_.update(right_, changed);
     stay = changed;
     fillRooms();
     btnSave->setEnabled(false);
@@ -361,7 +361,7 @@ void THotelForm::btnDeleteClick()
     // A stay goes only when the user says so.
     if (!askYesNo(msg("@cDelete") + room, false))
         return;
-    store_.remove(room);
+    store_.remove(right_, room);
     stays_.erase(stays_.begin() + at);
     fillRooms();
     btnSave->setEnabled(false);

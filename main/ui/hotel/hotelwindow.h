@@ -4,6 +4,7 @@
 #pragma once
 
 #include "main/core/hotel/hotelstays.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -24,7 +25,7 @@ class THotelForm : public QDialog {
     Q_OBJECT
 
 public:
-    explicit THotelForm(const MainSettings& settings, QWidget* parent = nullptr);
+    explicit THotelForm(const MainSettings& settings, RightProof<rights::Hotel> right, QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
 
@@ -78,6 +79,7 @@ private:
     QPushButton* btnSave = nullptr;
     QPushButton* btnList = nullptr;
     QPushButton* btnDelete = nullptr;
+    RightProof<rights::Hotel> right_;
 };
 
 }  // namespace klv

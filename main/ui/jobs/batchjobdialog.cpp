@@ -284,8 +284,9 @@ std::optional<double> decimal(const QLineEdit* e)
 
 }  // namespace
 
-TBatchDlg::TBatchDlg(const MainSettings& settings, TableChecks& checks, QWidget* parent)
-    : QDialog(parent), settings_(settings), store_(settings.SharedDataPath)
+TBatchDlg::TBatchDlg(const MainSettings& settings, TableChecks& checks, RightProof<rights::BatchSet> right,
+                     QWidget* parent)
+    : QDialog(parent), settings_(settings), store_(settings.SharedDataPath), right_(right)
 {
     setObjectName("BatchDlg");
     setModal(true);
@@ -998,7 +999,7 @@ void TBatchDlg::sbLastClick() { showJob(static_cast<int>(ids_.size()) - 1); }
 
 void TBatchDlg::sbInsertClick()
 {
-    const jobs::JobRecord j = store_.insertNew(settings_.CurSysName, Clock::now());
+    const jobs::JobRecord j = store_.insertNew(right_, settings_.CurSysName, Clock::now());
     ids_ = store_.jobIds();
     const auto at = std::find(ids_.begin(), ids_.end(), j.id);
     showJob(static_cast<int>(at - ids_.begin()));
@@ -1013,7 +1014,7 @@ void TBatchDlg::sbDeleteClick()
     if (notify(msg("@cDeleteJob"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No)
         != MsgButton::Yes)
         return;
-    store_.remove(*id);
+    store_.remove(right_, *id);
     ids_ = store_.jobIds();
     // The job numbered one less, or the first.
     const auto previous = std::find(ids_.begin(), ids_.end(), *id - 1);
@@ -1117,7 +1118,7 @@ void TBatchDlg::sbPostClick()
         units.push_back(DListBox->item(i)->data(Qt::UserRole).toString().toStdString());
     for (int i = 0; i < lbMail->count(); ++i)
         mails.push_back(lbMail->item(i)->text().toStdString());
-    store_.save(j, units, mails);
+    store_.save(right_, j, units, mails);
     showCurrent();
 }
 

@@ -8,6 +8,7 @@
 // moc cannot read the C++20 library headers that the value types bring in.
 #ifndef Q_MOC_RUN
 #include "main/core/jobs/batchjobstore.h"
+#include "platform/rights/rightproof.h"
 #endif
 
 #include <QDialog>
@@ -43,7 +44,8 @@ class TBatchDlg : public QDialog {
 
 public:
     // Runs the job tables' checks and shows the first job.
-    TBatchDlg(const MainSettings& settings, TableChecks& checks, QWidget* parent = nullptr);
+    TBatchDlg(const MainSettings& settings, TableChecks& checks, RightProof<rights::BatchSet> right,
+              QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
 
@@ -145,6 +147,7 @@ private:
     std::string siteFolder_;
     QStandardItemModel* sample_ = nullptr;
     bool loading_ = false;
+    RightProof<rights::BatchSet> right_;
 };
 
 const WordTable& batchDlgWords();

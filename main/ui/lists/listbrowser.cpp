@@ -93,8 +93,8 @@ const WordTable& listBrowserWords()
     return table;
 }
 
-TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
-                         QWidget* parent)
+TfrmBrowser::TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session,
+                         std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent)
     : QDialog(parent),
       siteFolder_(paths::withTrailingSlash(siteFolder)),
       language_(languageIndex),
@@ -314,7 +314,7 @@ void TfrmBrowser::sbDelClick()
                MsgButton::Yes | MsgButton::No, MsgButton::No)
         != MsgButton::Yes)
         return;
-    lists::deleteSavedList(lstFolder_, name, mayDelete_);
+    lists::deleteSavedList(*mayDelete_, lstFolder_, name);
     std::erase_if(lists_, [&](const lists::SavedListEntry& e) { return e.name == name; });
     {
         const QSignalBlocker block(views_);

@@ -6,9 +6,11 @@
 #ifndef Q_MOC_RUN
 #include "main/core/lists/savedlists.h"
 #endif
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,8 @@ class TfrmBrowser : public QDialog {
 
 public:
     // mayDelete: the user's right to delete lists.
-    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session, bool mayDelete,
-                QWidget* parent = nullptr);
+    TfrmBrowser(std::string siteFolder, int languageIndex, UserSession& session,
+                std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
 
     // Whether the user's level may browse the saved lists; a refusal is told.
     static bool mayOpen(const UserSession& session, int languageIndex);
@@ -79,7 +81,7 @@ private:
     std::string lstFolder_;
     int language_;
     UserSession& session_;
-    bool mayDelete_;
+    std::optional<RightProof<rights::LstDel>> mayDelete_;
     SavedListView* views_ = nullptr;
     std::vector<lists::SavedListEntry> lists_;
 };

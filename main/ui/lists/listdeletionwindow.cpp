@@ -44,7 +44,7 @@ const WordTable& listDeletionWords()
 }
 
 TTalloDel::TTalloDel(std::string siteFolder, std::string sharedFolder, int languageIndex, UserSession& session,
-                     bool mayDelete, QWidget* parent)
+                     std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent)
     : QDialog(parent),
       lstFolder_(lists::listFolder(siteFolder)),
       sharedFolder_(std::move(sharedFolder)),
@@ -184,7 +184,7 @@ void TTalloDel::btnDeleteClick()
                MsgButton::Yes | MsgButton::No, MsgButton::No)
         != MsgButton::Yes)
         return;
-    lists::deleteListFolderEntries(lstFolder_, chosen, rbAll->isChecked(), mayDelete_);
+    lists::deleteListFolderEntries(*mayDelete_, lstFolder_, chosen, rbAll->isChecked());
     listEntries();
 }
 

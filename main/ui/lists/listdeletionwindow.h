@@ -2,8 +2,11 @@
 // once, with the information of the saved list chosen.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QGroupBox;
@@ -23,8 +26,8 @@ class TTalloDel : public QDialog {
 public:
     // mayDelete: the user's right to delete lists; sharedFolder becomes the current folder at the
     // end.
-    TTalloDel(std::string siteFolder, std::string sharedFolder, int languageIndex, UserSession& session, bool mayDelete,
-              QWidget* parent = nullptr);
+    TTalloDel(std::string siteFolder, std::string sharedFolder, int languageIndex, UserSession& session,
+              std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
     // Lists the entries of the mode chosen.
@@ -55,7 +58,7 @@ private:
     std::string sharedFolder_;
     int language_;
     UserSession& session_;
-    bool mayDelete_;
+    std::optional<RightProof<rights::LstDel>> mayDelete_;
 };
 
 const WordTable& listDeletionWords();

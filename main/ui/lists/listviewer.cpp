@@ -17,6 +17,8 @@
 #include "main/ui/lists/listfilterdialog.h"
 #include "main/ui/lists/listtablemodel.h"
 #include "main/ui/lists/profilemanager.h"
+#include "main/ui/masterdata/customerregisterwindow.h"
+#include "main/ui/users/windowrights.h"
 #include "platform/fs/paths.h"
 #include "platform/gui/busycursor.h"
 #include "platform/ini/inifile.h"
@@ -130,7 +132,7 @@ const WordTable& listViewerWords()
 }
 
 TReporter2::TReporter2(const MainSettings& settings, UserSession& session, const TDM1* dataModule, int& reporterCount,
-                       bool mayDelete, QWidget* parent)
+                       std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent)
     : QMainWindow(parent),
       settings_(settings),
       session_(session),
@@ -374,7 +376,8 @@ CommandRights TReporter2::rights() const { return session_.rights(); }
 
 bool TReporter2::printAllowed() const { return session_.rights().allowsPath("Reporter2", "mnuPrint"); }
 
-void TReporter2::setRegisterCommand(std::function<void(TReporter2&, const std::string&)> command)
+void TReporter2::setRegisterCommand(
+    std::function<void(TReporter2&, const std::string& lastNumber, RightProof<rights::Numbers>)> command)
 {
     registerCommand_ = std::move(command);
 }
@@ -834,6 +837,11 @@ void TReporter2::writeMarksToRegister()
     const std::vector<int> rows = selectedRows();
     if (!listOpen() || rows.empty())
         return;
+    // The register's right guards what F9 writes there, not only the window shown after.
+    const auto right = proveRight<rights::Numbers>(
+        session_.rights(), ugyfelWords().text("%Form%", settings_.LanguageIndex), settings_.LanguageIndex);
+    if (!right)
+        return;
     std::string lastNumber;
     {
         Database site(settings_.SiteDataPath);
@@ -843,15 +851,14 @@ void TReporter2::writeMarksToRegister()
             lastNumber = lists::registerNumber(r.text(row, "CALLED"), port == lookups_.co.end() ? "" : port->second.prk,
                                                settings_.SysDefKorz);
             const std::string oo =
-                lists::writeMarkToRegister(site, lastNumber, r.text(row, "OFFICIAL"), r.text(row, "OO"));
+                lists::writeMarkToRegister(*right, site, lastNumber, r.text(row, "OFFICIAL"), r.text(row, "OO"));
             r.setField(row, "OO", oo);
         }
     }
     model_->refresh();
-    // The person names the numbers in the register, starting at the last one written, where the
-    // user may open the register.
-    if (registerCommand_ && session_.rights().allowsPath("Reporter2", "F9"))
-        registerCommand_(*this, lastNumber);
+    // The person names the numbers in the register, starting at the last one written.
+    if (registerCommand_)
+        registerCommand_(*this, lastNumber, *right);
     // The viewer's customer look-up follows the register.
     lookups_ = loadLookups(settings_.SiteDataPath);
     model_->refresh();

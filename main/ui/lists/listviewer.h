@@ -8,12 +8,14 @@
 #include "main/core/calls/lookups.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/users/commandrights.h"
+#include "platform/rights/rightproof.h"
 #endif
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ public:
     // reporterCount: the program's count of open viewers, counted up here and down when the
     // window goes. mayDelete: the user's right to delete lists in the browser.
     TReporter2(const MainSettings& settings, UserSession& session, const TDM1* dataModule, int& reporterCount,
-               bool mayDelete, QWidget* parent = nullptr);
+               std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
     ~TReporter2() override;
 
     // The full path of the list table to show.
@@ -66,9 +68,11 @@ public:
     // The export and the print window of the list; their commands are offered once set.
     void setExportCommand(std::function<void(TReporter2&)> command);
     void setPrintCommand(std::function<void(TReporter2&)> command);
-    // The customer-number window that F9 shows on the last number it wrote, so that the person
-    // can name the numbers; returns when the window closes.
-    void setRegisterCommand(std::function<void(TReporter2&, const std::string& lastNumber)> command);
+    // The customer-number window that F9 shows on the last number it wrote, with the register's
+    // right that F9 asked before writing, so that the person can name the numbers; returns when
+    // the window closes.
+    void setRegisterCommand(
+        std::function<void(TReporter2&, const std::string& lastNumber, RightProof<rights::Numbers>)> command);
     // The user's rights, for the windows the viewer's commands open.
     CommandRights rights() const;
 
@@ -135,7 +139,7 @@ private:
     UserSession& session_;
     const TDM1* dataModule_;
     int& reporterCount_;
-    bool mayDelete_;
+    std::optional<RightProof<rights::LstDel>> mayDelete_;
     Lookups lookups_;
     ListTableModel* model_ = nullptr;
     TSetRepFilt* filterDialog_ = nullptr;
@@ -154,7 +158,7 @@ private:
     bool opening_ = false;
     std::function<void(TReporter2&)> exportCommand_;
     std::function<void(TReporter2&)> printCommand_;
-    std::function<void(TReporter2&, const std::string&)> registerCommand_;
+    std::function<void(TReporter2&, const std::string&, RightProof<rights::Numbers>)> registerCommand_;
     QEventLoop* modalLoop_ = nullptr;
 };
 

@@ -150,8 +150,9 @@ const WordTable& printWindowWords()
     return table;
 }
 
-bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights, bool mayDelete,
-                     const std::string& listFolder, const std::string& listName, QWidget* parent)
+bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights,
+                     std::optional<RightProof<rights::LstDel>> mayDelete, const std::string& listFolder,
+                     const std::string& listName, QWidget* parent)
 {
     if (!mayOpenWindow(rights, "frmPrintRep", printWindowWords().text("%Form%", settings.LanguageIndex),
                        settings.LanguageIndex))
@@ -165,7 +166,8 @@ bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const
     return true;
 }
 
-TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule, bool mayDelete, QWidget* parent)
+TfrmPrintRep::TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
+                           std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       dataModule_(dataModule),
@@ -970,9 +972,13 @@ void TfrmPrintRep::deleteClick()
     const std::vector<std::string> names = selectedNames();
     if (names.empty())
         return;
+    if (!mayDelete_) {
+        tellNoRight(msg("btnDel"), settings_.LanguageIndex);
+        return;
+    }
     model_->close();
     try {
-        lists::deleteSavedList(lstFolder_, names.front(), mayDelete_);
+        lists::deleteSavedList(*mayDelete_, lstFolder_, names.front());
     } catch (const std::exception& e) {
         showError(e.what());
         return;

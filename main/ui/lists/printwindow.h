@@ -10,6 +10,7 @@
 #include "main/core/lists/filterprofiles.h"
 #include "main/core/lists/listinfo.h"
 #include "main/core/lists/listreport.h"
+#include "platform/rights/rightproof.h"
 #endif
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,8 @@ class TfrmPrintRep : public QDialog {
 
 public:
     // mayDelete: the user's right to delete lists.
-    TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule, bool mayDelete, QWidget* parent = nullptr);
+    TfrmPrintRep(const MainSettings& settings, const TDM1* dataModule,
+                 std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
     ~TfrmPrintRep() override;
 
     // The list to open first (set before showing): its folder and table file name.
@@ -127,7 +130,7 @@ private:
 
     const MainSettings& settings_;
     const TDM1* dataModule_;
-    bool mayDelete_;
+    std::optional<RightProof<rights::LstDel>> mayDelete_;
     std::string lstFolder_;
     std::vector<lists::SavedListEntry> lists_;  // read when the window opens
     Lookups lookups_;
@@ -162,7 +165,8 @@ const WordTable& printWindowWords();
 // Opens the print window modally on a list (folder and table file name; none: the collected
 // period's) where the user's level may, from whichever window: the refusal is told where it may
 // not. mayDelete: the user's right to delete lists. Whether the window opened.
-bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights, bool mayDelete,
-                     const std::string& listFolder, const std::string& listName, QWidget* parent);
+bool showPrintWindow(const MainSettings& settings, const TDM1* dataModule, const CommandRights& rights,
+                     std::optional<RightProof<rights::LstDel>> mayDelete, const std::string& listFolder,
+                     const std::string& listName, QWidget* parent);
 
 }  // namespace klv

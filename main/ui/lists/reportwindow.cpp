@@ -275,7 +275,7 @@ private:
 };
 
 TReportForm::TReportForm(MainSettings& settings, UserSession& session, TableChecks& checks, const TDM1* dataModule,
-                         int& reporterCount, bool mayDelete, QWidget* parent)
+                         int& reporterCount, std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       session_(session),

@@ -8,11 +8,13 @@
 #include "main/core/calls/lookups.h"
 #include "main/core/lists/listgeneration.h"
 #include "main/core/lists/reportunits.h"
+#include "platform/rights/rightproof.h"
 #endif
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,7 @@ class TReportForm : public QDialog {
 
 public:
     TReportForm(MainSettings& settings, UserSession& session, TableChecks& checks, const TDM1* dataModule,
-                int& reporterCount, bool mayDelete, QWidget* parent = nullptr);
+                int& reporterCount, std::optional<RightProof<rights::LstDel>> mayDelete, QWidget* parent = nullptr);
     ~TReportForm() override;
 
     // The unit kind; 255 until the opener sets one.
@@ -177,7 +179,7 @@ private:
     TableChecks& checks_;
     const TDM1* dataModule_;
     int& reporterCount_;
-    bool mayDelete_;
+    std::optional<RightProof<rights::LstDel>> mayDelete_;
     std::vector<lists::ReportUnit> pool_;
     ListTableModel* gridModel_ = nullptr;
     Lookups lookups_;

@@ -7,8 +7,8 @@
 
 namespace klv {
 
-void offerListCommands(TReporter2& viewer, MainSettings& settings, const TDM1* dataModule, bool mayDelete,
-                       TableTransfer* transfer)
+void offerListCommands(TReporter2& viewer, MainSettings& settings, const TDM1* dataModule,
+                       std::optional<RightProof<rights::LstDel>> mayDelete, TableTransfer* transfer)
 {
     viewer.setExportCommand([&settings](TReporter2& v) { ListExportCommand(settings).run(v); });
     viewer.setPrintCommand([&settings, dataModule, mayDelete](TReporter2& v) {
@@ -16,13 +16,14 @@ void offerListCommands(TReporter2& viewer, MainSettings& settings, const TDM1* d
     });
     if (!transfer)
         return;
-    viewer.setRegisterCommand([&settings, transfer](TReporter2& v, const std::string& lastNumber) {
-        TUgyfelParamSet window(settings, *transfer, v.rights(), &v);
-        window.CurTelszam = lastNumber;
-        window.RefrGrid();
-        window.raise();
-        window.exec();
-    });
+    viewer.setRegisterCommand(
+        [&settings, transfer](TReporter2& v, const std::string& lastNumber, RightProof<rights::Numbers> right) {
+            TUgyfelParamSet window(settings, *transfer, v.rights(), right, &v);
+            window.CurTelszam = lastNumber;
+            window.RefrGrid();
+            window.raise();
+            window.exec();
+        });
 }
 
 }  // namespace klv

@@ -62,8 +62,9 @@ const WordTable& accParamWords()
     return table;
 }
 
-TAccParamSet::TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent)
-    : QDialog(parent), main_(settings), session_(session), transfer_(transfer)
+TAccParamSet::TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer,
+                           RightProof<rights::Account> right, QWidget* parent)
+    : QDialog(parent), main_(settings), session_(session), transfer_(transfer), right_(right)
 {
     setObjectName("AccParamSet");
     setModal(true);
@@ -240,7 +241,7 @@ AccountCode typedRow(const QLineEdit* name, const QLineEdit* code, const QLineEd
 void TAccParamSet::btnNewClick()
 {
     const AccountCode row = typedRow(ed_nev, ed_kod, ed_dij, msg("@cNan"));
-    AccountCodes(main_.SiteDataPath).add(row);
+    AccountCodes(main_.SiteDataPath).add(right_, row);
     changed_ = true;
     open(row.code);
 }
@@ -248,7 +249,7 @@ void TAccParamSet::btnNewClick()
 void TAccParamSet::btnModClick()
 {
     const AccountCode row = typedRow(ed_nev, ed_kod, ed_dij, msg("@cNan"));
-    AccountCodes(main_.SiteDataPath).modify(oldName_, oldCode_, row);
+    AccountCodes(main_.SiteDataPath).modify(right_, oldName_, oldCode_, row);
     changed_ = true;
     open(row.code);
 }
@@ -265,7 +266,8 @@ void TAccParamSet::btnDelClick()
     {
         AccountCodes store(main_.SiteDataPath);
         for (const QModelIndex& index : rows)
-            store.remove(model_->value(index.row(), "NEV").toString(), model_->value(index.row(), "KOD").toString());
+            store.remove(right_, model_->value(index.row(), "NEV").toString(),
+                         model_->value(index.row(), "KOD").toString());
     }
     changed_ = true;
     open(stay);
@@ -297,7 +299,7 @@ void TAccParamSet::mnuImportClick()
     model_->close();
     const bool imported = [this] {
         try {
-            return transfer_.Importdbf(main_.SiteDataPath, "account.dbf", {},
+            return transfer_.Importdbf(right_, main_.SiteDataPath, "account.dbf", {},
                                        inWindowWords(accountCodeImportRule(), [this](auto key) { return msg(key); }));
         } catch (...) {
             open({});

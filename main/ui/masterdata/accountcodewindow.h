@@ -2,6 +2,8 @@
 // TAccParamSet: the account codes of the current site with their names and price multipliers:
 // new, modify, delete, order, find, print, and text export and import.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <string>
@@ -22,7 +24,8 @@ class TAccParamSet : public QDialog {
     Q_OBJECT
 
 public:
-    TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer, QWidget* parent = nullptr);
+    TAccParamSet(MainSettings& settings, UserSession& session, TableTransfer& transfer,
+                 RightProof<rights::Account> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void rowChanged();
@@ -69,6 +72,7 @@ private:
     std::string oldName_, oldCode_;
     bool changed_ = false;
     bool opened_ = false;
+    RightProof<rights::Account> right_;
 };
 
 const WordTable& accParamWords();

@@ -53,7 +53,8 @@ int indexOfData(QComboBox* combo, int id)
 
 }  // namespace
 
-TfrmKorzetek::TfrmKorzetek(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmKorzetek::TfrmKorzetek(MainSettings& settings, RightProof<rights::Primer> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmKorzetek");
     setModal(true);
@@ -157,7 +158,7 @@ void TfrmKorzetek::btnNewClick()
     if (cbHely->currentIndex() < 0 || cbSzolg->currentIndex() < 0)
         return;
     PrimaryAreas(s_.SharedDataPath)
-        .add({text(typedKey(edKod->text())), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
+        .add(right_, {text(typedKey(edKod->text())), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
     fillList();
     edKodChange();
 }
@@ -168,7 +169,7 @@ void TfrmKorzetek::btnModClick()
     if (!item || cbHely->currentIndex() < 0 || cbSzolg->currentIndex() < 0)
         return;
     PrimaryAreas(s_.SharedDataPath)
-        .modify({text(typedKey(edKod->text())), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
+        .modify(right_, {text(typedKey(edKod->text())), cbHely->currentData().toInt(), cbSzolg->currentData().toInt()});
     item->setData(0, kPlaceRole, cbHely->currentData());
     item->setData(0, kProviderRole, cbSzolg->currentData());
     item->setText(1, cbHely->currentText());
@@ -184,7 +185,7 @@ void TfrmKorzetek::btnDelClick()
                MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok, korzetekWords().text("@cDelCapt", s_.LanguageIndex))
         == MsgButton::Cancel)
         return;
-    PrimaryAreas(s_.SharedDataPath).remove(text(typedKey(edKod->text())));
+    PrimaryAreas(s_.SharedDataPath).remove(right_, text(typedKey(edKod->text())));
     delete item;
     btnDel->setEnabled(false);
 }

@@ -2,6 +2,8 @@
 // TfrmKorzetek: the primary areas, each an area code with its place and the provider that
 // serves it.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -18,7 +20,7 @@ class TfrmKorzetek : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmKorzetek(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmKorzetek(MainSettings& settings, RightProof<rights::Primer> right, QWidget* parent = nullptr);
 
     void FormCreate();
     void lstKorzetClick();
@@ -39,6 +41,7 @@ private:
     void fillList();
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    RightProof<rights::Primer> right_;
 };
 
 const WordTable& korzetekWords();

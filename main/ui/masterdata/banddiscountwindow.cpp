@@ -51,7 +51,8 @@ const char* const kAmounts[] = {"StartRng", "StartDisc", "NextRng", "NextDisc"};
 
 }  // namespace
 
-TFrmDiscnt::TFrmDiscnt(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TFrmDiscnt::TFrmDiscnt(MainSettings& settings, RightProof<rights::DisCount> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("FrmDiscnt");
     setModal(true);
@@ -212,7 +213,7 @@ BandDiscountRow typedRule(const QLineEdit* name, const QComboBox* package, QLine
 void TFrmDiscnt::btnAddClick()
 {
     QLineEdit* const amounts[4] = {edSTART, edSRNG, edNEXT, edNRNG};
-    BandDiscounts(s_.SiteDataPath).add(typedRule(edName, cbCsom, amounts, msg("@cNan")));
+    BandDiscounts(s_.SiteDataPath).add(right_, typedRule(edName, cbCsom, amounts, msg("@cNan")));
     open();
 }
 
@@ -222,14 +223,15 @@ void TFrmDiscnt::btnModClick()
     if (row < 0)
         return;
     QLineEdit* const amounts[4] = {edSTART, edSRNG, edNEXT, edNRNG};
-    BandDiscounts(s_.SiteDataPath).modify(rowText(row, "Name"), typedRule(edName, cbCsom, amounts, msg("@cNan")));
+    BandDiscounts(s_.SiteDataPath)
+        .modify(right_, rowText(row, "Name"), typedRule(edName, cbCsom, amounts, msg("@cNan")));
     btnMod->setEnabled(false);
     open();
 }
 
 void TFrmDiscnt::btnDelClick()
 {
-    BandDiscounts(s_.SiteDataPath).remove(text(typedKey(edName->text())));
+    BandDiscounts(s_.SiteDataPath).remove(right_, text(typedKey(edName->text())));
     open();
 }
 

@@ -2,6 +2,8 @@
 // TFrmDiscnt: the band discount rules of the current site, each named, for one service package,
 // with its starting amount and deduction and its further steps.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <map>
@@ -22,7 +24,7 @@ class TFrmDiscnt : public QDialog {
     Q_OBJECT
 
 public:
-    TFrmDiscnt(MainSettings& settings, QWidget* parent = nullptr);
+    TFrmDiscnt(MainSettings& settings, RightProof<rights::DisCount> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void rowChanged();
@@ -59,6 +61,7 @@ private:
     StoreTableModel* model_ = nullptr;
     std::map<int, std::string> packages_;
     bool opened_ = false;
+    RightProof<rights::DisCount> right_;
 };
 
 const WordTable& discntWords();

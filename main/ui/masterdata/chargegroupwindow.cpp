@@ -37,7 +37,8 @@ constexpr int kSapRole = Qt::UserRole + 1;
 
 }  // namespace
 
-TfrmDijCsop::TfrmDijCsop(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmDijCsop::TfrmDijCsop(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmDijCsop");
     setModal(true);
@@ -134,7 +135,7 @@ void TfrmDijCsop::btnAddClick()
     ChargeGroups groups(s_.SharedDataPath);
     const QString name = typedKey(edName->text());
     const QString sap = typedKey(edSAP->text());
-    const int id = groups.add(text(name), text(sap));
+    const int id = groups.add(right_, text(name), text(sap));
     edID->setText(QString::number(id));
     auto* item = new QListWidgetItem(name, lbDijCsop);
     item->setData(Qt::UserRole, id);
@@ -149,7 +150,7 @@ void TfrmDijCsop::btnModClick()
         return;
     const QString name = typedKey(edName->text());
     const QString sap = typedKey(edSAP->text());
-    ChargeGroups(s_.SharedDataPath).update(edID->text().toInt(), text(name), text(sap));
+    ChargeGroups(s_.SharedDataPath).update(right_, edID->text().toInt(), text(name), text(sap));
     item->setText(name);
     item->setData(kSapRole, sap);
     btnMod->setEnabled(false);
@@ -159,7 +160,7 @@ void TfrmDijCsop::btnDelClick()
 {
     if (lbDijCsop->currentRow() < 0)
         return;
-    ChargeGroups(s_.SharedDataPath).remove(edID->text().toInt());
+    ChargeGroups(s_.SharedDataPath).remove(right_, edID->text().toInt());
     const QSignalBlocker block(lbDijCsop);
     delete lbDijCsop->takeItem(lbDijCsop->currentRow());
     lbDijCsop->setCurrentRow(-1);

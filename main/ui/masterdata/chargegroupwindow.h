@@ -1,6 +1,8 @@
 #pragma once
 // TfrmDijCsop: the charge groups a tariff names (DIJCSOP.DB): add, rename, re-code and delete.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -16,7 +18,7 @@ class TfrmDijCsop : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmDijCsop(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmDijCsop(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void lbDijCsopClick();
@@ -41,6 +43,7 @@ protected:
 private:
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    RightProof<rights::Dij> right_;
 };
 
 const WordTable& dijCsopWords();

@@ -43,7 +43,8 @@ const WordTable& varosWords()
     return table;
 }
 
-TVarosDlg::TVarosDlg(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TVarosDlg::TVarosDlg(MainSettings& settings, RightProof<rights::InterCity> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("VarosDlg");
     setModal(true);
@@ -118,7 +119,7 @@ void TVarosDlg::open(bool byName)
 {
     if (byName)
         ensureCityNameIndex(s_.SharedDataPath);
-    model_->setTable(s_.SharedDataPath, kCityTable,
+    model_->setTable(right_, s_.SharedDataPath, kCityTable,
                      {{"KOD", varosWords().text("@cKod", s_.LanguageIndex)},
                       {"VAROS", varosWords().text("@cVaros", s_.LanguageIndex)}},
                      {byName ? "VAROS" : "KOD"});

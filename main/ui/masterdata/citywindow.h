@@ -2,6 +2,8 @@
 // TVarosDlg: the major international cities (kodnvar.db) in a grid with a navigator, ordered by
 // code or by city.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QAction;
@@ -18,7 +20,7 @@ class TVarosDlg : public QDialog {
     Q_OBJECT
 
 public:
-    TVarosDlg(MainSettings& settings, QWidget* parent = nullptr);
+    TVarosDlg(MainSettings& settings, RightProof<rights::InterCity> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void mnuKodClick();
@@ -54,6 +56,7 @@ private:
     MainSettings& s_;
     StoreTableModel* model_ = nullptr;
     bool moving_ = false;
+    RightProof<rights::InterCity> right_;
 };
 
 const WordTable& varosWords();

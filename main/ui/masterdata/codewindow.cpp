@@ -56,7 +56,8 @@ const WordTable& kodManWords()
     return table;
 }
 
-TfrmKodMan::TfrmKodMan(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmKodMan::TfrmKodMan(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmKodMan");
     setModal(true);
@@ -212,7 +213,8 @@ void TfrmKodMan::edPrefixChange()
 
 void TfrmKodMan::btnNewClick()
 {
-    DiallingCodes(s_.SharedDataPath).add(text(typedKey(edPrefix->text())), text(typedKey(cbName->currentText())));
+    DiallingCodes(s_.SharedDataPath)
+        .add(right_, text(typedKey(edPrefix->text())), text(typedKey(cbName->currentText())));
     fillNames();
     FillList();
     // The code is listed now: New is off for it, Modify on.
@@ -226,7 +228,7 @@ void TfrmKodMan::btnModifyClick()
     if (!item)
         return;
     const QString place = typedKey(cbName->currentText());
-    DiallingCodes(s_.SharedDataPath).setPlace(text(item->text(0)), text(place));
+    DiallingCodes(s_.SharedDataPath).setPlace(right_, text(item->text(0)), text(place));
     item->setText(1, place);
     fillNames();
     lbPrefix->setFocus();
@@ -237,7 +239,7 @@ void TfrmKodMan::btnDeleteClick()
     QTreeWidgetItem* item = lbPrefix->currentItem();
     if (!item)
         return;
-    DiallingCodes(s_.SharedDataPath).remove(text(item->text(0)));
+    DiallingCodes(s_.SharedDataPath).remove(right_, text(item->text(0)));
     delete item;
     btnDelete->setEnabled(lbPrefix->currentItem() != nullptr);
     lbPrefix->setFocus();
@@ -289,7 +291,7 @@ void TfrmKodMan::mnuImportClick()
         try {
             if (!read.result.ok())
                 throw CodeFileError(read.result.error);
-            importCodeFile(s_.SharedDataPath, read.bytes);
+            importCodeFile(right_, s_.SharedDataPath, read.bytes);
         } catch (const CodeFileError& e) {
             showError(kodManWords().text("@cImportError", s_.LanguageIndex) + " " + importRefusal(e));
         }

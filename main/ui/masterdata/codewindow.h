@@ -2,6 +2,8 @@
 // TfrmKodMan: the dialling codes with their place: filter by kind, order by code or name, quick
 // search, new, modify and delete, and the code file's export and import.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -24,7 +26,7 @@ class TfrmKodMan : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmKodMan(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmKodMan(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void FillList();
@@ -59,6 +61,7 @@ private:
     void fillNames();
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    RightProof<rights::TavKod> right_;
 };
 
 const WordTable& kodManWords();

@@ -104,8 +104,9 @@ const WordTable& ugyfelWords()
     return table;
 }
 
-TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights, QWidget* parent)
-    : QDialog(parent), main_(settings), transfer_(transfer), rights_(std::move(rights))
+TUgyfelParamSet::TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights,
+                                 RightProof<rights::Numbers> right, QWidget* parent)
+    : QDialog(parent), main_(settings), transfer_(transfer), rights_(std::move(rights)), right_(right)
 {
     setObjectName("UgyfelParamSet");
     setModal(true);
@@ -301,14 +302,6 @@ void TUgyfelParamSet::buildForm()
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-int TUgyfelParamSet::exec()
-{
-    if (!mayOpenWindow(rights_, "UgyfelParamSet", ugyfelWords().text("%Form%", main_.LanguageIndex),
-                       main_.LanguageIndex))
-        return QDialog::Rejected;
-    return QDialog::exec();
-}
-
 void TUgyfelParamSet::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -457,7 +450,7 @@ void TUgyfelParamSet::btnPlusClick()
     CurTelszam = row.number;
     // Refused or not, the grid takes the focus and "+" is off.
     run([this, &row] {
-        CustomerRegister(main_.SiteDataPath).add(row);
+        CustomerRegister(main_.SiteDataPath).add(right_, row);
         RefrGrid();
     });
     DBGrid1->setFocus();
@@ -466,7 +459,7 @@ void TUgyfelParamSet::btnPlusClick()
 
 void TUgyfelParamSet::btnMinusClick()
 {
-    CustomerRegister(main_.SiteDataPath).remove(text(ed_szam->text()), text(ed_nev->text()));
+    CustomerRegister(main_.SiteDataPath).remove(right_, text(ed_szam->text()), text(ed_nev->text()));
     RefrGrid();
 }
 
@@ -481,7 +474,7 @@ void TUgyfelParamSet::btnOkClick()
         showWarning(msg("@cExists"));
         return;
     }
-    reg.update(numberBefore_, row);
+    reg.update(right_, numberBefore_, row);
     CurTelszam = row.number;
     RefrGrid();
     for (QPushButton* b : {btnOk, btnCancel, btnPlus})
@@ -503,14 +496,14 @@ std::vector<std::string> TUgyfelParamSet::selectedNumbers() const
 void TUgyfelParamSet::btnKatAllClick()
 {
     CurTelszam = currentRow() >= 0 ? model_->value(currentRow(), "TELSZAM").toString() : std::string();
-    CustomerRegister(main_.SiteDataPath).setCategory(selectedNumbers(), typed().category);
+    CustomerRegister(main_.SiteDataPath).setCategory(right_, selectedNumbers(), typed().category);
     RefrGrid();
 }
 
 void TUgyfelParamSet::btnTipAllClick()
 {
     CurTelszam = currentRow() >= 0 ? model_->value(currentRow(), "TELSZAM").toString() : std::string();
-    CustomerRegister(main_.SiteDataPath).setType(selectedNumbers(), rbHiv->isChecked());
+    CustomerRegister(main_.SiteDataPath).setType(right_, selectedNumbers(), rbHiv->isChecked());
     RefrGrid();
 }
 
@@ -542,9 +535,9 @@ bool TUgyfelParamSet::find(const char* field, const std::string& sought)
 
 void TUgyfelParamSet::mnuImportClick()
 {
-    if (transfer_.Importdbf(main_.SiteDataPath, "UGYFEL.DBF", {},
+    if (transfer_.Importdbf(right_, main_.SiteDataPath, "UGYFEL.DBF", {},
                             inWindowWords(customerImportRule(), [this](auto key) { return msg(key); })))
-        for (const std::string& refused : CustomerRegister(main_.SiteDataPath).addImportIndexes())
+        for (const std::string& refused : CustomerRegister(main_.SiteDataPath).addImportIndexes(right_))
             writeProgramLog("UGYFEL.DBF index: " + refused);
     RefrGrid();
 }
@@ -588,7 +581,7 @@ void TUgyfelParamSet::WebSearchClick()
 
 void TUgyfelParamSet::WriteLookupNames(const std::string& numbers, const std::string& names)
 {
-    const LookupNamesWritten written = CustomerRegister(main_.SiteDataPath).writeLookupNames(numbers, names);
+    const LookupNamesWritten written = CustomerRegister(main_.SiteDataPath).writeLookupNames(right_, numbers, names);
     if (written.last) {
         CurTelszam = *written.last;
         RefrGrid();
@@ -604,7 +597,7 @@ void TUgyfelParamSet::WriteLookupNames(const std::string& numbers, const std::st
 void TUgyfelParamSet::mnuKatClick()
 {
     {
-        Tfrmtelcsop window(main_, this);
+        Tfrmtelcsop window(main_, right_, this);
         window.exec();
     }
     fillCategories();

@@ -6,6 +6,7 @@
 
 #include "main/core/masterdata/customernumbers.h"
 #include "main/core/users/commandrights.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -33,7 +34,8 @@ class TUgyfelParamSet : public QDialog {
 
 public:
     // rights: the user's, for the directory look-up this window calls.
-    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights, QWidget* parent = nullptr);
+    TUgyfelParamSet(MainSettings& settings, TableTransfer& transfer, CommandRights rights,
+                    RightProof<rights::Numbers> right, QWidget* parent = nullptr);
 
     // The number the cursor stays on when the list is read again.
     std::string CurTelszam;
@@ -91,10 +93,6 @@ public:
     QAction* mnuFiltKat = nullptr;
     QAction* mnuFiltNev = nullptr;
 
-    // Shows the window modally where the user's level may open it, from whichever window;
-    // Rejected, the refusal told, where it may not.
-    int exec() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -118,6 +116,7 @@ private:
     bool numberEdited_ = false;
     bool filling_ = false;
     bool opened_ = false;
+    RightProof<rights::Numbers> right_;
 };
 
 const WordTable& ugyfelWords();

@@ -120,7 +120,8 @@ const WordTable& kpLeirWords()
     return table;
 }
 
-TfrmKpLeir::TfrmKpLeir(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmKpLeir::TfrmKpLeir(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmKpLeir");
     setModal(true);
@@ -522,7 +523,7 @@ void TfrmKpLeir::cbKozpontExit()
                  MsgButton::Yes, msg("@cCapNewRec"));
     try {
         if (answer == MsgButton::Yes) {
-            store.insert(typed, shownValues());
+            store.insert(right_, typed, shownValues());
             {
                 const QSignalBlocker block(cbKozpont);
                 cbKozpont->addItem(QString::fromStdString(typed));
@@ -531,7 +532,7 @@ void TfrmKpLeir::cbKozpontExit()
             current_ = typed;
             btnDelete->setEnabled(true);
         } else if (answer == MsgButton::No && !current_.empty()) {
-            store.rename(current_, typed);
+            store.rename(right_, current_, typed);
             if (s_.SysTipus == current_)
                 s_.SysTipus = typed;
             {
@@ -560,7 +561,7 @@ void TfrmKpLeir::btnModifyClick()
     // A name typed and not yet settled is settled first, as leaving the combo does.
     cbKozpontExit();
     const std::string name = cbKozpont->currentText().toStdString();
-    ExchangeLayoutStore(s_.SharedDataPath).save(name, shownValues());
+    ExchangeLayoutStore(s_.SharedDataPath).save(right_, name, shownValues());
     btnModify->setEnabled(false);
 }
 
@@ -577,7 +578,7 @@ void TfrmKpLeir::btnDeleteClick()
     if (notify(msg("@cDelWarn"), MsgType::Confirmation, MsgButton::Yes | MsgButton::No, MsgButton::No, msg("@cDelCapt"))
         != MsgButton::Yes)
         return;
-    ExchangeLayoutStore(s_.SharedDataPath).remove(name);
+    ExchangeLayoutStore(s_.SharedDataPath).remove(right_, name);
     const QSignalBlocker block(cbKozpont);
     const int at = cbKozpont->findText(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at >= 0)

@@ -4,6 +4,8 @@
 // raw records, and the column and length of what is selected in them.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -28,7 +30,7 @@ class TfrmKpLeir : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmKpLeir(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmKpLeir(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
     const std::string& currentName() const { return current_; }
@@ -98,6 +100,7 @@ private:
     bool activated_ = false;
     bool closing_ = false;
     QLineEdit* refocused_ = nullptr;  // the edit a refused number sent the focus back to
+    RightProof<rights::Sites> right_;
 };
 
 const WordTable& kpLeirWords();

@@ -38,7 +38,8 @@ QString capitalised(QString s)
 
 }  // namespace
 
-TUnnepForm::TUnnepForm(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TUnnepForm::TUnnepForm(MainSettings& settings, RightProof<rights::Holiday> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("UnnepForm");
     setModal(true);
@@ -120,7 +121,7 @@ void TUnnepForm::YearEditChange(int year)
 {
     if (year < 1990 || year > 2200)
         return;
-    year_ = HolidayCalendar(s_.SharedDataPath).open(year);
+    year_ = HolidayCalendar(s_.SharedDataPath).open(right_, year);
     paintYear();
 }
 
@@ -152,7 +153,7 @@ void TUnnepForm::StringGrid1DblClick(int day, int month)
     if (!date.isValid())
         return;
     HolidayCalendar calendar(s_.SharedDataPath);
-    calendar.toggle(date);
+    calendar.toggle(right_, date);
     year_ = calendar.year(year_.year);
     paintYear();
 }

@@ -3,6 +3,7 @@
 // day a holiday or a workday. A year opened without holidays gets its default set written.
 
 #include "main/core/masterdata/holidaycalendar.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -19,7 +20,7 @@ class TUnnepForm : public QDialog {
     Q_OBJECT
 
 public:
-    TUnnepForm(MainSettings& settings, QWidget* parent = nullptr);
+    TUnnepForm(MainSettings& settings, RightProof<rights::Holiday> right, QWidget* parent = nullptr);
 
     void FormActivate();
     // Loads a year, writing the default set of a year without holidays (a value outside
@@ -43,6 +44,7 @@ private:
     MainSettings& s_;
     HolidayYear year_;
     bool activated_ = false;
+    RightProof<rights::Holiday> right_;
 };
 
 const WordTable& unnepWords();

@@ -29,7 +29,8 @@ const WordTable& telcsopWords()
     return table;
 }
 
-Tfrmtelcsop::Tfrmtelcsop(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+Tfrmtelcsop::Tfrmtelcsop(MainSettings& settings, RightProof<rights::Numbers> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmtelcsop");
     setModal(true);
@@ -111,7 +112,7 @@ void Tfrmtelcsop::editChanged()
 
 void Tfrmtelcsop::btn_ModClick()
 {
-    NumberCategories(s_.SiteDataPath).modify(code_, text(typedKey(ed_nev->text())), text(ed_megj->text()));
+    NumberCategories(s_.SiteDataPath).modify(right_, code_, text(typedKey(ed_nev->text())), text(ed_megj->text()));
     name_ = typedKey(ed_nev->text());
     btn_Mod->setEnabled(false);
     btn_New->setEnabled(false);
@@ -122,7 +123,7 @@ void Tfrmtelcsop::btn_NewClick()
 {
     btn_Mod->setEnabled(false);
     btn_New->setEnabled(false);
-    code_ = NumberCategories(s_.SiteDataPath).add(text(typedKey(ed_nev->text())), text(ed_megj->text()));
+    code_ = NumberCategories(s_.SiteDataPath).add(right_, text(typedKey(ed_nev->text())), text(ed_megj->text()));
     name_ = typedKey(ed_nev->text());
     FormActivate();
 }
@@ -130,7 +131,7 @@ void Tfrmtelcsop::btn_NewClick()
 void Tfrmtelcsop::btn_DelClick()
 {
     btn_Del->setEnabled(false);
-    NumberCategories(s_.SiteDataPath).remove(code_);
+    NumberCategories(s_.SiteDataPath).remove(right_, code_);
     FormActivate();
 }
 

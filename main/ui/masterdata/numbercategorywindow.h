@@ -2,6 +2,8 @@
 // Tfrmtelcsop: the categories of the customer numbers (TSZCS.DBF): name and note of each,
 // changed, added as new or deleted.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -17,7 +19,7 @@ class Tfrmtelcsop : public QDialog {
     Q_OBJECT
 
 public:
-    Tfrmtelcsop(MainSettings& settings, QWidget* parent = nullptr);
+    Tfrmtelcsop(MainSettings& settings, RightProof<rights::Numbers> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void lbNevClick();
@@ -43,6 +45,7 @@ private:
     MainSettings& s_;
     int code_ = 0;
     QString name_;  // the name of the current category, code_
+    RightProof<rights::Numbers> right_;
 };
 
 const WordTable& telcsopWords();

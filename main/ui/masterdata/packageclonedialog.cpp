@@ -25,8 +25,8 @@ const WordTable& clonCsomWords()
     return table;
 }
 
-TfrmClonCsom::TfrmClonCsom(MainSettings& settings, int target, QWidget* parent)
-    : QDialog(parent), s_(settings), target_(target)
+TfrmClonCsom::TfrmClonCsom(MainSettings& settings, int target, RightProof<rights::Szolg> right, QWidget* parent)
+    : QDialog(parent), s_(settings), target_(target), right_(right)
 {
     setObjectName("frmClonCsom");
     setModal(true);
@@ -61,7 +61,8 @@ void TfrmClonCsom::btnOkClick()
         if (source < 0)
             return;
         BusyCursor cursor;
-        clonePackage(s_.SharedDataPath, source, target_, [this](int, int percent) { Gauge1->setValue(percent); });
+        clonePackage(right_, s_.SharedDataPath, source, target_,
+                     [this](int, int percent) { Gauge1->setValue(percent); });
     });
     btnOk->setEnabled(true);
     accept();

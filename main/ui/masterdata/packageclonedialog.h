@@ -2,6 +2,8 @@
 // TfrmClonCsom: offered whenever a package is created: the package whose place choices and
 // current tariffs the new one starts with, or "Nincs klónozás" for an empty package.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -18,7 +20,7 @@ class TfrmClonCsom : public QDialog {
 
 public:
     // target: the id of the package being created; only its rows are written.
-    TfrmClonCsom(MainSettings& settings, int target, QWidget* parent = nullptr);
+    TfrmClonCsom(MainSettings& settings, int target, RightProof<rights::Szolg> right, QWidget* parent = nullptr);
 
     void btnOkClick();
 
@@ -29,6 +31,7 @@ public:
 private:
     MainSettings& s_;
     int target_;
+    RightProof<rights::Szolg> right_;
 };
 
 const WordTable& clonCsomWords();

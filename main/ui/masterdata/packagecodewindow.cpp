@@ -50,8 +50,8 @@ const WordTable& kodokWords()
     return table;
 }
 
-TfrmKodok::TfrmKodok(MainSettings& settings, CommandRights rights, QWidget* parent)
-    : QDialog(parent), s_(settings), rights_(std::move(rights))
+TfrmKodok::TfrmKodok(MainSettings& settings, CommandRights rights, RightProof<rights::TavKod> right, QWidget* parent)
+    : QDialog(parent), s_(settings), rights_(std::move(rights)), right_(right)
 {
     setObjectName("frmKodok");
     setModal(true);
@@ -286,7 +286,8 @@ std::optional<TariffChoice> TfrmKodok::chosenTariff() const
 void TfrmKodok::btnNewClick()
 {
     PackageCodes(s_.SharedDataPath)
-        .add(package(), text(typedKey(cbNev1->currentText())), text(typedKey(cbNev2->currentText())), chosenTariff());
+        .add(right_, package(), text(typedKey(cbNev1->currentText())), text(typedKey(cbNev2->currentText())),
+             chosenTariff());
     fillNames();
     FillList();
     searchCode(true);
@@ -300,7 +301,7 @@ void TfrmKodok::btnEditClick()
     {
         BusyCursor cursor;
         PackageCodes(s_.SharedDataPath)
-            .edit(package(), chosen, changes_, text(typedKey(cbNev1->currentText())),
+            .edit(right_, package(), chosen, changes_, text(typedKey(cbNev1->currentText())),
                   text(typedKey(cbNev2->currentText())), chosenTariff());
     }
     changes_ = {};
@@ -317,7 +318,7 @@ void TfrmKodok::btnDelClick()
     std::vector<std::string> codes;
     for (const PackageCodeLine& l : chosen)
         codes.push_back(l.code);
-    PackageCodes(s_.SharedDataPath).remove(package(), codes);
+    PackageCodes(s_.SharedDataPath).remove(right_, package(), codes);
     for (QTreeWidgetItem* item : lbKodok->selectedItems())
         delete item;
 }
@@ -325,7 +326,7 @@ void TfrmKodok::btnDelClick()
 void TfrmKodok::btnHelyClick()
 {
     {
-        TfrmHelynev window(s_, this);
+        TfrmHelynev window(s_, right_, this);
         window.exec();
     }
     fillNames();
@@ -340,7 +341,7 @@ void TfrmKodok::btnDijClick()
 void TfrmKodok::btnKodManClick()
 {
     {
-        TfrmKodMan window(s_, this);
+        TfrmKodMan window(s_, right_, this);
         window.exec();
     }
     FillList();

@@ -5,6 +5,7 @@
 
 #include "main/core/masterdata/packagecodes.h"
 #include "main/core/users/commandrights.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -26,7 +27,8 @@ class TfrmKodok : public QDialog {
 
 public:
     // rights: the user's, for the tariff tables this window opens.
-    TfrmKodok(MainSettings& settings, CommandRights rights, QWidget* parent = nullptr);
+    TfrmKodok(MainSettings& settings, CommandRights rights, RightProof<rights::TavKod> right,
+              QWidget* parent = nullptr);
 
     void FormCreate();
     void FillList();
@@ -77,6 +79,7 @@ private:
     std::string lastCode_;
     PackageCodeChanges changes_;
     QButtonGroup* order_ = nullptr;
+    RightProof<rights::TavKod> right_;
 };
 
 const WordTable& kodokWords();

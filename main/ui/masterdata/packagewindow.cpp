@@ -57,8 +57,8 @@ constexpr int kDialInRole = Qt::UserRole + 1;
 
 }  // namespace
 
-TfrmSzolg::TfrmSzolg(MainSettings& settings, CommandRights rights, QWidget* parent)
-    : QDialog(parent), s_(settings), rights_(std::move(rights))
+TfrmSzolg::TfrmSzolg(MainSettings& settings, CommandRights rights, RightProof<rights::Szolg> right, QWidget* parent)
+    : QDialog(parent), s_(settings), rights_(std::move(rights)), right_(right)
 {
     setObjectName("frmSzolg");
     setModal(true);
@@ -104,7 +104,7 @@ TfrmSzolg::TfrmSzolg(MainSettings& settings, CommandRights rights, QWidget* pare
     szolgWords().apply(this, s_.LanguageIndex);
 
     CloneDialog = [this](int target) {
-        TfrmClonCsom dialog(s_, target, this);
+        TfrmClonCsom dialog(s_, target, right_, this);
         dialog.exec();
     };
     connect(lbCsomag, &QListWidget::currentItemChanged, this, [this] { run([this] { lbCsomagClick(); }); });
@@ -212,7 +212,7 @@ void TfrmSzolg::btnAddClick()
     const int id = store.nextPackageId();
     if (CloneDialog)
         CloneDialog(id);
-    store.insertPackage(id, name, dialIn, chosenProvider());
+    store.insertPackage(right_, id, name, dialIn, chosenProvider());
     auto* item = new QListWidgetItem(qstr(name), lbCsomag);
     item->setData(Qt::UserRole, id);
     item->setData(kDialInRole, qstr(dialIn));
@@ -227,7 +227,7 @@ void TfrmSzolg::btnModClick()
     const QString name = typedKey(edName->text());
     const QString dialIn = typedKey(edBehiv->text());
     ServicePackages(s_.SharedDataPath)
-        .modifyPackage(item->data(Qt::UserRole).toInt(), text(name), text(dialIn), chosenProvider());
+        .modifyPackage(right_, item->data(Qt::UserRole).toInt(), text(name), text(dialIn), chosenProvider());
     item->setText(name);
     item->setData(kDialInRole, dialIn);
     btnMod->setEnabled(false);
@@ -251,7 +251,7 @@ void TfrmSzolg::btnDelClick()
                szolgWords().text("@cDelCapt", s_.LanguageIndex))
         != MsgButton::Yes)
         return;
-    ServicePackages(s_.SharedDataPath).deletePackage(item->data(Qt::UserRole).toInt());
+    ServicePackages(s_.SharedDataPath).deletePackage(right_, item->data(Qt::UserRole).toInt());
     const QSignalBlocker block(lbCsomag);
     delete lbCsomag->takeItem(lbCsomag->row(item));
     lbCsomag->setCurrentItem(nullptr);
@@ -264,7 +264,7 @@ void TfrmSzolg::areaDropped(int place, QListWidgetItem* package)
 {
     if (!package)
         return;
-    ServicePackages(s_.SharedDataPath).moveArea(place, package->data(Qt::UserRole).toInt());
+    ServicePackages(s_.SharedDataPath).moveArea(right_, place, package->data(Qt::UserRole).toInt());
     lbCsomag->setCurrentItem(package);
     lbCsomagClick();
 }

@@ -5,6 +5,7 @@
 
 #include "main/core/users/commandrights.h"
 #include "main/ui/masterdata/keydraglist.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -26,7 +27,7 @@ class TfrmSzolg : public QDialog {
 
 public:
     // rights: the user's, for the tariff tables this window opens.
-    TfrmSzolg(MainSettings& settings, CommandRights rights, QWidget* parent = nullptr);
+    TfrmSzolg(MainSettings& settings, CommandRights rights, RightProof<rights::Szolg> right, QWidget* parent = nullptr);
 
     void FormCreate();
     void lbCsomagClick();
@@ -62,6 +63,7 @@ private:
     void run(const std::function<void()>& handler);
     MainSettings& s_;
     CommandRights rights_;
+    RightProof<rights::Szolg> right_;
 };
 
 const WordTable& szolgWords();

@@ -34,7 +34,8 @@ const WordTable& helynevWords()
     return table;
 }
 
-TfrmHelynev::TfrmHelynev(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmHelynev::TfrmHelynev(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmHelynev");
     setModal(true);
@@ -113,7 +114,7 @@ void TfrmHelynev::edNameChange()
 void TfrmHelynev::btnNewClick()
 {
     const QString name = typedKey(edName->text());
-    const int id = Places(s_.SharedDataPath).add(text(name));
+    const int id = Places(s_.SharedDataPath).add(right_, text(name));
     auto* item = new QListWidgetItem(name, lbHelynev);
     item->setData(Qt::UserRole, id);
     lbHelynev->setCurrentItem(item);
@@ -125,7 +126,7 @@ void TfrmHelynev::btnEditClick()
     if (!item)
         return;
     const QString name = typedKey(edName->text());
-    Places(s_.SharedDataPath).rename(item->data(Qt::UserRole).toInt(), text(name));
+    Places(s_.SharedDataPath).rename(right_, item->data(Qt::UserRole).toInt(), text(name));
     item->setText(name);
     edNameChange();
 }
@@ -136,7 +137,7 @@ void TfrmHelynev::btnDelClick()
     if (!item)
         return;
     try {
-        Places(s_.SharedDataPath).remove(item->data(Qt::UserRole).toInt());
+        Places(s_.SharedDataPath).remove(right_, item->data(Qt::UserRole).toInt());
     } catch (const Refused& r) {
         notify(helynevWords().text(r.key(), s_.LanguageIndex), MsgType::Warning, MsgButton::Ok, MsgButton::Ok,
                "Kalvora");

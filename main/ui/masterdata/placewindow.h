@@ -2,6 +2,8 @@
 // TfrmHelynev: the place names pricing shows for called numbers: new, rename, delete (refused
 // while a dialling code names the place) and quick search.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -17,7 +19,7 @@ class TfrmHelynev : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmHelynev(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmHelynev(MainSettings& settings, RightProof<rights::TavKod> right, QWidget* parent = nullptr);
 
     void FormCreate();
     void lbHelynevClick();
@@ -41,6 +43,7 @@ protected:
 private:
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    RightProof<rights::TavKod> right_;
 };
 
 const WordTable& helynevWords();

@@ -34,8 +34,8 @@ const WordTable& szolgNWords()
     return table;
 }
 
-TfrmSzolgN::TfrmSzolgN(MainSettings& settings, CommandRights rights, QWidget* parent)
-    : QDialog(parent), s_(settings), rights_(std::move(rights))
+TfrmSzolgN::TfrmSzolgN(MainSettings& settings, CommandRights rights, RightProof<rights::Szolg> right, QWidget* parent)
+    : QDialog(parent), s_(settings), rights_(std::move(rights)), right_(right)
 {
     setObjectName("frmSzolgN");
     setModal(true);
@@ -116,7 +116,7 @@ void TfrmSzolgN::edNameChange()
 void TfrmSzolgN::btnNewClick()
 {
     const QString name = typedKey(edName->text());
-    const int id = ServicePackages(s_.SharedDataPath).addProvider(text(name));
+    const int id = ServicePackages(s_.SharedDataPath).addProvider(right_, text(name));
     auto* item = new QListWidgetItem(name, lbSzolg);
     item->setData(Qt::UserRole, id);
     btnNew->setEnabled(false);
@@ -130,7 +130,7 @@ void TfrmSzolgN::btnModClick()
     if (!item)
         return;
     const QString name = typedKey(edName->text());
-    ServicePackages(s_.SharedDataPath).renameProvider(item->data(Qt::UserRole).toInt(), text(name));
+    ServicePackages(s_.SharedDataPath).renameProvider(right_, item->data(Qt::UserRole).toInt(), text(name));
     item->setText(name);
     btnNew->setEnabled(false);
     btnMod->setEnabled(false);
@@ -142,7 +142,7 @@ void TfrmSzolgN::btnDelClick()
     QListWidgetItem* item = lbSzolg->currentItem();
     if (!item)
         return;
-    ServicePackages(s_.SharedDataPath).deleteProvider(item->data(Qt::UserRole).toInt());
+    ServicePackages(s_.SharedDataPath).deleteProvider(right_, item->data(Qt::UserRole).toInt());
     delete lbSzolg->takeItem(lbSzolg->row(item));
     lbSzolg->setFocus();
 }
@@ -150,7 +150,7 @@ void TfrmSzolgN::btnDelClick()
 void TfrmSzolgN::btnCsomClick()
 {
     {
-        TfrmSzolg window(s_, rights_, this);
+        TfrmSzolg window(s_, rights_, right_, this);
         window.exec();
     }
     lbSzolgClick();

@@ -3,6 +3,7 @@
 // way to their packages.
 
 #include "main/core/users/commandrights.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -20,7 +21,8 @@ class TfrmSzolgN : public QDialog {
 
 public:
     // rights: the user's, handed to the packages window for its tariff tables.
-    TfrmSzolgN(MainSettings& settings, CommandRights rights, QWidget* parent = nullptr);
+    TfrmSzolgN(MainSettings& settings, CommandRights rights, RightProof<rights::Szolg> right,
+               QWidget* parent = nullptr);
 
     void FormCreate();
     void lbSzolgClick();
@@ -42,6 +44,7 @@ private:
     void run(const std::function<void()>& handler);
     MainSettings& s_;
     CommandRights rights_;
+    RightProof<rights::Szolg> right_;
 };
 
 const WordTable& szolgNWords();

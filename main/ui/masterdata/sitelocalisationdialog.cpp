@@ -39,8 +39,8 @@ const WordTable& honWords()
     return table;
 }
 
-TfrmHon::TfrmHon(MainSettings& settings, UserSession& session, QWidget* parent)
-    : QDialog(parent), s_(settings), session_(session)
+TfrmHon::TfrmHon(MainSettings& settings, UserSession& session, RightProof<rights::Hon> right, QWidget* parent)
+    : QDialog(parent), s_(settings), session_(session), right_(right)
 {
     setObjectName("frmHon");
     setModal(true);
@@ -165,7 +165,7 @@ void TfrmHon::btnOkClick()
         l.areaCode = areaCode_;
         l.packageId = cbCsomag->currentData().toInt();
         s_.SysDefSzolg = l.packageId;
-        writeLocalisation(s_.SharedDataPath, s_.SiteDataPath, l);
+        writeLocalisation(right_, s_.SharedDataPath, s_.SiteDataPath, l);
     }
     accept();
 }

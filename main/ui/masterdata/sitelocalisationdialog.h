@@ -3,6 +3,8 @@
 // into the site record and the site's top trunk groups.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <string>
@@ -22,7 +24,7 @@ class TfrmHon : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmHon(MainSettings& settings, UserSession& session, QWidget* parent = nullptr);
+    TfrmHon(MainSettings& settings, UserSession& session, RightProof<rights::Hon> right, QWidget* parent = nullptr);
 
     // A click on an area label.
     void areaClick(int code, const std::string& caption);
@@ -43,6 +45,7 @@ private:
     int areaCode_ = 0;
     std::string areaCaption_;
     bool changed_ = false;
+    RightProof<rights::Hon> right_;
 };
 
 const WordTable& honWords();

@@ -114,8 +114,8 @@ int rowOfData(QComboBox* combo, int id)
 
 }  // namespace
 
-TfrmDijak::TfrmDijak(MainSettings& settings, QWidget* parent)
-    : QDialog(parent), s_(settings), store_(settings.SharedDataPath)
+TfrmDijak::TfrmDijak(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent)
+    : QDialog(parent), s_(settings), store_(settings.SharedDataPath), right_(right)
 {
     setObjectName("frmDijak");
     setModal(true);
@@ -126,9 +126,11 @@ TfrmDijak::TfrmDijak(MainSettings& settings, QWidget* parent)
 
 bool showTariffWindow(MainSettings& settings, const CommandRights& rights, QWidget* parent)
 {
-    if (!mayOpenWindow(rights, "frmDijak", dijakWords().text("%Form%", settings.LanguageIndex), settings.LanguageIndex))
+    const auto right =
+        proveRight<rights::Dij>(rights, dijakWords().text("%Form%", settings.LanguageIndex), settings.LanguageIndex);
+    if (!right)
         return false;
-    TfrmDijak window(settings, parent);
+    TfrmDijak window(settings, *right, parent);
     window.exec();
     return true;
 }
@@ -491,7 +493,7 @@ bool TfrmDijak::edNevExit()
         return true;
     const TariffBase b = baseFromFields();
     try {
-        store_.saveBase(shown_->key, b);
+        store_.saveBase(right_, shown_->key, b);
     } catch (const Refused& r) {
         QWidget* culprit = r.key() == "@cNoName" ? static_cast<QWidget*>(edNev)
             : r.key() == "@cIdExists"            ? static_cast<QWidget*>(edID)
@@ -530,7 +532,7 @@ bool TfrmDijak::eDijExit(QLineEdit* left)
         refuse(wrong, text(wrong->text()), msg("@cNan"));
         return false;
     }
-    store_.saveFees(shown_->key, a, i);
+    store_.saveFees(right_, shown_->key, a, i);
     if (const auto row = store_.version(shown_->key))
         showVersion(*row);
     return true;
@@ -552,7 +554,7 @@ void TfrmDijak::setZone(int row, int column, char digit)
 {
     if (!shown_)
         return;
-    const std::string zones = store_.setZone(shown_->key, row, column, digit);
+    const std::string zones = store_.setZone(right_, shown_->key, row, column, digit);
     shown_->zones = zones;
     grdZona->setZones(zones);
 }
@@ -561,7 +563,7 @@ void TfrmDijak::btnNewClick()
 {
     if (cbSzolg->currentIndex() < 0)
         return;
-    const TariffRow r = store_.create(packageId());
+    const TariffRow r = store_.create(right_, packageId());
     filling_ = true;
     auto* item = new QListWidgetItem(QString(), lbTablak);
     item->setData(Qt::UserRole, r.key.number);
@@ -581,11 +583,11 @@ void TfrmDijak::btnDelClick()
         != MsgButton::Yes)
         return;
     if (shown_->key.valid != kCurrentValid) {
-        store_.deleteVersion(shown_->key);
+        store_.deleteVersion(right_, shown_->key);
         lbTablakClick(true);
         return;
     }
-    store_.deleteTariff(shown_->key.package, shown_->key.number);
+    store_.deleteTariff(right_, shown_->key.package, shown_->key.number);
     filling_ = true;
     delete lbTablak->takeItem(lbTablak->currentRow());
     lbTablak->setCurrentRow(lbTablak->count() ? 0 : -1);
@@ -612,7 +614,7 @@ void TfrmDijak::btnValidClick()
         if (!std::holds_alternative<Date>(date.storage()))
             continue;
         try {
-            store_.closeVersion(shown_->key.package, shown_->key.number, std::get<Date>(date.storage()));
+            store_.closeVersion(right_, shown_->key.package, shown_->key.number, std::get<Date>(date.storage()));
         } catch (const Refused& r) {
             notify(msg(r.key()) + r.detail(), MsgType::Error);
             continue;
@@ -627,7 +629,7 @@ void TfrmDijak::btnValidClick()
 void TfrmDijak::btnDijCsopClick()
 {
     {
-        TfrmDijCsop window(s_, this);
+        TfrmDijCsop window(s_, right_, this);
         window.exec();
     }
     fillChargeGroups();
@@ -637,7 +639,7 @@ void TfrmDijak::btnDijCsopClick()
 
 void TfrmDijak::btnZoNameClick()
 {
-    TfrmTZones window(s_, this);
+    TfrmTZones window(s_, right_, this);
     window.exec();
 }
 

@@ -7,6 +7,7 @@
 
 #include "main/core/masterdata/tarifffees.h"
 #include "main/core/masterdata/tariffstore.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -35,7 +36,7 @@ class TfrmDijak : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmDijak(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmDijak(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent = nullptr);
 
     void FormCreate();
     void cbSzolgChange();
@@ -115,6 +116,7 @@ private:
     // (the message box takes the focus, the refocus takes it back) were not left by the user and
     // would only report the same entry again.
     bool refusing_ = false;
+    RightProof<rights::Dij> right_;
 };
 
 const WordTable& dijakWords();

@@ -44,8 +44,8 @@ const WordTable& coGrpNameWords()
 }
 
 TfrmCoGrpName::TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::optional<int> proposedParent,
-                             QWidget* parent)
-    : QDialog(parent), s_(settings), isNew_(isNew)
+                             RightProof<rights::CoGroup> right, QWidget* parent)
+    : QDialog(parent), s_(settings), isNew_(isNew), right_(right)
 {
     setObjectName("frmCoGrpName");
     setModal(true);
@@ -168,10 +168,10 @@ void TfrmCoGrpName::btnOkClick()
     g.dayMax = static_cast<int>(edNLimMax->Value());
     g.monthMin = static_cast<int>(edHLimMin->Value());
     g.monthMax = static_cast<int>(edHLimMax->Value());
-    TrunkGroups(s_.SiteDataPath).save(g, isNew_);
+    TrunkGroups(s_.SiteDataPath).save(right_, g, isNew_);
     if (g.parent == -1) {
         // A top group's package prices the site's calls by default.
-        setSiteDefaultPackage(s_.SharedDataPath, s_.SysID, g.package);
+        setSiteDefaultPackage(right_, s_.SharedDataPath, s_.SysID, g.package);
         s_.SysDefSzolg = g.package;
     }
     group_ = g;

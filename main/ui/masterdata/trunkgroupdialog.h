@@ -4,6 +4,7 @@
 // the group itself or one of its descendants can't be chosen.
 
 #include "main/core/masterdata/trunkgroups.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -24,7 +25,7 @@ class TfrmCoGrpName : public QDialog {
 public:
     // A new group under proposedParent (nullopt: none), or the existing group `id`.
     TfrmCoGrpName(MainSettings& settings, bool isNew, int id, std::optional<int> proposedParent,
-                  QWidget* parent = nullptr);
+                  RightProof<rights::CoGroup> right, QWidget* parent = nullptr);
 
     void cbParentChange();
     void btnOkClick();
@@ -56,6 +57,7 @@ private:
     std::vector<TrunkGroup> groups_;
     int openedParent_ = -1;
     bool parentChanged_ = false;
+    RightProof<rights::CoGroup> right_;
 };
 
 const WordTable& coGrpNameWords();

@@ -81,8 +81,9 @@ constexpr const char* kSection = "COGRP";
 
 }  // namespace
 
-TfrmCoGroup::TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, QWidget* parent)
-    : QDialog(parent), main_(settings), transfer_(transfer)
+TfrmCoGroup::TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, RightProof<rights::CoGroup> right,
+                         QWidget* parent)
+    : QDialog(parent), main_(settings), transfer_(transfer), right_(right)
 {
     setObjectName("frmCoGroup");
     setModal(true);
@@ -252,7 +253,7 @@ void TfrmCoGroup::done(int result)
 void TfrmCoGroup::BuildTree(std::optional<int> select)
 {
     TrunkGroups store(main_.SiteDataPath);
-    store.ensureRoot(main_.CurSysName, main_.SysDefSzolg, main_.SysPrk);
+    store.ensureRoot(right_, main_.CurSysName, main_.SysDefSzolg, main_.SysPrk);
     counts_ = store.portCounts();
     const QSignalBlocker block(TreeView1);
     TreeView1->clear();
@@ -424,7 +425,7 @@ void TfrmCoGroup::mnuNewClick()
             TreeView1Change();
         return;
     }
-    TfrmCoGrpName dialog(main_, true, 0, selectedGroup(), this);
+    TfrmCoGrpName dialog(main_, true, 0, selectedGroup(), right_, this);
     if (dialog.exec() == QDialog::Accepted)
         BuildTree(dialog.group().id);
 }
@@ -444,7 +445,7 @@ void TfrmCoGroup::mnuPropClick()
     const auto group = selectedGroup();
     if (!group)
         return;
-    TfrmCoGrpName dialog(main_, false, *group, std::nullopt, this);
+    TfrmCoGrpName dialog(main_, false, *group, std::nullopt, right_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.parentChanged()) {
@@ -464,14 +465,14 @@ void TfrmCoGroup::mnuDelClick()
         return;
     if (side_ == Side::List) {
         const std::vector<std::string> ports = selectedPorts();
-        TrunkPorts(main_.SiteDataPath).remove(ports);
+        TrunkPorts(main_.SiteDataPath).remove(right_, ports);
         TreeView1Change();
         return;
     }
     const auto group = selectedGroup();
     if (!group)
         return;
-    TrunkGroups(main_.SiteDataPath).remove(*group);
+    TrunkGroups(main_.SiteDataPath).remove(right_, *group);
     delete TreeView1->currentItem();
     TreeView1Change();
 }
@@ -518,7 +519,7 @@ void TfrmCoGroup::mnuExportClick()
 void TfrmCoGroup::mnuImportClick()
 {
     if (side_ == Side::List) {
-        if (transfer_.Importdbf(main_.SiteDataPath, "pabx4.dbf"))
+        if (transfer_.Importdbf(right_, main_.SiteDataPath, "pabx4.dbf"))
             BuildTree(selectedGroup());
         return;
     }
@@ -531,7 +532,7 @@ void TfrmCoGroup::mnuImportClick()
         }
         return std::string();
     };
-    if (transfer_.Importdbf(main_.SiteDataPath, kTrunkGroupTable, noLoops,
+    if (transfer_.Importdbf(right_, main_.SiteDataPath, kTrunkGroupTable, noLoops,
                             inWindowWords(trunkGroupImportRule(), [this](auto key) { return msg(key); })))
         BuildTree();
 }
@@ -543,7 +544,7 @@ void TfrmCoGroup::dropGroup(int group, QTreeWidgetItem* target, DropPlace place)
         parent = target->data(0, kIdRole).toInt();
     else if (place == DropPlace::OnIndent && target)
         parent = target->parent() ? target->parent()->data(0, kIdRole).toInt() : -1;
-    TrunkGroups(main_.SiteDataPath).setParent(group, parent);
+    TrunkGroups(main_.SiteDataPath).setParent(right_, group, parent);
     BuildTree(group);
 }
 
@@ -552,7 +553,7 @@ void TfrmCoGroup::dropPorts(const std::vector<std::string>& ports, QTreeWidgetIt
     if (!target || ports.empty())
         return;
     const int group = target->data(0, kIdRole).toInt();
-    TrunkPorts(main_.SiteDataPath).move(ports, group);
+    TrunkPorts(main_.SiteDataPath).move(right_, ports, group);
     counts_ = TrunkGroups(main_.SiteDataPath).portCounts();
     TreeView1Change();
 }

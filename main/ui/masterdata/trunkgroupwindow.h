@@ -5,6 +5,7 @@
 
 #include "main/core/masterdata/trunkgroups.h"
 #include "main/ui/masterdata/keydragtree.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -34,7 +35,8 @@ class TfrmCoGroup : public QDialog {
 public:
     enum class Side { Tree, List };
 
-    TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, QWidget* parent = nullptr);
+    TfrmCoGroup(MainSettings& settings, TableTransfer& transfer, RightProof<rights::CoGroup> right,
+                QWidget* parent = nullptr);
     ~TfrmCoGroup() override;
 
     // Builds the tree again and selects the group (the first one when it is gone).
@@ -96,6 +98,7 @@ private:
     int view_ = 0;
     bool shown_ = false;
     QSplitter* splitter_ = nullptr;
+    RightProof<rights::CoGroup> right_;
 };
 
 const WordTable& coGroupWords();

@@ -28,7 +28,8 @@ const WordTable& tZonesWords()
     return table;
 }
 
-TfrmTZones::TfrmTZones(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmTZones::TfrmTZones(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmTZones");
     setModal(true);
@@ -100,7 +101,7 @@ void TfrmTZones::btnModClick()
     const QString name = typedKey(edName->text());
     if (name.isEmpty())
         return;  // the button is on from the start; a zone keeps a name
-    ChargeGroups(s_.SharedDataPath).renameZone(text(edID->text()), text(name));
+    ChargeGroups(s_.SharedDataPath).renameZone(right_, text(edID->text()), text(name));
     item->setText(name);
     btnMod->setEnabled(false);
 }

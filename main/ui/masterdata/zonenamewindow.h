@@ -2,6 +2,8 @@
 // TfrmTZones: the names of the ten time zones of the tariffs (tblZName.DB); zones are only
 // renamed, never added or deleted.
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -17,7 +19,7 @@ class TfrmTZones : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmTZones(MainSettings& settings, QWidget* parent = nullptr);
+    TfrmTZones(MainSettings& settings, RightProof<rights::Dij> right, QWidget* parent = nullptr);
 
     void FormActivate();
     void lbTZonesClick();
@@ -36,6 +38,7 @@ protected:
 private:
     void run(const std::function<void()>& handler);
     MainSettings& s_;
+    RightProof<rights::Dij> right_;
 };
 
 const WordTable& tZonesWords();

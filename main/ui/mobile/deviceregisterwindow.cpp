@@ -70,7 +70,8 @@ private:
 
 }  // namespace
 
-TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmMobEszkoz::TfrmMobEszkoz(MainSettings& settings, RightProof<rights::MobEszk> proof, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(proof)
 {
     setObjectName("frmMobEszkoz");
     setWindowTitle(QStringLiteral("Mobil eszközök"));
@@ -272,7 +273,7 @@ void TfrmMobEszkoz::btnNewClick()
     const mobile::Device d = editedDevice(false);
     if (d.number.empty())
         return;
-    register_->insert(d);
+    register_->insert(right_, d);
     lbEszkoz->setCurrentItem(addItem(d));
 }
 
@@ -285,7 +286,7 @@ void TfrmMobEszkoz::btnModifClick()
     mobile::Device& d = *devices_.at(static_cast<size_t>(item->data(kDeviceRole).toULongLong()));
     const std::string oldNumber = d.number;
     const mobile::Device changed = editedDevice(true);
-    register_->update(oldNumber, changed);
+    register_->update(right_, oldNumber, changed);
     d = changed;
     item->setText(qs(d.number));
     lbEszkoz->update();
@@ -297,7 +298,7 @@ void TfrmMobEszkoz::btnDeleteClick()
     QListWidgetItem* item = lbEszkoz->currentItem();
     if (!item)
         return;
-    register_->remove(deviceOf(item).number);
+    register_->remove(right_, deviceOf(item).number);
     delete item;
 }
 
@@ -307,7 +308,7 @@ void TfrmMobEszkoz::mnuRefreshClick()
     std::vector<mobile::Device> known;
     for (int i = 0; i < lbEszkoz->count(); ++i)
         known.push_back(deviceOf(lbEszkoz->item(i)));
-    for (const mobile::Device& d : register_->registerFromBills(known))
+    for (const mobile::Device& d : register_->registerFromBills(right_, known))
         addItem(d);
 }
 

@@ -3,6 +3,7 @@
 // devices, changed numbers and deletions, and the registration of the devices of the bill items.
 
 #include "main/core/mobile/deviceregister.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -27,7 +28,7 @@ class TfrmMobEszkoz : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmMobEszkoz(MainSettings& settings, QWidget* parent = nullptr);
+    explicit TfrmMobEszkoz(MainSettings& settings, RightProof<rights::MobEszk> right, QWidget* parent = nullptr);
     ~TfrmMobEszkoz() override;
 
     QListWidget* lbEszkoz = nullptr;
@@ -71,6 +72,7 @@ private:
     std::vector<std::unique_ptr<mobile::Device>> devices_;
     int keyRow_ = -1;  // the current row when a key went down on lbEszkoz
     bool filling_ = false;
+    RightProof<rights::MobEszk> right_;
 };
 
 }  // namespace klv

@@ -57,7 +57,8 @@ const QStringList& exportFilters()
 
 }  // namespace
 
-TfrmMobList::TfrmMobList(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TfrmMobList::TfrmMobList(MainSettings& settings, RightProof<rights::Outgo> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("frmMobList");
     setWindowTitle(QStringLiteral("T-Mobil híváslista"));
@@ -351,7 +352,7 @@ void TfrmMobList::mnuSetPrivClick()
         }
     } restore{this, status};
     BusyCursor busy;
-    mobile::ReclassifyMobileCalls(*site_, *directory_, period_, [this](const std::string& current) {
+    mobile::ReclassifyMobileCalls(right_, *site_, *directory_, period_, [this](const std::string& current) {
         lblCount->setText(qs(current));
         QCoreApplication::processEvents();
     });
@@ -372,7 +373,7 @@ void TfrmMobList::mnuDelCallsClick()
         return;
     {
         BusyCursor busy;
-        mobile::DeleteMobilePeriod(*site_, shownDevice, period_);
+        mobile::DeleteMobilePeriod(right_, *site_, shownDevice, period_);
     }
     computeTotals();
     loadList(0, false);

@@ -4,6 +4,7 @@
 // re-classification and the deletion of the period's items.
 
 #include "main/core/mobile/mobileexport.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -30,7 +31,7 @@ class TfrmMobList : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmMobList(MainSettings& settings, QWidget* parent = nullptr);
+    explicit TfrmMobList(MainSettings& settings, RightProof<rights::Outgo> right, QWidget* parent = nullptr);
     ~TfrmMobList() override;
 
     // Hooks the tests replace: the export file and its filter (1 to 5; an empty name cancels),
@@ -93,6 +94,7 @@ private:
     mobile::MobilePeriod period_;
     std::string periodStart_, periodEnd_;
     bool filling_ = false;
+    RightProof<rights::Outgo> right_;
 };
 
 }  // namespace klv

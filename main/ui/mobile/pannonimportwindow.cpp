@@ -5,11 +5,14 @@
 
 namespace klv {
 
-TfrmPGSMImp::TfrmPGSMImp(MainSettings& settings, QWidget* parent) : BillImportWindow(settings, "frmPGSMImp", parent) {}
+TfrmPGSMImp::TfrmPGSMImp(MainSettings& settings, RightProof<rights::Imp> right, QWidget* parent)
+    : BillImportWindow(settings, "frmPGSMImp", parent), right_(right)
+{
+}
 
 mobile::BillImportResult TfrmPGSMImp::importBill(const std::string& path, Database& site)
 {
-    return mobile::ImportPannonBill(path, site, s_.SharedDataPath, *this);
+    return mobile::ImportPannonBill(right_, path, site, s_.SharedDataPath, *this);
 }
 
 }  // namespace klv

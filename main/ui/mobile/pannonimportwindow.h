@@ -2,6 +2,7 @@
 // TfrmPGSMImp: the import of the second operator's bill.
 
 #include "main/ui/mobile/billimportwindow.h"
+#include "platform/rights/rightproof.h"
 
 namespace klv {
 
@@ -9,10 +10,13 @@ class TfrmPGSMImp : public BillImportWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmPGSMImp(MainSettings& settings, QWidget* parent = nullptr);
+    explicit TfrmPGSMImp(MainSettings& settings, RightProof<rights::Imp> right, QWidget* parent = nullptr);
 
 protected:
     mobile::BillImportResult importBill(const std::string& path, Database& site) override;
+
+private:
+    RightProof<rights::Imp> right_;
 };
 
 }  // namespace klv

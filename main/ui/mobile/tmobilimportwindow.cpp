@@ -7,8 +7,8 @@
 
 namespace klv {
 
-TfrmTMobilImp::TfrmTMobilImp(MainSettings& settings, QWidget* parent)
-    : BillImportWindow(settings, "frmTMobilImp", parent)
+TfrmTMobilImp::TfrmTMobilImp(MainSettings& settings, RightProof<rights::Imp> right, QWidget* parent)
+    : BillImportWindow(settings, "frmTMobilImp", parent), right_(right)
 {
 }
 
@@ -22,7 +22,7 @@ bool TfrmTMobilImp::prepare()
 
 mobile::BillImportResult TfrmTMobilImp::importBill(const std::string& path, Database& site)
 {
-    return mobile::ImportTMobilBill(path, year_, site, s_.SharedDataPath, *this);
+    return mobile::ImportTMobilBill(right_, path, year_, site, s_.SharedDataPath, *this);
 }
 
 }  // namespace klv

@@ -2,6 +2,7 @@
 // TfrmTMobilImp: the import of the first operator's bill; asks the year of its items.
 
 #include "main/ui/mobile/billimportwindow.h"
+#include "platform/rights/rightproof.h"
 
 namespace klv {
 
@@ -9,7 +10,7 @@ class TfrmTMobilImp : public BillImportWindow {
     Q_OBJECT
 
 public:
-    explicit TfrmTMobilImp(MainSettings& settings, QWidget* parent = nullptr);
+    explicit TfrmTMobilImp(MainSettings& settings, RightProof<rights::Imp> right, QWidget* parent = nullptr);
 
 protected:
     bool prepare() override;
@@ -17,6 +18,7 @@ protected:
 
 private:
     std::string year_;
+    RightProof<rights::Imp> right_;
 };
 
 }  // namespace klv

@@ -107,8 +107,8 @@ const WordTable& rectimeWords()
     return table;
 }
 
-TRectime::TRectime(MainSettings& settings, TableChecks& checks, QWidget* parent)
-    : QDialog(parent), s_(settings), checks_(checks)
+TRectime::TRectime(MainSettings& settings, TableChecks& checks, RightProof<rights::Recalc> right, QWidget* parent)
+    : QDialog(parent), s_(settings), checks_(checks), right_(right)
 {
     setObjectName("Rectime");
     setModal(true);
@@ -323,7 +323,7 @@ RepriceResult::Outcome TRectime::gyujtes(const RepricePeriod& period)
     RepriceResult result;
     try {
         BusyCursor cursor;
-        RepriceMove move(s_.SiteDataPath, workTableRecreator(checks_));
+        RepriceMove move(right_, s_.SiteDataPath, workTableRecreator(checks_));
         result = move.run(period, node, [this](int percent) {
             Gauge->setValue(percent);
             QApplication::processEvents();

@@ -6,6 +6,7 @@
 
 // moc cannot read the C++20 library headers that the date types bring in.
 #ifndef Q_MOC_RUN
+#include "platform/rights/rightproof.h"
 #include "repricing/repricing.h"
 #endif
 
@@ -40,7 +41,7 @@ class TRectime : public QDialog {
     Q_OBJECT
 
 public:
-    TRectime(MainSettings& settings, TableChecks& checks, QWidget* parent = nullptr);
+    TRectime(MainSettings& settings, TableChecks& checks, RightProof<rights::Recalc> right, QWidget* parent = nullptr);
 
     void Modiday();  // the start's year or month changed
     void modiveg();  // the end's year or month changed
@@ -84,6 +85,7 @@ private:
     bool running_ = false;
     bool cancel_ = false;
     bool activated_ = false;
+    RightProof<rights::Recalc> right_;
 };
 
 const WordTable& rectimeWords();

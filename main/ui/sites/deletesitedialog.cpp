@@ -32,7 +32,8 @@ const WordTable& sysDelWords()
     return table;
 }
 
-TSysDelForm::TSysDelForm(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TSysDelForm::TSysDelForm(MainSettings& settings, RightProof<rights::Sites> proof, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(proof)
 {
     setObjectName("SysDelForm");
     setModal(true);
@@ -127,7 +128,7 @@ void TSysDelForm::btnDeleteClick()
     QListWidgetItem* item = lbSites->currentItem();
     if (!item || !askYesNo(msg("@cDelConf"), false))
         return;
-    SiteStore(s_.SharedDataPath).remove(item->text().toStdString());
+    SiteStore(s_.SharedDataPath).remove(right_, item->text().toStdString());
     QDir::setCurrent(QString::fromStdString(s_.SharedDataPath));
     s_.SiteDataPath = s_.SharedDataPath;
     delete lbSites->takeItem(lbSites->row(item));

@@ -1,6 +1,8 @@
 // TSysDelForm: removes a site record from SYS.DBF. The site's folder and tables stay on disk.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <string>
@@ -18,7 +20,7 @@ class TSysDelForm : public QDialog {
     Q_OBJECT
 
 public:
-    TSysDelForm(MainSettings& settings, QWidget* parent = nullptr);
+    TSysDelForm(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent = nullptr);
 
     void lbSitesClick();
     void btnDeleteClick();
@@ -32,6 +34,7 @@ public:
 
 private:
     MainSettings& s_;
+    RightProof<rights::Sites> right_;
 };
 
 const WordTable& sysDelWords();

@@ -55,7 +55,8 @@ const WordTable& sysNewSetWords()
     return table;
 }
 
-TSysNewSet::TSysNewSet(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TSysNewSet::TSysNewSet(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("SysNewSet");
     setModal(true);
@@ -190,7 +191,7 @@ void TSysNewSet::btnOkClick()
     const SysRecord record =
         newSiteRecord(name, dir, edtNod->text().toStdString(), cmbTipus->currentText().toStdString(),
                       std::max(0, rgOnline->checkedId()), route_, newId_);
-    const std::string folder = createNewSite(store, record);
+    const std::string folder = createNewSite(right_, store, record);
     if (!singleSite_)
         s_.SiteDataPath = folder;
     s_.CurSysName = name;

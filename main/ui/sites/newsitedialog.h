@@ -1,6 +1,8 @@
 // TSysNewSet: creates a site, its folder under the shared data folder and its SYS.DBF record.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <string>
@@ -22,7 +24,7 @@ class TSysNewSet : public QDialog {
 
 public:
     // Opening: the proposed name, folder and node, the exchange types and the existing sites.
-    TSysNewSet(MainSettings& settings, QWidget* parent = nullptr);
+    TSysNewSet(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent = nullptr);
 
     void btnOkClick();
     std::string msg(std::string_view key) const;
@@ -45,6 +47,7 @@ private:
     int newId_ = 1;
     bool singleSite_ = false;
     std::string route_;
+    RightProof<rights::Sites> right_;
 };
 
 const WordTable& sysNewSetWords();

@@ -150,7 +150,8 @@ bool sameFolderNoCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-TSysName::TSysName(MainSettings& settings, QWidget* parent) : QDialog(parent), s_(settings)
+TSysName::TSysName(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent)
+    : QDialog(parent), s_(settings), right_(right)
 {
     setObjectName("SysName");
     setModal(true);
@@ -608,7 +609,7 @@ bool TSysName::SaveSite()
     }
     bool valid = true;
     const SysRecord r = shownRecord(valid);
-    SiteStore(s_.SharedDataPath).saveSettings(remembered_, r);
+    SiteStore(s_.SharedDataPath).saveSettings(right_, remembered_, r);
     loaded_ = r;
     return true;
 }
@@ -659,8 +660,8 @@ void TSysName::edtSysNameExit()
         QTimer::singleShot(0, edtSysName, [this] { edtSysName->setFocus(); });
         return;
     }
-    store.rename(remembered_, name);
-    renameInDownloadSchedule(withSlash(edtRoute->text().toStdString()), remembered_, name);
+    store.rename(right_, remembered_, name);
+    renameInDownloadSchedule(right_, withSlash(edtRoute->text().toStdString()), remembered_, name);
     if (s_.CurSysName == remembered_)
         s_.CurSysName = name;
     const int index = cmbSites->findText(qs(remembered_), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -680,7 +681,7 @@ void TSysName::btnOKClick()
     const std::string route = withSlash(edtRoute->text().toStdString());
     if (!route.empty() && !sameFolderNoCase(route, s_.SharedDataPath)) {
         try {
-            copySitesTo(SiteStore(s_.SharedDataPath), route);
+            copySitesTo(right_, SiteStore(s_.SharedDataPath), route);
         } catch (const std::exception& e) {
             notify(msg("@cCopyError") + "\n" + e.what(), MsgType::Error, MsgButton::Ok, MsgButton::Ok, msg("@cError"));
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/core/sites/siterecord.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -27,7 +28,7 @@ class TSysName : public QDialog {
 
 public:
     // Opening: the current site (MainSettings::CurSysName) is chosen and loaded.
-    TSysName(MainSettings& settings, QWidget* parent = nullptr);
+    TSysName(MainSettings& settings, RightProof<rights::Sites> right, QWidget* parent = nullptr);
 
     std::string msg(std::string_view key) const;
     const std::string& rememberedName() const { return remembered_; }
@@ -109,6 +110,7 @@ private:
     SysRecord loaded_;
     int shownSite_ = -1;
     bool loading_ = false;
+    RightProof<rights::Sites> right_;
 };
 
 const WordTable& sysNameWords();

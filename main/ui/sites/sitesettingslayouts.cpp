@@ -29,7 +29,7 @@ void TSysName::btnRecDefClick()
     if (!sample.error.empty())
         showError(sample.error + "\n( " + collection + "tele.dat )");
     {
-        TfrmKpLeir editor(s_, this);
+        TfrmKpLeir editor(s_, right_, this);
         editor.Memo1->setPlainText(QString::fromStdString(sample.text));
         editor.exec();
     }

@@ -62,8 +62,9 @@ const WordTable& dbEditWords()
     return table;
 }
 
-TDBEditor::TDBEditor(const MainSettings& settings, TableTransfer& transfer, QWidget* parent)
-    : QDialog(parent), settings_(settings), transfer_(transfer)
+TDBEditor::TDBEditor(const MainSettings& settings, TableTransfer& transfer, RightProof<rights::CallData> right,
+                     QWidget* parent)
+    : QDialog(parent), settings_(settings), transfer_(transfer), right_(right)
 {
     setObjectName("DBEditor");
     setModal(true);
@@ -256,7 +257,7 @@ void TDBEditor::OpenTable(const std::string& table)
         return;
     }
     model_->close();
-    model_->setTable(datFolder(), *it, callTableColumns(settings_.LanguageIndex, settings_.PinMask));
+    model_->setTable(right_, datFolder(), *it, callTableColumns(settings_.LanguageIndex, settings_.PinMask));
     DBGrid1->resizeColumnsToContents();
     if (model_->rowCount())
         DBGrid1->setCurrentIndex(model_->index(0, 0));

@@ -3,6 +3,8 @@
 // search and print. PIN codes are masked where the operator's PIN mask is on.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <string>
@@ -24,7 +26,8 @@ class TDBEditor : public QDialog {
     Q_OBJECT
 
 public:
-    TDBEditor(const MainSettings& settings, TableTransfer& transfer, QWidget* parent = nullptr);
+    TDBEditor(const MainSettings& settings, TableTransfer& transfer, RightProof<rights::CallData> right,
+              QWidget* parent = nullptr);
 
     // The DAT folder of the current site, ending in "/".
     std::string datFolder() const;
@@ -72,6 +75,7 @@ private:
     StoreTableModel* model_ = nullptr;
     bool opened_ = false;
     bool returning_ = false;
+    RightProof<rights::CallData> right_;
 };
 
 const WordTable& dbEditWords();

@@ -95,23 +95,23 @@ std::optional<std::string> TableTransfer::chooseFile(const std::string& title, b
     return dialog.selectedFiles().first().toStdString();
 }
 
-bool TableTransfer::Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate,
-                              const RowCheck& checkRow)
+bool TableTransfer::Importdbf(AnyRight right, const std::string& folder, const std::string& table,
+                              const ImportCheck& validate, const RowCheck& checkRow)
 {
-    return ImportdbfCapt(folder, table, "", validate, checkRow);
+    return ImportdbfCapt(right, folder, table, "", validate, checkRow);
 }
 
-bool TableTransfer::ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
-                                  const ImportCheck& validate, const RowCheck& checkRow)
+bool TableTransfer::ImportdbfCapt(AnyRight right, const std::string& folder, const std::string& table,
+                                  const std::string& caption, const ImportCheck& validate, const RowCheck& checkRow)
 {
     const std::string title = msg("@cImpDialCapt") + caption;
     const auto file = chooseFile(title, false, QString::fromStdString(msg("@cImpFilter")));
     if (!file)
         return false;
-    return Importds(folder, table, *file, validate, checkRow);
+    return Importds(right, folder, table, *file, validate, checkRow);
 }
 
-bool TableTransfer::Importds(const std::string& folder, const std::string& table, const std::string& fileName,
+bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::string& table, const std::string& fileName,
                              const ImportCheck& validate, const RowCheck& checkRow)
 {
     const auto answer = askText(msg("@cImpFileFieldSeparator"), msg("@cFieldSeparator"), ";");
@@ -209,8 +209,8 @@ void TableTransfer::Nyomtato(QAbstractItemView& grid, const std::string& title)
     printGrid(printer, title, gridPrintData(grid, selectionOnly, settings_.PinMask), selectionOnly);
 }
 
-void TableTransfer::ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
-                              const std::string& newValue)
+void TableTransfer::ChangeAll(AnyRight right, QAbstractItemView& grid, const std::string& keyField,
+                              const std::string& fieldName, const std::string& newValue)
 {
     auto* model = qobject_cast<StoreTableModel*>(grid.model());
     if (!model || !model->canEdit() || !grid.selectionModel())
@@ -221,7 +221,7 @@ void TableTransfer::ChangeAll(QAbstractItemView& grid, const std::string& keyFie
         keys.push_back(model->value(index.row(), keyField));
     if (keys.empty())
         return;
-    changeAll(model->folder(), model->table(), keyField, fieldName, newValue, keys);
+    changeAll(right, model->folder(), model->table(), keyField, fieldName, newValue, keys);
     const int current = grid.currentIndex().row();
     const int64_t currentId = model->rowId(current);
     model->reload();

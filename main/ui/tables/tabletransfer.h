@@ -3,6 +3,7 @@
 // program's one TableTransfer; a test answers its file and print dialogs through the hooks.
 #pragma once
 
+#include "platform/rights/rightproof.h"
 #include "platform/tableio/tableimport.h"
 
 #include <QString>
@@ -32,14 +33,15 @@ public:
     // Checks each row the file gives before it is stored: a text refuses the import with that
     // reason, told with the row's line (ImportCallbacks::refuseImport).
     using RowCheck = std::function<std::string(const ImportRow& row)>;
-    // The import of a file the user chooses into table (folder's database); true when it
-    // finished without being stopped. The caption follows the dialog's title.
-    bool Importdbf(const std::string& folder, const std::string& table, const ImportCheck& validate = {},
+    // The import of a file the user chooses into table (folder's database), with the proof of
+    // the entry that guards the table; true when it finished without being stopped. The caption
+    // follows the dialog's title.
+    bool Importdbf(AnyRight, const std::string& folder, const std::string& table, const ImportCheck& validate = {},
                    const RowCheck& checkRow = {});
-    bool ImportdbfCapt(const std::string& folder, const std::string& table, const std::string& caption,
+    bool ImportdbfCapt(AnyRight, const std::string& folder, const std::string& table, const std::string& caption,
                        const ImportCheck& validate = {}, const RowCheck& checkRow = {});
     // The import of a chosen file: asks for the field separator, then replaces the table's rows.
-    bool Importds(const std::string& folder, const std::string& table, const std::string& fileName,
+    bool Importds(AnyRight, const std::string& folder, const std::string& table, const std::string& fileName,
                   const ImportCheck& validate = {}, const RowCheck& checkRow = {});
     // The export of the data to a ";"-separated file the user chooses (or to fileName).
     void Exportdbf(const ExportData& data, bool WithCalcFields);
@@ -49,7 +51,7 @@ public:
     void Nyomtato(QAbstractItemView& grid, const std::string& title);
     // Sets fieldName to newValue in the rows of the grid's table whose keyField equals that of a
     // selected row; the grid's model must be a table's StoreTableModel.
-    void ChangeAll(QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
+    void ChangeAll(AnyRight, QAbstractItemView& grid, const std::string& keyField, const std::string& fieldName,
                    const std::string& newValue);
 
     // The print dialog: sets up the printer and tells whether only the selection is printed;

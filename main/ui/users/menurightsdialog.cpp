@@ -27,8 +27,9 @@ namespace {
 constexpr int kFirstLevelColumn = 2;
 }
 
-TSetMenu::TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, QWidget* parent)
-    : QDialog(parent), shape_(std::move(shape)), folder_(std::move(sharedDataPath))
+TSetMenu::TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, RightProof<rights::PasswSet> right,
+                   QWidget* parent)
+    : QDialog(parent), shape_(std::move(shape)), folder_(std::move(sharedDataPath)), right_(right)
 {
     setObjectName("SetMenu");
     setModal(true);
@@ -84,7 +85,7 @@ void TSetMenu::FormActivate()
     Database db(folder_);
     if (!db.tableExists(kMenuTable))
         createMenuTable(db);
-    syncMenuTable(db, shape_);
+    syncMenuTable(right_, db, shape_);
     rows_ = readMenuRows(db);
     DBGrid1->setRowCount(static_cast<int>(rows_.size()));
     for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
@@ -122,7 +123,7 @@ void TSetMenu::DBGrid1DblClick(int row, int column)
         return;
     bool& allowed = rows_[static_cast<size_t>(row)].levels[static_cast<size_t>(level - 1)];
     Database db(folder_);
-    setMenuRight(db, row, level, !allowed);
+    setMenuRight(right_, db, row, level, !allowed);
     allowed = !allowed;
     showRow(row);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/core/users/menurights.h"
+#include "platform/rights/rightproof.h"
 
 #include <QDialog>
 
@@ -20,7 +21,8 @@ class TSetMenu : public QDialog {
 
 public:
     // shape: the captions of the current main menu.
-    TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, QWidget* parent = nullptr);
+    TSetMenu(MenuShape shape, std::string sharedDataPath, int languageIndex, RightProof<rights::PasswSet> right,
+             QWidget* parent = nullptr);
 
     // Activation: menu.db is read, and rebuilt with every right allowed when its rows no
     // longer match the menu's entries.
@@ -40,6 +42,7 @@ private:
     MenuShape shape_;
     std::string folder_;
     std::vector<MenuRightRow> rows_;
+    RightProof<rights::PasswSet> right_;
 };
 
 const WordTable& setMenuWords();

@@ -79,8 +79,8 @@ const WordTable& userWords()
     return table;
 }
 
-TfrmUser::TfrmUser(MainSettings& settings, UserSession& session, QWidget* parent)
-    : QDialog(parent), s_(settings), session_(session)
+TfrmUser::TfrmUser(MainSettings& settings, UserSession& session, RightProof<rights::WorkPref> right, QWidget* parent)
+    : QDialog(parent), s_(settings), session_(session), right_(right)
 {
     setObjectName("frmUser");
     setModal(true);
@@ -291,7 +291,7 @@ void TfrmUser::done(int result)
         r.OneSys = s_.SingleSite;
         try {
             Database db(sharedFolder);
-            writeOperatorRecord(db, r);
+            writeOperatorRecord(right_, db, r);
         } catch (const std::exception& e) {
             showError(e.what());
         }

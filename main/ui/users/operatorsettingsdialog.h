@@ -2,6 +2,8 @@
 // that the main window keeps and writes to Kalvora.ini after this window.
 #pragma once
 
+#include "platform/rights/rightproof.h"
+
 #include <QDialog>
 
 #include <string>
@@ -23,7 +25,8 @@ class TfrmUser : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmUser(MainSettings& settings, UserSession& session, QWidget* parent = nullptr);
+    TfrmUser(MainSettings& settings, UserSession& session, RightProof<rights::WorkPref> right,
+             QWidget* parent = nullptr);
 
     // A VAT or mask field left: a text that is no whole number, or a mask outside 0..6, is
     // reported and the field gets the focus back. False when it was reported.
@@ -64,6 +67,7 @@ private:
     bool activated_ = false;
     bool checking_ = false;
     bool written_ = false;
+    RightProof<rights::WorkPref> right_;
 };
 
 const WordTable& userWords();

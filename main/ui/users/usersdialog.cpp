@@ -43,12 +43,14 @@ const WordTable& setPassWords()
     return table;
 }
 
-TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, QWidget* parent)
+TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, RightProof<rights::PasswSet> proof,
+                   QWidget* parent)
     : QDialog(parent),
       s_(settings),
       session_(session),
       store_(settings.SharedDataPath, session.AccessLevel, settings.LoginName),
-      shape_(std::move(shape))
+      shape_(std::move(shape)),
+      right_(proof)
 {
     setObjectName("SetPass");
     setModal(true);
@@ -154,7 +156,7 @@ TSetPass::TSetPass(MainSettings& settings, UserSession& session, MenuShape shape
 
     // Opening.
     session_.Writelog("Jelszó beállítások");
-    store_.ensureTables();
+    store_.ensureTables(right_);
     if (!store_.isAdmin()) {
         seLevel->setEnabled(false);
         btnRights->setEnabled(false);
@@ -231,9 +233,9 @@ void TSetPass::btnNewClick()
     if (edPass->text() != edPass2->text()) {
         showError(msg("@cPassDifer"));
     } else {
-        if (store_.createOrReplace(name, edPass->text().toStdString(), seLevel->value()))
+        if (store_.createOrReplace(right_, name, edPass->text().toStdString(), seLevel->value()))
             lbUsers->addItem(QString::fromStdString(name));
-        store_.setDescription(seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
+        store_.setDescription(right_, seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
         loading_ = true;
         seLevel->setValue(1);
         loading_ = false;
@@ -251,7 +253,7 @@ void TSetPass::btnDeleteClick()
 {
     if (remembered_.empty())
         return;
-    store_.remove(remembered_);
+    store_.remove(right_, remembered_);
     const auto items = lbUsers->findItems(QString::fromStdString(remembered_), Qt::MatchExactly);
     for (QListWidgetItem* item : items)
         delete lbUsers->takeItem(lbUsers->row(item));
@@ -279,8 +281,8 @@ void TSetPass::btnChangeClick()
     if (passwordTyped_)
         password = edPass->text().toStdString();
     const std::string old = remembered_;
-    store_.update(old, name, seLevel->value(), password);
-    store_.setDescription(seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
+    store_.update(right_, old, name, seLevel->value(), password);
+    store_.setDescription(right_, seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
     followRename(old, name);
     replaceInList(old, name);
     passwordTyped_ = false;
@@ -296,8 +298,8 @@ void TSetPass::btnLevelClick()
         return;
     const std::string name(trimBlanks(edUser->text().toStdString()));
     const std::string old = remembered_;
-    store_.update(old, name, seLevel->value(), std::nullopt);
-    store_.setDescription(seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
+    store_.update(right_, old, name, seLevel->value(), std::nullopt);
+    store_.setDescription(right_, seLevel->value(), std::string(trimBlanks(edDescr->text().toStdString())));
     replaceInList(old, name);
     followRename(old, name);
     btnLevel->setEnabled(false);
@@ -308,7 +310,7 @@ void TSetPass::btnRightsClick()
     // The menu rights are the administrator's, whatever the button shows.
     if (!store_.isAdmin())
         return;
-    TSetMenu rights(shape_, s_.SharedDataPath, s_.LanguageIndex, this);
+    TSetMenu rights(shape_, s_.SharedDataPath, s_.LanguageIndex, right_, this);
     rights.exec();
 }
 

@@ -7,6 +7,7 @@
 // moc cannot read the C++20 library headers that the value types bring in.
 #ifndef Q_MOC_RUN
 #include "main/core/users/userstore.h"
+#include "platform/rights/rightproof.h"
 #endif
 
 #include <QDialog>
@@ -31,7 +32,8 @@ class TSetPass : public QDialog {
 public:
     // session: the logged-in level and name, and the event log; shape: the main menu, for the
     // menu rights window.
-    TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, QWidget* parent = nullptr);
+    TSetPass(MainSettings& settings, UserSession& session, MenuShape shape, RightProof<rights::PasswSet> right,
+             QWidget* parent = nullptr);
 
     void lbUsersClick();
     void seLevelChange(bool byUser);
@@ -72,6 +74,7 @@ private:
     std::string remembered_;
     bool passwordTyped_ = false;
     bool loading_ = false;
+    RightProof<rights::PasswSet> right_;
 };
 
 const WordTable& setPassWords();

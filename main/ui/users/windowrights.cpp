@@ -23,8 +23,13 @@ bool mayOpenWindow(const CommandRights& rights, std::string_view window, std::st
 {
     if (rights.allowsWindow(window))
         return true;
-    showError(rightsWords().text("@cNoRight", languageIndex) + std::string(caption));
+    tellNoRight(caption, languageIndex);
     return false;
+}
+
+void tellNoRight(std::string_view caption, int languageIndex)
+{
+    showError(rightsWords().text("@cNoRight", languageIndex) + std::string(caption));
 }
 
 }  // namespace klv
