@@ -12,6 +12,9 @@ namespace {
 constexpr std::string_view kBlockOpen = "<#TABLE_ROWS ";
 constexpr std::string_view kBlockClose = "<#/TABLE_ROWS>";
 constexpr std::string_view kBlockCloseAlt = "</#TABLE_ROWS>";
+// A long page is looked at between its rows at least this often, in bytes and in rows.
+constexpr size_t kStepBytes = 64 * 1024;
+constexpr int kStepRows = 256;
 
 bool isTagChar(char c)
 {
@@ -84,9 +87,10 @@ const std::string* PageTags::find(std::string_view name) const
     return nullptr;
 }
 
-std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks)
+std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks, const FillStep& step)
 {
     std::string out;
+    size_t nextStep = kStepBytes;
     out.reserve(text.size() + 1024);
     size_t i = 0;
     while (i < text.size()) {
@@ -113,6 +117,10 @@ std::string fillTemplate(std::string_view text, const PageTags& tags, const RowB
                 if (!it->second(n, row))
                     break;
                 fillTags(out, body, &row, tags);
+                if (step && (out.size() >= nextStep || n % kStepRows == 0)) {
+                    step(out.capacity());
+                    nextStep = out.size() + kStepBytes;
+                }
             }
         }
         if (close == std::string_view::npos)

@@ -1,5 +1,8 @@
 #include "web/server/outgoinganswer.h"
 
+#include "platform/fs/anonymoustempfile.h"
+#include "platform/fs/regularfile.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -7,50 +10,37 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace klv::web {
 
-std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size)
+std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size, int& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
+    const int fd = openRegularFile(path, O_RDONLY);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = errno;
+        if (fd >= 0)
+            ::close(fd);
         return nullptr;
     }
     size = static_cast<uint64_t>(st.st_size);
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false, size));
 }
 
-std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
+std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder, int& error)
 {
-    std::string dir = folder;
-    if (dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = tmp && *tmp ? tmp : "/tmp";
-    }
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without nameless files: a named one, unlinked at once.
-        std::string name = dir + (dir.ends_with('/') ? "" : "/") + "klvnet-answer-XXXXXX";
-        std::vector<char> path(name.begin(), name.end());
-        path.push_back('\0');
-        fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(path.data());
-    }
-    if (fd < 0)
+    const int fd = openAnonymousTempFile(folder);
+    if (fd < 0) {
+        error = errno;
         return nullptr;
+    }
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true, 0));
 }
 
 AnswerFile::~AnswerFile() { ::close(fd_); }
 
-bool AnswerFile::append(std::string_view bytes)
+bool AnswerFile::append(std::string_view bytes, int& error)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -60,6 +50,7 @@ bool AnswerFile::append(std::string_view bytes)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
+            error = n < 0 ? errno : ENOSPC;
             [[maybe_unused]] const int rc = ::ftruncate(fd_, static_cast<off_t>(size_));
             return false;
         }
@@ -68,23 +59,47 @@ bool AnswerFile::append(std::string_view bytes)
     return true;
 }
 
-// Puts the bytes at the end of the answer's temporary file; false when it cannot.
+bool OutgoingAnswer::holdsFile() const
+{
+    for (const Part& part : parts_)
+        if (part.file)
+            return true;
+    return false;
+}
+
+void OutgoingAnswer::fail(std::string why)
+{
+    failure_ = std::move(why);
+    parts_.clear();
+    sent_ = 0;
+    held_ = 0;
+    spilled_ = 0;
+}
+
+// Puts the bytes at the end of the answer's temporary file, room for them reserved first; false
+// when there is no room or the file cannot take them.
 bool OutgoingAnswer::spill(std::string_view bytes)
 {
+    if (reserve_ && !reserve_(bytes.size())) {
+        fail("no room for the answer");
+        return false;
+    }
     const bool extends = !parts_.empty() && parts_.back().file && parts_.back().file->isTemporary()
         && parts_.back().offset + parts_.back().left == parts_.back().file->size();
+    int error = 0;
     if (!extends) {
-        std::shared_ptr<AnswerFile> file = AnswerFile::temporary(spillFolder_);
-        if (!file)
+        std::shared_ptr<AnswerFile> file = AnswerFile::temporary(spillFolder_, error);
+        if (!file) {
+            fail(std::string("its temporary file cannot be made: ") + std::strerror(error));
             return false;
+        }
         Part part;
         part.file = std::move(file);
         parts_.push_back(std::move(part));
     }
     Part& part = parts_.back();
-    if (!part.file->append(bytes)) {
-        if (part.left == 0 && part.bytes.empty())
-            parts_.pop_back();
+    if (!part.file->append(bytes, error)) {
+        fail(std::string("its temporary file cannot be written: ") + std::strerror(error));
         return false;
     }
     part.left += bytes.size();
@@ -94,11 +109,13 @@ bool OutgoingAnswer::spill(std::string_view bytes)
 
 void OutgoingAnswer::append(std::string_view bytes)
 {
-    if (bytes.empty())
+    if (bytes.empty() || failed())
         return;
     const bool spilling = !parts_.empty() && parts_.back().file && parts_.back().file->isTemporary();
-    if ((spilling || held_ + bytes.size() > memoryBytes_) && spill(bytes))
+    if (spilling || held_ + bytes.size() > memoryBytes_) {
+        spill(bytes);
         return;
+    }
     if (parts_.empty() || parts_.back().file)
         parts_.emplace_back();
     parts_.back().bytes.append(bytes);
@@ -107,7 +124,7 @@ void OutgoingAnswer::append(std::string_view bytes)
 
 void OutgoingAnswer::appendFile(std::shared_ptr<AnswerFile> file, uint64_t offset, uint64_t length)
 {
-    if (length == 0)
+    if (length == 0 || failed())
         return;
     if (offset == 0 && length == file->size() && length <= kFileWindow && held_ + length <= memoryBytes_) {
         std::string bytes(static_cast<size_t>(length), '\0');
