@@ -17,8 +17,8 @@ namespace {
 TEST(RecordBytes, WhatIsWrittenIsReadBack)
 {
     const std::string longText(1000, 'x');  // longer than the writer's buffer
-    const int64_t numbers[] = {0, 1, -1, 63, -64, 64, 1 << 20, std::numeric_limits<int64_t>::min(),
-                               std::numeric_limits<int64_t>::max()};
+    const int64_t numbers[] = {
+        0, 1, -1, 63, -64, 64, 1 << 20, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
     const std::string_view texts[] = {std::string_view(), "", "Kiss Anna", longText};
     std::string out;
     {
