@@ -14,8 +14,8 @@ requests one after the other:
   ten addresses   600 trickling heads from ten addresses (127.0.0.10-19), sixty each
   name guessing   wrong passwords for "anna" as fast as they are answered, each from another
                   of ten addresses (127.0.1.1-10) in turn
-  own logins      from 127.0.0.3, nine wrong passwords for other names and then a login of
-                  one's own, over and over
+  own logins      from 127.0.0.3, nine wrong passwords for other users' names and then a login
+                  of one's own, over and over
 
 In the first six phases the other client asks for GET / from 127.0.0.2; in the last two it is
 "anna" logging in with her password from 127.0.0.2, and a try that is not let in counts as
@@ -132,7 +132,8 @@ def login(port, name, password, source):
 
 def guessing_attacker(port, mode, stop, results):
     """"names": wrong passwords for the owner's name, each from the next of ten addresses;
-    "own": from 127.0.0.3, nine wrong passwords for other names, then the owner's own login."""
+    "own": from 127.0.0.3, nine wrong passwords for other users' names (load1 to load50), then the
+    owner's own login."""
     wrong = braked = own_in = own_braked = 0
     n = 0
     while not stop.is_set():
@@ -141,7 +142,7 @@ def guessing_attacker(port, mode, stop, results):
         elif n % 10 == 9:
             source, name, password = "127.0.0.3", OWNER[0], OWNER[1]
         else:
-            source, name, password = "127.0.0.3", f"user{n}", "guess"
+            source, name, password = "127.0.0.3", f"load{1 + n % 50}", "guess"
         n += 1
         text = login(port, name, password, source) or ""
         if "Próbálja újra" in text:
@@ -268,7 +269,7 @@ def main():
     work = tempfile.mkdtemp(prefix="klvnet-slow-")
     proc = None
     try:
-        app = bt.install(build, work)  # listens on 127.0.0.1, any free port, logging to its file
+        app = bt.install(build, work, 50)  # listens on 127.0.0.1, any free port, logging to its file
         proc, port = bt.start_server(app)
         print(f"klvnet on port {port}; {connections} attacking connections, {requests} probe requests, "
               f"at most {seconds} s per phase")
