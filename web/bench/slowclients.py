@@ -36,7 +36,6 @@ import tempfile
 import time
 import shutil
 import urllib.parse
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import browser_test as bt  # noqa: E402
@@ -225,31 +224,6 @@ def latencies(times):
     """Percentiles of latencies in milliseconds, as the benchmarks print them."""
     return (f"ms p50 {percentile(times, 50):.1f} p90 {percentile(times, 90):.1f} p99 {percentile(times, 99):.1f} "
             f"max {max(times, default=float('nan')):.1f}")
-
-
-def month_query(port, max_rows, workbook=False, deadline=60):
-    """Logs "admin" in, shows every column and max_rows rows on a page ("Mind": all) and queries
-    January 2024 of every extension (with the workbook when asked): the session id once the
-    result is there. Only the start of a result page is read while waiting, as it may be long."""
-    base = f"http://127.0.0.1:{port}"
-    _, _, home = bt.fetch(base + "/login.html", {"LoginName": "admin", "LoginPass": "admin-pw"})
-    sid = re.search(r"sessid=([0-9A-F]{32})", home).group(1)
-    _, _, form = bt.fetch(f"{base}/unit.html?sessid={sid}&rt=0")
-    token = re.search(r'name="token" value="([0-9A-F]{32})"', form).group(1)
-    prefs = {"SavePref": "1", "MaxRows": str(max_rows), "token": token}
-    for k in range(17):  # every column shown, in its own place
-        prefs.update({f"f{k}": str(k + 1), f"v{k}": "1"})
-    bt.fetch(f"{base}/home.html?sessid={sid}", prefs)
-    query = [("syear", "2024"), ("smonth", "1"), ("sday", "1"), ("eyear", "2024"), ("emonth", "1"), ("eday", "31"),
-             ("minval", "0"), ("ordr", "0"), ("token", token)] + [("ext", str(100 + e)) for e in range(60)]
-    bt.fetch(f"{base}/query.html?sessid={sid}&rt=0", query + ([("xls", "1")] if workbook else []))
-
-    def result():
-        with urllib.request.urlopen(f"{base}/query.html?sessid={sid}&rt=0", timeout=600) as r:
-            return 'id="result"' in r.read(200000).decode("utf-8", "replace")
-
-    bt.wait_for("the result page", result, deadline)
-    return sid
 
 
 def peak_memory(proc):
