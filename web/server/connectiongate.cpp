@@ -54,8 +54,12 @@ int unacknowledged(int fd)
     return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
-// The client has closed its side of the connection, or reset it: its answer is not wanted any
-// more (a browser that leaves a page closes the connection).
+// What the gate waits for on a connection whose next request is coming: its bytes, and its
+// client closing its side or resetting it, after which its request is not wanted any more (a
+// browser that leaves a page closes the connection).
+constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
+
+// The client has closed its side of the connection, or reset it.
 bool clientLeft(int fd)
 {
     pollfd p{fd, POLLRDHUP, 0};
@@ -279,7 +283,7 @@ void ConnectionGate::gateLoop()
                 onWritable(std::move(c));
                 break;
             case GateConnection::Phase::Reading:
-                onReadable(std::move(c));
+                onReadable(std::move(c), (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
                 break;
             case GateConnection::Phase::Draining:
                 onDraining(std::move(c));
@@ -298,12 +302,18 @@ void ConnectionGate::gateLoop()
     }
 }
 
-void ConnectionGate::onReadable(ConnectionPtr c)
+// left: the client has closed its side or reset the connection; a request that came before is
+// not wanted any more.
+void ConnectionGate::onReadable(ConnectionPtr c, bool left)
 {
     switch (readArrived(*c)) {
     case Arrival::Waiting:
-        return keep(std::move(c), EPOLLIN);
+        if (left)
+            return drop(std::move(c), nullptr);
+        return keep(std::move(c), kReading);
     case Arrival::Complete:
+        if (left)
+            return drop(std::move(c), nullptr);
         return requestArrived(std::move(c));
     case Arrival::Refused: {
         const char* refusal = refusalAnswer(c->framing.refusal());
@@ -366,7 +376,7 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
             break;
         }
     }
-    keep(std::move(c), EPOLLIN);
+    keep(std::move(c), kReading);
 }
 
 Room ConnectionGate::buildRoom() const
@@ -735,13 +745,16 @@ void ConnectionGate::workLoop()
         }
         if (stop)
             continue;
-        // A request whose client has left is not answered.
-        if (clientLeft(c->fd)) {
-            c->gone = true;
-        } else {
-            Watch watch(*this, *c);
-            serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests, watch);
-            ++c->served;
+        Watch watch(*this, *c);
+        serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests, watch);
+        ++c->served;
+        // What the socket takes at once goes out now, without waiting for the gate thread; the
+        // gate writes the rest as the client takes it.
+        if (!c->gone) {
+            size_t taken = 0;
+            c->gone = c->answer.writeTo(c->fd, taken) == OutgoingAnswer::Progress::Failed;
+            c->written += taken;
+            c->lastProgress = Clock::now();
         }
         // The build's thread and stores go back; the answer keeps what it holds.
         keepWhileWriting(*c);

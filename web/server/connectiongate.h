@@ -118,7 +118,7 @@ private:
     void gateLoop();
     void workLoop();
     void takeIncoming(std::vector<ConnectionPtr>& into);
-    void onReadable(ConnectionPtr c);
+    void onReadable(ConnectionPtr c, bool left);
     void onWritable(ConnectionPtr c);
     void onDraining(ConnectionPtr c);
     void awaitRequest(ConnectionPtr c);

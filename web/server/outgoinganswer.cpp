@@ -1,11 +1,8 @@
 #include "web/server/outgoinganswer.h"
 
-#include "platform/fs/anonymoustempfile.h"
-#include "platform/fs/regularfile.h"
+#include "platform/fs/answerfiles.h"
 
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,15 +13,11 @@ namespace klv::web {
 
 std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size, int& error)
 {
-    const int fd = openRegularFile(path, O_RDONLY);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int fd = openFileToSend(path, size);
+    if (fd < 0) {
         error = errno;
-        if (fd >= 0)
-            ::close(fd);
         return nullptr;
     }
-    size = static_cast<uint64_t>(st.st_size);
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false, size));
 }
 

@@ -1224,8 +1224,9 @@ TEST(OpenFiles, TheBoundsFitTheLimit)
         EXPECT_EQ(fitted.threads, c.threads) << c.limit;
         EXPECT_EQ(fitted.maxConnections, c.connections) << c.limit;
         EXPECT_EQ(fitted.maxFiles, fitted.maxConnections * 2 + fitted.threads * kBuildFiles) << c.limit;
-        if (c.limit > 100)
+        if (c.limit > 100) {
             EXPECT_LE(c.inUse + kReservedFiles + fitted.maxFiles, c.limit) << c.limit;
+        }
     }
 }
 

@@ -1,12 +1,34 @@
-#include "platform/fs/anonymoustempfile.h"
+#include "platform/fs/answerfiles.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace klv {
+
+int openFileToSend(const std::string& path, uint64_t& size)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    // The name may have been given to something else since the caller looked; reading a
+    // regular file never waits, whatever O_NONBLOCK says.
+    struct stat st {};
+    const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
 
 int openAnonymousTempFile(const std::string& folder)
 {
