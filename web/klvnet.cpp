@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
 {
     // Every connection holds files: the server takes what the system allows it.
     klv::web::raiseOpenFilesLimit();
+    // A page of megabytes is built in memory and let go once it waits in its temporary file:
+    // such blocks come from the system and go back to it whole, so that the memory the server's
+    // ledger gives back is given back to the system, whichever thread built the page.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kalvora netServer");
     klv::installMessageWindows();

@@ -18,8 +18,8 @@ direction unless told otherwise), "admin" queries the month and shows all of it 
                    and what the pages got
   left at once     400 requests for the month's page from one address, each connection reset at
                    once; reports another address's GET of the style sheet every 50 ms, 3,000 clients
-                   of a third address one after the other, the server's open files, and how long
-                   SIGTERM takes while it still builds
+                   of a third address one after the other (for a minute at most), the server's open
+                   files, and how long SIGTERM takes while it still builds
 
 Usage: holdings.py <build folder> [calls, 100000] [phases, all: "three,disk,noread,files,reset"]
 Never run by CTest."""
@@ -259,10 +259,12 @@ def left_at_once(app):
             s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             s.close()
         most = idle
-        refused = failed = 0
-        for _ in range(3000):
+        asked = refused = failed = 0
+        until = time.monotonic() + 60
+        while asked < 3000 and time.monotonic() < until:
             most = max(most, open_files(proc))
             status, _ = get(port, "/", "127.0.0.6", timeout=10)
+            asked += 1
             refused += status == 503
             failed += status not in (200, 503)
         back = None
@@ -274,7 +276,8 @@ def left_at_once(app):
             time.sleep(0.2)
         stop.set()
         probe.join()
-        print(f"left at once: 3,000 later clients of another address: {refused} refused, {failed} failed; "
+        print(f"left at once: {asked:,} later clients of another address (3,000 or a minute): {refused} refused, "
+              f"{failed} failed; "
               f"the server held at most {most - idle} files more than idle, back to idle "
               + (f"after {back:.1f} s" if back is not None else "not within 30 s"))
         report_probe("the style sheet from another address", times)
