@@ -26,10 +26,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -605,7 +606,7 @@ TEST_F(Listener, ASlowLineGetsItsWholeAnswer)
 // them (the largest of one socket in most).
 uint64_t sendQueues(int port, uint64_t& most)
 {
-    std::ifstream tcp("/proc/net/tcp");
+    std::istringstream tcp(klv::testing::readFile("/proc/net/tcp"));
     std::string line;
     std::getline(tcp, line);
     uint64_t all = 0;
