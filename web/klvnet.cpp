@@ -36,10 +36,13 @@ int main(int argc, char** argv)
 {
     // Every connection holds files: the server takes what the system allows it.
     klv::web::raiseOpenFilesLimit();
-    // A page of megabytes is built in memory and let go once it waits in its temporary file:
-    // such blocks come from the system and go back to it whole, so that the memory the server's
-    // ledger gives back is given back to the system, whichever thread built the page.
-    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // A page of megabytes is built in memory and let go once it waits in its temporary file.
+    // Blocks that large come from the system and go back to it whole: kept by the thread that
+    // built the page, the memory the server's ledger gives back would stay with the process, up
+    // to such a page for each of its threads. Smaller blocks are kept as the system's allocator
+    // would keep them anyway once a large one has come and gone.
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kalvora netServer");
     klv::installMessageWindows();
