@@ -16,7 +16,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,13 +35,6 @@ int main(int argc, char** argv)
 {
     // Every connection holds files: the server takes what the system allows it.
     klv::web::raiseOpenFilesLimit();
-    // A page of megabytes is built in memory and let go once it waits in its temporary file.
-    // Blocks that large come from the system and go back to it whole: kept by the thread that
-    // built the page, the memory the server's ledger gives back would stay with the process, up
-    // to such a page for each of its threads. Smaller blocks are kept as the system's allocator
-    // would keep them anyway once a large one has come and gone.
-    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kalvora netServer");
     klv::installMessageWindows();

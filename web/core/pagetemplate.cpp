@@ -15,6 +15,12 @@ constexpr std::string_view kBlockCloseAlt = "</#TABLE_ROWS>";
 // A long page is looked at between its rows at least this often, in bytes and in rows.
 constexpr size_t kStepBytes = 64 * 1024;
 constexpr int kStepRows = 256;
+// Beyond a megabyte a page grows in blocks of more than 32 MB: the system's allocator takes
+// blocks that large from the system and gives them back whole when the page is let go, where a
+// smaller one would stay with the thread that built the page. Only what is written of a block
+// is ever in memory.
+constexpr size_t kLongPage = 1024 * 1024;
+constexpr size_t kLongPageBlock = 33 * 1024 * 1024;
 
 bool isTagChar(char c)
 {
@@ -117,8 +123,11 @@ std::string fillTemplate(std::string_view text, const PageTags& tags, const RowB
                 if (!it->second(n, row))
                     break;
                 fillTags(out, body, &row, tags);
-                if (step && (out.size() >= nextStep || n % kStepRows == 0)) {
-                    step(out.capacity());
+                if (out.size() >= nextStep || n % kStepRows == 0) {
+                    if (out.size() >= kLongPage && out.capacity() < kLongPageBlock)
+                        out.reserve(kLongPageBlock);
+                    if (step)
+                        step(out.size());
                     nextStep = out.size() + kStepBytes;
                 }
             }
