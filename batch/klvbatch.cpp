@@ -1,7 +1,8 @@
 // klvbatch: the batch program. It runs unattended in the tray: no message of its own, of the
 // table checks or of the import ever waits for a person; they all go to "KalvoBat.dbg".
 // "klvbatch /closeafter" ends with exit code 1 when its run met an error (a table, a step or a
-// mail that failed), so that the scheduler that started it can tell; 0 otherwise.
+// mail that failed), so that the scheduler that started it can tell; 0 otherwise; 2 when another
+// run of the installation lives.
 #include "batch/calcbinding.h"
 #include "batch/core/batchstart.h"
 #include "batch/core/batchtexts.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,13 @@ int main(int argc, char** argv)
             klv::showError(instance.error());
             return 1;
         }
-        return 0;
+        // Said where a scheduler's run is looked into: its calls wait for the living run.
+        const std::string text =
+            std::string(klv::batch::kAnotherRunLives) + " (" + instance.lockFilePath().toStdString() + ")";
+        klv::setUnattended(true);
+        klv::batch::BatchLog(klv::paths::programFolder()).BatLog(text);
+        std::cerr << text << std::endl;
+        return klv::batch::kExitAnotherRun;
     }
     QApplication::setApplicationDisplayName(QString::fromUtf8(klv::batch::kAppTitle));
     // Closing or minimising the window hides it in the tray; the program ends by its own rules.

@@ -11,9 +11,10 @@ namespace klv::calc {
 
 void WriteCalcLog(const std::string& dbFolder, const std::string& text)
 {
-    const std::string path = dbFolder + "klvcalc.log";
-    if (!appendLineLocked(path, text))
-        showError("Log irás hiba: " + path);
+    // A log held by another program, or laid as no file, must not stop the pricing: its lines go
+    // to the event log, which is said once.
+    appendLogLine(dbFolder + "klvcalc.log", text, dbFolder, programFileName(),
+                  [](const std::string& reason) { showError("Log irás hiba: " + reason); });
 }
 
 std::string programFileName()

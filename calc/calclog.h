@@ -6,8 +6,9 @@
 
 namespace klv::calc {
 
-// Appends a line to <dbFolder>klvcalc.log under a lock. When the file cannot be written the user
-// sees "Log irás hiba: " and its path, and the caller goes on.
+// Appends a line to <dbFolder>klvcalc.log under a lock. When the file is held locked past the
+// bound or cannot be written, the line goes to the event log of dbFolder instead; the first time
+// the user sees "Log irás hiba: " with the file and the reason, and the caller goes on.
 void WriteCalcLog(const std::string& dbFolder, const std::string& text);
 
 // The name of the running program's file, the user of the library's event-log rows.

@@ -2,12 +2,9 @@
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
-#include "platform/fs/regularfile.h"
 #include "platform/security/sha256.h"
 #include "platform/store/database.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -22,25 +19,6 @@ std::string table(std::string_view schema)
 }
 
 }  // namespace
-
-RawFileId identifyRawFile(const std::string& path)
-{
-    RegularFileStream in(path);
-    if (!in)
-        throw std::runtime_error(in.exists() ? in.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
-    Sha256 hash;
-    std::string buffer(1 << 20, '\0');
-    int64_t size = 0;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize n = in.gcount();
-        hash.add(std::string_view(buffer.data(), static_cast<size_t>(n)));
-        size += n;
-    }
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + path);
-    return RawFileId{hash.hexDigest(), size, path};
-}
 
 RawFileId identifyRawBytes(const std::string& path, std::string_view bytes)
 {
@@ -73,6 +51,21 @@ RawFileEntry RawFileRecord::find(const RawFileId& id) const
     entry.errorFile = st.field(1).text();
     entry.errorSize = st.field(2).integer();
     return entry;
+}
+
+std::optional<RawFileId> RawFileRecord::lastFiled(const std::string& path) const
+{
+    if (!paths::fileExists(paths::joinPath(datFolder_, kStoreFileName)))
+        return std::nullopt;
+    Database db(datFolder_);
+    if (!db.tableExists(kRawFileTable))
+        return std::nullopt;
+    Statement st = db.prepare("SELECT DIGEST, SIZE FROM " + table("")
+                              + " WHERE NAME = :name AND STATE = 'F' ORDER BY DT DESC, rowid DESC LIMIT 1");
+    st.bind("name", path);
+    if (!st.next())
+        return std::nullopt;
+    return RawFileId{st.field(0).text(), st.field(1).integer(), path};
 }
 
 void RawFileRecord::markReading(const RawFileId& id, const std::string& errorFile, int64_t errorSize) const

@@ -10,6 +10,7 @@
 // twice.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,7 @@ struct RawFileId {
     std::string path;  // where the file was read, for the record's reader
 };
 
-// The identity of a file's content; read errors are thrown.
-RawFileId identifyRawFile(const std::string& path);
-// The same for content already read.
+// The identity of content read (a raw text file's: rawsnapshot.h).
 RawFileId identifyRawBytes(const std::string& path, std::string_view bytes);
 
 enum class RawFileState { Unknown, Reading, Filed };
@@ -47,6 +46,9 @@ public:
     explicit RawFileRecord(std::string datFolder);
 
     RawFileEntry find(const RawFileId& id) const;
+    // The file last filed from path (its digest and size), if any is recorded: a file that grew
+    // after its filing, before it was moved aside, begins with it.
+    std::optional<RawFileId> lastFiled(const std::string& path) const;
     // Notes that the file is being read while `errorFile` is `errorSize` bytes long.
     void markReading(const RawFileId& id, const std::string& errorFile, int64_t errorSize) const;
 

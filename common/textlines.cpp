@@ -61,6 +61,7 @@ bool LineReader::next(std::string& line)
 {
     line.clear();
     lineCut_ = false;
+    heldNul_ = false;
     // A text in memory is there already: its lines are kept whole.
     const size_t maxBytes = in_ ? options_.maxLineBytes : std::string::npos;
     bool any = false;
@@ -86,6 +87,7 @@ bool LineReader::next(std::string& line)
             ++lineNumber_;
             return true;
         }
+        heldNul_ = heldNul_ || c == 0;
         if (options_.dropControlBytes && c < 32)
             continue;
         if (line.size() < maxBytes)

@@ -53,6 +53,9 @@ public:
     bool next(std::string& line);
     // The line last read was longer than the options' maxLineBytes and holds its start only.
     bool lineCut() const { return lineCut_; }
+    // The line last read held a NUL byte. Dropped as a control byte it would move every later
+    // column of a record one place on, so a record reader takes such a line for no record.
+    bool heldNul() const { return heldNul_; }
     // Bytes read so far, line ends included.
     uint64_t position() const { return position_; }
     // The number of the line last read, from 1 (line ends counted as the rules above count them).
@@ -70,6 +73,7 @@ private:
     uint64_t position_ = 0;
     uint64_t lineNumber_ = 0;
     bool lineCut_ = false;
+    bool heldNul_ = false;
 };
 
 std::vector<std::string> splitTextLines(std::string_view text);

@@ -5,12 +5,26 @@
 #include <chrono>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace klv::testing {
 
 // The seconds since t0, on the steady clock.
 inline double secondsSince(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The processor time of the process so far, user and system, in seconds: a busy machine changes
+// it less than the time passed.
+inline double processorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The shortest of the runs; the runs must not be empty.

@@ -36,7 +36,7 @@ BatchOptions readOptionsLogged(const std::string& path, const BatchLog& log)
 BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImporter importer)
     : errorsAtStart_(errorsReported()),
       settings_(std::move(settings)),
-      log_(settings_.programFolder),
+      log_(settings_.programFolder, settings_.sharedDataPath, programFileName(settings_.programPath)),
       optionsPath_(optionsFilePath(settings_.programPath)),
       statePath_(stateFilePath(settings_.programPath)),
       options_(readOptionsLogged(optionsPath_, log_)),
@@ -68,6 +68,10 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
             keepAlive();
     };
     jobSteps.siteWorked = [this](const std::string& folder) { currentSiteFolder = folder; };
+    jobSteps.logEvent = [this](const std::string& text) {
+        EventLog(settings_.sharedDataPath).write(programFileName(settings_.programPath), text);
+    };
+    jobSteps.statePath = statePath_;
     jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, outbox_, std::move(jobSteps));
     session_->setCloseAfter(settings_.closeAfter);
     session_->logEvent = [this](const std::string& text) {
@@ -271,16 +275,12 @@ void BatchProgram::RunJobs(const JobClock& clock) { jobs_->RunJobs(clock); }
 
 void BatchProgram::StartMail()
 {
-    mailStartedMs_ = Clock::tickMs();
     session_->start();
     syncSmtpFlags();
 }
 
 void BatchProgram::WatchSmtp()
 {
-    if (settings_.closeAfter && (session_->connected() || session_->sending())
-        && Clock::tickMs() - mailStartedMs_ > kCloseAfterMailLimitMs)
-        session_->abandon(kSmtpNoAnswer);
     session_->watchdogTick();
     syncSmtpFlags();
 }

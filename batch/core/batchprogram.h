@@ -27,11 +27,6 @@
 
 namespace klv::batch {
 
-// How long a program started with "/closeafter" waits at most for its mail session (each request
-// has its own watchdog besides). It never waits for the next attempt of a mail that could not go:
-// that mail waits in the outbox for the next run.
-inline constexpr int64_t kCloseAfterMailLimitMs = 30 * 60 * 1000;
-
 class BatchProgram {
 public:
     BatchProgram(BatchStartSettings settings, BatchView& view, SiteImporter importer);
@@ -123,7 +118,6 @@ private:
     CostAlarms alarms_;
     MonthlyTextLists textLists_;
     std::unique_ptr<JobRunner> jobs_;
-    int64_t mailStartedMs_ = 0;
 };
 
 }  // namespace klv::batch

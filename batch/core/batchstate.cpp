@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kAlarmSection = "ALARM";
 constexpr const char* kLastCheckKey = "LastCheck";
 constexpr const char* kBegunKey = "Begun";
+constexpr const char* kJobsSection = "JOBS";
 // One section per kept mail; its body, lines and all, as base64 (an INI value is one line).
 constexpr std::string_view kMailSectionPrefix = "ALARMMAIL ";
 
@@ -45,6 +46,24 @@ void writeAlarmCheckBegun(const std::string& path, const Date& day)
 {
     IniFile ini(path);
     ini.writeString(kAlarmSection, kBegunKey, day.toIso());
+}
+
+std::optional<DateTime> readJobLastRun(const std::string& path, int jobId)
+{
+    const IniFile ini(path);
+    return DateTime::fromIso(ini.readString(kJobsSection, std::to_string(jobId)));
+}
+
+void writeJobLastRun(const std::string& path, int jobId, const DateTime& when)
+{
+    IniFile ini(path);
+    ini.writeString(kJobsSection, std::to_string(jobId), when.toIso());
+}
+
+void forgetJobLastRun(const std::string& path, int jobId)
+{
+    IniFile ini(path);
+    ini.deleteKey(kJobsSection, std::to_string(jobId));
 }
 
 std::vector<std::string> keptAlarmKeys(const std::string& path)

@@ -1,10 +1,10 @@
 #pragma once
 // What the batch program keeps between its runs: the day of the last cost-alarm check, so that a
-// program started several times a day (a scheduler's "/closeafter" runs) checks once a day, and
-// the day of the last check that began, so that one cut short is done by the next run. It
-// lives in the program's own path + ".state", an INI file beside the options file: the options
-// file is the options dialog's, which writes it from its controls, and it holds the mail
-// password.
+// program started several times a day (a scheduler's "/closeafter" runs) checks once a day, the
+// day of the last check that began, so that one cut short is done by the next run, and when each
+// scheduled job last ran. It lives in the program's own path + ".state", an INI file beside the
+// options file: the options file is the options dialog's, which writes it from its controls, and
+// it holds the mail password.
 //
 // An earlier version also kept there the alarm mails that had not gone yet, one section each;
 // the program moves them into its outbox (outbox.h) at its start and removes them here.
@@ -28,6 +28,14 @@ void writeLastAlarmCheck(const std::string& path, const Date& day);
 std::optional<Date> readAlarmCheckBegun(const std::string& path);
 // Throws FileError when the file cannot be written.
 void writeAlarmCheckBegun(const std::string& path, const Date& day);
+
+// [JOBS] <ID>: the moment of the job's last run by the program's clock. A run that lies ahead of
+// the clock tells of a clock that was ahead then (batch/core/jobrunner.h).
+std::optional<DateTime> readJobLastRun(const std::string& path, int jobId);
+// Throws FileError when the file cannot be written.
+void writeJobLastRun(const std::string& path, int jobId, const DateTime& when);
+// Throws FileError when the file cannot be written.
+void forgetJobLastRun(const std::string& path, int jobId);
 
 // An alarm mail that an earlier version kept.
 struct KeptAlarm {

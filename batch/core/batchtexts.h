@@ -26,6 +26,13 @@ inline constexpr const char* kBadPort = "Hibás port: 1 és 65535 közötti szá
 inline constexpr const char* kMadeUpRun = "Pótolt futás: a lista %1 napján volt esedékes.";
 inline constexpr const char* kMadeUpCheck = "Pótolt ellenőrzés: a jelentés %1 napján volt esedékes.";
 
+// A start that finds another run of the installation living, in the log and on standard error,
+// and its exit code: a scheduler that started it can tell it from a run that worked (0) or
+// failed (1).
+inline constexpr const char* kAnotherRunLives =
+    "A program egy másik példánya már fut ebben a telepítésben; ez az indítás nem fut le.";
+inline constexpr int kExitAnotherRun = 2;
+
 // Files of the program folder.
 inline constexpr const char* kKalvoraIni = "Kalvora.ini";
 inline constexpr const char* kBatchLogFile = "KalvoBat.dbg";

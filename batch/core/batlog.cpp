@@ -25,14 +25,19 @@ void installBatchProgramLog(const std::string& programFolder)
                       [](const DateTime& when, std::string_view text) { return batchLogLine(when, text) + '\r'; });
 }
 
-BatchLog::BatchLog(std::string programFolder) : path_(paths::joinPath(programFolder, kBatchLogFile)) {}
+BatchLog::BatchLog(std::string programFolder, std::string sharedDataPath, std::string user)
+    : path_(paths::joinPath(programFolder, kBatchLogFile)),
+      sharedDataPath_(std::move(sharedDataPath)),
+      user_(std::move(user))
+{
+}
 
 void BatchLog::BatLog(std::string_view text, bool show) const
 {
     const std::string line = batchLogLine(Clock::now(), text);
-    std::string error;
-    if (!appendLineLocked(path_, line + '\r', &error))
-        showError("Fatális hiba: Naplóba irás nem lehetséges! Oka: " + error);
+    appendLogLine(path_, line + '\r', sharedDataPath_, user_, [](const std::string& reason) {
+        showError("Fatális hiba: Naplóba irás nem lehetséges! Oka: " + reason);
+    });
     if (show && !unattended())
         showMessage(line);
 }

@@ -20,14 +20,16 @@ void installBatchProgramLog(const std::string& programFolder);
 
 class BatchLog {
 public:
-    explicit BatchLog(std::string programFolder);
+    // Lines that the log file cannot take go to the event log of sharedDataPath (none when empty),
+    // under user.
+    explicit BatchLog(std::string programFolder, std::string sharedDataPath = {}, std::string user = {});
 
     const std::string& path() const { return path_; }
 
     // Appends text as one line stamped with the clock's now. With show set the line is also
-    // shown, unless the program runs unattended (it is in the log already then). A file that
-    // cannot be written is reported through the notifier each time; the line is lost then, but
-    // the report reaches standard error.
+    // shown, unless the program runs unattended (it is in the log already then). A file held
+    // locked past the bound or that cannot be written sends its lines to the event log; that is
+    // reported through the notifier once.
     void BatLog(std::string_view text, bool show = false) const;
     // A line that tells of a failure (a step, a table, a mail that cannot be delivered): written
     // as BatLog writes it, and counted, so that "/closeafter" can end with a non-zero exit code.
@@ -36,6 +38,8 @@ public:
 
 private:
     std::string path_;
+    std::string sharedDataPath_;
+    std::string user_;
     mutable int errors_ = 0;
 };
 

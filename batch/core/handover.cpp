@@ -1,9 +1,9 @@
 #include "batch/core/handover.h"
 
+#include "platform/fs/fileopener.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,47 +37,40 @@ private:
     int fd_;
 };
 
-int openNoSignal(const std::string& path, int flags, mode_t mode = 0666)
-{
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool lockExclusive(int fd, bool wait)
-{
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
-}
-
 // The first byte of the control file; false when the file cannot be opened or written.
-bool writeControlByte(const std::string& path, char value)
+bool writeControlByte(const std::string& path, char value, std::string* why = nullptr)
 {
-    const Fd fd(openNoSignal(path, O_RDWR | O_CREAT | O_SYNC));
-    return fd && ::pwrite(fd.get(), &value, 1, 0) == 1;
+    const Fd fd(openFile(path, OpenFor::Update, why, {.sync = true}));
+    if (!fd)
+        return false;
+    if (::pwrite(fd.get(), &value, 1, 0) == 1)
+        return true;
+    if (why)
+        *why = std::strerror(errno);
+    return false;
 }
 
 // Creates "stop" and locks it. A stale "stop" being cleared at the same moment may vanish under
-// the lock; then the file is created again, so the collector always sees it.
-std::optional<Fd> lockedStopFile(const std::string& path)
+// the lock; then the file is created again, so the collector always sees it. A lock that another
+// holds past the bound is not waited for longer: the hand-over waits for the next import.
+std::optional<Fd> lockedStopFile(const std::string& path, std::string* why)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::optional<Fd> fd;
-        fd.emplace(openNoSignal(path, O_RDWR | O_CREAT | O_TRUNC));
-        if (!*fd || !lockExclusive(fd->get(), true))
+        fd.emplace(openFile(path, OpenFor::Truncate, why));
+        if (!*fd)
             return std::nullopt;
+        if (lockWithin(fd->get(), true) == LockWait::Held) {
+            *why = fsText("@cLockHeld");
+            return std::nullopt;
+        }
         struct stat held {
         }, named{};
-        if (::fstat(fd->get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino
+        if (::fstat(fd->get(), &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino
             && held.st_dev == named.st_dev)
             return fd;
     }
-    errno = EAGAIN;
+    *why = std::strerror(EAGAIN);
     return std::nullopt;
 }
 
@@ -94,10 +87,11 @@ bool HandOverCallFile(const std::string& folder, std::string* error)
     if (!paths::folderExists(folder))
         return false;
     const std::string stopPath = paths::joinPath(folder, kStopFile);
-    std::optional<Fd> stop = lockedStopFile(stopPath);
+    std::string why;
+    std::optional<Fd> stop = lockedStopFile(stopPath, &why);
     if (!stop) {
         if (error)
-            *error = reason(stopPath);
+            *error = stopPath + ": " + why;
         return false;
     }
     const std::string control = paths::joinPath(folder, kControlFile);
@@ -122,19 +116,20 @@ bool ClearStaleHandOver(const std::string& folder, std::string* error)
     const auto stopPath = paths::findCaseInsensitive(folder, kStopFile);
     if (!stopPath || !paths::fileExists(*stopPath))
         return false;
-    const Fd stop(openNoSignal(*stopPath, O_RDONLY));
+    std::string why;
+    const Fd stop(openFile(*stopPath, OpenFor::Read, &why));
     if (!stop) {
         if (error)
-            *error = reason(*stopPath);
+            *error = *stopPath + ": " + why;
         return false;
     }
-    if (!lockExclusive(stop.get(), false))
+    if (lockWithin(stop.get(), true, std::chrono::milliseconds(0)) == LockWait::Held)
         return false;  // a running batch program is handing over right now
     if (const auto existing = paths::findCaseInsensitive(folder, kControlFile);
         existing && paths::fileExists(*existing)) {
-        if (!writeControlByte(*existing, 0)) {
+        if (!writeControlByte(*existing, 0, &why)) {
             if (error)
-                *error = reason(*existing);
+                *error = *existing + ": " + why;
             return false;
         }
     }

@@ -1,8 +1,10 @@
 #include "batch/core/jobrunner.h"
 
+#include "batch/core/batchstate.h"
 #include "batch/core/batchtexts.h"
 #include "batch/core/jobschedule.h"
 #include "batch/core/mailreports.h"
+#include "common/clock.h"
 #include "common/displaytext.h"
 #include "platform/store/database.h"
 
@@ -22,8 +24,81 @@ JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView&
 {
 }
 
+namespace {
+// Periods counted at most for a job behind: far more than a run makes up.
+constexpr int kMostPeriodsCounted = 1000000;
+}  // namespace
+
+void JobRunner::tell(const std::string& text) const
+{
+    log_.BatLog(text);
+    if (steps_.logEvent)
+        steps_.logEvent(text);
+}
+
+bool JobRunner::storeSchedule(Database& shared, const BatchJob& before, const BatchJob& after)
+{
+    return shared.execute(R"(UPDATE "BATMAIN.DB" SET "STATUS" = 0, "DTS" = :dts, "DTE" = :dte, "START" = :start
+                             WHERE "ID" = :id AND "DTS" = :olddts AND "START" = :oldstart)",
+                          {{"dts", after.dts},
+                           {"dte", after.dte},
+                           {"start", after.start},
+                           {"id", before.id},
+                           {"olddts", before.dts},
+                           {"oldstart", before.start}})
+        > 0;
+}
+
+void JobRunner::bringBackJobsFromAhead(Database& shared, const JobClock& clock)
+{
+    if (steps_.statePath.empty())
+        return;
+    for (BatchJob job : readJobs(shared)) {
+        const std::optional<DateTime> lastRun = readJobLastRun(steps_.statePath, job.id);
+        if (!lastRun || !job.closed)
+            continue;
+        const BatchJob before = job;
+        if (!bringBackFromAhead(job, *lastRun, clock) || !storeSchedule(shared, before, job))
+            continue;
+        tell("A(z) " + std::to_string(job.id) + ". feladat utolsó futása (" + DateTimeToStr(*lastRun)
+             + ") későbbi az óra szerinti mostnál: a feladat most esedékes, a(z) " + DateTimeToStr(job.dts) + " - "
+             + DateTimeToStr(job.dte) + " időszakkal.");
+        try {
+            forgetJobLastRun(steps_.statePath, job.id);
+        } catch (const std::exception& e) {
+            log_.logError(e.what());
+        }
+    }
+}
+
+void JobRunner::leaveOlderPeriods(Database& shared, BatchJob& job, const JobClock& clock)
+{
+    const int behind = duePeriods(job, clock, kMostPeriodsCounted);
+    if (behind <= kMostMadeUpPeriods)
+        return;
+    BatchJob moved = job;
+    DateTime lastLeftEnd = job.dte;
+    for (int left = 0; left < behind - kMostMadeUpPeriods; ++left) {
+        lastLeftEnd = moved.dte;
+        rollForward(moved);
+    }
+    if (!storeSchedule(shared, job, moved))
+        return;
+    tell("A(z) " + std::to_string(job.id) + ". feladat " + std::to_string(behind - kMostMadeUpPeriods)
+         + " régebbi időszaka kimaradt (" + DateTimeToStr(job.dts) + " - " + DateTimeToStr(lastLeftEnd)
+         + "): legfeljebb az utolsó " + std::to_string(kMostMadeUpPeriods) + " időszak pótolható.");
+    job.dts = moved.dts;
+    job.dte = moved.dte;
+    job.start = moved.start;
+    job.madeUpFor = madeUpDay(job, clock);
+}
+
 void JobRunner::RunJobs(const JobClock& clock)
 {
+    {
+        Database shared(shared_);
+        bringBackJobsFromAhead(shared, clock);
+    }
     // A job behind by several periods runs each of them in this cycle: a scheduler that starts the
     // program less often than the job is due would otherwise see it fall further behind with each
     // run. A run that failed waits for the next cycle, and a period runs once per cycle.
@@ -38,6 +113,9 @@ void JobRunner::RunJobs(const JobClock& clock)
             RollJobsForward(
                 shared, clock, [this] { view_.setTrayHint(kHintListing); }, !first);
             due = dueJobs(shared, clock);
+            if (first)
+                for (BatchJob& job : due)
+                    leaveOlderPeriods(shared, job, clock);
         }
         std::erase_if(due, [&](const BatchJob& job) {
             return failed.count(job.id) > 0 || ran.count({job.id, job.dts.toIso()}) > 0;
@@ -101,6 +179,13 @@ bool JobRunner::RunJob(BatchJob job)
     } catch (const std::exception& e) {
         // The job is done and its mail on disk: the next start of the program publishes it.
         log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
+    }
+    if (!steps_.statePath.empty()) {
+        try {
+            writeJobLastRun(steps_.statePath, job.id, Clock::now());
+        } catch (const std::exception& e) {
+            log_.logError(e.what());
+        }
     }
     return true;
 }

@@ -3,6 +3,9 @@
 // every due job run in table order: its calls collected, its cumulative list built, its detail
 // lists written and exported, its mail queued.
 //
+// A job that fell behind makes up at most kMostMadeUpPeriods periods (jobschedule.h); one whose
+// last run was by a clock ahead of this one is taken as due now.
+//
 // A job is done (STATUS true, its files in BATFILE.DB) only when all of that worked and its mail
 // is in the outbox (outbox.h), which sends it from there whatever becomes of this run: the mail
 // is staged, the job marked done, and the mail published, so that a run cut short in between
@@ -22,6 +25,10 @@
 #include <string>
 #include <vector>
 
+namespace klv {
+class Database;
+}
+
 namespace klv::batch {
 
 class JobRunner {
@@ -35,6 +42,11 @@ public:
         std::function<void()> keepAlive;
         // The site folder a job worked in (the month copy follows it).
         std::function<void(const std::string&)> siteWorked;
+        // A line for the event log table (a job's periods left out, a schedule moved back).
+        std::function<void(const std::string&)> logEvent;
+        // The program's state file, where each job's last run is kept (batchstate.h); empty
+        // keeps none.
+        std::string statePath;
     };
 
     JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, Outbox& outbox, Steps steps);
@@ -55,6 +67,16 @@ public:
     std::optional<bool> committed(const std::string& group) const;
 
 private:
+    // Jobs whose last run lies ahead of the clock by a period or more are due now
+    // (bringBackFromAhead), with a word in the log and the event log.
+    void bringBackJobsFromAhead(Database& shared, const JobClock& clock);
+    // A due job more than kMostMadeUpPeriods periods behind moves past the older ones, named in
+    // the log and the event log; job takes its new period.
+    void leaveOlderPeriods(Database& shared, BatchJob& job, const JobClock& clock);
+    // Writes a job's schedule as moved; false when the job changed meanwhile (the editor wins).
+    bool storeSchedule(Database& shared, const BatchJob& before, const BatchJob& after);
+    void tell(const std::string& text) const;
+
     std::string shared_;
     const BatchLog& log_;
     BatchView& view_;

@@ -85,6 +85,13 @@ std::optional<DateTime> dueMoment(const BatchJob& job)
     return std::nullopt;
 }
 
+std::optional<Date> madeUpDay(const BatchJob& job, const JobClock& clock)
+{
+    if (const auto moment = dueMoment(job); moment && moment->date < clock.moment.date)
+        return moment->date;
+    return std::nullopt;
+}
+
 void rollForward(BatchJob& job)
 {
     switch (static_cast<JobTiming>(job.timeType)) {
@@ -109,6 +116,99 @@ void rollForward(BatchJob& job)
         return;
     }
     job.status = false;
+}
+
+namespace {
+
+// The same day and time of day in the month before; a day the month lacks steps down until the
+// date exists. With monthEnd the day starts from 31, giving that month's last day.
+DateTime previousMonthDate(const DateTime& when, bool monthEnd = false)
+{
+    int year = when.date.year;
+    int month = when.date.month - 1;
+    if (month < 1) {
+        month = 12;
+        --year;
+    }
+    const int day = std::min(monthEnd ? 31 : when.date.day, daysInMonth(year, month));
+    return DateTime{Date{year, month, day}, when.time};
+}
+
+// How many periods a job may move in one go: far more than a run makes up, and an end to a
+// schedule that no date arithmetic would end.
+constexpr int kMostPeriodSteps = 1000000;
+
+}  // namespace
+
+void rollBack(BatchJob& job)
+{
+    switch (static_cast<JobTiming>(job.timeType)) {
+    case JobTiming::Monthly: {
+        job.dts = previousMonthDate(job.dts);
+        job.dte = previousMonthDate(job.dte, job.dts.date.day == 1);
+        job.start = previousMonthDate(job.start);
+        break;
+    }
+    case JobTiming::Weekly:
+        job.dts.date = job.dts.date.addDays(-7);
+        job.dte.date = job.dte.date.addDays(-7);
+        job.start.date = job.start.date.addDays(-7);
+        break;
+    case JobTiming::Daily:
+        job.dts.date = job.dts.date.addDays(-1);
+        job.dte.date = job.dte.date.addDays(-1);
+        job.start.date = job.start.date.addDays(-1);
+        break;
+    case JobTiming::Once:
+        return;
+    }
+    job.status = false;
+}
+
+int duePeriods(const BatchJob& job, const JobClock& clock, int most)
+{
+    const auto timing = static_cast<JobTiming>(job.timeType);
+    if (!isDue(job, clock))
+        return 0;
+    if (timing != JobTiming::Daily && timing != JobTiming::Monthly)
+        return 1;
+    BatchJob next = job;
+    int periods = 0;
+    while (periods < most && isDue(next, clock)) {
+        ++periods;
+        rollForward(next);
+    }
+    return periods;
+}
+
+bool bringBackFromAhead(BatchJob& job, const DateTime& lastRun, const JobClock& clock)
+{
+    const DateTime& now = clock.moment;
+    switch (static_cast<JobTiming>(job.timeType)) {
+    case JobTiming::Daily:
+        if (lastRun < now.addSeconds(86400))
+            return false;
+        break;
+    case JobTiming::Weekly:
+        if (lastRun < now.addSeconds(7 * 86400))
+            return false;
+        break;
+    case JobTiming::Monthly:
+        if (lastRun < NextMonthDate(now) || !job.dte.isValid())
+            return false;
+        break;
+    case JobTiming::Once:
+        return false;
+    }
+    // The moment its current period is due: START for the daily and weekly jobs. A schedule that
+    // is not ahead goes on by its own rules.
+    const auto dueAt = [](const BatchJob& j) { return dueMoment(j).value_or(j.start); };
+    if (dueAt(job) <= now)
+        return false;
+    for (int step = 0; step < kMostPeriodSteps && dueAt(job) > now; ++step)
+        rollBack(job);
+    job.status = false;
+    return true;
 }
 
 std::vector<int> RollJobsForward(Database& shared, const JobClock& clock, const std::function<void()>& onEach,
@@ -141,8 +241,7 @@ std::vector<BatchJob> dueJobs(Database& shared, const JobClock& clock)
     for (BatchJob& job : readJobs(shared)) {
         if (!isDue(job, clock))
             continue;
-        if (const auto moment = dueMoment(job); moment && moment->date < clock.moment.date)
-            job.madeUpFor = moment->date;
+        job.madeUpFor = madeUpDay(job, clock);
         job.units = readJobUnits(shared, job.id);
         due.push_back(std::move(job));
     }

@@ -41,8 +41,28 @@ bool rollsForward(const BatchJob& job, const JobClock& clock);
 // from a moment.
 std::optional<DateTime> dueMoment(const BatchJob& job);
 
+// The day a due job's run was due when that was before the clock's day (a run made up later).
+std::optional<Date> madeUpDay(const BatchJob& job, const JobClock& clock);
+
 // The job's next period: DTS, DTE and START one month, 7 days or 1 day on, STATUS false.
 void rollForward(BatchJob& job);
+// The job's period before: DTS, DTE and START one month, 7 days or 1 day back, STATUS false.
+void rollBack(BatchJob& job);
+
+// The most periods a job that fell behind makes up, as many as the cost alarms make up days:
+// the older ones are left out, and said so.
+inline constexpr int kMostMadeUpPeriods = 31;
+
+// The periods of a due daily or monthly job that are due at the clock, its current one first, up
+// to `most` of them (a job once, a weekly job: 1).
+int duePeriods(const BatchJob& job, const JobClock& clock, int most);
+
+// A periodic job that ran at lastRun by a clock at least one of its periods ahead of this one:
+// it lists periods to come and would wait for them. Its schedule goes back to the latest period
+// due by this clock, which it runs now (a weekly one on its day), STATUS false; true when it was
+// moved. A clock ahead by less than a period is left alone: the job waits less than a period
+// longer, and never lists a period twice.
+bool bringBackFromAhead(BatchJob& job, const DateTime& lastRun, const JobClock& clock);
 
 // Moves every job of the roll-forward selection on, in table order; onEach runs before each
 // job's update (the tray hint). A job that the editor changed since it was read is left alone.

@@ -3,6 +3,7 @@
 #include "batch/core/mailmessage.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
+#include "common/textreplace.h"
 #include "platform/fs/paths.h"
 
 #include <algorithm>
@@ -44,7 +45,10 @@ MailSession::MailSession(Outbox& outbox, const BatchOptions& options, const Batc
         deferUnsent();
     });
     // An answer or a piece of a long mail that went out: the request is alive.
-    connect(&client_, &SmtpClient::progress, this, [this] { watchdog_ = std::max(watchdog_, armed_); });
+    connect(&client_, &SmtpClient::progress, this, [this] {
+        if (restartsWithBytes_)
+            watchdog_ = std::max(watchdog_, armed_);
+    });
 }
 
 MailSession::~MailSession() = default;
@@ -82,6 +86,12 @@ void MailSession::start()
     offered_.clear();
     finished_.clear();
     const DateTime now = Clock::now();
+    try {
+        for (const std::string& line : outbox_.takeFutureAsNow(now))
+            log_.BatLog(line);
+    } catch (const std::exception& e) {
+        log_.logError("-  Kimenő postafiók: " + std::string(e.what()));
+    }
     for (const OutboxMail& m : outbox_.mails())
         if (!dueOf(m, now).empty())
             offered_.push_back(m.id);
@@ -94,7 +104,8 @@ void MailSession::start()
         deferUnsent();
         return;
     }
-    arm(closeAfter_ ? kWatchdogCloseAfterGreeting : kWatchdogShort);
+    sessionTicks_ = 0;
+    arm(closeAfter_ ? kWatchdogCloseAfterGreeting : kWatchdogShort, false);
     client_.connectToServer();
 }
 
@@ -103,16 +114,23 @@ std::vector<std::string> MailSession::dueOf(const OutboxMail& mail, const DateTi
     return closeAfter_ ? mail.owedAddresses() : mail.dueAddresses(now);
 }
 
-void MailSession::arm(int ticks)
+void MailSession::arm(int ticks, bool restartsWithBytes)
 {
     armed_ = closeAfter_ ? std::min(ticks, kWatchdogShort) : ticks;
     watchdog_ = armed_;
+    restartsWithBytes_ = restartsWithBytes;
 }
 
 void MailSession::watchdogTick()
 {
     if (!connected_ && !sending_)
         return;
+    if (++sessionTicks_ > sessionLimit()) {
+        const std::string over = ReplaceAllStr(kSmtpSessionOver, "%1", std::to_string(sessionLimit() / 120));
+        view_.setStatus(over);
+        abandon(over);
+        return;
+    }
     if (watchdog_ <= 0) {
         view_.setStatus(kSmtpNoAnswer);
         abandon(kSmtpNoAnswer);
@@ -123,9 +141,14 @@ void MailSession::watchdogTick()
 
 void MailSession::abandon(const std::string& reason)
 {
+    // The requests that the abort itself ends say no reason of their own.
+    if (aborting_)
+        return;
     log_.BatLog("-  " + reason);
     sessionError_ = reason;
+    aborting_ = true;
     client_.abort();
+    aborting_ = false;
 }
 
 void MailSession::onRequestDone(SmtpRequest request, int error)
@@ -138,6 +161,8 @@ void MailSession::onRequestDone(SmtpRequest request, int error)
         return;
     }
     if (error != 0) {
+        if (aborting_)
+            return;
         log_.BatLog(line);
         view_.setStatus(kMailError);
         // The session's mails wait for a later one (deferUnsent, when it has closed).
@@ -190,7 +215,7 @@ void MailSession::mailDone(int error)
     }
     if (error >= kSmtpSocketError) {
         // The connection is gone: this mail and the session's others wait for a later session.
-        settle(mail, failedForNow(mail, currentTo_, reply));
+        settle(mail, failedForNow(mail, currentTo_, aborting_ ? sessionError_ : reply));
         abandon(reply);
         return;
     }

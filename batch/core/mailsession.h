@@ -35,13 +35,21 @@
 
 namespace klv::batch {
 
-// Watchdog counts in ticks of 500 ms.
+// Watchdog counts in ticks of 500 ms. A request's count starts again with every byte that comes
+// or goes (a long mail going out at a slow pace is alive), save the connection's: the greeting
+// must come whole within its count, however the server trickles it.
 inline constexpr int kWatchdogShort = 240;    // two minutes: connect, hello, sign-in, a session's first mail
 inline constexpr int kWatchdogLong = 100000;  // every later mail and the quit
 // A scheduler's run waits this long for the connection and the server's greeting: a server that
 // does not answer in time is tried again by the next run.
 inline constexpr int kWatchdogCloseAfterGreeting = 20;
+// The bound of a whole session, however busy the server keeps it: what it did not send by then
+// counts as a failed attempt and waits in the outbox. A scheduler's run has one session, bounded
+// as its mail as a whole: the run must end well before the scheduler's next start.
+inline constexpr int kSessionLimit = 15 * 120;
+inline constexpr int kCloseAfterMailLimit = 3 * 120;
 inline constexpr const char* kSmtpNoAnswer = "Smtp hiba: SMTP kiszolgáló nem válaszol.";
+inline constexpr const char* kSmtpSessionOver = "Smtp hiba: a levelezés %1 perces korlátja lejárt.";
 inline constexpr const char* kMailError = "Levélküldési hiba !!! ";
 
 class MailSession : public QObject {
@@ -67,8 +75,11 @@ public:
     bool connected() const { return connected_; }
     bool sending() const { return sending_; }
     // A program that closes after its first cycle: every mail owed is due, the connection and
-    // greeting wait kWatchdogCloseAfterGreeting, any later answer at most two minutes.
+    // greeting wait kWatchdogCloseAfterGreeting, any later answer at most two minutes, and the
+    // session kCloseAfterMailLimit in all.
     void setCloseAfter(bool on) { closeAfter_ = on; }
+    // The ticks the whole session has, from its connect request.
+    int sessionLimit() const { return closeAfter_ ? kCloseAfterMailLimit : kSessionLimit; }
 
     // Writes a line to the event log table (the program sets it): a mail given up is said there.
     std::function<void(const std::string&)> logEvent;
@@ -77,7 +88,9 @@ public:
 
 private:
     void onRequestDone(SmtpRequest request, int error);
-    void arm(int ticks);
+    // The request's watchdog count; a request whose answer must come whole within it (the
+    // greeting) is not counted again by the bytes that come.
+    void arm(int ticks, bool restartsWithBytes = true);
     // Sends the next mail with a recipient due and not tried in this session; false when there is none.
     bool sendNextMail();
     void mailDone(int error);
@@ -114,6 +127,9 @@ private:
     bool closeAfter_ = false;
     int watchdog_ = 0;
     int armed_ = 0;
+    bool restartsWithBytes_ = true;
+    bool aborting_ = false;
+    int sessionTicks_ = 0;  // ticks since the session's connect request
     bool firstMail_ = true;
     std::string lastTried_;             // the outbox's mails after this id are not tried yet
     std::vector<std::string> offered_;  // the mails this session was started for or took up

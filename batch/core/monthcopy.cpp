@@ -1,9 +1,12 @@
 #include "batch/core/monthcopy.h"
 
+#include "common/displaytext.h"
 #include "common/monthtablename.h"
 #include "platform/dbase/dbasefile.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+
+#include <optional>
 
 namespace klv::batch {
 
@@ -16,16 +19,28 @@ bool MonthCopy::CopyMonthCalls(const std::string& siteFolder, const Date& today,
 {
     if (siteFolder.empty() || target.empty())
         return false;
+    const std::string file = paths::toSlashes(target);
+    const std::string targetPath = file.front() == '/' ? file : paths::joinPath(programFolder_, file);
     try {
         const TablePath source = resolveTablePath(siteFolder, "DAT/TO" + MonthTableName(today));
-        if (!paths::folderExists(source.folder) || !paths::fileExists(paths::joinPath(source.folder, kStoreFileName)))
+        const bool hasStore =
+            paths::folderExists(source.folder) && paths::fileExists(paths::joinPath(source.folder, kStoreFileName));
+        std::optional<Database> db;
+        if (hasStore)
+            db.emplace(source.folder);
+        if (!db || !db->tableExists(source.table)) {
+            // The copy still holds an earlier month: whoever reads it must be able to tell.
+            const std::string note = "Havi másolat: a(z) " + DateToStr(today).substr(0, 7)
+                + " hónapnak nincs hívástáblája (" + paths::joinPath(source.folder, source.table) + "); " + targetPath
+                + " nem változott.";
+            if (note != lastNote_)
+                log_.BatLog(note);
+            lastNote_ = note;
             return false;
-        Database db(source.folder);
-        if (!db.tableExists(source.table))
-            return false;
-        const std::string file = paths::toSlashes(target);
-        exportTableToDbase(db, source.table, file.front() == '/' ? file : paths::joinPath(programFolder_, file));
+        }
+        exportTableToDbase(*db, source.table, targetPath);
         lastError_.clear();
+        lastNote_.clear();
         return true;
     } catch (const std::exception& e) {
         const std::string error = std::string("Havi másolat hiba: ") + e.what();

@@ -2,6 +2,7 @@
 
 #include "batch/core/mailmessage.h"
 #include "common/clock.h"
+#include "common/displaytext.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
@@ -477,6 +478,32 @@ std::vector<std::string> Outbox::settle(const OutboxMail& given)
                  mails_.end());
     removeFolder(folder);
     return kept;
+}
+
+std::vector<std::string> Outbox::takeFutureAsNow(const DateTime& now)
+{
+    const int longest = kMailRetryMinutes[std::size(kMailRetryMinutes) - 1];
+    const DateTime farthest = now.addSeconds(int64_t{longest + 1} * 60);
+    std::vector<std::string> lines;
+    for (OutboxMail& mail : mails_) {
+        std::string said;
+        if (mail.queued.isValid() && mail.queued > now) {
+            said = "a kimenő postafiókba " + DateTimeToStr(mail.queued) + " időponttal került, az óra szerint később";
+            mail.queued = now;
+        }
+        for (OutboxRecipient& r : mail.recipients)
+            if (r.state == OutboxRecipient::State::Owed && r.notBefore.isValid() && r.notBefore > farthest) {
+                if (said.empty())
+                    said = "következő kísérlete " + DateTimeToStr(r.notBefore) + " időpontra szólt";
+                r.notBefore = DateTime{};
+            }
+        if (said.empty())
+            continue;
+        writeState(mailFolder(mail.id), mail);
+        lines.push_back("-  A levél (címzett: " + addressList(mail.owedAddresses()) + ") " + said
+                        + "; most esedékes, napjai mostantól számítanak.");
+    }
+    return lines;
 }
 
 void Outbox::writeState(const std::string& folder, const OutboxMail& mail) const

@@ -118,6 +118,10 @@ public:
     OutboxMail* firstAfter(const std::string& id);
     // A recipient may be tried now.
     bool anyDue(const DateTime& now) const;
+    // Mails that a clock ahead of time stamped: one that came later than now counts its days from
+    // now, and a recipient whose next attempt lies further off than the longest pause is due now.
+    // Writes them to disk and returns a line for each mail changed. Throws FileError.
+    std::vector<std::string> takeFutureAsNow(const DateTime& now);
 
     // Writes what became of the mail's recipients; a mail that nobody owes any more leaves the
     // outbox, and when nobody took it its attachments go back where they came from. Returns the

@@ -7,6 +7,8 @@
 // mail refused, the run killed inside the check, or a run that cannot record its state, whose
 // days the next run makes up.
 #include "batch/core/batchstate.h"
+#include "batch/core/batchtexts.h"
+#include "batch/core/outbox.h"
 #include "batch/tests/batchtestkit.h"
 #include "calc/tests/calcfixture.h"
 #include "common/monthtablename.h"
@@ -19,7 +21,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
@@ -29,6 +33,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -211,8 +216,12 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
         env.insert("TMPDIR", QString::fromStdString(temp.sub(tmpdir)));
         start(second, {"/closeafter"});
         ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy did not end within a minute";
-        EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(second.readAllStandardError().isEmpty());
+        // It says so, where a scheduler's run is looked into, and ends with its own code.
+        EXPECT_EQ(second.exitCode(), klv::batch::kExitAnotherRun);
+        const std::string said = klv::batch::kAnotherRunLives;
+        EXPECT_NE(second.readAllStandardError().toStdString().find(said + " (" + lock + ")"), std::string::npos);
+        EXPECT_EQ(count(read(bin + "KalvoBat.dbg"), " > " + said + " (" + lock + ")\r\n"),
+                  std::string(tmpdir) == "tmp" ? 1u : 2u);
         EXPECT_EQ(first.state(), QProcess::Running);
     }
 
@@ -232,6 +241,68 @@ TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallati
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     EXPECT_TRUE(first.waitForFinished(30000)) << "the killed copy did not end within 30 s";
+}
+
+// A mail server on 127.0.0.1 that greets one "220-" line every two seconds and never ends its
+// greeting, as a server held up does: the scheduler's run gives it up at its greeting's bound
+// (the lines do not keep it waiting), keeps the mail in its outbox and ends with 1.
+constexpr const char* kTricklingServer = "import socket, sys, threading, time\n"
+                                         "s = socket.socket()\n"
+                                         "s.bind(('127.0.0.1', 0)); s.listen(5)\n"
+                                         "print('PORT %d' % s.getsockname()[1], flush=True)\n"
+                                         "def greet(c):\n"
+                                         "    try:\n"
+                                         "        while True:\n"
+                                         "            c.sendall(b'220-hold on\\r\\n'); time.sleep(2)\n"
+                                         "    except OSError:\n"
+                                         "        print('CLOSED', flush=True)\n"
+                                         "def serve():\n"
+                                         "    while True:\n"
+                                         "        c, _ = s.accept()\n"
+                                         "        threading.Thread(target=greet, args=(c,), daemon=True).start()\n"
+                                         "threading.Thread(target=serve, daemon=True).start()\n"
+                                         "sys.stdin.read()\n";
+
+TEST_F(BatchEndToEnd, AServerThatTricklesItsGreetingDoesNotHoldTheRun)
+{
+    klv::IniFile(bin + "klvbatch.ini").writeInteger("PROCESSING", "Repetition", 0);
+    QProcess server;
+    server.start("/usr/bin/python3", {"-c", kTricklingServer});
+    // A whole line of the server's, waiting for its pieces for at most 30 s each.
+    const auto lineFrom = [&server] {
+        while (!server.canReadLine() && server.waitForReadyRead(30000)) {}
+        return server.readLine().trimmed();
+    };
+    ASSERT_TRUE(server.waitForStarted(30000)) << "the trickling server did not start";
+    const QByteArray portLine = lineFrom();
+    ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString();
+    mailOptions(portLine.mid(5).toInt(), "admin@example.com");
+    klv::IniFile(bin + "klvbatch.ini").writeBool("ALARM", "Remote", false);
+    {
+        klv::batch::BatchLog log(bin);
+        klv::batch::Outbox outbox(klv::batch::outboxFolderPath(bin + "klvbatch"), log);
+        outbox.open({});
+        klv::batch::OutboxMail mail(klv::batch::MailKind::Log, {"admin@example.com"}, "napló", "törzs");
+        // Today's, by the program's clock (this test's own stands still).
+        mail.queued =
+            *klv::DateTime::fromIso(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString());
+        outbox.add(std::move(mail));
+    }
+    // Its first cycle within seconds: the clock stands just before a new minute.
+    env = klv::testing::withClockFrom(env, QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:58").toStdString());
+
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(runToEnd(), 1) << read(bin + "KalvoBat.dbg");
+    std::cout << "klvbatch /closeafter against a server trickling its greeting ended after " << took.elapsed() << " ms"
+              << std::endl;
+    const std::string log = read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(count(log, " > -  Smtp hiba: SMTP kiszolgáló nem válaszol.\r\n"), 1u) << log;
+    EXPECT_EQ(count(log, "Levél küldése később: admin@example.com"), 1u) << log;
+    EXPECT_EQ(batchtest::outboxMails(bin + "klvbatch").size(), 1u) << "the mail waits for the next run";
+    EXPECT_EQ(lineFrom(), "CLOSED") << "the connection was given up";
+    server.closeWriteChannel();
+    EXPECT_TRUE(server.waitForFinished(30000));
 }
 
 // A day whose mail server is down in the run that checks, the log mail on: the day's alarm is

@@ -20,11 +20,13 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 
 namespace {
@@ -482,6 +484,148 @@ TEST_F(SessionTest, AServerThatNeverAnswersIsAbandonedByTheWatchdog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs));
     EXPECT_EQ(countLog("-  Smtp hiba: SMTP kiszolgáló nem válaszol."), 1u);
     EXPECT_EQ(outbox.mails().size(), 1u);
+}
+
+// A mail server on 127.0.0.1 in the test's own event loop that answers as late as the test lets
+// it: its greeting and each answer wait until release(); trickle() sends one more line of a
+// greeting that never ends.
+class SlowPeer {
+public:
+    SlowPeer()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            socket_ = server_.nextPendingConnection();
+            held_.push_back("220 slow.example.com ESMTP");
+            QObject::connect(socket_, &QTcpSocket::readyRead, [this] { read(); });
+        });
+    }
+    int port() const { return server_.serverPort(); }
+    bool connected() const { return socket_ != nullptr; }
+    size_t held() const { return held_.size(); }
+    // The mails it has answered as taken.
+    int mails() const { return mails_; }
+
+    // Sends the oldest answer held back.
+    void release()
+    {
+        mails_ += held_.front() == kTaken ? 1 : 0;
+        socket_->write(QByteArray::fromStdString(held_.front() + "\r\n"));
+        held_.pop_front();
+        socket_->flush();
+    }
+    void trickle()
+    {
+        socket_->write("220-hold on\r\n");
+        socket_->flush();
+    }
+
+private:
+    void read()
+    {
+        while (socket_->canReadLine()) {
+            const std::string line = socket_->readLine().trimmed().toStdString();
+            if (inData_) {
+                if (line == ".") {
+                    inData_ = false;
+                    held_.push_back(kTaken);
+                }
+                continue;
+            }
+            const std::string verb = line.substr(0, 4);
+            held_.push_back(verb == "DATA" ? "354 go on" : verb == "QUIT" ? "221 bye" : "250 OK");
+            inData_ = verb == "DATA";
+        }
+    }
+
+    static constexpr const char* kTaken = "250 taken";
+    QTcpServer server_;
+    QTcpSocket* socket_ = nullptr;
+    std::deque<std::string> held_;
+    bool inData_ = false;
+    int mails_ = 0;
+};
+
+// The greeting must come whole within its bound: a server that sends it line by line, a line
+// between any two ticks, is given up when the bound is over (two minutes; ten seconds for a
+// scheduler's run), and the mail waits in the outbox.
+TEST_F(SessionTest, AGreetingTrickledLineByLineIsGivenUpAtItsBound)
+{
+    queueMail({"a@example.com"}, "csend");
+    int bytes = 0;
+    QObject::connect(&session.client(), &SmtpClient::progress, [&] { ++bytes; });
+    for (const bool closeAfter : {false, true}) {
+        SCOPED_TRACE(closeAfter ? "a scheduler's run" : "the tray program");
+        SlowPeer peer;
+        options.smtpPort = std::to_string(peer.port());
+        session.SetupSmtp();
+        session.setCloseAfter(closeAfter);
+        std::filesystem::remove(log.path());
+        session.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.connected() && session.connected(); }, kWaitMs));
+        const int bound = closeAfter ? kWatchdogCloseAfterGreeting : kWatchdogShort;
+        int ticks = 0;
+        while ((session.connected() || session.sending()) && ticks <= 4 * bound) {
+            const int before = bytes;
+            peer.trickle();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bytes > before; }, kWaitMs)) << "the line did not arrive";
+            session.watchdogTick();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, bound + 1) << "bytes of a greeting do not hold the session";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs));
+        EXPECT_EQ(countLog("-  Smtp hiba: SMTP kiszolgáló nem válaszol."), 1u);
+        ASSERT_EQ(outbox.mails().size(), 1u);
+        EXPECT_EQ(outbox.mails()[0].recipients[0].attempts, closeAfter ? 2 : 1) << "a failed attempt";
+    }
+}
+
+// A server that answers every command late, yet within a request's two minutes, keeps a session
+// busy for ever: the session ends at its bound (fifteen minutes; a scheduler's run, whose one
+// session is all its mail, three), and what it did not send counts as a failed attempt and waits.
+TEST_F(SessionTest, AServerThatAnswersEveryCommandLateIsLeftAtTheSessionsBound)
+{
+    const struct {
+        bool closeAfter;
+        int greetingTicks, answerTicks;  // how long the greeting and each answer take
+        int sent;
+    } cases[] = {{false, 200, 200, 1}, {true, 10, 100, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closeAfter ? "a scheduler's run" : "the tray program");
+        for (const char* to : {"a@example.com", "b@example.com", "c@example.com"})
+            queueMail({to}, "lassú");
+        SlowPeer peer;
+        options.smtpPort = std::to_string(peer.port());
+        session.SetupSmtp();
+        session.setCloseAfter(c.closeAfter);
+        std::filesystem::remove(log.path());
+        session.start();
+        const auto running = [&] { return session.connected() || session.sending(); };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.held() > 0 || !running(); }, kWaitMs));
+        int ticks = 0;
+        for (int answer = 0; running() && ticks <= 2 * kSessionLimit; ++answer) {
+            for (int t = 0; t < (answer == 0 ? c.greetingTicks : c.answerTicks) && running(); ++t, ++ticks)
+                session.watchdogTick();
+            if (!running())
+                break;
+            peer.release();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return peer.held() > 0 || !running(); }, kWaitMs));
+        }
+        EXPECT_EQ(ticks, session.sessionLimit() + 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, kWaitMs));
+        EXPECT_EQ(peer.mails(), c.sent);
+        const std::string over =
+            "-  Smtp hiba: a levelezés " + std::to_string(c.closeAfter ? 3 : 15) + " perces korlátja lejárt.";
+        EXPECT_EQ(countLog(over), 1u);
+        ASSERT_EQ(outbox.mails().size(), static_cast<size_t>(3 - c.sent));
+        for (const OutboxMail& m : outbox.mails())
+            EXPECT_EQ(m.recipients[0].attempts, 1) << m.recipients[0].address;
+        for (const OutboxMail& m : std::vector<OutboxMail>(outbox.mails())) {
+            OutboxMail done = m;
+            done.recipients[0].state = OutboxRecipient::State::Refused;
+            outbox.settle(done);
+        }
+    }
 }
 
 // A connection that fails names the server and port it was made to; a port that is none is never

@@ -2,15 +2,22 @@
 // a "tele.dat" missing, and a stale hand-over cleared at start only when nobody owns it.
 #include "batch/core/handover.h"
 #include "batch/tests/batchtestkit.h"
+#include "platform/fs/fswords.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/lockholder.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -120,6 +127,54 @@ TEST_F(HandOverTest, AHandOverInProgressIsNotTakenForAStaleOne)
     EXPECT_EQ(readFile(folder + "klvcoll.ctr"), std::string(1, '\1'));
     ::close(owner);
     EXPECT_TRUE(ClearStaleHandOver(folder));
+}
+
+// A "stop" held locked by another process for longer than the bound, or laid as a pipe or a
+// link: the hand-over says why and leaves tele.dat for the next import, never waiting; the
+// control file laid as a link is refused too, and what it names stays as it was. Each hand-over
+// runs in a child with a deadline, so that a wait fails the test instead of holding it.
+TEST_F(HandOverTest, AStopFileThatCannotBeTakenIsNeitherWaitedForNorFollowed)
+{
+    klv::testing::TempFolder outside;
+    const std::string secret = outside.path() + "secret";
+    const std::string result = temp.path() + "result";
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        std::string reason;
+    } cases[] = {
+        {"held", [&] { writeFile(folder + "stop", ""); }, klv::fsText("@cLockHeld")},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo((folder + "stop").c_str(), 0666), 0); }, klv::fsText("@cIsFifo")},
+        {"a link", [&] { fs::create_symlink(secret, folder + "stop"); }, klv::fsText("@cIsLink")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder + "stop");
+        writeFile(secret, "the owner's secret");
+        writeFile(folder + "tele.dat", "calls");
+        c.lay();
+        std::optional<klv::testing::LockHolder> holder;
+        if (std::string(c.name) == "held")
+            holder.emplace(folder + "stop");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            writeFile(result, std::to_string(HandOverCallFile(folder, &error)) + " " + error);
+            ::_exit(0);
+        }
+        ASSERT_TRUE(klv::testing::childSucceeded(child)) << "the hand-over waited";
+        const std::string got = readFile(result);
+        EXPECT_TRUE(got.starts_with("0 " + folder + "stop: ")) << got;
+        EXPECT_NE(got.find(c.reason), std::string::npos) << got;
+        EXPECT_EQ(readFile(folder + "tele.dat"), "calls");
+        EXPECT_EQ(readFile(secret), "the owner's secret");
+    }
+
+    fs::remove(folder + "stop");
+    fs::create_symlink(secret, folder + "klvcoll.ctr");
+    EXPECT_TRUE(HandOverCallFile(folder));
+    EXPECT_EQ(readFile(secret), "the owner's secret");
 }
 
 }  // namespace

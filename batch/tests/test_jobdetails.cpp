@@ -12,10 +12,13 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "testsupport/python.h"
+#include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -252,6 +255,49 @@ TEST_F(DetailsTest, AnExportThatCannotBeWrittenFailsTheStep)
     // A file where the list folder should be.
     batchtest::writeFile(kit.site + "LST", "");
     EXPECT_THROW(details.Reszletezes(j), std::exception);
+}
+
+// Links laid in the list folder at the names of a job's lists, pointing at another user's file
+// outside the site (0600): the lists take the names, and that file keeps its bytes, owner and
+// mode.
+TEST_F(DetailsTest, ALinkAtAListsNameIsReplacedNeverWrittenThrough)
+{
+    call("201", 120);
+    batchtest::JobSetup s;
+    s.units = {"201"};
+    s.ltype = 0;
+    s.exportType = 1;
+    s.gfile = "Havi_koltseghely";
+    const BatchJob j = collected(s);
+    CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+    kit.exec(kit.site,
+             R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', 120, 1))");
+
+    klv::testing::TempFolder outside;
+    const std::string secret = outside.path() + "secret";
+    batchtest::writeFile(secret, "the owner's secret");
+    ::chmod(secret.c_str(), 0600);
+    const auto state = [&] {
+        struct stat st {};
+        ::stat(secret.c_str(), &st);
+        return batchtest::readFile(secret) + " " + std::to_string(st.st_mode & 07777) + " " + std::to_string(st.st_uid);
+    };
+    const std::string before = state();
+    const std::string lst = kit.site + "LST/";
+    fs::create_directories(lst);
+    const std::vector<std::string> lists = {lst + "Klv_Sum_Havi_koltseghely.xls", lst + "KlvLst_20240402_ID1.xls"};
+    for (const std::string& list : lists)
+        fs::create_symlink(secret, list);
+
+    const DetailResult r = details.Reszletezes(j);
+    EXPECT_EQ(r.exportedFiles, lists);
+    EXPECT_EQ(state(), before);
+    for (const std::string& list : lists) {
+        EXPECT_FALSE(fs::is_symlink(list)) << list;
+        const auto read = klv::testing::runPython(
+            "import sys, xlrd\nprint(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows > 1)", {list});
+        EXPECT_EQ(read.output, "True\n") << list << " " << read.output;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Scheduled jobs: when a job is due, how a finished periodic job moves on to its next period,
 // and the cycles of a job table over days and months (a missed month caught up once each).
+#include "batch/core/batchstate.h"
+#include "batch/core/jobrunner.h"
 #include "batch/core/jobschedule.h"
 #include "batch/tests/batchtestkit.h"
 #include "dbstru/klvdbstru.h"
 #include "platform/store/database.h"
+#include "testsupport/fixedclock.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,84 @@ TEST(JobSchedule, RollForward)
     }
 }
 
+TEST(JobSchedule, PeriodsDue)
+{
+    const DateTime now = at(2026, 3, 5, 10);
+    const BatchJob daily = job(JobTiming::Daily, 1, at(2024, 3, 5, 6, 30), at(2024, 3, 4), at(2024, 3, 4, 23, 59, 59));
+    EXPECT_EQ(duePeriods(daily, clockAt(now), 1000000), 731) << "two years behind, today's run included";
+    EXPECT_EQ(duePeriods(daily, clockAt(now), kMostMadeUpPeriods), kMostMadeUpPeriods);
+    EXPECT_EQ(duePeriods(daily, clockAt(at(2024, 3, 5, 6)), 1000000), 0) << "not due yet";
+    const BatchJob monthly = job(JobTiming::Monthly, 4, at(2016, 1, 20), at(2016, 1, 1), at(2016, 1, 31, 23, 59, 59));
+    EXPECT_EQ(duePeriods(monthly, clockAt(now), 1000000), 122) << "January 2016 to February 2026, ten years on";
+    const BatchJob weekly = job(JobTiming::Weekly, 3, at(2024, 3, 7), at(2024, 2, 29), at(2024, 3, 6, 23, 59, 59));
+    EXPECT_EQ(duePeriods(weekly, clockAt(now), 1000000), 1) << "a weekly job runs on its day, once";
+}
+
+// A job that last ran by a clock a period or more ahead goes back to the latest period due now;
+// a clock ahead by less is left alone, so that no period is listed twice.
+TEST(JobSchedule, AScheduleSetByAClockAheadComesBackToNow)
+{
+    const DateTime now = at(2026, 3, 5, 10);  // a Thursday
+    const struct {
+        const char* what;
+        BatchJob job;
+        DateTime lastRun;
+        bool moved;
+        DateTime start, dts, dte;
+    } cases[] = {
+        {"daily, a year ahead",
+         job(JobTiming::Daily, 1, at(2027, 3, 6, 6, 30), at(2027, 3, 5), at(2027, 3, 5, 23, 59, 59), true),
+         at(2027, 3, 5, 10), true, at(2026, 3, 5, 6, 30), at(2026, 3, 4), at(2026, 3, 4, 23, 59, 59)},
+        {"daily, five minutes ahead",
+         job(JobTiming::Daily, 1, at(2026, 3, 6, 6, 30), at(2026, 3, 5), at(2026, 3, 5, 23, 59, 59), true),
+         at(2026, 3, 5, 10, 5),
+         false,
+         {},
+         {},
+         {}},
+        {"daily, ahead but its schedule is not",
+         job(JobTiming::Daily, 1, at(2026, 3, 5, 6, 30), at(2026, 3, 4), at(2026, 3, 4, 23, 59, 59), true),
+         at(2027, 3, 5, 10),
+         false,
+         {},
+         {},
+         {}},
+        {"weekly, a year ahead",
+         job(JobTiming::Weekly, 3, at(2027, 3, 11), at(2027, 2, 25), at(2027, 3, 3, 23, 59, 59), true),
+         at(2027, 3, 4, 10), true, at(2026, 3, 5), at(2026, 2, 19), at(2026, 2, 25, 23, 59, 59)},
+        {"monthly, a year ahead",
+         job(JobTiming::Monthly, 4, at(2027, 2, 5), at(2027, 1, 1), at(2027, 1, 31, 23, 59, 59), true),
+         at(2027, 2, 5, 10), true, at(2026, 3, 5), at(2026, 2, 1), at(2026, 2, 28, 23, 59, 59)},
+        {"monthly, two weeks ahead",
+         job(JobTiming::Monthly, 4, at(2026, 4, 5), at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59), true),
+         at(2026, 3, 19, 10),
+         false,
+         {},
+         {},
+         {}},
+        {"once",
+         job(JobTiming::Once, 1, at(2027, 3, 5), at(2027, 3, 1), at(2027, 3, 2), true),
+         at(2027, 3, 5, 10),
+         false,
+         {},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchJob j = c.job;
+        ASSERT_EQ(bringBackFromAhead(j, c.lastRun, clockAt(now)), c.moved);
+        if (!c.moved) {
+            EXPECT_EQ(j.start, c.job.start);
+            continue;
+        }
+        EXPECT_FALSE(j.status);
+        EXPECT_EQ(j.start, c.start);
+        EXPECT_EQ(j.dts, c.dts);
+        EXPECT_EQ(j.dte, c.dte);
+    }
+}
+
 // The job table through the cycles: each cycle moves the done jobs on and "runs" the due ones.
 class JobTableTest : public ::testing::Test {
 protected:
@@ -265,6 +346,94 @@ TEST_F(JobTableTest, AnEditorsSaveBetweenReadAndRollIsKept)
     klv::Statement st = shared.prepare(R"(SELECT DTS FROM "BATMAIN.DB" WHERE ID = 3)");
     ASSERT_TRUE(st.next());
     EXPECT_EQ(st.field(0).text(), "2024-01-01 00:00:00");
+}
+
+// Whole runs of a job with no units (nothing to list, so each run is quick) by the job runner, on
+// a clock that the test sets.
+class JobRunnerTest : public ::testing::Test {
+protected:
+    batchtest::JobKit kit;
+    BatchLog log{kit.bin};
+    batchtest::RecordingView view;
+    Outbox outbox{kit.temp.sub("outbox"), log};
+    std::vector<std::string> events;
+    std::string state = kit.bin + "klvbatch.state";
+    klv::testing::FixedClock clock{at(2026, 3, 5, 10)};
+
+    JobRunnerTest()
+    {
+        outbox.open({});
+        batchtest::JobSetup daily;
+        daily.timeType = static_cast<int>(JobTiming::Daily);
+        daily.start = at(2024, 3, 5, 6, 30);
+        daily.dts = at(2024, 3, 4);
+        daily.dte = at(2024, 3, 4, 23, 59, 59);
+        kit.addJob(daily);
+    }
+
+    // One cycle at t: the runner's log lines.
+    std::vector<std::string> cycle(const DateTime& t)
+    {
+        clock.set(t);
+        JobRunner::Steps steps;
+        steps.logEvent = [this](const std::string& line) { events.push_back(line); };
+        steps.statePath = state;
+        const size_t before = kit.logTexts().size();
+        JobRunner(kit.shared, log, view, outbox, std::move(steps)).RunJobs(clockAt(t));
+        const std::vector<std::string> lines = kit.logTexts();
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+    }
+    std::vector<std::string> runs(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.starts_with("Gyujtes: ") && l.find(" megnyitás, ") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+    std::string period() const { return kit.one(kit.shared, R"(SELECT DTS || ' ' || STATUS FROM "BATMAIN.DB")"); }
+};
+
+// Two years behind: the last 31 days are made up, the 700 before them are left and named.
+TEST_F(JobRunnerTest, AJobFarBehindMakesUpItsLast31PeriodsAndNamesTheOlderOnes)
+{
+    const std::vector<std::string> lines = cycle(at(2026, 3, 5, 10));
+    const std::string left = "A(z) 1. feladat 700 régebbi időszaka kimaradt (2024.03.04 00:00:00 - 2026.02.01 "
+                             "23:59:59): legfeljebb az utolsó 31 időszak pótolható.";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), left), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{left})) << "in the event log too";
+    EXPECT_EQ(runs(lines).size(), 31u);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("A(z) 1. feladat pótolt futása: "); }),
+              30)
+        << "each made up for its own day, today's on time";
+    EXPECT_EQ(period(), "2026-03-04 00:00:00 1");
+    EXPECT_TRUE(runs(cycle(at(2026, 3, 5, 10, 1))).empty());
+}
+
+// A run by a clock a year ahead lists the days to come (at most 31 of them) and leaves the job
+// a year on. Once the clock is right, the job is due at once, with a word, and goes on daily.
+TEST_F(JobRunnerTest, AJobRunByAClockAYearAheadIsDueNowOnceTheClockIsRight)
+{
+    kit.exec(kit.shared, R"(UPDATE "BATMAIN.DB" SET START = '2026-03-05 06:30:00', DTS = '2026-03-04 00:00:00',
+                                                     DTE = '2026-03-04 23:59:59')");
+    EXPECT_EQ(runs(cycle(at(2027, 3, 5, 10))).size(), 31u);
+    EXPECT_EQ(period(), "2027-03-04 00:00:00 1");
+    EXPECT_EQ(readJobLastRun(state, 1), at(2027, 3, 5, 10));
+
+    events.clear();
+    const std::vector<std::string> lines = cycle(at(2026, 3, 5, 10, 1));
+    const std::string word = "A(z) 1. feladat utolsó futása (2027.03.05 10:00:00) későbbi az óra szerinti mostnál: "
+                             "a feladat most esedékes, a(z) 2026.03.04 00:00:00 - 2026.03.04 23:59:59 időszakkal.";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), word), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{word}));
+    EXPECT_EQ(runs(lines).size(), 1u);
+    EXPECT_EQ(period(), "2026-03-04 00:00:00 1");
+    EXPECT_EQ(readJobLastRun(state, 1), at(2026, 3, 5, 10, 1));
+
+    EXPECT_TRUE(runs(cycle(at(2026, 3, 5, 10, 2))).empty());
+    EXPECT_EQ(runs(cycle(at(2026, 3, 6, 6, 30, 0, 300))).size(), 1u) << "the next day as ever";
+    EXPECT_EQ(period(), "2026-03-05 00:00:00 1");
 }
 
 }  // namespace

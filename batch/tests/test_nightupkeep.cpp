@@ -187,14 +187,30 @@ TEST_F(MonthCopyTest, CopiesTheCurrentMonthsOutgoingCallsOverTheTarget)
     EXPECT_EQ(dbfRows(kit.temp.path() + "feb.dbf"), 1);
 }
 
-TEST_F(MonthCopyTest, NothingToCopyWithoutASiteOrATable)
+// Without a site there is nothing to copy. A month without a call table leaves the copy with an
+// earlier month's calls under its name: said once in the log, and again for the next such month.
+TEST_F(MonthCopyTest, NothingIsCopiedWithoutASiteOrATableAndAMonthWithoutOneIsSaidOnce)
 {
     EXPECT_FALSE(copy.CopyMonthCalls("", Date{2024, 3, 10}, "havi.dbf"));
-    EXPECT_FALSE(copy.CopyMonthCalls(siteFolder, Date{2024, 3, 10}, "havi.dbf"));
-    monthTable("TO240200.dbf", 1);
-    EXPECT_FALSE(copy.CopyMonthCalls(siteFolder, Date{2024, 3, 10}, "havi.dbf"));
-    EXPECT_FALSE(fs::exists(kit.bin + "havi.dbf"));
     EXPECT_TRUE(kit.logTexts().empty());
+
+    monthTable("TO240200.dbf", 1);
+    ASSERT_TRUE(copy.CopyMonthCalls(siteFolder, Date{2024, 2, 29}, "havi.dbf"));
+    for (int minute = 0; minute < 3; ++minute)
+        EXPECT_FALSE(copy.CopyMonthCalls(siteFolder, Date{2024, 3, 1}, "havi.dbf"));
+    EXPECT_EQ(dbfRows(kit.bin + "havi.dbf"), 1) << "February's copy stays";
+    const auto said = [&](const std::string& month, const std::string& table) {
+        return "Havi másolat: a(z) " + month + " hónapnak nincs hívástáblája (" + siteFolder + "DAT/" + table + "); "
+            + kit.bin + "havi.dbf nem változott.";
+    };
+    EXPECT_EQ(kit.logTexts(), (std::vector<std::string>{said("2024.03", "TO240300.dbf")}));
+    EXPECT_EQ(log.errorCount(), 0) << "a month before its first call is no failure";
+
+    monthTable("TO240300.dbf", 2);
+    EXPECT_TRUE(copy.CopyMonthCalls(siteFolder, Date{2024, 3, 2}, "havi.dbf"));
+    EXPECT_FALSE(copy.CopyMonthCalls(siteFolder, Date{2024, 4, 1}, "havi.dbf"));
+    EXPECT_EQ(kit.logTexts(),
+              (std::vector<std::string>{said("2024.03", "TO240300.dbf"), said("2024.04", "TO240400.dbf")}));
 }
 
 TEST_F(MonthCopyTest, AFailingCopyIsLoggedOnceWhileItKeepsFailing)

@@ -6,6 +6,7 @@
 #include "batch/core/jobrunner.h"
 #include "batch/core/outbox.h"
 #include "batch/tests/batchtestkit.h"
+#include "testsupport/fixedclock.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,49 @@ TEST(Outbox, ANewStartClearsWhatAnEndedRunLeftHalfWayAndKeepsWhatItCannotRead)
 // aside under the mail's number. The outbox then empties and numbering starts again at the next
 // start: a later mail never takes that number, so its own list kept aside the same way does not
 // meet the first one, and neither is lost.
+// A mail that a clock a year ahead put in the outbox, and tried: once the clock is right, its
+// days count from now (not from a year on) and its next attempt is now, said once.
+TEST(Outbox, AMailStampedByAClockAheadIsDueNowAndCountsItsDaysFromNow)
+{
+    batchtest::BatchKit kit;
+    BatchLog log{kit.bin};
+    const std::string folder = kit.temp.sub("outbox");
+    const klv::DateTime ahead{{2027, 3, 5}, klv::Time::fromHms(10, 0, 0)};
+    const klv::DateTime now{{2026, 3, 5}, klv::Time::fromHms(10, 0, 0)};
+    klv::testing::FixedClock clock(ahead);
+    Outbox outbox{folder, log};
+    outbox.open({});
+    outbox.add(OutboxMail(MailKind::Alarm, {"a@example.com"}, "", "riasztás"));
+    OutboxMail tried = outbox.mails()[0];
+    tried.recipients[0].attempts = 1;
+    tried.recipients[0].notBefore = ahead.addSeconds(60);
+    outbox.settle(tried);
+    outbox.add(OutboxMail(MailKind::Alarm, {"b@example.com"}, "", "mai"));
+
+    clock.set(now);
+    EXPECT_TRUE(outbox.anyDue(now));
+    EXPECT_EQ(outbox.takeFutureAsNow(now),
+              (std::vector<std::string>{"-  A levél (címzett: a@example.com) a kimenő postafiókba 2027.03.05 10:00:00 "
+                                        "időponttal került, az óra szerint később; most esedékes, napjai mostantól "
+                                        "számítanak.",
+                                        "-  A levél (címzett: b@example.com) a kimenő postafiókba 2027.03.05 10:00:00 "
+                                        "időponttal került, az óra szerint később; most esedékes, napjai mostantól "
+                                        "számítanak."}));
+    EXPECT_TRUE(outbox.takeFutureAsNow(now).empty()) << "said once";
+
+    Outbox again{folder, log};
+    again.open({});
+    ASSERT_EQ(again.mails().size(), 2u);
+    for (const OutboxMail& m : again.mails()) {
+        EXPECT_EQ(m.queued, now);
+        EXPECT_TRUE(m.dueAt(now));
+        EXPECT_FALSE(m.expiredAt(now.addSeconds(int64_t{kMailLifetimeDays} * 86400 - 1)));
+        EXPECT_TRUE(m.expiredAt(now.addSeconds(int64_t{kMailLifetimeDays} * 86400))) << "five days from now";
+    }
+    EXPECT_EQ(again.mails()[0].recipients[0].attempts, 1);
+    EXPECT_FALSE(again.mails()[0].recipients[0].notBefore.isValid());
+}
+
 TEST(Outbox, NumbersStartedAgainNeverTakeTheNameOfAListKeptAside)
 {
     batchtest::BatchKit kit;

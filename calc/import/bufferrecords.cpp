@@ -200,7 +200,7 @@ void ImportBufferRecords(ReaderContext& ctx, BufferFormat format, std::string_vi
                                                      : readBcd31(ctx, r);
         ctx.countCall(c.incoming);
         c.official = "I";
-        ctx.sink.append(c, RowKind::Appended);
+        ctx.append(c, RowKind::Appended);
         ctx.keepAlive();
     }
 }

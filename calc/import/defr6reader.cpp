@@ -32,7 +32,7 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
         RecordLine line = RecordLine::fromRaw(raw);
         if (reader.lineCut())
             ctx.noteLongLine(reader.lineNumber());
-        if (reader.lineCut() || !IsDefr6CallLine(line)) {
+        if (reader.lineCut() || reader.heldNul() || !IsDefr6CallLine(line)) {
             errors.writeLine(raw);
             continue;
         }
@@ -45,7 +45,7 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
         c.co = MakeTrunkPort(c.nod, port);
         c.called = line.text(l.callp, l.calll);
         c.pin = TrimmedField(line, l.pinp, l.pinl);
-        c.acc = LeftChars(line.text(l.accp, l.accl), 12);
+        c.acc = line.text(l.accp, l.accl);
         c.pulses = ReadWholeNumber(LeftChars(line.usable(l.impp) ? line.text(l.impp, l.impl) : "0", 5));
         c.trf = LeftChars(line.text(l.trfp, l.trfl), 6);
 
@@ -62,7 +62,7 @@ void ImportDefr6Text(ReaderContext& ctx, std::istream& in, uint64_t size, LineSi
         ctx.showPosition(reader.position(), size);
         c.data = IsDataCall(line, l);
         c.official = "I";
-        ctx.sink.append(c, RowKind::Appended);
+        ctx.append(c, RowKind::Appended);
         ctx.keepAliveEvery10();
     }
     ctx.tellLongLines();

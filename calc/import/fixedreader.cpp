@@ -76,7 +76,12 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
             errors.writeLine(raw);
             continue;
         }
+        if (reader.heldNul()) {
+            errors.writeLine(raw);
+            continue;
+        }
         RecordLine line = RecordLine::fromRaw(raw);
+        const size_t length = line.size();
         line.padTo(255);
         if (!CheckRecordIdentFixed(line, l)) {
             if (rules.kapsch && !raw.empty() && raw[0] == 'A')
@@ -86,19 +91,26 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
             continue;
         }
 
-        ImportCall c;
         const Direction d = ReadDirection(line, l, ctx.codes);
+        // Padding would make the rest of a record cut short read as blanks: a call at 00:00 of
+        // no length to no number.
+        if (EndsBeforeCallFields(length, l, d.incoming)) {
+            errors.writeLine(raw);
+            continue;
+        }
+        ImportCall c;
         c.out = d.out;
         c.incoming = d.incoming;
         const bool marked = HasPrivateMark(line, l);
         if (l.ktghl >= 1)
             c.extClass = TrimmedField(line, l.ktghp, l.ktghl);
-        std::string name;
+        std::string nameRead, name;
         if (c.incoming) {
             c.ext = TrimmedField(line, l.extip, l.extl);
         } else {
             c.ext = TrimmedField(line, l.extp, l.extl);
-            name = LeftChars(line.text(l.nevp, l.nevl), 16);
+            nameRead = line.text(l.nevp, l.nevl);
+            name = LeftChars(nameRead, 16);
         }
         c.ext = StripLeadingZeros(c.ext);
         c.nod = line.usable(l.nodp) ? line.text(l.nodp, 2) : ctx.site.node;
@@ -126,7 +138,7 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
         if (!c.incoming && !Trim(name).empty())
             ctx.recordName(c.ext, c.pin, name, c.extClass);
 
-        c.acc = LeftChars(line.text(l.accp, l.accl), 12);
+        c.acc = line.text(l.accp, l.accl);
         const CallValue value = ReadCallValue(line, l);
         if (!value.valid)
             ctx.reportWrongValue(value.chargeText);
@@ -144,7 +156,7 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
         c.official = OfficialLetter(marked, ctx.site.hivTip);
         ctx.showPosition(reader.position(), size);
         c.data = IsDataCall(line, l);
-        ctx.sink.append(c, RowKind::Appended);
+        ctx.append(c, RowKind::Appended, nameRead);
         ctx.keepAliveEvery10();
     }
     ctx.tellLongLines();

@@ -13,6 +13,14 @@
 
 namespace klv::calc {
 
+int callColumnWidth(std::string_view column)
+{
+    for (const auto& c : layouts::kCallRecord)
+        if (column == c.name)
+            return declaredTextWidth(c.type);
+    throw std::logic_error("not a call record column");
+}
+
 namespace {
 
 constexpr int kChunkShift = 18;
@@ -32,19 +40,12 @@ constexpr int64_t kReadingMark = 2000;
 
 enum Flags : uint8_t { kSeparated = 1, kData = 2, kIncoming = 4, kHasValue = 8 };
 
-int widthOf(std::string_view column)
-{
-    for (const auto& c : layouts::kCallRecord)
-        if (column == c.name)
-            return declaredTextWidth(c.type);
-    throw std::logic_error("not a call record column");
-}
-
 // The widths of the texts of a work-table row, in the order they are kept.
 struct Widths {
-    int ext = widthOf("EXT"), called = widthOf("CALLED"), co = widthOf("CO"), trf = widthOf("TRF"),
-        pin = widthOf("PIN"), acc = widthOf("ACC"), official = widthOf("OFFICIAL"), extClass = widthOf("EXTCLASS"),
-        out = widthOf("OUT"), nod = widthOf("NOD");
+    int ext = callColumnWidth("EXT"), called = callColumnWidth("CALLED"), co = callColumnWidth("CO"),
+        trf = callColumnWidth("TRF"), pin = callColumnWidth("PIN"), acc = callColumnWidth("ACC"),
+        official = callColumnWidth("OFFICIAL"), extClass = callColumnWidth("EXTCLASS"), out = callColumnWidth("OUT"),
+        nod = callColumnWidth("NOD");
 };
 
 const Widths& widths()

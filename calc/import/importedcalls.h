@@ -12,9 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klv::calc {
+
+// The width of a text column of the call record (EXT 12, EXTCLASS 6 ...): what a call's text
+// keeps of itself once filed.
+int callColumnWidth(std::string_view column);
 
 class ImportedCalls : public CallSink {
 public:

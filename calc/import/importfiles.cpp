@@ -2,20 +2,9 @@
 
 #include "platform/fs/paths.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace klv::calc {
-
-namespace {
-
-std::runtime_error ioError(const std::string& what, const std::string& path, int err)
-{
-    return std::runtime_error(what + " " + path + ": " + std::strerror(err));
-}
-
-}  // namespace
 
 std::string fileIn(const std::string& folder, std::string_view name)
 {
@@ -30,36 +19,56 @@ void requireInside(const std::string& folder, const std::string& path)
         throw std::runtime_error("Not a file of " + folder + ": " + path);
 }
 
-ErrorFile::ErrorFile(const std::string& folder, std::string_view name) : path_(fileIn(folder, name))
+namespace {
+
+RegularFile openInside(const std::string& folder, const std::string& path)
 {
-    requireInside(folder, path_);
-    file_ = std::fopen(path_.c_str(), "ab");
-    if (!file_)
-        throw ioError("Cannot open", path_, errno);
+    requireInside(folder, path);
+    RegularFile file = RegularFile::open(path, OpenFor::Append);
+    if (!file.isOpen())
+        throw std::runtime_error(file.error());
+    return file;
+}
+
+}  // namespace
+
+ErrorFile::ErrorFile(const std::string& folder, std::string_view name)
+    : path_(fileIn(folder, name)), file_(openInside(folder, path_))
+{
 }
 
 ErrorFile::~ErrorFile()
 {
-    if (file_)
-        std::fclose(file_);
+    // A reader that ends by an exception still leaves the lines it rejected so far.
+    if (!buffer_.empty())
+        static_cast<void>(file_.write(buffer_));
 }
 
 void ErrorFile::writeLine(std::string_view bytes)
 {
-    if (!file_)
+    if (!file_.isOpen())
         throw std::runtime_error("Closed: " + path_);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fwrite("\r\n", 1, 2, file_) != 2)
-        throw ioError("Cannot write", path_, errno);
+    buffer_.append(bytes);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= kBufferSize)
+        flush();
+}
+
+void ErrorFile::flush()
+{
+    const bool written = file_.write(buffer_);
+    buffer_.clear();
+    if (!written)
+        throw std::runtime_error(file_.error());
 }
 
 void ErrorFile::close()
 {
-    if (!file_)
+    if (!file_.isOpen())
         return;
-    std::FILE* f = file_;
-    file_ = nullptr;
-    if (std::fclose(f) != 0)
-        throw ioError("Cannot write", path_, errno);
+    flush();
+    if (!file_.close())
+        throw std::runtime_error(file_.error());
 }
 
 }  // namespace klv::calc

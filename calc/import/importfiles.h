@@ -3,7 +3,8 @@
 // (the files came from a case-insensitive world), writes kept inside their folder, and the
 // error files that collect rejected raw lines.
 
-#include <cstdio>
+#include "platform/fs/regularfile.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,8 @@ public:
 };
 
 // An error file ("hibas.txt", "hibas_ts.txt"): rejected lines appended to what it holds,
-// created when missing. I/O errors are thrown.
+// created when missing; a pipe, a device or a link at its name is refused, never waited for.
+// I/O errors are thrown.
 class ErrorFile : public LineSink {
 public:
     ErrorFile(const std::string& folder, std::string_view name);
@@ -39,8 +41,12 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    static constexpr size_t kBufferSize = 1 << 16;
+    void flush();
+
     std::string path_;
-    std::FILE* file_ = nullptr;
+    RegularFile file_;
+    std::string buffer_;
 };
 
 }  // namespace klv::calc

@@ -11,6 +11,7 @@
 #include "platform/notify/notifier.h"
 #include "repricing/repricingwait.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -18,6 +19,14 @@
 namespace klv::calc {
 
 namespace {
+
+// The size of a file; 0 when it is gone.
+uint64_t fileSizeOf(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<uint64_t>(size);
+}
 
 constexpr size_t kPricedBesideImported = size_t{4} << 20;
 
@@ -47,6 +56,7 @@ ImportRun::ImportRun(const CalcSettings& settings, CalcProgress& progress, const
       ctx_(layout_, readerSite(settings), calls_, progress, pins),
       record_(datFolderOf(settings.siteFolder))
 {
+    ctx_.tellCut = [this](const std::string& text) { calcLog("(TextImp) [" + settings_.site.sysName + "] " + text); };
 }
 
 void ImportRun::requireLocatedFields(bool textReaders) const
@@ -110,6 +120,8 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     return false;
 }
 
+std::optional<RawFileId> ImportRun::lastFiled(const std::string& path) const { return record_.lastFiled(path); }
+
 bool ImportRun::alreadyFiled(const RawFileId& file) const
 {
     if (record_.find(file).state != RawFileState::Filed)
@@ -117,6 +129,18 @@ bool ImportRun::alreadyFiled(const RawFileId& file) const
     calcLog("(TextImp) [" + settings_.site.sysName + "] " + file.path
             + ": its calls were filed already; it is not read again");
     return true;
+}
+
+std::optional<uint64_t> ImportRun::alreadyFiled(const RawSnapshot& file) const
+{
+    if (alreadyFiled(file.id()))
+        return file.size();
+    if (const std::optional<uint64_t> prefix = file.filedPrefix()) {
+        calcLog("(TextImp) [" + settings_.site.sysName + "] " + file.path() + ": its first " + std::to_string(*prefix)
+                + " bytes were filed already; what reached it after them is read by the next import");
+        return prefix;
+    }
+    return std::nullopt;
 }
 
 void ImportRun::beginReading(const RawFileId& file, const std::string& errorFolder, const std::string& name) const
@@ -140,16 +164,53 @@ void ImportRun::beginReading(const RawFileId& file, const std::string& errorFold
     record_.markReading(file, errorFile, size);
 }
 
-void ImportRun::keepAsBackup(const std::string& bakFolder)
+void ImportRun::keepAsBackup(const std::string& bakFolder, uint64_t readBytes)
 {
     const std::string wrk = fileIn(settings_.collectionFolder, "tele.wrk");
     const std::string bak = fileIn(bakFolder, "tele.bak");
-    if (const FsResult r = moveFileReplacing(wrk, bak); !r) {
-        calcLog("(TextImp) " + r.error);
-        showError(r.error);
-        return;
+    try {
+        if (fileSizeOf(wrk) > readBytes) {
+            // The backup first: cut short here, the next import finds the part read filed.
+            keepUnread(wrk, readBytes, bak, wrk);
+            return;
+        }
+        if (const FsResult r = moveFileReplacing(wrk, bak); !r)
+            throw std::runtime_error(r.error);
+        crashPoint("moved");
+        // A writer that held the file open may have added to it between the look and the move.
+        if (fileSizeOf(bak) > readBytes)
+            keepUnread(bak, readBytes, bak, wrk);
+    } catch (const std::exception& e) {
+        calcLog(std::string("(TextImp) ") + e.what());
+        showError(e.what());
     }
-    crashPoint("moved");
+}
+
+void ImportRun::keepUnread(const std::string& from, uint64_t readBytes, const std::string& bak,
+                           const std::string& wrk) const
+{
+    const FileRead all = readFileBytes(from);
+    if (!all.result)
+        throw std::runtime_error(all.result.error);
+    const std::string_view bytes(all.bytes);
+    const std::string_view read = bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(readBytes, bytes.size())));
+    std::string unread(bytes.substr(read.size()));
+    const auto write = [](const std::string& path, std::string_view content) {
+        if (const FsResult r = writeFileAtomic(path, content); !r)
+            throw std::runtime_error(r.error);
+    };
+    if (from == wrk) {
+        write(bak, read);
+        write(wrk, unread);
+    } else {
+        // A new tele.wrk beside it came later than the bytes it kept.
+        if (const FileRead newer = readFileBytes(wrk); newer.exists && newer.result)
+            unread += newer.bytes;
+        write(wrk, unread);
+        write(bak, read);
+    }
+    calcLog("(TextImp) [" + settings_.site.sysName + "] " + wrk + ": " + std::to_string(bytes.size() - read.size())
+            + " bytes reached it after its reading began; they stay in it for the next import");
 }
 
 void ImportRun::eventLog(const std::string& text) const

@@ -9,6 +9,7 @@
 #include "calc/import/exchangelayout.h"
 #include "calc/import/importedcalls.h"
 #include "calc/import/pinstate.h"
+#include "calc/import/rawsnapshot.h"
 #include "calc/import/readercontext.h"
 #include "calc/import/worktable.h"
 #include "calc/pricingrun.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,14 +63,22 @@ public:
     // True when the calls of this raw file were filed already (the import that filed them ended
     // before the file was moved aside); noted in klvcalc.log.
     bool alreadyFiled(const RawFileId& file) const;
+    // The file last filed from path, for a RawSnapshot of it.
+    std::optional<RawFileId> lastFiled(const std::string& path) const;
+    // How much of the raw file was filed already (the import that filed it ended before the file
+    // was moved aside): all of it, or the part that was filed before it grew; nothing when none
+    // of it was. Noted in klvcalc.log.
+    std::optional<uint64_t> alreadyFiled(const RawSnapshot& file) const;
     // Before a raw file is read into the error file `name` of errorFolder: a reading of the
     // same file that was cut short takes its rejected lines back, so that they are not written
     // twice; otherwise the error file's length is noted for such a reading.
     void beginReading(const RawFileId& file, const std::string& errorFolder, const std::string& name) const;
-    // Moves the collection folder's tele.wrk, whose calls are filed, to tele.bak of
-    // `bakFolder`. The old tele.bak goes only once the new one is whole. A failure is reported;
+    // Moves the collection folder's tele.wrk, whose first `readBytes` bytes were read and their
+    // calls filed, to tele.bak of `bakFolder`. The old tele.bak goes only once the new one is
+    // whole. Bytes that reached tele.wrk after its reading began were never read: they stay in
+    // tele.wrk for the next import and the backup holds what was read. A failure is reported;
     // the next import finds the file filed and moves it then.
-    void keepAsBackup(const std::string& bakFolder);
+    void keepAsBackup(const std::string& bakFolder, uint64_t readBytes);
 
     int64_t filedOutgoing() const { return filedOut_; }
     int64_t filedIncoming() const { return filedIn_; }
@@ -81,6 +91,10 @@ public:
     PinStateList pins;
 
 private:
+    // Splits `from` (tele.wrk or the tele.bak it became) into the part read, which becomes
+    // tele.bak, and the rest, which becomes tele.wrk. Throws.
+    void keepUnread(const std::string& from, uint64_t readBytes, const std::string& bak, const std::string& wrk) const;
+
     const CalcSettings& settings_;
     CalcProgress& progress_;
     const TextImpRequest& request_;

@@ -104,6 +104,17 @@ CallMoment BuildMoment(const MomentTexts& t, char durationMode, bool timeIsStart
     return m;
 }
 
+bool EndsBeforeCallFields(size_t length, const ExchangeLayout& l, bool incoming)
+{
+    const auto reaches = [&](int column, int width) {
+        return column < 1 || static_cast<size_t>(column) + static_cast<size_t>(width) - 1 <= length;
+    };
+    for (const int part : {l.hop, l.mip, l.sep, l.dhop, l.dmip, l.dsep})
+        if (!reaches(part, 2))
+            return true;
+    return !reaches(incoming ? l.callip : l.callp, 1);
+}
+
 CallMoment ReadMoment(const RecordLine& line, const ExchangeLayout& l, const MomentRules& rules)
 {
     MomentTexts t;

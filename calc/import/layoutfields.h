@@ -35,6 +35,13 @@ std::string OfficialLetter(bool privateMark, int hivTip);
 // The character at V24P equals V24C.
 bool IsDataCall(const RecordLine& line, const ExchangeLayout& layout);
 
+// A fixed-position line of `length` characters (before any padding) that ends before a field a call needs: a two-digit
+// part of the time or of the duration that the layout places across or beyond its end, or the
+// called number (CALLIP for an incoming call, else CALLP) whose first column it does not reach.
+// Such a line is a record cut short, a file that ended inside it, and no call; a number field
+// it reaches may still end early, as records whose trailing blanks were cut do.
+bool EndsBeforeCallFields(size_t length, const ExchangeLayout& layout, bool incoming);
+
 // The trimmed text of a field; empty when its position is unusable.
 std::string TrimmedField(const RecordLine& line, int position, int length);
 

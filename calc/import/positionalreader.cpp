@@ -53,6 +53,11 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
             errors.writeLine(raw);
             continue;
         }
+        // A NUL byte would move the rest of the record: no part of a record.
+        if (reader.heldNul()) {
+            errors.writeLine(raw);
+            continue;
+        }
         const std::string text = toUtf8Text(raw);
         RecordLine line = RecordLine::fromUtf8(pending + text);
         line.cutTo(255);
@@ -85,7 +90,7 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
             skip = !SplitMc6500Account(c.called, c.acc);
         } else {
             c.called = line.text(l.callp, l.calll);
-            c.acc = LeftChars(line.text(l.accp, l.accl), 12);
+            c.acc = line.text(l.accp, l.accl);
         }
         c.pin = TrimmedField(line, l.pinp, l.pinl);
         if (!Trim(name).empty())
@@ -115,7 +120,7 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
             c.trf = "FS000";
         }
         if (!skip)
-            ctx.sink.append(c, RowKind::Appended);
+            ctx.append(c, RowKind::Appended);
         ctx.showPosition(reader.position(), size);
         ctx.keepAliveEvery10();
     }

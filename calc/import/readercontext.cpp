@@ -1,9 +1,13 @@
 #include "calc/import/readercontext.h"
 
 #include "calc/calcwords.h"
+#include "calc/import/importedcalls.h"
 #include "calc/import/rawlines.h"
+#include "common/displaytext.h"
 #include "common/textreplace.h"
+#include "common/timetext.h"
 #include "platform/notify/notifier.h"
+#include "platform/store/textclean.h"
 
 namespace klv::calc {
 
@@ -13,11 +17,40 @@ namespace {
 // tenth row of a large file would cost more than the reading.
 constexpr std::chrono::milliseconds kEventInterval{20};
 
+// The characters a name found in a record keeps.
+constexpr int kNameChars = 16;
+
+std::string callText(const ImportCall& c)
+{
+    return std::string(c.incoming ? "incoming call of " : "call of ") + DateToStr(c.date) + " "
+        + SecToTimeStr(static_cast<int>(c.start)) + ", extension " + c.ext + (c.incoming ? ", from " : ", to ")
+        + c.called;
+}
+
 }  // namespace
 
 ReaderContext::ReaderContext(const ExchangeLayout& l, ReaderSite s, CallSink& k, CalcProgress& p, PinStateList& pinList)
     : layout(l), codes(l.incom), site(std::move(s)), sink(k), progress(p), pins(pinList)
 {
+}
+
+void ReaderContext::append(const ImportCall& call, RowKind kind, std::string_view nameRead)
+{
+    if (tellCut) {
+        const auto tell = [&](const char* what, std::string_view text, int width) {
+            const std::string_view kept = cleanColumnText(text, width);
+            if (kept.size() < cleanColumnText(text, 0).size())
+                tellCut(std::string(what) + " \"" + std::string(cleanColumnText(text, 0)) + "\" is longer than "
+                        + std::to_string(width) + " characters and kept as \"" + std::string(kept)
+                        + "\": " + callText(call));
+        };
+        tell("Extension", call.ext, callColumnWidth("EXT"));
+        tell("PIN code", call.pin, callColumnWidth("PIN"));
+        tell("Account code", call.acc, callColumnWidth("ACC"));
+        tell("Cost centre", call.extClass, callColumnWidth("EXTCLASS"));
+        tell("Name", nameRead, kNameChars);
+    }
+    sink.append(call, kind);
 }
 
 void ReaderContext::resetCounts()

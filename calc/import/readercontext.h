@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ public:
     NameList names;
     int64_t outgoing = 0;
     int64_t incoming = 0;
+
+    // Where append tells the texts it finds cut (klvcalc.log); unset: they are not told.
+    std::function<void(const std::string&)> tellCut;
+
+    // Hands a complete call to the sink. An extension, PIN code, account code or cost centre
+    // longer than its call-table column is filed cut to the column, and a name (nameRead, as the
+    // record held it) longer than a name's 16 characters is kept cut; each cut is told with its
+    // call, since two long codes alike in their first characters become one code.
+    void append(const ImportCall& call, RowKind kind, std::string_view nameRead = {});
 
     int64_t calls() const { return outgoing + incoming; }
     void resetCounts();

@@ -111,7 +111,7 @@ void ImportSeparatedFile(ReaderContext& ctx, std::istream& in, uint64_t size)
         if (f.usable(l.impp))
             c.pulses = ReadWholeNumber(f(l.impp));
 
-        ctx.sink.append(c, RowKind::Separated);
+        ctx.append(c, RowKind::Separated);
         ctx.keepAlive();
     }
     ctx.tellLongLines();

@@ -1,12 +1,12 @@
 #include "calc/calchelpers.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
+#include "calc/import/rawsnapshot.h"
 #include "calc/import/roads.h"
 #include "calc/import/separatedreader.h"
 #include "common/pathtext.h"
 #include "common/textlines.h"
 #include "platform/fs/paths.h"
-#include "platform/fs/regularfile.h"
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 
@@ -31,18 +31,16 @@ SmdrSettings readSmdrSettings(const CalcSettings& s)
                         ini.readString("AVAYA", "LastFile", "SMDR(Backup2002-01-01).csv")};
 }
 
-void readFile(ImportRun& run, const std::string& path)
+void readFile(ImportRun& run, RawSnapshot& file)
 {
-    RegularFileStream in(path);
-    if (!in)
-        throw std::runtime_error(in.error().empty() ? "Cannot open " + path : in.error());
+    std::istream& in = file.stream();
     try {
-        ImportSeparatedFile(run.ctx(), in, in.size());
+        ImportSeparatedFile(run.ctx(), in, file.size());
     } catch (const ReadError& e) {
-        throw std::runtime_error("Cannot read " + path + ": " + e.what());
+        throw std::runtime_error("Cannot read " + file.path() + ": " + e.what());
     }
     if (in.bad())
-        throw std::runtime_error("Cannot read " + path);
+        throw std::runtime_error("Cannot read " + file.path());
     run.updateNames();
 }
 
@@ -65,22 +63,27 @@ void SeparatorRoad(ImportRun& run, bool smdr)
     run.ctx().resetCounts();
     std::string lastFile = smdrSettings.lastFile;
     std::vector<RawFileId> read;
+    uint64_t wrkRead = 0;  // the bytes of tele.wrk read, or filed already
     for (const std::string& name : names) {
         if (smdr && !(name > smdrSettings.lastFile))
             continue;
         const std::string path = smdr ? paths::joinPath(folder, name) : fileIn(folder, name);
-        RawFileId file = identifyRawFile(path);
+        // tele.wrk as it stood when its reading began (rawsnapshot.h).
+        RawSnapshot file(path, smdr ? std::nullopt : run.lastFiled(path));
         lastFile = name;
-        if (run.alreadyFiled(file))
+        if (const std::optional<uint64_t> filed = run.alreadyFiled(file)) {
+            wrkRead = *filed;
             continue;
+        }
         run.progress().setCaption(folder + name);
         run.ctx().keepAlive();
-        readFile(run, path);
-        read.push_back(std::move(file));
+        readFile(run, file);
+        wrkRead = file.size();
+        read.push_back(file.id());
     }
     if (!smdr && read.empty()) {
         // tele.wrk was filed by an import that ended before it moved the file aside.
-        run.keepAsBackup(s.siteFolder);
+        run.keepAsBackup(s.siteFolder, wrkRead);
         return;
     }
 
@@ -99,7 +102,7 @@ void SeparatorRoad(ImportRun& run, bool smdr)
             showError(e.what());
         }
     } else {
-        run.keepAsBackup(s.siteFolder);
+        run.keepAsBackup(s.siteFolder, wrkRead);
     }
 }
 

@@ -190,6 +190,9 @@ bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t
     // The raw file of the last import makes way for this one; without a new one it stays.
     if (!paths::fileExists(tele))
         return true;
+    // Opened before the raw file is moved: an error file that cannot be one (a pipe, a link)
+    // ends the import with tele.wrk still in its place for the next one.
+    ErrorFile rejected(folder, "hibas_ts.txt");
     const std::string raw = paths::joinPath(folder, kRaw);
     if (const std::string old = fileIn(folder, kRaw); paths::fileExists(old))
         if (const FsResult r = paths::removeFile(old); !r)
@@ -206,7 +209,6 @@ bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t
     RegularFileStream in(raw);
     if (!in)
         throw std::runtime_error(in.error().empty() ? "Cannot open " + raw : in.error());
-    ErrorFile rejected(folder, "hibas_ts.txt");
     LineReader reader(in, kRecordLines);
     std::vector<Line> prepared;
     std::string line;

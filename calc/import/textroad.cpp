@@ -5,6 +5,7 @@
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/positionalreader.h"
+#include "calc/import/rawsnapshot.h"
 #include "calc/import/roads.h"
 #include "calc/import/telesis.h"
 #include "common/textlines.h"
@@ -26,21 +27,10 @@ bool startsWith(const std::string& text, std::string_view prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// tele.wrk of the collection folder, opened for a reader.
-struct RawFile {
-    explicit RawFile(const std::string& folder) : path(fileIn(folder, "tele.wrk")), in(path), size(in.size())
-    {
-        if (!in)
-            throw std::runtime_error(in.error().empty() ? "Cannot open " + path : in.error());
-    }
-    std::string path;
-    RegularFileStream in;
-    uint64_t size = 0;
-};
-
 using Reader = void (*)(ReaderContext&, std::istream&, uint64_t, LineSink&);
 
-// A reader with an error file, then the names, the pricing and the backup.
+// A reader with an error file, then the names, the pricing and the backup. The file is read as
+// it stood when its reading began (rawsnapshot.h).
 void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, const std::string& bakFolder,
                  bool names)
 {
@@ -49,30 +39,29 @@ void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, 
         run.ctx().reportWrongType();
         return;
     }
-    const RawFileId file = identifyRawFile(fileIn(collection, "tele.wrk"));
-    if (run.alreadyFiled(file)) {
-        run.keepAsBackup(bakFolder);
+    const std::string path = fileIn(collection, "tele.wrk");
+    RawSnapshot raw(path, run.lastFiled(path));
+    if (const std::optional<uint64_t> filed = run.alreadyFiled(raw)) {
+        run.keepAsBackup(bakFolder, *filed);
         return;
     }
-    run.beginReading(file, errorFolder, "hibas.txt");
+    run.beginReading(raw.id(), errorFolder, "hibas.txt");
     ErrorFile errors(errorFolder, "hibas.txt");
-    run.progress().setCaption(collection + "tele.wrk");
-    {
-        RawFile raw(collection);
-        try {
-            reader(run.ctx(), raw.in, raw.size, errors);
-        } catch (const ReadError& e) {
-            throw std::runtime_error("Cannot read " + raw.path + ": " + e.what());
-        }
-        if (raw.in.bad())
-            throw std::runtime_error("Cannot read " + raw.path);
+    run.progress().setCaption(path);
+    std::istream& in = raw.stream();
+    try {
+        reader(run.ctx(), in, raw.size(), errors);
+    } catch (const ReadError& e) {
+        throw std::runtime_error("Cannot read " + path + ": " + e.what());
     }
+    if (in.bad())
+        throw std::runtime_error("Cannot read " + path);
     errors.close();
     if (names)
         run.updateNames();
     crashPoint("read");
-    if (run.price(collection + "tele.wrk", {file}))
-        run.keepAsBackup(bakFolder);
+    if (run.price(path, {raw.id()}))
+        run.keepAsBackup(bakFolder, raw.size());
 }
 
 void runFeed(ImportRun& run, const char* library, const char* entry)

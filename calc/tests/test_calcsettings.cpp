@@ -5,16 +5,23 @@
 #include "calc/calclog.h"
 #include "common/clock.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/fswords.h"
 #include "platform/ini/inifile.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/files.h"
+#include "testsupport/lockholder.h"
 
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 using namespace calctest;
 using klv::calc::LoadCalcSettings;
@@ -151,9 +158,48 @@ TEST_F(CalcFixture, TextLogIsSharedByTwoPrograms)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
-TEST_F(CalcFixture, TextLogThatCannotBeWrittenIsReported)
+// klvcalc.log laid as a folder or a pipe, or held locked by a user who may only read it: the
+// pricing goes on, each line goes to the event log, and the user is told once. The lines are
+// written in a child with a deadline, so that a write that waits for ever fails the test.
+TEST_F(CalcFixture, ALogThatCannotTakeItsLinesSendsThemToTheEventLog)
 {
-    std::filesystem::create_directory(shared + "klvcalc.log");
-    klv::calc::WriteCalcLog(shared, "(ProcPin) x");
-    EXPECT_THAT(messages(), ElementsAre("Log irás hiba: " + shared + "klvcalc.log"));
+    const std::string log = shared + "klvcalc.log";
+    const std::string told = temp.path() + "told";
+    struct Case {
+        const char* name;
+        std::function<void()> lay;
+        std::string reason;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(log); }, std::strerror(EISDIR)},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0666), 0); }, klv::fsText("@cIsFifo")},
+        {"held", [&] { klv::testing::writeFile(log, ""); }, klv::fsText("@cLockHeld")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(shared, "DELETE FROM \"log.db\"");
+        std::filesystem::remove_all(log);
+        c.lay();
+        std::optional<klv::testing::LockHolder> holder;
+        if (std::string(c.name) == "held")
+            holder.emplace(log);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            klv::calc::WriteCalcLog(shared, "(ProcPin) a");
+            klv::calc::WriteCalcLog(shared, "(ProcPin) b");
+            const auto texts = messages();
+            klv::testing::writeFile(told, texts.size() == 1 ? texts[0] : std::to_string(texts.size()) + " messages");
+            ::_exit(0);
+        }
+        ASSERT_TRUE(klv::testing::childSucceeded(child)) << "a log line waited";
+        const std::string message = klv::testing::readFile(told);
+        EXPECT_THAT(message, ::testing::StartsWith("Log irás hiba: "));
+        EXPECT_THAT(message, HasSubstr(log));
+        EXPECT_THAT(message, HasSubstr(c.reason));
+        const auto events = rows(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid");
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_THAT(events[0][0], HasSubstr(c.reason)) << "said once, where the lines went";
+        EXPECT_EQ(events[1][0], "(ProcPin) a");
+        EXPECT_EQ(events[2][0], "(ProcPin) b");
+    }
 }

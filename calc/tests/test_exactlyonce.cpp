@@ -125,6 +125,7 @@ public:
         }
     }
     void killHard() { ::kill(pid_, SIGKILL); }
+    void resume() { ::kill(pid_, SIGCONT); }
 
     // Waits for the end; the wait status, and what the process printed in output.
     int wait(std::string& output)
@@ -244,6 +245,85 @@ INSTANTIATE_TEST_SUITE_P(Points, CrashAndRestart,
                                            CrashCase{"filed", false}, CrashCase{"committed", true},
                                            CrashCase{"moved", true}),
                          [](const auto& point) { return std::string(point.param.point); });
+
+// Calls of March 6th, later than those of rawFile, a minute apart from 09:00.
+std::string laterCalls(int calls)
+{
+    std::string raw;
+    for (int i = 0; i < calls; ++i) {
+        char time[8];
+        std::snprintf(time, sizeof time, "%02d%02d00", 9 + i / 60, i % 60);
+        raw += fixedCallLine("101", "0662123456", "06", "", " ", time) + "\r\n";
+    }
+    return raw;
+}
+
+// A writer that ignores the hand-over and keeps tele.wrk open (a collector holding its file)
+// appends to it while the import has read it, while it files it, or once it moved it aside: the
+// import files what the file held when its reading began, tele.bak holds exactly that, and what
+// came after waits in tele.wrk for the next import. Nothing lies unread in tele.bak.
+TEST_F(ExactlyOnce, LinesAppendedDuringAnImportWaitInTeleWrkForTheNext)
+{
+    constexpr int kCalls = 500, kLater = 50;
+    const std::string raw = rawFile(kCalls), later = laterCalls(kLater);
+    for (const char* point : {"read", "committed", "moved"}) {
+        SCOPED_TRACE(point);
+        if (hasTable(dat(), "TO240300.dbf")) {
+            exec(dat(), "DROP TABLE \"TO240300.dbf\"");
+            exec(dat(), "DELETE FROM rawfiles");
+        }
+        writeFile(collection + "tele.wrk", raw);
+        const int writer = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        std::string output;
+        {
+            ImportProcess import(bin, "", 60000, point);
+            ASSERT_TRUE(import.waitStopped());
+            ASSERT_EQ(::write(writer, later.data(), later.size()), static_cast<ssize_t>(later.size()));
+            ::close(writer);
+            import.resume();
+            const int status = import.wait(output);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        }
+        EXPECT_EQ(std::stoi(output), kCalls);
+        EXPECT_EQ(filed(), kCalls);
+        EXPECT_EQ(readFile(site + "tele.bak"), raw) << "the backup holds what was read";
+        EXPECT_EQ(readFile(collection + "tele.wrk"), later) << "what came after waits";
+        EXPECT_THAT(calcLog(),
+                    Contains(HasSubstr(std::to_string(later.size()) + " bytes reached it after its reading began")));
+
+        EXPECT_EQ(textImp(), kLater);
+        EXPECT_EQ(filed(), kCalls + kLater);
+        EXPECT_EQ(filedDistinct(), kCalls + kLater);
+        EXPECT_EQ(readFile(site + "tele.bak"), later);
+        EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
+    }
+}
+
+// An import killed once its calls were filed, before it moved the file aside, while a writer
+// added to the file: the next import finds the part filed, keeps it as tele.bak and leaves the
+// rest in tele.wrk; none of it is filed twice.
+TEST_F(ExactlyOnce, AFileThatGrewAfterItsCallsWereFiledIsNotFiledAgain)
+{
+    constexpr int kCalls = 500, kLater = 50;
+    const std::string raw = rawFile(kCalls), later = laterCalls(kLater);
+    writeFile(collection + "tele.wrk", raw);
+    {
+        std::string output;
+        ImportProcess killed(bin, "committed");
+        const int status = killed.wait(output);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    }
+    ASSERT_EQ(filed(), kCalls);
+    writeFile(collection + "tele.wrk", raw + later);
+
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(site + "tele.bak"), raw);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), later);
+    EXPECT_EQ(textImp(), kLater);
+    EXPECT_EQ(filed(), kCalls + kLater);
+    EXPECT_EQ(filedDistinct(), kCalls + kLater);
+}
 
 TEST_F(ExactlyOnce, TwoImportersOfOneSiteStartedTogether)
 {
@@ -517,10 +597,10 @@ TEST_F(ExactlyOnce, TheRecordKeepsAYearOfFiles)
     writeFile(collection + "tele.wrk", rawFile(1));
     EXPECT_EQ(textImp(), 1);
     klv::Clock::setNow(klv::Clock::now().addSeconds(int64_t{367} * 86400));
-    writeFile(collection + "tele.wrk", rawFile(2));
+    writeFile(collection + "tele.wrk", laterCalls(2));
     EXPECT_EQ(textImp(), 2);
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawfiles"),
-              "1 " + std::to_string(rawFile(2).size()));
+              "1 " + std::to_string(laterCalls(2).size()));
 }
 
 TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)

@@ -82,10 +82,12 @@ TEST_F(FixedReader, ReadsCallsAndRejectsOtherLines)
     ini("MAIN", "HivTip", "1");
     const ReadResult r = run(input);
 
-    EXPECT_EQ(r.errors, "HEADER\r\nrejected line\r\n") << "rejected lines as read, without control characters";
-    EXPECT_EQ(r.outgoing, 3);
+    EXPECT_EQ(r.errors, "HEADER\r\nrejected line\r\nC\r\n")
+        << "rejected lines as read, without control characters; a record that ends after its identification is "
+           "no call";
+    EXPECT_EQ(r.outgoing, 2);
     EXPECT_EQ(r.incoming, 1);
-    ASSERT_EQ(r.rows.size(), 4u);
+    ASSERT_EQ(r.rows.size(), 3u);
 
     Row a = r.rows[0];
     EXPECT_EQ(a["EXT"], "123") << "leading zeros go";
@@ -121,16 +123,47 @@ TEST_F(FixedReader, ReadsCallsAndRejectsOtherLines)
     EXPECT_EQ(r.rows[2]["OFFICIAL"], "M");
     EXPECT_EQ(r.rows[2]["DDATE"], "1999-03-05");
 
-    // A line that ends after its identification reads blanks everywhere else.
-    Row d = r.rows[3];
-    EXPECT_EQ(d["EXT"], "NULL");
-    EXPECT_EQ(d["CALLED"], "NULL");
-    EXPECT_EQ(d["DDATE"], "1990-01-01") << "blank date texts form no date";
-
     ASSERT_EQ(r.names.size(), 1u) << "names of outgoing calls only";
     EXPECT_EQ(r.names[0].key, "123");
     EXPECT_EQ(r.names[0].name, "Kovács János    ") << "as read, untrimmed";
     EXPECT_EQ(r.names[0].group, "KK2");
+}
+
+// A record cut short (a file that ended inside it, a NUL byte that would move its later columns)
+// goes to the error file by its line; one whose number field ends early, as records whose
+// trailing blanks were cut do, is a call.
+TEST_F(FixedReader, ARecordThatEndsBeforeItsCallFieldsOrHoldsANulIsNoCall)
+{
+    Rec whole;
+    whole.called = "  0612345678";  // ends at column 40 of a 16-wide field
+    const std::string line = whole.line();
+    Rec incoming;
+    incoming.dir = "I";
+    incoming.extIn = "00200";
+    incoming.calledIn = "  0630";
+    const struct {
+        const char* what;
+        std::string raw;
+        bool call;
+    } cases[] = {
+        {"cut inside the seconds", line.substr(0, 19), false},
+        {"cut inside the duration", line.substr(0, 25), false},
+        {"cut before the number", line.substr(0, 28), false},
+        {"the number begun", line.substr(0, 29), true},
+        {"trailing blanks cut", line.substr(0, 40), true},
+        {"incoming, cut before its caller", incoming.line().substr(0, 107), false},
+        {"incoming, with its caller", incoming.line().substr(0, 113), true},
+        {"a NUL byte", line.substr(0, 5) + std::string(1, '\0') + line.substr(5), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult r = run(c.raw + "\r\n" + line + "\r\n");
+        ASSERT_EQ(r.rows.size(), c.call ? 2u : 1u);
+        std::string asRead = c.raw;
+        std::erase(asRead, '\0');
+        EXPECT_EQ(r.errors, c.call ? "" : asRead + "\r\n") << "by its line, as read";
+        EXPECT_EQ(r.rows.back()["START"], "37230") << "the whole record after it is read as ever";
+    }
 }
 
 TEST_F(FixedReader, LineEndsAndCodePages)
@@ -225,7 +258,8 @@ TEST_F(FixedReader, MonthNamesAndEndTimes)
                                     {19, "30"},
                                     {22, "00"},
                                     {24, "01"},
-                                    {26, "00"}});
+                                    {26, "00"},
+                                    {29, "  0612345678"}});
     const ReadResult r = run(line + "\n");
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0]["DDATE"], "2024-11-30") << "ended 30 seconds into 1 December, a minute long";

@@ -3,13 +3,19 @@
 
 #include "calc/import/telesis.h"
 #include "calc/tests/importfixture.h"
+#include "platform/fs/fswords.h"
+#include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calctest;
 using namespace klv::calc;
 using namespace klv::calc::telesis;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
@@ -208,6 +214,35 @@ TEST_F(TelesisFiles, LinesEndedByCarriageReturnsAloneAreLinesAsWell)
     std::string waiting = toUtf8(pin);
     waiting[71] = 'O';
     EXPECT_EQ(readFile(collection + "telesis.wtg"), waiting + "\r\n");
+}
+
+// hibas_ts.txt laid as a pipe: the preparation ends with the error that names it, never waiting
+// for a reader, and the raw lines stay in tele.wrk for the next import. Run in a child with a
+// deadline, so that a wait fails the test instead of holding it.
+TEST_F(TelesisFiles, AnErrorFileThatIsAPipeLeavesTheRawLinesInPlace)
+{
+    const std::string raw = toUtf8(mk({{12, "PlSHot"}})) + "\r\nnot a call\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    writeFile(collection + "telesis.wrk", "left from before");
+    ASSERT_EQ(::mkfifo((collection + "hibas_ts.txt").c_str(), 0666), 0);
+    const std::string result = temp.path() + "result";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            PrepareTelesis(collection);
+            writeFile(result, "prepared");
+        } catch (const std::exception& e) {
+            writeFile(result, e.what());
+        }
+        ::_exit(0);
+    }
+    ASSERT_TRUE(klv::testing::childSucceeded(child)) << "the preparation waited on the pipe";
+    const std::string got = readFile(result);
+    EXPECT_THAT(got, HasSubstr(collection + "hibas_ts.txt"));
+    EXPECT_THAT(got, HasSubstr(klv::fsText("@cIsFifo")));
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+    EXPECT_EQ(readFile(collection + "telesis.wrk"), "left from before");
 }
 
 TEST_F(TelesisFiles, NoTeleWrkNoPreparation)

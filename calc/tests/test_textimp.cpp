@@ -6,12 +6,17 @@
 #include "calc/import/textimp.h"
 #include "calc/import/worktablename.h"
 #include "calc/tests/importfixture.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/childprocess.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace calctest;
 using namespace klv::calc;
@@ -113,6 +118,66 @@ TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
     }
 }
 
+// Codes and names longer than their columns are filed cut as ever, and each cut is told with its
+// call in klvcalc.log: two extensions alike in their first 12 characters become one.
+TEST_F(TextImpTest, CodesLongerThanTheirColumnsAreFiledCutAndToldWithTheirCall)
+{
+    layout("LONGPBX", {{"IDP1", 1},      {"IDC1", "C"},    {"EXTP", 2},   {"EXTL", 14}, {"YYP", 16},  {"MOP", 18},
+                       {"DAP", 20},      {"HOP", 22},      {"MIP", 24},   {"SEP", 26},  {"DHOP", 28}, {"DMIP", 30},
+                       {"DSEP", 32},     {"CALLP", 34},    {"CALLL", 16}, {"PINP", 50}, {"PINL", 14}, {"ACCP", 64},
+                       {"ACCL", 14},     {"KTGHP", 78},    {"KTGHL", 10}, {"NevP", 88}, {"NevL", 40}, {"Start", true},
+                       {"ImpTip", true}, {"Mellnev", true}});
+    siteType("LONGPBX");
+    const auto call = [](const std::string& ext, const std::string& time, const std::string& pin,
+                         const std::string& name) {
+        return place({{1, "C"},
+                      {2, ext},
+                      {16, "240305"},
+                      {22, time},
+                      {28, "000130"},
+                      {34, "0611220002"},
+                      {50, pin},
+                      {64, "55555555555555"},
+                      {78, "KTG1234567"},
+                      {88, name}});
+    };
+    writeFile(collection + "tele.wrk",
+              call("12345678901234", "100012", "98765432109876", "Egy nagyon hosszú nevű mellék gazdája") + "\r\n"
+                  + call("12345678901299", "100512", "1234", "Rövid") + "\r\n");
+
+    EXPECT_EQ(textImp(), 2);
+    EXPECT_EQ(one(dat(), "SELECT GROUP_CONCAT(EXT || '/' || ACC, ' ') FROM \"TO240300.dbf\""),
+              "123456789012/555555555555 123456789012/555555555555")
+        << "filed as ever: the two extensions as one";
+    const std::string head = "(TextImp) [Központ] ";
+    const std::string first = ": call of 2024.03.05 10:00:12, extension 12345678901234, to 0611220002";
+    const std::string second = ": call of 2024.03.05 10:05:12, extension 12345678901299, to 0611220002";
+    std::vector<std::string> cuts;
+    for (const std::string& line : calcLog())
+        if (line.find(" is longer than ") != std::string::npos)
+            cuts.push_back(line.substr(line.find(head)));
+    EXPECT_THAT(
+        cuts,
+        ElementsAre(
+            head + "Extension \"12345678901234\" is longer than 12 characters and kept as \"123456789012\"" + first,
+            head + "PIN code \"98765432109876\" is longer than 12 characters and kept as \"987654321098\"" + first,
+            head
+                + "Account code \"55555555555555\" is longer than 12 characters and kept as "
+                  "\"555555555555\""
+                + first,
+            head + "Cost centre \"KTG1234567\" is longer than 6 characters and kept as \"KTG123\"" + first,
+            head
+                + "Name \"Egy nagyon hosszú nevű mellék gazdája\" is longer than 16 characters and kept "
+                  "as \"Egy nagyon hossz\""
+                + first,
+            head + "Extension \"12345678901299\" is longer than 12 characters and kept as \"123456789012\"" + second,
+            head
+                + "Account code \"55555555555555\" is longer than 12 characters and kept as "
+                  "\"555555555555\""
+                + second,
+            head + "Cost centre \"KTG1234567\" is longer than 6 characters and kept as \"KTG123\"" + second));
+}
+
 TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
 {
     const std::string raw = fixedCallLine("100", "0662123456") + "\r\n";
@@ -132,6 +197,33 @@ TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
     request.createCallTable = chkdbCallTableCreator();
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(count("TO240300.dbf"), "1");
+}
+
+// The collection folder's hibas.txt laid as a pipe: the import ends with the error that names it
+// and never waits for a reader; tele.wrk stays for the next import and nothing is filed. The
+// import runs in a child with a deadline, so that a wait fails the test instead of holding it.
+TEST_F(TextImpTest, AnErrorFileThatIsAPipeEndsTheImportWithoutWaiting)
+{
+    const std::string raw = "header line\r\n" + fixedCallLine("100", "0662123456") + "\r\n";
+    writeFile(collection + "tele.wrk", raw);
+    ASSERT_EQ(::mkfifo((collection + "hibas.txt").c_str(), 0666), 0);
+    const std::string result = temp.path() + "result";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string out = std::to_string(textImp());
+        for (const std::string& m : messages())
+            out += "\n" + m;
+        writeFile(result, out);
+        ::_exit(0);
+    }
+    ASSERT_TRUE(klv::testing::childSucceeded(child)) << "the import waited on the pipe";
+    const std::string got = readFile(result);
+    EXPECT_TRUE(got.starts_with("0\n")) << got;
+    EXPECT_THAT(got, HasSubstr(collection + "hibas.txt"));
+    EXPECT_THAT(got, HasSubstr(klv::fsText("@cIsFifo")));
+    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+    EXPECT_EQ(count("TO240300.dbf"), "no table");
 }
 
 TEST_F(TextImpTest, SitesThatCannotBeRead)
@@ -208,8 +300,10 @@ const NameRefusal kNameRefusals[] = {
      "",
      "SELECT Mellek FROM \"mellek.dbf\" WHERE Nev = 'Hosszú Név'",
      {},
-     {"(UpdateExtensionNames) \"12345678901234\" mellek.dbf Mellek: " + std::string(kTooLongText)
-      + "12: 12345678901234"}},
+     {"(TextImp) [Központ] Extension \"12345678901234\" is longer than 12 characters and kept as \"123456789012\": "
+      "call of 2024.03.05 10:00:00, extension 12345678901234, to 0662123456",
+      "(UpdateExtensionNames) \"12345678901234\" mellek.dbf Mellek: " + std::string(kTooLongText)
+          + "12: 12345678901234"}},
     {"CostCentreLongerThanItsColumn",
      true,
      "100",
@@ -218,7 +312,9 @@ const NameRefusal kNameRefusals[] = {
      "",
      "SELECT Nev, Csoport FROM \"mellek.dbf\" WHERE Mellek = '100'",
      {{"Kovács", "KK1"}},
-     {"(UpdateExtensionNames) \"100\" mellek.dbf Csoport: " + std::string(kTooLongText) + "6: KKKK1234"}},
+     {"(TextImp) [Központ] Cost centre \"KKKK1234\" is longer than 6 characters and kept as \"KKKK12\": call of "
+      "2024.03.05 10:00:00, extension 100, to 0662123456",
+      "(UpdateExtensionNames) \"100\" mellek.dbf Csoport: " + std::string(kTooLongText) + "6: KKKK1234"}},
     {"PinCodeWithoutDigits",
      false,
      "100",

@@ -3,6 +3,7 @@
 // listing period window collected, and then the organisation's cumulative list, the extension
 // lists, the department plug-in, the mobile bills, the jobs and the hotel room looked at.
 #include "common/textlines.h"
+#include "dbstru/mobiletables.h"
 #include "main/app/dbstrubinding.h"
 #include "main/core/cumulative/cumulativelist.h"
 #include "main/core/cumulative/desktoprequest.h"
@@ -246,6 +247,8 @@ TEST_F(Sample, MobileBillsJobsAndTheHotelRoomHaveSomethingToShow)
                      "SUM(HIVOTT_TIP = 'H') > 0 FROM \"TMOBIL.DBF\" GROUP BY ESZKOZ",
                      {{"first", first}, {"end", end}}),
                 ElementsAre(ElementsAre("30 555 0101", "10", "1", "1"), ElementsAre("36205550202", "9", "1", "1")));
+    // The site check made the index that the imports look filed items up by.
+    EXPECT_TRUE(klv::Database(site()).indexExists("TMOBIL.DBF", klv::layouts::kBillItemIndex));
     // The second operator's period codes read through its bill's own table.
     EXPECT_THAT(rows(site(), "SELECT DISTINCT IDOSZAK FROM \"TMOBIL.DBF\" WHERE ESZKOZ = '36205550202' ORDER BY 1"),
                 ElementsAre(ElementsAre("Csúcsidő"), ElementsAre("Csúcsidőn kívül")));

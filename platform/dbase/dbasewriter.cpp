@@ -154,7 +154,8 @@ void DbaseWriter::close()
 void DbaseWriter::commit()
 {
     close();
-    if (DBFHandle readBack = DBFOpen(temp_.c_str(), "rb")) {
+    SAHooks hooks = dbase::blockFileHooks();
+    if (DBFHandle readBack = DBFOpenLL(temp_.c_str(), "rb", &hooks)) {
         const int written = DBFGetRecordCount(readBack);
         DBFClose(readBack);
         if (written != rows_)

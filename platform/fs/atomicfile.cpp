@@ -6,12 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace klv {
 
@@ -24,7 +21,7 @@ std::string quotedPath(std::string_view path) { return "\"" + std::string(path) 
 // The process umask without changing it (umask(2) would race with other threads).
 mode_t currentUmask()
 {
-    std::ifstream status("/proc/self/status");
+    std::istringstream status(readFileHead("/proc/self/status", kNoteLimit).bytes);
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("Umask:", 0) == 0)
@@ -50,22 +47,15 @@ AtomicFile::AtomicFile(std::string_view path, FilePermissions permissions) : tar
         fail(fsText("@cNoFileName"));
         return;
     }
+    // The name is looked at, never followed: a link laid there is replaced by the file, and what
+    // it pointed to stays as it was.
     struct stat st;
-    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Renaming over the link would replace it by a plain file; write what it points to.
-        std::error_code ec;
-        fs::path resolved = fs::weakly_canonical(fs::path(target_), ec);
-        if (ec) {
-            fail(ec.message());
-            return;
-        }
-        target_ = resolved.string();
-    }
-    const bool existed = ::stat(target_.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode)) {
+    const bool named = ::lstat(target_.c_str(), &st) == 0;
+    if (named && S_ISDIR(st.st_mode)) {
         fail(fsText("@cIsFolder"));
         return;
     }
+    const bool existed = named && S_ISREG(st.st_mode);
     mode_t mode;
     if (permissions == FilePermissions::OwnerOnly)
         mode = 0600;

@@ -2,7 +2,8 @@
 // A file written piece by piece that appears under its name only when complete: the bytes go
 // to a temporary file in the target's folder, which commit() renames over the target. Until
 // then an existing file of that name stays as it was; a writer dropped without commit() (an
-// error, an exception) removes its temporary file, so no half file is ever left behind.
+// error, an exception) removes its temporary file, so no half file is ever left behind. The
+// commit replaces the name: a link there is replaced by the file, never written through.
 
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fsresult.h"
@@ -21,7 +22,7 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
-    // The target path (a symbolic link resolved to the file it names).
+    // The target path.
     const std::string& path() const { return target_; }
     // The first failure, empty while all went well.
     const std::string& error() const { return error_; }

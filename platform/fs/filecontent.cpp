@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,11 +157,10 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
     // One name per target: a copy cut short by a crash is replaced by the next attempt.
     const std::string temp = folder + "/." + targetPath.filename().string() + ".part";
     ::unlink(temp.c_str());
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    const int out = openFile(temp, OpenFor::CreateNew, &why, {.mode = st.st_mode & 0777});
     if (out < 0) {
-        const int err = errno;
         ::close(in);
-        return fail(std::strerror(err));
+        return fail(why);
     }
     bool copied = copyContent(in, out) && ::fsync(out) == 0;
     int err = copied ? 0 : errno;

@@ -40,7 +40,7 @@ enum class FileSync {
                // where a flush per file would cost more than the run itself
 };
 
-// Replaces path's content by bytes. A path that is a symbolic link writes the file it names.
+// Replaces path's content by bytes: a link at path is replaced by the file, what it named stays.
 FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
                          FilePermissions permissions = FilePermissions::Keep, FileSync sync = FileSync::Durable);
 

@@ -43,6 +43,10 @@ const WordTable& fsWords()
         {"@cFileHasName", "egy fájlnak ez a neve", "a file has that name", "un fișier are acest nume"},
         {"@cNoFileName", "nincs fájlnév", "no file name", "lipsește numele fișierului"},
         {"@cNotOpen", "a fájl nincs megnyitva", "the file is not open", "fișierul nu este deschis"},
+        {"@cLockHeld", "egy másik program zárolva tartja", "another program keeps it locked",
+         "un alt program îl ține blocat"},
+        {"@cLinesToEventLog", "a sorai az eseménynaplóba kerülnek", "its lines go to the event log",
+         "liniile sale merg în jurnalul de evenimente"},
     };
     return table;
 }

@@ -13,85 +13,27 @@ namespace klv {
 
 namespace {
 
-bool notRegular(const struct stat& st) { return !S_ISREG(st.st_mode); }
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-int failWith(int err, std::string* why, std::string reason)
+std::string failedText(OpenFor how, const std::string& path)
 {
-    if (why)
-        *why = std::move(reason);
-    errno = err;
-    return -1;
+    return fsText(how == OpenFor::Read ? "@cRead" : "@cWrite", {quoted(path)});
 }
 
 }  // namespace
 
-std::string notRegularFileText(unsigned mode)
-{
-    if (S_ISDIR(mode))
-        return fsText("@cIsFolder");
-    if (S_ISFIFO(mode))
-        return fsText("@cIsFifo");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return fsText("@cIsDevice");
-    if (S_ISSOCK(mode))
-        return fsText("@cIsSocket");
-    if (S_ISLNK(mode))
-        return fsText("@cIsLink");
-    return fsText("@cNotAFile");
-}
-
-int openRegularFile(const std::string& path, int flags, unsigned mode, std::string* why)
-{
-    // Looked at first: merely opening some devices does something (a watchdog starts, a tape
-    // rewinds), so only a name that leads to a regular file, or to nothing yet, is opened.
-    struct stat named {};
-    const bool follow = (flags & O_NOFOLLOW) == 0;
-    if ((follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) == 0) {
-        // A folder opened for writing is refused by the system, in its words.
-        if (S_ISDIR(named.st_mode) && (flags & O_ACCMODE) != O_RDONLY)
-            return failWith(EISDIR, why, std::strerror(EISDIR));
-        if (notRegular(named))
-            return failWith(S_ISDIR(named.st_mode) ? EISDIR : EINVAL, why, notRegularFileText(named.st_mode));
-    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-        const int err = errno;
-        return failWith(err, why, std::strerror(err));
-    }
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        const int err = errno;
-        return failWith(err, why, std::strerror(err));
-    }
-    // The name may have been given to something else between the look and the open.
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failWith(err, why, std::strerror(err));
-    }
-    if (notRegular(opened)) {
-        ::close(fd);
-        return failWith(EINVAL, why, notRegularFileText(opened.st_mode));
-    }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0)
-        static_cast<void>(::fcntl(fd, F_SETFL, status & ~O_NONBLOCK));
-    return fd;
-}
-
-RegularFile RegularFile::open(std::string_view path)
+RegularFile RegularFile::open(std::string_view path, OpenFor how, OpenOptions options)
 {
     RegularFile file;
-    const std::string p(path);
+    file.path_ = std::string(path);
+    file.how_ = how;
     std::string why;
-    file.fd_ = openRegularFile(p, O_RDONLY, 0, &why);
+    file.fd_ = openFile(file.path_, how, &why, options);
     if (file.fd_ < 0) {
         const int err = errno;
         file.exists_ = err != ENOENT && err != ENOTDIR;
-        if (file.exists_)
-            file.error_ = fsText("@cRead", {"\"" + p + "\""}) + ": " + why;
+        if (file.exists_ || how != OpenFor::Read)
+            file.error_ = failedText(how, file.path_) + ": " + why;
         return file;
     }
     file.exists_ = true;
@@ -102,7 +44,12 @@ RegularFile RegularFile::open(std::string_view path)
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), exists_(other.exists_), size_(other.size_), error_(std::move(other.error_))
+    : path_(std::move(other.path_)),
+      how_(other.how_),
+      fd_(std::exchange(other.fd_, -1)),
+      exists_(other.exists_),
+      size_(other.size_),
+      error_(std::move(other.error_))
 {
 }
 
@@ -111,6 +58,8 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept
     if (this != &other) {
         if (fd_ >= 0)
             ::close(fd_);
+        path_ = std::move(other.path_);
+        how_ = other.how_;
         fd_ = std::exchange(other.fd_, -1);
         exists_ = other.exists_;
         size_ = other.size_;
@@ -132,6 +81,39 @@ long RegularFile::read(char* into, size_t size)
         if (n >= 0 || errno != EINTR)
             return static_cast<long>(n);
     }
+}
+
+bool RegularFile::fail(int err)
+{
+    if (error_.empty())
+        error_ = failedText(how_, path_) + ": " + std::strerror(err);
+    return false;
+}
+
+bool RegularFile::write(std::string_view bytes)
+{
+    if (fd_ < 0)
+        return fail(EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool RegularFile::close()
+{
+    if (fd_ < 0)
+        return error_.empty();
+    // Linux closes the descriptor even when close() is interrupted.
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR)
+        return fail(errno);
+    return error_.empty();
 }
 
 int RegularFile::release() { return std::exchange(fd_, -1); }

@@ -1,10 +1,8 @@
 #pragma once
-// Files of the site and collection folders are opened as regular files only. Anyone who may write
-// such a folder can put a pipe (FIFO), a device or a link to one under a name the programs read:
-// an open that waits for a writer would hold the program for ever, a device may read without end
-// or do something merely by being opened. So a name is looked at before it is opened, opened
-// without waiting and without becoming the program's terminal, and the file opened is checked to
-// be the regular file looked at. A link to a regular file is followed, as the old programs did.
+// A file of a site, data, collection or bill folder, opened through the one opener
+// (fileopener.h) as a regular file only, held as long as the object lives.
+
+#include "platform/fs/fileopener.h"
 
 #include <cstdint>
 #include <istream>
@@ -15,22 +13,12 @@
 
 namespace klv {
 
-// What a name that is not a regular file leads to, in words ("not a file but a pipe (FIFO)"); the
-// mode is that of stat().
-std::string notRegularFileText(unsigned mode);
-
-// Opens path with flags (O_RDONLY, O_RDWR, O_CREAT ...; O_NONBLOCK, O_NOCTTY and O_CLOEXEC are
-// added) only when it is, or with O_CREAT becomes, a regular file; the descriptor then blocks as
-// usual. -1 with errno set when it cannot be opened (ENOENT for none), and with why set to the
-// reason in words: the system's where it gives one, else what the name leads to.
-int openRegularFile(const std::string& path, int flags, unsigned mode = 0666, std::string* why = nullptr);
-
-// A regular file open for reading.
+// A regular file open for reading, or for writing as `how` says.
 class RegularFile {
 public:
-    // exists() is false when there is no such file (not an error); error() names any other reason
-    // it was not opened.
-    static RegularFile open(std::string_view path);
+    // exists() is false when there is no such file to read (not an error); error() names the file
+    // and any other reason it was not opened.
+    static RegularFile open(std::string_view path, OpenFor how = OpenFor::Read, OpenOptions options = {});
 
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&& other) noexcept;
@@ -47,11 +35,19 @@ public:
 
     // Reads up to size bytes; 0 at the end, -1 on an error (errno).
     long read(char* into, size_t size);
+    // Writes all of bytes; false on an error, which error() then names with the file.
+    bool write(std::string_view bytes);
+    // Closes the file; false when the system reports that written data was lost (error() says why).
+    bool close();
     // Gives the descriptor away (to fdopen); the file is then closed by its new owner.
     int release();
 
 private:
     RegularFile() = default;
+    bool fail(int err);
+
+    std::string path_;
+    OpenFor how_ = OpenFor::Read;
     int fd_ = -1;
     bool exists_ = false;
     uint64_t size_ = 0;

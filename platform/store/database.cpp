@@ -1,6 +1,8 @@
 #include "platform/store/database.h"
 
+#include "platform/fs/fileopener.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/storefile.h"
 #include "platform/log/programlog.h"
 #include "platform/store/prepared.h"
 #include "platform/store/rowsource.h"
@@ -25,6 +27,12 @@ namespace {
 
 std::atomic<int> gBusyTimeoutMs{20000};
 constexpr size_t kStatementCacheLimit = 256;
+
+// A store file's name that leads to a link or to no regular file, in the store's words.
+DbError notAStoreFile(const std::string& file, const std::string& what)
+{
+    return DbError(std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + ": " + file + ": " + what, SQLITE_CANTOPEN);
+}
 
 std::string normalizeFolder(std::string_view folder)
 {
@@ -124,10 +132,11 @@ Database::Database(std::string_view folder) : folder_(normalizeFolder(folder)), 
     if (::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + folder_, SQLITE_CANTOPEN);
     const std::string file = folder_ + kStoreFileName;
-    const int rc =
-        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string why;
+    const int rc = openStoreFile(file, &db_, &why);
     if (rc != SQLITE_OK) {
-        DbError error = sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file);
+        DbError error = why.empty() ? sqliteError(db_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), file)
+                                    : notAStoreFile(file, why);
         close();
         throw error;
     }
@@ -601,7 +610,12 @@ void Database::attach(std::string_view folder, std::string_view alias)
     struct stat st {};
     if (::stat(f.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw DbError("Folder does not exist: " + f, SQLITE_CANTOPEN);
-    execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", f + kStoreFileName}});
+    // The connection's flags keep SQLite from following a link there; anything else that is no
+    // file is refused here by what it is.
+    const std::string file = f + kStoreFileName;
+    if (const std::string what = notRegularNameText(file); !what.empty())
+        throw notAStoreFile(file, what);
+    execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }
 

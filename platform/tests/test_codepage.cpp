@@ -1,9 +1,11 @@
 #include "platform/text/codepage.h"
+#include "platform/text/utf16le.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -129,6 +131,90 @@ TEST(CodePageTest, Utf8ValidityAndTextFromOutside)
               "Kov\xC3\xA1"
               "cs \xC5\x90rs");  // Kovács Őrs
     EXPECT_EQ(klv::toUtf8Text("x\x81y"), "x\xEF\xBF\xBDy");
+}
+
+std::string toHex(std::string_view bytes)
+{
+    std::string hex;
+    for (unsigned char c : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+    }
+    return hex;
+}
+
+// What the decoding buffer gives for bytes fed to it `block` bytes at a time.
+std::string decodedUtf16Le(const std::string& bytes, size_t block)
+{
+    std::stringbuf source(bytes);
+    klv::Utf16LeDecodingBuffer decoder(source, block);
+    std::istream in(&decoder);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(decoder.bytesTaken(), bytes.size());
+    return text;
+}
+
+// Python's UTF-16LE codec is the reference, its leading byte-order mark dropped as the buffer
+// drops it; every other damage (an unpaired surrogate, an odd last byte) gives U+FFFD in both.
+// Each text begins with its mark, which tells the buffer it is UTF-16LE.
+TEST(CodePageTest, Utf16LeReadsAsPythonReadsItInBlocksOfAnySize)
+{
+    const std::string cases[] = {
+        std::string("S\0z\0\xE1\0m\0l\0a\0 \0\x51\x01\x70\x01\r\0\n\0", 20),  // "Számla őŰ", CR LF
+        std::string("1\0\t\0\x3D\xD8\x00\xDE\t\0", 10),                       // a character beyond the first plane
+        std::string("\x3D\xD8"
+                    "A\0"
+                    "\x00\xDC"
+                    "B\0",
+                    8),                                 // unpaired high and low surrogates
+        std::string("A\0\x3D\xD8\x3D\xD8\x00\xDE", 8),  // a high surrogate, then a pair
+        std::string("A\0\x3D\xD8", 4),                  // a high surrogate at the end
+        std::string("A\0B", 3),                         // an odd last byte
+        std::string("A\0\xFF\xFE", 4),                  // a mark past the start is text
+        std::string(),
+    };
+    for (const std::string& text : cases) {
+        const std::string bytes = "\xFF\xFE" + text;
+        const std::string expected = fromHex(python("import sys; t = bytes.fromhex(\"" + toHex(bytes)
+                                                    + "\").decode(\"utf-16-le\", errors=\"replace\"); "
+                                                      "sys.stdout.write(t.removeprefix(\"\\ufeff\").encode().hex())"));
+        for (size_t block : {1u, 2u, 3u, 5u, 65536u})
+            EXPECT_EQ(toHex(decodedUtf16Le(bytes, block)), toHex(expected))
+                << toHex(bytes) << " in blocks of " << block;
+    }
+    // Without its mark, told by its NUL bytes; any other text is given on as it stands.
+    EXPECT_EQ(decodedUtf16Le(std::string("S\0z\0\xE1\0m\0", 8), 3), "Sz\xC3\xA1m");
+    const std::string other = "Sz\xE1mla\r\n" + std::string(70000, 'x') + "\xC5\x91";
+    for (size_t block : {1u, 4096u, 65536u})
+        EXPECT_EQ(decodedUtf16Le(other, block), other) << "in blocks of " << block;
+}
+
+TEST(CodePageTest, Utf16LeIsToldByItsMarkOrByItsNulBytes)
+{
+    const struct {
+        std::string head;
+        bool utf16;
+    } cases[] = {
+        {"\xFF\xFE", true},
+        {std::string("\xFF\xFE\x51\x01", 4), true},
+        {std::string("S\0z\0\xE1\0m\0", 8), true},  // no mark: Latin letters
+        {std::string("\x51\x01\x70\x01"
+                     "a\0b\0",
+                     8),
+         true},  // half of them NULs
+        {std::string("\x51\x01\x70\x01\x51\x01"
+                     "a\0",
+                     8),
+         false},                            // too few NULs to tell
+        {"Sz\xE1mla", false},               // Windows-1250
+        {"Sz\xC3\xA1mla", false},           // UTF-8
+        {std::string("\0S\0z", 4), false},  // big-endian
+        {std::string("a\0\0b", 4), false},  // a NUL as a first byte
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(klv::startsAsUtf16Le(c.head), c.utf16) << toHex(c.head);
 }
 
 }  // namespace

@@ -207,12 +207,14 @@ TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
     IniFile(secret, FilePermissions::OwnerOnly).writeString("SMTP", "User", "u");
     EXPECT_EQ(modeOf(secret), 0600u);
 
-    // Through a link: the file it names is written, the link stays.
+    // A link at the name is read through, and replaced by the written file: what it named stays.
     std::string link = tmp.path() + "link.ini";
     std::filesystem::create_symlink(path, link);
-    IniFile(link).writeString("A", "x", "3");
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(IniFile(path).readString("A", "x"), "3");
+    IniFile(link).writeString("A", "y", "3");
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(IniFile(link).readString("A", "x"), "2");
+    EXPECT_EQ(IniFile(link).readString("A", "y"), "3");
+    EXPECT_EQ(IniFile(path).readString("A", "y"), "");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 3);
 }

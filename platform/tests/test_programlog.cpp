@@ -12,14 +12,13 @@
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -92,19 +91,8 @@ TEST(AppendLineLocked, LinesOfSeveralProcessesStayWhole)
     }
 }
 
-// Whether the kernel shows a process blocked on an flock of the file with this inode.
-bool someoneWaitsForTheLock(ino_t inode)
-{
-    std::ifstream locks("/proc/locks");
-    const std::string mark = ":" + std::to_string(inode) + " ";
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("-> FLOCK") != std::string::npos && line.find(mark) != std::string::npos)
-            return true;
-    return false;
-}
-
-// A writer holding the lock is waited for, not failed on; a reader merely having the file open
-// does not matter.
+// A writer holding the lock for a moment is waited for, not failed on; a reader merely having the
+// file open does not matter. (A holder that keeps it past the bound: test_regularfile.)
 TEST(AppendLineLocked, WaitsForTheHolderOfTheLock)
 {
     klv::testing::TempFolder dir;
@@ -118,18 +106,15 @@ TEST(AppendLineLocked, WaitsForTheHolderOfTheLock)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0 || watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN) < 0)
             _exit(1);
         if (write(ready[1], "r", 1) != 1)
             _exit(1);
-        // Holds the lock until the parent is seen waiting for it (or for ten seconds, after
-        // which a parent that did not wait has written first and the test fails).
-        struct stat st {};
-        if (fstat(fd, &st) != 0)
+        // Holds the lock until the writer has opened the file to wait for it.
+        alignas(inotify_event) char event[sizeof(inotify_event) + 256];
+        if (read(watch, event, sizeof event) <= 0)
             _exit(1);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!someoneWaitsForTheLock(st.st_ino) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const char line[] = "holder\n";
         const bool ok = write(fd, line, sizeof line - 1) == ssize_t(sizeof line - 1);
         flock(fd, LOCK_UN);

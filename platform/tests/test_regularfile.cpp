@@ -1,17 +1,21 @@
-// Files read from site and collection folders are read as regular files only: a pipe, a device or a
+// Files of site and collection folders are opened as regular files only: a pipe, a device or a
 // folder under the name (or a link to one) is refused at once with what it is, never waited for
-// or read without end; a whole-file read is bounded, a link to a regular file is followed. Each
-// read runs in a child process with a deadline, so that a read that waits or never ends fails the
-// test instead of holding it.
+// or read without end; a whole-file read is bounded, a link to a regular file is followed by a
+// read and never by a write; a replace replaces a link, not what it points to; another's lock is
+// waited for within a bound. Each open runs in a child process with a deadline, so that an open
+// that waits or never ends fails the test instead of holding it.
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fswords.h"
 #include "platform/fs/regularfile.h"
+#include "platform/log/lockedappend.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/files.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -128,6 +132,122 @@ TEST_F(RegularFile, AHeadOfAnySizeAndAStreamAreReadTheSameWay)
         EXPECT_EQ(got->substr(0, got->find('|')), c.opens ? "1 abc" : "1 ") << *got;
         EXPECT_EQ(got->find('|') + 1 == got->size(), c.opens) << *got;
     }
+}
+
+// A file of another user outside the folder (root's, 0600, where the test runs as root).
+struct OutsideFile {
+    klv::testing::TempFolder folder;
+    std::string path = folder.path() + "secret";
+    OutsideFile()
+    {
+        klv::testing::writeFile(path, "the owner's secret");
+        ::chmod(path.c_str(), 0600);
+    }
+    // Its bytes, mode and owner.
+    std::string state() const
+    {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return klv::testing::readFile(path) + " " + std::to_string(st.st_mode & 07777) + " "
+            + std::to_string(st.st_uid);
+    }
+};
+
+TEST_F(RegularFile, ANameTheProgramWritesIsNeverFollowed)
+{
+    const OutsideFile outside;
+    const std::string before = outside.state();
+    fs::create_symlink(outside.path, dir + "link to secret");
+    fs::create_symlink(dir + "nothing yet", dir + "link to nothing");
+    const std::string link = klv::fsText("@cIsLink");
+    struct Case {
+        const char* name;
+        klv::OpenFor how;
+        std::string expected;  // "<opened> <content after>|<a part of the error>"
+    } cases[] = {
+        {"plain", klv::OpenFor::Append, "1 abc+|"},
+        {"plain", klv::OpenFor::Update, "1 +bc|"},
+        {"plain", klv::OpenFor::Truncate, "1 +|"},
+        {"plain", klv::OpenFor::CreateNew, "0 abc|" + std::string(std::strerror(EEXIST))},
+        {"missing", klv::OpenFor::CreateNew, "1 +|"},
+        {"link to secret", klv::OpenFor::Append, "0 |" + link},
+        {"link to secret", klv::OpenFor::Update, "0 |" + link},
+        {"link to secret", klv::OpenFor::Truncate, "0 |" + link},
+        {"link to nothing", klv::OpenFor::Append, "0 |" + link},
+        {"link to nothing", klv::OpenFor::CreateNew, "0 |" + link},
+        {"fifo", klv::OpenFor::Append, "0 |" + klv::fsText("@cIsFifo")},
+        {"fifo", klv::OpenFor::Update, "0 |" + klv::fsText("@cIsFifo")},
+        {"link to zero", klv::OpenFor::Truncate, "0 |" + link},
+        {"folder", klv::OpenFor::Append, "0 |" + std::string(std::strerror(EISDIR))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " for " + std::to_string(static_cast<int>(c.how)));
+        klv::testing::writeFile(dir + "plain", "abc");
+        fs::remove(dir + "missing");
+        const auto got = inChild(result, [&] {
+            klv::RegularFile file = klv::RegularFile::open(dir + c.name, c.how);
+            const bool opened = file.isOpen() && file.write("+") && file.close();
+            const std::string after = fs::is_symlink(dir + c.name) || !fs::is_regular_file(dir + c.name)
+                ? ""
+                : klv::testing::readFile(dir + c.name);
+            return std::to_string(opened) + " " + after + "|" + file.error();
+        });
+        ASSERT_TRUE(got) << "the open did not end";
+        const size_t bar = c.expected.find('|');
+        EXPECT_EQ(got->substr(0, got->find('|') + 1), c.expected.substr(0, bar + 1)) << *got;
+        EXPECT_NE(got->find(c.expected.substr(bar + 1)), std::string::npos) << *got;
+        if (c.expected[0] == '0') {
+            EXPECT_NE(got->find(dir + c.name), std::string::npos) << "the error names the file: " << *got;
+        }
+    }
+    EXPECT_EQ(outside.state(), before);
+    EXPECT_FALSE(fs::exists(dir + "nothing yet")) << "a dangling link made nothing where it points";
+}
+
+TEST_F(RegularFile, AReplaceReplacesALinkAndLeavesWhatItPointedTo)
+{
+    const OutsideFile outside;
+    const std::string before = outside.state();
+    const std::string name = dir + "Klv_Sum_Havi_koltseghely.xls";
+    fs::create_symlink(outside.path, name);
+    ASSERT_TRUE(klv::writeFileAtomic(name, "the list"));
+    EXPECT_FALSE(fs::is_symlink(name));
+    EXPECT_EQ(klv::testing::readFile(name), "the list");
+    EXPECT_EQ(outside.state(), before);
+
+    // A pipe at the name is replaced too, without waiting for a reader.
+    fs::remove(name);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+    const auto got = inChild(result, [&] { return klv::writeFileAtomic(name, "again").error; });
+    ASSERT_TRUE(got) << "the replace did not end";
+    EXPECT_EQ(*got, "");
+    EXPECT_EQ(klv::testing::readFile(name), "again");
+}
+
+// A lock held by another process that only reads the file is waited for within the bound; a log
+// line then reports the file held, and later lines do not wait for it again.
+TEST_F(RegularFile, AnothersLockIsWaitedForWithinItsBound)
+{
+    const std::string log = dir + "klvcalc.log";
+    klv::testing::writeFile(log, "");
+    {
+        const klv::testing::LockHolder holder(log);
+        const auto got = inChild(result, [&] {
+            klv::RegularFile file = klv::RegularFile::open(log, klv::OpenFor::Append);
+            const klv::LockWait first = klv::lockWithin(file.fd(), true, std::chrono::milliseconds(100));
+            const klv::AppendResult held = klv::appendLine(log, "one", std::chrono::milliseconds(100));
+            // Found held once: the next line does not wait out even an hour's bound.
+            const klv::AppendResult again = klv::appendLine(log, "two", std::chrono::hours(1));
+            return std::to_string(static_cast<int>(first)) + " " + std::to_string(static_cast<int>(held.outcome)) + " "
+                + std::to_string(static_cast<int>(again.outcome)) + "|" + held.error;
+        });
+        ASSERT_TRUE(got) << "a line waited for the lock's holder";
+        EXPECT_EQ(got->substr(0, got->find('|')), "1 1 1") << *got;
+        EXPECT_NE(got->find(klv::fsText("@cLockHeld")), std::string::npos) << *got;
+        EXPECT_NE(got->find(log), std::string::npos) << *got;
+    }
+    EXPECT_TRUE(klv::appendLine(log, "free").ok());
+    EXPECT_EQ(klv::testing::readFile(log), "free\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The table store's contract: what callers of the old engine relied on, on SQLite.
 
 #include "platform/fs/diskfull.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/fswords.h"
 #include "platform/store/database.h"
 #include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
@@ -10,12 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -343,6 +348,54 @@ TEST(TableStore, ErrorsCarrySqliteMessages)
     auto st = db.prepare("SELECT * FROM \"mellek.dbf\" WHERE Mellek = :m");
     EXPECT_THROW(st.bind("nope", 1), DbError);
     EXPECT_THROW(Database(dir.path() + "missing"), DbError);
+}
+
+// A store file laid as a link (to another user's store outside the site), a pipe or a device is
+// refused in the store's words with what it is, whether opened or attached; what a link named
+// stays as it was.
+TEST(TableStore, AStoreFileThatIsNoFileIsRefusedByWhatItIs)
+{
+    TempFolder outside;
+    const std::string secret = outside.path() + "kalvora.sqlite";
+    {
+        Database other(outside.path());
+        createMellek(other);
+    }
+    ::chmod(secret.c_str(), 0600);
+    const std::string before = klv::readFileBytes(secret).bytes;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> lay;
+        std::string reason;
+    } cases[] = {
+        {"a link to another store", [&](const std::string& f) { std::filesystem::create_symlink(secret, f); },
+         klv::fsText("@cIsLink")},
+        {"a pipe", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0666), 0); }, klv::fsText("@cIsFifo")},
+        {"a link to a device", [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         klv::fsText("@cIsLink")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder site;
+        const std::string file = site.path() + "kalvora.sqlite";
+        c.lay(file);
+        const std::string expected = "unable to open database file: " + file + ": " + c.reason;
+        try {
+            Database db(site.path());
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+        TempFolder shared;
+        Database db(shared.path());
+        try {
+            db.attach(site.path(), "site");
+            ADD_FAILURE() << "attached";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+    EXPECT_EQ(klv::readFileBytes(secret).bytes, before);
 }
 
 TEST(TableStore, TablePathsStayInsideTheirFolder)

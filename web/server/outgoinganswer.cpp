@@ -1,29 +1,54 @@
 #include "web/server/outgoinganswer.h"
 
-#include "platform/fs/answerfiles.h"
+#include "platform/fs/fileopener.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace klv::web {
 
 std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size, int& error)
 {
-    const int fd = openFileToSend(path, size);
+    const int fd = openFile(path, OpenFor::Read);
     if (fd < 0) {
         error = errno;
         return nullptr;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+        return nullptr;
+    }
+    size = static_cast<uint64_t>(st.st_size);
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false, size));
 }
 
 std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder, int& error)
 {
-    const int fd = openAnonymousTempFile(folder);
+    std::string dir = folder;
+    if (dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        dir = tmp && *tmp ? tmp : "/tmp";
+    }
+    int fd = openUnnamedFile(dir);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without nameless files: a named one, unlinked at once.
+        std::string name = dir + (dir.ends_with('/') ? "" : "/") + "klvnet-answer-XXXXXX";
+        std::vector<char> path(name.begin(), name.end());
+        path.push_back('\0');
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(path.data());
+    }
     if (fd < 0) {
         error = errno;
         return nullptr;

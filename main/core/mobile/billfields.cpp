@@ -43,6 +43,22 @@ int filledFieldCount(std::string_view line, char separator)
     return filled;
 }
 
+bool carriesCharge(std::string_view line, char separator, int netField)
+{
+    if (!billAmount(separatedField(line, separator, netField)))
+        return false;
+    const int chargeField = std::min(fieldCount(line, separator) - 1, netField);
+    int field = 0;
+    for (size_t from = 0; from <= line.size(); ++field) {
+        const size_t end = std::min(line.find(separator, from), line.size());
+        if (field != 0 && field != chargeField
+            && line.substr(from, end - from).find_first_not_of(' ') != std::string_view::npos)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 namespace {
 
 // The length of a thousands blank at text[at]: a blank, a no-break blank or a narrow no-break

@@ -22,6 +22,11 @@ int fieldCount(std::string_view line, char separator);
 // count (a line may end in separators without holding more).
 int filledFieldCount(std::string_view line, char separator);
 
+// Whether a line carries a charge: its net charge field (the last field of a line cut short)
+// reads as an amount, and the line holds more than a label in its first field besides. A totals
+// line (a label and the charge alone) carries none.
+bool carriesCharge(std::string_view line, char separator, int netField);
+
 // An amount as bills write it: an optional sign, digits whose thousands may be set apart by a
 // blank ("1 234,50"; a no-break blank too), and a decimal comma or point. nullopt for anything
 // else: an empty text, a duration ("0:45"), letters, two decimal marks. An amount that does not

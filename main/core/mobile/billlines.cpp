@@ -3,18 +3,17 @@
 #include "platform/fs/fsresult.h"
 #include "platform/text/codepage.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace klv::mobile {
 
-BillLineReader::BillLineReader(const std::string& path) : in_(path, std::ios::binary), path_(path), lines_(in_)
+BillLineReader::BillLineReader(const std::string& path)
+    : in_(path), path_(path), decoder_(*in_.rdbuf()), text_(&decoder_), lines_(text_)
 {
     if (!in_)
-        throw FileError("Az állomány nem nyitható meg: " + path);
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(path, ec);
-    size_ = ec ? 0 : static_cast<uint64_t>(bytes);
+        throw FileError("Az állomány nem nyitható meg: " + path
+                        + (in_.error().empty() ? "" : " (" + in_.error() + ")"));
+    size_ = in_.size();
 }
 
 bool BillLineReader::next(std::string& line)
@@ -35,7 +34,8 @@ int BillLineReader::percent() const
 {
     if (size_ == 0)
         return 100;
-    const uint64_t p = lines_.position() * 100 / size_;
+    const uint64_t read = decoder_.utf16() ? decoder_.bytesTaken() : lines_.position();
+    const uint64_t p = read * 100 / size_;
     return static_cast<int>(p > 100 ? 100 : p);
 }
 

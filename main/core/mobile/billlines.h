@@ -2,24 +2,29 @@
 // Lines of a bill file by the common line rules (CR LF, LF or CR alone end a line), each decoded
 // to UTF-8 by its code page (kept when it is UTF-8, else read as Windows-1250); a line longer than
 // any bill line keeps its start only. A UTF-8 byte-order mark in front of the first line is no
-// part of that line.
+// part of that line. A bill saved by a spreadsheet as "Unicode text" (UTF-16LE, with or without
+// its byte-order mark) is turned into UTF-8 before its lines are read, so it reads as the same
+// bill in any other form.
 
 #include "common/textlines.h"
+#include "platform/fs/regularfile.h"
+#include "platform/text/utf16le.h"
 
 #include <cstdint>
-#include <fstream>
+#include <istream>
 #include <string>
 
 namespace klv::mobile {
 
 class BillLineReader {
 public:
-    // Throws FileError when the file cannot be opened.
+    // Throws FileError when the file cannot be opened (also a pipe, a device or a folder there).
     explicit BillLineReader(const std::string& path);
 
     // The next line, decoded; false at the end of the file. Throws FileError on a read error.
     bool next(std::string& line);
-    // The bytes of the line as they stand in the file (before decoding), for the work files.
+    // The bytes of the line as they stand in the file (before decoding; UTF-8 for a UTF-16
+    // bill), for the work files.
     const std::string& rawLine() const { return raw_; }
     // The number of the line last read, from 1.
     int lineNumber() const { return static_cast<int>(lines_.lineNumber()); }
@@ -29,8 +34,10 @@ public:
     int percent() const;
 
 private:
-    std::ifstream in_;
+    RegularFileStream in_;
     std::string path_;
+    Utf16LeDecodingBuffer decoder_;
+    std::istream text_;  // the file's text, UTF-16LE turned into UTF-8
     LineReader lines_;
     std::string raw_;
     uint64_t size_ = 0;

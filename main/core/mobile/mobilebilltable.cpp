@@ -21,22 +21,32 @@ double MobileBillTable::latestTime()
     return q.next() ? q["T"].real(0) : 0;
 }
 
-bool MobileBillTable::MobileCallExists(const MobileBillRow& row, DuplicateKey key)
+const char* duplicateTestSql(DuplicateKey key)
 {
     // The key is compared in the form the store keeps it: cut to the column's width, trailing
-    // blanks cut and an empty text as NULL (which IS matches).
-    const char* sql = key == DuplicateKey::CallType
+    // blanks cut and an empty text as NULL (which IS matches). Device and moment are looked up
+    // by the table's index on them; the key field is compared on the few rows found.
+    return key == DuplicateKey::CallType
         ? "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
           "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
           "AND HIVASTIPUS IS NULLIF(RTRIM(SUBSTR(:k, 1, 10)), '') LIMIT 1"
         : "SELECT 1 FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '') "
           "AND IDOPONT BETWEEN :t - :eps AND :t + :eps "
           "AND SZOLGALTAT IS NULLIF(RTRIM(SUBSTR(:k, 1, 50)), '') LIMIT 1";
-    Statement q = db_.prepare(sql);
+}
+
+void bindDuplicateTest(Statement& q, const MobileBillRow& row, DuplicateKey key)
+{
     q.bind("d", row.ESZKOZ)
         .bind("t", row.IDOPONT)
         .bind("eps", kSameMoment)
         .bind("k", key == DuplicateKey::CallType ? row.HIVASTIPUS : row.SZOLGALTAT);
+}
+
+bool MobileBillTable::MobileCallExists(const MobileBillRow& row, DuplicateKey key)
+{
+    Statement q = db_.prepare(duplicateTestSql(key));
+    bindDuplicateTest(q, row, key);
     const bool found = q.next();
     q.reset();
     return found;

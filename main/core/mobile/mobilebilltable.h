@@ -2,14 +2,15 @@
 // TMOBIL.DBF, the mobile bill items of a site, and TESZKOZ.DB, its device register, as the bill
 // imports write them: the latest stored item, the duplicate test, new items and new devices.
 
+#include "dbstru/mobiletables.h"
 #include "platform/store/database.h"
 
 #include <string>
 
 namespace klv::mobile {
 
-inline constexpr const char* kBillTable = "TMOBIL.DBF";
-inline constexpr const char* kDeviceTable = "TESZKOZ.DB";
+inline constexpr const char* kBillTable = layouts::kMobileBillTable;
+inline constexpr const char* kDeviceTable = layouts::kMobileDeviceTable;
 
 // One TMOBIL.DBF row.
 struct MobileBillRow {
@@ -32,6 +33,10 @@ struct MobileBillRow {
 // Which field besides the device and the time tells two items of one moment apart: the first
 // operator's call type, the second operator's service.
 enum class DuplicateKey { CallType, Service };
+
+// The statement that tells whether an item is filed already, and its parameters bound for a row.
+const char* duplicateTestSql(DuplicateKey key);
+void bindDuplicateTest(Statement& query, const MobileBillRow& row, DuplicateKey key);
 
 class MobileBillTable {
 public:

@@ -5,23 +5,17 @@
 #include "main/core/mobile/billfields.h"
 #include "main/core/mobile/billlines.h"
 #include "platform/fs/fsresult.h"
+#include "platform/fs/programtempfolder.h"
+#include "platform/fs/regularfile.h"
 #include "platform/ini/inifile.h"
 #include "platform/text/codepage.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace klv::mobile {
 
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
@@ -67,36 +61,58 @@ std::string dateText(double day)
     return text;
 }
 
-void writeLine(std::ofstream& out, const std::string& line, const std::string& path)
+// Whether a line before the data lines is a bill item all the same: it carries a charge or its
+// date and time read, and it is no line of the header's INI text (a section, an entry, a
+// comment), whose values may list codes between commas.
+bool isItemOutOfPlace(std::string_view line)
 {
-    out << line << "\r\n";
-    if (!out)
-        throw FileError("Az állomány nem írható: " + path);
+    const std::string text = Trim(line);
+    if (text.starts_with('[') || text.starts_with(';') || text.find('=') != std::string::npos)
+        return false;
+    return ParsePannonTime(CommaField(line, pannon::kDate) + CommaField(line, pannon::kTime)) > 0
+        || carriesCharge(line, ',', pannon::kNet);
 }
 
-// Removes the work files when the import ends, however it ends.
-struct WorkFiles {
-    std::string ini, data;
-    ~WorkFiles()
+// A work file written line by line, created new in the work folder.
+class WorkFile {
+public:
+    explicit WorkFile(const std::string& path) : file_(RegularFile::open(path, OpenFor::CreateNew, {.mode = 0600}))
     {
-        std::error_code ec;
-        std::filesystem::remove(ini, ec);
-        std::filesystem::remove(data, ec);
+        if (!file_.isOpen())
+            throw FileError("Az állomány nem hozható létre: " + path + " (" + file_.error() + ")");
     }
+    void writeLine(const std::string& line)
+    {
+        buffer_ += line;
+        buffer_ += "\r\n";
+        if (buffer_.size() >= 1 << 16)
+            flush();
+    }
+    void close()
+    {
+        flush();
+        if (!file_.close())
+            fail();
+    }
+
+private:
+    void flush()
+    {
+        if (!file_.write(buffer_))
+            fail();
+        buffer_.clear();
+    }
+    [[noreturn]] void fail() { throw FileError("Az állomány nem írható: " + file_.error()); }
+
+    RegularFile file_;
+    std::string buffer_;
 };
 
 }  // namespace
 
-PannonSplit SplitPannonFile(const std::string& path)
+PannonSplit SplitPannonFile(const std::string& path, const std::string& workFolder)
 {
-    const std::string folder = folderOf(path);
-    const std::string iniPath = folder + kPannonIniFile, dataPath = folder + kPannonDataFile;
-    std::ofstream ini(iniPath, std::ios::binary | std::ios::trunc);
-    if (!ini)
-        throw FileError("Az állomány nem hozható létre: " + iniPath);
-    std::ofstream data(dataPath, std::ios::binary | std::ios::trunc);
-    if (!data)
-        throw FileError("Az állomány nem hozható létre: " + dataPath);
+    WorkFile ini(workFolder + kPannonIniFile), data(workFolder + kPannonDataFile);
     BillLineReader reader(path);
     PannonSplit split;
     std::string line;
@@ -104,23 +120,27 @@ PannonSplit SplitPannonFile(const std::string& path)
         const std::string& raw = reader.rawLine();
         if (!split.headerStart) {
             split.headerStart = raw == "VINI##";
+            if (!split.headerStart && isItemOutOfPlace(line))
+                split.outOfPlace.push_back({reader.lineNumber(), "tételsor a kódtáblákat nyitó \"VINI##\" sor előtt"});
         } else if (!split.headerEnd) {
-            if (raw == "VEND##")
+            if (raw == "VEND##") {
                 split.headerEnd = true;
-            else
-                writeLine(ini, raw, iniPath);
+            } else {
+                ini.writeLine(raw);
+                if (isItemOutOfPlace(line))
+                    split.outOfPlace.push_back(
+                        {reader.lineNumber(), "tételsor a kódtáblák között, a \"VEND##\" sor előtt"});
+            }
         } else {
             if (split.firstDataLine == 0)
                 split.firstDataLine = reader.lineNumber();
             if (reader.lineCut())
                 split.cutLines.push_back(reader.lineNumber());
-            writeLine(data, raw, dataPath);
+            data.writeLine(raw);
         }
     }
     ini.close();
     data.close();
-    if (!ini || !data)
-        throw FileError("Az állomány nem írható: " + folder);
     return split;
 }
 
@@ -169,17 +189,20 @@ BillImportResult ImportPannonBill(const std::string& path, Database& site, const
 {
     events.fileName(fileNameOnly(path));
     BillFiler filer(site, sharedFolder, DuplicateKey::Service, events);
-    const std::string folder = folderOf(path);
-    WorkFiles work{folder + kPannonIniFile, folder + kPannonDataFile};
-    const PannonSplit split = SplitPannonFile(path);
+    // The work files lie in a folder of the program's own, never beside the bill: a bill or a
+    // person's file of their names must not be overwritten or removed by the import.
+    const ProgramTempFolder work;
+    const PannonSplit split = SplitPannonFile(path, work.path());
+    for (const RefusedLine& refused : split.outOfPlace)
+        filer.refuse(refused.line, refused.reason);
     if (!split.headerStart || !split.headerEnd) {
         filer.nothingFiled(split.headerStart
                                ? "A számlában nincs a kódtáblákat záró \"VEND##\" sor, így tételei sem találhatók."
                                : "A számlában nincs a kódtáblákat nyitó \"VINI##\" sor, így tételei sem találhatók.");
         return filer.finish();
     }
-    const PannonCodes codes(work.ini);
-    BillLineReader reader(work.data);
+    const PannonCodes codes(work.path() + kPannonIniFile);
+    BillLineReader reader(work.path() + kPannonDataFile);
     std::string line;
     while (reader.next(line)) {
         const std::string date = CommaField(line, pannon::kDate), clock = CommaField(line, pannon::kTime);

@@ -20,12 +20,14 @@ struct PannonSplit {
     bool headerEnd = false;     // the line "VEND##" after it
     int firstDataLine = 0;      // the bill's line number (from 1) of the first data line, 0 when none
     std::vector<int> cutLines;  // the bill's line numbers of data lines longer than any bill line
+    // Bill items before the header block or inside it, each with its line and why it is refused.
+    std::vector<RefusedLine> outOfPlace;
 };
 
-// Writes the header block and the data lines of a bill to its work files "_pgsm.ini" and
-// "_pgsm.txt" in the bill's folder, replacing earlier ones, one line of the bill to a line.
+// Writes the header block and the data lines of a bill to the work files "_pgsm.ini" and
+// "_pgsm.txt", made new in workFolder (which ends in "/"), one line of the bill to a line.
 // Throws FileError.
-PannonSplit SplitPannonFile(const std::string& path);
+PannonSplit SplitPannonFile(const std::string& path, const std::string& workFolder);
 
 // The four code tables of a bill's header block.
 class PannonCodes {
@@ -57,7 +59,8 @@ inline constexpr int kFields = 11;
 bool isPannonItemLine(std::string_view line);
 
 // Imports one bill file into TMOBIL.DBF of the site folder; a bill without its header block files
-// nothing and says so. The work files are removed when the import ends, also after an error.
+// nothing and says so. The work files lie in a folder of the program's own (programtempfolder.h),
+// removed when the import ends, also after an error.
 // Throws FileError or DbError; items filed before an error stay.
 BillImportResult ImportPannonBill(const std::string& path, Database& site, const std::string& sharedFolder,
                                   BillImportEvents& events);

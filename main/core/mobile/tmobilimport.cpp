@@ -4,7 +4,6 @@
 #include "main/core/mobile/billfields.h"
 #include "main/core/mobile/billlines.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace klv::mobile {
@@ -22,25 +21,11 @@ std::string dateHourText(double day)
     return text;
 }
 
-bool hasText(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
-
 }  // namespace
 
 bool isTMobilItemLine(std::string_view line)
 {
-    if (tmobilTimeForm(TabField(line, tmobil::kTime)))
-        return true;
-    if (!billAmount(TabField(line, tmobil::kNet)))
-        return false;
-    const int chargeColumn = std::min(fieldCount(line, '\t') - 1, tmobil::kNet);
-    int column = 0;
-    for (size_t from = 0; from <= line.size(); ++column) {
-        const size_t end = std::min(line.find('\t', from), line.size());
-        if (column != 0 && column != chargeColumn && hasText(line.substr(from, end - from)))
-            return true;
-        from = end + 1;
-    }
-    return false;
+    return tmobilTimeForm(TabField(line, tmobil::kTime)) || carriesCharge(line, '\t', tmobil::kNet);
 }
 
 bool tmobilBillSpansNewYear(const std::string& path)

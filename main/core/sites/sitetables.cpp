@@ -1,6 +1,7 @@
 #include "main/core/sites/sitetables.h"
 
 #include "dbstru/layouts.h"
+#include "dbstru/mobiletables.h"
 #include "main/core/settings/mainsettings.h"
 #include "main/core/users/menurights.h"
 #include "platform/fs/paths.h"
@@ -68,10 +69,7 @@ void checkCityCodes(TableChecks& checks, const std::string& C, bool firstActivat
 void createMobileTables(const std::string& S)
 {
     Database db(S);
-    if (!db.tableExists("TMOBIL.DBF"))
-        db.exec(layouts::createTableSql("TMOBIL.DBF", layouts::kTMobil));
-    if (!db.tableExists("TESZKOZ.DB"))
-        db.exec(layouts::createTableSql("TESZKOZ.DB", layouts::kTEszkoz));
+    layouts::ensureMobileTables(db);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
+#include "dbstru/mobiletables.h"
 #include "main/app/dbstrubinding.h"
 
 #include "platform/store/database.h"
@@ -38,8 +39,7 @@ protected:
         CHKDB_MELLEK(site.c_str());
         CHKDB_PIN(site.c_str());
         klv::Database db(site);
-        db.exec(klv::layouts::createTableSql("TMOBIL.DBF", klv::layouts::kTMobil));
-        db.exec(klv::layouts::createTableSql("TESZKOZ.DB", klv::layouts::kTEszkoz));
+        klv::layouts::ensureMobileTables(db);
     }
 
     void addDirectory(const std::string& number, bool official, const std::string& name = "Ügyfél",

@@ -9,6 +9,8 @@
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
 
+#include <QString>
+
 #include <algorithm>
 
 using namespace klv;
@@ -100,15 +102,30 @@ const LineCase kCases[] = {
     {Bill::Pannon, "VEGE,8,42.50\r\n", Ends::NoItem},
 };
 
+// UTF-8 text as a spreadsheet saves it as "Unicode text": UTF-16LE, with its mark or without.
+std::string utf16le(const std::string& utf8, bool withMark)
+{
+    std::string bytes = withMark ? "\xFF\xFE" : "";
+    for (const char16_t unit : QString::fromStdString(utf8).toStdU16String()) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
 class BillItemLines : public mobiletest::MobileSite {
 protected:
     BillImportResult import(Bill bill, const std::string& lines)
     {
+        return importFile(bill, bill == Bill::TMobil ? lines : kPannonHeader + lines);
+    }
+    BillImportResult importFile(Bill bill, const std::string& bytes)
+    {
         BillImportEvents events;
         Database db(site);
         if (bill == Bill::TMobil)
-            return ImportTMobilBill(writeBill("t.txt", lines), "2026", db, shared, events);
-        return ImportPannonBill(writeBill("p.txt", kPannonHeader + lines), db, shared, events);
+            return ImportTMobilBill(writeBill("t.txt", bytes), "2026", db, shared, events);
+        return ImportPannonBill(writeBill("p.txt", bytes), db, shared, events);
     }
 };
 
@@ -162,4 +179,29 @@ TEST_F(BillItemLines, EachLineIsFiledThereAlreadyRefusedOrNoItemByItsFormat)
         total += item.net;
     EXPECT_EQ(filed().size(), 4u);
     EXPECT_DOUBLE_EQ(total, 12.5 + 10 + 42.5 + 10);
+}
+
+// A bill saved as "Unicode text" is the same bill: every line ends as it does in UTF-8, with the
+// same line numbers, and the same items are filed.
+TEST_F(BillItemLines, ABillInUtf16IsReadAsTheSameBill)
+{
+    for (const Bill bill : {Bill::TMobil, Bill::Pannon}) {
+        SCOPED_TRACE(bill == Bill::TMobil ? "first operator" : "second operator");
+        std::string text = bill == Bill::TMobil ? "" : kPannonHeader;
+        for (const LineCase& c : kCases)
+            if (c.bill == bill)
+                text += c.line;
+        const auto importedAs = [&](const std::string& bytes) {
+            Database(site).exec("DELETE FROM \"TMOBIL.DBF\"; DELETE FROM \"TESZKOZ.DB\"");
+            std::vector<std::string> outcome = billImportReport(importFile(bill, bytes));
+            for (const mobiletest::FiledItem& item : filed())
+                outcome.push_back(item.device + "|" + item.callType + "|" + item.time.toIso() + "|" + item.called + "|"
+                                  + item.country + "|" + item.service + "|" + std::to_string(item.net));
+            return outcome;
+        };
+        const std::vector<std::string> utf8 = importedAs(text);
+        ASSERT_GT(utf8.size(), 1u + 5u) << "items filed and lines refused";
+        EXPECT_EQ(importedAs(utf16le(text, true)), utf8) << "with its mark";
+        EXPECT_EQ(importedAs(utf16le(text, false)), utf8) << "without its mark";
+    }
 }

@@ -4,6 +4,8 @@
 #include "main/tests/mobile/mobiletesting.h"
 
 #include "main/core/mobile/pannonimport.h"
+#include "testsupport/files.h"
+#include "testsupport/tempfolder.h"
 
 #include <filesystem>
 
@@ -50,8 +52,9 @@ protected:
 TEST_F(PannonImport, CodesAreTranslatedByTheHeaderTables)
 {
     writeBill("h.txt", kHeader);
-    SplitPannonFile(bills + "h.txt");
-    const PannonCodes codes(bills + kPannonIniFile);
+    const klv::testing::TempFolder work;
+    SplitPannonFile(bills + "h.txt", work.path());
+    const PannonCodes codes(work.path() + kPannonIniFile);
     struct {
         std::string got, want;
     } cases[] = {
@@ -111,6 +114,24 @@ TEST_F(PannonImport, FilesItemsOnceAndRemovesItsWorkFiles)
     EXPECT_EQ(filed().size(), 2u);
 }
 
+// The work files lie in a folder of the program's own: a bill that bears a work file's name is
+// imported like any other and stays, and a person's file of that name beside a bill is left as
+// it was.
+TEST_F(PannonImport, ABillOrAFileBearingAWorkFilesNameIsLeftAlone)
+{
+    const std::string bill = std::string(kHeader) + "301234567,20240301,080000,2,06301234567,20,DE,x,301,P,D\r\n";
+    const std::string path = writeBill(kPannonDataFile, bill);
+    const std::string mine = writeBill(kPannonIniFile, "a person's notes\r\n");
+
+    const BillImportResult r = import(path);
+    EXPECT_EQ(r.inserted, 1);
+    EXPECT_TRUE(r.refused.empty());
+    EXPECT_EQ(klv::testing::readFile(path), bill);
+    EXPECT_EQ(klv::testing::readFile(mine), "a person's notes\r\n");
+    ASSERT_EQ(filed().size(), 1u);
+    EXPECT_EQ(filed()[0].service, "SMS");
+}
+
 // Damaged item lines are refused and named by their line in the bill (its header block counted),
 // never filed with a field repeated into the missing ones or a charge shifted by a comma.
 TEST_F(PannonImport, DamagedLinesAreRefusedWithTheirLineInTheBill)
@@ -154,27 +175,53 @@ TEST_F(PannonImport, DamagedLinesAreRefusedWithTheirLineInTheBill)
     EXPECT_EQ(devices().size(), 1u);
 }
 
-// A bill whose header block or items are not there files nothing and says why.
-TEST_F(PannonImport, ABillWithoutHeaderSaysWhyItFilesNothingAndAFailureLeavesNoWorkFiles)
+// A bill whose header block or items are not there files nothing and says why. An item before the
+// header block or inside it is refused by its line; the bill's own lines there (a title, a totals
+// line, the header's sections, entries and comments) are no items.
+TEST_F(PannonImport, ABillWithoutHeaderSaysWhyItFilesNothingAndItemsOutOfPlaceAreRefused)
 {
     const std::string item = "301234567,20240301,080000,2,1,1,HU,x,1,P,D\r\n";
+    const std::string before = "tételsor a kódtáblákat nyitó \"VINI##\" sor előtt",
+                      inside = "tételsor a kódtáblák között, a \"VEND##\" sor előtt";
     const struct {
         std::string bill;
         const char* why;
+        std::vector<std::string> refused;
+        int inserted;
     } cases[] = {
-        {item, "A számlában nincs a kódtáblákat nyitó \"VINI##\" sor, így tételei sem találhatók."},
+        {item, "A számlában nincs a kódtáblákat nyitó \"VINI##\" sor, így tételei sem találhatók.", {"1 " + before}, 0},
         {"VINI##\r\n[UOM]\r\nD=db\r\n" + item,
-         "A számlában nincs a kódtáblákat záró \"VEND##\" sor, így tételei "
-         "sem találhatók."},
-        {kHeader, "A számlában nincs tételsor."},
+         "A számlában nincs a kódtáblákat záró \"VEND##\" sor, így tételei sem találhatók.",
+         {"4 " + inside},
+         0},
+        {kHeader, "A számlában nincs tételsor.", {}, 0},
+        {"Pannon számla, 2024. március\r\n"
+         "Összesen,,,,,32.50\r\n"
+             + item
+             + "VINI##\r\n"
+               "; termékkódok\r\n"
+               "[PRODUCTS]\r\n"
+               "Hang=101,102,103,104,105,106\r\n"
+               "301234567,20240301,0800,2,1,3.50\r\n"  // a charge, its time cut short
+               "301234567,20240301,080000\r\n"         // a time, its charge missing
+               "VEND##\r\n"
+               "301234567,20240302,080000,2,1,1,HU,x,1,P,D\r\n",
+         "",
+         {"3 " + before, "8 " + inside, "9 " + inside},
+         1},
     };
     for (const auto& c : cases) {
+        Database(site).exec("DELETE FROM \"TMOBIL.DBF\"");
         const BillImportResult r = import(writeBill("b.txt", c.bill));
-        EXPECT_EQ(r.inserted + r.duplicates, 0);
-        EXPECT_TRUE(r.refused.empty());
+        EXPECT_EQ(r.inserted, c.inserted);
+        EXPECT_EQ(r.duplicates, 0);
+        std::vector<std::string> refused;
+        for (const RefusedLine& l : r.refused)
+            refused.push_back(std::to_string(l.line) + " " + l.reason);
+        EXPECT_EQ(refused, c.refused);
         EXPECT_EQ(r.nothingFiled, c.why);
+        EXPECT_EQ(filed().size(), static_cast<size_t>(c.inserted));
     }
-    EXPECT_TRUE(filed().empty());
     EXPECT_FALSE(workFilesLeft());
 
     Database(site).exec("DROP TABLE \"TESZKOZ.DB\"");

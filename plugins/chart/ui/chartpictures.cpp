@@ -2,7 +2,9 @@
 
 #include "plugins/chart/ui/chartpanel.h"
 
-#include <QFile>
+#include "platform/fs/filecontent.h"
+
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,20 +23,32 @@ namespace {
     throw std::runtime_error("Nem sikerült írni: " + path + (why.isEmpty() ? "" : " (" + why.toStdString() + ")"));
 }
 
+// The picture is made in memory and written through the opener, so that the file appears whole.
+void writePicture(const std::string& path, const QBuffer& picture)
+{
+    const QByteArray& bytes = picture.data();
+    if (const FsResult written =
+            writeFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        !written)
+        cannotWrite(path, QString::fromStdString(written.error));
+}
+
 void saveBitmap(ChartPanel& chart, const std::string& path, const char* format)
 {
-    QImageWriter writer(QString::fromStdString(path), format);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (!writer.write(chart.picture()))
         cannotWrite(path, writer.errorString());
+    writePicture(path, buffer);
 }
 
 void saveSvg(ChartPanel& chart, const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        cannotWrite(path, file.errorString());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(chart.size());
     svg.setViewBox(QRect(QPoint(0, 0), chart.size()));
     svg.setTitle("Kalvora statisztikák");
@@ -42,16 +56,14 @@ void saveSvg(ChartPanel& chart, const std::string& path)
         QPainter painter(&svg);
         chart.renderTo(painter, QRect(QPoint(0, 0), chart.size()));
     }
-    if (file.error() != QFileDevice::NoError)
-        cannotWrite(path, file.errorString());
+    writePicture(path, buffer);
 }
 
 void savePdf(ChartPanel& chart, const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        cannotWrite(path, file.errorString());
-    QPdfWriter pdf(&file);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
     // One page of the chart's size, a pixel to a point.
     pdf.setResolution(72);
     pdf.setPageLayout(
@@ -60,8 +72,7 @@ void savePdf(ChartPanel& chart, const std::string& path)
         QPainter painter(&pdf);
         chart.renderTo(painter, QRect(QPoint(0, 0), chart.size()));
     }
-    if (file.error() != QFileDevice::NoError)
-        cannotWrite(path, file.errorString());
+    writePicture(path, buffer);
 }
 
 }  // namespace

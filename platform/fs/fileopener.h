@@ -1,0 +1,70 @@
+#pragma once
+// The one way the programs open a file by its name. Anyone who may write a site, data, collection
+// or bill folder can lay a pipe (FIFO), a device or a link under a name the programs use: an open
+// that waits for a writer holds the program for ever, a device may read without end or do
+// something merely by being opened, and a link at a name the program writes would let that person
+// write wherever the program may. So:
+// - a name is looked at before it is opened, opened without waiting (O_NONBLOCK, cleared once
+//   open) and without becoming the program's terminal, and what was opened is checked to be a
+//   regular file; anything else is refused with what it is;
+// - a name the program writes to is never followed: a link there is refused (a replace,
+//   atomicfile.h, replaces the link itself and leaves what it pointed to alone);
+// - a name that is only read may be a link to a regular file, as the old programs allowed.
+// A lock on a file that others share (a log) is waited for within a bound (lockWithin).
+
+#include <chrono>
+#include <string>
+
+namespace klv {
+
+enum class OpenFor {
+    Read,       // an existing file, read only
+    Append,     // every write goes to its end; created when missing
+    Update,     // read and written in place; created when missing
+    Truncate,   // emptied, or created when missing; written from its start
+    CreateNew,  // created; a name already there (of anything, a link too) is refused
+};
+
+struct OpenOptions {
+    unsigned mode = 0666;  // of a file created (less the umask)
+    bool sync = false;     // every write reaches the disk before it returns (a file another
+                           // program polls)
+};
+
+// Opens path for how. -1 with errno set when it cannot be (ENOENT: there is no such file), and
+// why set to the reason in words: the system's where it gives one, else what the name leads to
+// ("not a file but a pipe (FIFO)", "not a file but a symbolic link").
+int openFile(const std::string& path, OpenFor how, std::string* why = nullptr, OpenOptions options = {});
+
+// The same with open(2)'s flags, for the few callers that are handed them (the dBase library's
+// access texts, a lock file). Flags that write or create are opened as openFile opens them:
+// O_NOFOLLOW is added.
+int openRegularFile(const std::string& path, int flags, unsigned mode = 0666, std::string* why = nullptr);
+
+// A file without a name in folder, open for reading and writing, gone with its last descriptor;
+// -1 with errno set when the file system makes none (EOPNOTSUPP, EISDIR, EINVAL).
+int openUnnamedFile(const std::string& folder);
+
+// What a name that is not a regular file leads to, in words ("not a file but a pipe (FIFO)"); the
+// mode is that of stat().
+std::string notRegularFileText(unsigned mode);
+
+// Empty when path names nothing or a regular file (the name itself, a link is not followed);
+// otherwise what it is, in words. For files another library opens by name (the table store).
+std::string notRegularNameText(const std::string& path);
+
+enum class LockWait {
+    Taken,        // the lock is held by the caller now
+    Held,         // another holder kept it for the whole bound
+    Unsupported,  // the file system has no locks; nothing to wait for
+};
+
+// The most a program waits for a log or a shared file that another holds locked: honest holders
+// keep it for one line.
+inline constexpr std::chrono::milliseconds kSharedFileLockBound{3000};
+
+// Takes flock's lock on fd (exclusive or shared), waiting at most bound for its holder; a bound
+// of zero tries once.
+LockWait lockWithin(int fd, bool exclusive, std::chrono::milliseconds bound = kSharedFileLockBound);
+
+}  // namespace klv

@@ -1,0 +1,23 @@
+// Another process that holds a file locked (flock, exclusive), having opened it for reading only
+// as a user who may only read it can, for as long as the object lives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace klv::testing {
+
+class LockHolder {
+public:
+    // Returns once the child holds the lock; throws std::runtime_error when it could not take it.
+    explicit LockHolder(const std::string& path);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace klv::testing
