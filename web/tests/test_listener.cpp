@@ -729,6 +729,7 @@ TEST_F(Listener, AnAnswerItsTemporaryFileCannotTakeFailsAndIsLogged)
         ASSERT_EQ(logged.size(), 1u);
         EXPECT_NE(logged[0].find("No space left on device"), std::string::npos) << logged[0];
     }
+    EXPECT_TRUE(drained());
     EXPECT_EQ(listener->held().bytes, 0u) << "nothing of it is kept";
 
     Connection fits(port);
