@@ -861,9 +861,15 @@ TEST_F(Listener, AFullServerClosesAConnectionOfWhoHoldsTheMost)
     start(limits);
     // Between two connections whose age decides, even on a busy machine.
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-    const auto served = [](Connection& c, const std::string& path) {
+    // The client may read its answer before the gate has taken the connection back as kept
+    // alive; until then it holds its answer's room.
+    const auto served = [this](Connection& c, const std::string& path) {
         c.send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
-        return c.readAnswer().find("GET " + path) != std::string::npos;
+        const bool answered = c.readAnswer().find("GET " + path) != std::string::npos;
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (listener->held().bytes > 0 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return answered;
     };
     const auto ended = [](Connection& c, const char* answer) {
         const std::string got = c.readAll(std::chrono::milliseconds(2000));
