@@ -54,6 +54,9 @@ public:
 private:
     void put(const char* bytes, size_t n)
     {
+        // An empty text may have no bytes at all to point to (memcpy must not be given none).
+        if (n == 0)
+            return;
         if (n > sizeof buffer_ - used_) {
             flush();
             if (n > sizeof buffer_) {

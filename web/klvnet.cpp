@@ -9,6 +9,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
+#include "web/server/openfiles.h"
 #include "web/ui/webservform.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
+    // Every connection holds files: the server takes what the system allows it.
+    klv::web::raiseOpenFilesLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kalvora netServer");
     klv::installMessageWindows();

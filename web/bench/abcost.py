@@ -9,7 +9,8 @@ work on the machine disturbs least), then the median of each build and B against
 medians and of the two runs of each round.
 Never run by CTest.
 
-Usage: abcost.py <build A> <build B> [rounds] [seconds] [server cpu] [wrk cpus] [loads, "pages,forms,file"]"""
+Usage: abcost.py <build A> <build B> [rounds] [seconds] [server cpu] [wrk cpus] [loads, "pages,forms,file"]
+                 [connections, 50]"""
 
 import os
 import re
@@ -38,13 +39,14 @@ def main():
     cpu = int(sys.argv[5]) if len(sys.argv) > 5 else 7
     wrk_cpus = sys.argv[6] if len(sys.argv) > 6 else "4-6"
     loads = sys.argv[7].split(",") if len(sys.argv) > 7 else ["pages", "forms", "file"]
+    connections = int(sys.argv[8]) if len(sys.argv) > 8 else 50
     print(f"A = {builds['A']}\nB = {builds['B']}\nserver on CPU {cpu}, wrk on CPUs {wrk_cpus}, {seconds} s a run, "
-          f"{rounds} rounds of ABAB")
+          f"{rounds} rounds of ABAB, {connections} connections")
     for load in loads:
         results = {"A": [], "B": []}
         for r in range(rounds):
             for name in ("A", "B") if r % 2 == 0 else ("B", "A"):
-                out, memory, used = loadtest.run(builds[name], 10_000_000, seconds, 50, cpu, wrk_cpus, load)
+                out, memory, used = loadtest.run(builds[name], 10_000_000, seconds, connections, cpu, wrk_cpus, load)
                 rate, p99, failed = figures(out)
                 cost = used * 1e6 / max(1.0, rate * seconds)
                 results[name].append((rate, p99, cost))

@@ -14,8 +14,8 @@ requests one after the other:
   ten addresses   600 trickling heads from ten addresses (127.0.0.10-19), sixty each
   name guessing   wrong passwords for "anna" as fast as they are answered, each from another
                   of ten addresses (127.0.1.1-10) in turn
-  own logins      from 127.0.0.3, nine wrong passwords for other names and then a login of
-                  one's own, over and over
+  own logins      from 127.0.0.3, nine wrong passwords for other users' names and then a login
+                  of one's own, over and over
 
 In the first six phases the other client asks for GET / from 127.0.0.2; in the last two it is
 "anna" logging in with her password from 127.0.0.2, and a try that is not let in counts as
@@ -36,7 +36,6 @@ import tempfile
 import time
 import shutil
 import urllib.parse
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import browser_test as bt  # noqa: E402
@@ -132,7 +131,8 @@ def login(port, name, password, source):
 
 def guessing_attacker(port, mode, stop, results):
     """"names": wrong passwords for the owner's name, each from the next of ten addresses;
-    "own": from 127.0.0.3, nine wrong passwords for other names, then the owner's own login."""
+    "own": from 127.0.0.3, nine wrong passwords for other users' names (load1 to load50), then the
+    owner's own login."""
     wrong = braked = own_in = own_braked = 0
     n = 0
     while not stop.is_set():
@@ -141,7 +141,7 @@ def guessing_attacker(port, mode, stop, results):
         elif n % 10 == 9:
             source, name, password = "127.0.0.3", OWNER[0], OWNER[1]
         else:
-            source, name, password = "127.0.0.3", f"user{n}", "guess"
+            source, name, password = "127.0.0.3", f"load{1 + n % 50}", "guess"
         n += 1
         text = login(port, name, password, source) or ""
         if "Próbálja újra" in text:
@@ -226,31 +226,6 @@ def latencies(times):
             f"max {max(times, default=float('nan')):.1f}")
 
 
-def month_query(port, max_rows, workbook=False, deadline=60):
-    """Logs "admin" in, shows every column and max_rows rows on a page ("Mind": all) and queries
-    January 2024 of every extension (with the workbook when asked): the session id once the
-    result is there. Only the start of a result page is read while waiting, as it may be long."""
-    base = f"http://127.0.0.1:{port}"
-    _, _, home = bt.fetch(base + "/login.html", {"LoginName": "admin", "LoginPass": "admin-pw"})
-    sid = re.search(r"sessid=([0-9A-F]{32})", home).group(1)
-    _, _, form = bt.fetch(f"{base}/unit.html?sessid={sid}&rt=0")
-    token = re.search(r'name="token" value="([0-9A-F]{32})"', form).group(1)
-    prefs = {"SavePref": "1", "MaxRows": str(max_rows), "token": token}
-    for k in range(17):  # every column shown, in its own place
-        prefs.update({f"f{k}": str(k + 1), f"v{k}": "1"})
-    bt.fetch(f"{base}/home.html?sessid={sid}", prefs)
-    query = [("syear", "2024"), ("smonth", "1"), ("sday", "1"), ("eyear", "2024"), ("emonth", "1"), ("eday", "31"),
-             ("minval", "0"), ("ordr", "0"), ("token", token)] + [("ext", str(100 + e)) for e in range(60)]
-    bt.fetch(f"{base}/query.html?sessid={sid}&rt=0", query + ([("xls", "1")] if workbook else []))
-
-    def result():
-        with urllib.request.urlopen(f"{base}/query.html?sessid={sid}&rt=0", timeout=600) as r:
-            return 'id="result"' in r.read(200000).decode("utf-8", "replace")
-
-    bt.wait_for("the result page", result, deadline)
-    return sid
-
-
 def peak_memory(proc):
     """The peak resident memory of a running program in MiB."""
     with open(f"/proc/{proc.pid}/status") as f:
@@ -268,7 +243,7 @@ def main():
     work = tempfile.mkdtemp(prefix="klvnet-slow-")
     proc = None
     try:
-        app = bt.install(build, work)  # listens on 127.0.0.1, any free port, logging to its file
+        app = bt.install(build, work, 50)  # listens on 127.0.0.1, any free port, logging to its file
         proc, port = bt.start_server(app)
         print(f"klvnet on port {port}; {connections} attacking connections, {requests} probe requests, "
               f"at most {seconds} s per phase")

@@ -123,7 +123,7 @@ def main():
     try:
         app = bt.install(build, work, 0, calls)
         proc, port = bt.start_server(app)
-        sid = sc.month_query(port, "Mind", workbook=True, deadline=1800)
+        sid = bt.month_query(port, "Mind", workbook=True, deadline=1800)
         page = f"/query.html?sessid={sid}&rt=0&Page=1"
         targets = {"gzip": (page, "gzip"), "page": (page, None), "workbook": (f"/tmp/det{sid}.xls?sessid={sid}", None)}
         print(f"klvnet on port {port}; {calls} calls a month and direction; taken at {rate / 1000:g} kB/s")

@@ -106,7 +106,7 @@ def reader_attacker(port, sources, target, rate, stop, results):
 def result_page(port):
     """Logs "admin" in, shows 285 rows on a page (about 131 kB) and queries a month of every
     extension: the address of the first result page and its size in bytes."""
-    page = f"/query.html?sessid={sc.month_query(port, 285)}&rt=0&Page=1"
+    page = f"/query.html?sessid={bt.month_query(port, 285)}&rt=0&Page=1"
     return page, len(bt.fetch(f"http://127.0.0.1:{port}{page}")[2].encode())
 
 

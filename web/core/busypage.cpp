@@ -40,9 +40,12 @@ PageResult ShowBusyPage(PageContext& ctx)
         counts.emplace(first, resolution);
         Database db(s.workFolder());
         Statement st = db.prepare("SELECT \"DDATE\", \"START\", \"DUR\" FROM " + quoteIdent(detailTableOf(s.id)));
-        while (st.next())
+        for (int64_t row = 1; st.next(); ++row) {
             if (const auto date = st.field(0).date())
                 counts->add({*date, st.field(1).integer(), st.field(2).integer()});
+            if (row % 4096 == 0)
+                ctx.step(0);
+        }
     }
     const std::string tmp = paths::joinPath(s.docDir, "tmp");
     if (const FsResult made = paths::ensureFolder(tmp); !made)

@@ -114,7 +114,7 @@ int64_t LoginBrake::waitSeconds(const std::string& name, const std::string& addr
     return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, ofPair, now)});
 }
 
-LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::string& address)
+LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::string& address, bool userName)
 {
     // A try without a name guesses nothing; a broken client may send many.
     if (name.empty())
@@ -122,6 +122,8 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
     const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
     const Count pair = fail(pairs_, Pair{name, address}, policy_.freePairFailures, now);
+    if (const auto it = pairs_.counts.find(Pair{name, address}); it != pairs_.counts.end())
+        it->second.nobodys = !userName;
     // Beyond its free failures a name is braked there by its own count.
     Count ofAddress;
     if (pair.failures <= policy_.freePairFailures)
@@ -138,19 +140,28 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
     return f;
 }
 
+void LoginBrake::withdraw(const Pair& pair, const Count& count, int64_t now)
+{
+    const int counted = stale(count, now) ? 0 : std::min(count.failures, policy_.freePairFailures);
+    if (const auto addr = addresses_.counts.find(pair.second); addr != addresses_.counts.end())
+        addr->second.failures = std::max(0, addr->second.failures - counted);
+}
+
 void LoginBrake::succeeded(const std::string& name, const std::string& address)
 {
     const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
-    const auto it = pairs_.counts.find(Pair{name, address});
-    if (it == pairs_.counts.end())
-        return;
-    // The failures of the name that the address counted were its owner's own mistakes.
-    const int counted = stale(it->second, now) ? 0 : std::min(it->second.failures, policy_.freePairFailures);
-    if (const auto addr = addresses_.counts.find(address); addr != addresses_.counts.end())
-        addr->second.failures = std::max(0, addr->second.failures - counted);
-    pairs_.bytes -= entryBytes(it->first);
-    pairs_.counts.erase(it);
+    for (auto it = pairs_.counts.begin(); it != pairs_.counts.end();) {
+        // The failures of the name that the address counted were its owner's own mistakes; so
+        // were those of names that nobody has, mistyped by the people there.
+        if (it->first.second == address && (it->first.first == name || it->second.nobodys)) {
+            withdraw(it->first, it->second, now);
+            pairs_.bytes -= entryBytes(it->first);
+            it = pairs_.counts.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace klv::web

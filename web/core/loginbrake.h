@@ -5,9 +5,10 @@
 // doubles each time, and while shut out even the right password is refused there. Many people
 // may come through one address, so the address counts only what looks like guessing many names:
 // of each name, only the failures that name's own count lets through free (beyond them that
-// name is braked by itself), and none of a name once it has logged in there. One person
-// mistyping again and again, or a broken client, thus holds back only that name, not the
-// colleagues. The name itself is never shut out: its owner coming from an address that has not
+// name is braked by itself), none of a name once it has logged in there, and none of a name that
+// is no user's once anybody has logged in there (a colleague who mistyped a name of their own).
+// One person mistyping again and again, or a broken client, thus holds back only that name, not
+// the colleagues. The name itself is never shut out: its owner coming from an address that has not
 // failed on it logs in at once, whatever others have tried. Guessing one name from many
 // addresses meets a small pace that never grows: beyond a few failures of the name, an address
 // that has failed on it tries it again only a few seconds after its own last failure. Its
@@ -51,9 +52,11 @@ public:
     // Seconds for which a try of the name from the address still has to wait; 0 when it may be
     // made.
     int64_t waitSeconds(const std::string& name, const std::string& address);
-    Failure failed(const std::string& name, const std::string& address);
+    // userName: the name is a user's (a wrong password), not a name nobody has.
+    Failure failed(const std::string& name, const std::string& address, bool userName = true);
     // The name logged in from the address: its failures there no longer count, neither for the
-    // name nor for the address.
+    // name nor for the address, and the failures there of names that are nobody's no longer
+    // count for the address.
     void succeeded(const std::string& name, const std::string& address);
 
 private:
@@ -61,6 +64,7 @@ private:
         int failures = 0;
         int64_t lastFailureMs = 0;
         int64_t shutUntilMs = 0;
+        bool nobodys = false;  // of a pair: the name is no user's
     };
     using Pair = std::pair<std::string, std::string>;  // name, address
 
@@ -79,6 +83,8 @@ private:
     int64_t waitOf(const Count* c, int64_t now) const;
     int64_t paceOf(const std::string& name, const Count* pair, int64_t now) const;
     int addressesOf(const std::string& name, int64_t now) const;
+    // Takes the failures of the pair that the address counted off the address's count.
+    void withdraw(const Pair& pair, const Count& count, int64_t now);
 
     const LoginBrakePolicy policy_;
     std::mutex mutex_;

@@ -23,7 +23,8 @@ struct UserRow {
     int userId = 0;
 };
 
-std::optional<UserRow> findUser(Database& data, const std::string& login, const std::string& password)
+// The user of that name and password; known tells whether the name is anybody's.
+std::optional<UserRow> findUser(Database& data, const std::string& login, const std::string& password, bool& known)
 {
     Statement st = data.prepare("SELECT \"Name\", \"RTypes\", \"UserID\", \"LoginPass\" FROM \"wwwUsers.db\" WHERE "
                                 "\"LoginName\" = :login ORDER BY rowid");
@@ -35,6 +36,7 @@ std::optional<UserRow> findUser(Database& data, const std::string& login, const 
             return UserRow{st.field(0).text(), static_cast<int>(st.field(1).integer()),
                            static_cast<int>(st.field(2).integer())};
     }
+    known = checked;
     // An unknown name takes as long as a wrong password, so the time does not tell them apart.
     if (!checked) {
         static const std::string unknown = hashPassword("-");
@@ -114,9 +116,10 @@ PageResult PostLogin(PageContext& ctx)
         ctx.answerErrorBox(200, shutOutMessage(wait));
         return PageResult::Answered;
     }
-    const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"));
+    bool known = false;
+    const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"), known);
     if (!user) {
-        const LoginBrake::Failure f = brake.failed(login, peer);
+        const LoginBrake::Failure f = brake.failed(login, peer, known);
         // A name being guessed says from how many addresses.
         ctx.log("Sikertelen belépés: " + who
                 + (f.waitSec > 0 ? ", újabb próba " + std::to_string(f.waitSec) + " másodperc múlva" : std::string())

@@ -1,5 +1,6 @@
 #include "web/core/pagecontext.h"
 
+#include "web/core/buildwatch.h"
 #include "web/core/htmltext.h"
 #include "web/core/weblog.h"
 
@@ -30,6 +31,12 @@ Database& PageContext::data()
 
 void PageContext::log(std::string_view text) { core.log().log(text); }
 
+void PageContext::step(size_t bytesHeld) const
+{
+    if (req.watch)
+        req.watch->step(bytesHeld);
+}
+
 std::string PageContext::noticeParagraph() const
 {
     if (notice.empty())
@@ -57,7 +64,7 @@ void PageContext::answerTemplate(std::string_view name, PageTags tags, const Row
     }
     res.status = status;
     res.contentType = "text/html; charset=utf-8";
-    res.body = fillTemplate(*text, tags, blocks);
+    res.body = fillTemplate(*text, tags, blocks, [this](size_t bytesHeld) { step(bytesHeld); });
     if (noCache)
         setNoCache(res);
 }
@@ -80,7 +87,8 @@ void PageContext::answerErrorBox(int status, std::string_view message)
 void PageContext::answerError(std::string_view message)
 {
     log(message);
-    res.status = 200;
+    // A page that failed is no page: the status says so, not only its text.
+    res.status = 500;
     res.contentType = "text/html; charset=utf-8";
     res.body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Hiba</title></head><body><p>"
         + htmlForm("A programban hiba keletkezett a következő okból:") + " <br><b>" + htmlForm(message)

@@ -53,9 +53,11 @@ struct PageContext {
     // error_box.html: a refused login or a form that cannot be taken; without a message it
     // says that the name or password is wrong or the page is no longer valid.
     void answerErrorBox(int status = 200, std::string_view message = {});
-    // Logs the message and answers the inline error page with it.
+    // Logs the message and answers the inline error page with it, as "500 Internal Server Error".
     void answerError(std::string_view message);
     void log(std::string_view text);
+    // A step of the page's build: the server may stop it here (BuildStopped).
+    void step(size_t bytesHeld) const;
 
 private:
     std::optional<Database> data_;

@@ -12,6 +12,15 @@ namespace {
 constexpr std::string_view kBlockOpen = "<#TABLE_ROWS ";
 constexpr std::string_view kBlockClose = "<#/TABLE_ROWS>";
 constexpr std::string_view kBlockCloseAlt = "</#TABLE_ROWS>";
+// A long page is looked at between its rows at least this often, in bytes and in rows.
+constexpr size_t kStepBytes = 64 * 1024;
+constexpr int kStepRows = 256;
+// Beyond a megabyte a page grows in blocks of more than 32 MB: the system's allocator takes
+// blocks that large from the system and gives them back whole when the page is let go, where a
+// smaller one would stay with the thread that built the page. Only what is written of a block
+// is ever in memory.
+constexpr size_t kLongPage = 1024 * 1024;
+constexpr size_t kLongPageBlock = 33 * 1024 * 1024;
 
 bool isTagChar(char c)
 {
@@ -84,9 +93,10 @@ const std::string* PageTags::find(std::string_view name) const
     return nullptr;
 }
 
-std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks)
+std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks, const FillStep& step)
 {
     std::string out;
+    size_t nextStep = kStepBytes;
     out.reserve(text.size() + 1024);
     size_t i = 0;
     while (i < text.size()) {
@@ -113,6 +123,13 @@ std::string fillTemplate(std::string_view text, const PageTags& tags, const RowB
                 if (!it->second(n, row))
                     break;
                 fillTags(out, body, &row, tags);
+                if (out.size() >= nextStep || n % kStepRows == 0) {
+                    if (out.size() >= kLongPage && out.capacity() < kLongPageBlock)
+                        out.reserve(kLongPageBlock);
+                    if (step)
+                        step(out.size());
+                    nextStep = out.size() + kStepBytes;
+                }
             }
         }
         if (close == std::string_view::npos)

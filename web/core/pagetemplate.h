@@ -34,8 +34,12 @@ private:
 using RowSource = std::function<bool(int row, PageTags& rowTags)>;
 using RowBlocks = std::map<std::string, RowSource, std::less<>>;
 
+// Told, every few rows, the memory the page being filled holds so far; it may throw to stop.
+using FillStep = std::function<void(size_t bytesHeld)>;
+
 // The filled page. Inside a row block a tag takes the row's value first, then the page's.
-std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks = {});
+std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks = {},
+                         const FillStep& step = {});
 
 // The text of a template file of the template folder; nullopt when there is none. The name is
 // one of the server's own template names, never an outside one.

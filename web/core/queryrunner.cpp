@@ -64,6 +64,8 @@ void runQuery(const QueryJob& job, WebLog& log)
             return endQuery(s, false);
         setStatus(s, "Összegzés");
         std::vector<SummaryRow> summary = summarize(db, callTable, job.reportType);
+        if (s.closed)
+            return endQuery(s, false);
         setStatus(s, "Részletezés");
         int64_t rows = 0;
         {
@@ -159,8 +161,13 @@ void QueryRunner::work()
                 return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            working_.push_back(job.session.get());
         }
         runQuery(job, log_);
+        {
+            std::lock_guard lock(mutex_);
+            std::erase(working_, job.session.get());
+        }
         job.session.reset();  // the last holder of an ended session frees it here
         finished();
     }
@@ -175,6 +182,8 @@ void QueryRunner::stop()
             return;
         stopping_ = true;
         dropped.swap(queue_);
+        for (Session* session : working_)
+            session->closed = true;
     }
     wake_.notify_all();
     for (QueryJob& job : dropped) {

@@ -16,6 +16,7 @@
 
 namespace klv::web {
 
+class Session;
 class WebLog;
 
 class QueryRunner {
@@ -33,8 +34,8 @@ public:
     void setOnChange(std::function<void(int running)> onChange);
     // Waits until no query is queued or running; false when the time ran out first.
     bool waitIdle(std::chrono::milliseconds timeout);
-    // Drops the queued queries (they end as failed) and waits for the running ones; no query
-    // is taken afterwards.
+    // Drops the queued queries (they end as failed), stops the running ones at their next step
+    // and waits for them; no query is taken afterwards.
     void stop();
 
 private:
@@ -46,6 +47,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<QueryJob> queue_;
+    std::vector<Session*> working_;  // the sessions whose queries run now
     int running_ = 0;
     bool stopping_ = false;
     std::function<void(int)> onChange_;

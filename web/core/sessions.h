@@ -71,8 +71,9 @@ public:
     // The per-session outputs in the document root's "tmp" folder, by file name.
     std::vector<std::string> outputNames() const;
 
-    // Held by a request or the worker while it reads or changes the fields below.
-    std::mutex mutex;
+    // Held by a request or the worker while it reads or changes the fields below; a request waits
+    // for it in turns, so that it can give up when its client has gone.
+    std::timed_mutex mutex;
     std::string sysDataPath;  // folder of the chosen site
     int systemId = 0;
     int reportType = 0;  // of the administration pages: 2 extensions, 3 PIN codes

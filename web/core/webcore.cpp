@@ -5,11 +5,13 @@
 
 #include "common/clock.h"
 #include "platform/text/ascii.h"
+#include "web/core/buildwatch.h"
 #include "web/core/pages.h"
 #include "web/core/queryrunner.h"
 #include "web/core/staticfiles.h"
 #include "web/core/weblog.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace klv::web {
@@ -70,6 +72,7 @@ private:
     // timedOut is set).
     bool liveSession(bool& timedOut);
     void finish(PageResult result);
+    std::unique_lock<std::timed_mutex> lockSession();
     void route(PageResult (*builder)(PageContext&)) { finish(builder(ctx_)); }
 
     WebCore& core_;
@@ -115,6 +118,16 @@ bool Dispatcher::liveSession(bool& timedOut)
     return true;
 }
 
+// Another request of the session, or its query worker, may hold it for long: the wait looks in
+// between whether the page is still wanted.
+std::unique_lock<std::timed_mutex> Dispatcher::lockSession()
+{
+    std::unique_lock lock(ctx_.session->mutex, std::defer_lock);
+    while (!lock.try_lock_for(std::chrono::milliseconds(50)))
+        ctx_.step(0);
+    return lock;
+}
+
 void Dispatcher::finish(PageResult result)
 {
     switch (result) {
@@ -151,7 +164,7 @@ void Dispatcher::get()
             return ctx_.answerRedirect("/");
         return serveStaticFile(ctx_);
     }
-    std::unique_lock lock(ctx_.session->mutex);
+    const auto lock = lockSession();
     const std::string p = asciiLowered(path);
     if (p == "/home.html")
         route(ShowHomePage);
@@ -200,7 +213,7 @@ void Dispatcher::post()
         ctx_.log("Refused form without the session's token: " + ctx_.req.path);
         return ctx_.answerErrorBox(403);
     }
-    std::unique_lock lock(ctx_.session->mutex);
+    const auto lock = lockSession();
     if (p == "/home.html")
         route(PostHome);
     else if (p == "/unit.html")
@@ -257,6 +270,16 @@ WebResponse WebCore::handle(const WebRequest& request)
             d.post();
         else
             d.get();
+    } catch (const BuildStopped& stopped) {
+        res = WebResponse();
+        if (stopped.why() == BuildStopped::Why::NoRoom) {
+            ctx.log("No room for the answer to " + request.peer + ": " + request.path);
+            res.status = 503;
+            res.contentType = "text/plain; charset=utf-8";
+            res.body = "Service Unavailable";
+        } else {
+            res.unanswered = true;
+        }
     } catch (const std::exception& e) {
         res = WebResponse();
         ctx.answerError(e.what());

@@ -9,6 +9,8 @@
 
 namespace klv::web {
 
+class BuildWatch;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 struct WebRequest {
@@ -19,6 +21,9 @@ struct WebRequest {
     std::string peer;            // the client's address
     std::string version = "HTTP/1.1";
     HeaderList headers;  // in arrival order
+    // Told of each step of the page's build, so that the server can stop it; none without a
+    // server behind the request.
+    BuildWatch* watch = nullptr;
 };
 
 struct WebResponse {
@@ -28,6 +33,8 @@ struct WebResponse {
     std::string body;
     // A file sent as the body (static files of the document root); empty for a built answer.
     std::string file;
+    // The client has gone before its page was built: nothing is answered.
+    bool unanswered = false;
 
     // The value of a header, matched without regard to case; empty when absent.
     std::string header(std::string_view name) const;

@@ -1,10 +1,12 @@
 #include "web/server/connectiongate.h"
 
 #include "web/server/guardedstream.h"
+#include "web/server/openfiles.h"
 
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -52,9 +54,45 @@ int unacknowledged(int fd)
     return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
+// What the gate waits for on a connection whose next request is coming: its bytes, and its
+// client closing its side or resetting it, after which its request is not wanted any more (a
+// browser that leaves a page closes the connection).
+constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
+
+// The client has closed its side of the connection, or reset it.
+bool clientLeft(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 }  // namespace
 
-GateConnection::GateConnection(int socket, AddressCounts::Share addressShare, Endpoints endpoints)
+// What the build of a page sees of its connection at each step: the server stopping, the client
+// gone, and room in the ledger for the memory the page holds.
+class ConnectionGate::Watch : public BuildWatch {
+public:
+    Watch(const ConnectionGate& gate, GateConnection& c) : gate_(gate), c_(c) {}
+    void step(size_t bytesHeld) override
+    {
+        if (gate_.stop_)
+            throw BuildStopped(BuildStopped::Why::ServerStopping);
+        if (clientLeft(c_.fd))
+            throw BuildStopped(BuildStopped::Why::ClientGone);
+        if (bytesHeld > reserved_) {
+            if (!c_.share.reserve(Room{bytesHeld - reserved_, 0, 0}))
+                throw BuildStopped(BuildStopped::Why::NoRoom);
+            reserved_ = bytesHeld;
+        }
+    }
+
+private:
+    const ConnectionGate& gate_;
+    GateConnection& c_;
+    size_t reserved_ = 0;
+};
+
+GateConnection::GateConnection(int socket, Ledger::Share addressShare, Endpoints endpoints)
     : fd(socket), share(std::move(addressShare)), ends(std::move(endpoints)), requestStart(Clock::now())
 {
 }
@@ -76,7 +114,7 @@ ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, Reques
     : limits_(limits),
       serve_(std::move(serve)),
       readsBody_(std::move(readsBody)),
-      counts_(std::move(onOpenChanged)),
+      ledger_(Room{limits.maxAnswerBytes, limits.maxFiles, std::max(1, limits.threads)}, std::move(onOpenChanged)),
       lastExpiry_(Clock::now())
 {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -113,9 +151,11 @@ void ConnectionGate::admit(int fd)
     // would hold every answer back by the peer's delayed acknowledgement.
     const int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    // The system would let a send queue grow to megabytes for a client that takes nothing.
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &limits_.sendBufferBytes, sizeof limits_.sendBufferBytes);
 
     int open = 0;
-    AddressCounts::Share share = counts_.take(ends.peerIp, open);
+    Ledger::Share share = ledger_.take(ends.peerIp, open);
     auto c = std::make_unique<GateConnection>(fd, std::move(share), std::move(ends));
     uint64_t ask = 0;
     {
@@ -145,6 +185,7 @@ void ConnectionGate::shutdown()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        stop_ = true;
     }
     wakeGate();
     readyChanged_.notify_all();
@@ -199,13 +240,13 @@ void ConnectionGate::gateLoop()
             return;
         }
         for (ConnectionPtr& c : fresh) {
-            if (c->phase == GateConnection::Phase::Building) {
+            if (c->phase == GateConnection::Phase::Building && c->gone) {
+                c->reset = true;
+                drop(std::move(c), nullptr);
+            } else if (c->phase == GateConnection::Phase::Building) {
                 c->phase = GateConnection::Phase::Writing;
                 c->lastProgress = Clock::now();
                 onWritable(std::move(c));
-            } else if (c->phase == GateConnection::Phase::Parked) {
-                ++parked_;
-                keep(std::move(c), 0);
             } else if (c->wantsRoom) {
                 makeRoom(std::move(c));
             } else {
@@ -242,10 +283,14 @@ void ConnectionGate::gateLoop()
                 onWritable(std::move(c));
                 break;
             case GateConnection::Phase::Reading:
-                onReadable(std::move(c));
+                onReadable(std::move(c), (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
                 break;
             case GateConnection::Phase::Draining:
                 onDraining(std::move(c));
+                break;
+            case GateConnection::Phase::Parked:
+                // Its client has left while it waited for room.
+                drop(std::move(c), nullptr);
                 break;
             default:
                 keep(std::move(c), 0);
@@ -257,12 +302,18 @@ void ConnectionGate::gateLoop()
     }
 }
 
-void ConnectionGate::onReadable(ConnectionPtr c)
+// left: the client has closed its side or reset the connection; a request that came before is
+// not wanted any more.
+void ConnectionGate::onReadable(ConnectionPtr c, bool left)
 {
     switch (readArrived(*c)) {
     case Arrival::Waiting:
-        return keep(std::move(c), EPOLLIN);
+        if (left)
+            return drop(std::move(c), nullptr);
+        return keep(std::move(c), kReading);
     case Arrival::Complete:
+        if (left)
+            return drop(std::move(c), nullptr);
         return requestArrived(std::move(c));
     case Arrival::Refused: {
         const char* refusal = refusalAnswer(c->framing.refusal());
@@ -298,7 +349,7 @@ void ConnectionGate::onWritable(ConnectionPtr c)
         c->written += taken;
         c->lastProgress = Clock::now();
     }
-    c->share.holdAnswerBytes(c->answer.bytesWaiting());
+    keepWhileWriting(*c);
     switch (progress) {
     case OutgoingAnswer::Progress::Done:
         return answered(std::move(c));
@@ -325,33 +376,47 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
             break;
         }
     }
-    keep(std::move(c), EPOLLIN);
+    keep(std::move(c), kReading);
 }
 
-// Whether a complete request has to wait before its answer is built: the answers waiting in all
-// have reached their bound, and its address holds the most of them.
-bool ConnectionGate::mustWait(const GateConnection& c) const
+Room ConnectionGate::buildRoom() const
 {
-    return counts_.holdsTheMostBeyond(c.peer(), limits_.maxAnswerBytes);
+    return Room{limits_.answerMemoryBytes + sendQueueBytes(limits_), kBuildFiles + 1, 1};
 }
 
-// A whole request goes to a worker, unless it must wait for its address's clients to take their
-// answers.
+// An answer being taken keeps its memory, what waits in its temporary file, the socket's queue
+// and the file it is read from.
+void ConnectionGate::keepWhileWriting(GateConnection& c) const
+{
+    c.share.keep(Room{limits_.answerMemoryBytes + sendQueueBytes(limits_) + c.answer.bytesSpilled(),
+                      c.answer.holdsFile() ? 2 : 1, 0});
+}
+
+// A whole request goes to a worker once the room of its answer is reserved; else it waits. While
+// others wait, it waits with them for its turn.
 void ConnectionGate::requestArrived(ConnectionPtr c)
 {
-    if (mustWait(*c)) {
-        c->phase = GateConnection::Phase::Parked;
-        ++parked_;
-        return keep(std::move(c), 0);
-    }
+    if (parked_ > 0 || !c->share.reserve(buildRoom()))
+        return park(std::move(c));
     dispatch(std::move(c));
+}
+
+// A request waits for room at the gate, watched for its client leaving (and not read further).
+void ConnectionGate::park(ConnectionPtr c)
+{
+    c->phase = GateConnection::Phase::Parked;
+    c->parkedAt = Clock::now();
+    ++parked_;
+    parkedAnew_ = true;
+    ledger_.startWaiting(c->peer());
+    keep(std::move(c), EPOLLRDHUP);
 }
 
 void ConnectionGate::answered(ConnectionPtr c)
 {
-    c->share.holdAnswerBytes(0);
     if (c->closeAfter)
         return finish(std::move(c));
+    c->share.keep(Room{0, 1, 0});
     c->framing = RequestFraming();
     c->continued = false;
     c->idle = c->arrived.empty();
@@ -359,24 +424,45 @@ void ConnectionGate::answered(ConnectionPtr c)
     awaitRequest(std::move(c));
 }
 
-// The parked requests that need not wait any more go on, the oldest first and one an address at a
-// time, so that an address does not overrun the bound again at once.
+// Parked requests go on as room comes back, by address in turn: the address whose last turn is
+// longest past first, each address's oldest request first, one an address in each round, so
+// that one address's many requests never hold back another's; an address that finds no room
+// (the one over its share while the ledger is full) waits for the next time room comes back.
 void ConnectionGate::releaseParked()
 {
     if (parked_ == 0)
         return;
-    std::vector<GateConnection*> parked;
+    const uint64_t givenBack = ledger_.givenBack();
+    if (givenBack == lookedForRoom_ && !parkedAnew_)
+        return;
+    lookedForRoom_ = givenBack;
+    parkedAnew_ = false;
+    std::map<std::string, std::vector<GateConnection*>> byAddress;
     for (const auto& [fd, c] : held_)
         if (c->phase == GateConnection::Phase::Parked)
-            parked.push_back(c.get());
-    std::sort(parked.begin(), parked.end(),
-              [](const GateConnection* a, const GateConnection* b) { return a->requestStart < b->requestStart; });
-    std::set<std::string> released;
-    for (GateConnection* c : parked) {
-        if (released.count(c->peer()) != 0 || mustWait(*c))
-            continue;
-        released.insert(c->peer());
-        dispatch(std::move(held_.extract(c->fd).mapped()));
+            byAddress[c->peer()].push_back(c.get());
+    std::vector<std::pair<uint64_t, std::vector<GateConnection*>*>> queues;
+    for (auto& [address, waiting] : byAddress) {
+        std::sort(waiting.begin(), waiting.end(),
+                  [](const GateConnection* a, const GateConnection* b) { return a->parkedAt < b->parkedAt; });
+        const auto turn = turns_.find(address);
+        queues.emplace_back(turn == turns_.end() ? 0 : turn->second, &waiting);
+    }
+    std::sort(queues.begin(), queues.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& [turn, waiting] : queues) {
+            if (waiting->empty())
+                continue;
+            GateConnection* c = waiting->front();
+            if (!c->share.reserve(buildRoom())) {
+                waiting->clear();
+                continue;
+            }
+            waiting->erase(waiting->begin());
+            dispatch(std::move(held_.extract(c->fd).mapped()));
+            more = true;
+        }
     }
 }
 
@@ -404,7 +490,7 @@ void ConnectionGate::makeRoom(ConnectionPtr c)
             victim = it;
     }
     if (victim == held_.end()) {
-        const std::map<std::string, int> holding = counts_.connections();
+        const std::map<std::string, int> holding = ledger_.connections();
         const auto countOf = [&](const GateConnection& w) {
             const auto it = holding.find(w.peer());
             return it == holding.end() ? 0 : it->second;
@@ -503,6 +589,8 @@ Clock::time_point ConnectionGate::deadlineOf(const GateConnection& c) const
 {
     if (c.phase == GateConnection::Phase::Writing || c.phase == GateConnection::Phase::Draining)
         return c.lastProgress + std::chrono::seconds(limits_.noProgressSec);
+    if (c.phase == GateConnection::Phase::Parked)
+        return c.parkedAt + std::chrono::seconds(limits_.headDeadlineSec);
     if (c.idle)
         return c.requestStart + std::chrono::seconds(limits_.keepAliveTimeoutSec);
     const auto whole = c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec);
@@ -537,6 +625,7 @@ void ConnectionGate::finish(ConnectionPtr c)
     if (queued <= 0)
         return drop(std::move(c), nullptr);
     ::shutdown(c->fd, SHUT_WR);
+    c->share.keep(Room{sendQueueBytes(limits_), 1, 0});
     c->phase = GateConnection::Phase::Draining;
     c->lastProgress = Clock::now();
     progressed(*c, c->lastProgress);
@@ -553,8 +642,7 @@ void ConnectionGate::expire()
     for (auto it = held_.begin(); it != held_.end();) {
         GateConnection& c = *it->second;
         const bool draining = c.phase == GateConnection::Phase::Draining;
-        // A parked request waits for its address's answers to be taken.
-        if (c.phase == GateConnection::Phase::Parked || (!draining && deadlineOf(c) > now)) {
+        if (!draining && deadlineOf(c) > now) {
             ++it;
             continue;
         }
@@ -572,6 +660,9 @@ void ConnectionGate::expire()
             // One whose answer is not taken ends with the rest of its answer.
             gone->reset = true;
             drop(std::move(gone), nullptr);
+        } else if (gone->phase == GateConnection::Phase::Parked) {
+            // Waited for room longer than a head may take.
+            drop(std::move(gone), kBusy);
         } else if (gone->idle) {
             // A connection kept alive without a new request ends, once the rest of its last
             // answer is taken.
@@ -607,9 +698,15 @@ void ConnectionGate::dispatch(ConnectionPtr c)
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
         c->events = 0;
     }
-    if (c->phase == GateConnection::Phase::Parked)
+    if (c->phase == GateConnection::Phase::Parked) {
         --parked_;
+        ledger_.stopWaiting(c->peer());
+    }
     c->phase = GateConnection::Phase::Building;
+    turns_[c->peer()] = ++turn_;
+    // The turns of addresses gone are forgotten.
+    if (turns_.size() > 64 + 2 * held_.size())
+        std::erase_if(turns_, [this](const auto& t) { return ledger_.connectionsOf(t.first) == 0; });
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
@@ -625,8 +722,10 @@ void ConnectionGate::drop(ConnectionPtr c, const char* answer)
 {
     if (c->events != 0)
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
-    if (c->phase == GateConnection::Phase::Parked)
+    if (c->phase == GateConnection::Phase::Parked) {
         --parked_;
+        ledger_.stopWaiting(c->peer());
+    }
     if (answer)
         sendLast(c->fd, answer);
 }
@@ -646,16 +745,19 @@ void ConnectionGate::workLoop()
         }
         if (stop)
             continue;
-        // Requests that came at once all found the answers below their bound; those that find it
-        // reached by their turn, of the address that holds the most, wait at the gate again.
-        if (mustWait(*c)) {
-            c->phase = GateConnection::Phase::Parked;
-            giveBack(std::move(c));
-            continue;
-        }
-        serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests);
+        Watch watch(*this, *c);
+        serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests, watch);
         ++c->served;
-        c->share.holdAnswerBytes(c->answer.bytesWaiting());
+        // What the socket takes at once goes out now, without waiting for the gate thread; the
+        // gate writes the rest as the client takes it.
+        if (!c->gone) {
+            size_t taken = 0;
+            c->gone = c->answer.writeTo(c->fd, taken) == OutgoingAnswer::Progress::Failed;
+            c->written += taken;
+            c->lastProgress = Clock::now();
+        }
+        // The build's thread and stores go back; the answer keeps what it holds.
+        keepWhileWriting(*c);
         giveBack(std::move(c));
     }
 }

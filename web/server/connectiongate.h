@@ -12,18 +12,23 @@
 // answer goes out whole however slowly it is taken; the connection ends only when its client
 // takes nothing for a while, counted by the bytes the client has acknowledged, since the system's
 // send buffer would hide them for long. A connection that ends after its answer stays until the
-// client has taken what the system still holds of it, on the same terms. A built answer holds a
-// bounded buffer in memory (the rest waits in a temporary file); when the answers waiting in all
-// reach their bound, the complete requests of the address that holds the most wait at the gate
-// until its clients take theirs. While the server has room an address may use it; when the
-// number of open connections is reached, the new one takes the place of one of its own address
-// kept alive between requests, else of one of the address that holds the most (one kept alive
-// first, then the oldest whose request has not been answered), and only when none can, the new
-// one gets "503" at once.
+// client has taken what the system still holds of it, on the same terms.
+//
+// Everything a connection holds is counted in one ledger (ledger.h) per client address, and an
+// answer's room (a thread to build it, its files and stores, its memory, its temporary file and
+// the socket's fixed send queue) is reserved before it is built. A complete request that finds
+// no room for its address waits at the gate, still watched: it ends when its client leaves, and
+// gets "503" when it has waited longer than a head may take. A page being built is stopped at
+// its next step when its client has gone or the server stops. While the server has room an
+// address may use it; when the number of open connections is reached, the new one takes the
+// place of one of its own address kept alive between requests, else of one of the address that
+// holds the most (one kept alive first, then the oldest whose request has not been answered), and
+// only when none can, the new one gets "503" at once.
 
-#include "web/server/addresscounts.h"
+#include "web/core/buildwatch.h"
 #include "web/server/guardedstream.h"
 #include "web/server/httplistener.h"
+#include "web/server/ledger.h"
 #include "web/server/outgoinganswer.h"
 #include "web/server/requestframing.h"
 #include "web/server/takingturns.h"
@@ -43,30 +48,32 @@
 
 namespace klv::web {
 
-// An open connection. Its socket is closed, and its address's share given back, when it goes.
+// An open connection. Its socket is closed, and all it holds of its address's share given back,
+// when it goes.
 struct GateConnection {
     enum class Phase {
         Reading,   // its next request is coming (or it is kept alive waiting for one)
-        Parked,    // its request has come; its address's answers wait to be taken first
+        Parked,    // its request has come; its answer waits for room
         Building,  // a worker builds its answer
         Writing,   // its answer is being written
         Draining,  // it ends once the client has taken what the system still holds to send
     };
 
-    GateConnection(int socket, AddressCounts::Share addressShare, Endpoints endpoints);
+    GateConnection(int socket, Ledger::Share addressShare, Endpoints endpoints);
     ~GateConnection();
     GateConnection(const GateConnection&) = delete;
     GateConnection& operator=(const GateConnection&) = delete;
     const std::string& peer() const { return share.address(); }
 
     const int fd;
-    AddressCounts::Share share;
+    Ledger::Share share;
     const Endpoints ends;
     Phase phase = Phase::Reading;
     uint32_t events = 0;                                 // what the gate's event queue waits for on it
     std::string arrived;                                 // bytes read from the socket and not yet served
     std::chrono::steady_clock::time_point requestStart;  // the request now coming began (or the wait for it)
     std::chrono::steady_clock::time_point bodyStart;     // its head was complete
+    std::chrono::steady_clock::time_point parkedAt;      // it began to wait for room
     bool idle = false;                                   // kept alive and nothing of its next request has come yet
     bool wantsRoom = false;                              // admitted while the gate was full: another has to give way
     bool continued = false;                              // the gate has told the client to send its body
@@ -75,6 +82,7 @@ struct GateConnection {
     OutgoingAnswer answer;                               // built by a worker, written by the gate
     bool closeAfter = false;                             // the connection ends once its answer is written
     bool reset = false;                                  // ends at once, dropping what the system still holds to send
+    bool gone = false;                                   // its client left before its answer was built
     uint64_t written = 0;                                // bytes the socket has taken on it
     uint64_t acknowledged = 0;                           // of those, the client had taken at the last look
     std::chrono::steady_clock::time_point lastProgress;  // the client last took something of an answer
@@ -83,9 +91,10 @@ struct GateConnection {
 class ConnectionGate {
 public:
     // Builds the answer to the request whose head has arrived into connection.answer, and sets
-    // connection.closeAfter when the connection ends after it (last: it has to). Runs on a
-    // worker thread.
-    using Serve = std::function<void(GateConnection& connection, bool last)>;
+    // connection.closeAfter when the connection ends after it (last: it has to), or
+    // connection.gone when its client has left. The page's build tells the watch of its steps.
+    // Runs on a worker thread.
+    using Serve = std::function<void(GateConnection& connection, bool last, BuildWatch& watch)>;
     // Throws std::system_error when the system gives no event queue.
     ConnectionGate(const ListenerLimits& limits, Serve serve, RequestFraming::ReadsBody readsBody,
                    std::function<void(int open)> onOpenChanged);
@@ -99,24 +108,28 @@ public:
     // Closes every connection once the answers being built are done; admits nothing more.
     void shutdown();
 
-    const AddressCounts& counts() const { return counts_; }
+    const Ledger& ledger() const { return ledger_; }
 
 private:
     using ConnectionPtr = std::unique_ptr<GateConnection>;
     enum class Arrival { Waiting, Complete, Closed, Refused };
+    class Watch;
 
     void gateLoop();
     void workLoop();
     void takeIncoming(std::vector<ConnectionPtr>& into);
-    void onReadable(ConnectionPtr c);
+    void onReadable(ConnectionPtr c, bool left);
     void onWritable(ConnectionPtr c);
     void onDraining(ConnectionPtr c);
     void awaitRequest(ConnectionPtr c);
     void requestArrived(ConnectionPtr c);
     void answered(ConnectionPtr c);
     void makeRoom(ConnectionPtr c);
+    void park(ConnectionPtr c);
     void releaseParked();
-    bool mustWait(const GateConnection& c) const;
+    // The room an answer takes while it is built, and what it keeps of it while it is taken.
+    Room buildRoom() const;
+    void keepWhileWriting(GateConnection& c) const;
     bool progressed(GateConnection& c, std::chrono::steady_clock::time_point now);
     void finish(ConnectionPtr c);
     Arrival readArrived(GateConnection& c);
@@ -132,7 +145,7 @@ private:
     const ListenerLimits limits_;
     const Serve serve_;
     const RequestFraming::ReadsBody readsBody_;
-    AddressCounts counts_;
+    Ledger ledger_;
 
     int epoll_ = -1;
     int wake_ = -1;                    // eventfd that wakes the gate thread
@@ -140,6 +153,7 @@ private:
 
     std::mutex mutex_;
     bool stopping_ = false;
+    std::atomic<bool> stop_{false};  // stopping_, for the builds to look at without the lock
     // Connections admitted beyond the bound, and those for which the gate thread has made room
     // (or turned them away).
     uint64_t roomAsked_ = 0;
@@ -152,6 +166,12 @@ private:
     // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.
     std::map<int, ConnectionPtr> held_;
     int parked_ = 0;
+    bool parkedAnew_ = false;     // a request has begun to wait since the parked last looked
+    uint64_t lookedForRoom_ = 0;  // the ledger's room given back when the parked last looked
+    // When each address last had a request taken to be built: the parked requests of the
+    // address whose turn is longest past go first.
+    std::map<std::string, uint64_t> turns_;
+    uint64_t turn_ = 0;
     std::chrono::steady_clock::time_point lastExpiry_;
 
     std::thread gate_;

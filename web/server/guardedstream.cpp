@@ -50,12 +50,13 @@ void socketAddress(int fd, bool peer, std::string& ip, int& port)
     ip = buf;
 }
 
-GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived)
+GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived,
+                             OutgoingAnswer::Reserve reserve)
     : fd_(fd),
       limits_(limits),
       ends_(ends),
       buffer_(std::move(arrived)),
-      answer_(limits.answerMemoryBytes, limits.spillFolder)
+      answer_(limits.answerMemoryBytes, limits.spillFolder, std::move(reserve))
 {
 }
 

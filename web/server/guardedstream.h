@@ -29,7 +29,9 @@ struct Endpoints {
 
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived);
+    // reserve takes the room of what the answer keeps in its temporary file before it is written.
+    GuardedStream(int fd, const ListenerLimits& limits, const Endpoints& ends, std::string arrived,
+                  OutgoingAnswer::Reserve reserve);
 
     // The bytes read from the socket that this request did not use (the next request's).
     std::string takeUnread();

@@ -1,8 +1,10 @@
 #include "web/server/httplistener.h"
 
+#include "web/core/buildwatch.h"
 #include "web/core/webcore.h"
 #include "web/server/connectiongate.h"
 #include "web/server/guardedstream.h"
+#include "web/server/openfiles.h"
 
 #include <httplib.h>
 
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
@@ -20,11 +23,13 @@ namespace klv::web {
 namespace {
 
 // The request a worker thread is answering: the stream its answer goes to (and the pieces of a
-// file with it), and whether the connection ends after the answer (a handler that leaves a body
-// unread sets it).
+// file with it), the watch of its build, whether the connection ends after the answer (a handler
+// that leaves a body unread sets it) and whether its client has gone.
 struct Answering {
     GuardedStream* stream = nullptr;
+    BuildWatch* watch = nullptr;
     bool closeAfter = false;
+    bool unanswered = false;
 };
 thread_local Answering tlAnswering;
 
@@ -50,6 +55,7 @@ WebRequest toWebRequest(const httplib::Request& req)
     w.version = req.version;
     for (const auto& [name, value] : req.headers)
         w.headers.emplace_back(name, value);
+    w.watch = tlAnswering.watch;
     return w;
 }
 
@@ -61,8 +67,26 @@ void plainAnswer(httplib::Response& res, int status, const char* text)
     res.set_header("X-Content-Type-Options", "nosniff");
 }
 
+// A file that cannot be opened: missing is 404, but no file to spare or another failure of the
+// system is the server's, not the address's.
+void fileRefused(httplib::Response& res, int error)
+{
+    if (error == ENOENT || error == ENOTDIR || error == EINVAL || error == EISDIR || error == ELOOP)
+        plainAnswer(res, 404, "Not Found");
+    else if (error == EMFILE || error == ENFILE || error == ENOMEM)
+        plainAnswer(res, 503, "Service Unavailable");
+    else if (error == EACCES || error == EPERM)
+        plainAnswer(res, 403, "Forbidden");
+    else
+        plainAnswer(res, 500, "Internal Server Error");
+}
+
 void send(WebResponse&& w, httplib::Response& res)
 {
+    if (w.unanswered) {
+        tlAnswering.unanswered = true;
+        return;
+    }
     res.status = w.status;
     for (const auto& [name, value] : w.headers)
         res.set_header(name, value);
@@ -75,11 +99,10 @@ void send(WebResponse&& w, httplib::Response& res)
         return;
     }
     uint64_t size = 0;
-    std::shared_ptr<AnswerFile> file = AnswerFile::open(w.file, size);
-    if (!file) {
-        plainAnswer(res, 404, "Not Found");
-        return;
-    }
+    int error = 0;
+    std::shared_ptr<AnswerFile> file = AnswerFile::open(w.file, size, error);
+    if (!file)
+        return fileRefused(res, error);
     if (size == 0) {
         res.set_content("", w.contentType);
         return;
@@ -109,6 +132,7 @@ public:
     std::atomic<int> open{0};
     std::mutex notifyMutex;
     std::function<void(int)> onConnections;
+    std::function<void(const std::string&)> log;
     std::unique_ptr<ConnectionGate> gate;
 
     void openChanged(int now)
@@ -124,20 +148,37 @@ public:
 
     // Builds the answer to one request of a connection through the guarded stream, the bytes
     // the gate has read first; the connection ends after it unless it may carry another
-    // request. A body that nobody reads ends the connection.
-    void serve(GateConnection& c, bool last)
+    // request. A body that nobody reads ends the connection. An answer whose bytes could not be
+    // kept is "503", and said in the log.
+    void serve(GateConnection& c, bool last, BuildWatch& watch)
     {
-        GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived));
+        GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
+            return c.share.reserve(Room{bytes, 0, 0});
+        });
         if (c.continued)
             strm.continueSent();
-        tlAnswering = Answering{&strm, false};
+        tlAnswering = Answering{&strm, &watch, false, false};
         bool closed = false;
         const bool closing = last || !is_running() || c.framing.bodyUnread();
         const bool answered = process_request(strm, closing, closed, nullptr);
         c.closeAfter = !answered || closed || closing || tlAnswering.closeAfter;
+        c.gone = tlAnswering.unanswered;
         tlAnswering = Answering{};
         c.arrived = strm.takeUnread();
         c.answer = strm.takeAnswer();
+        if (c.answer.failed()) {
+            tell("The answer to " + c.peer() + " failed: " + c.answer.failure());
+            c.answer = OutgoingAnswer();
+            c.answer.append("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            c.closeAfter = true;
+        }
+    }
+
+    void tell(const std::string& line)
+    {
+        std::lock_guard lock(notifyMutex);
+        if (log)
+            log(line);
     }
 
 private:
@@ -152,7 +193,10 @@ private:
 
 std::string listenerLibraryVersion() { return CPPHTTPLIB_VERSION; }
 
-HttpListener::HttpListener(Handler handler, ListenerLimits limits) : handler_(std::move(handler)), limits_(limits) {}
+HttpListener::HttpListener(Handler handler, ListenerLimits limits)
+    : handler_(std::move(handler)), configured_(limits), limits_(limits)
+{
+}
 
 HttpListener::~HttpListener() { stop(); }
 
@@ -161,7 +205,7 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
     auto server = std::make_unique<Server>(limits_);
     Server& s = *server;
     s.gate = std::make_unique<ConnectionGate>(
-        limits_, [&s](GateConnection& c, bool last) { return s.serve(c, last); },
+        limits_, [&s](GateConnection& c, bool last, BuildWatch& watch) { s.serve(c, last, watch); },
         [](std::string_view method, std::string_view path) { return method == "POST" && isAcceptedPost(path); },
         [&s](int open) { s.openChanged(open); });
     s.new_task_queue = [&s] { return new GateQueue(*s.gate); };
@@ -214,6 +258,7 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
     });
     std::lock_guard lock(notifyMutex_);
     s.onConnections = onConnections_;
+    s.log = log_;
     return server;
 }
 
@@ -223,6 +268,8 @@ bool HttpListener::start(const std::string& address, int port, std::string& erro
     errorCode = 0;
     if (running())
         return true;
+    if (configured_.maxFiles == 0)
+        limits_ = fitToOpenFiles(configured_, openFilesLimit(), openFilesNow());
     try {
         server_ = makeServer();
     } catch (const std::system_error& e) {
@@ -285,17 +332,19 @@ int HttpListener::openConnections() const { return server_ ? server_->open.load(
 
 int HttpListener::connectionsOf(const std::string& address) const
 {
-    return server_ && server_->gate ? server_->gate->counts().connectionsOf(address) : 0;
+    return server_ && server_->gate ? server_->gate->ledger().connectionsOf(address) : 0;
 }
 
-uint64_t HttpListener::answerBytesOf(const std::string& address) const
+Room HttpListener::heldBy(const std::string& address) const
 {
-    return server_ && server_->gate ? server_->gate->counts().answerBytesOf(address) : 0;
+    return server_ && server_->gate ? server_->gate->ledger().heldBy(address) : Room{};
 }
+
+Room HttpListener::held() const { return server_ && server_->gate ? server_->gate->ledger().held() : Room{}; }
 
 int HttpListener::addressesHeld() const
 {
-    return server_ && server_->gate ? static_cast<int>(server_->gate->counts().connections().size()) : 0;
+    return server_ && server_->gate ? static_cast<int>(server_->gate->ledger().connections().size()) : 0;
 }
 
 void HttpListener::setOnConnections(std::function<void(int)> onConnections)
@@ -305,6 +354,20 @@ void HttpListener::setOnConnections(std::function<void(int)> onConnections)
     if (server_) {
         std::lock_guard serverLock(server_->notifyMutex);
         server_->onConnections = onConnections_;
+    }
+}
+
+}  // namespace klv::web
+
+namespace klv::web {
+
+void HttpListener::setLog(std::function<void(const std::string&)> log)
+{
+    std::lock_guard lock(notifyMutex_);
+    log_ = std::move(log);
+    if (server_) {
+        std::lock_guard serverLock(server_->notifyMutex);
+        server_->log = log_;
     }
 }
 

@@ -10,6 +10,7 @@
 // client takes it, however slowly (connectiongate.h).
 
 #include "web/core/webrequest.h"
+#include "web/server/ledger.h"
 
 #include <atomic>
 #include <cstddef>
@@ -41,16 +42,23 @@ struct ListenerLimits {
     // a time, so a slow reader holds a buffer, not its answer.
     size_t answerMemoryBytes = 64 * 1024;
     std::string spillFolder;
-    // Answers built and not yet taken may hold this many bytes in all, in memory and in
-    // temporary files; beyond it, the further requests of the address that holds the most wait
-    // until its clients take their answers.
+    // The bytes the system may queue to send on a connection: fixed, so that a client that takes
+    // nothing holds this much of the system's memory and no more (the system doubles it for its
+    // own bookkeeping).
+    int sendBufferBytes = 128 * 1024;
+    // The room of the one ledger (ledger.h) that every answer reserves before it is built: the
+    // bytes of answers waiting to be taken, in memory, in temporary files and in the sockets'
+    // queues; the files the connections and the pages being built hold (0: fitted to the
+    // process's limit on open files when the listener starts, as are threads and maxConnections);
+    // the answers built at once are the threads.
     uint64_t maxAnswerBytes = uint64_t{1} << 30;
+    int maxFiles = 0;
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
     // Connections the system holds until they are accepted: a short queue drops a connection
     // in a burst, which its client then tries again only a second later.
     int listenBacklog = 511;
-    // Requests answered at once; waiting for a request takes no thread.
+    // Answers built at once; waiting for a request takes no thread.
     int threads = 32;
     // Open at once. While there is room an address may use it (the people of an office come
     // through one); when full, a new connection takes the place of one of its own address kept
@@ -58,6 +66,13 @@ struct ListenerLimits {
     // can give way it gets "503" at once.
     int maxConnections = 512;
 };
+
+// The most the system holds to send on one connection: its fixed send buffer, doubled for the
+// system's bookkeeping, and the segment being queued beyond it.
+inline uint64_t sendQueueBytes(const ListenerLimits& limits)
+{
+    return 2 * static_cast<uint64_t>(limits.sendBufferBytes) + 64 * 1024;
+}
 
 // The version of the HTTP library the listener is built on.
 std::string listenerLibraryVersion();
@@ -80,23 +95,30 @@ public:
     bool running() const;
     int port() const { return port_; }
     int openConnections() const;
-    // What a client address holds: its open connections, and the bytes of its answers waiting
-    // to be taken (in memory or in temporary files).
+    // What a client address holds: its open connections, and its room in the ledger.
     int connectionsOf(const std::string& address) const;
-    uint64_t answerBytesOf(const std::string& address) const;
+    Room heldBy(const std::string& address) const;
+    Room held() const;
     // The number of client addresses that hold a connection.
     int addressesHeld() const;
+    // The limits in force since the last start: those given, the open files' bounds fitted to
+    // the process's limit when maxFiles was left 0.
+    const ListenerLimits& limits() const { return limits_; }
     // Called on a listener thread whenever the number of open connections changes.
     void setOnConnections(std::function<void(int open)> onConnections);
+    // Called on a listener thread with a line for the server's log (an answer that failed).
+    void setLog(std::function<void(const std::string& line)> log);
 
 private:
     class Server;
     std::unique_ptr<Server> makeServer();
 
     Handler handler_;
+    const ListenerLimits configured_;
     ListenerLimits limits_;
     std::mutex notifyMutex_;
     std::function<void(int)> onConnections_;
+    std::function<void(const std::string&)> log_;
     std::unique_ptr<Server> server_;
     std::thread thread_;
     int port_ = 0;

@@ -10,16 +10,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace klv::web {
 
-std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size)
+std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size, int& error)
 {
     const int fd = openFile(path, OpenFor::Read);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return nullptr;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
         ::close(fd);
         return nullptr;
     }
@@ -27,7 +31,7 @@ std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& 
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, false, size));
 }
 
-std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
+std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder, int& error)
 {
     std::string dir = folder;
     if (dir.empty()) {
@@ -35,14 +39,16 @@ std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder)
         dir = tmp && *tmp ? tmp : "/tmp";
     }
     const int fd = openUnnamedFile(dir);
-    if (fd < 0)
+    if (fd < 0) {
+        error = errno;
         return nullptr;
+    }
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true, 0));
 }
 
 AnswerFile::~AnswerFile() { ::close(fd_); }
 
-bool AnswerFile::append(std::string_view bytes)
+bool AnswerFile::append(std::string_view bytes, int& error)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -52,6 +58,7 @@ bool AnswerFile::append(std::string_view bytes)
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
+            error = n < 0 ? errno : ENOSPC;
             [[maybe_unused]] const int rc = ::ftruncate(fd_, static_cast<off_t>(size_));
             return false;
         }
@@ -60,23 +67,47 @@ bool AnswerFile::append(std::string_view bytes)
     return true;
 }
 
-// Puts the bytes at the end of the answer's temporary file; false when it cannot.
+bool OutgoingAnswer::holdsFile() const
+{
+    for (const Part& part : parts_)
+        if (part.file)
+            return true;
+    return false;
+}
+
+void OutgoingAnswer::fail(std::string why)
+{
+    failure_ = std::move(why);
+    parts_.clear();
+    sent_ = 0;
+    held_ = 0;
+    spilled_ = 0;
+}
+
+// Puts the bytes at the end of the answer's temporary file, room for them reserved first; false
+// when there is no room or the file cannot take them.
 bool OutgoingAnswer::spill(std::string_view bytes)
 {
+    if (reserve_ && !reserve_(bytes.size())) {
+        fail("no room for the answer");
+        return false;
+    }
     const bool extends = !parts_.empty() && parts_.back().file && parts_.back().file->isTemporary()
         && parts_.back().offset + parts_.back().left == parts_.back().file->size();
+    int error = 0;
     if (!extends) {
-        std::shared_ptr<AnswerFile> file = AnswerFile::temporary(spillFolder_);
-        if (!file)
+        std::shared_ptr<AnswerFile> file = AnswerFile::temporary(spillFolder_, error);
+        if (!file) {
+            fail(std::string("its temporary file cannot be made: ") + std::strerror(error));
             return false;
+        }
         Part part;
         part.file = std::move(file);
         parts_.push_back(std::move(part));
     }
     Part& part = parts_.back();
-    if (!part.file->append(bytes)) {
-        if (part.left == 0 && part.bytes.empty())
-            parts_.pop_back();
+    if (!part.file->append(bytes, error)) {
+        fail(std::string("its temporary file cannot be written: ") + std::strerror(error));
         return false;
     }
     part.left += bytes.size();
@@ -86,11 +117,13 @@ bool OutgoingAnswer::spill(std::string_view bytes)
 
 void OutgoingAnswer::append(std::string_view bytes)
 {
-    if (bytes.empty())
+    if (bytes.empty() || failed())
         return;
     const bool spilling = !parts_.empty() && parts_.back().file && parts_.back().file->isTemporary();
-    if ((spilling || held_ + bytes.size() > memoryBytes_) && spill(bytes))
+    if (spilling || held_ + bytes.size() > memoryBytes_) {
+        spill(bytes);
         return;
+    }
     if (parts_.empty() || parts_.back().file)
         parts_.emplace_back();
     parts_.back().bytes.append(bytes);
@@ -99,7 +132,7 @@ void OutgoingAnswer::append(std::string_view bytes)
 
 void OutgoingAnswer::appendFile(std::shared_ptr<AnswerFile> file, uint64_t offset, uint64_t length)
 {
-    if (length == 0)
+    if (length == 0 || failed())
         return;
     if (offset == 0 && length == file->size() && length <= kFileWindow && held_ + length <= memoryBytes_) {
         std::string bytes(static_cast<size_t>(length), '\0');

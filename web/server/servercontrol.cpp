@@ -10,6 +10,7 @@
 #include "web/core/sites.h"
 #include "web/core/weblog.h"
 #include "web/core/webtables.h"
+#include "web/server/openfiles.h"
 
 #include <filesystem>
 
@@ -98,6 +99,7 @@ bool ServerControl::start(const WebSettings& settings)
     core_ = std::make_unique<WebCore>(config, log_);
     auto listener =
         std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits_);
+    listener->setLog([this](const std::string& line) { log_.log(line); });
     std::string error;
     int code = 0;
     if (!listener->start(settings.ServIP, *port, error, code)) {
@@ -111,6 +113,9 @@ bool ServerControl::start(const WebSettings& settings)
     }
     listener_ = std::move(listener);
     log_.log("Server is waiting for connections on port " + std::to_string(listener_->port()));
+    if (listener_->limits().maxConnections < limits_.maxConnections)
+        log_.log("Open files allowed: " + std::to_string(openFilesLimit()) + ", so at most "
+                 + std::to_string(listener_->limits().maxConnections) + " connections at once");
     return true;
 }
 

@@ -78,11 +78,15 @@ def install(build, work, load_users=0, calls=None):
     return app
 
 
-def start_server(app):
+def start_server(app, prefix=()):
+    """Starts klvnet (behind the command prefix given, as prlimit) and waits until it listens: the
+    process and its port."""
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    proc = subprocess.Popen([os.path.join(app, "bin", "klvnet")], env=env, cwd=app, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
     log = os.path.join(app, "bin", "klvnet.log")
+    if os.path.exists(log):
+        os.remove(log)
+    proc = subprocess.Popen(list(prefix) + [os.path.join(app, "bin", "klvnet")], env=env, cwd=app,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def port():
         if proc.poll() is not None:
@@ -93,6 +97,31 @@ def start_server(app):
         return None
 
     return proc, wait_for("the server to listen", port)
+
+
+def month_query(port, max_rows, workbook=False, deadline=60):
+    """Logs "admin" in, shows every column and max_rows rows on a page ("Mind": all) and queries
+    January 2024 of every extension (with the workbook when asked): the session id once the
+    result is there. Only the start of a result page is read while waiting, as it may be long."""
+    base = f"http://127.0.0.1:{port}"
+    _, _, home = fetch(base + "/login.html", {"LoginName": "admin", "LoginPass": "admin-pw"})
+    sid = re.search(r"sessid=([0-9A-F]{32})", home).group(1)
+    _, _, form = fetch(f"{base}/unit.html?sessid={sid}&rt=0")
+    token = re.search(r'name="token" value="([0-9A-F]{32})"', form).group(1)
+    prefs = {"SavePref": "1", "MaxRows": str(max_rows), "token": token}
+    for k in range(17):  # every column shown, in its own place
+        prefs.update({f"f{k}": str(k + 1), f"v{k}": "1"})
+    fetch(f"{base}/home.html?sessid={sid}", prefs)
+    query = [("syear", "2024"), ("smonth", "1"), ("sday", "1"), ("eyear", "2024"), ("emonth", "1"), ("eday", "31"),
+             ("minval", "0"), ("ordr", "0"), ("token", token)] + [("ext", str(100 + e)) for e in range(60)]
+    fetch(f"{base}/query.html?sessid={sid}&rt=0", query + ([("xls", "1")] if workbook else []))
+
+    def result():
+        with urllib.request.urlopen(f"{base}/query.html?sessid={sid}&rt=0", timeout=600) as r:
+            return 'id="result"' in r.read(200000).decode("utf-8", "replace")
+
+    wait_for("the result page", result, deadline)
+    return sid
 
 
 def browser(work, downloads):

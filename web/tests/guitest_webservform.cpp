@@ -87,6 +87,7 @@ TEST(WebServForm, StartsFromItsOptionsFileLogsAndKeepsItsSettings)
         form->Log("line " + std::to_string(i));
     form->showWaitingLines();
     EXPECT_LE(form->DisplayMemo->document()->blockCount(), 201);
+    EXPECT_TRUE(form->DisplayMemo->toPlainText().endsWith("line 498\nline 499")) << "the newest lines, in order";
 
     ASSERT_TRUE(form->StopButton->isEnabled());
     form->StopButton->click();

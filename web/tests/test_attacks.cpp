@@ -473,6 +473,55 @@ TEST(Attacks, AnOfficeBehindOneAddressLogsInBesideMistakesAndABrokenClient)
     EXPECT_TRUE(braked(login("kollega0", "pw0"))) << "an address guessing many names is shut out";
 }
 
+// An office of fifty behind one address for ten minutes, five of whom now and then mistype their
+// own names (a name nobody has) or their passwords before they log in right: nobody who types
+// name and password right is ever shut out. Names that are nobody's, tried from an address where
+// nobody logs in, still shut it out.
+TEST(Attacks, AnOfficeWhoseColleaguesMistypeTheirOwnNamesIsNeverShutOut)
+{
+    WebFixture f;
+    klv::testing::FixedClock clock(DateTime{{2024, 3, 1}, Time::fromHms(8, 0, 0)});
+    const int people = 50;
+    for (int i = 0; i < people; ++i)
+        f.addUser("Kolléga " + std::to_string(i), "kollega" + std::to_string(i), "pw" + std::to_string(i), kQuery);
+    const auto login = [&](const std::string& name, const std::string& password, const char* peer) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/login.html";
+        r.body = urlForm({{"LoginName", name}, {"LoginPass", password}});
+        r.peer = peer;
+        return f.core->handle(r);
+    };
+    const char* office = "127.0.0.40";
+    int refused = 0, mistakes = 0;
+    for (int minute = 0; minute < 10; ++minute) {
+        for (int m = 0; m < 5; ++m) {
+            const std::string name = "kollega" + std::to_string(m);
+            if ((minute + m) % 2 == 0) {
+                // A letter left out, then a letter too many.
+                mistakes += !isHome(login("kolega" + std::to_string(m), "pw" + std::to_string(m), office));
+                mistakes += !isHome(login(name + "x", "pw" + std::to_string(m), office));
+            } else {
+                mistakes += !isHome(login(name, "elírt", office));
+            }
+            refused += !isHome(login(name, "pw" + std::to_string(m), office));
+            clock.advanceSeconds(6);
+        }
+        for (int k = 0; k < 5; ++k) {
+            const int i = 5 + (minute * 5 + k) % (people - 5);
+            refused += !isHome(login("kollega" + std::to_string(i), "pw" + std::to_string(i), office));
+            clock.advanceSeconds(6);
+        }
+    }
+    EXPECT_EQ(mistakes, 75);
+    EXPECT_EQ(refused, 0) << "logins with the right name and password refused";
+
+    for (int i = 0; i <= 10; ++i)
+        login("senki" + std::to_string(i), "x", "127.0.0.41");
+    EXPECT_NE(login("kollega7", "pw7", "127.0.0.41").body.find("Próbálja újra"), std::string::npos)
+        << "an address trying names nobody has, where nobody logs in";
+}
+
 // Failed logins with names of 16 kB, each a new one, ten from each of 200 addresses, through the
 // server on loopback: a name longer than any user's is refused before the login brake counts it
 // or the log keeps it, so the server's memory stays within a few MB of where it was (the brake

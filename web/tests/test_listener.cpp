@@ -4,8 +4,11 @@
 // for another client.
 
 #include "testsupport/files.h"
+#include "testsupport/smalldisk.h"
 #include "testsupport/tempfolder.h"
+#include "web/core/buildwatch.h"
 #include "web/server/httplistener.h"
+#include "web/server/openfiles.h"
 #include "web/server/outgoinganswer.h"
 #include "web/server/requestframing.h"
 #include "web/tests/loopbackconnection.h"
@@ -18,13 +21,16 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -111,7 +117,8 @@ protected:
     void start(ListenerLimits limits = {})
     {
         // "/file" is answered with a file of 256 kB, "/big" with a built answer of as much,
-        // "/sized?n" with a built answer of n bytes and "/large" with the file largeFile.
+        // "/sized?n" with a built answer of n bytes and "/large" with the file largeFile;
+        // "/steps" is a page built in steps of 10 ms for 10 s unless the build is stopped.
         fileBytes = numberedLines(256 * 1024);
         file = files.path() + "big.bin";
         klv::testing::writeFile(file, fileBytes);
@@ -148,11 +155,31 @@ protected:
                     w.contentType = "application/octet-stream";
                     return w;
                 }
+                if (r.path == "/steps") {
+                    ++buildsBegun;
+                    try {
+                        for (int step = 0; step < 1000; ++step) {
+                            r.watch->step(1024);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        }
+                    } catch (const BuildStopped&) {
+                        ++buildsStopped;
+                        w.unanswered = true;
+                        return w;
+                    }
+                    ++buildsEnded;
+                    w.body = "built";
+                    return w;
+                }
                 w.body = r.method + " " + r.path + " " + r.query + " " + std::to_string(r.body.size());
                 w.setHeader("Referrer-Policy", "no-referrer");
                 return w;
             },
             limits);
+        listener->setLog([this](const std::string& line) {
+            std::lock_guard lock(handledMutex);
+            logged.push_back(line);
+        });
         std::string error;
         int code = 0;
         ASSERT_TRUE(listener->start("127.0.0.1", 0, error, code)) << error;
@@ -204,8 +231,10 @@ protected:
     std::atomic<int> calls{0};
     std::atomic<size_t> lastBody{0};
     std::atomic<bool> released{false};
+    std::atomic<int> buildsBegun{0}, buildsStopped{0}, buildsEnded{0};
     std::mutex handledMutex;
     std::vector<std::string> handled;  // the paths asked for, in the order they were answered
+    std::vector<std::string> logged;   // the listener's lines for the server's log
 };
 
 TEST_F(Listener, AnswersRequestsOnAKeptAliveConnection)
@@ -573,41 +602,230 @@ TEST_F(Listener, ASlowLineGetsItsWholeAnswer)
     EXPECT_NE(readers[0].c->readAnswer().find("GET /again.html"), std::string::npos) << "kept alive after it";
 }
 
-// Answers waiting to be taken hold bounded room: beyond the bound the further requests of the
-// address that holds the most wait unbuilt, and a file is held a window at a time; another
-// client is served all the while.
-TEST_F(Listener, AnswersWaitingForOneAddressHoldBoundedMemory)
+// The bytes the system holds to send on the server's sockets of this port, as /proc/net/tcp shows
+// them (the largest of one socket in most).
+uint64_t sendQueues(int port, uint64_t& most)
+{
+    std::istringstream tcp(klv::testing::readFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(tcp, line);
+    uint64_t all = 0;
+    most = 0;
+    while (std::getline(tcp, line)) {
+        char local[64] = {};
+        unsigned localPort = 0;
+        unsigned long long queued = 0;
+        if (std::sscanf(line.c_str(), " %*d: %63[0-9A-Fa-f]:%x %*s %*x %llx", local, &localPort, &queued) == 3
+            && static_cast<int>(localPort) == port) {
+            all += queued;
+            most = std::max<uint64_t>(most, queued);
+        }
+    }
+    return all;
+}
+
+// The bytes taken on a file system.
+uint64_t usedOn(const std::string& folder)
+{
+    struct statvfs st {};
+    ::statvfs(folder.c_str(), &st);
+    return static_cast<uint64_t>(st.f_blocks - st.f_bfree) * st.f_frsize;
+}
+
+// Forty-two clients from three addresses (fourteen each) ask for answers of 1 MB four at a time and
+// take nothing: the room of every answer is reserved in the ledger before it is built, so what
+// waits in memory, in temporary files (read off their file system) and in the sockets' queues
+// (read off the system) stays within the ledger, though each address alone stays below it. The
+// address over its share waits, and another address's GET / is answered at once all the while.
+TEST_F(Listener, TheAnswersOfThreeAddressesStayWithinTheLedger)
+{
+    ListenerLimits limits;
+    limits.maxAnswerBytes = 16 * 1024 * 1024;
+    limits.spillFolder = files.sub("spill");
+    klv::testing::SmallDisk disk(limits.spillFolder, "256m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the temporary files cannot be weighed: " << disk.unavailable();
+    const uint64_t emptyDisk = usedOn(limits.spillFolder);
+    start(limits);
+    std::string four;
+    for (int i = 0; i < 4; ++i)
+        four += "GET /sized?1048576 HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<std::unique_ptr<Connection>> readers;
+    for (const char* from : {"127.0.0.1", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 14; ++i) {
+            readers.push_back(std::make_unique<Connection>(port, from, 16 * 1024));
+            ASSERT_TRUE(readers.back()->send(four));
+        }
+    uint64_t mostHeld = 0, mostOutside = 0, mostOneAddress = 0, mostOneSocket = 0;
+    std::vector<long long> waits;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        mostHeld = std::max(mostHeld, listener->held().bytes);
+        uint64_t oneSocket = 0;
+        const uint64_t queued = sendQueues(port, oneSocket);
+        mostOutside = std::max(mostOutside, usedOn(limits.spillFolder) - emptyDisk + queued);
+        mostOneSocket = std::max(mostOneSocket, oneSocket);
+        for (const char* from : {"127.0.0.1", "127.0.0.3", "127.0.0.4"})
+            mostOneAddress = std::max(mostOneAddress, listener->heldBy(from).bytes);
+        if (i % 4 == 3)
+            waits.push_back(timedGet());
+    }
+    EXPECT_GT(mostHeld, limits.maxAnswerBytes / 2) << "answers wait to be taken";
+    EXPECT_LE(mostHeld, limits.maxAnswerBytes) << "the ledger's bound";
+    EXPECT_GT(mostOutside, limits.maxAnswerBytes / 4);
+    EXPECT_LE(mostOutside, limits.maxAnswerBytes) << "temporary files and the sockets' queues within the ledger";
+    EXPECT_LT(mostOneAddress, limits.maxAnswerBytes / 2) << "one address among three";
+    EXPECT_LE(mostOneSocket, sendQueueBytes(limits)) << "the system holds a fixed send queue";
+    for (size_t i = 0; i < waits.size(); ++i) {
+        EXPECT_GE(waits[i], 0) << "GET / number " << i << " is served";
+        EXPECT_LT(waits[i], 1000) << "GET / number " << i;
+    }
+    readers.clear();
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(listener->held().bytes, 0u);
+}
+
+// A client that takes nothing of a long answer holds a fixed send queue in the system, not the
+// megabytes the system would grow it to; twenty of them hold no more than twenty such queues.
+TEST_F(Listener, AClientThatTakesNothingHoldsAFixedSendQueue)
+{
+    ListenerLimits limits;
+    limits.spillFolder = files.path();
+    start(limits);
+    std::vector<std::unique_ptr<Connection>> readers;
+    for (int i = 0; i < 20; ++i) {
+        readers.push_back(std::make_unique<Connection>(port));
+        ASSERT_TRUE(readers.back()->send("GET /sized?8388608 HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    uint64_t most = 0, mostOne = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        uint64_t one = 0;
+        most = std::max(most, sendQueues(port, one));
+        mostOne = std::max(mostOne, one);
+    }
+    EXPECT_GT(most, 0u) << "the answers wait in the sockets";
+    EXPECT_LE(mostOne, sendQueueBytes(limits));
+    EXPECT_LE(most, 20 * sendQueueBytes(limits));
+}
+
+// An answer whose temporary file cannot take it (a small disk) fails: "503", the connection ends
+// and the log says why; it is never kept in memory instead. What fits is answered whole.
+TEST_F(Listener, AnAnswerItsTemporaryFileCannotTakeFailsAndIsLogged)
+{
+    ListenerLimits limits;
+    limits.spillFolder = files.sub("spill");
+    klv::testing::SmallDisk disk(limits.spillFolder, "2m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    start(limits);
+    Connection big(port);
+    big.send("GET /sized?8388608 HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string refused = big.readAll();
+    EXPECT_TRUE(refused.starts_with("HTTP/1.1 503 ")) << refused.substr(0, 60);
+    EXPECT_TRUE(big.closed());
+    {
+        std::lock_guard lock(handledMutex);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("No space left on device"), std::string::npos) << logged[0];
+    }
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(listener->held().bytes, 0u) << "nothing of it is kept";
+
+    Connection fits(port);
+    fits.send("GET /sized?1048576 HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string answer = fits.readAnswer();
+    const auto [at, length] = bodyOf(answer);
+    EXPECT_TRUE(cameWhole(answer) && answer.compare(at, length, numberedLines(1048576)) == 0);
+}
+
+// Clients that leave at once after their request get no build: forty of one address reset their
+// connections, and none of their pages is built to its end; a client that leaves while its page
+// is built stops the build at its next step. Their room and connections go back at once, and
+// another address is answered beside them.
+TEST_F(Listener, AClientThatLeavesStopsItsBuild)
 {
     ListenerLimits limits;
     limits.threads = 4;
-    limits.maxAnswerBytes = 1024 * 1024;
     start(limits);
-    std::string built, downloads;
     for (int i = 0; i < 40; ++i) {
-        built += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
-        downloads += "GET /file HTTP/1.1\r\nHost: x\r\n\r\n";
+        Connection c(port);
+        c.send("GET /steps HTTP/1.1\r\nHost: x\r\n\r\n");
+        c.reset();
     }
-    std::vector<std::unique_ptr<Connection>> readers;
-    for (int i = 0; i < 32; ++i) {
-        readers.push_back(std::make_unique<Connection>(port, "127.0.0.1", 16 * 1024));
-        ASSERT_TRUE(readers.back()->send(built));
+    EXPECT_GE(timedGet(), 0) << "another address beside them";
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(buildsEnded, 0) << buildsBegun << " begun, " << buildsStopped << " stopped";
+    EXPECT_EQ(buildsBegun, buildsStopped);
+
+    Connection leaving(port);
+    leaving.send("GET /steps HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    const int before = buildsStopped;
+    while (buildsBegun == before && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(buildsBegun, before) << "its build began";
+    const auto left = Clock::now();
+    leaving.reset();
+    while (buildsStopped == before && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(buildsStopped, before + 1);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - left).count(), 1000)
+        << "ms until the build stopped";
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(listener->held().builds, 0);
+    EXPECT_EQ(buildsEnded, 0);
+}
+
+// A request that waits for room stays watched: it ends when its client leaves, and it is answered
+// "503" once it has waited longer than a head may take.
+TEST_F(Listener, ARequestWaitingForRoomIsWatched)
+{
+    ListenerLimits limits;
+    limits.threads = 1;
+    limits.headDeadlineSec = 1;
+    start(limits);
+    Connection holder(port, "127.0.0.2");
+    holder.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (calls == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(calls, 1);
+
+    auto leaving = std::make_unique<Connection>(port);
+    leaving->send("GET /leaving.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    Connection waiting(port, "127.0.0.3");
+    waiting.send("GET /waiting.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(listener->openConnections(), 3);
+    leaving.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(listener->openConnections(), 2) << "the one whose client left is gone before its deadline";
+    EXPECT_TRUE(waiting.readAll(std::chrono::milliseconds(3000)).starts_with("HTTP/1.1 503 "));
+    EXPECT_TRUE(waiting.closed());
+    released = true;
+    EXPECT_NE(holder.readAnswer().find("GET /hold"), std::string::npos);
+    EXPECT_EQ(calls, 1) << "neither waiting request was built";
+}
+
+// Stopping the server ends the builds at their next step: it does not wait for them to end.
+TEST_F(Listener, StoppingEndsTheBuildsAtTheirNextStep)
+{
+    start();
+    std::vector<std::unique_ptr<Connection>> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(std::make_unique<Connection>(port, ("127.0.0." + std::to_string(20 + i)).c_str()));
+        clients.back()->send("GET /steps HTTP/1.1\r\nHost: x\r\n\r\n");
     }
-    Connection download(port, "127.0.0.3", 16 * 1024);
-    ASSERT_TRUE(download.send(downloads));
-    uint64_t mostBuilt = 0, mostFile = 0;
-    for (int i = 0; i < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        mostBuilt = std::max(mostBuilt, listener->answerBytesOf("127.0.0.1"));
-        mostFile = std::max(mostFile, listener->answerBytesOf("127.0.0.3"));
-    }
-    EXPECT_GT(mostBuilt, limits.maxAnswerBytes / 2) << "answers wait to be taken";
-    EXPECT_LE(mostBuilt, limits.maxAnswerBytes + 4 * (fileBytes.size() + 1024))
-        << "the bound, and at most the answers of the four threads that found it not reached";
-    EXPECT_GT(mostFile, 0u);
-    EXPECT_LE(mostFile, 2 * 16 * 1024u) << "a file is read a window at a time";
-    const long long wait = timedGet();
-    EXPECT_GE(wait, 0);
-    EXPECT_LT(wait, 1000);
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (buildsBegun < 8 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(buildsBegun, 8);
+    const auto begin = Clock::now();
+    listener->stop();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count(), 2000)
+        << "ms to stop, where the builds take 10 s";
+    EXPECT_EQ(buildsStopped, 8);
 }
 
 TEST_F(Listener, ABodyMustKeepASanePace)
@@ -643,9 +861,15 @@ TEST_F(Listener, AFullServerClosesAConnectionOfWhoHoldsTheMost)
     start(limits);
     // Between two connections whose age decides, even on a busy machine.
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
-    const auto served = [](Connection& c, const std::string& path) {
+    // The client may read its answer before the gate has taken the connection back as kept
+    // alive; until then it holds its answer's room.
+    const auto served = [this](Connection& c, const std::string& path) {
         c.send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
-        return c.readAnswer().find("GET " + path) != std::string::npos;
+        const bool answered = c.readAnswer().find("GET " + path) != std::string::npos;
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (listener->held().bytes > 0 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return answered;
     };
     const auto ended = [](Connection& c, const char* answer) {
         const std::string got = c.readAll(std::chrono::milliseconds(2000));
@@ -888,9 +1112,9 @@ TEST(RequestFraming, IsCompleteExactlyAtTheLastByteOfItsBody)
 }
 
 // A built answer longer than its memory bound waits in a temporary file without a name, read
-// back a window at a time as it goes out, and arrives whole; where no file can be made it stays
-// in memory and arrives whole all the same.
-TEST(OutgoingAnswer, ALongAnswerWaitsInATemporaryFileAndGoesOutWhole)
+// back a window at a time as it goes out, and arrives whole. Where no file can be made, or the
+// room for it is refused, the answer fails and keeps nothing in memory.
+TEST(OutgoingAnswer, ALongAnswerWaitsInATemporaryFileAndGoesOutWholeOrFails)
 {
     klv::testing::TempFolder folder;
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 3145728\r\n\r\n";
@@ -899,20 +1123,36 @@ TEST(OutgoingAnswer, ALongAnswerWaitsInATemporaryFileAndGoesOutWhole)
     struct Case {
         const char* what;
         std::string folder;
-        bool spilled;
+        uint64_t room;  // bytes the temporary file may take
+        const char* failure;
     };
     const Case cases[] = {
-        {"a folder for temporary files", folder.path(), true},
-        {"no such folder", folder.path() + "missing/", false},
+        {"a folder for temporary files", folder.path(), UINT64_MAX, ""},
+        {"no such folder", folder.path() + "missing/", UINT64_MAX, "its temporary file cannot be made: No such file"},
+        {"no room", folder.path(), 2 * 1024 * 1024, "no room for the answer"},
     };
     for (const Case& c : cases) {
-        OutgoingAnswer answer(bound, c.folder);
+        uint64_t reserved = 0;
+        OutgoingAnswer answer(bound, c.folder, [&](uint64_t bytes) {
+            if (reserved + bytes > c.room)
+                return false;
+            reserved += bytes;
+            return true;
+        });
         answer.append(head);
         answer.append(std::string_view(body).substr(0, 100));
         answer.append(std::string_view(body).substr(100, 1024 * 1024));
         answer.append(std::string_view(body).substr(100 + 1024 * 1024));
+        if (*c.failure) {
+            EXPECT_TRUE(answer.failure().starts_with(c.failure)) << c.what << ": " << answer.failure();
+            EXPECT_EQ(answer.bytesWaiting(), 0u) << c.what;
+            EXPECT_TRUE(answer.empty()) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(answer.failed()) << c.what;
         EXPECT_EQ(answer.bytesWaiting(), head.size() + body.size()) << c.what;
-        EXPECT_EQ(answer.bytesInMemory() <= bound, c.spilled) << c.what;
+        EXPECT_EQ(reserved, answer.bytesSpilled()) << c.what << ": each spilled byte reserved";
+        EXPECT_LE(answer.bytesInMemory(), bound) << c.what;
 
         int ends[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -936,10 +1176,65 @@ TEST(OutgoingAnswer, ALongAnswerWaitsInATemporaryFileAndGoesOutWhole)
         EXPECT_EQ(progress, OutgoingAnswer::Progress::Done) << c.what;
         EXPECT_EQ(taken, head.size() + body.size()) << c.what;
         EXPECT_TRUE(got == head + body) << c.what << ": " << got.size() << " bytes came";
-        if (c.spilled) {
-            EXPECT_LE(most, bound + OutgoingAnswer::kFileWindow) << c.what;
+        EXPECT_LE(most, bound + OutgoingAnswer::kFileWindow) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "no file is left with a name";
+}
+
+// The one ledger's rule: an address may use the room up to its last eighth; beyond, only an
+// address below the share it would keep if one more came, never beyond the bound, so the
+// address over its share waits first and a newcomer finds room. Each kind of room alike, and
+// an address that waits counts among those the room is divided among.
+TEST(Ledger, TheAddressOverItsShareWaitsFirst)
+{
+    Ledger ledger(Room{800, 80, 8}, [](int) {});
+    int open = 0;
+    Ledger::Share a = ledger.take("A", open);
+    Ledger::Share b = ledger.take("B", open);
+    Ledger::Share c = ledger.take("C", open);
+    EXPECT_EQ(ledger.held().files, 3) << "a connection holds its socket";
+    EXPECT_TRUE(a.reserve({700, 0, 7})) << "alone, an address may use all but the last eighth";
+    EXPECT_FALSE(a.reserve({1, 0, 0})) << "beyond it, not while it holds more than a share";
+    EXPECT_FALSE(a.reserve({0, 0, 1}));
+    EXPECT_TRUE(b.reserve({100, 0, 1})) << "a newcomer takes the last eighth";
+    EXPECT_FALSE(b.reserve({1, 0, 0})) << "never beyond the bound";
+    EXPECT_FALSE(c.reserve({0, 0, 1}));
+    const uint64_t before = ledger.givenBack();
+    a.keep({400, 1, 0});
+    EXPECT_GT(ledger.givenBack(), before) << "waiters look again";
+    EXPECT_TRUE(a.reserve({200, 0, 0})) << "below the last eighth anyone may";
+    ledger.startWaiting("C");
+    EXPECT_FALSE(a.reserve({1, 0, 0})) << "700 held: A holds more than a share";
+    EXPECT_FALSE(c.reserve({101, 0, 0})) << "the bound";
+    EXPECT_TRUE(c.reserve({100, 0, 0})) << "C waits and holds less than a share of four";
+    EXPECT_EQ(ledger.heldBy("A").bytes, 600u);
+    a = Ledger::Share();
+    EXPECT_EQ(ledger.held().bytes, 200u) << "a connection's room goes back with it";
+    EXPECT_EQ(ledger.held().files, 2);
+    EXPECT_EQ(ledger.open(), 2);
+    EXPECT_TRUE(b.reserve({500, 0, 6}));
+}
+
+// The server's bounds fitted to the files it may open: what it may hold at once (every
+// connection with a file of its answer, every build with its stores) stays within what the
+// limit leaves beside the files open and those kept for the program, however small the limit.
+TEST(OpenFiles, TheBoundsFitTheLimit)
+{
+    struct Case {
+        long limit, inUse;
+        int threads, connections;
+    };
+    const Case cases[] = {
+        {1 << 20, 20, 32, 512}, {4096, 20, 32, 512}, {1024, 20, 32, 278}, {128, 12, 2, 14}, {64, 12, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const ListenerLimits fitted = fitToOpenFiles(ListenerLimits{}, c.limit, c.inUse);
+        EXPECT_EQ(fitted.threads, c.threads) << c.limit;
+        EXPECT_EQ(fitted.maxConnections, c.connections) << c.limit;
+        EXPECT_EQ(fitted.maxFiles, fitted.maxConnections * 2 + fitted.threads * kBuildFiles) << c.limit;
+        if (c.limit > 100) {
+            EXPECT_LE(c.inUse + kReservedFiles + fitted.maxFiles, c.limit) << c.limit;
         }
-        EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << c.what << ": no file is left with a name";
     }
 }
 

@@ -101,8 +101,9 @@ TEST_F(Outputs, TheDensityPictureAndItsWorkbook)
     ASSERT_EQ(picture.size(), QSize(640, 480));
     const std::string counts = readBook(f.docDir + "tmp/busy" + id + ".xls");
     EXPECT_NE(counts.find("\n0.375|0.0|0.0|0.0|0.0|1.0|"), std::string::npos) << "09:00 of the fifth day: " << counts;
-    EXPECT_NE(f.get("/busy.html", "sessid=" + id + "&resolution=30").body.find("Hiba"), std::string::npos)
-        << "a resolution finer than a minute is refused";
+    const WebResponse refused = f.get("/busy.html", "sessid=" + id + "&resolution=30");
+    EXPECT_NE(refused.body.find("Hiba"), std::string::npos) << "a resolution finer than a minute is refused";
+    EXPECT_EQ(refused.status, 500) << "and the answer's status says the page failed";
 
     f.get("/query.html", "sessid=" + id + "&rt=0");  // the result seen, a new query may start
     f.query(id, 0, {2024, 2, 1}, {2024, 3, 31});

@@ -262,11 +262,13 @@ TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
         EXPECT_FALSE(line.starts_with("[10:00:00 x]")) << "a name cannot write lines of its own into the log";
 }
 
-// Nine wrong logins on other names and one's own login between, three times over: the own
+// Nine wrong logins on other users' names and one's own login between, three times over: the own
 // logins clear nothing of the other names' failures, so they are braked as if they came in a
 // row. A success clears its own name's count for that address.
 TEST_F(LoginBrakes, OwnLoginsBetweenFailuresDoNotReleaseTheAddress)
 {
+    for (int i = 0; i < 27; ++i)
+        f.addUser("User " + std::to_string(i), "user" + std::to_string(i), "secret", kAll);
     const std::string peer = "127.0.0.5";
     int braked = 0;
     std::vector<bool> ownAccepted;

@@ -131,10 +131,16 @@ void TWebServForm::Log(std::string_view text) { log_.log(text); }
 void TWebServForm::showWaitingLines()
 {
     const std::vector<std::string> lines = log_.takeLines();
-    for (const std::string& line : lines)
-        DisplayMemo->appendPlainText(QString::fromStdString(line));
-    if (!lines.empty())
+    if (!lines.empty()) {
+        // The lines of a busy while go in at once, and of those only what the memo keeps: laying
+        // out and scrolling line by line would take the server's processor from its requests.
+        std::string text;
+        const size_t kept = kMemoLines;
+        for (size_t i = lines.size() > kept ? lines.size() - kept : 0; i < lines.size(); ++i)
+            text += (text.empty() ? "" : "\n") + lines[i];
+        DisplayMemo->appendPlainText(QString::fromStdString(text));
         DisplayMemo->verticalScrollBar()->setValue(DisplayMemo->verticalScrollBar()->maximum());
+    }
     updateButtons();
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// A page is built in steps, and between two of them the server may stop it: its client has gone,
+// the server has no room for what it holds, or the server stops. A page builder calls step()
+// as it goes (the template filler does, every few rows); the server's side of the watch throws
+// BuildStopped, which the dispatch turns into the answer (none for a client that has gone).
+
+#include <cstddef>
+#include <stdexcept>
+
+namespace klv::web {
+
+class BuildStopped : public std::runtime_error {
+public:
+    enum class Why { ClientGone, NoRoom, ServerStopping };
+    explicit BuildStopped(Why why) : std::runtime_error(text(why)), why_(why) {}
+    Why why() const { return why_; }
+
+private:
+    static const char* text(Why why)
+    {
+        switch (why) {
+        case Why::ClientGone:
+            return "the client has gone";
+        case Why::NoRoom:
+            return "no room for the answer";
+        case Why::ServerStopping:
+            break;
+        }
+        return "the server stops";
+    }
+    Why why_;
+};
+
+class BuildWatch {
+public:
+    virtual ~BuildWatch() = default;
+    // bytesHeld: the memory the page holds so far. Throws BuildStopped when the build must stop.
+    virtual void step(size_t bytesHeld) = 0;
+};
+
+}  // namespace klv::web
