@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ void BM_Browser(benchmark::State& state)
     const std::string site = sites().site(lists);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        klv::TfrmBrowser browser(site, 0, sites().session(), false);
+        klv::TfrmBrowser browser(site, 0, sites().session(), std::nullopt);
         browser.show();
         if (browser.lvLists->topLevelItemCount() != lists)
             state.SkipWithError("a list is missing");
@@ -136,7 +137,7 @@ void BM_DeletionWindow(benchmark::State& state)
     const std::string site = sites().site(lists);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        klv::TTalloDel window(site, sites().shared(), 0, sites().session(), false);
+        klv::TTalloDel window(site, sites().shared(), 0, sites().session(), std::nullopt);
         window.show();
         if (window.lbFiles->count() != lists)
             state.SkipWithError("a list is missing");
@@ -151,7 +152,7 @@ void BM_PrintWindow(benchmark::State& state)
     const klv::MainSettings settings = sites().settings(lists);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        klv::TfrmPrintRep window(settings, nullptr, false);
+        klv::TfrmPrintRep window(settings, nullptr, std::nullopt);
         window.show();
         // Every entry of the type filter in turn, and back to every list.
         for (int entry = 1; entry <= window.cbFilter->count(); ++entry) {
@@ -173,7 +174,7 @@ void BM_ViewerOpensOneList(benchmark::State& state)
     const std::string chosen = lst + klv::lists::listStoreFile(benchlists::savedListName(lists / 2));
     int reporters = 1;
     for (auto _ : state) {
-        klv::TReporter2 viewer(settings, sites().session(), nullptr, reporters, false);
+        klv::TReporter2 viewer(settings, sites().session(), nullptr, reporters, std::nullopt);
         viewer.chooseList = [&](const std::string&, const std::string&) {
             return std::optional(std::pair{chosen, chosen});
         };

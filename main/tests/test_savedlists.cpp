@@ -11,6 +11,7 @@
 #include "platform/fs/stagingfolder.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/python.h"
+#include "testsupport/rights.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST_F(SavedLists, ItsFilesCopiedAreAListOfTheirOwnAndDeletedAreNone)
     // Deleted, a list takes the journal a crash left beside its store with it: the next list of
     // that name must not take it for its own.
     klv::writeFileAtomic(lst + "may.lst.sqlite-journal", std::string(512, '\0'));
-    klv::lists::deleteSavedList(lst, "may", true);
+    klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, "may");
     EXPECT_EQ(files(lst), (std::vector<std::string>{"april.lst.sqlite", "april.txt"}));
     save("may", {Call("101", day, 1).withValue(1)}, "[101] Béla");
     EXPECT_EQ(inList("may", "SELECT EXT FROM \"list.dbf\""), "101");
@@ -103,7 +104,8 @@ TEST_F(SavedLists, ItsFilesCopiedAreAListOfTheirOwnAndDeletedAreNone)
     fs::remove(lst + "april.lst.sqlite");
     fs::remove(lst + "april.txt");
     ASSERT_EQ(klv::lists::savedLists(lst).size(), 1u);
-    EXPECT_THROW(klv::lists::deleteSavedList(lst, "april", true), klv::FileError) << "no list of that name";
+    EXPECT_THROW(klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, "april"), klv::FileError)
+        << "no list of that name";
 }
 
 // The lists of a folder read again are read from the index of what they showed, once their
