@@ -3,6 +3,7 @@
 #include "common/utf8text.h"
 #include "main/core/mobile/billfields.h"
 
+#include <exception>
 #include <utility>
 
 namespace klv::mobile {
@@ -39,12 +40,46 @@ std::string labelOf(const std::string& field)
 }  // namespace
 
 BillFiler::BillFiler(Database& site, const std::string& sharedFolder, DuplicateKey key, BillImportEvents& events)
-    : table_(site), directory_(sharedFolder), key_(key), events_(events)
+    : table_(site), directory_(sharedFolder), key_(key), events_(events), site_(site)
 {
     latest_ = table_.latestTime();
 }
 
-BillFiler::~BillFiler() { events_.ended(result_); }
+BillFiler::~BillFiler()
+{
+    if (std::uncaught_exceptions() == 0) {
+        commitBatch();
+    } else if (batch_) {
+        // The open batch is rolled back with the error that ends the import: its items were not filed.
+        result_.inserted -= batchItems_;
+        batch_.reset();
+    }
+    events_.ended(result_);
+}
+
+namespace {
+
+// Items filed in one transaction.
+constexpr int kBatchItems = 500;
+
+}  // namespace
+
+void BillFiler::beginBatch()
+{
+    if (!batch_) {
+        batch_.emplace(site_);
+        batchItems_ = 0;
+    }
+}
+
+void BillFiler::commitBatch()
+{
+    if (batch_) {
+        batch_->commit();
+        batch_.reset();
+        batchItems_ = 0;
+    }
+}
 
 void BillFiler::refuse(int line, std::string reason) { result_.refused.push_back({line, std::move(reason)}); }
 
@@ -74,6 +109,7 @@ void BillFiler::file(MobileBillRow row, int line)
     // The type of the whole number, before the number is fitted to its column.
     const std::string called = row.HIVOTT_SZ;
     fitTexts(row, line);
+    beginBatch();
     if (firstItem_ || row.ESZKOZ != previousDevice_) {
         firstItem_ = false;
         previousDevice_ = row.ESZKOZ;
@@ -91,6 +127,8 @@ void BillFiler::file(MobileBillRow row, int line)
     row.HIVOTT_TIP = directory_.ClassifyCalledNumber(called);
     table_.insert(row);
     ++result_.inserted;
+    if (++batchItems_ >= kBatchItems)
+        commitBatch();
 }
 
 bool BillFiler::afterLine(const std::string& dateText, int percent)
@@ -99,8 +137,12 @@ bool BillFiler::afterLine(const std::string& dateText, int percent)
     events_.lineRead(previousDevice_, dateText);
     if (events_.stopRequested())
         result_.stopped = true;
-    if (!result_.stopped && consecutiveDuplicates_ == kDuplicateWarning && events_.stopAfterDuplicates())
-        result_.stopped = true;
+    if (!result_.stopped && consecutiveDuplicates_ == kDuplicateWarning) {
+        // Nothing is held while the user thinks it over.
+        commitBatch();
+        if (events_.stopAfterDuplicates())
+            result_.stopped = true;
+    }
     return !result_.stopped;
 }
 
@@ -108,6 +150,7 @@ const char* const kLongBillLine = "a sor hosszabb 65536 bájtnál";
 
 const BillImportResult& BillFiler::finish()
 {
+    commitBatch();
     const bool noItemLine = result_.inserted == 0 && result_.duplicates == 0 && result_.refused.empty();
     if (noItemLine && !result_.stopped && result_.nothingFiled.empty())
         result_.nothingFiled = "A számlában nincs tételsor.";

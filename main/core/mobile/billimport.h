@@ -8,6 +8,7 @@
 #include "main/core/mobile/calleddirectory.h"
 #include "main/core/mobile/mobilebilltable.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,10 @@ public:
 private:
     // The texts of a row cut to their columns, each cut one noted.
     void fitTexts(MobileBillRow& row, int line);
+    // Items are filed in transactions of a few hundred: one commit per item costs more than the
+    // item itself. What is filed is committed before the user is asked anything and at the end.
+    void beginBatch();
+    void commitBatch();
 
     MobileBillTable table_;
     CalledDirectory directory_;
@@ -100,6 +105,9 @@ private:
     bool firstItem_ = true;
     int consecutiveDuplicates_ = 0;
     BillImportResult result_;
+    Database& site_;
+    std::optional<Transaction> batch_;
+    int batchItems_ = 0;
 };
 
 // Why the line of a bill item cannot be filed, "" when it can: fewer fields than an item of the

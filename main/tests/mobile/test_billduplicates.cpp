@@ -141,3 +141,76 @@ TEST_F(BillDuplicates, ABillWhoseItemsAreAllOlderThanTheStoredOnesIsFiledOnceAnd
         EXPECT_EQ(filed().size(), stored);
     }
 }
+
+namespace {
+
+// A first-operator bill of `count` items of one device, a minute apart from item `first` on.
+std::string minuteItems(int first, int count)
+{
+    std::string bill;
+    for (int i = first; i < first + count; ++i) {
+        char time[32];
+        std::snprintf(time, sizeof time, "12. %02d. %02d:%02d:00", 1 + i / 1440, i / 60 % 24, i % 60);
+        bill += tmLine("30 111 1111", "Hang", time, "1", "10");
+    }
+    return bill;
+}
+
+}  // namespace
+
+// Items are filed in transactions of several at once: the store is free while the user is asked
+// about duplicates, and an error ends the import with what it committed, told as filed.
+TEST_F(BillDuplicates, ItemsFiledInBatchesHoldNothingWhileTheUserIsAskedAndAnErrorCountsWhatStays)
+{
+    struct Asking : BillImportEvents {
+        std::string site;
+        size_t seenWhileAsked = 0;
+        bool stopAfterDuplicates() override
+        {
+            Database other(site);
+            MobileBillRow row;
+            row.ESZKOZ = "30 999 9999";
+            row.IDOPONT = at(2027, 2, 1, 8, 0).dayNumber();
+            MobileBillTable(other).insert(row);  // would wait for the import's write lock
+            Statement q = other.prepare("SELECT COUNT(*) AS N FROM \"TMOBIL.DBF\"");
+            seenWhileAsked = q.next() ? static_cast<size_t>(q["N"].integer(0)) : 0;
+            return false;
+        }
+    };
+    {
+        BillImportEvents quiet;
+        Database db(site);
+        ImportTMobilBill(writeBill("late.txt", minuteItems(300, 150)), "2026", db, shared, quiet);
+    }
+    Asking asking;
+    asking.site = site;
+    {
+        Database db(site);
+        const BillImportResult r =
+            ImportTMobilBill(writeBill("all.txt", minuteItems(0, 450)), "2026", db, shared, asking);
+        EXPECT_EQ(r.inserted, 300);
+        EXPECT_EQ(r.duplicates, 150);
+    }
+    EXPECT_EQ(asking.seenWhileAsked, 150u + 300u + 1u);
+    EXPECT_EQ(filed().size(), 451u);
+
+    struct Failing : BillImportEvents {
+        int lines = 0;
+        int toldFiled = -1;
+        void lineRead(const std::string&, const std::string&) override
+        {
+            if (++lines == 700)
+                throw std::runtime_error("disk full");
+        }
+        void ended(const BillImportResult& result) override { toldFiled = result.inserted; }
+    };
+    Failing failing;
+    {
+        Database db(site);
+        EXPECT_THROW(ImportTMobilBill(writeBill("more.txt", minuteItems(2000, 1200)), "2026", db, shared, failing),
+                     std::runtime_error);
+    }
+    EXPECT_GT(failing.toldFiled, 0);
+    EXPECT_LT(failing.toldFiled, 700);
+    EXPECT_EQ(filed().size(), 451u + static_cast<size_t>(failing.toldFiled));
+}
