@@ -193,12 +193,21 @@ TEST_F(Viewer, F9WithoutTheRegisterRightWritesNothing)
     bool registerShown = false;
     QTimer::singleShot(0, &viewer, [&] {
         viewer.NVSGrid->selectAll();
-        liststest::whenModal("UgyfelParamSet", [&](QWidget* w) {
-            registerShown = true;
-            static_cast<QDialog*>(w)->reject();
+        // A register that opens is noted and closed; the watch ends with F9, so that it never
+        // outlives this test.
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == "UgyfelParamSet") {
+                registerShown = true;
+                static_cast<QDialog*>(modal)->reject();
+            }
         });
+        watch.start();
         notifier.clear();
         QTest::keyClick(viewer.NVSGrid, Qt::Key_F9);
+        watch.stop();
         EXPECT_EQ(notifier.texts(),
                   std::vector<std::string>{"A jogosultsági szintje ezt nem engedi meg: Ügyfél számok"});
         viewer.close();
