@@ -2,12 +2,14 @@
 // result, with the counts as a workbook.
 
 #include "common/displaytext.h"
+#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "web/core/busypicture.h"
 #include "web/core/pages.h"
 #include "web/core/querysql.h"
 #include "web/core/workbooks.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <filesystem>
@@ -51,9 +53,17 @@ PageResult ShowBusyPage(PageContext& ctx)
     if (const FsResult made = paths::ensureFolder(tmp); !made)
         throw std::runtime_error(made.error);
     const std::string pictureName = "busy" + s.id + ".png";
-    if (!densityPicture(counts ? &*counts : nullptr, first)
-             .save(QString::fromStdString(paths::joinPath(tmp, pictureName)), "PNG"))
+    // Made in memory and written whole through the opener: a link laid at the picture's name is
+    // replaced, never written through.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!densityPicture(counts ? &*counts : nullptr, first).save(&png, "PNG"))
         throw std::runtime_error("A kép nem menthető: " + paths::joinPath(tmp, pictureName));
+    const QByteArray& bytes = png.data();
+    if (const FsResult written = writeFileAtomic(
+            paths::joinPath(tmp, pictureName), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        !written)
+        throw std::runtime_error("A kép nem menthető: " + written.error);
 
     const std::string workbookName = "busy" + s.id + ".xls";
     std::error_code ignored;  // a workbook of an earlier picture that is no longer there
