@@ -45,8 +45,9 @@ std::unique_ptr<StagingFolder> listStaging(const std::string& lstFolder)
     if (!parent.empty() && sameDisk) {
         try {
             return std::make_unique<StagingFolder>(paths::withTrailingSlash(parent.string()));
-        } catch (const FileError&) {
-            // The list folder itself then.
+        } catch (const FileError& e) {
+            // The list folder itself then, which takes the work as well.
+            writeProgramLog(std::string(e.what()) + " (staged in " + lstFolder + " instead)");
         }
     }
     return std::make_unique<StagingFolder>(lstFolder);
