@@ -1,9 +1,14 @@
 // Mobile bills of 10,000, 20,000 and 100,000 items imported through the imports the user runs,
-// as real bill files of both operators, into a site whose TMOBIL.DBF already holds one item later
-// than every item of the bill: so no item is new by its time alone, and each is looked up among
-// the items filed before it. Prints the times (min and median of the runs) and the ratio of each
-// size's to the 10,000 items', in time passed and in the processor time the import took (which a
-// busy machine changes less).
+// as real bill files of both operators, into a site whose TMOBIL.DBF holds items later than every
+// item of the bill, so that no item is new by the time of the items filed before:
+//  - "another device": one item of a device the bill does not name. Each item is later than its
+//    own device's items and is filed without a lookup.
+//  - "each device": one item of every device of the bill. Each item is looked up among the items
+//    filed before it, those of the same bill included.
+// The time runs from the opening of the site's store to its closing (which writes back what the
+// import wrote ahead). Prints the times (min and median of the runs) and the ratio of each size's
+// to the 10,000 items', in time passed and in the processor time the import took (which a busy
+// machine changes less).
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/mobiletables.h"
@@ -17,11 +22,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,6 +43,8 @@ constexpr int kSizes[] = {10'000, 20'000, 100'000};
 constexpr int kDevices = 50;
 
 enum Format { TMobil = 0, Pannon = 1 };
+enum Scenario { AnotherDevice = 0, EachDevice = 1 };
+const char* const kScenarioNames[] = {"beside another device's later item", "beside a later item of each device"};
 const char* const kFormatNames[] = {"first operator (tab-separated)", "second operator (comma-separated)"};
 
 // The time of item i of a device: every 20 minutes from 1 December 2026 on.
@@ -52,6 +61,14 @@ std::string device(int d)
 {
     char text[32];
     std::snprintf(text, sizeof text, "36 30 %03d %04d", d, 1000 + d);
+    return text;
+}
+
+// The same device as the second operator writes it.
+std::string pannonDevice(int d)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "3630%03d%04d", d, 1000 + d);
     return text;
 }
 
@@ -83,8 +100,8 @@ std::string pannonBill(int items)
         for (int i = 0; i < perDevice; ++i) {
             const Moment m = momentOf(i);
             char line[256];
-            std::snprintf(line, sizeof line, "3630%03d%04d,202612%02d,%02d%02d%02d,%d,0630%07d,%d.50,HU,x,%s\r\n", d,
-                          1000 + d, m.day, m.hour, m.minute, m.second, 60 + i % 300, i % 9'999'999, 10 + i % 90,
+            std::snprintf(line, sizeof line, "%s,202612%02d,%02d%02d%02d,%d,0630%07d,%d.50,HU,x,%s\r\n",
+                          pannonDevice(d).c_str(), m.day, m.hour, m.minute, m.second, 60 + i % 300, i % 9'999'999, 10 + i % 90,
                           i % 3 ? "102,P,S" : "301,P,D");
             bill += line;
         }
@@ -97,20 +114,29 @@ public:
     {
         shared_ = temp_.sub("_data");
         site_ = temp_.sub("_data/SITE");
-        model_ = temp_.sub("_model");
         bills_ = temp_.sub("bills");
         CHKDB_UGYFEL(shared_.c_str());
         {
             klv::Database shared(shared_);
             shared.exec("INSERT INTO \"ugyfel.dbf\" (TELSZAM, NEV, TIP) VALUES ('0630000001', 'Ügyfél', 1)");
         }
-        klv::Database model(model_);
-        klv::layouts::ensureMobileTables(model);
-        // The item that is later than every item of the bills.
-        const klv::DateTime later{klv::Date{2027, 1, 15}, klv::Time::fromHms(12, 0, 0)};
-        model.execute("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, HIVASTIPUS, IDOPONT, NETTO_DIJ) VALUES ('36 30 999 9999', "
-                      "'Hang', :t, 1)",
-                      {{"t", later.dayNumber()}});
+        // The items that are later than every item of the bills.
+        const double later = klv::DateTime{klv::Date{2027, 1, 15}, klv::Time::fromHms(12, 0, 0)}.dayNumber();
+        const auto fileLater = [&](klv::Database& model, const std::string& device) {
+            model.execute("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, HIVASTIPUS, IDOPONT, NETTO_DIJ) VALUES (:d, 'Hang', :t, 1)",
+                          {{"d", device}, {"t", later}});
+        };
+        for (const Scenario scenario : {AnotherDevice, EachDevice}) {
+            klv::Database model(temp_.sub("_model" + std::to_string(scenario)));
+            klv::layouts::ensureMobileTables(model);
+            if (scenario == AnotherDevice)
+                fileLater(model, "36 30 999 9999");
+            else
+                for (int d = 0; d < kDevices; ++d) {
+                    fileLater(model, device(d));
+                    fileLater(model, pannonDevice(d));
+                }
+        }
         for (const int size : kSizes) {
             klv::testing::writeFile(billPath(TMobil, size), tmobilBill(size));
             klv::testing::writeFile(billPath(Pannon, size), pannonBill(size));
@@ -125,18 +151,19 @@ public:
     }
 
     // The site's store as it is before the import, copied in place before each run.
-    void resetSite()
+    void resetSite(Scenario scenario)
     {
         for (const char* file : {"kalvora.sqlite", "kalvora.sqlite-wal", "kalvora.sqlite-shm"})
             std::filesystem::remove(site_ + file);
-        std::filesystem::copy_file(model_ + "kalvora.sqlite", site_ + "kalvora.sqlite");
+        std::filesystem::copy_file(temp_.sub("_model" + std::to_string(scenario)) + "kalvora.sqlite",
+                                   site_ + "kalvora.sqlite");
         // The copy reaches the disk before the time starts.
         ::sync();
     }
 
 private:
     klv::testing::TempFolder temp_;
-    std::string shared_, site_, model_, bills_;
+    std::string shared_, site_, bills_;
 };
 
 Installation& installation()
@@ -145,39 +172,69 @@ Installation& installation()
     return inst;
 }
 
-// Seconds of each run, passed and of the processor, by (format, items).
-std::map<std::pair<int, int>, std::vector<double>> gSeconds, gProcessor;
+// Seconds of each run, passed and of the processor, by (scenario, format, items).
+using RunKey = std::tuple<int, int, int>;
+std::map<RunKey, std::vector<double>> gSeconds, gProcessor;
 
-void BM_ImportBesideALaterItem(benchmark::State& state)
+// One import of a bill into the site as it was before: its seconds passed and of the processor.
+std::pair<double, double> importOnce(Scenario scenario, Format format, int size, benchmark::State& state)
 {
     Installation& inst = installation();
-    const auto format = static_cast<Format>(state.range(0));
-    const int size = static_cast<int>(state.range(1));
     const std::string path = inst.billPath(format, size);
-    for (auto _ : state) {
-        state.PauseTiming();
-        inst.resetSite();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        const double cpu0 = klv::testing::processorSeconds();
-        klv::mobile::BillImportEvents events;
+    inst.resetSite(scenario);
+    const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = klv::testing::processorSeconds();
+    klv::mobile::BillImportEvents events;
+    klv::mobile::BillImportResult r;
+    {
         klv::Database site(inst.site());
-        const klv::mobile::BillImportResult r = format == TMobil
-            ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site, inst.shared(),
-                                            events)
-            : klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, site, inst.shared(), events);
-        gSeconds[{format, size}].push_back(klv::testing::secondsSince(t0));
-        gProcessor[{format, size}].push_back(klv::testing::processorSeconds() - cpu0);
-        if (r.inserted != size || r.duplicates != 0 || !r.refused.empty())
-            state.SkipWithError("the bill was not filed whole");
+        r = format == TMobil ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site,
+                                                             inst.shared(), events)
+                             : klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, site,
+                                                             inst.shared(), events);
+    }
+    const std::pair times{klv::testing::secondsSince(t0), klv::testing::processorSeconds() - cpu0};
+    if (r.inserted != size || r.duplicates != 0 || !r.refused.empty())
+        state.SkipWithError("the bill was not filed whole");
+    return times;
+}
+
+// A round imports each size once, one after the other, so that a machine whose speed drifts
+// (another guest on its host) weighs on the sizes of a round alike; the ratios are taken round
+// by round. Every other round runs the sizes the other way round, so that neither size always
+// follows the other.
+void BM_ImportBesideLaterItems(benchmark::State& state)
+{
+    const auto scenario = static_cast<Scenario>(state.range(0));
+    const auto format = static_cast<Format>(state.range(1));
+    bool reversed = false;
+    for (auto _ : state) {
+        std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
+        if (reversed)
+            std::reverse(sizes.begin(), sizes.end());
+        reversed = !reversed;
+        for (const int size : sizes) {
+            const auto [seconds, processor] = importOnce(scenario, format, size, state);
+            gSeconds[{scenario, format, size}].push_back(seconds);
+            gProcessor[{scenario, format, size}].push_back(processor);
+        }
     }
 }
 
-BENCHMARK(BM_ImportBesideALaterItem)
-    ->ArgNames({"format", "items"})
-    ->ArgsProduct({{TMobil, Pannon}, {kSizes[0], kSizes[1], kSizes[2]}})
-    ->Iterations(3)
+BENCHMARK(BM_ImportBesideLaterItems)
+    ->ArgNames({"scenario", "format"})
+    ->ArgsProduct({{AnotherDevice, EachDevice}, {TMobil, Pannon}})
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+
+// The ratio of each round's run to the same round's run of the smallest bill.
+std::vector<double> roundRatios(const std::vector<double>& runs, const std::vector<double>& smallest)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < runs.size() && i < smallest.size(); ++i)
+        ratios.push_back(runs[i] / smallest[i]);
+    return ratios;
+}
 
 }  // namespace
 
@@ -187,23 +244,24 @@ int main(int argc, char** argv)
     installation();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nBills imported into a site that holds one later item\n");
-    const auto line = [](const char* what, const std::vector<double>& runs, const std::vector<double>* smallest) {
-        std::printf("  %-9s min %8.3f s  median %8.3f s", what, minOf(runs), medianOf(runs));
-        if (smallest)
-            std::printf("  ratio to %d items: of the mins %6.2f, of the medians %6.2f", kSizes[0],
-                        minOf(runs) / minOf(*smallest), medianOf(runs) / medianOf(*smallest));
-        std::printf("\n");
+    const auto line = [](const char* what, const std::vector<double>& runs, const std::vector<double>& smallest) {
+        const std::vector<double> ratios = roundRatios(runs, smallest);
+        std::printf("  %-9s min %8.3f s  median %8.3f s  ratio to %d items by rounds: median %6.2f, highest %6.2f\n",
+                    what, minOf(runs), medianOf(runs), kSizes[0], medianOf(ratios),
+                    *std::max_element(ratios.begin(), ratios.end()));
     };
-    for (const int format : {TMobil, Pannon})
-        for (const int size : kSizes) {
-            const auto it = gSeconds.find({format, size});
-            if (it == gSeconds.end())
-                continue;
-            std::printf("%s, %d items (%zu runs)\n", kFormatNames[format], size, it->second.size());
-            const bool hasSmallest = gSeconds.contains({format, kSizes[0]});
-            line("passed", it->second, hasSmallest ? &gSeconds[{format, kSizes[0]}] : nullptr);
-            line("processor", gProcessor[{format, size}], hasSmallest ? &gProcessor[{format, kSizes[0]}] : nullptr);
-        }
+    for (const int scenario : {AnotherDevice, EachDevice}) {
+        std::printf("\nBills imported into a site %s\n", kScenarioNames[scenario]);
+        for (const int format : {TMobil, Pannon})
+            for (const int size : kSizes) {
+                const auto it = gSeconds.find({scenario, format, size});
+                if (it == gSeconds.end())
+                    continue;
+                std::printf("%s, %d items (%zu rounds)\n", kFormatNames[format], size, it->second.size());
+                const RunKey smallest{scenario, format, kSizes[0]};
+                line("passed", it->second, gSeconds[smallest]);
+                line("processor", gProcessor[{scenario, format, size}], gProcessor[smallest]);
+            }
+    }
     return 0;
 }

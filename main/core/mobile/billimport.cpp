@@ -3,6 +3,7 @@
 #include "common/utf8text.h"
 #include "main/core/mobile/billfields.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -42,7 +43,7 @@ std::string labelOf(const std::string& field)
 BillFiler::BillFiler(Database& site, const std::string& sharedFolder, DuplicateKey key, BillImportEvents& events)
     : table_(site), directory_(sharedFolder), key_(key), events_(events), site_(site)
 {
-    latest_ = table_.latestTime();
+    filedBefore_ = table_.lastRow();
 }
 
 BillFiler::~BillFiler()
@@ -81,6 +82,22 @@ void BillFiler::commitBatch()
     }
 }
 
+double BillFiler::latestFiledBefore()
+{
+    if (!latest_)
+        latest_ = table_.latestTimeUpTo(filedBefore_);
+    return *latest_;
+}
+
+double& BillFiler::deviceLatest(const std::string& device)
+{
+    const std::string stored = device.substr(0, device.find_last_not_of(' ') + 1);
+    auto it = deviceLatest_.find(stored);
+    if (it == deviceLatest_.end())
+        it = deviceLatest_.emplace(stored, table_.latestTimeOf(stored)).first;
+    return it->second;
+}
+
 void BillFiler::refuse(int line, std::string reason) { result_.refused.push_back({line, std::move(reason)}); }
 
 void BillFiler::fitTexts(MobileBillRow& row, int line)
@@ -115,9 +132,13 @@ void BillFiler::file(MobileBillRow row, int line)
         previousDevice_ = row.ESZKOZ;
         table_.registerDevice(row.ESZKOZ);
     }
-    // Items later than every filed one are new; the others are compared with the table as it
-    // stands, items of this run included.
-    const bool isNew = row.IDOPONT > latest_ || !table_.MobileCallExists(row, key_);
+    // Items later than every item filed before this import are new; the others are compared with
+    // the table as it stands, items of this run included. An item later than every item of its
+    // device, by more than the comparison's margin, has nothing to be compared with, which spares
+    // both readings of the table.
+    double& latestOfDevice = deviceLatest(row.ESZKOZ);
+    const bool isNew = row.IDOPONT > latestOfDevice + kSameMoment || row.IDOPONT > latestFiledBefore()
+        || !table_.MobileCallExists(row, key_);
     if (!isNew) {
         ++consecutiveDuplicates_;
         ++result_.duplicates;
@@ -126,6 +147,7 @@ void BillFiler::file(MobileBillRow row, int line)
     consecutiveDuplicates_ = 0;
     row.HIVOTT_TIP = directory_.ClassifyCalledNumber(called);
     table_.insert(row);
+    latestOfDevice = std::max(latestOfDevice, row.IDOPONT);
     ++result_.inserted;
     if (++batchItems_ >= kBatchItems)
         commitBatch();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,12 +96,21 @@ private:
     // item itself. What is filed is committed before the user is asked anything and at the end.
     void beginBatch();
     void commitBatch();
+    // The latest moment among the device's items, those filed before this import (looked up once)
+    // and those it filed.
+    double& deviceLatest(const std::string& device);
 
     MobileBillTable table_;
     CalledDirectory directory_;
     DuplicateKey key_;
     BillImportEvents& events_;
-    double latest_ = 0;
+    // The latest moment of the items filed before this import: the rows up to filedBefore_. Read
+    // through the whole table, so only when an item is not later than its device's items.
+    double latestFiledBefore();
+    int64_t filedBefore_ = 0;
+    std::optional<double> latest_;
+    // By the device as the store keeps it (trailing blanks cut).
+    std::unordered_map<std::string, double> deviceLatest_;
     std::string previousDevice_;
     bool firstItem_ = true;
     int consecutiveDuplicates_ = 0;

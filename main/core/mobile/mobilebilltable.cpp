@@ -2,23 +2,35 @@
 
 namespace klv::mobile {
 
-namespace {
-
-// Half a second as a day fraction: bill items are whole seconds apart.
-constexpr double kSameMoment = 0.5 / 86400.0;
-
-}  // namespace
-
 int MobileBillTable::width(const char* column)
 {
     const ColumnInfo* info = db_.column(kBillTable, column);
     return info ? info->width : 0;
 }
 
-double MobileBillTable::latestTime()
+int64_t MobileBillTable::lastRow()
 {
-    Statement q = db_.prepare("SELECT MAX(IDOPONT) AS T FROM \"TMOBIL.DBF\"");
+    Statement q = db_.prepare("SELECT MAX(rowid) AS R FROM \"TMOBIL.DBF\"");
+    return q.next() ? q["R"].integer() : 0;
+}
+
+double MobileBillTable::latestTimeUpTo(int64_t row)
+{
+    Statement q = db_.prepare("SELECT MAX(IDOPONT) AS T FROM \"TMOBIL.DBF\" WHERE rowid <= :r");
+    q.bind("r", row);
     return q.next() ? q["T"].real(0) : 0;
+}
+
+const char* const kDeviceLatestSql =
+    "SELECT MAX(IDOPONT) AS T FROM \"TMOBIL.DBF\" WHERE ESZKOZ IS NULLIF(RTRIM(SUBSTR(:d, 1, 25)), '')";
+
+double MobileBillTable::latestTimeOf(const std::string& device)
+{
+    Statement q = db_.prepare(kDeviceLatestSql);
+    q.bind("d", device);
+    const double latest = q.next() ? q["T"].real(0) : 0;
+    q.reset();
+    return latest;
 }
 
 const char* duplicateTestSql(DuplicateKey key)

@@ -5,6 +5,7 @@
 #include "dbstru/mobiletables.h"
 #include "platform/store/database.h"
 
+#include <cstdint>
 #include <string>
 
 namespace klv::mobile {
@@ -30,10 +31,16 @@ struct MobileBillRow {
     std::string HIVOTT_TIP;
 };
 
+// How far apart two moments may lie and still be one: half a second as a day fraction (bill items
+// are whole seconds apart).
+inline constexpr double kSameMoment = 0.5 / 86400.0;
+
 // Which field besides the device and the time tells two items of one moment apart: the first
 // operator's call type, the second operator's service.
 enum class DuplicateKey { CallType, Service };
 
+// The statement that finds the latest moment of the device :d by the index.
+extern const char* const kDeviceLatestSql;
 // The statement that tells whether an item is filed already, and its parameters bound for a row.
 const char* duplicateTestSql(DuplicateKey key);
 void bindDuplicateTest(Statement& query, const MobileBillRow& row, DuplicateKey key);
@@ -44,8 +51,13 @@ public:
 
     // The characters a text column of TMOBIL.DBF holds; 0 for a column without a width.
     int width(const char* column);
-    // The maximum IDOPONT; 0 for an empty table.
-    double latestTime();
+    // The last row's number; 0 for an empty table.
+    int64_t lastRow();
+    // The maximum IDOPONT of the rows up to number `row` (read through all of them); 0 when
+    // there are none.
+    double latestTimeUpTo(int64_t row);
+    // The maximum IDOPONT of one device's items, found by the index; 0 when it has none.
+    double latestTimeOf(const std::string& device);
     // Whether the table holds an item of the device at that moment (to the second) with the same
     // key field, compared as the table stores the values.
     bool MobileCallExists(const MobileBillRow& row, DuplicateKey key);

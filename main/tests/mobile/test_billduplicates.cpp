@@ -90,6 +90,16 @@ TEST_F(BillDuplicates, BothImportsLookAnItemUpByTheIndex)
         EXPECT_THAT(plan, HasSubstr("(ESZKOZ=? AND IDOPONT>? AND IDOPONT<?)"));
         EXPECT_THAT(plan, Not(HasSubstr("SCAN")));
     }
+    // The latest moment of a device, which spares the lookups of the items later than it.
+    Database db(site);
+    Statement q = db.prepare(std::string("EXPLAIN QUERY PLAN ") + kDeviceLatestSql);
+    q.bind("d", row.ESZKOZ);
+    std::string plan;
+    while (q.next())
+        plan += q["detail"].text() + "\n";
+    EXPECT_THAT(plan, HasSubstr("USING COVERING INDEX"));
+    EXPECT_THAT(plan, HasSubstr("(ESZKOZ=?)"));
+    EXPECT_THAT(plan, Not(HasSubstr("SCAN")));
 }
 
 // Every item of the bill is older than the item filed last, so none is new by its time alone:
@@ -143,6 +153,23 @@ TEST_F(BillDuplicates, ABillWhoseItemsAreAllOlderThanTheStoredOnesIsFiledOnceAnd
         EXPECT_EQ(again.duplicates, bill.inserted + bill.duplicates);
         EXPECT_EQ(filed().size(), stored);
     }
+}
+
+// An item later than every item filed before is filed as it stands, a line the bill repeats too;
+// the others are looked up, the device's own items before this import included.
+TEST_F(BillDuplicates, ItemsLaterThanEveryFiledOneAreNewAndTheOthersAreLookedUp)
+{
+    const std::string a = "30 111 1111", b = "30 222 2222";
+    import(DuplicateKey::CallType, tmLine(a, "Hang", "12. 01. 10:00:00", "1", "10"));
+    const BillImportResult r = import(DuplicateKey::CallType,
+                                      tmLine(a, "Hang", "12. 01. 11:00:00", "1", "10")        // later than a's
+                                          + tmLine(a, "Hang", "12. 01. 11:00:00", "1", "10")  // repeated
+                                          + tmLine(b, "Hang", "12. 01. 09:00:00", "1", "10")  // b has none
+                                          + tmLine(a, "Hang", "12. 01. 10:00:00", "1", "10")  // filed before
+                                          + tmLine(a, "SMS", "12. 01. 10:00:00", "1", "10"));
+    EXPECT_EQ(r.inserted, 4);
+    EXPECT_EQ(r.duplicates, 1);
+    EXPECT_EQ(filed().size(), 5U);
 }
 
 namespace {
