@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -143,6 +144,37 @@ TEST_F(SavedLists, ListsReadAgainShowWhatTheyAreNow)
     klv::writeFileAtomic(lst + "kalvora.sqlite-lists", std::string(8192, 'x'));
     EXPECT_EQ(totals(), "a=7 c=2 ");
     EXPECT_EQ(totals(), "a=7 c=2 ");
+}
+
+// A folder of many lists the index does not know is read by several readers at once: each list
+// shows its own information, in name order, and the stores that are no list are left out.
+TEST_F(SavedLists, ManyListsReadSideBySideShowEachItsOwn)
+{
+    save("model", {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+    constexpr int kLists = 300;
+    const auto nameOf = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%04d", i);
+        return std::string(name);
+    };
+    for (int i = 0; i < kLists; ++i) {
+        fs::copy_file(lst + "model.lst.sqlite", lst + nameOf(i) + ".lst.sqlite");
+        listStore(nameOf(i)).execute("UPDATE \"list.db\" SET RS = :rs, UNIT = :unit",
+                                     {{"rs", int64_t{i}}, {"unit", nameOf(i)}});
+    }
+    fs::remove(lst + "model.lst.sqlite");
+    klv::writeFileAtomic(lst + "L0100x.lst.sqlite", std::string(4096, 'x'));  // no store
+    klv::writeFileAtomic(lst + "L0200x.lst.sqlite", "");                       // an empty one
+    listStore("L0250").exec("DROP TABLE \"list.dbf\"; CREATE TABLE \"list.dbf\" (A TEXT)");  // no list fields
+
+    const std::vector<klv::lists::SavedListEntry> shown = klv::lists::savedLists(lst);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kLists - 1));
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int i = static_cast<int>(k < 250 ? k : k + 1);
+        EXPECT_EQ(shown[k].name, nameOf(i));
+        EXPECT_EQ(shown[k].info.unit, nameOf(i));
+        EXPECT_EQ(shown[k].info.rs, i);
+    }
 }
 
 // A program killed while it writes a list leaves no part of it among the lists; its staging

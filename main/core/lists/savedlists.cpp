@@ -7,7 +7,10 @@
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <thread>
 #include <unordered_set>
 
 namespace klv::lists {
@@ -190,23 +193,68 @@ std::optional<SavedListEntry> entryOf(const std::string& lstFolder, const std::s
     return std::nullopt;
 }
 
+// Lists read by one reader before another is started: a few stores are read faster alone.
+constexpr size_t kStoresPerReader = 64;
+constexpr unsigned kMostReaders = 8;
+
+// The entries of the stores `files`, read side by side by as many readers as the machine has
+// processors (each store on a connection of its own). A reader's error other than a store's
+// (which leaves that list out) is thrown here once all readers have ended.
+std::vector<std::optional<SavedListEntry>> entriesOf(const std::string& lstFolder,
+                                                     const std::vector<std::string>& files)
+{
+    std::vector<std::optional<SavedListEntry>> entries(files.size());
+    const size_t readers = std::min<size_t>({std::max(1U, std::min(std::thread::hardware_concurrency(), kMostReaders)),
+                                             (files.size() + kStoresPerReader - 1) / kStoresPerReader});
+    std::atomic<size_t> next{0};
+    std::vector<std::exception_ptr> errors(readers);
+    const auto read = [&](size_t reader) {
+        try {
+            for (size_t i = next++; i < files.size(); i = next++)
+                entries[i] = entryOf(lstFolder, files[i]);
+        } catch (...) {
+            errors[reader] = std::current_exception();
+            next = files.size();
+        }
+    };
+    {
+        std::vector<std::jthread> others;
+        for (size_t reader = 1; reader < readers; ++reader)
+            others.emplace_back(read, reader);
+        read(0);
+    }
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return entries;
+}
+
 }  // namespace
 
 std::vector<SavedListEntry> savedLists(const std::string& lstFolder)
 {
     std::vector<SavedListEntry> out;
     ListInfoIndex index(lstFolder);
+    // The stores the index does not know as they are now are read from themselves.
+    std::vector<std::string> unknown;
+    std::vector<StoreStamp> unknownStamps;
     for (const std::string& file : paths::listFiles(lstFolder, "*" + std::string(kListStoreEnding))) {
         const std::optional<StoreStamp> stamp = storeStamp(paths::joinPath(lstFolder, file));
         if (!stamp)
             continue;  // gone since the folder was read
-        std::optional<SavedListEntry> entry;
-        if (const auto known = index.find(file, *stamp))
-            entry = *known;
-        else
-            index.keep(file, *stamp, entry = entryOf(lstFolder, file));
-        if (entry)
-            out.push_back(std::move(*entry));
+        if (const auto known = index.find(file, *stamp)) {
+            if (*known)
+                out.push_back(std::move(**known));
+        } else {
+            unknown.push_back(file);
+            unknownStamps.push_back(*stamp);
+        }
+    }
+    std::vector<std::optional<SavedListEntry>> read = entriesOf(lstFolder, unknown);
+    for (size_t i = 0; i < unknown.size(); ++i) {
+        index.keep(unknown[i], unknownStamps[i], read[i]);
+        if (read[i])
+            out.push_back(std::move(*read[i]));
     }
     index.save();
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return lessNoCase(a.name, b.name); });
