@@ -245,10 +245,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto line = [](const char* what, const std::vector<double>& runs, const std::vector<double>& smallest) {
-        const std::vector<double> ratios = roundRatios(runs, smallest);
-        std::printf("  %-9s min %8.3f s  median %8.3f s  ratio to %d items by rounds: median %6.2f, highest %6.2f\n",
-                    what, minOf(runs), medianOf(runs), kSizes[0], medianOf(ratios),
-                    *std::max_element(ratios.begin(), ratios.end()));
+        std::printf("  %-9s min %8.3f s  median %8.3f s", what, minOf(runs), medianOf(runs));
+        if (const std::vector<double> ratios = roundRatios(runs, smallest); !ratios.empty())
+            std::printf("  ratio to %d items by rounds: median %6.2f, highest %6.2f", kSizes[0], medianOf(ratios),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        std::printf("\n");
     };
     for (const int scenario : {AnotherDevice, EachDevice}) {
         std::printf("\nBills imported into a site %s\n", kScenarioNames[scenario]);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <utility>
 
 namespace klv::mobile {
@@ -44,6 +45,10 @@ BillFiler::BillFiler(Database& site, const std::string& sharedFolder, DuplicateK
     : table_(site), directory_(sharedFolder), key_(key), events_(events), site_(site)
 {
     filedBefore_ = table_.lastRow();
+    // The columns' widths, read once: each reading asks the store for its layout.
+    deviceWidth_ = table_.width("ESZKOZ");
+    for (const ItemText& t : kTexts)
+        textWidths_.push_back(table_.width(t.field));
 }
 
 BillFiler::~BillFiler()
@@ -102,19 +107,19 @@ void BillFiler::refuse(int line, std::string reason) { result_.refused.push_back
 
 void BillFiler::fitTexts(MobileBillRow& row, int line)
 {
-    for (const auto& [field, member, label] : kTexts) {
-        std::string& text = row.*member;
-        const int width = table_.width(field);
+    for (size_t i = 0; i < std::size(kTexts); ++i) {
+        std::string& text = row.*kTexts[i].member;
+        const int width = textWidths_[i];
         if (width > 0 && longerThan(text, static_cast<size_t>(width))) {
             text = cutWithMark(text, static_cast<size_t>(width));
-            result_.cut.push_back({line, field, width});
+            result_.cut.push_back({line, kTexts[i].field, width});
         }
     }
 }
 
 void BillFiler::file(MobileBillRow row, int line)
 {
-    const int deviceWidth = table_.width("ESZKOZ");
+    const int deviceWidth = deviceWidth_;
     if (row.ESZKOZ.find_first_not_of(' ') == std::string::npos) {
         refuse(line, "nincs eszközszám");
         return;

@@ -101,6 +101,9 @@ private:
     double& deviceLatest(const std::string& device);
 
     MobileBillTable table_;
+    // The widths of ESZKOZ and of the texts fitted to their columns, in fitTexts' order.
+    int deviceWidth_ = 0;
+    std::vector<int> textWidths_;
     CalledDirectory directory_;
     DuplicateKey key_;
     BillImportEvents& events_;
