@@ -101,8 +101,8 @@ std::string pannonBill(int items)
             const Moment m = momentOf(i);
             char line[256];
             std::snprintf(line, sizeof line, "%s,202612%02d,%02d%02d%02d,%d,0630%07d,%d.50,HU,x,%s\r\n",
-                          pannonDevice(d).c_str(), m.day, m.hour, m.minute, m.second, 60 + i % 300, i % 9'999'999, 10 + i % 90,
-                          i % 3 ? "102,P,S" : "301,P,D");
+                          pannonDevice(d).c_str(), m.day, m.hour, m.minute, m.second, 60 + i % 300, i % 9'999'999,
+                          10 + i % 90, i % 3 ? "102,P,S" : "301,P,D");
             bill += line;
         }
     return bill + "VEGE," + std::to_string(perDevice * kDevices) + ",0\r\n";
@@ -123,8 +123,9 @@ public:
         // The items that are later than every item of the bills.
         const double later = klv::DateTime{klv::Date{2027, 1, 15}, klv::Time::fromHms(12, 0, 0)}.dayNumber();
         const auto fileLater = [&](klv::Database& model, const std::string& device) {
-            model.execute("INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, HIVASTIPUS, IDOPONT, NETTO_DIJ) VALUES (:d, 'Hang', :t, 1)",
-                          {{"d", device}, {"t", later}});
+            model.execute(
+                "INSERT INTO \"TMOBIL.DBF\" (ESZKOZ, HIVASTIPUS, IDOPONT, NETTO_DIJ) VALUES (:d, 'Hang', :t, 1)",
+                {{"d", device}, {"t", later}});
         };
         for (const Scenario scenario : {AnotherDevice, EachDevice}) {
             klv::Database model(temp_.sub("_model" + std::to_string(scenario)));
@@ -188,10 +189,10 @@ std::pair<double, double> importOnce(Scenario scenario, Format format, int size,
     klv::mobile::BillImportResult r;
     {
         klv::Database site(inst.site());
-        r = format == TMobil ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site,
-                                                             inst.shared(), events)
-                             : klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, site,
-                                                             inst.shared(), events);
+        r = format == TMobil
+            ? klv::mobile::ImportTMobilBill(klvtest::granted<klv::rights::Imp>(), path, "2026", site, inst.shared(),
+                                            events)
+            : klv::mobile::ImportPannonBill(klvtest::granted<klv::rights::Imp>(), path, site, inst.shared(), events);
     }
     const std::pair times{klv::testing::secondsSince(t0), klv::testing::processorSeconds() - cpu0};
     if (r.inserted != size || r.duplicates != 0 || !r.refused.empty())

@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -163,8 +163,8 @@ TEST_F(SavedLists, ManyListsReadSideBySideShowEachItsOwn)
                                      {{"rs", int64_t{i}}, {"unit", nameOf(i)}});
     }
     fs::remove(lst + "model.lst.sqlite");
-    klv::writeFileAtomic(lst + "L0100x.lst.sqlite", std::string(4096, 'x'));  // no store
-    klv::writeFileAtomic(lst + "L0200x.lst.sqlite", "");                       // an empty one
+    klv::writeFileAtomic(lst + "L0100x.lst.sqlite", std::string(4096, 'x'));                 // no store
+    klv::writeFileAtomic(lst + "L0200x.lst.sqlite", "");                                     // an empty one
     listStore("L0250").exec("DROP TABLE \"list.dbf\"; CREATE TABLE \"list.dbf\" (A TEXT)");  // no list fields
 
     const std::vector<klv::lists::SavedListEntry> shown = klv::lists::savedLists(lst);

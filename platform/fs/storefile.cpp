@@ -13,10 +13,7 @@ namespace {
 // connections of several threads (the web server's, the readers of a list folder) then take by
 // turns. Nothing here reads those counts. It can be turned off only before SQLite starts: when
 // something started it earlier, the counts stay, and only the speed differs.
-bool withoutMemoryCounts()
-{
-    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-}
+bool withoutMemoryCounts() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }
 
 }  // namespace
 
