@@ -225,7 +225,7 @@ void BM_ImportBesideLaterItems(benchmark::State& state)
 BENCHMARK(BM_ImportBesideLaterItems)
     ->ArgNames({"scenario", "format"})
     ->ArgsProduct({{AnotherDevice, EachDevice}, {TMobil, Pannon}})
-    ->Iterations(10)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // The ratio of each round's run to the same round's run of the smallest bill.
