@@ -3,6 +3,7 @@
 #include "main/core/lists/listinfoindex.h"
 #include "main/core/lists/liststorefiles.h"
 #include "platform/fs/paths.h"
+#include "platform/log/programlog.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -204,6 +206,8 @@ std::vector<std::optional<SavedListEntry>> entriesOf(const std::string& lstFolde
                                                      const std::vector<std::string>& files)
 {
     std::vector<std::optional<SavedListEntry>> entries(files.size());
+    if (files.empty())
+        return entries;
     const size_t readers = std::min<size_t>({std::max(1U, std::min(std::thread::hardware_concurrency(), kMostReaders)),
                                              (files.size() + kStoresPerReader - 1) / kStoresPerReader});
     std::atomic<size_t> next{0};
@@ -219,8 +223,16 @@ std::vector<std::optional<SavedListEntry>> entriesOf(const std::string& lstFolde
     };
     {
         std::vector<std::jthread> others;
-        for (size_t reader = 1; reader < readers; ++reader)
-            others.emplace_back(read, reader);
+        for (size_t reader = 1; reader < readers; ++reader) {
+            try {
+                others.emplace_back(read, reader);
+            } catch (const std::system_error& e) {
+                // The readers already started take the rest.
+                writeProgramLog(std::string("Saved lists read by ") + std::to_string(reader)
+                                + " readers only: " + e.what());
+                break;
+            }
+        }
         read(0);
     }
     for (const std::exception_ptr& error : errors)

@@ -99,6 +99,9 @@ private:
     // The latest moment among the device's items, those filed before this import (looked up once)
     // and those it filed.
     double& deviceLatest(const std::string& device);
+    // The latest moment of the items filed before this import. Read through the whole table, so
+    // only when an item is not later than its device's items.
+    double latestFiledBefore();
 
     MobileBillTable table_;
     // The widths of ESZKOZ and of the texts fitted to their columns, in fitTexts' order.
@@ -107,9 +110,7 @@ private:
     CalledDirectory directory_;
     DuplicateKey key_;
     BillImportEvents& events_;
-    // The latest moment of the items filed before this import: the rows up to filedBefore_. Read
-    // through the whole table, so only when an item is not later than its device's items.
-    double latestFiledBefore();
+    // The rows there before this import: up to filedBefore_.
     int64_t filedBefore_ = 0;
     std::optional<double> latest_;
     // By the device as the store keeps it (trailing blanks cut).
