@@ -1,12 +1,10 @@
 #include "main/core/mobile/mobilebilltable.h"
 
+#include "platform/rules/columnfit.h"
+
 namespace klv::mobile {
 
-int MobileBillTable::width(const char* column)
-{
-    const ColumnInfo* info = db_.column(kBillTable, column);
-    return info ? info->width : 0;
-}
+int MobileBillTable::width(const char* column) { return columnWidth(db_, kBillTable, column); }
 
 int64_t MobileBillTable::lastRow()
 {
