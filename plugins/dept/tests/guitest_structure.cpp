@@ -434,7 +434,9 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     action("mnuImp")->trigger();
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
-    EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
+    EXPECT_EQ(notifier.texts().back(),
+              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\r5 korábbi sor nincs "
+              "a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: csoport.bak");
 }
 
 // A file of extensions goes through their store line by line: the window tells how many lines
@@ -449,7 +451,11 @@ TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
                          "1234567890123;Hosszú;A1\r\n");
     window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
     notifier.queueText(";");
-    notifier.queueButton(klv::MsgButton::Ok);
+    // Each refused line is asked about; OK leaves it out.
+    for (int line : {4, 5, 6}) {
+        (void)line;
+        notifier.queueButton(klv::MsgButton::Ok);
+    }
     focusList();
     action("mnuImp")->trigger();
     EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Warning);
@@ -458,7 +464,8 @@ TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
               "Sor: 4 - Üres kód !\r"
               "Sor: 5 - A kód elején vagy végén szóköz áll: \" 301\"\r"
               "Sor: 6 - Mező :Mellek Érték:1234567890123 Hosszabb, mint a mező szélessége "
-              "(12 karakter)");
+              "(12 karakter)\r"
+              "4 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: mellek.bak");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || '/' || "Nev", '|') FROM "mellek.dbf")"), "300/Új");
 }
 
