@@ -15,6 +15,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
+#include "testsupport/tablerows.h"
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/filedialog.h"
@@ -169,6 +170,17 @@ protected:
     {
         return input::dragAndDrop(window->tree()->viewport(), *input::dragData(window->list()->current()),
                                   groupPoint(target));
+    }
+
+    // The row of the list that shows the name, as a person clicks its icon.
+    void selectNamed(const std::string& name)
+    {
+        window->list()->clearSelection();
+        for (int i = 0; i < window->listModel()->rowCount(); ++i)
+            if (window->listModel()->row(i)->name == name)
+                window->list()->selection()->select(window->listModel()->index(i, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        focusList();
     }
 
     void selectUnits(const std::vector<std::string>& keys)
@@ -343,6 +355,71 @@ TEST_F(StructureWindow, SeveralUnitsAreEditedTogetherWithoutTheirNames)
     // The older version of 101 is another version: it stays.
     EXPECT_EQ(one(site, R"(SELECT "Csoport" FROM "mellek.dbf" WHERE "Valid" = '2022-12-31')"), "A");
     EXPECT_TRUE(listed().empty());
+}
+
+// An older site's rows that the rules name are put right where they are shown: of a current
+// version held twice, the one whose icon was clicked opens and only it is changed; an extension
+// whose code has a blank before it can be changed, and its code corrected, a code another unit has
+// refused with those words.
+TEST_F(StructureWindow, AnOlderSitesDoubledAndNamedRowsArePutRightInTheirWindows)
+{
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid", "Nod") VALUES
+                                     ('100', 'Regi Anna', 'A1', '3000-01-01', 1),
+                                     (' 103', 'Szóköz Béla', 'A1', '3000-01-01', 1))");
+    open();
+    selectGroup("A1");
+    const auto names = [this] {
+        return one(site, R"(SELECT group_concat("Mellek" || ':' || "Nev", '|') FROM "mellek.dbf"
+                            WHERE "Csoport" = 'A1' ORDER BY rowid)");
+    };
+
+    selectNamed("Regi Anna");
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* name = d->findChild<QLineEdit*>("ed_nev");
+        EXPECT_EQ(name->text().toStdString(), "Regi Anna") << "the row clicked";
+        name->setText("Regi Anna javitva");
+        d->findChild<QPushButton*>("btnOk")->click();
+    });
+    action("mnuProp")->trigger();
+    EXPECT_EQ(names(), "100:Kiss Anna|101:Nagy Béla|100:Regi Anna javitva| 103:Szóköz Béla");
+
+    selectNamed("Szóköz Béla");
+    modals.then([this](QDialog* d) {
+        auto* key = d->findChild<QLineEdit*>("ed_unit");
+        auto* ok = d->findChild<QPushButton*>("btnOk");
+        EXPECT_TRUE(key->isEnabled()) << "a code the rules name can be corrected";
+        EXPECT_TRUE(ok->isEnabled());
+        key->setText("101");
+        ok->click();
+        EXPECT_EQ(notifier.texts().back(), "Ez a kód már szerepel: 101");
+        EXPECT_TRUE(d->isVisible()) << "refused in words, the dialog stays";
+        key->setText("103");
+        d->findChild<QLineEdit*>("ed_nev")->setText("Szóköz Béla javítva");
+        ok->click();
+    });
+    action("mnuProp")->trigger();
+    EXPECT_EQ(modals.seen().size(), 2u);
+    EXPECT_EQ(names(), "100:Kiss Anna|101:Nagy Béla|100:Regi Anna javitva|103:Szóköz Béla javítva");
+}
+
+TEST_F(StructureWindow, DISABLED_ScreenshotOfANamedExtensionPutRight)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid", "Nod") VALUES
+                                     (' 103', 'Szóköz Béla', 'A1', '3000-01-01', 1))");
+    open();
+    selectGroup("A1");
+    selectNamed("Szóköz Béla");
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        d->findChild<QLineEdit*>("ed_unit")->setText("103");
+        klv::testing::saveScreenshot(*d, "dept-named-extension.png");
+        d->reject();
+    });
+    action("mnuProp")->trigger();
 }
 
 TEST_F(StructureWindow, DeletingUnitsAsksFirstAndTakesEveryVersion)
