@@ -219,11 +219,13 @@ TEST_F(CalcFixture, ACallIsFiledUnderTheOneVersionThatCoversItsDay)
     // The version change the department plug-in makes: the current one ends on the 4th, a new one
     // follows, written after the look-alikes.
     exec(site, "UPDATE \"mellek.dbf\" SET Valid = '2024-03-04' WHERE Mellek = '100'");
-    exec(site, "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Kovács', 'KK2', 1, "
-               "'3000-01-01')");
+    exec(site,
+         "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Kovács', 'KK2', 1, "
+         "'3000-01-01')");
     // A PIN code's older version written after its current one.
-    exec(site, "INSERT INTO \"pinkod.dbf\" (Kod, ID, Nev, ImpDij, Valid) VALUES ('1234', 'KK3', 'Kód', 1, "
-               "'2024-03-04')");
+    exec(site,
+         "INSERT INTO \"pinkod.dbf\" (Kod, ID, Nev, ImpDij, Valid) VALUES ('1234', 'KK3', 'Kód', 1, "
+         "'2024-03-04')");
     Call before;
     before.date = {2024, 3, 4};
     addWork(before);

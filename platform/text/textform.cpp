@@ -20,9 +20,9 @@ constexpr CharRange kSpecialSpaces[] = {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2
 // The control characters, then the ones that show nothing: the soft hyphen, the Mongolian vowel
 // separator, zero-width space, joiners and direction marks, the embeddings and isolates of
 // bidirectional text, the word joiner and invisible operators, the byte-order mark.
-constexpr CharRange kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x180E, 0x180E},
-                                   {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F},
-                                   {0xFEFF, 0xFEFF}};
+constexpr CharRange kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD},
+                                   {0x180E, 0x180E}, {0x200B, 0x200F}, {0x202A, 0x202E},
+                                   {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}};
 
 struct Char {
     char32_t c;

@@ -109,7 +109,8 @@ protected:
     std::string dump(const char* table)
     {
         std::string text;
-        for (const std::string& row : mdtest::rowsOf(site, std::string(R"(SELECT * FROM ")") + table + R"(" ORDER BY rowid)"))
+        for (const std::string& row :
+             mdtest::rowsOf(site, std::string(R"(SELECT * FROM ")") + table + R"(" ORDER BY rowid)"))
             text += row + "\n";
         return text;
     }
@@ -197,9 +198,8 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
              klv::ImportCallbacks callbacks = told;
              callbacks.refuseImport = klv::inWindowWords(klv::accountCodeImportRule(),
                                                          [](std::string_view key) { return std::string(key); });
-             return importKey(klv::importDelimitedText(db, "account.dbf",
-                                                       "KOD;NEV\r\n100;Projekt\r\n101;Iroda\r\n" + code + ";Új\r\n",
-                                                       ';', callbacks));
+             return importKey(klv::importDelimitedText(
+                 db, "account.dbf", "KOD;NEV\r\n100;Projekt\r\n101;Iroda\r\n" + code + ";Új\r\n", ';', callbacks));
          }},
         {"the register window", "UGYFEL.DBF", true,
          [&](const std::string& number) {
@@ -210,9 +210,10 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
          }},
         {"the sqlite3 shell", "mellek.dbf", false,
          [&](const std::string& code) {
-             return shellKey(klv::testing::runSqliteShell(
-                 storeFile(), R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ()" + sqlText(code)
-                                  + ", 'Új', '3000-01-01');"));
+             return shellKey(
+                 klv::testing::runSqliteShell(storeFile(),
+                                              R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ()"
+                                                  + sqlText(code) + ", 'Új', '3000-01-01');"));
          }},
     };
     for (const Writer& w : writers)
@@ -271,7 +272,7 @@ TEST_F(CodesAndNames, EveryWriterRefusesANameAnotherRowHasOrOneThatHoldsAControl
              klv::Database db(site);
              const std::string file = "Kod;Nev\r\n;Telephely\r\nVEZ;Vezetés\r\nC1;čaba\r\nC2;łódź\r\nC3;škoda\r\n"
                                       "C4;ñandú\r\nC5;москва\r\nC6;ßtrasse\r\nC9;Kilenc\r\nUJ;"
-                + name + "\r\n";
+                 + name + "\r\n";
              const klv::ImportResult r = klv::dept::importTableText(
                  db, "csoport.dbf", file, ';', {}, [](std::string_view key) { return std::string(key); });
              return r.outcome == klv::ImportOutcome::Done ? std::string() : r.refusal.substr(0, r.refusal.find(':'));

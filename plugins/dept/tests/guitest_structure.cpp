@@ -15,12 +15,12 @@
 #include "platform/fs/filecontent.h"
 #include "platform/gui/messagewindows.h"
 #include "platform/ini/inifile.h"
-#include "testsupport/tablerows.h"
 #include "testsupport/gui/cuttexts.h"
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
+#include "testsupport/tablerows.h"
 
 #include <QAction>
 #include <QApplication>
