@@ -166,7 +166,9 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
         {"the web's form of a new extension", "mellek.dbf", true,
          [&](const std::string& code) {
              klv::Database db(site);
-             return webKey(klv::web::insertExtension(db, code, klv::web::UnitForm{.name = "Új"}));
+             klv::web::UnitForm unit;
+             unit.name = "Új";
+             return webKey(klv::web::insertExtension(db, code, unit));
          }},
         {"the plug-in's dialog of a new PIN code", "pinkod.dbf", false,
          [&](const std::string& code) {
@@ -250,12 +252,16 @@ TEST_F(CodesAndNames, EveryWriterRefusesANameAnotherRowHasOrOneThatHoldsAControl
         {"the web's form of a new department", "CSOPORT.DBF", true,
          [&](const std::string& name) {
              klv::Database db(site);
-             return webKey(klv::web::insertDepartment(db, "UJ", klv::web::DepartmentForm{.name = name}));
+             klv::web::DepartmentForm dept;
+             dept.name = name;
+             return webKey(klv::web::insertDepartment(db, "UJ", dept));
          }},
         {"the web's form of a department", "CSOPORT.DBF", true,
          [&](const std::string& name) {
              klv::Database db(site);
-             return webKey(klv::web::updateDepartment(db, "C9", klv::web::DepartmentForm{.name = name}));
+             klv::web::DepartmentForm dept;
+             dept.name = name;
+             return webKey(klv::web::updateDepartment(db, "C9", dept));
          }},
         {"the plug-in's dialog of a new cost centre", "CSOPORT.DBF", false,
          [&](const std::string& name) {
