@@ -57,9 +57,16 @@ TEST(TextForm, BlanksAroundAndSpacesAround)
 TEST(TextForm, NamesCompareEveryLetterInOneCaseAndEverySpaceAsOne)
 {
     const std::pair<const char*, const char*> same[] = {
-        {"Vezetés", " VEZETÉS\u00a0"}, {"čaba", "ČABA"},       {"łódź", "ŁÓDŹ"},   {"škoda", "ŠKODA"},
-        {"ñandú", "ÑANDÚ"},            {"москва", "МОСКВА"},   {"ßtrasse", "ẞTRASSE"}, {"Új név", "új\u00a0NÉV"},
-        {"kelvin", "\u212aELVIN"},     {"ΣΊΣΥΦΟΣ", "σίσυφος"},
+        {"Vezetés", " VEZETÉS\u00a0"},
+        {"čaba", "ČABA"},
+        {"łódź", "ŁÓDŹ"},
+        {"škoda", "ŠKODA"},
+        {"ñandú", "ÑANDÚ"},
+        {"москва", "МОСКВА"},
+        {"ßtrasse", "ẞTRASSE"},
+        {"Új név", "új\u00a0NÉV"},
+        {"kelvin", "\u212aELVIN"},
+        {"ΣΊΣΥΦΟΣ", "σίσυφος"},
     };
     for (const auto& [a, b] : same)
         EXPECT_EQ(klv::comparedName(a), klv::comparedName(b)) << a << " / " << b;
