@@ -7,6 +7,7 @@
 #include "main/ui/masterdata/customerregisterwindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/rights.h"
 #include "testsupport/tablerows.h"
 
@@ -129,6 +130,23 @@ TEST_F(RegisterWindow, AnOlderSitesNamedNumberIsPutRightInItsRow)
     w.btnOk->click();
     EXPECT_THAT(rows(site(), R"(SELECT "TELSZAM", "NEV" FROM "UGYFEL.DBF" WHERE "NEV" = 'Régi javítva')"),
                 ElementsAre("0696430044|Régi javítva"));
+}
+
+TEST_F(RegisterWindow, DISABLED_ScreenshotOfANamedNumber)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::testing::execAsOlderSite(site(), "UGYFEL.DBF",
+                                  R"(INSERT INTO "UGYFEL.DBF" VALUES (' 0696430033', 'Régi', NULL, 0, 1),
+                                     ('0696430033', 'Új', NULL, 0, 1))");
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        if (w.model()->value(r, "NEV").toString() == "Régi")
+            w.DBGrid1->setCurrentIndex(w.model()->index(r, 0));
+    type(w.ed_nev, "Régi javítva");
+    klv::testing::saveScreenshot(w, "register-named-number.png");
 }
 
 TEST_F(RegisterWindow, TheNameFilterTakesTheTextLiterally)

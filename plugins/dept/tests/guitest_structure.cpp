@@ -409,11 +409,19 @@ TEST_F(StructureWindow, DISABLED_ScreenshotOfANamedExtensionPutRight)
     KLV_SCREENSHOTS_ONLY();
     klv::testing::execAsOlderSite(site, "mellek.dbf",
                                   R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid", "Nod") VALUES
+                                     ('100', 'Regi Anna', 'A1', '3000-01-01', 1),
                                      (' 103', 'Szóköz Béla', 'A1', '3000-01-01', 1))");
     open();
     selectGroup("A1");
-    selectNamed("Szóköz Béla");
+    klv::testing::saveScreenshot(*window, "dept-doubled-and-named-rows.png");
+    selectNamed("Regi Anna");
     input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        klv::testing::saveScreenshot(*d, "dept-doubled-extension.png");
+        d->reject();
+    });
+    action("mnuProp")->trigger();
+    selectNamed("Szóköz Béla");
     modals.then([](QDialog* d) {
         d->findChild<QLineEdit*>("ed_unit")->setText("103");
         klv::testing::saveScreenshot(*d, "dept-named-extension.png");
