@@ -520,6 +520,10 @@ RowNaming rowNaming(Database& db, const std::string& table, const TableDef& def,
             n.columns += ", " + column("r", s);
             ++n.count;
         }
+    if (n.count == 0) {
+        n.columns = ", r.rowid";  // an older layout without the columns: its place in the table
+        n.count = 1;
+    }
     for (const TableRule& rule : def.rules)
         n.dated = n.dated || rule.kind == Kind::ValidDate;
     if (n.dated)
@@ -610,8 +614,8 @@ void tellRowsBreakingRules(std::string_view prefix, const std::vector<std::strin
 {
     if (lines.empty())
         return;
-    const std::string head = std::string(prefix)
-        + "ez a meglévő sor nem felel meg a tábla szabályainak; megmaradt, javítható vagy törölhető az ablakában: ";
+    // Short enough that a line of the event log keeps the row and the rule's words.
+    const std::string head = std::string(prefix) + "szabályt sértő meglévő sor, az ablakában javítható: ";
     bool kept = false;
     for (const std::string& line : lines) {
         const bool inLog = writeProgramLog(head + line);
