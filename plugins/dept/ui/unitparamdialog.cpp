@@ -346,12 +346,16 @@ void UnitParamDialog::btnDelOldClick()
                 updateButtons();
                 return;
             }
+            // The new current version is the row the dialog goes on with.
+            rows_ = {db.lastInsertRowId()};
             versions_ = readVersions(db, kind_, key);
+            showChosenRowFirst();
             rebuildTabs(0);
         } else {
             deleteVersion(db, kind_, key, validOfTab(shownTab_));
             const int left = shownTab_ - 1;
             versions_ = readVersions(db, kind_, key);
+            showChosenRowFirst();
             rebuildTabs(left);
         }
     } catch (const Refused& r) {
@@ -384,6 +388,7 @@ void UnitParamDialog::redateShownVersion()
             return;
         }
         versions_ = readVersions(db, kind_, key);
+        showChosenRowFirst();
     } catch (const std::exception& e) {
         showError(e.what());
         return;
