@@ -111,6 +111,7 @@ void BatchProgram::start()
     readVat();
     RestoreDeadRepricings();
     RemoveDeadStagings();
+    KeepTableRules();
     MoveOldLists();
     clearStaleHandOvers();
     openOutbox();
@@ -184,6 +185,14 @@ void BatchProgram::RemoveDeadStagings()
     for (const RepricedSite& site : siteFolders())
         for (const std::string& error : removeAbandonedStagings(site.folder).errors)
             log_.BatLog("[" + site.name + "] " + error);
+}
+
+void BatchProgram::KeepTableRules()
+{
+    setProgramEventLog(settings_.sharedDataPath, programFileName(settings_.programPath));
+    CHKDB_RULES(settings_.sharedDataPath.c_str());
+    for (const RepricedSite& site : siteFolders())
+        CHKDB_RULES(site.folder.c_str());
 }
 
 void BatchProgram::MoveOldLists()

@@ -69,6 +69,9 @@ public:
     // Removes, at start, the staging folders of collections whose program died (a kill), with
     // the room they held.
     void RemoveDeadStagings();
+    // The rules of the tables of the shared data folder and of every site, made again where an
+    // outside tool dropped them; the rows they name go to the logs.
+    void KeepTableRules();
     // Moves, at start, the saved lists an earlier version left in a site's LST store into stores
     // of their own, logging the move.
     void MoveOldLists();

@@ -194,6 +194,27 @@ TEST_F(BatchEndToEnd, ClosesAfterHandingOverImportingAndPricingTheCollectorsFile
     EXPECT_NE(log.find("Hiba a hívás értékadatában"), std::string::npos) << log;
 }
 
+// Rules an outside tool dropped come back when the batch program opens the site, not only when
+// the desktop program does: the rows written meanwhile that break them stay, named in its log and
+// in the event log by what their windows show.
+TEST_F(BatchEndToEnd, MakesMissingRulesAgainAndNamesTheRowsThatBreakThem)
+{
+    for (const char* event : {"insert", "update"})
+        exec(site, std::string("DROP TRIGGER \"rules of mellek.dbf on ") + event + "\"");
+    exec(site,
+         R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Csoport, Valid) VALUES ('100', 'Másik', 'KK1', '3000-01-01'))");
+    EXPECT_EQ(runToEnd(), 0);
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'mellek.dbf'"), "2");
+    const std::string named = "\"100\", \"Másik\", aktuális változat: Ez a kód már szerepel";
+    EXPECT_NE(read(bin + "KalvoBat.dbg").find(named), std::string::npos) << read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%' || :named", {{"named", named}}), "1");
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%\"100\", %: Ez a kód már szerepel'"), "2")
+        << "both rows of the code";
+    klv::Database db(site);
+    EXPECT_THROW(db.exec(R"(INSERT INTO "mellek.dbf" (Mellek, Valid) VALUES ('200', '3000-01-01'))"), klv::DbError)
+        << "a third current version of a code is refused again";
+}
+
 TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallationsCopyRuns)
 {
     klv::IniFile(bin + "klvbatch.ini").writeInteger("PROCESSING", "Repetition", 0);

@@ -20,11 +20,11 @@ constexpr std::chrono::milliseconds kEventInterval{20};
 // The characters a name found in a record keeps.
 constexpr int kNameChars = 16;
 
-std::string callText(const ImportCall& c)
+std::string callText(const ImportCall& c, int lang)
 {
-    return std::string(c.incoming ? "incoming call of " : "call of ") + DateToStr(c.date) + " "
-        + SecToTimeStr(static_cast<int>(c.start)) + ", extension " + c.ext + (c.incoming ? ", from " : ", to ")
-        + c.called;
+    std::string text = calcWords().text(c.incoming ? "@cIncomingCallOf" : "@cCallOf", lang);
+    text = ReplaceAllStr(text, "%1", DateToStr(c.date) + " " + SecToTimeStr(static_cast<int>(c.start)));
+    return ReplaceAllStr(ReplaceAllStr(text, "%2", c.ext), "%3", c.called);
 }
 
 }  // namespace
@@ -37,18 +37,24 @@ ReaderContext::ReaderContext(const ExchangeLayout& l, ReaderSite s, CallSink& k,
 void ReaderContext::append(const ImportCall& call, RowKind kind, std::string_view nameRead)
 {
     if (tellCut) {
+        // In the program's language, as the lines of klvcalc.log around it.
+        const int lang = site.language;
         const auto tell = [&](const char* what, std::string_view text, int width) {
             const std::string_view kept = cleanColumnText(text, width);
-            if (kept.size() < cleanColumnText(text, 0).size())
-                tellCut(std::string(what) + " \"" + std::string(cleanColumnText(text, 0)) + "\" is longer than "
-                        + std::to_string(width) + " characters and kept as \"" + std::string(kept)
-                        + "\": " + callText(call));
+            if (kept.size() >= cleanColumnText(text, 0).size())
+                return;
+            std::string line = calcWords().text("@cCutValue", lang);
+            line = ReplaceAllStr(line, "%1", calcWords().text(what, lang));
+            line = ReplaceAllStr(line, "%2", cleanColumnText(text, 0));
+            line = ReplaceAllStr(line, "%3", std::to_string(width));
+            line = ReplaceAllStr(line, "%4", kept);
+            tellCut(ReplaceAllStr(line, "%5", callText(call, lang)));
         };
-        tell("Extension", call.ext, callColumnWidth("EXT"));
-        tell("PIN code", call.pin, callColumnWidth("PIN"));
-        tell("Account code", call.acc, callColumnWidth("ACC"));
-        tell("Cost centre", call.extClass, callColumnWidth("EXTCLASS"));
-        tell("Name", nameRead, kNameChars);
+        tell("@cCutExt", call.ext, callColumnWidth("EXT"));
+        tell("@cCutPin", call.pin, callColumnWidth("PIN"));
+        tell("@cCutAcc", call.acc, callColumnWidth("ACC"));
+        tell("@cCutCentre", call.extClass, callColumnWidth("EXTCLASS"));
+        tell("@cCutName", nameRead, kNameChars);
     }
     sink.append(call, kind);
 }

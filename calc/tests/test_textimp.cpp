@@ -149,33 +149,28 @@ TEST_F(TextImpTest, CodesLongerThanTheirColumnsAreFiledCutAndToldWithTheirCall)
     EXPECT_EQ(one(dat(), "SELECT GROUP_CONCAT(EXT || '/' || ACC, ' ') FROM \"TO240300.dbf\""),
               "123456789012/555555555555 123456789012/555555555555")
         << "filed as ever: the two extensions as one";
+    // Said in the program's language, as the lines around them.
     const std::string head = "(TextImp) [Központ] ";
-    const std::string first = ": call of 2024.03.05 10:00:12, extension 12345678901234, to 0611220002";
-    const std::string second = ": call of 2024.03.05 10:05:12, extension 12345678901299, to 0611220002";
+    const std::string first = "; hívás: 2024.03.05 10:00:12, mellék 12345678901234, hívott szám 0611220002";
+    const std::string second = "; hívás: 2024.03.05 10:05:12, mellék 12345678901299, hívott szám 0611220002";
     std::vector<std::string> cuts;
     for (const std::string& line : calcLog())
-        if (line.find(" is longer than ") != std::string::npos)
+        if (line.find(" karakternél, a tárolt érték: ") != std::string::npos)
             cuts.push_back(line.substr(line.find(head)));
     EXPECT_THAT(
         cuts,
         ElementsAre(
-            head + "Extension \"12345678901234\" is longer than 12 characters and kept as \"123456789012\"" + first,
-            head + "PIN code \"98765432109876\" is longer than 12 characters and kept as \"987654321098\"" + first,
+            head + "Mellékszám \"12345678901234\" hosszabb 12 karakternél, a tárolt érték: \"123456789012\"" + first,
+            head + "PIN-kód \"98765432109876\" hosszabb 12 karakternél, a tárolt érték: \"987654321098\"" + first,
+            head + "Témakód \"55555555555555\" hosszabb 12 karakternél, a tárolt érték: \"555555555555\"" + first,
+            head + "Költséghely \"KTG1234567\" hosszabb 6 karakternél, a tárolt érték: \"KTG123\"" + first,
             head
-                + "Account code \"55555555555555\" is longer than 12 characters and kept as "
-                  "\"555555555555\""
+                + "Név \"Egy nagyon hosszú nevű mellék gazdája\" hosszabb 16 karakternél, a tárolt érték: "
+                  "\"Egy nagyon hossz\""
                 + first,
-            head + "Cost centre \"KTG1234567\" is longer than 6 characters and kept as \"KTG123\"" + first,
-            head
-                + "Name \"Egy nagyon hosszú nevű mellék gazdája\" is longer than 16 characters and kept "
-                  "as \"Egy nagyon hossz\""
-                + first,
-            head + "Extension \"12345678901299\" is longer than 12 characters and kept as \"123456789012\"" + second,
-            head
-                + "Account code \"55555555555555\" is longer than 12 characters and kept as "
-                  "\"555555555555\""
-                + second,
-            head + "Cost centre \"KTG1234567\" is longer than 6 characters and kept as \"KTG123\"" + second));
+            head + "Mellékszám \"12345678901299\" hosszabb 12 karakternél, a tárolt érték: \"123456789012\"" + second,
+            head + "Témakód \"55555555555555\" hosszabb 12 karakternél, a tárolt érték: \"555555555555\"" + second,
+            head + "Költséghely \"KTG1234567\" hosszabb 6 karakternél, a tárolt érték: \"KTG123\"" + second));
 }
 
 TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
@@ -300,8 +295,8 @@ const NameRefusal kNameRefusals[] = {
      "",
      "SELECT Mellek FROM \"mellek.dbf\" WHERE Nev = 'Hosszú Név'",
      {},
-     {"(TextImp) [Központ] Extension \"12345678901234\" is longer than 12 characters and kept as \"123456789012\": "
-      "call of 2024.03.05 10:00:00, extension 12345678901234, to 0662123456",
+     {"(TextImp) [Központ] Mellékszám \"12345678901234\" hosszabb 12 karakternél, a tárolt érték: \"123456789012\"; "
+      "hívás: 2024.03.05 10:00:00, mellék 12345678901234, hívott szám 0662123456",
       "(UpdateExtensionNames) \"12345678901234\" mellek.dbf Mellek: " + std::string(kTooLongText)
           + "12: 12345678901234"}},
     {"CostCentreLongerThanItsColumn",
@@ -312,8 +307,8 @@ const NameRefusal kNameRefusals[] = {
      "",
      "SELECT Nev, Csoport FROM \"mellek.dbf\" WHERE Mellek = '100'",
      {{"Kovács", "KK1"}},
-     {"(TextImp) [Központ] Cost centre \"KKKK1234\" is longer than 6 characters and kept as \"KKKK12\": call of "
-      "2024.03.05 10:00:00, extension 100, to 0662123456",
+     {"(TextImp) [Központ] Költséghely \"KKKK1234\" hosszabb 6 karakternél, a tárolt érték: \"KKKK12\"; hívás: "
+      "2024.03.05 10:00:00, mellék 100, hívott szám 0662123456",
       "(UpdateExtensionNames) \"100\" mellek.dbf Csoport: " + std::string(kTooLongText) + "6: KKKK1234"}},
     {"PinCodeWithoutDigits",
      false,

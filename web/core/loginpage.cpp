@@ -2,6 +2,7 @@
 // and braked (loginbrake.h); the answer never tells whether the name or the password was wrong.
 
 #include "common/utf8text.h"
+#include "dbstru/klvdbstru.h"
 #include "platform/security/password.h"
 #include "web/core/pages.h"
 #include "web/core/sites.h"
@@ -65,6 +66,10 @@ void startOnFirstSite(PageContext& ctx, Session& s)
     } else {
         s.systemId = sites.front().sysId;
     }
+    // The site the session opens keeps the rules of its tables, also after an outside tool
+    // dropped them.
+    const std::string& folder = ctx.config.singleSite || choice.site < 0 ? s.dataPath : s.sysDataPath;
+    CHKDB_RULES(folder.c_str());
 }
 
 }  // namespace

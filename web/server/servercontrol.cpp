@@ -1,7 +1,9 @@
 #include "web/server/servercontrol.h"
 
+#include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
+#include "platform/log/eventlog.h"
 #include "platform/store/database.h"
 #include "platform/words/language.h"
 #include "repricing/repricingrestore.h"
@@ -58,6 +60,13 @@ void ServerControl::restoreDeadRepricings(const std::string& dataPath)
     }
     restoreDeadRepricingsTold(sites, dataPath, "klvnet", kHungarian,
                               [this](const std::string& line, bool) { log_.log(line); });
+    // The rules of the tables, made again where an outside tool dropped them; the rows they name
+    // go to the event log.
+    setProgramEventLog(dataPath, "klvnet");
+    CHKDB_RULES(dataPath.c_str());
+    for (const RepricedSite& site : sites)
+        if (site.folder != dataPath)
+            CHKDB_RULES(site.folder.c_str());
     // A collection killed mid-way left its staging folder: the room goes back.
     for (const RepricedSite& site : sites)
         for (const std::string& error : removeAbandonedStagings(site.folder).errors)
