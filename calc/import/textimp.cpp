@@ -4,9 +4,11 @@
 #include "calc/calchelpers.h"
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
+#include "calc/import/importfiles.h"
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
 #include "calc/repricingwait.h"
+#include "common/textreplace.h"
 #include "dbstru/klvdbstru.h"
 #include "platform/fs/sitelock.h"
 #include "platform/notify/notifier.h"
@@ -112,6 +114,12 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         run.eventLog("[" + s.site.sysName + "] Kimenő:" + std::to_string(run.filedOutgoing())
                      + " Bejövő:" + std::to_string(run.filedIncoming()));
         return static_cast<int>(run.filedOutgoing() + run.filedIncoming());
+    } catch (const LinkOutOfFolders& e) {
+        std::string text = ReplaceAllStr(calcWords().text("@cLinkOut", s.language), "%1", e.name);
+        text = "[" + s.site.sysName + "] " + ReplaceAllStr(text, "%2", e.target);
+        WriteCalcLog(s.dbFolder, "(TextImp) " + text);
+        showError(text);
+        return 0;
     } catch (const std::exception& e) {
         showError(e.what());
         return 0;

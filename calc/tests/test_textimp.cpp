@@ -37,9 +37,13 @@ protected:
         request.sysId = 1;
         request.programFolder = bin;
         request.ticketPrinter = &tickets;
+        request.quietTime = std::chrono::milliseconds(0);
     }
 
     int textImp() { return TextImp(request); }
+    // The collector writes a new tele.dat: it let go of tele.wrk, which the import keeps as
+    // tele.bak once it has read it to its end.
+    void collectorMovedOn() { writeFile(collection + "tele.dat", ""); }
 
     std::vector<std::string> events()
     {
@@ -70,6 +74,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
         + fixedCallLine("200", "0620123456", "06") + "\r\n" + fixedCallLine("300", "061234", "06", "", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
+    collectorMovedOn();
 
     EXPECT_EQ(textImp(), 3);
     EXPECT_THAT(messages(), IsEmpty());
@@ -99,6 +104,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 // Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
 TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
 {
+    collectorMovedOn();
     for (const std::string end : {"\r", "\n", "\r\n", "\r\r\n"}) {
         SCOPED_TRACE(::testing::PrintToString(end));
         std::string raw;
@@ -405,6 +411,7 @@ TEST_F(TextImpTest, SeparatorLayoutOfAnotherType)
     siteType("CSVPBX");
     const std::string raw = "C;100;0662123456;2024-03-05 10:00:00;00:01:00\n\"header\"\n";
     writeFile(collection + "tele.wrk", raw);
+    collectorMovedOn();
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
     EXPECT_FALSE(klv::IniFile(bin + "Kalvora.ini").sectionExists("AVAYA"));
@@ -414,6 +421,7 @@ TEST_F(TextImpTest, TwoLineAndDefr6KeepTheirFilesInTheirOwnFolders)
 {
     layout("A4400 text", {{"IDP1", 6}, {"IDC1", "D"}, {"EXTP", 2}, {"EXTL", 3}, {"CALLP", 7}, {"CALLL", 10}});
     siteType("A4400 text");
+    collectorMovedOn();
     writeFile(collection + "tele.wrk", "H100 \nD0662123456\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_TRUE(std::filesystem::exists(collection + "tele.bak"));
