@@ -32,8 +32,7 @@ bool staysQuiet(ImportRun& run, const RawReading& raw, const RawFileLook& seen)
     for (;;) {
         if (raw.look() != seen)
             return false;
-        const auto age =
-            std::chrono::system_clock::now().time_since_epoch() - std::chrono::nanoseconds(seen.modified);
+        const auto age = std::chrono::system_clock::now().time_since_epoch() - std::chrono::nanoseconds(seen.modified);
         if (age >= quiet || std::chrono::steady_clock::now() >= watchedEnough)
             return true;
         run.ctx().keepAlive();
@@ -110,8 +109,9 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     if (end > raw->offset()) {
         if (!readOn(run, *raw, end, road, first))
             return;
-    } else if (end < first.size && !(last && last->seenSize == static_cast<int64_t>(first.size)
-                                      && last->seenTime == first.modified && !raw->restarted())) {
+    } else if (end < first.size
+               && !(last && last->seenSize == static_cast<int64_t>(first.size) && last->seenTime == first.modified
+                    && !raw->restarted())) {
         RawProgress seen = raw->progress();
         seen.seenSize = static_cast<int64_t>(first.size);
         seen.seenTime = first.modified;

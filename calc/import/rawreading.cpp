@@ -1,6 +1,5 @@
 #include "calc/import/rawreading.h"
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,8 +154,8 @@ RawReading::RawReading(const std::string& path, const std::optional<RawProgress>
         return;
     std::string block(kBlockBytes, '\0');
     for (uint64_t at = 0; at < lastOffset_;) {
-        const ssize_t n =
-            readAt(file_.fd(), block.data(), static_cast<size_t>(std::min<uint64_t>(block.size(), lastOffset_ - at)), at);
+        const ssize_t n = readAt(file_.fd(), block.data(),
+                                 static_cast<size_t>(std::min<uint64_t>(block.size(), lastOffset_ - at)), at);
         if (n < 0)
             throw std::runtime_error(readError(path));
         if (n == 0)
@@ -209,7 +208,8 @@ uint64_t RawReading::completeEnd(uint64_t size) const
 
 bool RawReading::isFile(const std::string& other) const
 {
-    struct stat mine {}, named{};
+    struct stat mine {
+    }, named{};
     return ::fstat(file_.fd(), &mine) == 0 && ::stat(other.c_str(), &named) == 0 && mine.st_dev == named.st_dev
         && mine.st_ino == named.st_ino;
 }

@@ -40,7 +40,8 @@ public:
     // LinkOutOfFolders), and finds where its reading goes on: after what `last` says was read
     // when the file still begins with those bytes, else at its start. Other failures to open or
     // read throw std::runtime_error.
-    RawReading(const std::string& path, const std::optional<RawProgress>& last, const std::vector<std::string>& folders);
+    RawReading(const std::string& path, const std::optional<RawProgress>& last,
+               const std::vector<std::string>& folders);
     ~RawReading();
     RawReading(const RawReading&) = delete;
     RawReading& operator=(const RawReading&) = delete;
