@@ -51,8 +51,8 @@ using namespace std::chrono_literals;
 using calctest::exec;
 using calctest::fixedCallLine;
 using calctest::one;
-using calctest::rows;
 using calctest::readFile;
+using calctest::rows;
 using calctest::writeFile;
 
 // Record i: extension 100-149, 08:00:00 + i seconds of March 5th 2024, the number 063 and i.
@@ -126,7 +126,6 @@ public:
     static bool allCloseAfter() { return std::getenv("KLV_WRITERS_ALL_CLOSEAFTER") != nullptr; }
 
 protected:
-
     // One cycle of the timed import; `act` runs once the import reaches `point` (stopped there,
     // for a real program), or after the cycle when the point is "after" or never reached.
     void cycle(Runner runner, const std::string& point = {}, const std::function<void()>& act = {})
@@ -299,10 +298,10 @@ private:
 
 // The writers that write on while the cycles run.
 enum class Habit {
-    HoldsOpen,       // keeps tele.dat open across every hand-over and writes on
+    HoldsOpen,         // keeps tele.dat open across every hand-over and writes on
     ReopensPerRecord,  // opens tele.dat for each record
-    RenamesOverDat,  // writes the whole file anew and renames it over tele.dat for each record
-    GrowsWhileRead,  // a file of 40,000 records that grows while it is read and priced
+    RenamesOverDat,    // writes the whole file anew and renames it over tele.dat for each record
+    GrowsWhileRead,    // a file of 40,000 records that grows while it is read and priced
 };
 
 struct WriterCase {
@@ -392,10 +391,7 @@ std::string momentName(const ::testing::TestParamInfo<MomentCase>& c)
         + (c.param.runner == Runner::InProcess ? "" : "_CloseAfter");
 }
 
-void PrintTo(const MomentCase& c, std::ostream* os)
-{
-    *os << momentName(::testing::TestParamInfo<MomentCase>(c, 0));
-}
+void PrintTo(const MomentCase& c, std::ostream* os) { *os << momentName(::testing::TestParamInfo<MomentCase>(c, 0)); }
 
 class WriterMoments : public WriterModels, public ::testing::WithParamInterface<MomentCase> {};
 
@@ -467,8 +463,9 @@ protected:
         writeAll(fd, record(2));
         ::close(fd);
         drain(c.runner, 3);
-        expectEveryRecordFiledOnce(3, std::string(c.holdsOpen ? "holds its file" : "opens it per record")
-                                          + ", cut at " + std::to_string(c.cut) + ", second piece at " + c.point);
+        expectEveryRecordFiledOnce(3,
+                                   std::string(c.holdsOpen ? "holds its file" : "opens it per record") + ", cut at "
+                                       + std::to_string(c.cut) + ", second piece at " + c.point);
     }
 };
 
@@ -501,8 +498,9 @@ TEST_F(RecordInTwoPieces, CutAtEveryColumn)
 // A few of them as the batch program runs.
 TEST_F(RecordInTwoPieces, UnderTheBatchProgram)
 {
-    for (const CutCase& c : {CutCase{true, "read", 28, Runner::CloseAfter}, CutCase{false, "read", 69, Runner::CloseAfter},
-                             CutCase{true, "after", 45, Runner::CloseAfter}}) {
+    for (const CutCase& c :
+         {CutCase{true, "read", 28, Runner::CloseAfter}, CutCase{false, "read", 69, Runner::CloseAfter},
+          CutCase{true, "after", 45, Runner::CloseAfter}}) {
         SCOPED_TRACE(std::to_string(c.cut) + " " + c.point + (c.holdsOpen ? " holds" : " per record"));
         startAfresh();
         run(c);
