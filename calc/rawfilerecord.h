@@ -43,6 +43,8 @@ struct RawProgress {
     // modification time (ns) when it was left. -1: none.
     int64_t seenSize = -1;
     int64_t seenTime = 0;
+    // What the reader left for the reading of the rest (ReaderContext::carry).
+    std::string carry;
     // A reading from offset began when the error file errorFile was errorSize bytes long (empty:
     // no reading began since the last filing).
     std::string errorFile;

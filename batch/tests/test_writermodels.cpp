@@ -216,7 +216,9 @@ protected:
         const Outcome o = outcome(count);
         std::cout << "[writer] " << what << ": " << o.text() << " (" << cycles_ << " cycles)\n";
         EXPECT_EQ(o.filedOnce, count) << what << ": " << o.text();
-        EXPECT_EQ(o.lost + o.doubled + o.filedWrong + o.inErrorFile, 0) << what << ": " << o.text();
+        EXPECT_EQ(o.lost + o.doubled + o.filedWrong + o.inErrorFile, 0)
+            << what << ": " << o.text() << "\nKalvoBat.dbg:\n"
+            << readFile(bin + "KalvoBat.dbg");
     }
 
 private:
@@ -260,6 +262,8 @@ private:
         }
         const std::optional<int> status = klv::testing::waitForChild(pid, 120s);
         ASSERT_TRUE(status && WIFEXITED(*status)) << "klvbatch /closeafter did not end by itself";
+        if (std::getenv("KLV_WRITERS_DEBUG"))
+            std::cout << "run " << cycles_ << " exit " << WEXITSTATUS(*status) << " filed " << filed() << "\n";
     }
 
     klv::batch::BatchLog log_{bin};
@@ -463,10 +467,23 @@ protected:
         writeAll(fd, record(2));
         ::close(fd);
         drain(c.runner, 3);
+        const Outcome o = outcome(3);
         expectEveryRecordFiledOnce(3,
                                    std::string(c.holdsOpen ? "holds its file" : "opens it per record") + ", cut at "
                                        + std::to_string(c.cut) + ", second piece at " + c.point);
+        ++cases_;
+        right_ += o.filedOnce == 3 && o.filedWrong == 0 ? 1 : 0;
+        lost_ += o.lost > 0 || o.inErrorFile > 0 ? 1 : 0;
+        wrong_ += o.filedWrong > 0 ? 1 : 0;
+        doubled_ += o.doubled > 0 ? 1 : 0;
     }
+    ~RecordInTwoPieces() override
+    {
+        std::cout << "[writer] records in two pieces: " << cases_ << " cases: " << right_ << " right, " << lost_
+                  << " with a record never filed, " << wrong_ << " with a call filed cut, " << doubled_
+                  << " with a record filed twice\n";
+    }
+    int cases_ = 0, right_ = 0, lost_ = 0, wrong_ = 0, doubled_ = 0;
 };
 
 // Every column of the record and its line end for a writer that keeps its file open, the columns
@@ -490,7 +507,7 @@ TEST_F(RecordInTwoPieces, CutAtEveryColumn)
         SCOPED_TRACE(std::to_string(c.cut) + " " + c.point + (c.holdsOpen ? " holds" : " per record"));
         startAfresh();
         run(c);
-        if (HasFailure())
+        if (HasFailure() && !allCloseAfter())
             return;
     }
 }

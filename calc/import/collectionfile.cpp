@@ -51,7 +51,9 @@ bool collectorMovedOn(const std::string& collection, const RawReading& raw)
 // Reads the file on to `end`, prices what it read and records how far, in one commit; `seen`
 // is the look at the file that decided `end`. False when the pricing failed: nothing was filed
 // and the next import reads the same bytes again.
-bool readOn(ImportRun& run, RawReading& raw, uint64_t end, const CollectionFileRoad& road, const RawFileLook& seen)
+// `carry`: what the reading of the part before left for this one; set to what this one leaves.
+bool readOn(ImportRun& run, RawReading& raw, uint64_t end, const CollectionFileRoad& road, const RawFileLook& seen,
+            std::string& carry)
 {
     const RawProgress from = raw.progress();
     std::optional<ErrorFile> errors;
@@ -61,6 +63,7 @@ bool readOn(ImportRun& run, RawReading& raw, uint64_t end, const CollectionFileR
         errors.emplace(road.errorFolder, "hibas.txt");
     }
     run.progress().setCaption(raw.path());
+    run.ctx().carry = carry;
     std::istream& in = raw.stream(end);
     try {
         road.reader(run.ctx(), in, end - raw.offset(), errors ? static_cast<LineSink&>(*errors) : noLines);
@@ -75,6 +78,7 @@ bool readOn(ImportRun& run, RawReading& raw, uint64_t end, const CollectionFileR
         run.updateNames();
     crashPoint("read");
     RawProgress read = raw.progress();
+    read.carry = carry = run.ctx().carry;
     if (raw.offset() < seen.size) {
         // A last line left for a later reading: the next import knows it found it so.
         read.seenSize = static_cast<int64_t>(seen.size);
@@ -98,6 +102,7 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
         std::make_unique<RawReading>(path, last, std::vector<std::string>{s.collectionFolder, s.siteFolder});
 
     const RawFileLook first = raw->look();
+    std::string carry = last && raw->offset() > 0 ? last->carry : std::string();
     uint64_t end = raw->completeEnd(first.size);
     if (end < first.size) {
         // A last line without its line end: whole once it stayed as the last import left it.
@@ -107,12 +112,13 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
             end = first.size;
     }
     if (end > raw->offset()) {
-        if (!readOn(run, *raw, end, road, first))
+        if (!readOn(run, *raw, end, road, first, carry))
             return;
     } else if (end < first.size
                && !(last && last->seenSize == static_cast<int64_t>(first.size) && last->seenTime == first.modified
                     && !raw->restarted())) {
         RawProgress seen = raw->progress();
+        seen.carry = carry;
         seen.seenSize = static_cast<int64_t>(first.size);
         seen.seenTime = first.modified;
         run.noteProgress(seen);
@@ -123,7 +129,7 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
         // again, so what reached it is read now. The file at the name is the next import's.
         const RawFileLook now = raw->look();
         if (now.size > raw->offset())
-            readOn(run, *raw, now.size, road, now);
+            readOn(run, *raw, now.size, road, now, carry);
         return;
     }
     if (!road.ownFile && !collectorMovedOn(collection, *raw))
@@ -131,7 +137,7 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     const RawFileLook now = raw->look();
     if (!road.ownFile && !staysQuiet(run, *raw, now))
         return;
-    if (now.size > raw->offset() && !readOn(run, *raw, now.size, road, now))
+    if (now.size > raw->offset() && !readOn(run, *raw, now.size, road, now, carry))
         return;
     if (raw->look() != now || !raw->nameIsThisFile())
         return;  // written meanwhile after all: read on by the next import

@@ -71,6 +71,27 @@ protected:
     }
 
 private:
+    // The bytes at the start that end the line read last time: after its line feed, the
+    // carriage returns beside it (and a line feed after them); after a carriage return, more of
+    // them and one line feed; after a line taken whole without its end (the file stayed so), the
+    // end that came later. Here they would make an empty line.
+    size_t endOfLineBefore(std::string_view bytes) const
+    {
+        if (before_ == 0)
+            return 0;
+        size_t skip = 0;
+        bool afterReturn = before_ == '\r';
+        if (!isLineEndByte(before_) && !bytes.empty() && bytes[0] == '\n')
+            return 1;
+        while (skip < bytes.size() && bytes[skip] == '\r') {
+            ++skip;
+            afterReturn = true;
+        }
+        if (afterReturn && skip < bytes.size() && bytes[skip] == '\n')
+            ++skip;
+        return skip;
+    }
+
     void fill()
     {
         out_.swap(held_);
@@ -114,17 +135,7 @@ private:
         size_t skip = 0;
         if (first_) {
             first_ = false;
-            // The carriage returns after a line feed, and a line feed after a carriage return,
-            // end the line read last time; here they would make an empty line.
-            bool afterReturn = before_ == '\r';
-            if (before_ == '\n' || afterReturn) {
-                while (skip < out_.size() && out_[skip] == '\r') {
-                    ++skip;
-                    afterReturn = true;
-                }
-                if (afterReturn && skip < out_.size() && out_[skip] == '\n')
-                    ++skip;
-            }
+            skip = endOfLineBefore(out_);
         }
         char* data = out_.data();
         setg(data, data + skip, data + out_.size());
@@ -221,6 +232,8 @@ std::istream& RawReading::stream(uint64_t end)
     char before = 0;
     if (offset_ > 0 && readAt(file_.fd(), &before, 1, offset_ - 1) != 1)
         before = 0;
+    else if (offset_ > 0 && before == 0)
+        before = ' ';  // a NUL byte is no line end either
     stream_.reset();
     buffer_ = std::make_unique<Buffer>(*this, end, before);
     stream_ = std::make_unique<std::istream>(buffer_.get());

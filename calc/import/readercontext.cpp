@@ -30,7 +30,16 @@ std::string callText(const ImportCall& c)
 }  // namespace
 
 ReaderContext::ReaderContext(const ExchangeLayout& l, ReaderSite s, CallSink& k, CalcProgress& p, PinStateList& pinList)
-    : layout(l), codes(l.incom), site(std::move(s)), sink(k), progress(p), pins(pinList)
+    : layout(l),
+      codes(l.incom),
+      site(std::move(s)),
+      sink(k),
+      progress(p),
+      pins(pinList),
+      extWidth_(callColumnWidth("EXT")),
+      pinWidth_(callColumnWidth("PIN")),
+      accWidth_(callColumnWidth("ACC")),
+      extClassWidth_(callColumnWidth("EXTCLASS"))
 {
 }
 
@@ -38,16 +47,19 @@ void ReaderContext::append(const ImportCall& call, RowKind kind, std::string_vie
 {
     if (tellCut) {
         const auto tell = [&](const char* what, std::string_view text, int width) {
-            const std::string_view kept = cleanColumnText(text, width);
-            if (kept.size() < cleanColumnText(text, 0).size())
-                tellCut(std::string(what) + " \"" + std::string(cleanColumnText(text, 0)) + "\" is longer than "
-                        + std::to_string(width) + " characters and kept as \"" + std::string(kept)
-                        + "\": " + callText(call));
+            // Most texts are shorter than their column in bytes already: nothing to clean.
+            if (text.size() <= static_cast<size_t>(width))
+                return;
+            const std::string_view whole = cleanColumnText(text, 0);
+            const std::string_view kept = cleanColumnText(whole, width);
+            if (kept.size() < whole.size())
+                tellCut(std::string(what) + " \"" + std::string(whole) + "\" is longer than " + std::to_string(width)
+                        + " characters and kept as \"" + std::string(kept) + "\": " + callText(call));
         };
-        tell("Extension", call.ext, callColumnWidth("EXT"));
-        tell("PIN code", call.pin, callColumnWidth("PIN"));
-        tell("Account code", call.acc, callColumnWidth("ACC"));
-        tell("Cost centre", call.extClass, callColumnWidth("EXTCLASS"));
+        tell("Extension", call.ext, extWidth_);
+        tell("PIN code", call.pin, pinWidth_);
+        tell("Account code", call.acc, accWidth_);
+        tell("Cost centre", call.extClass, extClassWidth_);
         tell("Name", nameRead, kNameChars);
     }
     sink.append(call, kind);

@@ -37,6 +37,7 @@ public:
         try {
             Database site(s_.siteFolder);
             site.dropTable(table_);
+            giveBackFreePages(site);
         } catch (const std::exception& e) {
             WriteCalcLog(s_.dbFolder, std::string("(TextImp) ") + e.what());
         }
@@ -45,6 +46,32 @@ public:
     PrivateWorkTable& operator=(const PrivateWorkTable&) = delete;
 
 private:
+    // A large file's calls waited in the work table: the pages they held go back to the file
+    // system rather than stay in the store as free pages. Another program reading the store at
+    // the moment makes it wait for a later import; that is noted, never an error.
+    void giveBackFreePages(Database& site) const
+    {
+        const auto pragma = [&site](const char* sql) {
+            Statement st = site.prepare(sql);
+            return st.next() ? st.field(0).integer() : int64_t{0};
+        };
+        const int64_t freeBytes = pragma("PRAGMA freelist_count") * pragma("PRAGMA page_size");
+        if (freeBytes < kFreeBytesGivenBack)
+            return;
+        try {
+            site.exec("VACUUM");
+            WriteCalcLog(s_.dbFolder,
+                         "(TextImp) " + s_.siteFolder + ": " + std::to_string(freeBytes >> 20)
+                             + " MB of free pages given back");
+        } catch (const std::exception& e) {
+            WriteCalcLog(s_.dbFolder,
+                         "(TextImp) " + s_.siteFolder + ": " + std::to_string(freeBytes >> 20)
+                             + " MB of free pages stay for now: " + e.what());
+        }
+    }
+
+    static constexpr int64_t kFreeBytesGivenBack = int64_t{64} << 20;
+
     const CalcSettings& s_;
     std::string table_;
 };
