@@ -10,8 +10,8 @@
 // twice, no call is filed cut.
 //
 // KLV_WRITERS_BIN=<program folder> runs the /closeafter cases with the klvbatch and pricing
-// library of another build, and KLV_WRITERS_ALL_CLOSEAFTER=1 runs every case that way; each case
-// prints its counts.
+// library of another build, and KLV_WRITERS_ALL_CLOSEAFTER=1 runs every case that way, the
+// writers that write beside the runs for a minute each; each case prints its counts.
 
 #include "batch/core/batchview.h"
 #include "batch/core/batlog.h"
@@ -279,14 +279,14 @@ private:
     int cycles_ = 0;
 };
 
-// A writer thread that writes `count` records, a few milliseconds apart, in its own way.
+// A writer thread that writes records `from` to `to`, `pause` apart, in its own way.
 class Writer {
 public:
-    Writer(std::function<void(int)> writeRecord, int from, int to)
-        : thread_([this, writeRecord = std::move(writeRecord), from, to] {
+    Writer(std::function<void(int)> writeRecord, int from, int to, std::chrono::milliseconds pause)
+        : thread_([this, writeRecord = std::move(writeRecord), from, to, pause] {
               for (int i = from; i < to; ++i) {
                   writeRecord(i);
-                  std::this_thread::sleep_for(2ms);
+                  std::this_thread::sleep_for(pause);
               }
               done_ = true;
           })
@@ -327,7 +327,9 @@ TEST_P(ConcurrentWriters, EveryRecordIsFiledOnce)
 {
     const WriterCase& c = GetParam();
     const int first = c.habit == Habit::GrowsWhileRead ? 40000 : 0;
-    const int count = first + 400;
+    // As measured for the figures: a record every 20 ms for a minute, across many runs.
+    const bool minute = allCloseAfter();
+    const int count = first + (minute ? 3000 : 400);
     if (first > 0)
         writeFile(dataFile(), records(0, first));
     int held = -1;
@@ -350,7 +352,7 @@ TEST_P(ConcurrentWriters, EveryRecordIsFiledOnce)
         }
     };
     {
-        Writer writer(writeRecord, first, count);
+        Writer writer(writeRecord, first, count, minute ? 20ms : 2ms);
         while (!writer.done())
             cycle(c.runner);
     }

@@ -221,7 +221,8 @@ public:
         const auto mb = [](uint64_t bytes) { return std::to_string(bytes >> 20); };
         std::error_code ec;
         const uint64_t file = fs::file_size(folder + "kalvora.sqlite", ec);
-        const uint64_t wal = fs::exists(folder + "kalvora.sqlite-wal") ? fs::file_size(folder + "kalvora.sqlite-wal") : 0;
+        const uint64_t wal =
+            fs::exists(folder + "kalvora.sqlite-wal") ? fs::file_size(folder + "kalvora.sqlite-wal") : 0;
         klv::Database db(folder);
         const auto pragma = [&db](const char* sql) {
             klv::Statement st = db.prepare(sql);

@@ -38,10 +38,10 @@ TEST(CompleteLinesEnd, AfterTheLastLineEndThatNothingCanStillComplete)
         {"abc", 0},
         {"abc\n", 4},
         {"abc\r\n", 5},
-        {"abc\r", 0},           // its line feed may follow
-        {"abc\r\r", 0},         // CR CR LF is one line end
-        {"abc\rdef", 4},        // a carriage return alone ended it
-        {"abc\ndef\r", 4},      //
+        {"abc\r", 0},       // its line feed may follow
+        {"abc\r\r", 0},     // CR CR LF is one line end
+        {"abc\rdef", 4},    // a carriage return alone ended it
+        {"abc\ndef\r", 4},  //
         {"abc\r\ndef\r\nxy", 10},
         {"abc\n\r", 4},  // a stray carriage return after the line feed belongs to it: read next time
     };
@@ -121,8 +121,11 @@ TEST_F(CollectionFile, ALinkOutOfTheSiteFoldersIsRefusedByItsName)
     ::chmod(secret.c_str(), 0600);
     fs::create_symlink(secret, collection + "tele.wrk");
     EXPECT_EQ(textImp(), 0);
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr(collection + "tele.wrk: a hivatkozás a telephely mappáin kívülre "
-                                                               "vezet (" + secret + ")")));
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr(collection
+                                      + "tele.wrk: a hivatkozás a telephely mappáin kívülre "
+                                        "vezet ("
+                                      + secret + ")")));
     EXPECT_THAT(calcLog(), Contains(HasSubstr("kívülre vezet")));
     EXPECT_EQ(filed(), 0);
     EXPECT_FALSE(fs::exists(collection + "hibas.txt") && !readFile(collection + "hibas.txt").empty());
@@ -144,8 +147,9 @@ TEST_F(CollectionFile, ABackupThatCannotBeWrittenNeverHoldsTheNextHandOver)
     writeFile(collection + "tele.wrk", call(1) + "\r\n");
     writeFile(collection + "tele.dat", "");
     EXPECT_EQ(textImp(), 1);
-    EXPECT_THAT(messages(), ElementsAre(AllOf(HasSubstr(site + "tele.bak"),
-                                              HasSubstr("a fájl itt maradt meg helyette: " + collection + "tele.bak"))));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr(site + "tele.bak"),
+                                  HasSubstr("a fájl itt maradt meg helyette: " + collection + "tele.bak"))));
     EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
     EXPECT_EQ(readFile(collection + "tele.bak"), call(1) + "\r\n");
 
