@@ -618,3 +618,23 @@ TEST_F(NameUpdate, KnownAndNewUnits)
     }
     EXPECT_EQ(one(site, "SELECT NEV || '/' || ID FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód név/KK2");
 }
+
+// A store that a large import left with many free pages (a large file's calls waited in the work
+// table, a filing was rolled back) gives them back to the file system after the next import.
+TEST_F(TextImpTest, AStoreWithManyFreePagesGivesThemBack)
+{
+    for (const std::string& folder : {site, dat()}) {
+        std::filesystem::create_directories(folder);
+        klv::Database(folder).exec(
+            "CREATE TABLE big (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 1100) INSERT INTO big SELECT zeroblob(65536) FROM n; DROP TABLE big");
+    }
+    const auto size = [](const std::string& folder) { return std::filesystem::file_size(folder + "kalvora.sqlite"); };
+    ASSERT_GT(size(site), uintmax_t{64} << 20);
+    ASSERT_GT(size(dat()), uintmax_t{64} << 20);
+    writeFile(collection + "tele.wrk", fixedCallLine("100", "0662123456") + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_LT(size(site), uintmax_t{8} << 20);
+    EXPECT_LT(size(dat()), uintmax_t{8} << 20);
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("MB of free pages given back")));
+}

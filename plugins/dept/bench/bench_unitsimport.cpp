@@ -71,7 +71,10 @@ void importRounds(benchmark::State& state, const char* table, const std::string&
     }
 }
 
-void BM_ExtensionsImport(benchmark::State& state) { importRounds(state, "mellek.dbf", unitsText("Mellek"), "extensions"); }
+void BM_ExtensionsImport(benchmark::State& state)
+{
+    importRounds(state, "mellek.dbf", unitsText("Mellek"), "extensions");
+}
 BENCHMARK(BM_ExtensionsImport)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_PinCodesImport(benchmark::State& state) { importRounds(state, "pinkod.dbf", unitsText("Kod"), "PIN codes"); }
