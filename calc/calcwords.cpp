@@ -50,6 +50,9 @@ const WordTable& calcWords()
             "a javításáig várnak (a fájl törölhető, a programok újra létrehozzák), most semmi sem lett feldolgozva.",
             "The re-pricing lock file of this site is broken, so whether a re-pricing runs cannot be told; the new "
             "calls wait until it is mended (it may be deleted, the programs make it anew), nothing was filed now."),
+        row("@cLinkOut", "%1: a hivatkozás a telephely mappáin kívülre vezet (%2), ezért nem lett beolvasva.",
+            "%1: the link leads out of the site's folders (%2), so it was not read."),
+        row("@cKeptHere", "a fájl itt maradt meg helyette: %1", "the file was kept here instead: %1"),
         row("@cKeylessRow", "kód nélküli sor törölve", "row without a code deleted"),
         row("@cCutValue", "%1 \"%2\" hosszabb %3 karakternél, a tárolt érték: \"%4\"; %5",
             "%1 \"%2\" is longer than %3 characters and kept as \"%4\": %5"),

@@ -30,7 +30,16 @@ std::string callText(const ImportCall& c, int lang)
 }  // namespace
 
 ReaderContext::ReaderContext(const ExchangeLayout& l, ReaderSite s, CallSink& k, CalcProgress& p, PinStateList& pinList)
-    : layout(l), codes(l.incom), site(std::move(s)), sink(k), progress(p), pins(pinList)
+    : layout(l),
+      codes(l.incom),
+      site(std::move(s)),
+      sink(k),
+      progress(p),
+      pins(pinList),
+      extWidth_(callColumnWidth("EXT")),
+      pinWidth_(callColumnWidth("PIN")),
+      accWidth_(callColumnWidth("ACC")),
+      extClassWidth_(callColumnWidth("EXTCLASS"))
 {
 }
 
@@ -40,20 +49,24 @@ void ReaderContext::append(const ImportCall& call, RowKind kind, std::string_vie
         // In the program's language, as the lines of klvcalc.log around it.
         const int lang = site.language;
         const auto tell = [&](const char* what, std::string_view text, int width) {
-            const std::string_view kept = cleanColumnText(text, width);
-            if (kept.size() >= cleanColumnText(text, 0).size())
+            // Most texts are shorter than their column in bytes already: nothing to clean.
+            if (text.size() <= static_cast<size_t>(width))
+                return;
+            const std::string_view whole = cleanColumnText(text, 0);
+            const std::string_view kept = cleanColumnText(whole, width);
+            if (kept.size() >= whole.size())
                 return;
             std::string line = calcWords().text("@cCutValue", lang);
             line = ReplaceAllStr(line, "%1", calcWords().text(what, lang));
-            line = ReplaceAllStr(line, "%2", cleanColumnText(text, 0));
+            line = ReplaceAllStr(line, "%2", whole);
             line = ReplaceAllStr(line, "%3", std::to_string(width));
             line = ReplaceAllStr(line, "%4", kept);
             tellCut(ReplaceAllStr(line, "%5", callText(call, lang)));
         };
-        tell("@cCutExt", call.ext, callColumnWidth("EXT"));
-        tell("@cCutPin", call.pin, callColumnWidth("PIN"));
-        tell("@cCutAcc", call.acc, callColumnWidth("ACC"));
-        tell("@cCutCentre", call.extClass, callColumnWidth("EXTCLASS"));
+        tell("@cCutExt", call.ext, extWidth_);
+        tell("@cCutPin", call.pin, pinWidth_);
+        tell("@cCutAcc", call.acc, accWidth_);
+        tell("@cCutCentre", call.extClass, extClassWidth_);
         tell("@cCutName", nameRead, kNameChars);
     }
     sink.append(call, kind);

@@ -37,9 +37,13 @@ protected:
         request.sysId = 1;
         request.programFolder = bin;
         request.ticketPrinter = &tickets;
+        request.quietTime = std::chrono::milliseconds(0);
     }
 
     int textImp() { return TextImp(request); }
+    // The collector writes a new tele.dat: it let go of tele.wrk, which the import keeps as
+    // tele.bak once it has read it to its end.
+    void collectorMovedOn() { writeFile(collection + "tele.dat", ""); }
 
     std::vector<std::string> events()
     {
@@ -70,6 +74,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
         + fixedCallLine("200", "0620123456", "06") + "\r\n" + fixedCallLine("300", "061234", "06", "", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
+    collectorMovedOn();
 
     EXPECT_EQ(textImp(), 3);
     EXPECT_THAT(messages(), IsEmpty());
@@ -99,6 +104,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 // Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
 TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
 {
+    collectorMovedOn();
     for (const std::string end : {"\r", "\n", "\r\n", "\r\r\n"}) {
         SCOPED_TRACE(::testing::PrintToString(end));
         std::string raw;
@@ -400,6 +406,7 @@ TEST_F(TextImpTest, SeparatorLayoutOfAnotherType)
     siteType("CSVPBX");
     const std::string raw = "C;100;0662123456;2024-03-05 10:00:00;00:01:00\n\"header\"\n";
     writeFile(collection + "tele.wrk", raw);
+    collectorMovedOn();
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
     EXPECT_FALSE(klv::IniFile(bin + "Kalvora.ini").sectionExists("AVAYA"));
@@ -409,6 +416,7 @@ TEST_F(TextImpTest, TwoLineAndDefr6KeepTheirFilesInTheirOwnFolders)
 {
     layout("A4400 text", {{"IDP1", 6}, {"IDC1", "D"}, {"EXTP", 2}, {"EXTL", 3}, {"CALLP", 7}, {"CALLL", 10}});
     siteType("A4400 text");
+    collectorMovedOn();
     writeFile(collection + "tele.wrk", "H100 \nD0662123456\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_TRUE(std::filesystem::exists(collection + "tele.bak"));
@@ -604,4 +612,24 @@ TEST_F(NameUpdate, KnownAndNewUnits)
         UpdateExtensionNames(db, s, false, pins, log, 0);
     }
     EXPECT_EQ(one(site, "SELECT NEV || '/' || ID FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód név/KK2");
+}
+
+// A store that a large import left with many free pages (a large file's calls waited in the work
+// table, a filing was rolled back) gives them back to the file system after the next import.
+TEST_F(TextImpTest, AStoreWithManyFreePagesGivesThemBack)
+{
+    for (const std::string& folder : {site, dat()}) {
+        std::filesystem::create_directories(folder);
+        klv::Database(folder).exec(
+            "CREATE TABLE big (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 1100) INSERT INTO big SELECT zeroblob(65536) FROM n; DROP TABLE big");
+    }
+    const auto size = [](const std::string& folder) { return std::filesystem::file_size(folder + "kalvora.sqlite"); };
+    ASSERT_GT(size(site), uintmax_t{64} << 20);
+    ASSERT_GT(size(dat()), uintmax_t{64} << 20);
+    writeFile(collection + "tele.wrk", fixedCallLine("100", "0662123456") + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_LT(size(site), uintmax_t{8} << 20);
+    EXPECT_LT(size(dat()), uintmax_t{8} << 20);
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("MB of free pages given back")));
 }
