@@ -47,8 +47,11 @@ int main(int argc, char** argv)
             return 1;
         }
         // Said where a scheduler's run is looked into: its calls wait for the living run.
-        const std::string text =
-            std::string(klv::batch::kAnotherRunLives) + " (" + instance.lockFilePath().toStdString() + ")";
+        // A lock file that a reader of the folder may hold says so: no copy may run then.
+        std::string where = instance.lockFilePath().toStdString();
+        if (const std::string why = instance.untrustedText(); !why.empty())
+            where += ": " + why;
+        const std::string text = std::string(klv::batch::kAnotherRunLives) + " (" + where + ")";
         klv::setUnattended(true);
         klv::batch::BatchLog(klv::paths::programFolder()).BatLog(text);
         std::cerr << text << std::endl;

@@ -17,6 +17,18 @@ bool withoutMemoryCounts() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) =
 
 }  // namespace
 
+std::string storeFileProblem(const std::string& path)
+{
+    if (std::string what = notRegularNameText(path); !what.empty())
+        return what;
+    for (const char* beside : {"-wal", "-shm"}) {
+        const std::string other = path + beside;
+        if (const std::string what = notRegularNameText(other); !what.empty())
+            return other + ": " + what;
+    }
+    return {};
+}
+
 int storeOpenFlags(bool create)
 {
     return SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
@@ -25,7 +37,7 @@ int storeOpenFlags(bool create)
 int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool create)
 {
     *db = nullptr;
-    if (std::string what = notRegularNameText(path); !what.empty()) {
+    if (std::string what = storeFileProblem(path); !what.empty()) {
         if (why)
             *why = std::move(what);
         return SQLITE_CANTOPEN;

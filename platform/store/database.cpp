@@ -642,7 +642,7 @@ void Database::attach(std::string_view folder, std::string_view alias)
     // The connection's flags keep SQLite from following a link there; anything else that is no
     // file is refused here by what it is.
     const std::string file = f + kStoreFileName;
-    if (const std::string what = notRegularNameText(file); !what.empty())
+    if (const std::string what = storeFileProblem(file); !what.empty())
         throw notAStoreFile(file, what);
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
@@ -665,7 +665,7 @@ void Database::attachFile(std::string_view path, std::string_view alias, bool cr
         sqlite3_close_v2(made);
         if (rc != SQLITE_OK)
             throw error;
-    } else if (const std::string what = notRegularNameText(file); !what.empty()) {
+    } else if (const std::string what = storeFileProblem(file); !what.empty()) {
         throw notAStoreFile(file, what);
     }
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
