@@ -100,7 +100,11 @@ int replaceUntrusted(const std::string& path, int fd)
     const int made = openRegularFile(fresh, O_RDWR | O_CREAT | O_EXCL, mode);
     if (made >= 0) {
         static_cast<void>(::fchmod(made, mode));
-        if (::flock(made, LOCK_EX | LOCK_NB) == 0 && ::rename(fresh.c_str(), path.c_str()) == 0) {
+        // What the old file holds (a holder's note) goes over with the name.
+        char note[4096];
+        const ssize_t n = ::pread(fd, note, sizeof note, 0);
+        const bool copied = n <= 0 || ::pwrite(made, note, static_cast<size_t>(n), 0) == n;
+        if (copied && ::flock(made, LOCK_EX | LOCK_NB) == 0 && ::rename(fresh.c_str(), path.c_str()) == 0) {
             ::close(fd);
             return made;
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,8 +216,14 @@ TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
     EXPECT_EQ(IniFile(link).readString("A", "x"), "2");
     EXPECT_EQ(IniFile(link).readString("A", "y"), "3");
     EXPECT_EQ(IniFile(path).readString("A", "y"), "");
-    // No temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 3);
+    // No temporary file is left behind (beside each file written, the lock file of its writes).
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Kalvora.ini", "Kalvora.ini.lck", "klvbatch.ini", "klvbatch.ini.lck",
+                                        "link.ini", "link.ini.lck"}));
 }
 
 TEST_F(IniTest, UnstorableNamesAndValuesAreRefused)
