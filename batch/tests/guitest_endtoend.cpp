@@ -147,7 +147,9 @@ protected:
         return batch.exitCode();
     }
 
-    std::string state() const { return klv::batch::stateFilePath(bin + "klvbatch"); }
+    // Where the day of the last alarm check is kept: in the data folder, for every installation
+    // that serves it.
+    std::string state() const { return klv::batch::sharedStateFilePath(shared); }
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
 

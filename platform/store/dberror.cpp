@@ -57,13 +57,12 @@ std::string storeFilesText(sqlite3* db, const std::string& where)
 
 DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::string& where)
 {
-    const std::string files = concernsFiles(rc) ? storeFilesText(db, where) : where;
-    const std::string at = files.empty() ? std::string() : ": " + files;
     // SQLite keeps the error number only for I/O errors and failed opens.
     const int systemErrno = db ? sqlite3_system_errno(db) : 0;
     if (sqliteDiskFull(rc, systemErrno))
-        return DbError(kDiskFullText + at, rc, true);
-    return DbError(message + at, rc);
+        return DbError(kDiskFullText + (where.empty() ? std::string() : ": " + where), rc, true);
+    const std::string files = concernsFiles(rc) ? storeFilesText(db, where) : where;
+    return DbError(message + (files.empty() ? std::string() : ": " + files), rc);
 }
 
 }  // namespace klv
