@@ -68,6 +68,11 @@ int main(int argc, char** argv)
     klv::batch::BatchStartSettings settings = klv::batch::readStartSettings(programPath(), arguments);
     klv::batch::installBatchProgramLog(settings.programFolder);
     klv::setUnattended(true);
+    if (!settings.iniError.empty()) {
+        klv::batch::BatchLog(settings.programFolder).logError(settings.iniError);
+        std::cerr << settings.iniError << std::endl;
+        return 1;
+    }
 
     const bool closeAfter = settings.closeAfter;
     klv::batch::TBatchMain window(std::move(settings), klv::batch::calcSiteImporter());

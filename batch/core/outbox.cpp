@@ -8,6 +8,8 @@
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -147,7 +149,7 @@ std::optional<OutboxMail> loadMail(const std::string& folder, const std::string&
     mail.id = id;
     const auto kind = kindOf(ini.readString("MAIL", "Kind"));
     if (!kind) {
-        error = "unknown kind of mail";
+        error = std::string(kStateFile) + ": unknown kind of mail";
         return std::nullopt;
     }
     mail.kind = *kind;
@@ -298,6 +300,12 @@ void Outbox::open(const std::function<bool(const std::string& group)>& committed
     mails_.clear();
     if (const FsResult made = paths::ensureFolder(folder_); !made)
         throw FileError(made.error);
+    // A link in its place would have the mails, their lists and addresses, written wherever it
+    // leads.
+    struct stat named {};
+    if (::lstat(std::string(folder_, 0, folder_.find_last_not_of('/') + 1).c_str(), &named) == 0
+        && S_ISLNK(named.st_mode))
+        throw FileError(folder_ + ": " + fsText("@cIsLink"));
     // The mails hold lists of calls and addresses: for the program's user only.
     std::error_code ec;
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);

@@ -98,8 +98,8 @@ std::string unescaped(const std::string& text)
 }
 
 struct TracedName {
-    bool folder = false;              // met as a folder (made by mkdir, or opened as one)
-    std::set<Program> programs;       // the programs that met it
+    bool folder = false;         // met as a folder (made by mkdir, or opened as one)
+    std::set<Program> programs;  // the programs that met it
 };
 
 // The names under root (relative to it) that the traced run opened, locked or made. An open that
@@ -225,7 +225,13 @@ public:
         }
         std::vector<std::string> argv;
         if (!traceFile.empty())
-            argv = {"/usr/bin/strace", "-f", "-y", "-qq", "-o", traceFile, "-e",
+            argv = {"/usr/bin/strace",
+                    "-f",
+                    "-y",
+                    "-qq",
+                    "-o",
+                    traceFile,
+                    "-e",
                     "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,"
                     "flock,fcntl"};
         argv.push_back(bin + program);
@@ -303,16 +309,20 @@ public:
             return 0;
         klv::Database db(dat);
         int64_t n = 0;
-        for (const std::string& table : db.listTables("T[OI]*.dbf")) {
-            klv::Statement st = db.prepare("SELECT COUNT(*) FROM " + klv::quoteIdent(table));
-            if (st.next())
-                n += st.field(0).integer();
-        }
+        for (const char* pattern : {"TO??????.dbf", "TI??????.dbf"})
+            for (const std::string& table : db.listTables(pattern)) {
+                klv::Statement st = db.prepare("SELECT COUNT(*) FROM " + klv::quoteIdent(table));
+                if (st.next())
+                    n += st.field(0).integer();
+            }
         return n;
     }
+    // The monthly job's November: done, or moved on past it (a later run rolls a done job on).
     std::string jobStatus() const
     {
-        return klv::testing::one(data, R"(SELECT ifnull("STATUS", 0) FROM "BATMAIN.DB" WHERE "ID" = 1)");
+        return klv::testing::one(data, R"(SELECT CASE WHEN "DTS" > '2026-11-01 00:00:00' THEN 1
+                                                      ELSE ifnull("STATUS", 0) END
+                                          FROM "BATMAIN.DB" WHERE "ID" = 1)");
     }
     // The mails waiting in the outbox.
     size_t waitingMails() const { return batchtest::outboxMails(bin + "klvbatch").size(); }
@@ -339,22 +349,21 @@ const char* formName(Form f)
 }
 
 // Another process that holds a file (or folder) locked until destroyed: flock's exclusive lock,
-// or fcntl's write lock on the whole file (a read lock where it may only read, as on a folder).
+// or fcntl's read lock on the whole file, as a user who may only read it can.
 class HeldLock {
 public:
     HeldLock(const std::string& path, bool useFlock)
     {
         pid_ = ::fork();
         if (pid_ == 0) {
-            int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0)
-                fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             bool held = fd >= 0;
             if (held && useFlock) {
                 held = ::flock(fd, LOCK_EX) == 0;
             } else if (held) {
+                // The lock a user who may only read the file can take.
                 struct flock lock {};
-                lock.l_type = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+                lock.l_type = F_RDLCK;
                 lock.l_whence = SEEK_SET;
                 held = ::fcntl(fd, F_SETLK, &lock) == 0;
             }
@@ -555,9 +564,12 @@ protected:
         // The name as it was, and the next clean run.
         holder.reset();
         const fs::file_status now = fs::symlink_status(path);
-        const bool stillLaid = (form == Form::Fifo && fs::is_fifo(now)) || (form == Form::LinkOut && fs::is_symlink(now))
-            || (form == Form::Folder && fs::exists(path + "/held"))
-            || (madeHere && fs::is_regular_file(now) && fs::file_size(path) == 0) || (madeHere && fs::is_directory(now));
+        const bool stillLaid = (form == Form::Fifo && fs::is_fifo(now))
+            || (form == Form::LinkOut && fs::is_symlink(now))
+            || (form == Form::Folder && fs::exists(path + "/held")
+                && std::distance(fs::directory_iterator(path), fs::directory_iterator()) == 1)
+            || (madeHere && fs::is_regular_file(now) && fs::file_size(path) == 0)
+            || (madeHere && fs::is_directory(now));
         if (stillLaid) {
             fs::remove_all(path);
             if (existed && !locking)
@@ -567,9 +579,10 @@ protected:
         // The job's lists go with a mail only when the batch program runs.
         if (traced.programs.count(Program::Batch)) {
             if (copy.calls() != kSampleCalls)
-                out.problems.push_back(std::to_string(copy.calls()) + " calls filed of " + std::to_string(kSampleCalls));
-            if (copy.jobStatus() != "1")
-                out.problems.push_back("the job is not done");
+                out.problems.push_back(std::to_string(copy.calls()) + " calls filed of "
+                                       + std::to_string(kSampleCalls));
+            if (const std::string status = copy.jobStatus(); status != "1")
+                out.problems.push_back("the job is not done (STATUS " + status + ")");
             if (const int mails = mailsFrom(from); mails != 1)
                 out.problems.push_back(std::to_string(mails) + " mails of the job's lists went out");
             if (copy.waitingMails() != 0)
@@ -600,7 +613,7 @@ TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLock
         std::cout << "  " << name << (n.folder ? "/" : "") << "  (";
         for (const Program p : n.programs)
             std::cout << (p == *n.programs.begin() ? "" : ", ") << programName(p);
-        std::cout << ")\n";
+        std::cout << ")" << std::endl;
     }
     ASSERT_GE(names.size(), 10u) << "the trace found too little to be a trace of the programs";
 
@@ -608,11 +621,14 @@ TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLock
         std::string name;
         Form form;
     };
+    // KLV_TRACED_NAME=<text> tries only the names that hold it (to look into one of them again).
+    const char* only = std::getenv("KLV_TRACED_NAME");
     std::vector<Trial> trials;
     for (const auto& [name, n] : names)
-        for (const Form f : {Form::Fifo, Form::LinkOut, Form::Folder, Form::Flock, Form::Fcntl})
-            if (!(f == Form::Folder && n.folder))
-                trials.push_back({name, f});
+        if (!only || name.find(only) != std::string::npos)
+            for (const Form f : {Form::Fifo, Form::LinkOut, Form::Folder, Form::Flock, Form::Fcntl})
+                if (!(f == Form::Folder && n.folder))
+                    trials.push_back({name, f});
 
     std::vector<Outcome> outcomes(trials.size());
     std::atomic<size_t> next{0};
@@ -624,7 +640,8 @@ TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLock
                 try {
                     outcomes[i] = tryName(trials[i].name, names.at(trials[i].name), trials[i].form);
                 } catch (const std::exception& e) {
-                    outcomes[i] = Outcome{trials[i].name, trials[i].form, {std::string("the trial failed: ") + e.what()}, {}};
+                    outcomes[i] =
+                        Outcome{trials[i].name, trials[i].form, {std::string("the trial failed: ") + e.what()}, {}};
                 }
             }
         });

@@ -3,6 +3,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/tests/dbtestkit.h"
+#include "platform/fs/fswords.h"
 #include "platform/store/database.h"
 #include "testsupport/childprocess.h"
 
@@ -76,8 +77,8 @@ struct LockCase {
 
 TEST_F(Locked, EachHandlerGivesOneMessageWithItsPrefix)
 {
-    // Each names the store that stayed locked.
-    const std::string locked = "database is locked: " + shared() + "kalvora.sqlite";
+    // Each names the file another program keeps locked: the store's shared index.
+    const std::string locked = "database is locked: " + shared() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld");
     const std::vector<LockCase> cases{
         {"log", CHKDB_LOGDB, {"Log.db: " + locked}},
         // One handler for the three code tables.
@@ -102,7 +103,9 @@ TEST_F(Locked, TheCallersNextCheckStillRuns)
         LockHolder lock(shared());
         CHKDB_LOGDB(shared().c_str());
         CHKDB_MELLEK(site().c_str());  // another folder
-        EXPECT_THAT(messages(), ElementsAre("Log.db: database is locked: " + shared() + "kalvora.sqlite"));
+        EXPECT_THAT(messages(),
+                    ElementsAre("Log.db: database is locked: " + shared()
+                                + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld")));
         EXPECT_TRUE(RawDb(site()).hasTable("mellek.dbf"));
         EXPECT_FALSE(RawDb(shared()).hasTable("log.db"));
     }
@@ -131,7 +134,8 @@ TEST_F(Locked, MonthTableConversionHandsTheErrorToTheCaller)
         char error[64] = "untouched";
         EXPECT_FALSE(CHKDB_DATCONV(site().c_str(), error, sizeof error));
         // Cut to the caller's buffer.
-        EXPECT_EQ(std::string(error), ("database is locked: " + dat + "kalvora.sqlite").substr(0, sizeof error - 1));
+        EXPECT_EQ(std::string(error),
+                  ("database is locked: " + dat + "kalvora.sqlite-shm").substr(0, sizeof error - 1));
         try {
             klv::dbstru::CHKDB_DATCONV(site());
             ADD_FAILURE() << "no error";

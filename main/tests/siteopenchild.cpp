@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QTimer>
 
 #include <iostream>
 
@@ -41,6 +43,19 @@ int main(int argc, char** argv)
     std::unique_ptr<klv::TMainForm> mainForm = klv::startProgram(checks, pricing);
     if (!mainForm)
         return 1;
+    // A window that waits for a person (a first start's site settings) is closed as a person who
+    // leaves it would, and said.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            std::cerr << "window closed unanswered: " << modal->objectName().toStdString() << std::endl;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    closer.start(100);
     mainForm->show();
     const QDeadlineTimer deadline(60000);
     while (mainForm->FirstActivation && !deadline.hasExpired())

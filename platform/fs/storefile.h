@@ -21,6 +21,12 @@ int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool 
 // a file but a pipe (FIFO)"), in words.
 std::string storeFileProblem(const std::string& path);
 
+// The file of a store that another process keeps locked, for the words of a store that stayed
+// locked: "<path>-shm: another program keeps it locked" when another holds the write lock of the
+// store's shared index, "<path>: ..." when another holds the store file's own write locks; empty
+// when neither (or this process holds them).
+std::string storeLockHeldText(const std::string& path);
+
 // The flags of openStoreFile, which a database attached to a connection opened by it inherits.
 int storeOpenFlags(bool create = true);
 

@@ -1,5 +1,6 @@
 #include "platform/ini/inifile.h"
 #include "testsupport/files.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,32 @@ TEST_F(IniTest, WriteKeepsChangesOfAnotherProgram)
     IniFile check(path);
     EXPECT_EQ(check.readString("A", "y"), "2");
     EXPECT_EQ(check.readString("A", "z"), "3");
+}
+
+// Two programs' writes take turns by the lock of a file beside the INI file, never of its folder,
+// which anybody who may read it can hold: a writer that keeps the lock past the bound ends the
+// write with the lock file's name, the file untouched. A file larger than its reader's bound is not
+// read.
+TEST_F(IniTest, WritesTakeTurnsByALockFileWithinABoundAndABoundedReadRefusesMore)
+{
+    writeFile(path, "[A]\nx=1\n");
+    {
+        const klv::testing::LockHolder onTheFolder(tmp.path());
+        IniFile(path).writeString("A", "x", "2");
+    }
+    EXPECT_EQ(IniFile(path).readString("A", "x"), "2");
+    const klv::testing::LockHolder writer(IniFile::lockFilePath(path));
+    try {
+        IniFile(path).writeString("A", "x", "3");
+        ADD_FAILURE() << "written";
+    } catch (const klv::LockHeld& e) {
+        EXPECT_NE(std::string(e.what()).find(path + ".lck"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(IniFile(path).readString("A", "x"), "2");
+
+    const IniFile bounded(path, klv::FilePermissions::Keep, 4);
+    EXPECT_NE(bounded.readError().find(path), std::string::npos) << bounded.readError();
+    EXPECT_EQ(bounded.readString("A", "x", "none"), "none");
 }
 
 TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
