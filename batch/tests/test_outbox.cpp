@@ -65,7 +65,7 @@ TEST(Outbox, ANewStartClearsWhatAnEndedRunLeftHalfWayAndKeepsWhatItCannotRead)
     const auto lines = kit.logTexts();
     EXPECT_NE(
         std::find(lines.begin(), lines.end(),
-                  "-  A kimenő postafiók levele nem olvasható: " + folder + unreadable + "/ (unknown kind of mail)"),
+                  "-  A kimenő postafiók levele nem olvasható: " + folder + unreadable + "/ (mail.ini: unknown kind of mail)"),
         lines.end())
         << ::testing::PrintToString(lines);
     // A new mail never meets an old number.

@@ -146,7 +146,9 @@ TEST(FolderLock, AReaderHoldingTheFolderHoldsNothingAndAHeldLockEndsWithinItsBou
     klv::testing::TempFolder tmp;
     const std::string folder = readableFolder(tmp, "LST", 0755);
     const klv::testing::LockHolder onTheFolder(folder);
-    { const klv::FolderLock lock(folder); }
+    {
+        const klv::FolderLock lock(folder);
+    }
     const std::string lockFile = klv::FolderLock::lockFilePath(folder);
     EXPECT_EQ(modeOf(lockFile), 0600u);
     const klv::testing::LockHolder onItsFile(lockFile);
