@@ -193,7 +193,7 @@ void MailSession::onRequestDone(SmtpRequest request, int error)
         log_.BatLog(line);
         view_.setStatus(kMailError);
         // The session's mails wait for a later one (deferUnsent, when it has closed).
-        if (request == SmtpRequest::Connect && error >= kSmtpSocketError)
+        if (request == SmtpRequest::Connect && error >= kSmtpSocketError && error != kSmtpProtocolError)
             abandon("Az SMTP kiszolgáló nem érhető el (" + serverName() + "): " + oneLine(client_.lastReply()));
         else
             abandon(serverName() + ": " + oneLine(client_.lastReply()));

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -432,6 +433,8 @@ protected:
     {
         ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
         ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is missing (scripts/setup.sh installs it)";
+        ASSERT_EQ(std::system("/usr/bin/strace -f -qq -o /dev/null /bin/true"), 0)
+            << "strace cannot trace here (a container that forbids ptrace?)";
         fs::create_directories(pristine.bin);
         fs::create_directories(pristine.data);
         fs::copy_file(std::string(KLV_BIN_DIR) + "/klvbatch", pristine.bin + "klvbatch");
