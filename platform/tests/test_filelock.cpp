@@ -84,8 +84,9 @@ TEST(FileLock, ALockFileIsOpenOnlyToThoseWhoMayWriteItsFolder)
             EXPECT_EQ(modeOf(folder + "x.lck"), c.lockMode);
             EXPECT_EQ(FileLock::untrustedText(folder + "x.lck"), "");
         }
-        if (::geteuid() == 0 && c.folderMode == 0755)
+        if (::geteuid() == 0 && c.folderMode == 0755) {
             EXPECT_EQ(readerTriesToHold(folder + "x.lck"), 1) << "a reader of the folder cannot open it";
+        }
     }
 }
 
@@ -178,8 +179,9 @@ TEST(SingleInstance, AReaderOfTheProgramFolderCannotKeepTheProgramAway)
         EXPECT_FALSE(second.acquire());
         EXPECT_EQ(second.untrustedText(), "") << "another copy holds it";
     }
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_EQ(readerTriesToHold(path), 1);
+    }
 
     ::chmod(path.c_str(), 0644);
     {
