@@ -177,6 +177,9 @@ std::map<std::string, TracedName> namesOfTrace(const std::string& traceFile, con
 
 // ---- an installation ---------------------------------------------------------------------------
 
+// The program folder and the data folder themselves.
+bool isInstallationFolder(const std::string& name) { return name == "bin" || name == "data"; }
+
 // The files that are the installation's programs, not its data: they are never laid.
 const std::set<std::string> kPrograms = {"bin/klvbatch", "bin/klvmain", "bin/siteopen"};
 
@@ -350,11 +353,17 @@ const char* formName(Form f)
 }
 
 // Another process that holds a file (or folder) locked until destroyed: flock's exclusive lock,
-// or fcntl's read lock on the whole file, as a user who may only read it can.
+// or fcntl's read lock on the whole file, as a user who may only read it can. It waits on a pipe
+// rather than stopped: a stopped process of a process group that nobody outside leads is sent
+// SIGHUP by the system when any other of the group ends.
 class HeldLock {
 public:
     HeldLock(const std::string& path, bool useFlock)
     {
+        int ready[2];
+        int wait[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(wait, O_CLOEXEC) != 0)
+            return;
         pid_ = ::fork();
         if (pid_ == 0) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -362,18 +371,21 @@ public:
             if (held && useFlock) {
                 held = ::flock(fd, LOCK_EX) == 0;
             } else if (held) {
-                // The lock a user who may only read the file can take.
                 struct flock lock {};
                 lock.l_type = F_RDLCK;
                 lock.l_whence = SEEK_SET;
                 held = ::fcntl(fd, F_SETLK, &lock) == 0;
             }
-            if (!held)
-                ::_exit(1);
-            ::raise(SIGSTOP);
+            const char said = held ? 'y' : 'n';
+            static_cast<void>(::write(ready[1], &said, 1));
+            char c;
+            static_cast<void>(::read(wait[0], &c, 1));  // until killed
             ::_exit(0);
         }
-        held_ = pid_ > 0 && klv::testing::waitForChildStop(pid_);
+        char said = 'n';
+        held_ = pid_ > 0 && ::read(ready[0], &said, 1) == 1 && said == 'y';
+        for (int fd : {ready[0], ready[1], wait[0], wait[1]})
+            ::close(fd);
     }
     ~HeldLock()
     {
@@ -386,6 +398,12 @@ public:
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
     bool held() const { return held_; }
+    // Still there, holding its lock.
+    bool stillHeld() const
+    {
+        int status = 0;
+        return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -485,7 +503,8 @@ protected:
             into.programs.insert(n.programs.begin(), n.programs.end());
         }
         std::erase_if(names, [](const auto& n) {
-            return kPrograms.count(n.first) > 0 || !(n.first.rfind("bin/", 0) == 0 || n.first.rfind("data/", 0) == 0);
+            return kPrograms.count(n.first) > 0
+                || !(isInstallationFolder(n.first) || n.first.rfind("bin/", 0) == 0 || n.first.rfind("data/", 0) == 0);
         });
         return names;
     }
@@ -561,6 +580,8 @@ protected:
             }
         };
         runAll("laid");
+        if (holder && !holder->stillHeld())
+            out.problems.push_back("the lock's holder let go before the runs ended");
         if (snapshot(outside) != outsideBefore)
             out.problems.push_back("something was written outside the installation, in " + outside);
 
@@ -630,7 +651,10 @@ TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLock
     for (const auto& [name, n] : names)
         if (!only || name.find(only) != std::string::npos)
             for (const Form f : {Form::Fifo, Form::LinkOut, Form::Folder, Form::Flock, Form::Fcntl})
-                if (!(f == Form::Folder && n.folder))
+                // The program and data folders themselves are laid by their installer alone: others
+                // who may read them can only hold them.
+                if (!(f == Form::Folder && n.folder)
+                    && (!isInstallationFolder(name) || f == Form::Flock || f == Form::Fcntl))
                     trials.push_back({name, f});
 
     std::vector<Outcome> outcomes(trials.size());
