@@ -505,7 +505,9 @@ TEST_F(SessionTest, AServerThatSendsWithoutEndCostsNeitherMemoryNorTime)
         SCOPED_TRACE(c.mode);
         QProcess server;
         server.start("/usr/bin/python3", {QStringLiteral(KLV_SOURCE_DIR "/batch/tests/hostilesmtp.py"), c.mode});
-        ASSERT_TRUE(server.waitForReadyRead(kWaitMs)) << "the hostile server did not start";
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, kWaitMs))
+            << "the hostile server did not start";
         const QByteArray port = server.readLine().trimmed();
         ASSERT_TRUE(port.startsWith("PORT ")) << port.toStdString();
         options.smtpPort = port.mid(5).toStdString();
