@@ -1,10 +1,12 @@
 #include "calc/import/collectionfile.h"
 
+#include "calc/calcwords.h"
 #include "calc/crashpoint.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/rawreading.h"
 #include "common/textlines.h"
+#include "common/textreplace.h"
 #include "platform/fs/paths.h"
 
 #include <memory>
@@ -84,9 +86,12 @@ bool readOn(ImportRun& run, RawReading& raw, uint64_t end, const CollectionFileR
         read.seenSize = static_cast<int64_t>(seen.size);
         read.seenTime = seen.modified;
     }
-    if (raw.cutWhileRead())
-        run.calcLog("(TextImp) [" + run.settings().site.sysName + "] " + raw.path()
-                    + ": cut shorter while it was read; read up to " + std::to_string(raw.offset()) + " bytes");
+    if (raw.cutWhileRead()) {
+        const std::string text =
+            ReplaceAllStr(calcWords().text("@cCutWhileRead", run.settings().language), "%1", raw.path());
+        run.calcLog("(TextImp) [" + run.settings().site.sysName + "] "
+                    + ReplaceAllStr(text, "%2", std::to_string(raw.offset())));
+    }
     return run.price(raw.path(), {}, {read});
 }
 
