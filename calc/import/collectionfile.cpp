@@ -147,6 +147,11 @@ void ReadCollectionFile(ImportRun& run, const CollectionFileRoad& road)
     if (raw->look() != now || !raw->nameIsThisFile())
         return;  // written meanwhile after all: read on by the next import
     run.keepAsBackup(road.bakFolder);
+    // A write between the last look and the move went into the backup, where nobody reads it:
+    // what reached the file meanwhile is read now.
+    if (!raw->nameIsThisFile())
+        if (const RawFileLook moved = raw->look(); moved.size > raw->offset())
+            readOn(run, *raw, moved.size, road, moved, carry);
 }
 
 }  // namespace klv::calc

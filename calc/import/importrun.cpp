@@ -164,6 +164,7 @@ void ImportRun::keepAsBackup(const std::string& bakFolder)
     const std::string& collection = settings_.collectionFolder;
     const std::string wrk = fileIn(collection, "tele.wrk");
     const std::string bak = fileIn(bakFolder, "tele.bak");
+    crashPoint("moving");
     const FsResult moved = moveFileReplacing(wrk, bak);
     if (moved) {
         crashPoint("moved");

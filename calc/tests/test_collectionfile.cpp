@@ -3,12 +3,14 @@
 // two-line record whose lines fall into two readings, a name that leads out of the site's
 // folders, and a backup that cannot be written.
 
+#include "calc/crashpoint.h"
 #include "calc/import/rawreading.h"
 #include "calc/import/textimp.h"
 #include "calc/tests/importfixture.h"
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,28 @@ TEST_F(CollectionFile, ABackupThatCannotBeWrittenNeverHoldsTheNextHandOver)
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_EQ(readFile(site + "tele.bak"), call(2) + "\r\n");
     EXPECT_EQ(filed(), 2);
+}
+
+// A collector that let go of tele.wrk (a new tele.dat, two quiet seconds) writes once more just
+// as the import moves the file aside: the record reached the file that became tele.bak, and is
+// filed all the same.
+TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string late = call(2) + "\r\n";
+    observeCrashPoints([&](const char* point) {
+        if (std::string(point) == "moving")
+            EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+    });
+    EXPECT_EQ(textImp(), 2);
+    observeCrashPoints({});
+    ::close(held);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
 }
 
 // The stream of a reading: the line-end bytes that belong to the line read before are passed
