@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace calctest;
@@ -182,8 +183,9 @@ TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
     ASSERT_GE(held, 0);
     const std::string late = call(2) + "\r\n";
     observeCrashPoints([&](const char* point) {
-        if (std::string(point) == "moving")
+        if (std::string(point) == "moving") {
             EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+        }
     });
     EXPECT_EQ(textImp(), 2);
     observeCrashPoints({});
@@ -191,6 +193,48 @@ TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
     EXPECT_EQ(filed(), 2);
     EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
     EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+}
+
+// A collector that empties the file it holds while it is read and writes it anew, more than a
+// block of it before the reading's next block: the reading stops at what it read of the old
+// content, and the next import reads the new one from its start. Every call is filed once as
+// the call it is; none is made of the old content's end and the new content's middle.
+TEST_F(CollectionFile, AFileEmptiedAndWrittenAnewWhileReadIsReadAnewWhole)
+{
+    const auto calls = [](const char* prefix, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += fixedCallLine("100", prefix + std::to_string(100000 + i), "05") + "\r\n";
+        return out;
+    };
+    constexpr int kCalls = 6000;  // the reading hands its first rows on after 2000 of them
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    const std::string old = calls("0661", kCalls), anew = calls("0662", kCalls);
+    ASSERT_EQ(::write(held, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+    bool emptied = false;
+    observeCrashPoints([&](const char* point) {
+        if (emptied || std::string(point) != "reading")
+            return;
+        emptied = true;
+        EXPECT_EQ(::ftruncate(held, 0), 0);
+        EXPECT_EQ(::write(held, anew.data(), anew.size()), static_cast<ssize_t>(anew.size()));
+    });
+    textImp();
+    observeCrashPoints({});
+    ::close(held);
+    ASSERT_TRUE(emptied);
+    textImp();
+    std::map<std::string, int> filedOld, filedNew, other;
+    for (const auto& r : rows(dat(), "SELECT CALLED, COUNT(*) FROM \"TO240300.dbf\" GROUP BY CALLED"))
+        (r[0].starts_with("0661") ? filedOld : r[0].starts_with("0662") ? filedNew : other)[r[0]] = std::stoi(r[1]);
+    EXPECT_EQ(filedNew.size(), size_t{kCalls}) << "the new content, whole";
+    EXPECT_GE(filedOld.size(), size_t{2000}) << "what was read of the old content before it went";
+    EXPECT_THAT(other, IsEmpty()) << "no call made of two contents";
+    for (const auto* filed : {&filedOld, &filedNew})
+        for (const auto& [called, count] : *filed)
+            EXPECT_EQ(count, 1) << called;
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
 }
 
 // The stream of a reading: the line-end bytes that belong to the line read before are passed
