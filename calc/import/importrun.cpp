@@ -152,6 +152,7 @@ void ImportRun::beginReading(const RawProgress& at, const std::string& errorFold
     if (last && last->offset == at.offset && last->digest == at.digest) {
         noted.seenSize = last->seenSize;
         noted.seenTime = last->seenTime;
+        noted.seenAt = last->seenAt;
         noted.carry = last->carry;
     }
     noted.errorFile = errorFile;

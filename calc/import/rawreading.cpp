@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace klv::calc {
@@ -223,7 +224,9 @@ RawFileLook RawReading::look() const
     struct stat st {};
     if (::fstat(file_.fd(), &st) != 0)
         throw std::runtime_error(readError(path_));
-    return RawFileLook{static_cast<uint64_t>(st.st_size), modifiedNs(st)};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return RawFileLook{static_cast<uint64_t>(st.st_size), modifiedNs(st),
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()};
 }
 
 uint64_t RawReading::completeEnd(uint64_t size) const

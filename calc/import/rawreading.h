@@ -27,7 +27,11 @@ namespace klv::calc {
 struct RawFileLook {
     uint64_t size = 0;
     int64_t modified = 0;  // modification time, ns
-    bool operator==(const RawFileLook&) const = default;
+    // When it was looked at, ns since the epoch by this machine's clock (not the file's, which a
+    // file server or a writer with a clock of its own sets).
+    int64_t at = 0;
+    // The same file content as far as a look tells: size and modification time.
+    bool operator==(const RawFileLook& other) const { return size == other.size && modified == other.modified; }
 };
 
 // The end of the last complete line of bytes, where `more` says whether bytes follow them: after

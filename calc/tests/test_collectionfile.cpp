@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -95,6 +96,86 @@ TEST_F(CollectionFile, ALastLineWithoutItsEndIsReadOnceItStayedAsItWasLeft)
     EXPECT_EQ(filed(), 2);
     EXPECT_EQ(readFile(collection + "tele.wrk"), call(1) + "\r\n" + call(2) + "\r\n" + call(3).substr(0, 20))
         << "the file is where it was, whole";
+}
+
+// A collection folder whose time stamps come from another clock (a file server's that lags, a
+// writer's own) makes a file look older than it is: how long the file stayed as it is is told by
+// this machine's clock, between the looks of the imports. Each writer here writes once more while
+// the import waits for the quiet time.
+class QuietTime : public CollectionFile {
+protected:
+    QuietTime() { request.quietTime = std::chrono::minutes(1); }
+    void stampAnHourBack()
+    {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, (collection + "tele.wrk").c_str(), times, 0), 0);
+    }
+    // An import that runs `write` once it waits for the file to stay as it is; after the import
+    // when it never does.
+    int importWriting(const std::function<void()>& write)
+    {
+        bool written = false;
+        observeCrashPoints([&](const char* point) {
+            if (!written && std::string(point) == "watching") {
+                written = true;
+                write();
+            }
+        });
+        const int calls = textImp();
+        observeCrashPoints({});
+        if (!written)
+            write();
+        return calls;
+    }
+};
+
+TEST_F(QuietTime, ALastLineWithoutItsEndWaitsForItsWriter)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(2).substr(0, 30));
+    stampAnHourBack();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(importWriting([&] { append(call(2).substr(30) + "\r\n"); }), 0) << "the record was being written";
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(one(dat(), "SELECT MAX(CALLED) FROM \"TO240300.dbf\""), "0662123452");
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
+TEST_F(QuietTime, AFileWrittenOnIsNotMovedAside)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    stampAnHourBack();
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(importWriting([&] {
+                  const std::string late = call(2) + "\r\n";
+                  EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+              }),
+              1);
+    ::close(held);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), call(1) + "\r\n" + call(2) + "\r\n") << "still written";
+    request.quietTime = std::chrono::milliseconds(0);
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + call(2) + "\r\n");
+}
+
+// A store whose record of how far files were read was made before it kept the moment of each
+// look: it gains the column, and the file is read on from where it was.
+TEST_F(CollectionFile, ARecordOfReadingsWithoutTheMomentsIsReadOn)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    exec(dat(),
+         "CREATE TABLE old AS SELECT NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, CARRY, ERRFILE, ERRSIZE, DT FROM "
+         "rawreads; DROP TABLE rawreads; ALTER TABLE old RENAME TO rawreads");
+    append(call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
 }
 
 // A two-line record (a header and its detail lines) whose lines reach the file across imports:
