@@ -146,11 +146,14 @@ private:
             if (out_.size() >= kLongestHeld)
                 break;
         }
+        const bool fromStart = reading_.offset() == 0;
         reading_.take(out_);
         size_t skip = 0;
         if (first_) {
             first_ = false;
-            skip = endOfLineBefore(out_);
+            // A UTF-8 byte-order mark that a writer put in front of the file is no part of its
+            // first record.
+            skip = fromStart && out_.starts_with("\xEF\xBB\xBF") ? 3 : endOfLineBefore(out_);
         }
         char* data = out_.data();
         setg(data, data + skip, data + out_.size());

@@ -319,7 +319,8 @@ TEST_F(CollectionFile, AFileEmptiedAndWrittenAnewWhileReadIsReadAnewWhole)
 }
 
 // The stream of a reading: the line-end bytes that belong to the line read before are passed
-// over, and a file shorter than the reading's end (cut while read) gives its complete lines only.
+// over, so is a byte-order mark at the file's start, and a file shorter than the reading's end
+// (cut while read) gives its complete lines only.
 TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
 {
     const std::string path = collection + "raw.txt";
@@ -333,6 +334,12 @@ TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
     EXPECT_EQ(b.str(), "two\r\n") << "the CR LF after one's line feed passed over, thr not whole";
     EXPECT_TRUE(first.cutWhileRead());
     EXPECT_EQ(first.offset(), 11u);
+
+    writeFile(path + ".bom", "\xEF\xBB\xBFone\n");
+    RawReading marked(path + ".bom", std::nullopt, {collection});
+    std::ostringstream c;
+    c << marked.stream(7).rdbuf();
+    EXPECT_EQ(c.str(), "one\n") << "a UTF-8 byte-order mark is no part of the first line";
 
     RawReading again(path, first.progress(), {collection});
     EXPECT_EQ(again.offset(), 11u) << "the file begins with what was read";
