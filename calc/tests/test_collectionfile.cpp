@@ -312,6 +312,7 @@ TEST_F(CollectionFile, AFileEmptiedAndWrittenAnewWhileReadIsReadAnewWhole)
     EXPECT_EQ(filedNew.size(), size_t{kCalls}) << "the new content, whole";
     EXPECT_GE(filedOld.size(), size_t{2000}) << "what was read of the old content before it went";
     EXPECT_THAT(other, IsEmpty()) << "no call made of two contents";
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: a fájl megrövidült olvasás közben")));
     for (const auto* filed : {&filedOld, &filedNew})
         for (const auto& [called, count] : *filed)
             EXPECT_EQ(count, 1) << called;
