@@ -222,6 +222,21 @@ TEST_F(CollectionFile, ALinkOutOfTheSiteFoldersIsRefusedByItsName)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// hibas.txt laid as a link to tele.wrk: the import refuses it, and the lines an unfinished
+// reading wrote are never taken back through it (it would cut tele.wrk, which grew meanwhile).
+TEST_F(CollectionFile, AnErrorFileThatIsALinkCutsNothing)
+{
+    writeFile(collection + "tele.wrk", "not a call\r\n" + call(1) + "\r\n");
+    fs::create_symlink(collection + "tele.wrk", collection + "hibas.txt");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(collection + "hibas.txt")));
+    append(call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), "not a call\r\n" + call(1) + "\r\n" + call(2) + "\r\n");
+    fs::remove(collection + "hibas.txt");
+    EXPECT_EQ(textImp(), 2);
+}
+
 // The site's tele.bak cannot be written (a folder took its name): the run says so and keeps the
 // file read to its end in the collection folder instead, so that the next hand-over finds the
 // name free. When that cannot be written either, tele.wrk stays and the next import tries again.
