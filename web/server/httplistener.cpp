@@ -152,8 +152,13 @@ public:
     // kept is "503", and said in the log.
     void serve(GateConnection& c, bool last, BuildWatch& watch)
     {
+        // A temporary file's bytes come out of the room its build took ahead first.
         GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
-            return c.share.reserve(Room{bytes, 0, 0});
+            const uint64_t prepaid = std::min(bytes, c.prepaidDisk);
+            if (prepaid < bytes && !c.share.reserve(Room{0, 0, 0, bytes - prepaid}))
+                return false;
+            c.prepaidDisk -= prepaid;
+            return true;
         });
         if (c.continued)
             strm.continueSent();
@@ -333,6 +338,11 @@ int HttpListener::openConnections() const { return server_ ? server_->open.load(
 int HttpListener::connectionsOf(const std::string& address) const
 {
     return server_ && server_->gate ? server_->gate->ledger().connectionsOf(address) : 0;
+}
+
+int HttpListener::waitingOf(const std::string& address) const
+{
+    return server_ && server_->gate ? server_->gate->ledger().waitingOf(address) : 0;
 }
 
 Room HttpListener::heldBy(const std::string& address) const

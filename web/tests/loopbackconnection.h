@@ -117,6 +117,8 @@ public:
         ::close(fd_);
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     }
+    // Sends nothing more (the peer sees the end of what comes), but still reads.
+    void closeSending() { ::shutdown(fd_, SHUT_WR); }
     // The peer has ended the connection, whether or not its last bytes were read.
     bool endedByPeer() const
     {
