@@ -37,6 +37,13 @@ void PageContext::step(size_t bytesHeld) const
         req.watch->step(bytesHeld);
 }
 
+void PageContext::expect(size_t pageBytes)
+{
+    if (req.watch)
+        req.watch->expect(pageBytes);
+    expectedBytes_ = pageBytes;
+}
+
 std::string PageContext::noticeParagraph() const
 {
     if (notice.empty())
@@ -64,7 +71,8 @@ void PageContext::answerTemplate(std::string_view name, PageTags tags, const Row
     }
     res.status = status;
     res.contentType = "text/html; charset=utf-8";
-    res.body = fillTemplate(*text, tags, blocks, [this](size_t bytesHeld) { step(bytesHeld); });
+    res.body = fillTemplate(
+        *text, tags, blocks, [this](size_t bytesHeld) { step(bytesHeld); }, expectedBytes_);
     if (noCache)
         setNoCache(res);
 }

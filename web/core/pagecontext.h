@@ -58,9 +58,13 @@ struct PageContext {
     void log(std::string_view text);
     // A step of the page's build: the server may stop it here (BuildStopped).
     void step(size_t bytesHeld) const;
+    // The page will take at most pageBytes: its room is taken before it is built, and the server
+    // refuses it here (BuildStopped) when there is none.
+    void expect(size_t pageBytes);
 
 private:
     std::optional<Database> data_;
+    size_t expectedBytes_ = 0;
 };
 
 }  // namespace klv::web

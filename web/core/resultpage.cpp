@@ -45,6 +45,47 @@ std::string cell(const std::string& text, bool right)
     return std::string(right ? "<td class=\"r\">" : "<td class=\"l\">") + htmlForm(text) + "</td>";
 }
 
+// The most bytes the result page takes, known before it is built from what each detail row
+// keeps of its size: the server takes its room now, or refuses the page before any of its work.
+void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t shownColumns, size_t headBytes,
+                int64_t offset, int64_t perPage)
+{
+    const auto text = loadTemplate(ctx.config.templateDir, "query.html");
+    if (!text)
+        return;
+    const Session& s = *ctx.session;
+    Statement sum = db.prepare("SELECT COUNT(*), COALESCE(SUM(\"Shown\"), 0) FROM " + quoteIdent(detailTableOf(s.id))
+                               + " WHERE \"Nr\" > :offset AND \"Nr\" <= :last");
+    sum.bind("offset", offset).bind("last", offset + perPage);
+    sum.next();
+    size_t money = moneyText(0).size();
+    double total = 0;
+    for (const SummaryRow& r : s.query.summary) {
+        money = std::max(money, moneyText(r.value).size());
+        total += r.value;
+    }
+    money = std::max(money, moneyText(total).size());
+    // A cell: its opening and closing marks around the value; a row also its number.
+    constexpr size_t kCellMarks = 19;
+    constexpr size_t kNumberCell = kCellMarks + 20;
+    constexpr size_t kSummaryTag = 256;
+    BlockBounds bounds;
+    bounds["QUERYSUM"] = {5,
+                          {{"SUMLABEL", kSummaryTag},
+                           {"SUMCNT", kSummaryTag},
+                           {"SUMDUR", kSummaryTag},
+                           {"SUMVAL", 6 * money},
+                           {"STYLE", 8}},
+                          0};
+    bounds["RESULTHEAD"] = {1, {{"RESULT_HEAD_ROW", headBytes}}, 0};
+    bounds["RESULTQRY"] = {sum.field(0).integer(),
+                           {{"RESULT_ROW", kNumberCell + shownColumns * kCellMarks}, {"STYLE", 6}},
+                           static_cast<size_t>(std::max<int64_t>(0, sum.field(1).integer()))};
+    PageTags all = tags;
+    all.text("SESSID", s.id).text("TOKEN", s.token);
+    ctx.expect(filledBytesBound(*text, all, bounds));
+}
+
 }  // namespace
 
 PageResult ShowQueryPage(PageContext& ctx)
@@ -125,18 +166,19 @@ PageResult ShowQueryPage(PageContext& ctx)
         }
         return true;
     };
+    std::string head = "<th class=\"r\">#</th>";
+    for (const int c : shown)
+        head += std::string(numericColumn(c) ? "<th class=\"r\">" : "<th class=\"l\">")
+            + htmlEscape(columnLabel(c, reportType)) + "</th>";
     blocks["RESULTHEAD"] = [&](int row, PageTags& t) {
         if (row > 1)
             return false;
-        std::string head = "<th class=\"r\">#</th>";
-        for (const int c : shown)
-            head += std::string(numericColumn(c) ? "<th class=\"r\">" : "<th class=\"l\">")
-                + htmlEscape(columnLabel(c, reportType)) + "</th>";
         t.markup("RESULT_HEAD_ROW", head);
         return true;
     };
 
     Database db(s.workFolder());
+    expectPage(ctx, db, tags, shown.size(), head.size(), offset, perPage);
     Statement st = db.prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
                               + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
     st.bind("offset", offset).bind("rows", perPage);

@@ -86,6 +86,8 @@ public:
     // the answer is dropped, and why in words.
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
+    // Drops what the answer holds: it cannot be given, for the reason in words.
+    void fail(std::string why);
     // Sends as much as the socket takes now, counting it into taken: Done when all has gone,
     // Blocked when the socket takes no more for now, Failed when the connection or the file
     // failed.
@@ -100,7 +102,6 @@ private:
     };
     bool spill(std::string_view bytes);
     bool nextWindow(Part& part);
-    void fail(std::string why);
 
     size_t memoryBytes_ = std::numeric_limits<size_t>::max();
     std::string spillFolder_;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -715,6 +717,65 @@ TEST_F(Listener, TheAnswersOfThreeAddressesStayWithinTheLedger)
     EXPECT_TRUE(drained());
     EXPECT_EQ(listener->held().bytes, 0u);
     EXPECT_EQ(listener->held().disk, 0u);
+}
+
+std::string gunzip(std::string_view packed)
+{
+    z_stream z{};
+    inflateInit2(&z, 31);
+    std::string out;
+    char buf[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string("(not gzip)");
+}
+
+// A long page goes to a client that takes gzip compressed through a temporary file (the page is
+// not held twice in memory), and as it is to one that does not (nor to one that takes only other
+// codings); a short one is compressed as before. What the client gets unpacks to the page.
+TEST_F(Listener, ALongPageIsCompressedThroughATemporaryFile)
+{
+    ListenerLimits limits;
+    limits.spillFolder = files.sub("spill");
+    start(limits);
+    struct Case {
+        const char* what;
+        size_t size;
+        const char* acceptEncoding;
+        bool gzipped;
+    };
+    const Case cases[] = {
+        {"gzip", 3 * 1024 * 1024, "gzip, deflate", true},
+        {"any", 3 * 1024 * 1024, "br;q=0.5, *", true},
+        {"gzip refused", 3 * 1024 * 1024, "gzip;q=0, deflate", false},
+        {"other codings only", 3 * 1024 * 1024, "br", false},
+        {"none", 3 * 1024 * 1024, "", false},
+        {"short", 200 * 1024, "gzip", true},
+    };
+    for (const Case& c : cases) {
+        Connection client(port);
+        std::string head = "GET /sized?" + std::to_string(c.size) + " HTTP/1.1\r\nHost: x\r\n";
+        if (*c.acceptEncoding)
+            head += std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n";
+        ASSERT_TRUE(client.send(head + "\r\n"));
+        const std::string got = client.readAnswer();
+        ASSERT_TRUE(cameWhole(got)) << c.what << ": " << got.substr(0, 200);
+        const auto [at, length] = bodyOf(got);
+        const std::string body = got.substr(at, length);
+        EXPECT_EQ(got.find("Content-Encoding: gzip") != std::string::npos, c.gzipped) << c.what;
+        EXPECT_TRUE((c.gzipped ? gunzip(body) : body) == numberedLines(c.size)) << c.what;
+    }
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(listener->held().disk, 0u);
+    EXPECT_EQ(AnswerFile::temporaryBytes(), 0u) << "the temporary files are gone with their answers";
 }
 
 // A client that takes nothing of a long answer holds a fixed send queue in the system, not the

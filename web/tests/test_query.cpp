@@ -1,6 +1,7 @@
 // The query pipeline: which calls a query copies, its summary, its ordered detail result, the
 // paging of the result page, and several sessions querying at once through the workers.
 
+#include "web/core/buildwatch.h"
 #include "web/core/queryrunner.h"
 #include "web/core/querysql.h"
 #include "web/core/rights.h"
@@ -251,6 +252,77 @@ TEST_F(Query, SessionsQueryAtOnceAndEachGetsItsOwnCalls)
             EXPECT_EQ(r[1], "[" + std::to_string(500 + i) + "] M" + std::to_string(500 + i));
     }
     EXPECT_EQ(f.core->queries().running(), 0);
+}
+
+// A watch that records what a page's build tells the server, and refuses the page's room when
+// told to.
+class RecordingWatch : public BuildWatch {
+public:
+    void step(size_t bytesHeld) override
+    {
+        ++steps;
+        mostHeld = std::max(mostHeld, bytesHeld);
+    }
+    void expect(size_t pageBytes) override
+    {
+        expected = pageBytes;
+        if (refuse)
+            throw BuildStopped(BuildStopped::Why::NoRoom);
+    }
+    bool refuse = false;
+    int steps = 0;
+    size_t mostHeld = 0;
+    size_t expected = 0;
+};
+
+// The result page's size is known before it is built: it never takes more than the room it took
+// ahead, whatever its texts (marks to escape, runs of blanks, long names and large values) and
+// however many rows a page shows; and the bound is near the page, not a guess far above it. A
+// page whose room is refused is answered "503" before any of its rows is made.
+TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
+{
+    f.addExtension(0, "300", "Kovács & \"Társa\" <Kft.>   '\t'\nx");
+    const Date d{2024, 3, 5};
+    for (int i = 0; i < 300; ++i)
+        f.addCall(0, false,
+                  {.ext = i % 3 == 0 ? "300" : "100",
+                   .date = d,
+                   .start = i * 37,
+                   .dur = i * 1000,
+                   .called = i % 5 == 0 ? "06  1 & <2> \"3\"" : std::to_string(1000000 + i),
+                   .value = i % 7 == 0 ? 123456789.125 : i * 0.5,
+                   .dept = "D1"});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    auto s = f.core->sessions().find(id);
+    for (const int perPage : {1, 25, 100, 1000}) {
+        s->rowsPerPage = perPage;
+        for (const char* pageNo : {"1", "2", "99"}) {
+            RecordingWatch watch;
+            WebRequest r;
+            r.path = "/query.html";
+            r.query = "sessid=" + id + "&rt=0&Page=" + pageNo;
+            r.peer = "127.0.0.1";
+            r.watch = &watch;
+            const WebResponse page = f.core->handle(r);
+            ASSERT_EQ(page.status, 200) << perPage << " " << pageNo;
+            EXPECT_LE(page.body.size(), watch.expected) << perPage << " rows a page, page " << pageNo;
+            EXPECT_LE(watch.expected, page.body.size() * 2 + 8192) << perPage << " rows a page, page " << pageNo;
+            EXPECT_LE(watch.mostHeld, watch.expected);
+        }
+    }
+    s->rowsPerPage = 1000;
+    RecordingWatch refusing;
+    refusing.refuse = true;
+    WebRequest r;
+    r.path = "/query.html";
+    r.query = "sessid=" + id + "&rt=0";
+    r.peer = "127.0.0.1";
+    r.watch = &refusing;
+    const WebResponse refused = f.core->handle(r);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
+    EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
 }
 
 TEST_F(Query, CallTableNamesAndMonthsOfAPeriod)
