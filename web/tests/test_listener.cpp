@@ -10,6 +10,7 @@
 #include "web/server/httplistener.h"
 #include "web/server/openfiles.h"
 #include "web/server/outgoinganswer.h"
+#include "web/server/processmemory.h"
 #include "web/server/requestframing.h"
 #include "web/tests/loopbackconnection.h"
 
@@ -1387,6 +1388,19 @@ TEST(Ledger, TemporaryFilesStayWithinTheRoomTheirFolderHas)
 // The server's bounds fitted to the files it may open: what it may hold at once (every
 // connection with a file of its answer, every build with its stores) stays within what the
 // limit leaves beside the files open and those kept for the program, however small the limit.
+// The memory the ledger gives to answers is what the process's bound leaves beside what the
+// process holds and its query workers; the process's own figure is read off the system.
+TEST(ProcessMemory, TheAnswersGetWhatTheProcessesBoundLeaves)
+{
+    const uint64_t mb = 1024 * 1024;
+    EXPECT_GT(residentBytes(), 4 * mb) << "this test program's resident memory";
+    ListenerLimits limits;
+    limits.maxMemoryBytes = 1024 * mb;
+    EXPECT_EQ(fitToMemory(limits, 100 * mb, 4).maxMemoryBytes,
+              1024 * mb - 100 * mb - kProgramMemory - 4 * kQueryWorkerMemory);
+    EXPECT_EQ(fitToMemory(limits, 2000 * mb, 4).maxMemoryBytes, kLeastAnswerMemory) << "never nothing";
+}
+
 TEST(OpenFiles, TheBoundsFitTheLimit)
 {
     struct Case {
