@@ -48,7 +48,9 @@ EXTENSIONS = [str(100 + e) for e in range(60)]
 
 
 def request(port, method, target, source, body=None, timeout=120, headers="", keep=None):
-    """Status and bytes of one answer on a connection of its own; (None, why) when none came."""
+    """Status and bytes of one answer on a connection of its own (only its first `keep` bytes when
+    given, and then the status "cut" for an answer that did not come whole); (None, why) when none
+    came."""
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(source, 0)) as s:
             head = f"{method} {target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n{headers}"
@@ -58,15 +60,23 @@ def request(port, method, target, source, body=None, timeout=120, headers="", ke
             s.sendall((head + "\r\n").encode() + (data if body is not None else b""))
             chunks = []
             size = 0
+            head = b""
             while chunk := s.recv(1 << 20):
+                if len(head) < 4096:
+                    head += chunk[:4096]
+                if keep is None or size < keep:
+                    chunks.append(chunk[:None if keep is None else keep - size])
                 size += len(chunk)
-                if keep is None or size <= keep:
-                    chunks.append(chunk)
             answer = b"".join(chunks)
     except OSError as e:
         return None, type(e).__name__.encode()
-    m = re.match(rb"HTTP/1\.[01] (\d+) ", answer)
-    return (int(m.group(1)) if m else None), answer
+    m = re.match(rb"HTTP/1\.[01] (\d+) ", head)
+    status = int(m.group(1)) if m else None
+    length = re.search(rb"\r\nContent-Length: (\d+)\r\n", head)
+    end = head.find(b"\r\n\r\n")
+    if keep is not None and status == 200 and (not length or end < 0 or size != end + 4 + int(length.group(1))):
+        status = "cut"
+    return status, answer
 
 
 def text(answer):
@@ -258,7 +268,7 @@ def small_disk(app, cpu, work):
         for _ in range(4):
             status, answer = request(port, "GET", page, "127.0.0.2", keep=64)
             answers.append(status)
-        status, _ = request(port, "GET", "/login.html", "127.0.0.2")
+        status, _ = request(port, "GET", "/", "127.0.0.2")
         firsts = []
         for s in readers:
             s.settimeout(0.5)

@@ -16,6 +16,8 @@ namespace {
 
 // The answer to every failed login: it never tells whether the name or the password was wrong.
 constexpr const char* kWrongLogin = "Hibás felhasználónév vagy jelszó.";
+constexpr const char* kBusySessions =
+    "A felhasználó minden munkamenetében lekérdezés fut. Próbálja újra, ha valamelyik elkészült.";
 
 struct UserRow {
     std::string name;
@@ -135,8 +137,19 @@ PageResult PostLogin(PageContext& ctx)
         id = randomHexId();
     auto session = std::make_shared<Session>(id, peer, user->name, ctx.config.dataPath, ctx.config.docDir, user->rights,
                                              user->userId);
+    session->workRoom = ctx.core.workRoom();
     startOnFirstSite(ctx, *session);
-    ctx.session = ctx.core.sessions().add(std::move(session));
+    bool ended = false;
+    ctx.session = ctx.core.sessions().add(std::move(session),
+                                          static_cast<size_t>(std::max(1, ctx.config.sessionsPerUser)), &ended);
+    if (!ctx.session) {
+        // Each of the user's sessions waits for a query: none can give way.
+        ctx.log("Belépés elutasítva, a felhasználó minden munkamenete lekérdezésre vár: " + who);
+        ctx.answerErrorBox(503, kBusySessions);
+        return PageResult::Answered;
+    }
+    if (ended)
+        ctx.log("A felhasználó legrégebben használt munkamenete véget ért az új belépéssel: " + who);
     return PageResult::Home;
 }
 

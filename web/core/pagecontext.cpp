@@ -31,10 +31,22 @@ Database& PageContext::data()
 
 void PageContext::log(std::string_view text) { core.log().log(text); }
 
-void PageContext::step(size_t bytesHeld) const
+void PageContext::step(size_t bytesHeld)
 {
     if (req.watch)
         req.watch->step(bytesHeld);
+    if (!turn_)
+        turn_.emplace(core.processorTurns(), req.peer, session ? std::to_string(session->userId) : std::string());
+    turn_->pass([this] {
+        stillWanted();
+        return true;
+    });
+}
+
+void PageContext::stillWanted() const
+{
+    if (req.watch)
+        req.watch->step(0);
 }
 
 void PageContext::expect(size_t pageBytes)

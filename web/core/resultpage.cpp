@@ -97,7 +97,7 @@ PageResult ShowQueryPage(PageContext& ctx)
     Session& s = *ctx.session;
     if (s.busy) {
         PageTags tags;
-        tags.text("STAT", s.query.statusText).text("RT", rtValue);
+        tags.text("STAT", s.statusText.load()).text("RT", rtValue);
         ctx.answerTemplate("qrywait.html", std::move(tags));
         return PageResult::Answered;
     }

@@ -24,7 +24,8 @@ uint64_t residentBytes()
 
 ListenerLimits fitToMemory(ListenerLimits limits, uint64_t resident, int queryWorkers)
 {
-    const uint64_t outside = resident + kProgramMemory + static_cast<uint64_t>(std::max(0, queryWorkers)) * kQueryWorkerMemory;
+    const uint64_t outside =
+        resident + kProgramMemory + static_cast<uint64_t>(std::max(0, queryWorkers)) * kQueryWorkerMemory;
     limits.maxMemoryBytes = limits.maxMemoryBytes > outside ? limits.maxMemoryBytes - outside : 0;
     limits.maxMemoryBytes = std::max(limits.maxMemoryBytes, kLeastAnswerMemory);
     return limits;

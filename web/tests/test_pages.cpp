@@ -77,6 +77,41 @@ TEST_F(Pages, LoginOpensIndependentSessionsAndRefusesWrongPasswords)
     EXPECT_NE(f.get("/home.html", "sessid=" + b).body.find("Kiss Anna"), std::string::npos);
 }
 
+// A user's sessions are bounded: a further login ends the one used longest ago for which no
+// query runs (the people who share a login take turns), and is refused while a query runs in
+// every one of them.
+TEST_F(Pages, AUsersSessionsAreBounded)
+{
+    f.core.reset();
+    f.config.sessionsPerUser = 2;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addUser("Kiss Anna", "anna", "titok", kAll);
+    f.addUser("Nagy Béla", "bela", "titok", kAll);
+    const std::string first = f.login("anna", "titok");
+    const std::string second = f.login("anna", "titok");
+    const std::string other = f.login("bela", "titok");
+    EXPECT_EQ(f.get("/home.html", "sessid=" + first).status, 200) << "the first is used last";
+    f.log.takeLines();
+    const std::string third = f.login("anna", "titok");
+    ASSERT_EQ(third.size(), 32u);
+    EXPECT_EQ(f.core->sessions().countOf(f.core->sessions().find(third)->userId), 2u);
+    EXPECT_FALSE(f.core->sessions().find(second)) << "the one used longest ago ends";
+    EXPECT_TRUE(f.core->sessions().find(first));
+    EXPECT_TRUE(f.core->sessions().find(other)) << "another user's session stays";
+    const auto lines = f.log.takeLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("legrégebben használt") != std::string::npos; }));
+
+    f.core->sessions().find(first)->busy = true;
+    f.core->sessions().find(third)->busy = true;
+    const WebResponse refused = f.post("/login.html", "", urlForm({{"LoginName", "anna"}, {"LoginPass", "titok"}}));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_NE(refused.body.find("id=\"errorbox\""), std::string::npos);
+    EXPECT_EQ(f.core->sessions().size(), 3u) << "no query of hers is thrown away";
+    f.core->sessions().find(first)->busy = false;
+    f.core->sessions().find(third)->busy = false;
+}
+
 TEST_F(Pages, HomeLinksFollowTheRightBits)
 {
     struct Case {

@@ -2,14 +2,18 @@
 // paging of the result page, and several sessions querying at once through the workers.
 
 #include "web/core/buildwatch.h"
+#include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
 #include "web/core/querysql.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
+#include "web/core/workroom.h"
 #include "web/tests/webfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -323,6 +327,142 @@ TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
     EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
+}
+
+// The sessions' work folders: a user may take the room while there is some; its last eighth is
+// kept for users who hold less than their share, and no one goes beyond the bound or beyond what
+// the disk has. A session's room goes back with it.
+TEST(WorkRoom, TheUserOverItsShareIsRefusedFirst)
+{
+    uint64_t diskHas = 10000;
+    WorkRoom room(800, [&](uint64_t held) { return diskHas + held; });
+    EXPECT_TRUE(room.use("a1", 1, 400));
+    EXPECT_TRUE(room.use("a2", 1, 300)) << "alone, up to the last eighth";
+    EXPECT_FALSE(room.use("a2", 1, 301)) << "beyond it, not while over a share";
+    EXPECT_TRUE(room.use("b1", 2, 100)) << "another user takes the last eighth";
+    EXPECT_FALSE(room.use("b1", 2, 101)) << "never beyond the bound";
+    EXPECT_TRUE(room.use("a1", 1, 10)) << "taking less always fits";
+    EXPECT_EQ(room.heldBy(1), 310u);
+    diskHas = 0;
+    EXPECT_FALSE(room.use("c1", 3, 1)) << "the disk has no more";
+    room.release("a2");
+    EXPECT_EQ(room.held(), 110u);
+    EXPECT_EQ(room.heldBy(1), 10u);
+}
+
+// A query whose work folder grows beyond the room ends as failed: the page says so, the log says
+// why, and its work folder and room are given back.
+TEST_F(Query, AQueryWithoutRoomForItsWorkEndsAsFailed)
+{
+    f.core.reset();
+    f.config.maxWorkBytes = 16 * 1024;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    for (int i = 0; i < 2000; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .start = i, .called = std::to_string(i), .value = 1});
+    const std::string id = f.login("admin", "pw");
+    f.log.takeLines();
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    EXPECT_NE(page(id).find("qryerror"), std::string::npos);
+    const auto lines = f.log.takeLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Nincs hely a lekérdezés") != std::string::npos;
+    }));
+    EXPECT_EQ(f.core->workRoom()->held(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(f.core->sessions().find(id)->workFolder()));
+}
+
+// Long work takes the processors by turns: with one slot held, the next turn goes to the address
+// that has had none (within an address, to the user that has not), whatever came first; a holder
+// gives way after its slice while others wait; work no longer wanted leaves the line.
+TEST(ProcessorTurns, TheAddressWhoseTurnLiesFurthestBackComesNext)
+{
+    ProcessorTurns turns(1, std::chrono::milliseconds(1));
+    ProcessorTurns::Turn first(turns, "A", "1");
+    ASSERT_TRUE(first.pass({}));
+    std::mutex m;
+    std::vector<std::string> order;
+    std::vector<std::thread> waiters;
+    const auto wait = [&](const char* address, const char* user) {
+        waiters.emplace_back([&, address, user] {
+            ProcessorTurns::Turn t(turns, address, user);
+            t.pass({});
+            std::lock_guard lock(m);
+            order.push_back(std::string(address) + user);
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    wait("A", "1");
+    wait("A", "2");
+    wait("B", "1");
+    ASSERT_EQ(turns.waiting(), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(first.pass({})) << "after its slice it gives way and waits for its next turn";
+    for (std::thread& t : waiters)
+        t.join();
+    first.release();
+    EXPECT_EQ(order, (std::vector<std::string>{"B1", "A2", "A1"}));
+
+    ProcessorTurns::Turn holder(turns, "C", "1");
+    ASSERT_TRUE(holder.pass({}));
+    ProcessorTurns::Turn gone(turns, "D", "1");
+    EXPECT_FALSE(gone.pass([] { return false; })) << "not wanted any more";
+    EXPECT_THROW(gone.pass([]() -> bool { throw std::runtime_error("stopped"); }), std::runtime_error);
+    EXPECT_EQ(turns.waiting(), 0) << "it left the line";
+    EXPECT_FALSE(gone.holding());
+}
+
+// Queries start by address in turn: the last free worker waits for an address that runs none,
+// so one client's many queries leave another's a worker at once.
+TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    // The test holds the processors, so a query that starts waits for its turn there.
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const auto postFrom = [&](const std::string& peer, const std::string& id) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = peer;
+        r.body = f.form(id,
+                        {{"syear", "2024"},
+                         {"smonth", "3"},
+                         {"sday", "1"},
+                         {"eyear", "2024"},
+                         {"emonth", "3"},
+                         {"eday", "31"},
+                         {"minval", "0"},
+                         {"ext", "100"}});
+        return f.core->handle(r);
+    };
+    const auto started = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return f.core->processorTurns().waiting();
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 4; ++i) {
+        many.push_back(f.login("admin", "pw"));
+        postFrom("127.0.0.1", many.back());
+    }
+    EXPECT_EQ(started(1), 1) << "of four queries of one address, one starts on the two workers";
+    const std::string other = f.login("anna", "pw");
+    f.grant(user, kUnitExtension, "100");
+    postFrom("127.0.0.2", other);
+    EXPECT_EQ(started(2), 2) << "another address's query starts at once";
+    held.release();
+    for (const std::string& id : many)
+        EXPECT_TRUE(f.waitQuery(id));
+    EXPECT_TRUE(f.waitQuery(other));
+    EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
 }
 
 TEST_F(Query, CallTableNamesAndMonthsOfAPeriod)
