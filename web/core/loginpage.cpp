@@ -4,6 +4,7 @@
 #include "common/utf8text.h"
 #include "platform/security/password.h"
 #include "web/core/pages.h"
+#include "web/core/passwordchecks.h"
 #include "web/core/sites.h"
 #include "web/core/unitlists.h"
 #include "web/core/webtables.h"
@@ -119,7 +120,16 @@ PageResult PostLogin(PageContext& ctx)
         return PageResult::Answered;
     }
     bool known = false;
-    const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"), known);
+    std::optional<UserRow> user;
+    if (!login.empty()
+        && ctx.core.passwordChecks().run(
+               brake.addressFailures(peer), [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); },
+               [&] { ctx.stillWanted(); })
+            == PasswordChecks::Outcome::TurnedBack) {
+        ctx.log("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
+        ctx.answerErrorBox(503, kTooManyTries);
+        return PageResult::Answered;
+    }
     if (!user) {
         const LoginBrake::Failure f = brake.failed(login, peer, known);
         // A name being guessed says from how many addresses.

@@ -7,6 +7,7 @@
 #include "platform/text/ascii.h"
 #include "web/core/buildwatch.h"
 #include "web/core/pages.h"
+#include "web/core/passwordchecks.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
 #include "web/core/staticfiles.h"
@@ -255,6 +256,7 @@ WebCore::WebCore(WebConfig config, WebLog& log)
     : config_(std::move(config)),
       log_(log),
       processorTurns_(std::make_unique<ProcessorTurns>(config_.processors)),
+      passwordChecks_(std::make_unique<PasswordChecks>(PasswordCheckPolicy{}, config_.processors)),
       workRoom_(std::make_shared<WorkRoom>(config_.maxWorkBytes,
                                            [this](uint64_t held) { return diskRoom(this->config().dataPath, held); })),
       queries_(std::make_unique<QueryRunner>(config_.workers, log, *processorTurns_))

@@ -16,6 +16,7 @@
 
 namespace klv::web {
 
+class PasswordChecks;
 class ProcessorTurns;
 class QueryRunner;
 class WebLog;
@@ -62,6 +63,7 @@ public:
     LoginBrake& loginBrake() { return loginBrake_; }
     QueryRunner& queries() { return *queries_; }
     ProcessorTurns& processorTurns() { return *processorTurns_; }
+    PasswordChecks& passwordChecks() { return *passwordChecks_; }
     const std::shared_ptr<WorkRoom>& workRoom() const { return workRoom_; }
     WebLog& log() { return log_; }
     // GET, HEAD and POST requests since the start.
@@ -75,6 +77,7 @@ private:
     SessionList sessions_;
     LoginBrake loginBrake_;
     std::unique_ptr<ProcessorTurns> processorTurns_;
+    std::unique_ptr<PasswordChecks> passwordChecks_;
     std::shared_ptr<WorkRoom> workRoom_;
     std::unique_ptr<QueryRunner> queries_;
     std::atomic<int64_t> requests_{0};

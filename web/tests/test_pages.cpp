@@ -4,6 +4,7 @@
 #include "testsupport/fixedclock.h"
 #include "testsupport/processmemory.h"
 #include "web/core/htmltext.h"
+#include "web/core/passwordchecks.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
@@ -11,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <iostream>
+#include <time.h>
 
 using namespace klv;
 using namespace klv::web;
@@ -110,6 +116,78 @@ TEST_F(Pages, AUsersSessionsAreBounded)
     EXPECT_EQ(f.core->sessions().size(), 3u) << "no query of hers is thrown away";
     f.core->sessions().find(first)->busy = false;
     f.core->sessions().find(third)->busy = false;
+}
+
+// Spends this much of the processor on the calling thread.
+void burn(double seconds)
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double until = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9 + seconds;
+    volatile uint64_t x = 0;
+    while (static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9 < until) {
+        for (int i = 0; i < 10000; ++i)
+            x = x + static_cast<uint64_t>(i);
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    }
+}
+
+// Password checks spend at most their share of the processor: once their credit is spent, the
+// next waits until it has grown back. The next check is that of the address with the fewest
+// failures, whoever came first; a full line turns back the try with the most failures, and a try
+// that waited too long is turned back unchecked. A client that leaves stops its wait.
+TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
+{
+    PasswordCheckPolicy policy;
+    policy.share = 0.05;
+    policy.burstSec = 0;
+    policy.mostWaiting = 2;
+    PasswordChecks checks(policy, 1);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(checks.run(0, [] { burn(0.02); }), PasswordChecks::Outcome::Checked);
+    EXPECT_LT(checks.credit(), 0) << "the check's processor time is paid";
+
+    std::mutex m;
+    std::vector<std::string> order;
+    std::vector<std::thread> tries;
+    std::atomic<int> turnedBack{0};
+    const auto tryWith = [&](const char* who, int failures) {
+        tries.emplace_back([&, who, failures] {
+            if (checks.run(failures,
+                           [&] {
+                               std::lock_guard lock(m);
+                               order.push_back(who);
+                           })
+                == PasswordChecks::Outcome::TurnedBack)
+                ++turnedBack;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (checks.waiting() < std::min<int>(static_cast<int>(tries.size()), 2)
+               && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    tryWith("guesser", 3);
+    tryWith("guesser", 3);
+    tryWith("another guesser", 5);  // turned back at once: the line is full of fewer failures
+    for (int i = 0; i < 1000 && turnedBack == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(turnedBack, 1);
+    tryWith("user", 0);  // takes the place of a guesser
+    for (std::thread& t : tries)
+        t.join();
+    EXPECT_EQ(turnedBack, 2);
+    EXPECT_EQ(order, (std::vector<std::string>{"user", "guesser"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(390))
+        << "20 ms of the processor at a share of 5 %";
+
+    policy.longestWait = std::chrono::milliseconds(100);
+    PasswordChecks slow(policy, 1);
+    ASSERT_EQ(slow.run(0, [] { burn(0.05); }), PasswordChecks::Outcome::Checked);
+    EXPECT_EQ(slow.run(0, [] {}), PasswordChecks::Outcome::TurnedBack) << "a second's wait is too long";
+    EXPECT_THROW(slow.run(
+                     0, [] {}, [] { throw std::runtime_error("gone"); }),
+                 std::runtime_error);
+    EXPECT_EQ(slow.waiting(), 0);
 }
 
 TEST_F(Pages, HomeLinksFollowTheRightBits)
