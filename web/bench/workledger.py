@@ -102,7 +102,7 @@ def post_query(port, sid, token, source, first, last, extensions):
     fields += [("ext", e) for e in extensions]
     status, answer = request(port, "POST", f"/query.html?sessid={sid}&rt=0", source, urllib.parse.urlencode(fields),
                              keep=200000)
-    return status == 200 and "qryerror" not in text(answer)
+    return status == 200 and 'id="refresh"' in text(answer)
 
 
 def result_shown(port, sid, source):

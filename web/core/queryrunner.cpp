@@ -162,9 +162,10 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
     }
 }
 
-QueryRunner::QueryRunner(int workers, WebLog& log, ProcessorTurns& turns) : log_(log), turns_(turns)
+QueryRunner::QueryRunner(int workers, WebLog& log, ProcessorTurns& turns)
+    : log_(log), turns_(turns), workers_(std::max(1, workers))
 {
-    for (int i = 0; i < std::max(1, workers); ++i)
+    for (int i = 0; i < workers_; ++i)
         threads_.emplace_back([this] { work(); });
 }
 
@@ -224,7 +225,7 @@ void QueryRunner::finished()
 
 std::deque<QueryRunner::Queued>::iterator QueryRunner::nextStart()
 {
-    const int free = static_cast<int>(threads_.size() - working_.size());
+    const int free = workers_ - static_cast<int>(working_.size());
     const auto turnOf = [](const std::map<std::string, uint64_t>& turns, const std::string& key) {
         const auto it = turns.find(key);
         return it == turns.end() ? uint64_t{0} : it->second;

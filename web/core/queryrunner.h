@@ -60,6 +60,7 @@ private:
 
     WebLog& log_;
     ProcessorTurns& turns_;
+    const int workers_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
