@@ -106,7 +106,10 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
             const std::string callTable = callTableOf(s.id);
             const std::string detailTable = detailTableOf(s.id);
             {
-                Transaction tx(db);
+                // A deferred transaction: it writes the session's own store only, and must not
+                // take the write locks of the stores it reads (the site's calls and tables, which
+                // the import and the other pages write) for as long as the copy lasts.
+                Savepoint copy(db, "klv_copy");
                 createCallTable(db, callTable);
                 loadUnits(db, job);
                 const bool trunks = attachedHas(db, "site", "PABX4.DBF");
@@ -115,7 +118,7 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
                         return endQuery(s, false);
                     copyMonth(db, job, callTable, month, trunks);
                 }
-                tx.commit();
+                copy.release();
             }
             copying = false;
             if (!wanted())
@@ -126,9 +129,9 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
                 return endQuery(s, false);
             setStatus(s, "Részletezés");
             {
-                Transaction tx(db);
+                Savepoint detail(db, "klv_detail");
                 rows = buildDetail(db, job, callTable, detailTable);
-                tx.commit();
+                detail.release();
             }
             if (job.wantXls && wanted()) {
                 setStatus(s, "Excel tábla készítés");

@@ -465,6 +465,58 @@ TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
     EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
 }
 
+// A running query writes only its session's own store: while it waits for its turn in the middle
+// of its work, the site's calls (which the import writes) and the shared web tables can still be
+// written at once.
+TEST_F(Query, ARunningQueryLeavesTheStoresItReadsWritable)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 1}, .called = "1", .value = 1});
+    {
+        Database dat(f.siteFolder(0) + "DAT/");
+        Transaction tx(dat);
+        Statement ins = dat.prepare("INSERT INTO \"TO240300.dbf\" (\"EXT\", \"DDATE\", \"START\", \"DUR\", "
+                                    "\"CALLED\", \"N_VAL\") VALUES ('100', '2024-03-05', :s, 60, :c, 1)");
+        for (int i = 0; i < 40000; ++i) {
+            ins.bind("s", i % 86400).bind("c", std::to_string(1000000 + i));
+            ins.run();
+        }
+        tx.commit();
+    }
+    const std::string id = f.login("admin", "pw");
+    f.post("/query.html", "sessid=" + id + "&rt=0",
+           f.form(id,
+                  {{"syear", "2024"},
+                   {"smonth", "3"},
+                   {"sday", "1"},
+                   {"eyear", "2024"},
+                   {"emonth", "3"},
+                   {"eday", "31"},
+                   {"minval", "0"}}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.core->processorTurns().working() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The query gives way to this test after its slice, in the middle of a statement.
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const bool stillRunning = f.core->sessions().find(id)->busy;
+    for (const std::string& folder : {f.siteFolder(0) + "DAT/", f.dataPath}) {
+        Database other(folder);
+        other.exec("PRAGMA busy_timeout = 100");
+        EXPECT_NO_THROW({
+            Transaction tx(other);
+            other.exec("CREATE TABLE written_beside (x)");
+            tx.commit();
+        }) << folder;
+    }
+    held.release();
+    ASSERT_TRUE(f.waitQuery(id));
+    EXPECT_EQ(resultRows(page(id, "&Page=1")).size(), 25u);
+    EXPECT_TRUE(stillRunning) << "the query was in the middle of its work";
+}
+
 TEST_F(Query, CallTableNamesAndMonthsOfAPeriod)
 {
     EXPECT_EQ(CallTableName(false, {2024, 3, 15}), "TO240300.dbf");
