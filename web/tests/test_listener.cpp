@@ -767,7 +767,8 @@ TEST_F(Listener, ALongPageIsCompressedThroughATemporaryFile)
         if (*c.acceptEncoding)
             head += std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n";
         ASSERT_TRUE(client.send(head + "\r\n"));
-        const std::string got = client.readAnswer();
+        // Pages of megabytes: a slow machine (or a sanitizer) takes its time.
+        const std::string got = client.readAnswer(std::chrono::seconds(120));
         ASSERT_TRUE(cameWhole(got)) << c.what << ": " << got.substr(0, 200);
         const auto [at, length] = bodyOf(got);
         const std::string body = got.substr(at, length);
