@@ -316,7 +316,7 @@ def half_closed(app, cpu):
                 except OSError:
                     pass
             got.append((answer.split(b"\r\n")[0].decode() or "nothing", len(answer)))
-        answered = sum(1 for first, _ in got if " 200 " in first)
+        answered = sum(1 for first, _ in got if first.startswith("HTTP/"))
         print(f"half closed: {answered} of {len(asks)} answered: {got}")
     finally:
         stop(proc)

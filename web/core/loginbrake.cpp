@@ -122,6 +122,14 @@ int LoginBrake::addressFailures(const std::string& address)
     return it == addresses_.counts.end() || stale(it->second, now) ? 0 : it->second.failures;
 }
 
+int LoginBrake::nameFailures(const std::string& name)
+{
+    const int64_t now = Clock::tickMs();
+    std::lock_guard lock(mutex_);
+    const auto it = names_.counts.find(name);
+    return it == names_.counts.end() || stale(it->second, now) ? 0 : it->second.failures;
+}
+
 LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::string& address, bool userName)
 {
     // A try without a name guesses nothing; a broken client may send many.

@@ -123,8 +123,8 @@ PageResult PostLogin(PageContext& ctx)
     std::optional<UserRow> user;
     if (!login.empty()
         && ctx.core.passwordChecks().run(
-               brake.addressFailures(peer), [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); },
-               [&] { ctx.stillWanted(); })
+               brake.addressFailures(peer) + brake.nameFailures(login),
+               [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); }, [&] { ctx.stillWanted(); })
             == PasswordChecks::Outcome::TurnedBack) {
         ctx.log("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
         ctx.answerErrorBox(503, kTooManyTries);

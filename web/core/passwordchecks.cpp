@@ -85,17 +85,18 @@ PasswordChecks::Outcome PasswordChecks::run(int failures, const std::function<vo
             return leave(Outcome::TurnedBack);
         const auto now = SteadyClock::now();
         refill();
-        if (checking_ < parallel_ && credit_ >= 0 && next() == me)
+        const double floor = failures == 0 ? -policy_.overdraftSec : 0;
+        if (checking_ < parallel_ && credit_ >= floor && next() == me)
             break;
         if (now >= until)
             return leave(Outcome::TurnedBack);
         // Until the credit is back, or another check ends, or a while has passed.
         auto wake = now + kCheckLookAgain;
-        if (credit_ < 0 && rate_ > 0)
+        if (credit_ < floor && rate_ > 0)
             wake = std::min(wake,
                             now
                                 + std::chrono::duration_cast<SteadyClock::duration>(
-                                    std::chrono::duration<double>(-credit_ / rate_ + 0.001)));
+                                    std::chrono::duration<double>((floor - credit_) / rate_ + 0.001)));
         changed_.wait_until(lock, wake);
         if (wanted) {
             lock.unlock();

@@ -110,9 +110,6 @@ std::string displayText(const Field& field, int column, int reportType)
 
 namespace {
 
-// The widest number numberText writes: "%.10g" of any double.
-constexpr size_t kNumberBytes = 24;
-
 std::string storedText(const Value& value)
 {
     if (const auto* t = std::get_if<std::string>(&value.storage()))
@@ -142,10 +139,10 @@ size_t shownBytes(const Value& value, int column, int reportType)
     case 3:
         return 8;
     case 6:
-        return kNumberBytes;
+        return value.isNull() ? 0 : numberText(storedReal(value)).size();
     case 12: {
         if (reportType != 0)
-            return kNumberBytes;
+            return value.isNull() ? 0 : numberText(storedReal(value)).size();
         const double v = storedReal(value);
         if (value.isNull() || !std::isfinite(v))
             return htmlFormBytes("-,--" + currencyString());

@@ -45,6 +45,19 @@ std::string cell(const std::string& text, bool right)
     return std::string(right ? "<td class=\"r\">" : "<td class=\"l\">") + htmlForm(text) + "</td>";
 }
 
+// The digits of the numbers from..to written one after the other.
+size_t digitsOf(int64_t from, int64_t to)
+{
+    size_t digits = 0;
+    for (int64_t low = 1, width = 1; low <= to; low *= 10, ++width) {
+        const int64_t high = low * 10 - 1;
+        const int64_t a = std::max(from, low), b = std::min(to, high);
+        if (a <= b)
+            digits += static_cast<size_t>((b - a + 1) * width);
+    }
+    return digits;
+}
+
 // The most bytes the result page takes, known before it is built from what each detail row
 // keeps of its size: the server takes its room now, or refuses the page before any of its work.
 void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t shownColumns, size_t headBytes,
@@ -67,7 +80,6 @@ void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t sho
     money = std::max(money, moneyText(total).size());
     // A cell: its opening and closing marks around the value; a row also its number.
     constexpr size_t kCellMarks = 19;
-    constexpr size_t kNumberCell = kCellMarks + 20;
     constexpr size_t kSummaryTag = 256;
     BlockBounds bounds;
     bounds["QUERYSUM"] = {5,
@@ -78,9 +90,11 @@ void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t sho
                            {"STYLE", 8}},
                           0};
     bounds["RESULTHEAD"] = {1, {{"RESULT_HEAD_ROW", headBytes}}, 0};
-    bounds["RESULTQRY"] = {sum.field(0).integer(),
-                           {{"RESULT_ROW", kNumberCell + shownColumns * kCellMarks}, {"STYLE", 6}},
-                           static_cast<size_t>(std::max<int64_t>(0, sum.field(1).integer()))};
+    const int64_t rows = sum.field(0).integer();
+    bounds["RESULTQRY"] = {rows,
+                           {{"RESULT_ROW", kCellMarks + shownColumns * kCellMarks}, {"STYLE", 6}},
+                           static_cast<size_t>(std::max<int64_t>(0, sum.field(1).integer()))
+                               + digitsOf(offset + 1, offset + rows)};
     PageTags all = tags;
     all.text("SESSID", s.id).text("TOKEN", s.token);
     ctx.expect(filledBytesBound(*text, all, bounds));

@@ -133,9 +133,10 @@ void burn(double seconds)
 }
 
 // Password checks spend at most their share of the processor: once their credit is spent, the
-// next waits until it has grown back. The next check is that of the address with the fewest
-// failures, whoever came first; a full line turns back the try with the most failures, and a try
-// that waited too long is turned back unchecked. A client that leaves stops its wait.
+// next waits until it has grown back. The next check is the one with the fewest failures, whoever
+// came first, and a try without failures may overdraw the credit a little (it does not wait for it
+// behind guessers); a full line turns back the try with the most failures, and a try that waited
+// too long is turned back unchecked. A client that leaves stops its wait.
 TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
 {
     PasswordCheckPolicy policy;
@@ -180,14 +181,19 @@ TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(390))
         << "20 ms of the processor at a share of 5 %";
 
-    policy.longestWait = std::chrono::milliseconds(100);
-    PasswordChecks slow(policy, 1);
-    ASSERT_EQ(slow.run(0, [] { burn(0.05); }), PasswordChecks::Outcome::Checked);
-    EXPECT_EQ(slow.run(0, [] {}), PasswordChecks::Outcome::TurnedBack) << "a second's wait is too long";
-    EXPECT_THROW(slow.run(
-                     0, [] {}, [] { throw std::runtime_error("gone"); }),
+    policy.longestWait = std::chrono::milliseconds(1);
+    PasswordChecks overdrawn(policy, 1);
+    ASSERT_EQ(overdrawn.run(0, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    EXPECT_EQ(overdrawn.run(1, [] {}), PasswordChecks::Outcome::TurnedBack) << "four seconds' wait is too long";
+    EXPECT_EQ(overdrawn.run(0, [] {}), PasswordChecks::Outcome::Checked) << "a try without failures overdraws";
+
+    policy.longestWait = std::chrono::seconds(10);
+    PasswordChecks leaving(policy, 1);
+    ASSERT_EQ(leaving.run(0, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    EXPECT_THROW(leaving.run(
+                     1, [] {}, [] { throw std::runtime_error("gone"); }),
                  std::runtime_error);
-    EXPECT_EQ(slow.waiting(), 0);
+    EXPECT_EQ(leaving.waiting(), 0);
 }
 
 TEST_F(Pages, HomeLinksFollowTheRightBits)

@@ -311,7 +311,8 @@ TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
             const WebResponse page = f.core->handle(r);
             ASSERT_EQ(page.status, 200) << perPage << " " << pageNo;
             EXPECT_LE(page.body.size(), watch.expected) << perPage << " rows a page, page " << pageNo;
-            EXPECT_LE(watch.expected, page.body.size() * 2 + 8192) << perPage << " rows a page, page " << pageNo;
+            EXPECT_LE(watch.expected, page.body.size() + page.body.size() / 20 + 8192)
+                << perPage << " rows a page, page " << pageNo;
             EXPECT_LE(watch.mostHeld, watch.expected);
         }
     }
