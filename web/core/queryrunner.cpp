@@ -89,11 +89,18 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
         weighed = now;
         return !weigh();
     };
+    // A query ends without its turn: the session's lock it then takes may be held by a page that
+    // waits for a turn.
+    const auto end = [&](bool ok, std::vector<SummaryRow> summary = {}, int64_t rows = 0) {
+        if (turn)
+            turn->release();
+        endQuery(s, ok, std::move(summary), rows);
+    };
     bool copying = true;
     try {
         setStatus(s, "Leválogatás");
         if (turn && !turn->pass(wanted))
-            return endQuery(s, false);
+            return end(false);
         if (const FsResult made = paths::ensureFolder(s.workFolder()); !made)
             throw std::runtime_error(made.error);
         std::vector<SummaryRow> summary;
@@ -115,18 +122,18 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
                 const bool trunks = attachedHas(db, "site", "PABX4.DBF");
                 for (const std::string& month : job.monthTables) {
                     if (!wanted())
-                        return endQuery(s, false);
+                        return end(false);
                     copyMonth(db, job, callTable, month, trunks);
                 }
                 copy.release();
             }
             copying = false;
             if (!wanted())
-                return endQuery(s, false);
+                return end(false);
             setStatus(s, "Összegzés");
             summary = summarize(db, callTable, job.reportType);
             if (!wanted())
-                return endQuery(s, false);
+                return end(false);
             setStatus(s, "Részletezés");
             {
                 Savepoint detail(db, "klv_detail");
@@ -148,9 +155,9 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
         if (!weigh()) {
             dropWork(s);
             log.log("Nincs hely a lekérdezés munkafájljainak: " + s.userName + " (" + job.address + ")");
-            return endQuery(s, false);
+            return end(false);
         }
-        endQuery(s, true, std::move(summary), rows);
+        end(true, std::move(summary), rows);
     } catch (const std::exception& e) {
         if (turn)
             turn->release();
@@ -161,7 +168,7 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
             const std::string& frame = copying ? kCopyFrame : kStepFrame;
             log.log(frame + "\r\n" + e.what() + "\r\n" + frame);
         }
-        endQuery(s, false);
+        end(false);
     }
 }
 
