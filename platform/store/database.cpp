@@ -129,6 +129,7 @@ struct Database::Cache {
     };
     std::map<std::string, Layout> layouts;              // key: lower-case "schema.table"
     std::map<std::string, RowSourceTable*> rowSources;  // key: lower-case name; SQLite owns them
+    std::function<bool()> progress;
 };
 
 // ---- free helpers ---------------------------------------------------------------------------
@@ -810,6 +811,28 @@ void Database::defineFunction(std::string_view name, int argCount, SqlFunction f
                                               callDefinedFunction, nullptr, nullptr, deleteDefinedFunction);
     if (rc != SQLITE_OK)
         throw DbError(sqlite3_errmsg(db_), rc);
+}
+
+void Database::setProgressHandler(int instructions, std::function<bool()> interrupt)
+{
+    if (!db_)
+        throw DbError("The database is closed");
+    cache_->progress = std::move(interrupt);
+    if (!cache_->progress) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db_, instructions,
+        [](void* fn) -> int {
+            // An exception must not cross SQLite: it interrupts the statement instead.
+            try {
+                return (*static_cast<std::function<bool()>*>(fn))() ? 1 : 0;
+            } catch (...) {
+                return 1;
+            }
+        },
+        &cache_->progress);
 }
 
 void Database::defineRowSource(std::string_view name, int columns)
