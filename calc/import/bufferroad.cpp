@@ -1,7 +1,9 @@
+#include "calc/calcwords.h"
 #include "calc/import/bufferrecords.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/roads.h"
+#include "common/textreplace.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 
@@ -26,7 +28,8 @@ void setAside(ImportRun& run, const std::string& path, const std::string& why)
         run.calcLog("(TextImp) " + path + ": " + why + "; " + r.error);
         return;
     }
-    run.calcLog("(TextImp) " + path + ": " + why + "; kept as " + target);
+    run.calcLog("(TextImp) "
+                + FillArgs(calcWords().text("@cSetAsideAs", run.settings().language), {path, why, target}));
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ void BufferRoad(ImportRun& run)
             continue;
         }
         if (file.bytes.size() < recordSize || !IsHeaderMarker(format, static_cast<unsigned char>(file.bytes[0]))) {
-            setAside(run, path, "no read-out header");
+            setAside(run, path, calcWords().text("@cNoBufferHeader", s.language));
             continue;
         }
         const RawFileId id = identifyRawBytes(path, file.bytes);
@@ -69,7 +72,7 @@ void BufferRoad(ImportRun& run)
         if (!run.price(path, {id}))
             continue;  // the file stays for the next import
         if (const size_t rest = file.bytes.size() % recordSize; rest != 0)
-            setAside(run, path, std::to_string(rest) + " bytes after the last whole record");
+            setAside(run, path, FillArgs(calcWords().text("@cBytesAfterRecord", s.language), {std::to_string(rest)}));
         else
             erase(path);
     }

@@ -112,8 +112,9 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     }
     pricingFailed_ = true;
     if (deferredBy.empty())
-        calcLog("(TextImp) [" + settings_.site.sysName + "] " + std::to_string(ctx_.calls())
-                + " calls read were not filed, their pricing failed; " + source + " is read again at the next import");
+        calcLog("(TextImp) [" + settings_.site.sysName + "] "
+                + FillArgs(calcWords().text("@cNotFiledPricing", settings_.language),
+                           {std::to_string(ctx_.calls()), source}));
     else
         tellRepricingWait(settings_, repricingLockState(settings_.siteFolder), deferredBy);
     return false;
@@ -123,8 +124,8 @@ bool ImportRun::alreadyFiled(const RawFileId& file) const
 {
     if (record_.find(file).state != RawFileState::Filed)
         return false;
-    calcLog("(TextImp) [" + settings_.site.sysName + "] " + file.path
-            + ": its calls were filed already; it is not read again");
+    calcLog("(TextImp) [" + settings_.site.sysName + "] "
+            + ReplaceAllStr(calcWords().text("@cFiledAlready", settings_.language), "%1", file.path));
     return true;
 }
 
@@ -148,8 +149,7 @@ void ImportRun::beginReading(const RawProgress& at, const std::string& errorFold
         if (size > last->errorSize) {
             if (::ftruncate(file.fd(), static_cast<off_t>(last->errorSize)) != 0)
                 throw std::runtime_error("Cannot write " + errorFile + ": " + std::strerror(errno));
-            calcLog("(TextImp) " + errorFile + ": the lines of an unfinished reading of " + at.path
-                    + " were taken back");
+            calcLog("(TextImp) " + FillArgs(calcWords().text("@cTakenBack", settings_.language), {errorFile, at.path}));
         }
         return;
     }

@@ -191,7 +191,7 @@ TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
     EXPECT_EQ(count("TO240300.dbf"), "no table");
     EXPECT_EQ(readFile(collection + "tele.wrk"), raw) << "read again at the next import";
     EXPECT_EQ(readFile(site + "tele.bak"), "the previous file");
-    EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] 1 calls read were not filed")));
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] 1 beolvasott hívás nem lett feldolgozva")));
     EXPECT_THAT(events(), ElementsAre("[Központ] Kimenő:0 Bejövő:0"));
     EXPECT_THAT(siteTables(), IsEmpty());
 
@@ -397,7 +397,7 @@ TEST_F(TextImpTest, SmdrBackupFilesAdvanceOnlyWithTheCallsFiled)
     EXPECT_EQ(textImp(), 0);
     EXPECT_EQ(count("TO240300.dbf"), "1");
     EXPECT_EQ(klv::IniFile(bin + "Kalvora.ini").readString("AVAYA", "LastFile"), "SMDR(Backup2002-01-02).csv");
-    EXPECT_THAT(calcLog(), Contains(HasSubstr("SMDR(Backup2002-01-02).csv: its calls were filed already")));
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("SMDR(Backup2002-01-02).csv: a hívásai már fel lettek dolgozva")));
 }
 
 TEST_F(TextImpTest, SeparatorLayoutOfAnotherType)
@@ -540,6 +540,9 @@ TEST_F(TextImpTest, BufferReadOutFiles)
     EXPECT_FALSE(std::filesystem::exists(qx + "QX000002.D01")) << "empty: erased";
     EXPECT_TRUE(std::filesystem::exists(qx + "QX000003.D01.bad")) << "no header: set aside";
     EXPECT_TRUE(std::filesystem::exists(qx + "QX000004.D01.bad")) << "priced, its broken tail kept aside";
+    EXPECT_THAT(calcLog(),
+                Contains(HasSubstr("QX000003.D01: nincs kiolvasási fejléc; félretéve ezen a néven: " + qx
+                                   + "QX000003.D01.bad")));
     EXPECT_TRUE(std::filesystem::exists(qx + "QX000005.TXT"));
     EXPECT_THAT(events(),
                 ElementsAre("Feld:Központ:" + qx + "QX000001.D01", "Feld:Központ:" + qx + "QX000004.D01",

@@ -34,5 +34,15 @@ TEST(ReplaceAll, EveryOccurrenceLeftToRight)
     }
 }
 
+TEST(FillArgs, EachPlaceFilledOnceFromItsArgument)
+{
+    EXPECT_EQ(FillArgs("%1: %2; kept as %3", {"a%2.txt", "why %1", "a%2.txt.bad"}),
+              "a%2.txt: why %1; kept as a%2.txt.bad")
+        << "an argument's own %N is never filled again";
+    EXPECT_EQ(FillArgs("%2 before %1", {"one", "two"}), "two before one");
+    EXPECT_EQ(FillArgs("%1 of %3, 100%", {"x"}), "x of %3, 100%") << "a place without its argument stays";
+    EXPECT_EQ(FillArgs("%%1%", {"x"}), "%x%");
+}
+
 }  // namespace
 }  // namespace klv

@@ -7,8 +7,8 @@
 // bill in any other form; so is one saved as big-endian UTF-16 (utf16be.h).
 
 #include "common/textlines.h"
-#include "main/core/mobile/utf16be.h"
 #include "platform/fs/regularfile.h"
+#include "platform/text/utf16be.h"
 #include "platform/text/utf16le.h"
 
 #include <cstdint>

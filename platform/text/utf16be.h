@@ -1,6 +1,6 @@
 #pragma once
-// A bill saved as big-endian UTF-16 (a byte-order mark FE FF, or NUL bytes as the first byte of
-// its code units, as the Latin letters of any bill give) has its bytes given in little-endian
+// Text saved as big-endian UTF-16 (a byte-order mark FE FF, or NUL bytes as the first byte of
+// its code units, as Latin letters give) has its bytes given in little-endian
 // order, so that it is read as "Unicode text" is read (utf16le.h). Any other source's bytes are
 // given as they stand.
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace klv::mobile {
+namespace klv {
 
 // Whether a file that begins with `head` (its first few kilobytes) is UTF-16BE.
 bool startsAsUtf16Be(std::string_view head);
@@ -29,4 +29,4 @@ private:
     char waiting_ = 0;
 };
 
-}  // namespace klv::mobile
+}  // namespace klv

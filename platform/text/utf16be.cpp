@@ -1,8 +1,8 @@
-#include "main/core/mobile/utf16be.h"
+#include "platform/text/utf16be.h"
 
 #include <utility>
 
-namespace klv::mobile {
+namespace klv {
 
 namespace {
 
@@ -61,4 +61,4 @@ Utf16BeToLeBuffer::int_type Utf16BeToLeBuffer::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
-}  // namespace klv::mobile
+}  // namespace klv
