@@ -87,7 +87,8 @@ void fillCentres(Site& s, Raw& db, int64_t rows)
     CHKDB_CSOPORT(s.site.c_str(), "Központ", 1);
 }
 
-// One write beside `rows` cost centres, undone after each round.
+// One write beside `rows` cost centres, undone after each round (within one transaction, so that
+// no round waits for the disk).
 void oneWrite(benchmark::State& state, const std::string& name)
 {
     Site s;
@@ -95,16 +96,22 @@ void oneWrite(benchmark::State& state, const std::string& name)
     fillCentres(s, db, state.range(0));
     const std::string insert = "INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\") VALUES ('UJ', '" + name + "')";
     int64_t taken = 0;
+    db.exec("BEGIN");
     for (auto _ : state) {
         db.exec("SAVEPOINT w");
         taken += db.tried(insert) ? 1 : 0;
         db.exec("ROLLBACK TO w");
         db.exec("RELEASE w");
     }
+    db.exec("ROLLBACK");
     state.counters["taken"] = static_cast<double>(taken) / static_cast<double>(state.iterations());
 }
 
-void BM_NameOfAnotherInCapitals(benchmark::State& state) { oneWrite(state, "KÖLTSÉGHELY 500"); }
+// The name of the centre in the middle of the table.
+void BM_NameOfAnotherInCapitals(benchmark::State& state)
+{
+    oneWrite(state, "KÖLTSÉGHELY " + std::to_string(state.range(0) / 2));
+}
 BENCHMARK(BM_NameOfAnotherInCapitals)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_NameOfItsOwn(benchmark::State& state) { oneWrite(state, "Új költséghely"); }
