@@ -52,7 +52,10 @@ public:
             throw std::runtime_error(sqlite3_errmsg(db_));
     }
     // Whether the statement went through.
-    bool tried(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool tried(const std::string& sql)
+    {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     int64_t count(const std::string& sql)
     {
         sqlite3_stmt* st = nullptr;
@@ -71,8 +74,8 @@ std::string centreName(int64_t i) { return "Költséghely " + std::to_string(i);
 void insertCentres(Raw& db, int64_t rows)
 {
     for (int64_t i = 0; i < rows; ++i)
-        db.exec("INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\") VALUES ('K" + std::to_string(i) + "', '"
-                + centreName(i) + "')");
+        db.exec("INSERT INTO \"CSOPORT.DBF\" (\"Kod\", \"Nev\") VALUES ('K" + std::to_string(i) + "', '" + centreName(i)
+                + "')");
 }
 
 // The rows laid without the rules, which the table's check then makes again: a build whose rules

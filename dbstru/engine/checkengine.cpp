@@ -168,6 +168,7 @@ void createTable(Database& db, const std::string& table, const TableDef& def, co
 void recreateTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
 {
     Transaction tx(db);
+    dropRulesOf(db, table);
     db.dropTable(table);
     createInTransaction(db, table, def, args);
     tx.commit();

@@ -38,7 +38,8 @@ void BM_RegisterImport(benchmark::State& state)
         db.exec("DELETE FROM \"UGYFEL.DBF\"");
         state.ResumeTiming();
         klv::ImportCallbacks callbacks;
-        callbacks.refuseImport = klv::inWindowWords(klv::customerImportRule(), [](auto key) { return std::string(key); });
+        callbacks.refuseImport =
+            klv::inWindowWords(klv::customerImportRule(), [](auto key) { return std::string(key); });
         const auto start = std::chrono::steady_clock::now();
         const klv::ImportResult r = klv::importDelimitedText(db, "UGYFEL.DBF", text, ';', callbacks);
         gRounds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
