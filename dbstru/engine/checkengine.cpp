@@ -180,6 +180,7 @@ std::vector<std::string> updateTable(Database& db, const std::string& table, con
     if (!anythingDue(ctx, def))
         return {};
     Transaction tx(db);
+    keepNameKeys(db, table, def);
     for (const auto& step : def.upgrades)
         if (stepDue(ctx, step))
             runStep(ctx, step);

@@ -48,7 +48,6 @@ std::string storedSql(Database& db, const char* type, const std::string& name)
     return st.next() ? st.field(0).text() : std::string();
 }
 
-
 // The key tables of the store, by name.
 std::vector<std::string> keyTables(Database& db)
 {

@@ -172,8 +172,8 @@ void makeRuleText(Database& db)
     // Written as char() of each code point: a bound text would lose its blanks to the store.
     std::string rows;
     for (const auto& [c, f] : comparedChars())
-        rows += std::string(rows.empty() ? "(" : ", (") + "char(" + std::to_string(static_cast<uint32_t>(c)) + "), char("
-            + std::to_string(static_cast<uint32_t>(f)) + "))";
+        rows += std::string(rows.empty() ? "(" : ", (") + "char(" + std::to_string(static_cast<uint32_t>(c))
+            + "), char(" + std::to_string(static_cast<uint32_t>(f)) + "))";
     db.exec("INSERT INTO " + std::string(kFold) + " VALUES " + rows);
     for (const Trigger& t : readOnlyTriggers())
         db.exec(t.sql);
@@ -186,42 +186,17 @@ std::string oddTextSql(const std::string& v, TextKind kind)
     return v + " GLOB '" + (kind == TextKind::Code ? code : name) + "'";
 }
 
-std::string withoutBlanksSql(const std::string& v, TextKind kind)
-{
-    return "CASE WHEN " + oddTextSql(v, kind) + " THEN TRIM(" + v + "," + formSet("b") + ") ELSE "
-        + (kind == TextKind::Code ? v : "trim(" + v + ")") + " END";
-}
-
-std::string blankTextSql(const std::string& v, TextKind kind)
-{
-    // A plain code of no character is empty; a plain name may be spaces.
-    const std::string text = "IFNULL(" + v + ",'')";
-    return "CASE WHEN " + oddTextSql(v, kind) + " THEN TRIM(" + text + "," + formSet("b") + ")='' ELSE "
-        + (kind == TextKind::Code ? text : "trim(" + text + ")") + "='' END";
-}
-
-std::string holdsControlSql(const std::string& v, TextKind kind)
-{
-    return "(" + oddTextSql(v, kind) + " AND " + v + " GLOB " + formSet("h") + ")";
-}
-
-std::string holdsSpecialSpaceSql(const std::string& v)
-{
-    return "(" + oddTextSql(v, TextKind::Code) + " AND " + v + " GLOB " + formSet("s") + ")";
-}
-
-std::string blanksAroundSql(const std::string& v)
-{
-    return "(" + oddTextSql(v, TextKind::Code) + " AND " + v + "<>TRIM(" + v + "," + formSet("b") + "))";
-}
+std::string blankSetSql() { return formSet("b"); }
+std::string controlPatternSql() { return formSet("h"); }
+std::string specialSpacePatternSql() { return formSet("s"); }
 
 std::string comparedNameSql(const std::string& v)
 {
     // The characters in the order of their positions, each in its compare form.
     return "CASE WHEN " + oddTextSql(v, TextKind::Name) + " THEN (SELECT NULLIF(group_concat(IFNULL(d.f,substr(w.y,p.n,"
         + "1)),''),'') FROM (SELECT TRIM(" + v + "," + formSet("b") + ") y) w JOIN " + kForm
-        + " p ON p.n BETWEEN 1 AND length(w.y) LEFT JOIN " + kFold + " d ON d.c=substr(w.y,p.n,1)) ELSE NULLIF(lower(trim("
-        + v + ")),'') END";
+        + " p ON p.n BETWEEN 1 AND length(w.y) LEFT JOIN " + kFold
+        + " d ON d.c=substr(w.y,p.n,1)) ELSE NULLIF(lower(trim(" + v + ")),'') END";
 }
 
 }  // namespace klv::dbstru

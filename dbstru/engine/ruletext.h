@@ -27,15 +27,12 @@ enum class TextKind { Code, Name };
 // SQL that is true when the text `v` (SQL of a value) holds a character that is not plain; NULL
 // for NULL.
 std::string oddTextSql(const std::string& v, TextKind kind);
-// v without the blanks at either end.
-std::string withoutBlanksSql(const std::string& v, TextKind kind);
-// Whether v is empty or holds nothing but blanks (NULL counts as empty).
-std::string blankTextSql(const std::string& v, TextKind kind);
-// Whether v holds a control character or one that shows nothing.
-std::string holdsControlSql(const std::string& v, TextKind kind);
-// Whether the code v holds a space other than the plain one, or has a blank at either end.
-std::string holdsSpecialSpaceSql(const std::string& v);
-std::string blanksAroundSql(const std::string& v);
+// SQL of the characters TRIM takes off a text that is not plain: every blank.
+std::string blankSetSql();
+// SQL of GLOB patterns of a text holding a control character or one that shows nothing, and of
+// one holding a space other than the plain one.
+std::string controlPatternSql();
+std::string specialSpacePatternSql();
 // The compare form of the name v (comparedName): NULL for a name of nothing but blanks. A name
 // of more than 255 characters is compared by its first 255.
 std::string comparedNameSql(const std::string& v);

@@ -110,6 +110,14 @@ struct Check {
     // A name compared as names are, through the keys of names (namekeys.h); the rows an older
     // site holds are compared in the program, reading the table once.
     std::optional<NameKeys> names;
+    // A check of the form of a text (ruletext.h): what breaks it in a text that is not plain,
+    // and in a plain one ("" where no plain text breaks it). `breaks` asks both ways.
+    struct Form {
+        TextKind kind = TextKind::Name;
+        std::function<std::string(const std::string& v)> odd;
+        std::function<std::string(const std::string& v)> plain;
+    };
+    std::optional<Form> form;
     // The widths of the text columns (the check of the widths): on update, each column is
     // asked only where it changed.
     std::vector<std::pair<std::string, int>> widths;
@@ -154,7 +162,14 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         if (const int width = declaredTextWidth(info.declaredType); width > 0)
             widths.emplace_back(info.name, width);
     if (!widths.empty()) {
-        Check c{.key = "@cTooLong", .column = {}, .detail = {}, .breaks = {}, .reads = {}, .names = {}, .widths = {}};
+        Check c{.key = "@cTooLong",
+                .column = {},
+                .detail = {},
+                .breaks = {},
+                .reads = {},
+                .names = {},
+                .form = {},
+                .widths = {}};
         for (const auto& [name, width] : widths) {
             c.detail += (c.detail.empty() ? "" : ", ") + name + " " + std::to_string(width);
             c.reads.push_back(name);
@@ -188,39 +203,55 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
                 .breaks = {},
                 .reads = reads,
                 .names = {},
+                .form = {},
                 .widths = {}};
         const std::string name = rule.column;
         const std::string value = rule.value;
         const TextKind kind = codes.count(asciiLowered(name)) ? TextKind::Code : TextKind::Name;
+        const auto textForm = [name, kind](Check& check, std::function<std::string(const std::string& v)> odd,
+                                           std::function<std::string(const std::string& v)> plain) {
+            check.form = Check::Form{kind, odd, plain};
+            check.breaks = [name, kind, odd, plain](const std::string& r, const std::string&, bool) {
+                const std::string v = column(r, name);
+                const std::string p = plain(v);
+                return "CASE WHEN " + oddTextSql(v, kind) + " THEN " + odd(v) + " ELSE " + (p.empty() ? "0" : p)
+                    + " END";
+            };
+        };
+        const auto never = [](const std::string&) { return std::string(); };
+        const std::string b = blankSetSql();
         switch (rule.kind) {
         case Kind::NotBlankNew:
             c.onChange = false;
             [[fallthrough]];
         case Kind::NotBlank:
-            c.breaks = [name, kind](const std::string& r, const std::string&, bool) {
-                return blankTextSql(column(r, name), kind);
-            };
+            // A plain code of no character is empty; a plain name may be spaces.
+            textForm(
+                c, [b](const std::string& v) { return "TRIM(IFNULL(" + v + ",'')," + b + ")=''"; },
+                [kind](const std::string& v) {
+                    return kind == TextKind::Code ? "IFNULL(" + v + ",'')=''" : "trim(IFNULL(" + v + ",''))=''";
+                });
             break;
         case Kind::CodeForm: {
             // A control character anywhere, or a special space inside it; then a blank at an end.
-            c.breaks = [name](const std::string& r, const std::string&, bool) {
-                const std::string v = column(r, name);
-                return holdsControlSql(v, TextKind::Code) + " OR " + holdsSpecialSpaceSql(v) + " AND NOT "
-                    + blanksAroundSql(v);
-            };
             Check blanks = c;
+            textForm(
+                c,
+                [b](const std::string& v) {
+                    return v + " GLOB " + controlPatternSql() + " OR " + v + " GLOB " + specialSpacePatternSql()
+                        + " AND " + v + "=TRIM(" + v + "," + b + ")";
+                },
+                never);
             blanks.key = "@cCodeBlanks";
-            blanks.breaks = [name](const std::string& r, const std::string&, bool) {
-                return blanksAroundSql(column(r, name));
-            };
+            textForm(
+                blanks, [b](const std::string& v) { return v + "<>TRIM(" + v + "," + b + ")"; }, never);
             out.push_back(std::move(c));
             out.push_back(std::move(blanks));
             continue;
         }
         case Kind::NameForm:
-            c.breaks = [name](const std::string& r, const std::string&, bool) {
-                return holdsControlSql(column(r, name), TextKind::Name);
-            };
+            textForm(
+                c, [](const std::string& v) { return v + " GLOB " + controlPatternSql(); }, never);
             break;
         case Kind::ValidDate:
             c.breaks = [name](const std::string& r, const std::string&, bool) {
@@ -230,9 +261,11 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
             };
             break;
         case Kind::NotValue:
-            c.breaks = [name, value, kind](const std::string& r, const std::string&, bool) {
-                return "(" + withoutBlanksSql(column(r, name), kind) + ")=" + literal(value);
-            };
+            textForm(
+                c, [b, value](const std::string& v) { return "TRIM(" + v + "," + b + ")=" + literal(value); },
+                [kind, value](const std::string& v) {
+                    return (kind == TextKind::Code ? v : "trim(" + v + ")") + "=" + literal(value);
+                });
             break;
         case Kind::NoCharacter:
             c.breaks = [name, value](const std::string& r, const std::string&, bool) {
@@ -306,6 +339,28 @@ struct Wanted {
     std::string sql;
 };
 
+// One WHEN of the checks of the form of a text (of the row NEW) that follow each other: whether
+// the text is plain is asked once, and the number of the first check it breaks picks the words
+// the write is refused with (each said once). `onUpdate` leaves out the checks of a new row.
+std::string formGroup(const std::string& table, const std::vector<const Check*>& group, bool onUpdate)
+{
+    const Check::Form& f = *group.front()->form;
+    const std::string v = column("NEW", group.front()->column);
+    std::string odd, plain, raises;
+    for (size_t i = 0; i < group.size(); ++i) {
+        const Check& c = *group[i];
+        if (onUpdate && !c.onChange)
+            continue;
+        const std::string n = std::to_string(i + 1);
+        odd += " WHEN " + c.form->odd(v) + " THEN " + n;
+        if (const std::string p = c.form->plain(v); !p.empty())
+            plain += " WHEN " + p + " THEN " + n;
+        raises += " WHEN " + n + raise(table, c);
+    }
+    return "CASE CASE WHEN " + oddTextSql(v, f.kind) + " THEN CASE" + odd + " END" + plain + " END" + raises
+        + " END THEN NULL";
+}
+
 // The triggers of the table. The checks of a table without a key run after the row is written
 // (an AFTER trigger knows the rowid the keys of names take, and costs a write less than a BEFORE
 // trigger): the row's keys are kept, then the first rule it breaks refuses the write, which
@@ -343,7 +398,25 @@ std::vector<Wanted> wantedTriggers(const std::string& table, const TableDef& def
     update.sql += "SELECT CASE";
     const std::string self = before ? "" : "NEW.rowid";
     const std::string updatedSelf = before ? "OLD.rowid" : "NEW.rowid";
-    for (const Check& c : checks) {
+    for (size_t i = 0; i < checks.size();) {
+        const Check& c = checks[i];
+        if (c.form) {
+            // The checks of a text's form that follow each other ask once whether it is plain.
+            size_t end = i + 1;
+            while (end < checks.size() && checks[end].form && equalsNoCase(checks[end].column, c.column))
+                ++end;
+            const std::vector<const Check*> group = [&] {
+                std::vector<const Check*> g;
+                for (size_t k = i; k < end; ++k)
+                    g.push_back(&checks[k]);
+                return g;
+            }();
+            insert.sql += "\nWHEN " + formGroup(table, group, false);
+            if (std::any_of(group.begin(), group.end(), [](const Check* g) { return g->onChange; }))
+                update.sql += "\nWHEN " + changed(c) + " AND " + formGroup(table, group, true);
+            i = end;
+            continue;
+        }
         insert.sql += "\nWHEN " + c.breaks("NEW", self, !before) + raise(table, c);
         if (!c.widths.empty()) {
             std::string sql;
@@ -355,6 +428,7 @@ std::vector<Wanted> wantedTriggers(const std::string& table, const TableDef& def
             update.sql +=
                 "\nWHEN " + changed(c) + " AND (" + c.breaks("NEW", updatedSelf, !before) + ")" + raise(table, c);
         }
+        ++i;
     }
     for (Wanted* w : {&insert, &update})
         w->sql += "\nEND;\nEND";
@@ -545,6 +619,17 @@ std::vector<std::string> keepRules(Database& db, const std::string& table, const
     }
     dropOldFoldIndexes(db, table, def);
     return lines;
+}
+
+void keepNameKeys(Database& db, const std::string& table, const TableDef& def)
+{
+    // Keys are made in the compare forms of the store's text tables; older ones are made anew
+    // with the rules.
+    if (def.rules.empty() || !ruleTextCurrent(db))
+        return;
+    for (const NameKeys& k : nameKeysIn(checksOf(db, table, def)))
+        if (!nameKeysCurrent(db, k))
+            makeNameKeys(db, k);
 }
 
 void dropRulesOf(Database& db, const std::string& table)

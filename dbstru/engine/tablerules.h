@@ -47,6 +47,11 @@ bool rulesDue(Database& db, const std::string& table, const TableDef& def);
 // returned.
 std::vector<std::string> keepRules(Database& db, const std::string& table, const TableDef& def);
 
+// Makes again the keys of names of the table that are missing or other than made here (an
+// outside tool dropped or unguarded them), before the check writes to the table: the rules'
+// triggers read them.
+void keepNameKeys(Database& db, const std::string& table, const TableDef& def);
+
 // Drops the rules of the table (its triggers, its keys of names) before the table is dropped or
 // renamed: the keys' guards name the table. The next check makes them again.
 void dropRulesOf(Database& db, const std::string& table);
