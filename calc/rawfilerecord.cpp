@@ -21,25 +21,31 @@ std::string table(std::string_view schema, const char* name = kRawFileTable)
 
 void ensureProgressTable(Database& db, std::string_view schema)
 {
-    db.exec(
-        "CREATE TABLE IF NOT EXISTS " + table(schema, kProgressTable)
-        + " (NAME TEXT PRIMARY KEY NOT NULL, SIZE DECIMAL(20) NOT NULL, DIGEST CHAR(64) NOT NULL, "
-          "SEENSIZE DECIMAL(20), SEENTIME DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), DT TIMESTAMP)");
+    db.exec("CREATE TABLE IF NOT EXISTS " + table(schema, kProgressTable)
+            + " (NAME TEXT PRIMARY KEY NOT NULL, SIZE DECIMAL(20) NOT NULL, DIGEST CHAR(64) NOT NULL, "
+              "SEENSIZE DECIMAL(20), SEENTIME DECIMAL(20), CARRY TEXT, ERRFILE TEXT, ERRSIZE DECIMAL(20), DT "
+              "TIMESTAMP, SEENAT DECIMAL(20))");
+    // A table made before the moment of each look was kept.
+    Statement st = db.prepare("SELECT COUNT(*) FROM pragma_table_info(:table, :schema) WHERE name = 'SEENAT'");
+    st.bind("table", std::string(kProgressTable)).bind("schema", schema.empty() ? "main" : std::string(schema));
+    if (st.next() && st.field(0).integer() == 0)
+        db.exec("ALTER TABLE " + table(schema, kProgressTable) + " ADD COLUMN SEENAT DECIMAL(20)");
 }
 
 void writeProgress(Database& db, std::string_view schema, const RawProgress& p)
 {
     db.execute("INSERT INTO " + table(schema, kProgressTable)
-                   + " (NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, CARRY, ERRFILE, ERRSIZE, DT) VALUES (:name, :size, "
-                     ":digest, :seensize, :seentime, :carry, :errfile, :errsize, :dt) ON CONFLICT (NAME) DO UPDATE "
-                     "SET SIZE = excluded.SIZE, DIGEST = excluded.DIGEST, SEENSIZE = excluded.SEENSIZE, SEENTIME = "
-                     "excluded.SEENTIME, CARRY = excluded.CARRY, ERRFILE = excluded.ERRFILE, ERRSIZE = "
-                     "excluded.ERRSIZE, DT = excluded.DT",
+                   + " (NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, SEENAT, CARRY, ERRFILE, ERRSIZE, DT) VALUES (:name, "
+                     ":size, :digest, :seensize, :seentime, :seenat, :carry, :errfile, :errsize, :dt) ON CONFLICT "
+                     "(NAME) DO UPDATE SET SIZE = excluded.SIZE, DIGEST = excluded.DIGEST, SEENSIZE = "
+                     "excluded.SEENSIZE, SEENTIME = excluded.SEENTIME, SEENAT = excluded.SEENAT, CARRY = "
+                     "excluded.CARRY, ERRFILE = excluded.ERRFILE, ERRSIZE = excluded.ERRSIZE, DT = excluded.DT",
                {{"name", p.path},
                 {"size", p.offset},
                 {"digest", p.digest},
                 {"seensize", p.seenSize},
                 {"seentime", p.seenTime},
+                {"seenat", p.seenAt},
                 {"carry", p.carry.empty() ? Value() : Value(p.carry)},
                 {"errfile", p.errorFile.empty() ? Value() : Value(p.errorFile)},
                 {"errsize", p.errorSize},
@@ -122,7 +128,8 @@ std::optional<RawProgress> RawFileRecord::progress(const std::string& path) cons
     {
         Database db(datFolder_);
         if (db.tableExists(kProgressTable)) {
-            Statement st = db.prepare("SELECT SIZE, DIGEST, SEENSIZE, SEENTIME, ERRFILE, ERRSIZE, CARRY FROM "
+            ensureProgressTable(db, "");
+            Statement st = db.prepare("SELECT SIZE, DIGEST, SEENSIZE, SEENTIME, ERRFILE, ERRSIZE, CARRY, SEENAT FROM "
                                       + table("", kProgressTable) + " WHERE NAME = :name");
             st.bind("name", path);
             if (st.next()) {
@@ -135,6 +142,7 @@ std::optional<RawProgress> RawFileRecord::progress(const std::string& path) cons
                 p.errorFile = st.field(4).text();
                 p.errorSize = st.field(5).integer();
                 p.carry = st.field(6).text();
+                p.seenAt = st.field(7).integer();
                 return p;
             }
         }

@@ -39,10 +39,13 @@ struct RawProgress {
     std::string path;
     int64_t offset = 0;  // the bytes read, their calls filed
     std::string digest;  // SHA-256 of those bytes, hexadecimal
-    // A last line without its line end, left for the next reading: the file's size and its
-    // modification time (ns) when it was left. -1: none.
+    // The file as the last look found it: its size and modification time (ns), and when that
+    // look was, ns since the epoch by this machine's clock (0: not known). seenSize -1: none.
+    // A last line without its line end is read once the file stays so; a file whose writer let
+    // go of it is moved aside once it stays so.
     int64_t seenSize = -1;
     int64_t seenTime = 0;
+    int64_t seenAt = 0;
     // What the reader left for the reading of the rest (ReaderContext::carry).
     std::string carry;
     // A reading from offset began when the error file errorFile was errorSize bytes long (empty:

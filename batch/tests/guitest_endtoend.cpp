@@ -147,7 +147,9 @@ protected:
         return batch.exitCode();
     }
 
-    std::string state() const { return klv::batch::stateFilePath(bin + "klvbatch"); }
+    // Where the day of the last alarm check is kept: in the data folder, for every installation
+    // that serves it.
+    std::string state() const { return klv::batch::sharedStateFilePath(shared); }
 
     // The calls to the number of the collector's calls in the monthly tables.
     int64_t filedCalls()

@@ -157,7 +157,9 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
         c.trf = LeftChars(TrimmedField(line, l.trfp, l.trfl), 6);
 
         CallMoment m = ReadMoment(line, l, momentRules);
-        if (!line.usable(l.yyp) && m.dateValid && writtenAt(m, l.start) > importMoment)
+        // Of the year before also when this year has no such day (February 29th, read in the year
+        // after).
+        if (!line.usable(l.yyp) && (!m.dateValid || writtenAt(m, l.start) > importMoment))
             m = ReadMoment(line, l, yearBefore);
         c.date = m.date;
         c.start = m.start;

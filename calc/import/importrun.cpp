@@ -12,8 +12,11 @@
 #include "platform/notify/notifier.h"
 #include "repricing/repricingwait.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -133,16 +136,18 @@ void ImportRun::beginReading(const RawProgress& at, const std::string& errorFold
 {
     const std::string errorFile = fileIn(errorFolder, name);
     requireInside(errorFolder, errorFile);
-    std::error_code ec;
-    const auto length = std::filesystem::file_size(errorFile, ec);
-    const int64_t size = ec ? 0 : static_cast<int64_t>(length);
+    // Through the opener, as the error file is written: a link, a pipe or a folder at its name is
+    // refused, never followed to cut another file.
+    RegularFile file = RegularFile::open(errorFile, OpenFor::Update);
+    if (!file.isOpen())
+        throw std::runtime_error(file.error());
+    const int64_t size = static_cast<int64_t>(file.size());
     const std::optional<RawProgress> last = record_.progress(at.path);
     if (last && last->offset == at.offset && last->digest == at.digest && last->errorFile == errorFile
         && last->errorSize <= size) {
         if (size > last->errorSize) {
-            std::filesystem::resize_file(errorFile, static_cast<uintmax_t>(last->errorSize), ec);
-            if (ec)
-                throw std::runtime_error("Cannot write " + errorFile + ": " + ec.message());
+            if (::ftruncate(file.fd(), static_cast<off_t>(last->errorSize)) != 0)
+                throw std::runtime_error("Cannot write " + errorFile + ": " + std::strerror(errno));
             calcLog("(TextImp) " + errorFile + ": the lines of an unfinished reading of " + at.path
                     + " were taken back");
         }
@@ -152,6 +157,7 @@ void ImportRun::beginReading(const RawProgress& at, const std::string& errorFold
     if (last && last->offset == at.offset && last->digest == at.digest) {
         noted.seenSize = last->seenSize;
         noted.seenTime = last->seenTime;
+        noted.seenAt = last->seenAt;
         noted.carry = last->carry;
     }
     noted.errorFile = errorFile;
@@ -164,6 +170,7 @@ void ImportRun::keepAsBackup(const std::string& bakFolder)
     const std::string& collection = settings_.collectionFolder;
     const std::string wrk = fileIn(collection, "tele.wrk");
     const std::string bak = fileIn(bakFolder, "tele.bak");
+    crashPoint("moving");
     const FsResult moved = moveFileReplacing(wrk, bak);
     if (moved) {
         crashPoint("moved");

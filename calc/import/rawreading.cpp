@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace klv::calc {
@@ -15,6 +16,9 @@ constexpr size_t kBlockBytes = size_t{1} << 16;
 // A piece without any line end is given as it is once it is this long: no record is, and the
 // line reader keeps only the start of such a line anyway.
 constexpr size_t kLongestHeld = size_t{1} << 20;
+// The first bytes of the file, looked at again after each block: a writer that empties the file
+// and writes it anew changes them.
+constexpr size_t kHeadBytes = 4096;
 
 bool isLineEndByte(char c) { return c == '\n' || c == '\r'; }
 
@@ -110,6 +114,17 @@ private:
                 throw std::ios_base::failure(std::strerror(errno));  // the stream turns it into badbit
             }
             out_.resize(old + static_cast<size_t>(n));
+            if (!reading_.headUnchanged()) {
+                // Emptied and written anew since the last block: this block may hold bytes of the
+                // new content, whose start is no part of this reading. What the blocks before
+                // gave was the old content; the next import reads the new one from its start.
+                out_.resize(old);
+                reading_.cut_ = true;
+                done_ = true;
+                out_.resize(completeLinesEnd(out_));
+                break;
+            }
+            reading_.extendHead(at_, std::string_view(out_).substr(old));
             if (n == 0) {
                 // Cut while read: what followed the last complete line is no line of it.
                 reading_.cut_ = true;
@@ -131,11 +146,14 @@ private:
             if (out_.size() >= kLongestHeld)
                 break;
         }
+        const bool fromStart = reading_.offset() == 0;
         reading_.take(out_);
         size_t skip = 0;
         if (first_) {
             first_ = false;
-            skip = endOfLineBefore(out_);
+            // A UTF-8 byte-order mark that a writer put in front of the file is no part of its
+            // first record.
+            skip = fromStart && out_.starts_with("\xEF\xBB\xBF") ? 3 : endOfLineBefore(out_);
         }
         char* data = out_.data();
         setg(data, data + skip, data + out_.size());
@@ -172,6 +190,7 @@ RawReading::RawReading(const std::string& path, const std::optional<RawProgress>
         if (n == 0)
             break;
         digest_->add(std::string_view(block.data(), static_cast<size_t>(n)));
+        extendHead(at, std::string_view(block.data(), static_cast<size_t>(n)));
         at += static_cast<uint64_t>(n);
         if (at == lastOffset_ && digest_->hexDigestSoFar() == last->digest) {
             offset_ = lastOffset_;
@@ -180,16 +199,37 @@ RawReading::RawReading(const std::string& path, const std::optional<RawProgress>
         }
     }
     digest_ = std::make_unique<Sha256>();
+    head_.clear();
 }
 
 RawReading::~RawReading() = default;
+
+void RawReading::extendHead(uint64_t at, std::string_view bytes)
+{
+    if (at > head_.size() || head_.size() >= kHeadBytes)
+        return;
+    const size_t skip = static_cast<size_t>(head_.size() - at);
+    if (skip < bytes.size())
+        head_.append(bytes.substr(skip, kHeadBytes - head_.size()));
+}
+
+bool RawReading::headUnchanged() const
+{
+    if (head_.empty())
+        return true;
+    std::string now(head_.size(), '\0');
+    const ssize_t n = readAt(file_.fd(), now.data(), now.size(), 0);
+    return n == static_cast<ssize_t>(now.size()) && now == head_;
+}
 
 RawFileLook RawReading::look() const
 {
     struct stat st {};
     if (::fstat(file_.fd(), &st) != 0)
         throw std::runtime_error(readError(path_));
-    return RawFileLook{static_cast<uint64_t>(st.st_size), modifiedNs(st)};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return RawFileLook{static_cast<uint64_t>(st.st_size), modifiedNs(st),
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()};
 }
 
 uint64_t RawReading::completeEnd(uint64_t size) const

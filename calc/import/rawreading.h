@@ -27,7 +27,11 @@ namespace klv::calc {
 struct RawFileLook {
     uint64_t size = 0;
     int64_t modified = 0;  // modification time, ns
-    bool operator==(const RawFileLook&) const = default;
+    // When it was looked at, ns since the epoch by this machine's clock (not the file's, which a
+    // file server or a writer with a clock of its own sets).
+    int64_t at = 0;
+    // The same file content as far as a look tells: size and modification time.
+    bool operator==(const RawFileLook& other) const { return size == other.size && modified == other.modified; }
 };
 
 // The end of the last complete line of bytes, where `more` says whether bytes follow them: after
@@ -65,10 +69,11 @@ public:
 
     // The bytes from offset() to end, for a reader: the line-end bytes at offset() that belong to
     // the line read before are passed over, and where the file turns out shorter than end (cut
-    // while read) the stream ends after the last complete line it gave. Reading it moves
-    // offset() on. Read errors make the stream bad.
+    // while read), or no longer begins with the bytes it began with (emptied and written anew),
+    // the stream ends after the last complete line it gave before. Reading it moves offset() on.
+    // Read errors make the stream bad.
     std::istream& stream(uint64_t end);
-    // The file was shorter than a stream's end when it was read.
+    // The file was shorter than a stream's end when it was read, or was written anew.
     bool cutWhileRead() const { return cut_; }
     // offset() and the digest of the file's bytes before it.
     RawProgress progress() const;
@@ -77,10 +82,16 @@ private:
     class Buffer;
     friend class Buffer;
     void take(std::string_view bytes);
+    // Keeps what of bytes, read at `at`, lies in the file's first bytes: a file emptied and
+    // written anew while it is read no longer begins with them.
+    void extendHead(uint64_t at, std::string_view bytes);
+    // True while the file still begins with the first bytes kept.
+    bool headUnchanged() const;
 
     std::string path_;
     RegularFile file_;
     std::unique_ptr<Sha256> digest_;
+    std::string head_;
     uint64_t offset_ = 0;
     uint64_t lastOffset_ = 0;
     bool restarted_ = false;

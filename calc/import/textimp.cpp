@@ -30,7 +30,7 @@ constexpr int64_t kFreeBytesGivenBack = int64_t{64} << 20;
 // a filing rolled back) go back to the file system rather than stay in the store as free pages,
 // once they are many and a good part of the file. Another program reading the store at the
 // moment makes it wait for a later import; that is noted, never an error.
-void giveBackFreePages(Database& db, const std::string& logFolder)
+void giveBackFreePages(Database& db, const CalcSettings& s)
 {
     const auto pragma = [&db](const char* sql) {
         Statement st = db.prepare(sql);
@@ -40,15 +40,16 @@ void giveBackFreePages(Database& db, const std::string& logFolder)
     const int64_t freeBytes = pragma("PRAGMA freelist_count") * pageSize;
     if (freeBytes < kFreeBytesGivenBack || freeBytes * 4 < pragma("PRAGMA page_count") * pageSize)
         return;
+    // In the program's language, as the lines of klvcalc.log around it.
+    const auto told = [&](const char* key) {
+        const std::string text = ReplaceAllStr(calcWords().text(key, s.language), "%1", db.file());
+        return "(TextImp) " + ReplaceAllStr(text, "%2", std::to_string(freeBytes >> 20));
+    };
     try {
         db.exec("VACUUM");
-        WriteCalcLog(logFolder,
-                     "(TextImp) " + db.file() + ": " + std::to_string(freeBytes >> 20)
-                         + " MB of free pages given back");
+        WriteCalcLog(s.dbFolder, told("@cFreePagesBack"));
     } catch (const std::exception& e) {
-        WriteCalcLog(logFolder,
-                     "(TextImp) " + db.file() + ": " + std::to_string(freeBytes >> 20)
-                         + " MB of free pages stay for now: " + e.what());
+        WriteCalcLog(s.dbFolder, ReplaceAllStr(told("@cFreePagesStay"), "%3", e.what()));
     }
 }
 
@@ -67,7 +68,7 @@ public:
         try {
             Database site(s_.siteFolder);
             site.dropTable(table_);
-            giveBackFreePages(site, s_.dbFolder);
+            giveBackFreePages(site, s_);
         } catch (const std::exception& e) {
             WriteCalcLog(s_.dbFolder, std::string("(TextImp) ") + e.what());
         }
@@ -145,7 +146,7 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         if (const std::string dat = datFolderOf(s.siteFolder);
             paths::fileExists(paths::joinPath(dat, kStoreFileName))) {
             Database store(dat);
-            giveBackFreePages(store, s.dbFolder);
+            giveBackFreePages(store, s);
         }
         run.eventLog("[" + s.site.sysName + "] Kimenő:" + std::to_string(run.filedOutgoing())
                      + " Bejövő:" + std::to_string(run.filedIncoming()));

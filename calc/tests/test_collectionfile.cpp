@@ -3,17 +3,21 @@
 // two-line record whose lines fall into two readings, a name that leads out of the site's
 // folders, and a backup that cannot be written.
 
+#include "calc/crashpoint.h"
 #include "calc/import/rawreading.h"
 #include "calc/import/textimp.h"
 #include "calc/tests/importfixture.h"
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 using namespace calctest;
@@ -94,6 +98,86 @@ TEST_F(CollectionFile, ALastLineWithoutItsEndIsReadOnceItStayedAsItWasLeft)
         << "the file is where it was, whole";
 }
 
+// A collection folder whose time stamps come from another clock (a file server's that lags, a
+// writer's own) makes a file look older than it is: how long the file stayed as it is is told by
+// this machine's clock, between the looks of the imports. Each writer here writes once more while
+// the import waits for the quiet time.
+class QuietTime : public CollectionFile {
+protected:
+    QuietTime() { request.quietTime = std::chrono::minutes(1); }
+    void stampAnHourBack()
+    {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, (collection + "tele.wrk").c_str(), times, 0), 0);
+    }
+    // An import that runs `write` once it waits for the file to stay as it is; after the import
+    // when it never does.
+    int importWriting(const std::function<void()>& write)
+    {
+        bool written = false;
+        observeCrashPoints([&](const char* point) {
+            if (!written && std::string(point) == "watching") {
+                written = true;
+                write();
+            }
+        });
+        const int calls = textImp();
+        observeCrashPoints({});
+        if (!written)
+            write();
+        return calls;
+    }
+};
+
+TEST_F(QuietTime, ALastLineWithoutItsEndWaitsForItsWriter)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(2).substr(0, 30));
+    stampAnHourBack();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(importWriting([&] { append(call(2).substr(30) + "\r\n"); }), 0) << "the record was being written";
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(one(dat(), "SELECT MAX(CALLED) FROM \"TO240300.dbf\""), "0662123452");
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
+TEST_F(QuietTime, AFileWrittenOnIsNotMovedAside)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    stampAnHourBack();
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(importWriting([&] {
+                  const std::string late = call(2) + "\r\n";
+                  EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+              }),
+              1);
+    ::close(held);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), call(1) + "\r\n" + call(2) + "\r\n") << "still written";
+    request.quietTime = std::chrono::milliseconds(0);
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + call(2) + "\r\n");
+}
+
+// A store whose record of how far files were read was made before it kept the moment of each
+// look: it gains the column, and the file is read on from where it was.
+TEST_F(CollectionFile, ARecordOfReadingsWithoutTheMomentsIsReadOn)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    exec(dat(),
+         "CREATE TABLE old AS SELECT NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, CARRY, ERRFILE, ERRSIZE, DT FROM "
+         "rawreads; DROP TABLE rawreads; ALTER TABLE old RENAME TO rawreads");
+    append(call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+}
+
 // A two-line record (a header and its detail lines) whose lines reach the file across imports:
 // the header read by one reading pairs with the details read by the next.
 TEST_F(CollectionFile, ATwoLineRecordSplitBetweenReadingsIsOneRecord)
@@ -138,6 +222,21 @@ TEST_F(CollectionFile, ALinkOutOfTheSiteFoldersIsRefusedByItsName)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// hibas.txt laid as a link to tele.wrk: the import refuses it, and the lines an unfinished
+// reading wrote are never taken back through it (it would cut tele.wrk, which grew meanwhile).
+TEST_F(CollectionFile, AnErrorFileThatIsALinkCutsNothing)
+{
+    writeFile(collection + "tele.wrk", "not a call\r\n" + call(1) + "\r\n");
+    fs::create_symlink(collection + "tele.wrk", collection + "hibas.txt");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(collection + "hibas.txt")));
+    append(call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), "not a call\r\n" + call(1) + "\r\n" + call(2) + "\r\n");
+    fs::remove(collection + "hibas.txt");
+    EXPECT_EQ(textImp(), 2);
+}
+
 // The site's tele.bak cannot be written (a folder took its name): the run says so and keeps the
 // file read to its end in the collection folder instead, so that the next hand-over finds the
 // name free. When that cannot be written either, tele.wrk stays and the next import tries again.
@@ -169,8 +268,75 @@ TEST_F(CollectionFile, ABackupThatCannotBeWrittenNeverHoldsTheNextHandOver)
     EXPECT_EQ(filed(), 2);
 }
 
+// A collector that let go of tele.wrk (a new tele.dat, two quiet seconds) writes once more just
+// as the import moves the file aside: the record reached the file that became tele.bak, and is
+// filed all the same.
+TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string late = call(2) + "\r\n";
+    observeCrashPoints([&](const char* point) {
+        if (std::string(point) == "moving") {
+            EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+        }
+    });
+    EXPECT_EQ(textImp(), 2);
+    observeCrashPoints({});
+    ::close(held);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+}
+
+// A collector that empties the file it holds while it is read and writes it anew, more than a
+// block of it before the reading's next block: the reading stops at what it read of the old
+// content, and the next import reads the new one from its start. Every call is filed once as
+// the call it is; none is made of the old content's end and the new content's middle.
+TEST_F(CollectionFile, AFileEmptiedAndWrittenAnewWhileReadIsReadAnewWhole)
+{
+    const auto calls = [](const char* prefix, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += fixedCallLine("100", prefix + std::to_string(100000 + i), "05") + "\r\n";
+        return out;
+    };
+    constexpr int kCalls = 6000;  // the reading hands its first rows on after 2000 of them
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    const std::string old = calls("0661", kCalls), anew = calls("0662", kCalls);
+    ASSERT_EQ(::write(held, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+    bool emptied = false;
+    observeCrashPoints([&](const char* point) {
+        if (emptied || std::string(point) != "reading")
+            return;
+        emptied = true;
+        EXPECT_EQ(::ftruncate(held, 0), 0);
+        EXPECT_EQ(::write(held, anew.data(), anew.size()), static_cast<ssize_t>(anew.size()));
+    });
+    textImp();
+    observeCrashPoints({});
+    ::close(held);
+    ASSERT_TRUE(emptied);
+    textImp();
+    std::map<std::string, int> filedOld, filedNew, other;
+    for (const auto& r : rows(dat(), "SELECT CALLED, COUNT(*) FROM \"TO240300.dbf\" GROUP BY CALLED"))
+        (r[0].starts_with("0661") ? filedOld : r[0].starts_with("0662") ? filedNew : other)[r[0]] = std::stoi(r[1]);
+    EXPECT_EQ(filedNew.size(), size_t{kCalls}) << "the new content, whole";
+    EXPECT_GE(filedOld.size(), size_t{2000}) << "what was read of the old content before it went";
+    EXPECT_THAT(other, IsEmpty()) << "no call made of two contents";
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: a fájl megrövidült olvasás közben")));
+    for (const auto* filed : {&filedOld, &filedNew})
+        for (const auto& [called, count] : *filed)
+            EXPECT_EQ(count, 1) << called;
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
 // The stream of a reading: the line-end bytes that belong to the line read before are passed
-// over, and a file shorter than the reading's end (cut while read) gives its complete lines only.
+// over, so is a byte-order mark at the file's start, and a file shorter than the reading's end
+// (cut while read) gives its complete lines only.
 TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
 {
     const std::string path = collection + "raw.txt";
@@ -184,6 +350,12 @@ TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
     EXPECT_EQ(b.str(), "two\r\n") << "the CR LF after one's line feed passed over, thr not whole";
     EXPECT_TRUE(first.cutWhileRead());
     EXPECT_EQ(first.offset(), 11u);
+
+    writeFile(path + ".bom", "\xEF\xBB\xBFone\n");
+    RawReading marked(path + ".bom", std::nullopt, {collection});
+    std::ostringstream c;
+    c << marked.stream(7).rdbuf();
+    EXPECT_EQ(c.str(), "one\n") << "a UTF-8 byte-order mark is no part of the first line";
 
     RawReading again(path, first.progress(), {collection});
     EXPECT_EQ(again.offset(), 11u) << "the file begins with what was read";

@@ -249,7 +249,7 @@ TEST_P(CrashAndRestart, EveryCallIsFiledOnce)
 INSTANTIATE_TEST_SUITE_P(Points, CrashAndRestart,
                          ::testing::Values(CrashCase{"reading", false}, CrashCase{"read", false},
                                            CrashCase{"filed", false}, CrashCase{"committed", true},
-                                           CrashCase{"moved", true}),
+                                           CrashCase{"moving", true}, CrashCase{"moved", true}),
                          [](const auto& point) { return std::string(point.param.point); });
 
 // Calls of March 6th, later than those of rawFile, a minute apart from 09:00.

@@ -309,8 +309,8 @@ TEST_F(FixedReader, TrailingDotsAndStarPins)
 }
 
 // A layout without the year (YYP 0): a record is of the year of the import, unless that would put
-// it after the import's own moment; then it is of the year before. With the time as the end of
-// the call, the end is what is compared.
+// it after the import's own moment, or this year has no such day (February 29th); then it is of
+// the year before. With the time as the end of the call, the end is what is compared.
 TEST_F(FixedReader, AYearlessRecordIsNeverAfterTheImport)
 {
     struct Case {
@@ -325,6 +325,8 @@ TEST_F(FixedReader, AYearlessRecordIsNeverAfterTheImport)
              Case{newYear, "01", "01", "00", "05", true, "2025-01-01"},
              Case{newYear, "01", "01", "00", "15", true, "2024-01-01"},
              Case{newYear, "12", "31", "23", "59", false, "2024-12-31"},
+             Case{klv::DateTime{klv::Date{2025, 1, 2}, klv::Time::fromHms(9, 0, 0)}, "02", "29", "10", "20", true,
+                  "2024-02-29"},
              Case{klv::DateTime{klv::Date{2024, 6, 1}, klv::Time::fromHms(12, 0, 0)}, "03", "05", "10", "20", true,
                   "2024-03-05"},
          }) {

@@ -631,5 +631,5 @@ TEST_F(TextImpTest, AStoreWithManyFreePagesGivesThemBack)
     EXPECT_EQ(textImp(), 1);
     EXPECT_LT(size(site), uintmax_t{8} << 20);
     EXPECT_LT(size(dat()), uintmax_t{8} << 20);
-    EXPECT_THAT(calcLog(), Contains(HasSubstr("MB of free pages given back")));
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("MB szabad lap visszaadva a lemeznek")));
 }

@@ -7,9 +7,12 @@
 #include "platform/text/ascii.h"
 #include "web/core/buildwatch.h"
 #include "web/core/pages.h"
+#include "web/core/passwordchecks.h"
+#include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
 #include "web/core/staticfiles.h"
 #include "web/core/weblog.h"
+#include "web/core/workroom.h"
 
 #include <chrono>
 #include <cstdio>
@@ -124,7 +127,7 @@ std::unique_lock<std::timed_mutex> Dispatcher::lockSession()
 {
     std::unique_lock lock(ctx_.session->mutex, std::defer_lock);
     while (!lock.try_lock_for(std::chrono::milliseconds(50)))
-        ctx_.step(0);
+        ctx_.stillWanted();
     return lock;
 }
 
@@ -250,7 +253,13 @@ bool formTokenMatches(const PageContext& ctx, const Session& session)
 }
 
 WebCore::WebCore(WebConfig config, WebLog& log)
-    : config_(std::move(config)), log_(log), queries_(std::make_unique<QueryRunner>(config_.workers, log))
+    : config_(std::move(config)),
+      log_(log),
+      processorTurns_(std::make_unique<ProcessorTurns>(config_.processors)),
+      passwordChecks_(std::make_unique<PasswordChecks>(PasswordCheckPolicy{}, config_.processors)),
+      workRoom_(std::make_shared<WorkRoom>(config_.maxWorkBytes,
+                                           [this](uint64_t held) { return diskRoom(this->config().dataPath, held); })),
+      queries_(std::make_unique<QueryRunner>(config_.workers, log, *processorTurns_))
 {
 }
 

@@ -13,6 +13,7 @@
 #include "web/core/weblog.h"
 #include "web/core/webtables.h"
 #include "web/server/openfiles.h"
+#include "web/server/processmemory.h"
 
 #include <filesystem>
 
@@ -106,8 +107,10 @@ bool ServerControl::start(const WebSettings& settings)
     config.displayHeader = settings.DisplayHeader;
     config.singleSite = singleSite_;
     core_ = std::make_unique<WebCore>(config, log_);
+    // The bound on memory is the process's: what it holds already and its query workers come off.
+    const ListenerLimits limits = fitToMemory(limits_, residentBytes(), config.workers);
     auto listener =
-        std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits_);
+        std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits);
     listener->setLog([this](const std::string& line) { log_.log(line); });
     std::string error;
     int code = 0;
