@@ -168,6 +168,7 @@ void createTable(Database& db, const std::string& table, const TableDef& def, co
 void recreateTable(Database& db, const std::string& table, const TableDef& def, const CheckArgs& args)
 {
     Transaction tx(db);
+    dropRulesOf(db, table);
     db.dropTable(table);
     createInTransaction(db, table, def, args);
     tx.commit();
@@ -179,6 +180,7 @@ std::vector<std::string> updateTable(Database& db, const std::string& table, con
     if (!anythingDue(ctx, def))
         return {};
     Transaction tx(db);
+    keepNameKeys(db, table, def);
     for (const auto& step : def.upgrades)
         if (stepDue(ctx, step))
             runStep(ctx, step);

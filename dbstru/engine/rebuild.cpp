@@ -1,6 +1,7 @@
 #include "dbstru/engine/rebuild.h"
 
 #include "dbstru/engine/checkengine.h"
+#include "dbstru/engine/tablerules.h"
 #include "platform/text/ascii.h"
 
 namespace klv::dbstru {
@@ -30,6 +31,7 @@ void rebuildTable(Database& db, const std::string& table, const std::vector<Colu
     if (!names.empty())
         db.exec("INSERT INTO " + quoteIdent(fresh) + " (" + names + ") SELECT " + names + " FROM " + quoteIdent(table)
                 + " ORDER BY rowid");
+    dropRulesOf(db, table);
     db.dropTable(table);
     db.renameTable(fresh, table);
     for (const auto& i : indexes)
@@ -39,6 +41,7 @@ void rebuildTable(Database& db, const std::string& table, const std::vector<Colu
 void moveAside(Database& db, const std::string& table, const std::string& backup)
 {
     db.dropTable(backup);
+    dropRulesOf(db, table);
     db.renameTable(table, backup);
 }
 

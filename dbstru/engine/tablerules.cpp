@@ -1,5 +1,7 @@
 #include "dbstru/engine/tablerules.h"
 
+#include "dbstru/engine/namekeys.h"
+#include "dbstru/engine/ruletext.h"
 #include "platform/log/eventlog.h"
 #include "platform/log/programlog.h"
 #include "platform/notify/notifier.h"
@@ -8,6 +10,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/textform.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -76,16 +79,6 @@ TableRule oneCurrentVersion(std::string column, std::string validColumn, std::st
 
 namespace {
 
-// The tables the rules read, in every store file that holds a ruled table. "text form": row 0
-// the character sets of textform.h (b: every blank character, for TRIM; h and s: GLOB patterns
-// of a text holding a control character, or a special space), rows 1 to 255 the positions of a
-// name's characters. "text fold": the characters of a name as they are compared, c one
-// character, f its compare form where that is another character, g what it stands as in a GLOB
-// pattern that passes over most other names before they are compared whole (see nameTaken).
-constexpr const char* kForm = "\"text form\"";
-constexpr const char* kFold = "\"text fold\"";
-constexpr int kPositions = 255;
-
 std::string literal(std::string_view text)
 {
     std::string out = "'";
@@ -103,104 +96,28 @@ std::string replaceAll(std::string text, std::string_view what, std::string_view
 
 std::string column(const std::string& row, const std::string& name) { return row + "." + quoteIdent(name); }
 
-// SQL of the characters of a set, one by one (U+0000 left out: no SQL text holds it).
-std::string charsSql(std::span<const CharRange> chars)
-{
-    std::string list;
-    for (const CharRange& r : chars)
-        for (char32_t c = std::max<char32_t>(r.first, 1); c <= r.last; ++c)
-            list += (list.empty() ? "" : ",") + std::to_string(static_cast<uint32_t>(c));
-    return "char(" + list + ")";
-}
-
-// SQL of a GLOB pattern of a text that holds a character of the set.
-std::string holdsSql(std::span<const CharRange> chars)
-{
-    std::string sql = "'*[' || ";
-    for (const CharRange& r : chars) {
-        const uint32_t first = std::max<uint32_t>(r.first, 1);
-        sql += "char(" + std::to_string(first) + ") || ";
-        if (r.last > first)
-            sql += "'-' || char(" + std::to_string(static_cast<uint32_t>(r.last)) + ") || ";
-    }
-    return sql + "']*'";
-}
-
-// The form row's values as SQL expressions.
-std::string formRowSql()
-{
-    return charsSql(blankChars()) + ", " + holdsSql(controlChars()) + ", " + holdsSql(specialSpaces());
-}
-
-// The rows of "text fold": each character whose compare form is another, with that form; each
-// printable ASCII character with what it stands as in the GLOB pattern of a name: its small
-// letter, or "?" where ASCII letter case alone does not tell another name of the same compare
-// form (a letter another character is compared as, as k the Kelvin sign; the space, which every
-// special space is compared as) and for the GLOB's own signs. A character without a row stands
-// as "?".
-struct FoldRow {
-    char32_t c;
-    std::optional<char32_t> f;
-    std::optional<char> g;
-};
-
-std::vector<FoldRow> foldRows()
-{
-    std::set<char> wild{'*', '?', '['};
-    for (const auto& [from, to] : comparedChars())
-        if (from >= 0x80 && to < 0x80) {
-            wild.insert(asciiLower(static_cast<char>(to)));
-            wild.insert(asciiUpper(static_cast<char>(to)));
-        }
-    std::map<char32_t, FoldRow> rows;
-    for (const auto& [from, to] : comparedChars())
-        rows[from] = {from, to, std::nullopt};
-    for (char c = ' '; c <= '~'; ++c) {
-        FoldRow& row = rows[static_cast<char32_t>(c)];
-        row.c = static_cast<char32_t>(c);
-        row.g = wild.count(c) ? '?' : asciiLower(c);
-    }
-    std::vector<FoldRow> out;
-    for (const auto& [c, row] : rows)
-        out.push_back(row);
-    return out;
-}
-
-// The text of a name of row r as it is compared: without the blanks around it.
-std::string trimmedName(const std::string& r, const std::string& name) { return "TRIM(" + column(r, name) + ",t.b)"; }
-
-// x and y (names without their blanks that match the same pattern, so of the same length) hold
-// the same name: each character in its compare form.
-std::string sameName(const std::string& x, const std::string& y)
-{
-    return "NOT EXISTS(SELECT 1 FROM " + std::string(kForm) + " p LEFT JOIN " + kFold + " a ON a.c=substr(" + x
-        + ",p.n,1) LEFT JOIN " + kFold + " d ON d.c=substr(" + y + ",p.n,1) WHERE p.n BETWEEN 1 AND length(" + x
-        + ") AND IFNULL(a.f,substr(" + x + ",p.n,1))<>IFNULL(d.f,substr(" + y + ",p.n,1)))";
-}
-
-// Row r's name (of column name) is another row's; others restricts the other rows ("o" the other
-// row), "" for all. The pattern of the name (computed once: the LIMIT keeps it from being
-// flattened into the scan) passes over most rows cheaply; the rest are compared whole.
-std::string nameTaken(const std::string& table, const std::string& name, const std::string& r,
-                      const std::string& others)
-{
-    return "EXISTS(SELECT 1 FROM(SELECT x,(SELECT group_concat(IFNULL(g,'?'),'') FROM " + std::string(kForm)
-        + " LEFT JOIN " + kFold + " ON c=substr(x,n,1) WHERE n BETWEEN 1 AND length(x))m FROM(SELECT "
-        + trimmedName(r, name) + "x)LIMIT 1)CROSS JOIN(SELECT " + trimmedName("o", name) + "y FROM " + quoteIdent(table)
-        + " o" + (others.empty() ? "" : " WHERE " + others) + ")WHERE lower(y)GLOB m AND " + sameName("x", "y") + ")";
-}
-
 // One check of a row, and what it reads.
 struct Check {
     std::string key;
     std::string column;
     std::string detail;  // shown after the rule's words
-    // The row `row` breaks the rule (the form row of "text form" as t); `others` restricts the
-    // other rows a rule compares it with (the row itself left out), "" for all.
-    std::function<std::string(const std::string& row, const std::string& others)> breaks;
+    // The row `row` breaks the rule. `self` is the rowid the rule leaves out among the rows it
+    // compares the row with ("" for none: the row is not written yet); `kept` tells that the
+    // row's keys of names are kept already.
+    std::function<std::string(const std::string& row, const std::string& self, bool kept)> breaks;
     std::vector<std::string> reads;
     bool onChange = true;
-    bool anyCase = false;  // a name compared as names are (the compare of old rows' names)
+    // A name compared as names are, through the keys of names (namekeys.h); the rows an older
+    // site holds are compared in the program, reading the table once.
+    std::optional<NameKeys> names;
+    // A check of the form of a text (ruletext.h): what breaks it in a text that is not plain,
+    // and in a plain one ("" where no plain text breaks it). `breaks` asks both ways.
+    struct Form {
+        TextKind kind = TextKind::Name;
+        std::function<std::string(const std::string& v)> odd;
+        std::function<std::string(const std::string& v)> plain;
+    };
+    std::optional<Form> form;
     // The widths of the text columns (the check of the widths): on update, each column is
     // asked only where it changed.
     std::vector<std::pair<std::string, int>> widths;
@@ -245,12 +162,19 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         if (const int width = declaredTextWidth(info.declaredType); width > 0)
             widths.emplace_back(info.name, width);
     if (!widths.empty()) {
-        Check c{.key = "@cTooLong", .column = {}, .detail = {}, .breaks = {}, .reads = {}, .widths = {}};
+        Check c{.key = "@cTooLong",
+                .column = {},
+                .detail = {},
+                .breaks = {},
+                .reads = {},
+                .names = {},
+                .form = {},
+                .widths = {}};
         for (const auto& [name, width] : widths) {
             c.detail += (c.detail.empty() ? "" : ", ") + name + " " + std::to_string(width);
             c.reads.push_back(name);
         }
-        c.breaks = [widths](const std::string& r, const std::string&) {
+        c.breaks = [widths](const std::string& r, const std::string&, bool) {
             std::string sql;
             for (const auto& [name, width] : widths)
                 sql += (sql.empty() ? "" : " OR ") + tooLong(r, name, width);
@@ -259,6 +183,11 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         c.widths = widths;
         out.push_back(std::move(c));
     }
+    // The columns that hold codes: their texts are plain without a space.
+    std::set<std::string> codes;
+    for (const TableRule& rule : def.rules)
+        if (rule.kind == Kind::CodeForm)
+            codes.insert(asciiLowered(rule.column));
     for (const TableRule& rule : def.rules) {
         if (rule.kind == Kind::WidthsOnly)
             continue;
@@ -268,62 +197,100 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         reads.insert(reads.end(), rule.whereColumns.begin(), rule.whereColumns.end());
         if (!hasAll(present, reads))
             continue;  // an older layout the upgrade could not bring up to date
-        Check c{.key = rule.key, .column = rule.column, .detail = {}, .breaks = {}, .reads = reads, .widths = {}};
+        Check c{.key = rule.key,
+                .column = rule.column,
+                .detail = {},
+                .breaks = {},
+                .reads = reads,
+                .names = {},
+                .form = {},
+                .widths = {}};
         const std::string name = rule.column;
         const std::string value = rule.value;
+        const TextKind kind = codes.count(asciiLowered(name)) ? TextKind::Code : TextKind::Name;
+        const auto textForm = [name, kind](Check& check, std::function<std::string(const std::string& v)> odd,
+                                           std::function<std::string(const std::string& v)> plain) {
+            check.form = Check::Form{kind, odd, plain};
+            check.breaks = [name, kind, odd, plain](const std::string& r, const std::string&, bool) {
+                const std::string v = column(r, name);
+                const std::string p = plain(v);
+                return "CASE WHEN " + oddTextSql(v, kind) + " THEN " + odd(v) + " ELSE " + (p.empty() ? "0" : p)
+                    + " END";
+            };
+        };
+        const auto never = [](const std::string&) { return std::string(); };
+        const std::string b = blankSetSql();
         switch (rule.kind) {
         case Kind::NotBlankNew:
             c.onChange = false;
             [[fallthrough]];
         case Kind::NotBlank:
-            c.breaks = [name](const std::string& r, const std::string&) {
-                return "TRIM(IFNULL(" + column(r, name) + ",''),t.b)=''";
-            };
+            // A plain code of no character is empty; a plain name may be spaces.
+            textForm(
+                c, [b](const std::string& v) { return "TRIM(IFNULL(" + v + ",'')," + b + ")=''"; },
+                [kind](const std::string& v) {
+                    return kind == TextKind::Code ? "IFNULL(" + v + ",'')=''" : "trim(IFNULL(" + v + ",''))=''";
+                });
             break;
         case Kind::CodeForm: {
             // A control character anywhere, or a special space inside it; then a blank at an end.
-            c.breaks = [name](const std::string& r, const std::string&) {
-                const std::string v = column(r, name);
-                return v + " GLOB t.h OR " + v + " GLOB t.s AND " + v + "=TRIM(" + v + ",t.b)";
-            };
             Check blanks = c;
+            textForm(
+                c,
+                [b](const std::string& v) {
+                    return v + " GLOB " + controlPatternSql() + " OR " + v + " GLOB " + specialSpacePatternSql()
+                        + " AND " + v + "=TRIM(" + v + "," + b + ")";
+                },
+                never);
             blanks.key = "@cCodeBlanks";
-            blanks.breaks = [name](const std::string& r, const std::string&) {
-                const std::string v = column(r, name);
-                return v + "<>TRIM(" + v + ",t.b)";
-            };
+            textForm(
+                blanks, [b](const std::string& v) { return v + "<>TRIM(" + v + "," + b + ")"; }, never);
             out.push_back(std::move(c));
             out.push_back(std::move(blanks));
             continue;
         }
         case Kind::NameForm:
-            c.breaks = [name](const std::string& r, const std::string&) { return column(r, name) + " GLOB t.h"; };
+            textForm(
+                c, [](const std::string& v) { return v + " GLOB " + controlPatternSql(); }, never);
             break;
         case Kind::ValidDate:
-            c.breaks = [name](const std::string& r, const std::string&) {
+            c.breaks = [name](const std::string& r, const std::string&, bool) {
                 // date() keeps a day the month lacks unless a modifier makes it count the days.
-                return column(r, name) + " IS NOT date(" + column(r, name) + ",'+0 days')";
+                const std::string v = column(r, name);
+                return v + " IS NOT '3000-01-01' AND " + v + " IS NOT date(" + v + ",'+0 days')";
             };
             break;
         case Kind::NotValue:
-            c.breaks = [name, value](const std::string& r, const std::string&) {
-                return "TRIM(" + column(r, name) + ",t.b)=" + literal(value);
-            };
+            textForm(
+                c, [b, value](const std::string& v) { return "TRIM(" + v + "," + b + ")=" + literal(value); },
+                [kind, value](const std::string& v) {
+                    return (kind == TextKind::Code ? v : "trim(" + v + ")") + "=" + literal(value);
+                });
             break;
         case Kind::NoCharacter:
-            c.breaks = [name, value](const std::string& r, const std::string&) {
+            c.breaks = [name, value](const std::string& r, const std::string&, bool) {
                 return "instr(" + column(r, name) + ", " + literal(value) + ") > 0";
             };
             break;
         case Kind::WidthsOnly:
             break;
         case Kind::Unique:
-            c.anyCase = rule.anyCase;
-            c.breaks = [table, rule](const std::string& r, const std::string& others) {
+            if (rule.anyCase) {
+                // Compared among all the rows: the rule takes no restriction.
+                if (!rule.same.empty() || !rule.differ.empty() || !rule.where.empty())
+                    throw std::logic_error("A name compared in any letter case is compared with every row");
+                c.names = nameKeysOf(table, rule.column);
+                c.breaks = [keys = *c.names, name](const std::string& r, const std::string& self, bool kept) {
+                    if (kept)
+                        return nameOfAnotherSql(keys, self);
+                    return nameKeptSql(keys, comparedNameSql(column(r, name)), self);
+                };
+                break;
+            }
+            c.breaks = [table, rule](const std::string& r, const std::string& self, bool) {
                 std::string match;
                 const auto add = [&match](const std::string& term) { match += (match.empty() ? "" : " AND ") + term; };
-                if (!rule.anyCase)
-                    add(column("o", rule.column) + " IS " + column(r, rule.column));
+                add(column("o", rule.column) + " IS " + column(r, rule.column));
                 for (const std::string& s : rule.same)
                     add(column("o", s) + " IS " + column(r, s));
                 for (const std::string& d : rule.differ)
@@ -333,16 +300,23 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
                     add(replaceAll(rule.where, "{R}", "o"));
                     own = replaceAll(rule.where, "{R}", r) + " AND ";
                 }
-                if (!others.empty())
-                    add(others);
-                if (rule.anyCase)
-                    return own + nameTaken(table, rule.column, r, match);
+                if (!self.empty())
+                    add("o.rowid <> " + self);
                 return own + "EXISTS (SELECT 1 FROM " + quoteIdent(table) + " o WHERE " + match + ")";
             };
             break;
         }
         out.push_back(std::move(c));
     }
+    return out;
+}
+
+std::vector<NameKeys> nameKeysIn(const std::vector<Check>& checks)
+{
+    std::vector<NameKeys> out;
+    for (const Check& c : checks)
+        if (c.names)
+            out.push_back(*c.names);
     return out;
 }
 
@@ -365,19 +339,85 @@ struct Wanted {
     std::string sql;
 };
 
-std::vector<Wanted> wantedTriggers(const std::string& table, const std::vector<Check>& checks)
+// One WHEN of the checks of the form of a text (of the row NEW) that follow each other: whether
+// the text is plain is asked once, and the number of the first check it breaks picks the words
+// the write is refused with (each said once). `onUpdate` leaves out the checks of a new row.
+std::string formGroup(const std::string& table, const std::vector<const Check*>& group, bool onUpdate)
+{
+    const Check::Form& f = *group.front()->form;
+    const std::string v = column("NEW", group.front()->column);
+    std::string odd, plain, raises;
+    for (size_t i = 0; i < group.size(); ++i) {
+        const Check& c = *group[i];
+        if (onUpdate && !c.onChange)
+            continue;
+        const std::string n = std::to_string(i + 1);
+        odd += " WHEN " + c.form->odd(v) + " THEN " + n;
+        if (const std::string p = c.form->plain(v); !p.empty())
+            plain += " WHEN " + p + " THEN " + n;
+        raises += " WHEN " + n + raise(table, c);
+    }
+    return "CASE CASE WHEN " + oddTextSql(v, f.kind) + " THEN CASE" + odd + " END" + plain + " END" + raises
+        + " END THEN NULL";
+}
+
+// The triggers of the table. The checks of a table without a key run after the row is written
+// (an AFTER trigger knows the rowid the keys of names take, and costs a write less than a BEFORE
+// trigger): the row's keys are kept, then the first rule it breaks refuses the write, which
+// undoes it. A table with a key is checked before the write, so that a row whose key another
+// row has is refused by the rule's words rather than by the key; its keys of names are kept by
+// triggers of their own after the write.
+std::vector<Wanted> wantedTriggers(const std::string& table, const TableDef& def, const std::vector<Check>& checks)
 {
     if (checks.empty())
         return {};
+    const bool before = !def.key.empty();
     const std::string t = quoteIdent(table);
     const std::string lower = asciiLowered(table);
+    const std::vector<NameKeys> names = nameKeysIn(checks);
+    const std::string when = before ? " BEFORE " : " AFTER ";
     Wanted insert{"rules of " + lower + " on insert", {}};
     Wanted update{"rules of " + lower + " on update", {}};
-    // One statement a trigger: the first rule the row breaks refuses it.
-    insert.sql = "CREATE TRIGGER " + quoteIdent(insert.name) + " BEFORE INSERT ON " + t + " BEGIN\nSELECT CASE";
-    update.sql = "CREATE TRIGGER " + quoteIdent(update.name) + " BEFORE UPDATE ON " + t + " BEGIN\nSELECT CASE";
-    for (const Check& c : checks) {
-        insert.sql += "\nWHEN " + c.breaks("NEW", "") + raise(table, c);
+    insert.sql = "CREATE TRIGGER " + quoteIdent(insert.name) + when + "INSERT ON " + t + " BEGIN\n";
+    update.sql = "CREATE TRIGGER " + quoteIdent(update.name) + when + "UPDATE ON " + t + " BEGIN\n";
+    Wanted keptAfterInsert{"rules of " + lower + " after insert", {}};
+    Wanted keptAfterUpdate{"rules of " + lower + " after update", {}};
+    Wanted& keepOnInsert = before ? keptAfterInsert : insert;
+    Wanted& keepOnUpdate = before ? keptAfterUpdate : update;
+    if (before && !names.empty()) {
+        keptAfterInsert.sql =
+            "CREATE TRIGGER " + quoteIdent(keptAfterInsert.name) + " AFTER INSERT ON " + t + " BEGIN\n";
+        keptAfterUpdate.sql =
+            "CREATE TRIGGER " + quoteIdent(keptAfterUpdate.name) + " AFTER UPDATE ON " + t + " BEGIN\n";
+    }
+    for (const NameKeys& k : names) {
+        keepOnInsert.sql += keepKeyAfterInsert(k);
+        keepOnUpdate.sql += keepKeyAfterUpdate(k);
+    }
+    insert.sql += "SELECT CASE";
+    update.sql += "SELECT CASE";
+    const std::string self = before ? "" : "NEW.rowid";
+    const std::string updatedSelf = before ? "OLD.rowid" : "NEW.rowid";
+    for (size_t i = 0; i < checks.size();) {
+        const Check& c = checks[i];
+        if (c.form) {
+            // The checks of a text's form that follow each other ask once whether it is plain.
+            size_t end = i + 1;
+            while (end < checks.size() && checks[end].form && equalsNoCase(checks[end].column, c.column))
+                ++end;
+            const std::vector<const Check*> group = [&] {
+                std::vector<const Check*> g;
+                for (size_t k = i; k < end; ++k)
+                    g.push_back(&checks[k]);
+                return g;
+            }();
+            insert.sql += "\nWHEN " + formGroup(table, group, false);
+            if (std::any_of(group.begin(), group.end(), [](const Check* g) { return g->onChange; }))
+                update.sql += "\nWHEN " + changed(c) + " AND " + formGroup(table, group, true);
+            i = end;
+            continue;
+        }
+        insert.sql += "\nWHEN " + c.breaks("NEW", self, !before) + raise(table, c);
         if (!c.widths.empty()) {
             std::string sql;
             for (const auto& [name, width] : c.widths)
@@ -386,25 +426,27 @@ std::vector<Wanted> wantedTriggers(const std::string& table, const std::vector<C
             update.sql += "\nWHEN " + sql + raise(table, c);
         } else if (c.onChange) {
             update.sql +=
-                "\nWHEN " + changed(c) + " AND (" + c.breaks("NEW", "o.rowid <> OLD.rowid") + ")" + raise(table, c);
+                "\nWHEN " + changed(c) + " AND (" + c.breaks("NEW", updatedSelf, !before) + ")" + raise(table, c);
         }
+        ++i;
     }
     for (Wanted* w : {&insert, &update})
-        w->sql += "\nEND FROM " + std::string(kForm) + " t WHERE t.n = 0;\nEND";
-    return {insert, update};
-}
-
-// The two tables of the rules refuse every write but the rules' own, which makes them anew.
-std::vector<Wanted> helperTriggers()
-{
-    std::vector<Wanted> out;
-    for (const char* table : {"text form", "text fold"})
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            const std::string name = std::string(table) + " read only on " + asciiLowered(event);
-            out.push_back({name,
-                           "CREATE TRIGGER " + quoteIdent(name) + " BEFORE " + event + " ON " + quoteIdent(table)
-                               + " BEGIN SELECT RAISE(ABORT,'A szabályok táblája, nem írható'); END"});
+        w->sql += "\nEND;\nEND";
+    std::vector<Wanted> out{insert, update};
+    if (!names.empty()) {
+        if (before) {
+            for (Wanted* w : {&keptAfterInsert, &keptAfterUpdate})
+                w->sql += "END";
+            out.push_back(keptAfterInsert);
+            out.push_back(keptAfterUpdate);
         }
+        Wanted remove{"rules of " + lower + " on delete", {}};
+        remove.sql = "CREATE TRIGGER " + quoteIdent(remove.name) + " AFTER DELETE ON " + t + " BEGIN\n";
+        for (const NameKeys& k : names)
+            remove.sql += dropKeyAfterDelete(k);
+        remove.sql += "END";
+        out.push_back(remove);
+    }
     return out;
 }
 
@@ -434,53 +476,12 @@ bool triggersCurrent(Database& db, const std::vector<Wanted>& wanted)
     return true;
 }
 
-// A sum over the rows of "text fold" as foldRows gives them, to tell a table whose rows were
-// changed.
-std::string foldSum()
+bool nameKeysCurrent(Database& db, const std::vector<Check>& checks)
 {
-    int64_t sum = 0;
-    for (const FoldRow& r : foldRows())
-        sum += static_cast<int64_t>(r.c) * 3 + static_cast<int64_t>(r.f.value_or(0)) * 5 + r.g.value_or(0) * 7;
-    return std::to_string(foldRows().size()) + "/" + std::to_string(sum);
-}
-
-// Whether the tables the rules read are there, whole and as textform.h says.
-bool helpersCurrent(Database& db)
-{
-    if (!db.tableExists("text form") || !db.tableExists("text fold") || !triggersCurrent(db, helperTriggers()))
-        return false;
-    Statement form = db.prepare("SELECT (SELECT count(*) FROM " + std::string(kForm) + "), (SELECT max(n) FROM " + kForm
-                                + "), b IS " + charsSql(blankChars()) + " AND h IS " + holdsSql(controlChars())
-                                + " AND s IS " + holdsSql(specialSpaces()) + " FROM " + kForm + " WHERE n = 0");
-    if (!form.next() || form.field(0).integer() != kPositions + 1 || form.field(1).integer() != kPositions
-        || !form.field(2).boolean())
-        return false;
-    Statement fold = db.prepare("SELECT count(*), sum(unicode(c) * 3 + IFNULL(unicode(f), 0) * 5 + IFNULL(unicode(g), "
-                                "0) * 7) FROM "
-                                + std::string(kFold));
-    return fold.next()
-        && std::to_string(fold.field(0).integer()) + "/" + std::to_string(fold.field(1).integer()) == foldSum();
-}
-
-void makeHelpers(Database& db)
-{
-    db.exec("DROP TABLE IF EXISTS " + std::string(kForm) + "; DROP TABLE IF EXISTS " + kFold);
-    db.exec("CREATE TABLE " + std::string(kForm) + " (n INTEGER PRIMARY KEY, b TEXT, h TEXT, s TEXT)");
-    db.exec("INSERT INTO " + std::string(kForm) + " VALUES (0, " + formRowSql() + ")");
-    std::string positions;
-    for (int n = 1; n <= kPositions; ++n)
-        positions += (n > 1 ? ", (" : "(") + std::to_string(n) + ")";
-    db.exec("INSERT INTO " + std::string(kForm) + " (n) VALUES " + positions);
-    db.exec("CREATE TABLE " + std::string(kFold) + " (c TEXT PRIMARY KEY, f TEXT, g TEXT)");
-    const auto charSql = [](uint32_t c) { return "char(" + std::to_string(c) + ")"; };
-    std::string rows;
-    for (const FoldRow& r : foldRows())
-        rows += std::string(rows.empty() ? "(" : ", (") + charSql(r.c) + ", "
-            + (r.f ? charSql(*r.f) : std::string("NULL")) + ", "
-            + (r.g ? charSql(static_cast<uint32_t>(*r.g)) : std::string("NULL")) + ")";
-    db.exec("INSERT INTO " + std::string(kFold) + " VALUES " + rows);
-    for (const Wanted& w : helperTriggers())
-        db.exec(w.sql);
+    for (const NameKeys& k : nameKeysIn(checks))
+        if (!nameKeysCurrent(db, k))
+            return false;
+    return true;
 }
 
 // The indexes that made the letter-case rules fast before the rules compared every letter.
@@ -555,23 +556,23 @@ std::vector<std::string> rowsBreaking(Database& db, const std::string& table, co
     for (const Check& c : checks) {
         const RowNaming n = rowNaming(db, table, def, c);
         const std::string words = ": " + tableRuleWords(c.key) + c.detail;
-        if (c.anyCase) {
+        if (c.names) {
             // Names compared here as the stores compare them: reading the table once, not once a row.
             Statement st = db.prepare("SELECT " + n.columns.substr(2) + ", " + column("r", c.column) + " FROM "
                                       + quoteIdent(table) + " r ORDER BY r.rowid");
             std::map<std::string, std::vector<std::string>> byName;
             while (st.next())
-                byName[comparedName(st.field(static_cast<int>(n.count + (n.dated ? 1 : 0))).text())].push_back(
-                    namedRow(st, n));
+                if (std::string name = comparedName(st.field(static_cast<int>(n.count + (n.dated ? 1 : 0))).text());
+                    !name.empty())
+                    byName[std::move(name)].push_back(namedRow(st, n));
             for (const auto& [key, rows] : byName)
                 if (rows.size() > 1)
                     for (const std::string& row : rows)
                         lines.push_back(row + words);
             continue;
         }
-        Statement st =
-            db.prepare("SELECT " + n.columns.substr(2) + " FROM " + quoteIdent(table) + " r, " + kForm
-                       + " t WHERE t.n = 0 AND (" + c.breaks("r", "o.rowid <> r.rowid") + ") ORDER BY r.rowid");
+        Statement st = db.prepare("SELECT " + n.columns.substr(2) + " FROM " + quoteIdent(table) + " r WHERE ("
+                                  + c.breaks("r", "r.rowid", false) + ") ORDER BY r.rowid");
         while (st.next())
             lines.push_back(namedRow(st, n) + words);
     }
@@ -584,7 +585,10 @@ bool rulesDue(Database& db, const std::string& table, const TableDef& def)
 {
     if (def.rules.empty())
         return false;
-    return !helpersCurrent(db) || !triggersCurrent(db, wantedTriggers(table, checksOf(db, table, def)))
+    if (!ruleTextCurrent(db))
+        return true;
+    const std::vector<Check> checks = checksOf(db, table, def);
+    return !triggersCurrent(db, wantedTriggers(table, def, checks)) || !nameKeysCurrent(db, checks)
         || oldFoldIndexes(db, table, def);
 }
 
@@ -593,21 +597,50 @@ std::vector<std::string> keepRules(Database& db, const std::string& table, const
     std::vector<std::string> lines;
     if (def.rules.empty())
         return lines;
-    if (!helpersCurrent(db))
-        makeHelpers(db);
+    if (!ruleTextCurrent(db)) {
+        makeRuleText(db);
+        // Names kept in compare forms that may have changed.
+        remakeEveryNameKeys(db);
+    }
     const std::vector<Check> checks = checksOf(db, table, def);
-    const std::vector<Wanted> wanted = wantedTriggers(table, checks);
-    if (!triggersCurrent(db, wanted)) {
-        lines = rowsBreaking(db, table, def, checks);
+    const std::vector<Wanted> wanted = wantedTriggers(table, def, checks);
+    const bool triggersNow = triggersCurrent(db, wanted);
+    if (!triggersNow || !nameKeysCurrent(db, checks)) {
+        if (!triggersNow)
+            lines = rowsBreaking(db, table, def, checks);
         const std::map<std::string, std::string> present = presentTriggers(db, wanted);
-        for (const Wanted& w : wanted) {
+        for (const Wanted& w : wanted)
             if (present.count(w.name))
                 db.exec("DROP TRIGGER " + quoteIdent(w.name));
+        for (const NameKeys& k : nameKeysIn(checks))
+            makeNameKeys(db, k);
+        for (const Wanted& w : wanted)
             db.exec(w.sql);
-        }
     }
     dropOldFoldIndexes(db, table, def);
     return lines;
+}
+
+void keepNameKeys(Database& db, const std::string& table, const TableDef& def)
+{
+    // Keys are made in the compare forms of the store's text tables; older ones are made anew
+    // with the rules.
+    if (def.rules.empty() || !ruleTextCurrent(db))
+        return;
+    for (const NameKeys& k : nameKeysIn(checksOf(db, table, def)))
+        if (!nameKeysCurrent(db, k))
+            makeNameKeys(db, k);
+}
+
+void dropRulesOf(Database& db, const std::string& table)
+{
+    const std::string lower = asciiLowered(table);
+    std::vector<Wanted> triggers;
+    for (const char* event : {"on insert", "on update", "on delete", "after insert", "after update"})
+        triggers.push_back({"rules of " + lower + " " + event, {}});
+    for (const auto& [name, sql] : presentTriggers(db, triggers))
+        db.exec("DROP TRIGGER " + quoteIdent(name));
+    dropNameKeysOf(db, table);
 }
 
 void tellRowsBreakingRules(std::string_view prefix, const std::vector<std::string>& lines)

@@ -5,10 +5,10 @@
 // Triggers belong to the table, not to its indexes: dropping the indexes (DELETEINDEXES) leaves
 // the rules standing.
 //
-// What a code and a name are comes from platform/text/textform.h. The triggers read its character
-// sets and its compare form of letters from two tables of the store file that the rules keep
-// with them, "text form" and "text fold" (an outside tool has no function of ours, so the rules
-// are plain SQL that every SQLite runs); those two refuse every write themselves.
+// What a code and a name are comes from platform/text/textform.h, said in SQL by ruletext.h. A
+// name kept once in any letter case is looked up among the table's other names through their
+// keys (namekeys.h), which the same triggers keep; each check costs a written row an index
+// lookup at most, however many rows the table holds.
 
 #include "dbstru/engine/tabledef.h"
 
@@ -32,7 +32,8 @@ TableRule validDate(std::string column);
 TableRule notValue(std::string column, std::string value, std::string key);
 TableRule noCharacter(std::string column, std::string character, std::string key);
 TableRule unique(std::string column, std::string key);
-// Compared as names are (textform.h): blanks around aside, letter case aside.
+// Compared as names are (textform.h): blanks around aside, letter case aside; among every row of
+// the table (the rule takes no same, differ or where).
 TableRule uniqueAnyCase(std::string column, std::string key);
 // At most one current version (validColumn 3000-01-01, or none) of each value of the column.
 TableRule oneCurrentVersion(std::string column, std::string validColumn, std::string key);
@@ -45,6 +46,15 @@ bool rulesDue(Database& db, const std::string& table, const TableDef& def);
 // line each, by what their windows show (the code, the name, the version); the lines are
 // returned.
 std::vector<std::string> keepRules(Database& db, const std::string& table, const TableDef& def);
+
+// Makes again the keys of names of the table that are missing or other than made here (an
+// outside tool dropped or unguarded them), before the check writes to the table: the rules'
+// triggers read them.
+void keepNameKeys(Database& db, const std::string& table, const TableDef& def);
+
+// Drops the rules of the table (its triggers, its keys of names) before the table is dropped or
+// renamed: the keys' guards name the table. The next check makes them again.
+void dropRulesOf(Database& db, const std::string& table);
 
 // The rows named by keepRules, kept where the user can read them again: each one a line of the
 // program's log and of the installation's event log (the table's prefix in front). A host that

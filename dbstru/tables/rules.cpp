@@ -20,7 +20,12 @@ void chkRules(const std::string& path)
     for (const RuledTable& r : ruled) {
         std::vector<std::string> breaking;
         guarded(r.prefix, [&] {
-            if (!db->tableExists(r.table) || !rulesDue(*db, r.table, *r.def))
+            if (!db->tableExists(r.table)) {
+                // The keys of a table an outside tool dropped would keep naming it.
+                dropRulesOf(*db, r.table);
+                return;
+            }
+            if (!rulesDue(*db, r.table, *r.def))
                 return;
             Transaction tx(*db);
             breaking = keepRules(*db, r.table, *r.def);

@@ -160,13 +160,15 @@ TEST_P(CreateOrder, EmptyFoldersGetEveryTableWithoutAMessage)
         EXPECT_THAT(db.indexes(e.table), ElementsAreArray(e.indexes));
     }
     const size_t expectedCount = expectedTables().size();
-    // Besides the tables, each store file with ruled tables holds the two the rules read.
+    // Besides the tables, each store file with ruled tables holds the two the rules read, and
+    // the keys of the names its tables keep once in any letter case.
     for (RawDb* db : {&siteDb, &sharedDb}) {
         EXPECT_TRUE(db->hasTable("text form"));
         EXPECT_TRUE(db->hasTable("text fold"));
     }
-    const std::string tableCount =
-        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT IN ('text form', 'text fold')";
+    EXPECT_TRUE((GetParam() ? sharedDb : siteDb).hasTable("keys of csoport.dbf.nev"));
+    const std::string tableCount = "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT IN ('text "
+                                   "form', 'text fold') AND name NOT LIKE 'keys of %'";
     if (GetParam())
         EXPECT_EQ(sharedDb.one(tableCount), std::to_string(expectedCount));
     else

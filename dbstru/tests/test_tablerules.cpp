@@ -18,6 +18,7 @@ using namespace dbtest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 namespace {
 
@@ -348,6 +349,101 @@ TEST_F(TableRules, DroppingTheIndexesLeavesTheRules)
     EXPECT_EQ(plainSql(db, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Más'))").code, SQLITE_CONSTRAINT);
     CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
     EXPECT_EQ(db.indexes("CSOPORT.DBF"), indexes);
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// A site whose cost centres were written by an earlier build: without any rules of the table
+// (or the text tables they read), or with the rules that compared a name with every row and no
+// keys of the names. The check keeps every row, names the two whose names are one in any letter
+// case, and from then on the keys of the names hold every row, renamed ones too.
+TEST_F(TableRules, ASiteOfAnEarlierBuildKeepsItsRowsAndGetsTheKeysOfItsNames)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+    } earlier[] = {
+        {"no rules at all",
+         R"(DROP TABLE "keys of csoport.dbf.nev"; DROP TRIGGER "rules of csoport.dbf on insert";
+            DROP TRIGGER "rules of csoport.dbf on update"; DROP TRIGGER "rules of csoport.dbf on delete";
+            DROP TABLE "text form"; DROP TABLE "text fold";)"},
+        {"rules comparing every row",
+         R"(DROP TABLE "keys of csoport.dbf.nev"; DROP TRIGGER "rules of csoport.dbf on delete";
+            DROP TRIGGER "rules of csoport.dbf on insert"; DROP TRIGGER "rules of csoport.dbf on update";
+            CREATE TRIGGER "rules of csoport.dbf on update" BEFORE UPDATE ON "CSOPORT.DBF" BEGIN
+              SELECT CASE WHEN EXISTS (SELECT 1 FROM "CSOPORT.DBF" o WHERE lower(o."Nev") = lower(NEW."Nev")
+                AND o."Kod" IS NOT NEW."Kod") THEN RAISE(ABORT, 'older') END; END;
+            DROP TABLE "text fold"; CREATE TABLE "text fold" (c TEXT PRIMARY KEY, f TEXT, g TEXT);)"},
+    };
+    for (const auto& e : earlier) {
+        SCOPED_TRACE(e.what);
+        CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
+        RawDb db(site());
+        db.exec(R"(DELETE FROM "CSOPORT.DBF" WHERE "Kod" LIKE 'A_')");
+        db.exec(e.sql);
+        db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Vezetés'), ('A2', 'VEZETÉS'),
+                   ('A3', 'Árukiadás'), ('A4', 'Új' || char(160) || 'név'))");
+        const std::string rows = db.one(R"(SELECT group_concat("Kod" || '=' || "Nev", ';') FROM "CSOPORT.DBF")");
+        clearMessages();
+
+        CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_THAT(messages()[0], HasSubstr("\"A1\", \"Vezetés\": Ez a név már szerepel"));
+        EXPECT_THAT(messages()[0], HasSubstr("\"A2\", \"VEZETÉS\": Ez a név már szerepel"));
+        EXPECT_THAT(messages()[0], Not(HasSubstr("A3")));
+        EXPECT_EQ(db.one(R"(SELECT group_concat("Kod" || '=' || "Nev", ';') FROM "CSOPORT.DBF")"), rows)
+            << "never lost";
+        EXPECT_EQ(db.one(R"(SELECT COUNT(*) FROM "keys of csoport.dbf.nev")"),
+                  db.one(R"(SELECT COUNT(*) FROM "CSOPORT.DBF")"));
+
+        for (const char* sql : {R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A5', 'ÁRUKIADÁS'))",
+                                R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A5', 'új név'))",
+                                R"(UPDATE "CSOPORT.DBF" SET "Nev" = 'árukiadás' WHERE "Kod" = 'A4')"})
+            EXPECT_THAT(plainSql(db, sql).text, HasSubstr("[@cNameExists]")) << sql;
+        // A row of the pair renamed leaves its old name to the other, and its new one is held.
+        EXPECT_EQ(plainSql(db, R"(UPDATE "CSOPORT.DBF" SET "Nev" = 'Vezetés 2' WHERE "Kod" = 'A2')").code, SQLITE_OK);
+        EXPECT_THAT(plainSql(db, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A5', 'VEZETÉS 2'))").text,
+                    HasSubstr("[@cNameExists]"));
+        EXPECT_THAT(plainSql(db, R"(UPDATE "CSOPORT.DBF" SET "Nev" = 'VEZETÉS' WHERE "Kod" = 'A3')").text,
+                    HasSubstr("[@cNameExists]"));
+
+        clearMessages();
+        CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
+        EXPECT_THAT(messages(), IsEmpty()) << "named once";
+    }
+}
+
+// The keys of the names take no write of an outside tool; one that drops or unguards them is
+// caught by the next check, which makes them again from the table's rows, as it makes dropped
+// rules again.
+TEST_F(TableRules, TheKeysOfNamesEditedFromOutsideAreMadeAgain)
+{
+    RawDb db(site());
+    db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Vezetés'), ('A2', 'Árukiadás'))");
+    CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
+    const std::string keys = R"("keys of csoport.dbf.nev")";
+    const std::string before = dump(site());
+    for (const std::string& sql : {"UPDATE " + keys + " SET k = 'x'", "DELETE FROM " + keys,
+                                   "INSERT INTO " + keys + R"( (r, k, v) VALUES (1000, 'x', 'Vezetés'))",
+                                   "INSERT OR REPLACE INTO " + keys + R"( (r, k, v) SELECT r, 'x', v FROM )" + keys}) {
+        EXPECT_EQ(plainSql(db, sql).code, SQLITE_CONSTRAINT) << sql;
+        EXPECT_EQ(dump(site()), before) << sql;
+    }
+
+    const std::string dropIndex = R"(DROP INDEX "keys of csoport.dbf.nev by key")";
+    for (const std::string& sql :
+         {R"(DROP TRIGGER "keys of csoport.dbf.nev read only on delete"; DELETE FROM )" + keys,
+          R"(DROP TRIGGER "keys of csoport.dbf.nev read only on update"; UPDATE )" + keys + " SET k = 'x'", dropIndex,
+          "DROP TABLE " + keys}) {
+        SCOPED_TRACE(sql);
+        db.exec(sql);
+        CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
+        EXPECT_EQ(dump(site()), before);
+        // A writer that opens the site now (one that saw the table dropped reads the schema anew
+        // only after its next statement that goes through).
+        RawDb writer(site());
+        EXPECT_THAT(plainSql(writer, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A3', 'ÁRUKIADÁS'))").text,
+                    HasSubstr("[@cNameExists]"));
+    }
     EXPECT_THAT(messages(), IsEmpty());
 }
 

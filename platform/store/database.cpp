@@ -125,6 +125,7 @@ struct Database::Cache {
     size_t statementCount = 0;
     struct Layout {
         int64_t schemaVersion = -1;
+        std::string schema;  // the database the name was found in
         std::vector<ColumnInfo> columns;
     };
     std::map<std::string, Layout> layouts;              // key: lower-case "schema.table"
@@ -133,6 +134,18 @@ struct Database::Cache {
 };
 
 // ---- free helpers ---------------------------------------------------------------------------
+
+namespace {
+
+const ColumnInfo* findColumn(const std::vector<ColumnInfo>& columns, std::string_view name)
+{
+    for (const auto& c : columns)
+        if (equalsNoCase(c.name, name))
+            return &c;
+    return nullptr;
+}
+
+}  // namespace
 
 std::string quoteIdent(std::string_view name)
 {
@@ -547,19 +560,23 @@ bool Database::hasColumn(std::string_view table, std::string_view columnName)
 
 const ColumnInfo* Database::column(std::string_view table, std::string_view name)
 {
-    const std::string schema = splitSchema(table).first;
-    Statement v = prepare("PRAGMA " + quoteIdent(schema) + ".schema_version");
-    const int64_t version = v.next() ? v.field(0).integer() : -1;
-    v = Statement();
+    const auto schemaVersion = [this](const std::string& schema) {
+        Statement v = prepare("PRAGMA " + quoteIdent(schema) + ".schema_version");
+        return v.next() ? v.field(0).integer() : int64_t{-1};
+    };
     auto& layout = cache_->layouts[asciiLowered(table)];
-    if (layout.schemaVersion != version) {
+    // A table found in this database stays where it was while its schema is unchanged: its name
+    // need not be looked up again (a writer asks for a width on every row it files).
+    if (layout.schema == "main" && layout.schemaVersion == schemaVersion("main"))
+        return findColumn(layout.columns, name);
+    const std::string schema = splitSchema(table).first;
+    const int64_t version = schemaVersion(schema);
+    if (layout.schemaVersion != version || layout.schema != schema) {
         layout.columns = columns(table);
         layout.schemaVersion = version;
+        layout.schema = schema;
     }
-    for (const auto& c : layout.columns)
-        if (equalsNoCase(c.name, name))
-            return &c;
-    return nullptr;
+    return findColumn(layout.columns, name);
 }
 
 // ---- indexes --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The department plug-in's text import of units (extensions and PIN codes, filed line by line
 // by their store under the rules of their tables) and of a table without such rules (the trunk
-// ports), 20,000 rows each into an empty table. Prints min and median of the rounds.
+// ports), 20,000 rows each into an empty table, and of cost centres (their names compared in any
+// letter case), 1,000 and 5,000 rows. Prints min and median of the rounds.
 
 #include "dbstru/klvdbstru.h"
 #include "platform/store/database.h"
@@ -53,7 +54,16 @@ std::string portsText()
     return text;
 }
 
-void importRounds(benchmark::State& state, const char* table, const std::string& text, const char* name)
+std::string centresText(int rows)
+{
+    std::string text = "Kod;Nev\r\n";
+    for (int i = 0; i < rows; ++i)
+        text += "K" + std::to_string(i) + ";Költséghely " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+void importRounds(benchmark::State& state, const char* table, const std::string& text, const char* name,
+                  int rows = kRows)
 {
     Site s;
     klv::Database db(s.site);
@@ -64,7 +74,7 @@ void importRounds(benchmark::State& state, const char* table, const std::string&
         const auto start = std::chrono::steady_clock::now();
         const klv::ImportResult r = klv::dept::importTableText(db, table, text, ';', {});
         gRounds[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (r.rows != kRows) {
+        if (r.rows != rows) {
             state.SkipWithError("not every row was imported");
             break;
         }
@@ -73,15 +83,29 @@ void importRounds(benchmark::State& state, const char* table, const std::string&
 
 void BM_ExtensionsImport(benchmark::State& state)
 {
-    importRounds(state, "mellek.dbf", unitsText("Mellek"), "extensions");
+    importRounds(state, "mellek.dbf", unitsText("Mellek"), "extensions 20000");
 }
 BENCHMARK(BM_ExtensionsImport)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-void BM_PinCodesImport(benchmark::State& state) { importRounds(state, "pinkod.dbf", unitsText("Kod"), "PIN codes"); }
+void BM_PinCodesImport(benchmark::State& state)
+{
+    importRounds(state, "pinkod.dbf", unitsText("Kod"), "PIN codes 20000");
+}
 BENCHMARK(BM_PinCodesImport)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-void BM_TrunkPortsImport(benchmark::State& state) { importRounds(state, "PABX4.DBF", portsText(), "trunk ports"); }
+void BM_TrunkPortsImport(benchmark::State& state)
+{
+    importRounds(state, "PABX4.DBF", portsText(), "trunk ports 20000");
+}
 BENCHMARK(BM_TrunkPortsImport)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_CostCentresImport(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    importRounds(state, "csoport.dbf", centresText(rows), rows == 1000 ? "cost centres 1000" : "cost centres 5000",
+                 rows);
+}
+BENCHMARK(BM_CostCentresImport)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -91,7 +115,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     for (auto& [name, rounds] : gRounds) {
         std::sort(rounds.begin(), rounds.end());
-        std::printf("%-12s %d rows: min %.3f s, median %.3f s (%zu rounds)\n", name.c_str(), kRows, rounds.front(),
+        std::printf("%-18s min %.3f s, median %.3f s (%zu rounds)\n", name.c_str(), rounds.front(),
                     rounds[rounds.size() / 2], rounds.size());
     }
     benchmark::Shutdown();

@@ -80,11 +80,9 @@ Columns updateColumns(UnitKind kind, const UnitFields& f, bool severalUnits, boo
 void insertRow(Database& site, UnitKind kind, const Columns& columns)
 {
     std::string names, params;
-    Params values;
     for (size_t i = 0; i < columns.size(); ++i) {
         names += (i ? ", " : "") + quoteIdent(columns[i].first);
-        params += (i ? ", :c" : ":c") + std::to_string(i);
-        values.emplace_back("c" + std::to_string(i), columns[i].second);
+        params += i ? ", ?" : "?";
     }
     std::string key;
     for (const auto& [column, value] : columns)
@@ -92,8 +90,11 @@ void insertRow(Database& site, UnitKind kind, const Columns& columns)
             key = value.toString();
     underTableRules(
         [&] {
-            site.execute("INSERT INTO " + quoteIdent(kindInfo(kind).table) + " (" + names + ") VALUES (" + params + ")",
-                         values);
+            Statement insert = site.prepare("INSERT INTO " + quoteIdent(kindInfo(kind).table) + " (" + names
+                                            + ") VALUES (" + params + ")");
+            for (size_t i = 0; i < columns.size(); ++i)
+                insert.bind(static_cast<int>(i) + 1, columns[i].second);
+            insert.run();
         },
         {{kindInfo(kind).keyField, key}});
 }
@@ -307,19 +308,26 @@ RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& 
     // A version of the unit that ends on the same day: the same row again, or a second one.
     const std::string sameVersion = "SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
         + " = :key AND \"Valid\" IS :valid";
-    Statement version = site.prepare(sameVersion);
-    version.bind("key", key).bind("valid", valid);
-    if (version.next() && version.field(0).integer() > 0) {
+    const auto versionThere = [&] {
+        Statement version = site.prepare(sameVersion);
+        version.bind("key", key).bind("valid", valid);
+        return version.next() && version.field(0).integer() > 0;
+    };
+    const auto sameRowThere = [&] {
         std::string sameValues = sameVersion;
-        Statement same = site.prepare([&] {
-            for (size_t i = 0; i < row.size(); ++i)
-                sameValues += " AND " + quoteIdent(row[i].first) + " IS :v" + std::to_string(i);
-            return sameValues;
-        }());
+        for (size_t i = 0; i < row.size(); ++i)
+            sameValues += " AND " + quoteIdent(row[i].first) + " IS :v" + std::to_string(i);
+        Statement same = site.prepare(sameValues);
         same.bind("key", key).bind("valid", valid);
         for (size_t i = 0; i < row.size(); ++i)
             same.bind("v" + std::to_string(i), row[i].second);
-        if (same.next() && same.field(0).integer() > 0)
+        return same.next() && same.field(0).integer() > 0;
+    };
+    // A second current version is the table's own rule: it is asked only when the table refuses
+    // the row, rather than once more for every row filed.
+    const bool current = valid == Value(kCurrentValid);
+    if (!current && versionThere()) {
+        if (sameRowThere())
             return RowFiling::Kind::AlreadyThere;
         throw Refused("@cCodeExists", ": " + key);
     }
@@ -331,7 +339,15 @@ RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& 
                               .sap = extension ? importedText(row, "SAP") : std::string(),
                               .personalNo = extension ? std::string() : importedText(row, "Torzsszam"),
                               .group = importedText(row, k.groupField)});
-    insertRow(site, kind, row);
+    try {
+        insertRow(site, kind, row);
+    } catch (const Refused& r) {
+        if (!current || r.key() != "@cCodeExists" || !versionThere())
+            throw;
+        if (sameRowThere())
+            return RowFiling::Kind::AlreadyThere;
+        throw Refused("@cCodeExists", ": " + key);
+    }
     return RowFiling::Kind::Filed;
 }
 
