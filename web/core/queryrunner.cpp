@@ -161,8 +161,9 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
     } catch (const std::exception& e) {
         if (turn)
             turn->release();
+        // Its work is no result (the page says the query failed) and may be what filled the disk.
+        dropWork(s);
         if (noRoom) {
-            dropWork(s);
             log.log("Nincs hely a lekérdezés munkafájljainak: " + s.userName + " (" + job.address + ")");
         } else if (wanted()) {
             const std::string& frame = copying ? kCopyFrame : kStepFrame;

@@ -1,6 +1,7 @@
 // The query pipeline: which calls a query copies, its summary, its ordered detail result, the
 // paging of the result page, and several sessions querying at once through the workers.
 
+#include "testsupport/smalldisk.h"
 #include "web/core/buildwatch.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
@@ -370,6 +371,30 @@ TEST_F(Query, AQueryWithoutRoomForItsWorkEndsAsFailed)
     }));
     EXPECT_EQ(f.core->workRoom()->held(), 0u);
     EXPECT_FALSE(std::filesystem::exists(f.core->sessions().find(id)->workFolder()));
+}
+
+// A disk filled by others while a query copies (its room last looked at before) fails the query
+// on the disk's own "full": its work folder goes at once, not when its session ends, so the disk
+// the call tables live on is free again.
+TEST_F(Query, AQueryOnAFullDiskGivesItsWorkFolderBack)
+{
+    const std::string work = f.dataPath + "_wwwtmp";
+    std::filesystem::create_directories(work);
+    // Mounted while no worker runs, so that the workers made after it see it too.
+    f.core.reset();
+    klv::testing::SmallDisk disk(work, "16k");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << disk.unavailable();
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    const uint64_t empty = disk.freeBytes();
+    for (int i = 0; i < 200; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .start = i, .called = std::to_string(i), .value = 1});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    EXPECT_NE(page(id).find("qryerror"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(f.core->sessions().find(id)->workFolder()));
+    EXPECT_EQ(disk.freeBytes(), empty);
+    EXPECT_EQ(f.core->workRoom()->held(), 0u);
 }
 
 // Long work takes the processors by turns: with one slot held, the next turn goes to the address
