@@ -101,14 +101,15 @@ bool ServerControl::start(const WebSettings& settings)
     try {
         if (auto lock = FileLock::acquire(paths::joinPath(settings.DataPath, "_wwwtmp.lck")))
             workLock_.emplace(std::move(*lock));
+        else
+            log_.log("A munkamappákat (_wwwtmp) a szerver egy másik példánya használja, megmaradnak");
     } catch (const std::exception& e) {
         log_.log(e.what());
+        log_.log("A munkamappák (_wwwtmp) zárolás nélkül nem törölhetők, megmaradnak");
     }
     if (workLock_) {
         std::error_code ec;
         std::filesystem::remove_all(paths::joinPath(settings.DataPath, "_wwwtmp"), ec);
-    } else {
-        log_.log("A munkamappákat (_wwwtmp) a szerver egy másik példánya használja, megmaradnak");
     }
 
     WebConfig config;
