@@ -24,6 +24,9 @@ clients on one processor (by default the eighth, 7), as a small office machine w
                the next of 1,000 addresses; another user logs in every 2 s. Reports the pages'
                and logins' latencies, the tries answered a minute and the server's processor use
 
+  queries from many addresses ("queriesmany", not among all): as "queries", admin's 40 logins
+               from ten addresses (127.0.1.1 to 127.0.1.10)
+
 Usage: workledger.py <build folder> [calls, 220028] [phases, all: "queries,bigpage,disk,half,logins"] [cpu, 7]
 Never run by CTest."""
 
@@ -160,7 +163,8 @@ def stop(proc):
             proc.wait()
 
 
-def queries(app, cpu):
+def queries(app, cpu, addresses=1):
+    """addresses: how many addresses admin's sessions come from (127.0.0.1, else 127.0.1.1 on)."""
     proc, port = server(app, cpu)
     try:
         sid, token = login(port, "anna", "anna-pw", "127.0.0.2")
@@ -176,21 +180,23 @@ def queries(app, cpu):
 
         watcher = threading.Thread(target=watch)
         watcher.start()
-        admins = [login(port, "admin", "admin-pw", "127.0.0.1") for _ in range(40)]
-        admins = [(s, t) for s, t in admins if s]
+        sources = ["127.0.0.1" if addresses == 1 else f"127.0.1.{i % addresses + 1}" for i in range(40)]
+        admins = [(login(port, "admin", "admin-pw", source), source) for source in sources]
+        admins = [(s, t, source) for (s, t), source in admins if s]
         begin = time.monotonic()
-        started = [s for s, t in admins if post_query(port, s, t, "127.0.0.1", (1, 1), (2, 29), EXTENSIONS)]
+        started = [(s, source) for s, t, source in admins
+                   if post_query(port, s, t, source, (1, 1), (2, 29), EXTENSIONS)]
         beside = timed_query(port, sid, token, "127.0.0.2")
         done = 0
         until = time.monotonic() + 900
         while done < len(started) and time.monotonic() < until:
-            done = sum(1 for s in started if result_shown(port, s, "127.0.0.1"))
+            done = sum(1 for s, source in started if result_shown(port, s, source))
             time.sleep(1)
         all_done = time.monotonic() - begin
         stop_watch.set()
         watcher.join()
         ratio = f"{beside / alone:.1f}x" if alone and beside else "-"
-        print(f"queries: anna's February alone {alone or float('nan'):.2f} s, beside admin's {len(started)} queries "
+        print(f"queries{'' if addresses == 1 else f' from {addresses} addresses'}: anna's February alone {alone or float('nan'):.2f} s, beside admin's {len(started)} queries "
               f"(of {len(admins)} sessions) {beside or float('nan'):.2f} s ({ratio}); admin's {done} results in "
               f"{all_done:.0f} s; the work folders held at most {most['work'] / MB:,.0f} MB")
     finally:
@@ -406,7 +412,7 @@ def main():
         app = bt.install(build, work, 50, calls)
         print(f"{build}: {calls} calls a month and direction, server and clients on CPU {cpu}")
         for name in phases:
-            {"queries": lambda: queries(app, cpu), "bigpage": lambda: big_page(app, cpu),
+            {"queries": lambda: queries(app, cpu), "queriesmany": lambda: queries(app, cpu, 10), "bigpage": lambda: big_page(app, cpu),
              "disk": lambda: small_disk(app, cpu, work), "half": lambda: half_closed(app, cpu),
              "logins": lambda: logins(app, cpu)}[name]()
             sys.stdout.flush()

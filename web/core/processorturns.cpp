@@ -50,8 +50,12 @@ std::list<ProcessorTurns::Waiter>::const_iterator ProcessorTurns::next() const
         const auto it = turns.find(key);
         return it == turns.end() ? uint64_t{0} : it->second;
     };
+    // A user working from several addresses has had its turn at any of them; work without a
+    // user is counted by its address alone.
     const auto rank = [&](const Waiter& w) {
-        return std::make_tuple(turnOf(addressTurns_, *w.address), turnOf(userTurns_, userKey(*w.address, *w.user)),
+        const uint64_t address = turnOf(addressTurns_, *w.address);
+        const uint64_t user = w.user->empty() ? uint64_t{0} : turnOf(anyAddressTurns_, *w.user);
+        return std::make_tuple(std::max(address, user), address, turnOf(userTurns_, userKey(*w.address, *w.user)),
                                w.arrived);
     };
     auto best = waiters_.cbegin();
@@ -65,11 +69,12 @@ std::list<ProcessorTurns::Waiter>::const_iterator ProcessorTurns::next() const
 // start again from the front.
 void ProcessorTurns::forgetOldTurns()
 {
-    if (addressTurns_.size() + userTurns_.size() < 512)
+    if (addressTurns_.size() + userTurns_.size() + anyAddressTurns_.size() < 512)
         return;
     const uint64_t recent = turn_ > 256 ? turn_ - 256 : 0;
     std::erase_if(addressTurns_, [&](const auto& t) { return t.second < recent; });
     std::erase_if(userTurns_, [&](const auto& t) { return t.second < recent; });
+    std::erase_if(anyAddressTurns_, [&](const auto& t) { return t.second < recent; });
 }
 
 bool ProcessorTurns::take(const std::string& address, const std::string& user, const std::function<bool()>& wanted)
@@ -107,6 +112,8 @@ bool ProcessorTurns::take(const std::string& address, const std::string& user, c
     ++working_;
     addressTurns_[address] = ++turn_;
     userTurns_[userKey(address, user)] = turn_;
+    if (!user.empty())
+        anyAddressTurns_[user] = turn_;
     forgetOldTurns();
     lock.unlock();
     // Another waiter may come next when a slot is still free.

@@ -1,8 +1,8 @@
 #pragma once
 // Long work takes the processors by turns: a query's statements and the build of a long page
 // run at most as many at once as the process has processors, each for a slice of time while
-// others wait, and the next turn goes to the client address whose last turn lies furthest back
-// (and within an address, to the user whose turn does). So one client with many queries or many
+// others wait, and the next turn goes to the work whose address and user (from whichever address)
+// both had their last turn furthest back (and within an address, to the user whose turn does). So one client with many queries or many
 // long pages at once gets a share of the processors, not all of them, and another address's
 // small query runs beside them at its own pace. Work that never asks for a turn (a short page)
 // is not held back.
@@ -80,6 +80,8 @@ private:
     // When each address, and each user of an address, last got a turn.
     std::map<std::string, uint64_t> addressTurns_;
     std::map<std::string, uint64_t> userTurns_;
+    // When each user last got a turn, from whichever address.
+    std::map<std::string, uint64_t> anyAddressTurns_;
 };
 
 // The processors this process may run on.

@@ -161,8 +161,9 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
     } catch (const std::exception& e) {
         if (turn)
             turn->release();
+        // Its work is no result (the page says the query failed) and may be what filled the disk.
+        dropWork(s);
         if (noRoom) {
-            dropWork(s);
             log.log("Nincs hely a lekérdezés munkafájljainak: " + s.userName + " (" + job.address + ")");
         } else if (wanted()) {
             const std::string& frame = copying ? kCopyFrame : kStepFrame;
@@ -241,16 +242,19 @@ std::deque<QueryRunner::Queued>::iterator QueryRunner::nextStart()
         return it == turns.end() ? uint64_t{0} : it->second;
     };
     auto best = queue_.end();
-    std::tuple<uint64_t, uint64_t, uint64_t> bestRank{};
+    std::tuple<uint64_t, uint64_t, uint64_t, uint64_t> bestRank{};
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         const std::string& address = it->job.address;
-        const auto runs = workingByAddress_.find(address);
-        // The last free worker waits for an address that runs none.
-        if (free <= 1 && runs != workingByAddress_.end() && runs->second > 0)
+        const std::string user = std::to_string(it->job.session->userId);
+        // The last free worker waits for an address, and a user (from whichever address), that
+        // runs none.
+        if (free <= 1 && (workingByAddress_.contains(address) || workingByUser_.contains(user)))
             continue;
-        const std::tuple<uint64_t, uint64_t, uint64_t> rank{
-            turnOf(addressTurns_, address),
-            turnOf(userTurns_, address + '\n' + std::to_string(it->job.session->userId)), it->arrived};
+        // A user querying from several addresses has had its turn at any of them.
+        const uint64_t addressTurn = turnOf(addressTurns_, address);
+        const std::tuple<uint64_t, uint64_t, uint64_t, uint64_t> rank{
+            std::max(addressTurn, turnOf(anyAddressTurns_, user)), addressTurn,
+            turnOf(userTurns_, address + '\n' + user), it->arrived};
         if (best == queue_.end() || rank < bestRank) {
             best = it;
             bestRank = rank;
@@ -273,12 +277,15 @@ void QueryRunner::work()
             queue_.erase(it);
             working_.push_back(job.session.get());
             ++workingByAddress_[job.address];
+            ++workingByUser_[std::to_string(job.session->userId)];
             addressTurns_[job.address] = ++turn_;
             userTurns_[job.address + '\n' + std::to_string(job.session->userId)] = turn_;
+            anyAddressTurns_[std::to_string(job.session->userId)] = turn_;
             // The turns of clients that have nothing queued nor running are forgotten.
-            if (addressTurns_.size() + userTurns_.size() > 512) {
+            if (addressTurns_.size() + userTurns_.size() + anyAddressTurns_.size() > 512) {
                 std::erase_if(addressTurns_, [this](const auto& t) { return t.second + 256 < turn_; });
                 std::erase_if(userTurns_, [this](const auto& t) { return t.second + 256 < turn_; });
+                std::erase_if(anyAddressTurns_, [this](const auto& t) { return t.second + 256 < turn_; });
             }
         }
         runQuery(job, log_, &turns_, &stop_);
@@ -287,6 +294,8 @@ void QueryRunner::work()
             std::erase(working_, job.session.get());
             if (--workingByAddress_[job.address] <= 0)
                 workingByAddress_.erase(job.address);
+            if (const std::string user = std::to_string(job.session->userId); --workingByUser_[user] <= 0)
+                workingByUser_.erase(user);
         }
         wake_.notify_all();
         job.session.reset();  // the last holder of an ended session frees it here

@@ -5,8 +5,8 @@
 // workbooks) and keeps its session's status text up to date for the wait page.
 //
 // Queries take turns by client address, and within an address by user: the next query to start
-// is that of the address whose last query started furthest back, and the last free worker is
-// kept for an address that runs none, so one client's many queries never keep another's waiting
+// is that of the address (and user, from whichever address) whose last query started furthest
+// back, and the last free worker is kept for an address and a user that run none, so one client's many queries never keep another's waiting
 // behind them all. While they run, their statements take the processors by turns as well
 // (processorturns.h), and what their work folders take on the disk is counted and bounded
 // (workroom.h): a query that finds no room there ends as failed.
@@ -68,9 +68,12 @@ private:
     uint64_t arrivals_ = 0;
     std::vector<Session*> working_;  // the sessions whose queries run now
     std::map<std::string, int> workingByAddress_;
-    // When each address, and each user of an address, last had a query started.
+    std::map<std::string, int> workingByUser_;
+    // When each address, each user of an address, and each user from whichever address last had
+    // a query started.
     std::map<std::string, uint64_t> addressTurns_;
     std::map<std::string, uint64_t> userTurns_;
+    std::map<std::string, uint64_t> anyAddressTurns_;
     uint64_t turn_ = 0;
     int running_ = 0;
     bool stopping_ = false;

@@ -1,6 +1,7 @@
 #include "web/server/servercontrol.h"
 
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/filelock.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/log/eventlog.h"
@@ -94,9 +95,22 @@ bool ServerControl::start(const WebSettings& settings)
     const auto port = wholeNumber(settings.Port);
     if (!port || *port < 0 || *port > 65535)
         return refuse("Érvénytelen port: " + settings.Port);
-    // Work folders of sessions of an earlier run are of no use any more.
-    std::error_code ec;
-    std::filesystem::remove_all(paths::joinPath(settings.DataPath, "_wwwtmp"), ec);
+    // Work folders of sessions of an earlier run are of no use any more; those of another copy of
+    // the server on this data folder (it holds their lock) are its running queries'.
+    workLock_.reset();
+    try {
+        if (auto lock = FileLock::acquire(paths::joinPath(settings.DataPath, "_wwwtmp.lck")))
+            workLock_.emplace(std::move(*lock));
+        else
+            log_.log("A munkamappákat (_wwwtmp) a szerver egy másik példánya használja, megmaradnak");
+    } catch (const std::exception& e) {
+        log_.log(e.what());
+        log_.log("A munkamappák (_wwwtmp) zárolás nélkül nem törölhetők, megmaradnak");
+    }
+    if (workLock_) {
+        std::error_code ec;
+        std::filesystem::remove_all(paths::joinPath(settings.DataPath, "_wwwtmp"), ec);
+    }
 
     WebConfig config;
     config.dataPath = settings.DataPath;
@@ -116,6 +130,7 @@ bool ServerControl::start(const WebSettings& settings)
     int code = 0;
     if (!listener->start(settings.ServIP, *port, error, code)) {
         core_.reset();
+        workLock_.reset();
         log_.log("**** Unable to start server ****");
         if (code == EADDRINUSE)
             log_.log("**** Port " + settings.Port + " already used by another application ****");
@@ -139,6 +154,7 @@ void ServerControl::stop()
     listener_.reset();
     core_->queries().stop();
     core_.reset();
+    workLock_.reset();
     log_.log("Server stopped");
 }
 

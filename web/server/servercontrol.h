@@ -3,11 +3,13 @@
 // document root's "tmp" folder, the page logic with its sessions and query workers, and the
 // listener. Everything it has to say goes to the server log.
 
+#include "platform/fs/filelock.h"
 #include "web/core/webcore.h"
 #include "web/core/websettings.h"
 #include "web/server/httplistener.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace klv::web {
@@ -48,6 +50,8 @@ private:
     ListenerLimits limits_;
     std::unique_ptr<WebCore> core_;
     std::unique_ptr<HttpListener> listener_;
+    // Held while listening: the sessions' work folders are this copy's to clear.
+    std::optional<FileLock> workLock_;
     bool singleSite_ = false;
     std::string lastAddress_;
     std::string lastPort_;

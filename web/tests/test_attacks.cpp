@@ -426,6 +426,31 @@ TEST(Attacks, TheServerDoesNotStartWithTheDocumentRootOverTheData)
     server.stop();
 }
 
+// A second copy of the server started on the same data folder (its port taken, or another port)
+// leaves the work folders of the first copy's sessions alone; a start after the first copy ended,
+// however it ended, clears what it left.
+TEST(Attacks, ASecondServerLeavesTheFirstsWorkFoldersAlone)
+{
+    WebFixture f;
+    WebLog log;
+    ServerControl first(log);
+    ASSERT_TRUE(first.start(f.serverSettings()));
+    const std::string work = f.dataPath + "_wwwtmp/0123456789ABCDEF0123456789ABCDEF/";
+    std::filesystem::create_directories(work);
+    klv::testing::writeFile(work + "calls.db", "first copy's query");
+    for (const std::string& port : {std::to_string(first.port()), std::string("0")}) {
+        ServerControl second(log);
+        WebSettings s = f.serverSettings();
+        s.Port = port;
+        second.start(s);
+        EXPECT_TRUE(std::filesystem::exists(work + "calls.db")) << "second copy on port " << port;
+    }
+    first.stop();
+    ServerControl next(log);
+    ASSERT_TRUE(next.start(f.serverSettings()));
+    EXPECT_FALSE(std::filesystem::exists(work)) << "what an ended copy left is cleared";
+}
+
 // The people of an office come through one address. One of them mistyping a password twenty
 // times and a broken client posting malformed logins hold back only that one name: each
 // colleague logs in at once, first try, while the clock stands still. Guessing many names from

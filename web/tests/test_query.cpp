@@ -1,6 +1,7 @@
 // The query pipeline: which calls a query copies, its summary, its ordered detail result, the
 // paging of the result page, and several sessions querying at once through the workers.
 
+#include "testsupport/smalldisk.h"
 #include "web/core/buildwatch.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
@@ -372,6 +373,30 @@ TEST_F(Query, AQueryWithoutRoomForItsWorkEndsAsFailed)
     EXPECT_FALSE(std::filesystem::exists(f.core->sessions().find(id)->workFolder()));
 }
 
+// A disk filled by others while a query copies (its room last looked at before) fails the query
+// on the disk's own "full": its work folder goes at once, not when its session ends, so the disk
+// the call tables live on is free again.
+TEST_F(Query, AQueryOnAFullDiskGivesItsWorkFolderBack)
+{
+    const std::string work = f.dataPath + "_wwwtmp";
+    std::filesystem::create_directories(work);
+    // Mounted while no worker runs, so that the workers made after it see it too.
+    f.core.reset();
+    klv::testing::SmallDisk disk(work, "16k");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << disk.unavailable();
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    const uint64_t empty = disk.freeBytes();
+    for (int i = 0; i < 200; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .start = i, .called = std::to_string(i), .value = 1});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    EXPECT_NE(page(id).find("qryerror"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(f.core->sessions().find(id)->workFolder()));
+    EXPECT_EQ(disk.freeBytes(), empty);
+    EXPECT_EQ(f.core->workRoom()->held(), 0u);
+}
+
 // Long work takes the processors by turns: with one slot held, the next turn goes to the address
 // that has had none (within an address, to the user that has not), whatever came first; a holder
 // gives way after its slice while others wait; work no longer wanted leaves the line.
@@ -464,6 +489,96 @@ TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
         EXPECT_TRUE(f.waitQuery(id));
     EXPECT_TRUE(f.waitQuery(other));
     EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
+}
+
+// One user's queries from many addresses are still one user's: they leave the last free worker,
+// and the next turn at the processors, to another user.
+TEST_F(Query, OneUsersQueriesFromManyAddressesLeaveAnotherUserItsTurn)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    f.grant(user, kUnitExtension, "100");
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const auto postFrom = [&](const std::string& peer, const std::string& id) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = peer;
+        r.body = f.form(id,
+                        {{"syear", "2024"},
+                         {"smonth", "3"},
+                         {"sday", "1"},
+                         {"eyear", "2024"},
+                         {"emonth", "3"},
+                         {"eday", "31"},
+                         {"minval", "0"},
+                         {"ext", "100"}});
+        return f.core->handle(r);
+    };
+    const auto waitingReaches = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return f.core->processorTurns().waiting();
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 4; ++i) {
+        many.push_back(f.login("admin", "pw"));
+        postFrom("127.0.0." + std::to_string(10 + i), many.back());
+    }
+    EXPECT_EQ(waitingReaches(1), 1) << "of four queries of one user, one starts on the two workers";
+    const std::string other = f.login("anna", "pw");
+    postFrom("127.0.0.2", other);
+    ASSERT_EQ(waitingReaches(2), 2) << "another user's query starts at once";
+    held.release();
+    EXPECT_TRUE(f.waitQuery(other));
+    EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
+    for (const std::string& id : many)
+        EXPECT_TRUE(f.waitQuery(id));
+}
+
+// A user working from another address has had its turn all the same: the user who has had none
+// comes first. Work without a user is counted by its address alone.
+TEST(ProcessorTurns, AUserWhoseTurnLiesFurthestBackComesNextFromAnyAddress)
+{
+    struct Case {
+        const char* holder[2];
+        std::vector<std::pair<const char*, const char*>> waiters;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {{"A", "1"}, {{"B", "1"}, {"C", "2"}}, {"C2", "B1"}},
+        {{"A", ""}, {{"B", ""}, {"C", "3"}}, {"B", "C3"}},
+    };
+    for (const Case& c : cases) {
+        ProcessorTurns turns(1, std::chrono::milliseconds(1));
+        ProcessorTurns::Turn first(turns, c.holder[0], c.holder[1]);
+        ASSERT_TRUE(first.pass({}));
+        std::mutex m;
+        std::vector<std::string> order;
+        std::vector<std::thread> waiters;
+        for (const auto& [address, user] : c.waiters) {
+            waiters.emplace_back([&, address, user] {
+                ProcessorTurns::Turn t(turns, address, user);
+                t.pass({});
+                std::lock_guard lock(m);
+                order.push_back(std::string(address) + user);
+            });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(turns.waiting(), static_cast<int>(c.waiters.size()));
+        first.release();
+        for (std::thread& t : waiters)
+            t.join();
+        EXPECT_EQ(order, c.order) << c.holder[0] << c.holder[1];
+    }
 }
 
 // A running query writes only its session's own store: while it waits for its turn in the middle
