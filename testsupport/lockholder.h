@@ -17,7 +17,11 @@ public:
     LockHolder& operator=(const LockHolder&) = delete;
 
 private:
+    // Lets the child go and reaps it.
+    void stop();
+
     pid_t pid_ = -1;
+    int release_ = -1;  // the test's end of the pipe the child waits on
 };
 
 }  // namespace klv::testing

@@ -17,6 +17,9 @@ namespace {
 constexpr const char* kAlarmSection = "ALARM";
 constexpr const char* kLastCheckKey = "LastCheck";
 constexpr const char* kBegunKey = "Begun";
+// Run.<day>: who checked that day. Kept for as long as a staged check can wait for its settling.
+constexpr std::string_view kCheckerKeyPrefix = "Run.";
+constexpr int kCheckerDaysKept = 62;
 constexpr const char* kJobsSection = "JOBS";
 // One section per kept mail; its body, lines and all, as base64 (an INI value is one line).
 constexpr std::string_view kMailSectionPrefix = "ALARMMAIL ";
@@ -52,7 +55,10 @@ namespace {
 bool knownStateValue(const std::string& section, const std::string& key, const std::string& value)
 {
     if (equalsNoCase(section, kAlarmSection))
-        return (equalsNoCase(key, kLastCheckKey) || equalsNoCase(key, kBegunKey)) && Date::fromIso(value);
+        return ((equalsNoCase(key, kLastCheckKey) || equalsNoCase(key, kBegunKey)) && Date::fromIso(value))
+            || (key.size() > kCheckerKeyPrefix.size()
+                && equalsNoCase(key.substr(0, kCheckerKeyPrefix.size()), kCheckerKeyPrefix)
+                && Date::fromIso(key.substr(kCheckerKeyPrefix.size())) && !value.empty());
     if (equalsNoCase(section, kJobsSection))
         return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string::npos
             && DateTime::fromIso(value);
@@ -130,6 +136,30 @@ void writeLastAlarmCheck(const std::string& path, const Date& day)
 {
     IniFile ini = stateIni(path);
     ini.writeString(kAlarmSection, kLastCheckKey, day.toIso());
+}
+
+std::optional<std::string> readAlarmDayChecker(const std::string& path, const Date& day)
+{
+    const IniFile ini = stateIni(path);
+    const std::string key = std::string(kCheckerKeyPrefix) + day.toIso();
+    if (!ini.valueExists(kAlarmSection, key))
+        return std::nullopt;
+    return ini.readString(kAlarmSection, key);
+}
+
+void writeAlarmDayChecker(const std::string& path, const Date& day, const std::string& checker)
+{
+    IniFile ini = stateIni(path);
+    ini.writeString(kAlarmSection, std::string(kCheckerKeyPrefix) + day.toIso(), checker);
+    const Date oldest = day.addDays(-kCheckerDaysKept);
+    for (const std::string& key : ini.keys(kAlarmSection)) {
+        if (key.size() <= kCheckerKeyPrefix.size()
+            || !equalsNoCase(std::string_view(key).substr(0, kCheckerKeyPrefix.size()), kCheckerKeyPrefix))
+            continue;
+        const std::optional<Date> of = Date::fromIso(key.substr(kCheckerKeyPrefix.size()));
+        if (!of || *of < oldest)
+            ini.deleteKey(kAlarmSection, key);
+    }
 }
 
 std::optional<Date> readAlarmCheckBegun(const std::string& path)

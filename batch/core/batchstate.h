@@ -47,6 +47,11 @@ std::optional<std::string> rebuildOversizedState(const std::string& path);
 std::optional<Date> readLastAlarmCheck(const std::string& path);
 // Throws FileError when the file cannot be written.
 void writeLastAlarmCheck(const std::string& path, const Date& day);
+// [ALARM] Run.<day>: who checked the day (an installation's checker words, costalarms.h), written
+// before LastCheck names the day; nullopt for a day recorded by an earlier version, or none.
+std::optional<std::string> readAlarmDayChecker(const std::string& path, const Date& day);
+// Also forgets the checkers of days long past. Throws FileError when the file cannot be written.
+void writeAlarmDayChecker(const std::string& path, const Date& day, const std::string& checker);
 // [ALARM] Begun: the day of the last check that began (it is done once LastCheck says that day).
 std::optional<Date> readAlarmCheckBegun(const std::string& path);
 // Throws FileError when the file cannot be written.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace klv::batch {
 
@@ -90,6 +91,10 @@ CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::str
       statePath_(std::move(statePath)),
       keptPath_(keptPath.empty() ? statePath_ : std::move(keptPath))
 {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    checker_ = std::string(host) + ":" + keptPath_;
 }
 
 namespace {
@@ -136,6 +141,9 @@ bool CostAlarms::CheckCostAlarms(Outbox& outbox, const BatchOptions& options, co
             outbox.stage(group, std::move(mails));
         if (stateWritable) {
             try {
+                // Who checked first: a run that ends before the day is written leaves it owed,
+                // and whatever it staged is dropped at its next start, whoever checks it then.
+                writeAlarmDayChecker(statePath_, day, checker_);
                 writeLastAlarmCheck(statePath_, day);
             } catch (const std::exception& e) {
                 log_.logError(std::string("Riasztás: ") + e.what());
@@ -226,7 +234,12 @@ std::optional<bool> CostAlarms::committed(const std::string& group) const
         return std::nullopt;
     const std::optional<Date> day = Date::fromIso(group.substr(kAlarmGroup.size()));
     const std::optional<Date> checked = statePath_.empty() ? std::nullopt : readLastAlarmCheck(statePath_);
-    return day && checked && *checked >= *day;
+    if (!day || !checked || *checked < *day)
+        return false;
+    // Checked by another installation since this one staged it: its mails went from there. A
+    // day an earlier version recorded names nobody.
+    const std::optional<std::string> by = readAlarmDayChecker(statePath_, *day);
+    return !by || *by == checker_;
 }
 
 void CostAlarms::moveKeptAlarms(Outbox& outbox)

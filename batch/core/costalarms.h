@@ -77,8 +77,8 @@ public:
     // not end, or (looked for once a run) calls were filed that the last check did not see.
     bool checkOwed(const Date& today);
 
-    // Whether the work of an outbox group staged by this class was recorded: true, false, or
-    // nullopt for a group that is not its own.
+    // Whether the work of an outbox group staged by this class was recorded, by this
+    // installation: true, false, or nullopt for a group that is not its own.
     std::optional<bool> committed(const std::string& group) const;
     // The alarm mails an earlier version kept in the state file, moved into the outbox once.
     void moveKeptAlarms(Outbox& outbox);
@@ -92,6 +92,10 @@ private:
     const BatchLog& log_;
     std::string statePath_;
     std::string keptPath_;
+    // Who this is among the installations of the data folder (its machine and its own state
+    // file): a day is recorded with its checker, so that mails staged in one installation's
+    // outbox are never published for a day that another one checked.
+    std::string checker_;
     Date lastCheck_;
     Date tried_;                  // the day this run last began a check
     bool lookedAtCalls_ = false;  // this run looked for a check owed by the calls

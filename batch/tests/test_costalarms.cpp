@@ -397,6 +397,53 @@ TEST_F(CostAlarmTest, ACheckCutShortIsDoneAgainOrPublishedNeverBoth)
     }
 }
 
+// Two installations serve one data folder and share its state. One is killed after it staged
+// a day's mails and before it wrote the day; the other checks the day and mails it. At its next
+// start the first drops what it staged: the day's mails go once, from the one that checked it.
+// A day is the work of the installation that recorded it, also once later days were checked; one
+// recorded by an earlier version names nobody and counts for whoever staged it.
+TEST_F(CostAlarmTest, ADayCheckedByAnotherInstallationAfterACutIsMailedOnceFromThere)
+{
+    const std::string state = sharedStateFilePath(kit.shared);
+    const std::string firstOwn = kit.temp.path() + "first/klvbatch.state";
+    const std::string secondOwn = kit.temp.path() + "second/klvbatch.state";
+    const std::string firstFolder = kit.temp.sub("first-outbox");
+    const std::string group = "alarm-" + now.date.toIso();
+    {
+        // The first installation's run, as CheckCostAlarms goes, cut before its day was written.
+        Outbox staged{firstFolder, log};
+        staged.open({});
+        CostAlarms cut{kit.shared, log, state, firstOwn};
+        writeAlarmCheckBegun(state, now.date);
+        staged.stage(group, cut.alarmMails(options, now, now.date));
+    }
+    Outbox second{kit.temp.sub("second-outbox"), log};
+    second.open({});
+    CostAlarms other{kit.shared, log, state, secondOwn};
+    ASSERT_TRUE(other.CheckCostAlarms(second, options, now));
+    EXPECT_EQ(second.mails().size(), 2u);
+
+    Outbox first{firstFolder, log};
+    CostAlarms again{kit.shared, log, state, firstOwn};
+    first.open([&](const std::string& g) { return again.committed(g).value_or(false); });
+    EXPECT_TRUE(first.empty()) << "the day's mails went from the installation that checked it";
+    EXPECT_FALSE(again.checkOwed(now.date));
+    EXPECT_FALSE(again.CheckCostAlarms(first, options, now));
+    EXPECT_TRUE(std::filesystem::is_empty(firstFolder + "staging")) << "nothing staged is left";
+
+    // The day stays the second one's after later days were checked.
+    const DateTime nextDay{now.date.addDays(1), now.time};
+    ASSERT_TRUE(CostAlarms(kit.shared, log, state, firstOwn).CheckCostAlarms(first, options, nextDay));
+    EXPECT_EQ(other.committed(group), true);
+    EXPECT_EQ(again.committed(group), false);
+    EXPECT_EQ(again.committed("alarm-" + nextDay.date.toIso()), true);
+    // A day that an earlier version recorded, without its checker.
+    const std::string old = kit.temp.path() + "old.state";
+    writeLastAlarmCheck(old, now.date);
+    EXPECT_EQ(CostAlarms(kit.shared, log, old, firstOwn).committed(group), true);
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 // A run that could write no state (no begun mark, no day checked) leaves a check owed by what
 // the last recorded check could not have seen: a call dated after its day, as far back as a check
 // is made up, in any month table since; with no day checked at all, a call of yesterday or today.

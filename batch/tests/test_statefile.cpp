@@ -18,6 +18,7 @@ using namespace klv::batch;
 const std::string kState = "[ALARM]\n"
                            "LastCheck=2024-03-10\n"
                            "Begun=2024-03-10\n"
+                           "Run.2024-03-10=gep:/opt/klv/klvbatch.state\n"
                            "[JOBS]\n"
                            "1=2024-03-01 10:00:00\n"
                            "7=tegnap\n"
@@ -47,6 +48,7 @@ TEST(StateFile, OneLargerThanAStateCanBeIsRebuiltFromWhatReadsAsAState)
     EXPECT_EQ(readLastNightUpkeep(path), (klv::Date{2024, 3, 10}));
     EXPECT_EQ(readTextListMonth(path), 2024 * 12 + 2);
     EXPECT_EQ(readLastAlarmCheck(path), (klv::Date{2024, 3, 10}));
+    EXPECT_EQ(readAlarmDayChecker(path, {2024, 3, 10}), "gep:/opt/klv/klvbatch.state") << "who checked the day";
     EXPECT_EQ(stateIni(path).sections(), (std::vector<std::string>{"ALARM", "JOBS", "CYCLE"}));
     // Refused with its name, as an error of the run; its alarm days go over to the data folder's
     // state, which every installation shares.

@@ -9,6 +9,7 @@
 #include "main/ui/repricing/repricingwindow.h"
 #include "main/ui/users/logindialog.h"
 #include "platform/fs/paths.h"
+#include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 
 #include <QApplication>
@@ -47,6 +48,14 @@ std::unique_ptr<TMainForm> startProgram(TableChecks& checks, Pricing& pricing)
 {
     QApplication::setApplicationDisplayName(kAppTitle);
     QApplication::setWindowIcon(programIcon());
+    // A Kalvora.ini that is there but cannot be read (its rights, a folder or a pipe at its name)
+    // is said and the program ends, as the batch program does: its defaults would name another
+    // data folder, where a first start would lay a new site.
+    if (const std::string error = IniFile(paths::joinPath(paths::programFolder(), kIniFileName)).readError();
+        !error.empty()) {
+        showError(error);
+        return nullptr;
+    }
 
     std::unique_ptr<TMainForm> mainForm = createMainForm(checks, pricing);
     auto* splash = new TProForm(mainForm->settings().LanguageIndex);

@@ -21,7 +21,8 @@ TDM1* createDataModule(TMainForm& mainForm);
 TPasswordDlg* createLoginDialog(TMainForm& mainForm);
 
 // Makes the windows above in their fixed order and asks for the login. The main window when
-// somebody is logged in (the message loop may run); nullptr when the program is to end.
+// somebody is logged in (the message loop may run); nullptr when the program is to end (also,
+// said, when Kalvora.ini is there but cannot be read).
 std::unique_ptr<TMainForm> startProgram(TableChecks& checks, Pricing& pricing);
 
 }  // namespace klv

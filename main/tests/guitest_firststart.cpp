@@ -3,6 +3,7 @@
 #include "shelltesting.h"
 
 #include "main/app/startup.h"
+#include "main/core/settings/mainsettings.h"
 #include "main/core/settings/version.h"
 #include "main/ui/sites/sitesettingsdialog.h"
 #include "platform/ini/inifile.h"
@@ -121,6 +122,22 @@ TEST_F(FirstStart, EmptiedSiteNameTakesTheDefault)
     EXPECT_EQ(mainForm->settings().CurSysName, "Helyi");
     EXPECT_EQ(one(data, R"(SELECT COUNT(*) FROM "user.db")"), "1");
     EXPECT_EQ(modals.seen(), (std::vector<std::string>{"frmHon", "SysName"}));
+}
+
+// A Kalvora.ini that is there but cannot be read is said, naming it, and the program ends: on
+// its defaults it would lay a new site in another data folder. Nothing is made, asked or written.
+TEST_F(FirstStart, AKalvoraIniThatCannotBeReadIsSaidAndNothingStarts)
+{
+    std::filesystem::remove(bin + "Kalvora.ini");
+    std::filesystem::create_directory(bin + "Kalvora.ini");
+    shelltest::ModalScript modals;
+    EXPECT_EQ(klv::startProgram(checks, pricing), nullptr);
+    ASSERT_EQ(notifier.messages().size(), 1u);
+    EXPECT_NE(notifier.messages()[0].text.find(bin + "Kalvora.ini"), std::string::npos) << notifier.messages()[0].text;
+    EXPECT_TRUE(notifier.prompts().empty());
+    EXPECT_TRUE(modals.seen().empty());
+    EXPECT_FALSE(klv::paths::folderExists(klv::defaultSharedDataPath(bin)));
+    EXPECT_FALSE(klv::paths::folderExists(data));
 }
 
 }  // namespace
