@@ -144,12 +144,16 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         throw DbError("Table not found: " + table);
 
     // A copy of the table as it was, for the user; the transaction below is what keeps the
-    // table whole.
+    // table whole. The look at the older copy and its replacement are one write, so that no
+    // other writer's change comes between them and leaves its rows in no copy.
     try {
         const std::string backup = backupTableName(table);
-        result.keptBackup = keepOlderBackup(db, table, backup);
+        Transaction copying(db);
+        const std::string kept = keepOlderBackup(db, table, backup);
         db.dropTable(backup);
         db.copyTable(table, backup);
+        copying.commit();
+        result.keptBackup = kept;
         result.backup = backup;
     } catch (const std::exception& e) {
         if (callbacks.backupFailed)
