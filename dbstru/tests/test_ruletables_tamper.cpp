@@ -39,8 +39,8 @@ protected:
     // Runs sql on "table" with its read-only triggers dropped, then puts them back as they were.
     void editRuleTable(RawDb& db, const std::string& table, const std::string& sql)
     {
-        const Rows triggers = db.rows("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = '"
-                                      + table + "'");
+        const Rows triggers =
+            db.rows("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = '" + table + "'");
         ASSERT_FALSE(triggers.empty()) << table;
         for (const auto& t : triggers)
             db.exec("DROP TRIGGER \"" + t[0] + "\"");
@@ -88,6 +88,25 @@ TEST_F(RuleTablesTamper, RowsWrittenWhileARuleTableWasEditedAreNamed)
     CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
     EXPECT_EQ(db.one(R"(SELECT f FROM "text fold" WHERE c = 'Á')"), "á") << "made whole";
     EXPECT_THAT(messages(), Contains(HasSubstr("ÁRUKIADÁS")));
+}
+
+// Every character that shows nothing is refused by the table as by the stores, from plain SQL.
+TEST_F(RuleTablesTamper, ACodeOrNameHoldingACharacterThatShowsNothingIsRefused)
+{
+    RawDb db(site());
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
+    db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Árukiadás'))");
+    // The Arabic letter mark, the combining grapheme joiner, a Hangul filler, a variation
+    // selector, an annotation mark, a tag.
+    for (const int c : {0x061C, 0x034F, 0x3164, 0xFE0F, 0xFFFA, 0xE0041}) {
+        const std::string ch = "char(" + std::to_string(c) + ")";
+        for (const std::string& sql :
+             {R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('100' || )" + ch + ", '3000-01-01')",
+              R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A2', 'Árukiadás' || )" + ch + ")"}) {
+            EXPECT_EQ(plainSql(db, sql), SQLITE_CONSTRAINT) << sql;
+            db.exec(R"(DELETE FROM "CSOPORT.DBF" WHERE "Kod" = 'A2')");
+        }
+    }
 }
 
 // NUL is a control character: a code holding one is no code, whoever writes it.
