@@ -334,6 +334,27 @@ TEST_F(TableIo, AnotherWriterCannotComeBetweenTheOlderCopysLookAndItsReplacement
     EXPECT_TRUE(kept) << "the row the other writer removed is in no copy";
 }
 
+// Where the copy of the table cannot be made (here a view laid at its name by an outside tool), an
+// import that would remove rows is refused and the table stays; one that removes none goes on.
+TEST_F(TableIo, AnImportWithoutItsCopyRemovesNoRow)
+{
+    Database(folder).exec(R"(CREATE VIEW "mix.bak" AS SELECT 1)");
+    const auto before = rows();
+    int copyErrors = 0;
+    klv::ImportCallbacks told;
+    told.backupFailed = [&](const std::string&) { ++copyErrors; };
+    told.removedWithoutCopy = "%1 removed, no copy";
+    const klv::ImportResult r = import("NAME\r\nÁrvíztűrő\r\n", ';', told);
+    EXPECT_EQ(copyErrors, 1);
+    EXPECT_EQ(r.outcome, ImportOutcome::Refused);
+    EXPECT_EQ(r.refusal, "3 removed, no copy");
+    EXPECT_EQ(rows(), before);
+
+    const std::string all = exported();
+    EXPECT_EQ(import(all, ';', told).outcome, ImportOutcome::Done) << "nothing removed";
+    EXPECT_EQ(rows(), before);
+}
+
 TEST_F(TableIo, RegisterOfCustomerNumbersRoundTrip)
 {
     CHKDB_UGYFEL(folder.c_str());
