@@ -204,10 +204,12 @@ void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& u
     const std::string key = quoteIdent(k.keyField);
     Transaction tx(site);
     Statement versions = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE " + key + " = :unit");
-    Statement row = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE rowid = :row AND " + blankSql(key));
+    Statement row = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE rowid = :row AND " + blankSql(key)
+                                 + " AND IFNULL(" + quoteIdent(k.nameField) + ", '') = :name");
     for (const ChosenUnit& unit : units) {
         if (unit.key.empty()) {
             row.bind("row", unit.rowId);
+            row.bind("name", unit.name);
             row.run();
             row.reset();
         } else {

@@ -148,7 +148,7 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionOfTheChosenOnesAndNothingElse
         q.group = "A";
         std::vector<ChosenUnit> chosen;
         for (const UnitRow& r : unitList(db, q))
-            chosen.push_back({r.key, r.rowId});
+            chosen.push_back({r.key, r.rowId, r.name});
         return chosen;
     };
     const auto names = [this] { return one(site, R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf")"); };
@@ -165,10 +165,23 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionOfTheChosenOnesAndNothingElse
     EXPECT_EQ(names(), "Ext 102|Kódtalan régi|Kódtalan másik") << "every version of it";
 
     UnitListQuery q;
+    ChosenUnit old;
     for (const UnitRow& r : unitList(db, q))
         if (r.name == "Kódtalan régi")
-            deleteUnits(db, UnitKind::Extensions, {{r.key, r.rowId}});
-    EXPECT_EQ(names(), "Ext 102|Kódtalan másik") << "the row chosen of those without a key";
+            old = {r.key, r.rowId, r.name};
+    // Another writer fills the table anew in another order: the chosen row's place holds the other.
+    db.exec(R"(UPDATE "mellek.dbf" SET rowid = -1 WHERE "Nev" = 'Kódtalan régi';
+               UPDATE "mellek.dbf" SET rowid = )"
+            + std::to_string(old.rowId) + R"( WHERE "Nev" = 'Kódtalan másik';
+               UPDATE "mellek.dbf" SET rowid = 1000 WHERE rowid = -1)");
+    deleteUnits(db, UnitKind::Extensions, {old});
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf")"), "3") << "a row that took the chosen one's place stays";
+    for (const UnitRow& r : unitList(db, q))
+        if (r.name == "Kódtalan régi")
+            deleteUnits(db, UnitKind::Extensions, {{r.key, r.rowId, r.name}});
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf" ORDER BY rowid)"),
+              "Ext 102|Kódtalan másik")
+        << "the row chosen of those without a key";
 }
 
 }  // namespace
