@@ -72,7 +72,8 @@ std::vector<UnitRow> unitList(Database& site, const UnitListQuery& q)
         sql = R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz", NULL, rowid FROM "pabx4.dbf")";
         break;
     }
-    sql += " WHERE \"Valid\" = :valid AND " + groupCondition(k, q.group);
+    // A last day left empty is the current version's, as the table's rule and pricing read it.
+    sql += " WHERE COALESCE(\"Valid\", :valid) = :valid AND " + groupCondition(k, q.group);
     if (byNode)
         sql += " AND \"Nod\" = :nod";
     sql += " ORDER BY " + quoteIdent(k.keyField) + ", rowid";

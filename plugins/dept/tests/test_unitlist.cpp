@@ -4,6 +4,7 @@
 #include "deptfixture.h"
 #include "testsupport/tablerows.h"
 
+#include "plugins/dept/core/grouptree.h"
 #include "plugins/dept/core/unitlist.h"
 
 #include "common/clock.h"
@@ -49,6 +50,10 @@ TEST_F(UnitListTest, TheCurrentUnitsOfAGroupOrOfTheDefaultGroup)
     addExtension("104", "");
     EXPECT_THAT(keys(list(UnitKind::Extensions, "A")), ElementsAre("101", "102"));
     EXPECT_THAT(keys(list(UnitKind::Extensions, "")), ElementsAre("104"));
+    // An outside writer's row without a last day: current, as the table's rule and pricing take it.
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport") VALUES ('105', 'A'))");
+    EXPECT_THAT(keys(list(UnitKind::Extensions, "A")), ElementsAre("101", "102", "105"));
+    EXPECT_EQ(unitCounts(db, UnitKind::Extensions)["A"], 3);
 }
 
 TEST_F(UnitListTest, ExtensionTextsAndTheIdleIcon)
