@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -279,6 +281,78 @@ TEST_F(TableIo, RowsTheTableRefusesAreCountedAndTheRestStored)
     EXPECT_EQ(both.dropped, 1);
     EXPECT_EQ(klv::rowsLeftOutText(both, " skipped", " dropped:"), "1 skipped\n1 dropped:\n" + both.dropError);
     EXPECT_EQ(klv::rowsLeftOutText(import("NAME\r\nz\r\n"), " skipped", " dropped:"), "");
+}
+
+// A second writer that removes a row while an import makes its copy of the table (another
+// importer committing its own file) cannot come between the look at the older copy and its
+// replacement: the row it removed stays in a copy, never in none.
+namespace {
+std::string gFolder;
+bool gArmed = false;
+int gWriterAnswer = -1;
+
+int removeRowOnBackupDrop(void*, int action, const char* table, const char*, const char*, const char*)
+{
+    if (!gArmed || action != SQLITE_DROP_TABLE || table == nullptr || std::string(table) != "mix.bak")
+        return SQLITE_OK;
+    gArmed = false;
+    sqlite3* other = nullptr;
+    sqlite3_open((gFolder + "/" + klv::kStoreFileName).c_str(), &other);
+    sqlite3_busy_timeout(other, 0);
+    gWriterAnswer = sqlite3_exec(other, R"(DELETE FROM "mix.dbf" WHERE "QTY" = -7)", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return SQLITE_OK;
+}
+
+int watchConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    sqlite3_set_authorizer(db, removeRowOnBackupDrop, nullptr);
+    return SQLITE_OK;
+}
+}  // namespace
+
+TEST_F(TableIo, AnotherWriterCannotComeBetweenTheOlderCopysLookAndItsReplacement)
+{
+    ASSERT_EQ(import(exported()).outcome, ImportOutcome::Done);  // mix.bak: the three rows
+    gFolder = folder;
+    gArmed = true;
+    gWriterAnswer = -1;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+    const klv::ImportResult r = import("NAME\r\nÁrvíztűrő\r\n");
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(watchConnection));
+    ASSERT_EQ(r.outcome, ImportOutcome::Done);
+    ASSERT_NE(gWriterAnswer, -1) << "the other writer had its turn";
+    if (gWriterAnswer != SQLITE_OK)  // it waited: it writes after the import
+        Database(folder).execute(R"(DELETE FROM "mix.dbf" WHERE "QTY" = -7)");
+    bool kept = false;
+    Database db(folder);
+    for (const std::string& t :
+         {std::string("mix.dbf"), std::string("mix.bak"), std::string("mix.bak1"), std::string("mix.bak2")})
+        if (db.tableExists(t))
+            for (const auto& row : rows(t))
+                kept = kept || row[1] == "-7";
+    EXPECT_TRUE(kept) << "the row the other writer removed is in no copy";
+}
+
+// Where the copy of the table cannot be made (here a view laid at its name by an outside tool), an
+// import that would remove rows is refused and the table stays; one that removes none goes on.
+TEST_F(TableIo, AnImportWithoutItsCopyRemovesNoRow)
+{
+    Database(folder).exec(R"(CREATE VIEW "mix.bak" AS SELECT 1)");
+    const auto before = rows();
+    int copyErrors = 0;
+    klv::ImportCallbacks told;
+    told.backupFailed = [&](const std::string&) { ++copyErrors; };
+    told.removedWithoutCopy = "%1 removed, no copy";
+    const klv::ImportResult r = import("NAME\r\nÁrvíztűrő\r\n", ';', told);
+    EXPECT_EQ(copyErrors, 1);
+    EXPECT_EQ(r.outcome, ImportOutcome::Refused);
+    EXPECT_EQ(r.refusal, "3 removed, no copy");
+    EXPECT_EQ(rows(), before);
+
+    const std::string all = exported();
+    EXPECT_EQ(import(all, ';', told).outcome, ImportOutcome::Done) << "nothing removed";
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_F(TableIo, RegisterOfCustomerNumbersRoundTrip)

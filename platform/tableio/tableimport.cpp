@@ -144,12 +144,16 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         throw DbError("Table not found: " + table);
 
     // A copy of the table as it was, for the user; the transaction below is what keeps the
-    // table whole.
+    // table whole. The look at the older copy and its replacement are one write, so that no
+    // other writer's change comes between them and leaves its rows in no copy.
     try {
         const std::string backup = backupTableName(table);
-        result.keptBackup = keepOlderBackup(db, table, backup);
+        Transaction copying(db);
+        const std::string kept = keepOlderBackup(db, table, backup);
         db.dropTable(backup);
         db.copyTable(table, backup);
+        copying.commit();
+        result.keptBackup = kept;
         result.backup = backup;
     } catch (const std::exception& e) {
         if (callbacks.backupFailed)
@@ -333,6 +337,18 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     result.rows -= static_cast<int>(kept);
     result.already += static_cast<int>(kept);
     result.removed = static_cast<int>(rowsHeld(db, before, quoteIdent(table), columns, false));
+    if (result.removed > 0 && result.backup.empty()) {
+        // Those rows would be gone with no copy of them anywhere.
+        std::string words = callbacks.removedWithoutCopy.empty()
+            ? "Az importálás %1 sort törölne a táblából, de a tábláról nem készült másolat: a tábla változatlan "
+              "maradt."
+            : callbacks.removedWithoutCopy;
+        if (const size_t at = words.find("%1"); at != std::string::npos)
+            words.replace(at, 2, std::to_string(result.removed));
+        result.outcome = ImportOutcome::Refused;
+        result.refusal = std::move(words);
+        return result;  // rolled back
+    }
     db.exec("DROP TABLE " + before);
     tx.commit();
     return result;

@@ -5,7 +5,8 @@
 // has is kept under a name of its own instead of being overwritten. A value that its field does
 // not take (one it does not read, or a text longer than the field, which the store would keep
 // cut) is named with its line and asked about, and so is a row the table refuses: its row is left
-// out, or the import stops; it is never stored otherwise than the file gives it. The result says
+// out, or the import stops; it is never stored otherwise than the file gives it. Where the copy
+// could not be made, an import that would remove rows is refused. The result says
 // how many rows are new, how many were there already and how many of the table's rows the file
 // does not hold any more.
 #pragma once
@@ -81,6 +82,9 @@ struct ImportCallbacks {
     // reason: true leaves the row out and goes on, false stops the import (the table as it was).
     // Without it the row is left out and counted.
     std::function<bool(const RefusedRow& row)> rowRefused;
+    // The refusal of an import that would remove rows of the table when its copy could not be
+    // made ("%1": how many rows): the table stays as it was. Empty: the Hungarian words.
+    std::string removedWithoutCopy;
 };
 
 enum class ImportOutcome {

@@ -29,6 +29,14 @@ TEST(TextForm, WhatIsWrongWithACode)
         {"100\u200b", CodeFault::Control},
         {"\ufeff100", CodeFault::Control},
         {"1\u00ad00", CodeFault::Control},
+        // Characters that show nothing beyond the zero-width ones: a direction mark, a grapheme
+        // joiner, a filler, a variation selector, an annotation mark, a tag.
+        {"100\u061c", CodeFault::Control},
+        {"10\u034f0", CodeFault::Control},
+        {"\u3164100", CodeFault::Control},
+        {"100\ufe0f", CodeFault::Control},
+        {"100\ufffa", CodeFault::Control},
+        {"100\U000E0041", CodeFault::Control},
         {"10\u20071", CodeFault::Control},  // a special space inside
         {"10\u00a01", CodeFault::Control},
         {" 101", CodeFault::Blanks},

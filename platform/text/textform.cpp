@@ -17,12 +17,17 @@ constexpr CharRange kSpaces[] = {{0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x1680, 0x
                                  {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
 constexpr CharRange kSpecialSpaces[] = {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A}, {0x2028, 0x2029},
                                         {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
-// The control characters, then the ones that show nothing: the soft hyphen, the Mongolian vowel
-// separator, zero-width space, joiners and direction marks, the embeddings and isolates of
-// bidirectional text, the word joiner and invisible operators, the byte-order mark.
-constexpr CharRange kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD},
-                                   {0x180E, 0x180E}, {0x200B, 0x200F}, {0x202A, 0x202E},
-                                   {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}};
+// The control characters, then the ones that show nothing (Unicode's default ignorable code
+// points, and the interlinear annotation marks): the soft hyphen, the combining grapheme joiner,
+// the Arabic letter mark, the Hangul fillers, the Khmer inherent vowels, the Mongolian variation
+// selectors and vowel separator, zero-width space, joiners and direction marks, the embeddings
+// and isolates of bidirectional text, the word joiner and invisible operators, the variation
+// selectors, the byte-order mark, the shorthand and musical format controls, the tags.
+constexpr CharRange kControls[] = {{0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},  {0x034F, 0x034F},
+                                   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},  {0x180B, 0x180F},
+                                   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},  {0x3164, 0x3164},
+                                   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},  {0xFFF0, 0xFFFB},
+                                   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
 
 struct Char {
     char32_t c;

@@ -34,6 +34,12 @@ const WordTable& transferWords()
          "Field separator (Write /tab/ for using Tabulator\nwithout thy sleshes):", ""},
         {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !", ""},
         {"@cCopyError", "Másolási hiba !", "Copy error !", ""},
+        {"@cImpNoCopy",
+         "Az importálás %1 sort törölne a táblából, de a tábláról nem készült másolat: a tábla "
+         "változatlan maradt.",
+         "The import would remove %1 rows of the table, but no copy of the table could be made: the table is "
+         "unchanged.",
+         ""},
         {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", ""},
         {"@cMezo", "Mező :", "Field:", ""},
         {"@cErtek", "Érték:", "Value:", ""},
@@ -138,6 +144,7 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
 
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(msg("@cCopyError") + "\n" + error); };
+    callbacks.removedWithoutCopy = msg("@cImpNoCopy");
     callbacks.valueRefused = [this](const ValueRefusal& r) {
         std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cSor") + std::to_string(r.line) + "\n" + msg("@cMezo")
             + r.field + "\n" + msg("@cErtek") + r.value;

@@ -143,7 +143,7 @@ std::map<std::string, int> unitCounts(Database& site, UnitKind kind)
         return counts;
     const std::string group = quoteIdent(k.groupField);
     Statement st = site.prepare("SELECT " + group + ", COUNT(*) FROM " + quoteIdent(k.table)
-                                + " WHERE \"Valid\" = :valid GROUP BY " + group);
+                                + " WHERE COALESCE(\"Valid\", :valid) = :valid GROUP BY " + group);
     st.bind("valid", kCurrentValid);
     while (st.next())
         counts[std::string(trimBlanks(st.field(0).text()))] += static_cast<int>(st.field(1).integer());

@@ -72,7 +72,8 @@ std::vector<UnitRow> unitList(Database& site, const UnitListQuery& q)
         sql = R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz", NULL, rowid FROM "pabx4.dbf")";
         break;
     }
-    sql += " WHERE \"Valid\" = :valid AND " + groupCondition(k, q.group);
+    // A last day left empty is the current version's, as the table's rule and pricing read it.
+    sql += " WHERE COALESCE(\"Valid\", :valid) = :valid AND " + groupCondition(k, q.group);
     if (byNode)
         sql += " AND \"Nod\" = :nod";
     sql += " ORDER BY " + quoteIdent(k.keyField) + ", rowid";
@@ -204,10 +205,12 @@ void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& u
     const std::string key = quoteIdent(k.keyField);
     Transaction tx(site);
     Statement versions = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE " + key + " = :unit");
-    Statement row = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE rowid = :row AND " + blankSql(key));
+    Statement row = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE rowid = :row AND " + blankSql(key)
+                                 + " AND IFNULL(" + quoteIdent(k.nameField) + ", '') = :name");
     for (const ChosenUnit& unit : units) {
         if (unit.key.empty()) {
             row.bind("row", unit.rowId);
+            row.bind("name", unit.name);
             row.run();
             row.reset();
         } else {

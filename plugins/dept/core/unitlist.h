@@ -85,10 +85,12 @@ std::optional<FoundUnit> findUnit(Database& site, UnitKind kind, const std::stri
 struct ChosenUnit {
     std::string key;
     int64_t rowId = 0;
+    std::string name;  // as the list showed it: a row without a key is known by its place and name
 };
 
 // Deletes every version of each chosen unit; a row whose key is blank, which names no unit, goes
-// alone. Nothing else goes. One transaction.
+// alone, where its place still holds it (another writer may have filled the table anew since).
+// Nothing else goes. One transaction.
 void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units);
 
 }  // namespace klv::dept

@@ -16,6 +16,10 @@ namespace {
 
 using Columns = std::vector<std::pair<std::string, Value>>;
 
+// A row of the version :valid, a last day left empty read as the current version's, as
+// readVersions reads it.
+constexpr const char* kShownVersion = "COALESCE(\"Valid\", :current) = :valid";
+
 Value text(const std::string& s) { return Value(s); }
 
 // The columns a new row (and a new version) is stored with.
@@ -206,16 +210,17 @@ void updateVersion(Database& site, UnitKind kind, const std::string& key, const 
     const UnitKindInfo& k = kindInfo(kind);
     const Columns columns = updateColumns(kind, f, severalUnits, trunkGroupToo);
     std::string set;
-    Params values{{"unit", key}, {"valid", valid}, {"row", row.value_or(-1)}};
+    Params values{{"unit", key}, {"valid", valid}, {"row", row.value_or(-1)}, {"current", kCurrentValid}};
     for (size_t i = 0; i < columns.size(); ++i) {
         set += (i ? ", " : "") + quoteIdent(columns[i].first) + " = :c" + std::to_string(i);
         values.emplace_back("c" + std::to_string(i), columns[i].second);
     }
-    // One row: the one shown, else the first of the version.
+    // One row of the version shown: the row shown where it still is that version (another writer
+    // may have filled the table anew since), else the first of the version.
     underTableRules([&] {
         site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = (SELECT rowid FROM "
-                         + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
-                         + " = :unit AND (rowid = :row OR :row < 0 AND \"Valid\" = :valid) ORDER BY rowid LIMIT 1)",
+                         + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + kShownVersion
+                         + " ORDER BY rowid <> :row, rowid LIMIT 1)",
                      values);
     });
 }
@@ -250,9 +255,13 @@ VersionChange changeVersion(Database& site, UnitKind kind, const std::string& ke
     if (const std::optional<UnitTable> table = ruledTable(kind))
         checkUnitChange(site, *table, textsOf(f, false));
     site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE rowid = (SELECT rowid FROM "
-                     + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
-                     + " = :unit AND (rowid = :row OR :row < 0 AND \"Valid\" = :current) ORDER BY rowid LIMIT 1)",
-                 {{"today", today}, {"unit", key}, {"current", kCurrentValid}, {"row", row.value_or(-1)}});
+                     + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + kShownVersion
+                     + " ORDER BY rowid <> :row, rowid LIMIT 1)",
+                 {{"today", today},
+                  {"unit", key},
+                  {"valid", kCurrentValid},
+                  {"current", kCurrentValid},
+                  {"row", row.value_or(-1)}});
     UnitFields current = f;
     current.key = key;
     Columns columns = newRowColumns(kind, current);

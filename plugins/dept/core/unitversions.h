@@ -52,8 +52,9 @@ bool keyExists(Database& site, UnitKind kind, const std::string& key);
 void insertUnit(Database& site, UnitKind kind, const UnitFields& fields);
 
 // Writes the dialog's fields into the version `valid` of `key`: the row `row` where it is given
-// (an older site may hold a unit's current version twice, and the window edits the one shown),
-// else the first row of that version. With several units the fields that name one unit (name,
+// and still a row of that version (an older site may hold a unit's current version twice, and the
+// window edits the one shown; another writer may have filled the table anew since), else the
+// first row of that version. With several units the fields that name one unit (name,
 // addresses, personal number; a trunk line's number and group) stay; trunkGroupToo writes a
 // trunk line's group also then.
 void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
@@ -67,7 +68,8 @@ bool keyBreaksRules(const std::string& key);
 void renameUnit(Database& site, UnitKind kind, const std::string& oldKey, const std::string& newKey);
 
 enum class VersionChange { Done, Refused };
-// Closes the current version on `today` (the row `row` where it is given) and stores the fields
+// Closes the current version on `today` (the row `row` where it is given and still the current
+// version) and stores the fields
 // as the new current version, in one transaction. A trunk line's new version also carries its
 // trunk group as KodTbl text. Refused when a version of `key` already ends on `today`.
 VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,

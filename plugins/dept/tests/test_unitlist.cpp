@@ -4,6 +4,7 @@
 #include "deptfixture.h"
 #include "testsupport/tablerows.h"
 
+#include "plugins/dept/core/grouptree.h"
 #include "plugins/dept/core/unitlist.h"
 
 #include "common/clock.h"
@@ -49,6 +50,10 @@ TEST_F(UnitListTest, TheCurrentUnitsOfAGroupOrOfTheDefaultGroup)
     addExtension("104", "");
     EXPECT_THAT(keys(list(UnitKind::Extensions, "A")), ElementsAre("101", "102"));
     EXPECT_THAT(keys(list(UnitKind::Extensions, "")), ElementsAre("104"));
+    // An outside writer's row without a last day: current, as the table's rule and pricing take it.
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport") VALUES ('105', 'A'))");
+    EXPECT_THAT(keys(list(UnitKind::Extensions, "A")), ElementsAre("101", "102", "105"));
+    EXPECT_EQ(unitCounts(db, UnitKind::Extensions)["A"], 3);
 }
 
 TEST_F(UnitListTest, ExtensionTextsAndTheIdleIcon)
@@ -148,7 +153,7 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionOfTheChosenOnesAndNothingElse
         q.group = "A";
         std::vector<ChosenUnit> chosen;
         for (const UnitRow& r : unitList(db, q))
-            chosen.push_back({r.key, r.rowId});
+            chosen.push_back({r.key, r.rowId, r.name});
         return chosen;
     };
     const auto names = [this] { return one(site, R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf")"); };
@@ -165,10 +170,23 @@ TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionOfTheChosenOnesAndNothingElse
     EXPECT_EQ(names(), "Ext 102|Kódtalan régi|Kódtalan másik") << "every version of it";
 
     UnitListQuery q;
+    ChosenUnit old;
     for (const UnitRow& r : unitList(db, q))
         if (r.name == "Kódtalan régi")
-            deleteUnits(db, UnitKind::Extensions, {{r.key, r.rowId}});
-    EXPECT_EQ(names(), "Ext 102|Kódtalan másik") << "the row chosen of those without a key";
+            old = {r.key, r.rowId, r.name};
+    // Another writer fills the table anew in another order: the chosen row's place holds the other.
+    db.exec(R"(UPDATE "mellek.dbf" SET rowid = -1 WHERE "Nev" = 'Kódtalan régi';
+               UPDATE "mellek.dbf" SET rowid = )"
+            + std::to_string(old.rowId) + R"( WHERE "Nev" = 'Kódtalan másik';
+               UPDATE "mellek.dbf" SET rowid = 1000 WHERE rowid = -1)");
+    deleteUnits(db, UnitKind::Extensions, {old});
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf")"), "3") << "a row that took the chosen one's place stays";
+    for (const UnitRow& r : unitList(db, q))
+        if (r.name == "Kódtalan régi")
+            deleteUnits(db, UnitKind::Extensions, {{r.key, r.rowId, r.name}});
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf" ORDER BY rowid)"),
+              "Ext 102|Kódtalan másik")
+        << "the row chosen of those without a key";
 }
 
 }  // namespace

@@ -70,6 +70,30 @@ TEST_F(VersionsTest, AChangeClosesTheCurrentVersionTodayAndStoresTheNewOne)
     EXPECT_EQ(valids(UnitKind::Extensions, "100").size(), 2u);
 }
 
+// The row a window showed may have another place in the table by the time Ok is pressed (another
+// user's import filled the table anew): the edit and the change still reach the version shown.
+TEST_F(VersionsTest, AnEditReachesTheVersionShownWhenItsRowMovedMeanwhile)
+{
+    db.execute(R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'A', '2024-01-31'),
+                  ('100', 'B', '3000-01-01'))");
+    const std::vector<UnitFields> shown = readVersions(db, UnitKind::Extensions, "100");
+    ASSERT_EQ(shown.front().valid, kCurrentValid);
+    const int64_t shownRow = shown.front().rowId;
+    // Filled anew in the other order: the current version's old place now holds the older one.
+    db.exec(R"(CREATE TEMP TABLE keep AS SELECT * FROM "mellek.dbf" ORDER BY rowid DESC;
+               DELETE FROM "mellek.dbf"; INSERT INTO "mellek.dbf" SELECT * FROM keep; DROP TABLE keep)");
+
+    UnitFields f = shown.front();
+    f.group = "C";
+    updateVersion(db, UnitKind::Extensions, "100", kCurrentValid, f, false, false, shownRow);
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"), ::testing::ElementsAre("3000-01-01:C", "2024-01-31:A"));
+
+    f.group = "D";
+    EXPECT_EQ(changeVersion(db, UnitKind::Extensions, "100", f, today, shownRow), VersionChange::Done);
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"),
+                ::testing::ElementsAre("3000-01-01:D", "2024-03-15:C", "2024-01-31:A"));
+}
+
 TEST_F(VersionsTest, APinChangeKeepsItsNode)
 {
     db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod", "ID", "Nod", "Valid") VALUES ('1234', 'A', 1, '3000-01-01'))");

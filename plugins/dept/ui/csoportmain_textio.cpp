@@ -69,6 +69,7 @@ void TfrmCsoportMain::importOrExport(bool import)
     }
     ImportCallbacks callbacks;
     callbacks.backupFailed = [this](const std::string& error) { showError(word("@cCopyError") + "\n" + error); };
+    callbacks.removedWithoutCopy = word("@cImpNoCopy");
     // The lines left out for a value their field does not take, each with its reason.
     std::vector<RefusedRow> skipped;
     callbacks.valueRefused = [this, &skipped](const ValueRefusal& r) {

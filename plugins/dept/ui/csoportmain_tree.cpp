@@ -271,7 +271,7 @@ std::vector<ChosenUnit> TfrmCsoportMain::chosenUnits() const
     std::vector<ChosenUnit> units;
     for (int row : listView_->selectedRows())
         if (const UnitRow* r = model_->row(row))
-            units.push_back({r->key, r->rowId});
+            units.push_back({r->key, r->rowId, r->name});
     return units;
 }
 

@@ -73,6 +73,12 @@ const WordTable& csoportWords()
          "Field separator (Write /tab/ for using Tabulator\nwithout thy sleshes):",
          "Separator de cimp (Scrieti la Tab\\ \"tab\" fara apostrof)"},
         {"@cCopyError", "Másolási hiba !", "Copy error !", "Eroare de copiere"},
+        {"@cImpNoCopy",
+         "Az importálás %1 sort törölne a táblából, de a tábláról nem készült másolat: a tábla változatlan maradt.",
+         "The import would remove %1 rows of the table, but no copy of the table could be made: the table is "
+         "unchanged.",
+         "Importul ar șterge %1 rânduri din tabel, dar nu s-a putut face o copie a tabelului: tabelul a rămas "
+         "neschimbat."},
         {"@cImpFileNotCompat", "Import fájl nem kompatibilis !", "Import file not compatible !",
          "File-ul importat nu e compatibil"},
         {"@cAdatImportHiba", "Adat importálási hiba:", "Error while importing data:", "Eroare import date"},
