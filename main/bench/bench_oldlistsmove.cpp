@@ -1,7 +1,9 @@
-// The first open of an earlier version's LST store of 10,000 saved lists (each a 22-column list
-// table of ten calls and its information table in the folder's one store, with its units file):
-// every list moved into a store of its own. Prints the times (min and median of the runs) and how
-// long the first list took to show its progress.
+// The first open of an earlier version's LST store of 10,000 and 30,000 saved lists (each a
+// 22-column list table of ten calls and its information table in the folder's one store, with its
+// units file): every list moved into a store of its own. Prints the times (min and median of the
+// runs), how long the first list took to show its progress, and the ratio of each count's time to
+// the smallest count's. KLV_BENCH_LISTS sets the counts ("10000,30000,100000"), KLV_BENCH_ROUNDS
+// the runs of each (3 unless set).
 
 #include "dbstru/layouts.h"
 #include "main/bench/savedlistfolders.h"
@@ -13,11 +15,12 @@
 #include "testsupport/benchtimes.h"
 #include "testsupport/tempfolder.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,18 +32,17 @@ using klv::testing::medianOf;
 using klv::testing::minOf;
 using klv::testing::secondsSince;
 
-constexpr int kLists = 10'000;
 constexpr int kCalls = 10;
 
 class OldFolder {
 public:
-    OldFolder() : model_(temp_.sub("model")), site_(temp_.sub("SITE"))
+    explicit OldFolder(int lists) : model_(temp_.sub("model")), site_(temp_.sub("SITE"))
     {
         klv::Database db(model_);
         // Each table made reads the whole schema: from memory, so that the folder is made in minutes.
         db.exec("PRAGMA mmap_size = 1073741824");
         klv::Transaction tx(db);
-        for (int i = 0; i < kLists; ++i) {
+        for (int i = 0; i < lists; ++i) {
             const std::string name = benchlists::savedListName(i);
             db.exec(klv::layouts::createTableSql(name + ".dbf", klv::layouts::kCallListRecord));
             klv::Statement call = db.prepare("INSERT INTO " + klv::quoteIdent(name + ".dbf")
@@ -56,6 +58,8 @@ public:
             klv::writeFileAtomic(model_ + name + ".txt", info.unit + "\r\n", klv::FilePermissions::Keep,
                                  klv::FileSync::Deferred);
         }
+        // A table of the store that is no list, which stays.
+        db.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
         tx.commit();
     }
 
@@ -74,39 +78,53 @@ private:
     std::string model_, site_;
 };
 
-std::vector<double> gSeconds, gFirst;
-
-void BM_FirstOpenOfAnOldStore(benchmark::State& state)
+std::vector<int> counts()
 {
-    static OldFolder folder;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string lst = folder.freshFolder();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        bool first = true;
-        const klv::lists::OldListsMove moved = klv::lists::moveOldLists(lst, [&](size_t, size_t) {
-            if (first)
-                gFirst.push_back(secondsSince(t0));
-            first = false;
-        });
-        gSeconds.push_back(secondsSince(t0));
-        if (moved.moved != static_cast<size_t>(kLists) || klv::lists::savedLists(lst).size() != moved.moved)
-            state.SkipWithError("a list did not move");
-    }
+    const char* env = std::getenv("KLV_BENCH_LISTS");
+    std::stringstream in(env ? env : "10000,30000");
+    std::vector<int> out;
+    for (std::string item; std::getline(in, item, ',');)
+        if (const int n = std::atoi(item.c_str()); n > 0)
+            out.push_back(n);
+    return out;
 }
-
-BENCHMARK(BM_FirstOpenOfAnOldStore)->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!gSeconds.empty())
-        std::printf("\n%d lists moved: min %.1f s  median %.1f s; the first list's progress after %.2f s (median)\n",
-                    kLists, minOf(gSeconds), medianOf(gSeconds), medianOf(gFirst));
+    const char* roundsEnv = std::getenv("KLV_BENCH_ROUNDS");
+    const int rounds = roundsEnv ? std::max(1, std::atoi(roundsEnv)) : 3;
+    std::map<int, std::vector<double>> seconds, first;
+    for (const int lists : counts()) {
+        OldFolder folder(lists);
+        for (int r = 0; r < rounds; ++r) {
+            const std::string lst = folder.freshFolder();
+            const auto t0 = std::chrono::steady_clock::now();
+            bool shown = false;
+            const klv::lists::OldListsMove moved = klv::lists::moveOldLists(lst, [&](size_t, size_t) {
+                if (!shown)
+                    first[lists].push_back(secondsSince(t0));
+                shown = true;
+            });
+            seconds[lists].push_back(secondsSince(t0));
+            if (moved.moved != static_cast<size_t>(lists) || klv::lists::savedLists(lst).size() != moved.moved) {
+                std::fprintf(stderr, "%d lists: %zu moved\n", lists, moved.moved);
+                return 1;
+            }
+            std::printf("%6d lists moved in %8.2f s\n", lists, seconds[lists].back());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\n");
+    const auto smallest = seconds.begin();
+    for (const auto& [lists, runs] : seconds) {
+        std::printf("%6d lists: min %8.2f s  median %8.2f s; first progress after %.2f s (median)", lists, minOf(runs),
+                    medianOf(runs), medianOf(first[lists]));
+        if (lists != smallest->first)
+            std::printf("; %.2fx the time of %d for %.1fx the lists", medianOf(runs) / medianOf(smallest->second),
+                        smallest->first, static_cast<double>(lists) / smallest->first);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -50,12 +50,13 @@ protected:
         klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, name, info, {unit});
     }
 
-    // The files of a folder, but for its own stores (the index of its lists among them).
+    // The files of a folder, but for its own stores (the index of its lists among them) and the
+    // folder of the programs' own files.
     std::vector<std::string> files(const std::string& folder) const
     {
         std::set<std::string> names;
         for (const auto& f : fs::directory_iterator(folder))
-            if (!klv::lists::isStoreFile(f.path().filename().string()))
+            if (!klv::lists::isStoreFile(f.path().filename().string()) && !f.is_directory())
                 names.insert(f.path().filename().string());
         return {names.begin(), names.end()};
     }
@@ -260,7 +261,8 @@ TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
     EXPECT_EQ(result.moved, kLists + 1u);
     EXPECT_TRUE(result.errors.empty());
     EXPECT_EQ(result.renamed, (std::vector<std::pair<std::string, std::string>>{{"a/b", "a_b"}}));
-    ASSERT_EQ(steps.size(), kLists + 1u);
+    ASSERT_EQ(steps.size(), kLists + 2u);
+    EXPECT_EQ(steps.front(), std::make_pair(size_t{0}, size_t{kLists + 1})) << "the count shown before the first list";
     EXPECT_EQ(steps.back(), std::make_pair(size_t{kLists + 1}, size_t{kLists + 1}));
 
     EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"})) << "what is no list stays";
@@ -344,7 +346,8 @@ TEST_F(OldLists, AMoveKilledAtAnyPointLosesNoneAndDoublesNone)
 
 // A list of the old store whose name the folder holds already as a store of its own: the same
 // list (a move cut short) leaves the old store, another list is moved beside it under the first
-// free name, with a copy of the units file of its name; none is lost.
+// free name, with no units file when it had none of its own (that of the name in another case is
+// the other list's); none is lost.
 TEST_F(OldLists, ANameInBothPlacesIsResolvedWithoutLoss)
 {
     // "same" moved already, its old tables still there.
@@ -376,7 +379,8 @@ TEST_F(OldLists, ANameInBothPlacesIsResolvedWithoutLoss)
     EXPECT_EQ(inList("clash", "SELECT EXT FROM \"list.dbf\""), "300") << "the list there stays as it was";
     EXPECT_EQ(inList("clash_2", "SELECT EXT FROM \"list.dbf\""), "301");
     EXPECT_EQ(inList("Clash_3", "SELECT COUNT(*) || '/' || MIN(EXT) FROM \"list.dbf\""), "2/400");
-    EXPECT_EQ(klv::readFileBytes(lst + "Clash_3.txt").bytes, "[300] Új\r\n");
+    EXPECT_FALSE(fs::exists(lst + "Clash_3.txt"));
+    EXPECT_EQ(klv::readFileBytes(lst + "clash.txt").bytes, "[300] Új\r\n");
 }
 
 }  // namespace

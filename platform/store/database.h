@@ -101,6 +101,9 @@ public:
     // own) and copies its rows in their order; its indexes stay behind.
     void copyTableInto(std::string_view from, std::string_view schema, std::string_view to);
     void emptyTable(std::string_view table);
+    // Makes this store a page-for-page copy of source's, as one write: other connections see the
+    // old content or the new, never a mix. The two must have one page size. Throws DbError.
+    void replaceContentWith(Database& source);
     std::vector<ColumnInfo> columns(std::string_view table);
     bool hasColumn(std::string_view table, std::string_view column);
     // The CREATE TABLE text of a table as stored.

@@ -1,8 +1,12 @@
 #include "main/core/lists/oldliststore.h"
 
+#include "main/core/lists/listclaim.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/liststorefiles.h"
+#include "main/core/lists/listwords.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/filelock.h"
 #include "platform/fs/foldernames.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
@@ -11,9 +15,15 @@
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace klv::lists {
 
@@ -21,9 +31,17 @@ namespace {
 
 constexpr const char* kNewAlias = "klv_new";
 constexpr const char* kSameAlias = "klv_same";
-// The lists whose tables leave the old store in one transaction, their stores on the disk first.
-// Each table dropped costs a read of the old store's whole table of tables, which no index spares.
-constexpr size_t kDropBatch = 64;
+constexpr const char* kOldAlias = "klv_old";
+// The lock file of the move among the programs' own files of the list folder.
+constexpr const char* kMoveLock = "move.lock";
+// A program that finds another moving the lists looks at its progress this often, and waits for
+// it as long as it makes progress; one that makes none for kMoveStall is given up on.
+constexpr std::chrono::milliseconds kMovePoll{500};
+constexpr std::chrono::seconds kMoveStall{30};
+// The mover notes its progress in its lock file at most this often.
+constexpr std::chrono::milliseconds kNoteEvery{200};
+// How long the move waits for a program that saves a list under a name the move would take.
+constexpr std::chrono::milliseconds kNameWait{2000};
 
 struct OldList {
     std::string name;   // base name
@@ -117,94 +135,220 @@ std::string fileSafeName(const std::string& lstFolder, const std::string& name)
     return safe.empty() ? "_" : safe;
 }
 
+// The move's progress as its lock file tells it: "moving <done> <total>".
+std::optional<std::pair<size_t, size_t>> progressOf(const std::string& note)
+{
+    unsigned long long done = 0, total = 0;
+    if (std::sscanf(note.c_str(), "moving %llu %llu", &done, &total) != 2)
+        return std::nullopt;
+    return std::make_pair(static_cast<size_t>(done), static_cast<size_t>(total));
+}
+
+// The lock that one program at a time moves a folder's lists under. While another program holds
+// it, its progress (the note it keeps in the lock file) is shown; one that makes none for
+// kMoveStall is named, and the lists wait for the next open.
+FileLock takeMoveLock(const std::string& path, const std::function<void(size_t, size_t)>& progress)
+{
+    std::string seen;
+    auto lastChange = std::chrono::steady_clock::now();
+    std::optional<std::pair<size_t, size_t>> shown;
+    for (;;) {
+        if (std::optional<FileLock> lock = FileLock::acquire(path, kMovePoll))
+            return std::move(*lock);
+        const FileRead note = readFileHead(path, kNoteLimit);
+        const auto now = std::chrono::steady_clock::now();
+        if (note.bytes != seen) {
+            seen = note.bytes;
+            lastChange = now;
+            if (const auto p = progressOf(seen))
+                shown = p;
+        } else if (now - lastChange >= kMoveStall) {
+            throw FileError(
+                listText("@cListsBeingMoved",
+                         {path, std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kMoveStall).count())}));
+        }
+        if (progress)
+            progress(shown ? shown->first : 0, shown ? shown->second : 0);
+    }
+}
+
+// A failure to read one list of the old store (its pages damaged): that list stays where it is
+// and the others move. Anything else stops the move.
+bool listUnreadable(const DbError& e) { return (e.code() & 0xff) == SQLITE_CORRUPT; }
+
 class Mover {
 public:
-    Mover(Database& old, std::string lstFolder) : old_(old), folder_(std::move(lstFolder)), names_(folder_) {}
+    Mover(Database& old, std::string lstFolder)
+        : old_(old), folder_(std::move(lstFolder)), scan_(folder_), names_(folder_)
+    {
+    }
 
-    // The list in a store of its own; its old tables go with the next batch.
+    // The list in a store of its own: placed, or found there placed by a move cut short.
     void move(const OldList& list, OldListsMove& result)
     {
         // The names it may take, in the same order each time, so that a move cut short is found
         // again where it went.
         const std::string base = fileSafeName(folder_, list.name);
         for (int n = 1;; ++n) {
-            const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
-            const std::string file = listStoreFile(name);
-            if (const std::optional<std::string> there = names_.find(file)) {
-                if (!storeHolds(old_, list, folder_ + *there))
+            std::string name = n == 1 ? base : base + "_" + std::to_string(n);
+            std::optional<ListClaim> claim = ListClaim::acquire(folder_, name, kNameWait);
+            if (!claim)
+                continue;  // another program saves a list of that name now
+            if (const std::optional<std::string> store = storeOf(name)) {
+                if (!storeHolds(old_, list, folder_ + listStoreFile(*store)))
                     continue;  // another list of that name
-            } else {
-                place(list, name);
+                name = *store;
+            } else if (unitsOfAnother(name, list.name) || !place(*claim, list, name)) {
+                continue;
             }
             if (name != list.name)
                 result.renamed.emplace_back(list.name, name);
-            placed_.push_back(list);
+            moved_.insert(list.table);
+            moved_.insert(list.info);
             ++result.moved;
             return;
         }
     }
 
-    // The tables of the lists placed leave the old store, once their stores' names last.
-    void dropPlaced()
-    {
-        if (placed_.empty())
-            return;
-        syncFolder(folder_);
-        Transaction tx(old_);
-        for (const OldList& list : placed_)
-            old_.exec("DROP TABLE IF EXISTS main." + quoteIdent(list.table) + "; DROP TABLE IF EXISTS main."
-                      + quoteIdent(list.info));
-        tx.commit();
-        placed_.clear();
-    }
-
-    size_t waiting() const { return placed_.size(); }
+    // The old store's tables of the lists now in stores of their own.
+    const std::set<std::string>& movedTables() const { return moved_; }
 
 private:
-    void place(const OldList& list, const std::string& name)
+    // The name of the store of a list of `name` in any case of its letters, when there is one.
+    std::optional<std::string> storeOf(const std::string& name)
+    {
+        if (nameThere(folder_ + listStoreFile(name)))
+            return name;
+        if (const std::optional<std::string> known = names_.find(name);
+            known && nameThere(folder_ + listStoreFile(*known)))
+            return known;
+        if (const std::optional<std::string> found = scan_.find(listStoreFile(name));
+            found && nameThere(folder_ + *found))
+            return listOfStoreFile(*found);
+        return std::nullopt;
+    }
+
+    // Whether a units file of `name` there is another list's: under another case of its letters,
+    // or under its own when the list moves under a name not its own.
+    bool unitsOfAnother(const std::string& name, const std::string& own)
+    {
+        if (nameThere(folder_ + name + ".txt"))
+            return name != own;
+        const std::optional<std::string> known = names_.find(name);
+        if (known && *known != name)
+            return true;
+        const std::optional<std::string> found = scan_.find(name + ".txt");
+        return found && nameThere(folder_ + *found);
+    }
+
+    // Places the list under `name`; false when a file of that name came meanwhile.
+    bool place(ListClaim& claim, const OldList& list, const std::string& name)
     {
         if (!staging_)
             staging_ = listStaging(folder_);
         const std::string staged = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
+        StagedList files{staged, std::nullopt};
         try {
-            AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
-            prepareNewListStore(old_, kNewAlias, true);
-            Savepoint copy(old_, "klv_move");
-            old_.copyTableInto(list.table, kNewAlias, kListTable);
-            old_.copyTableInto(list.info, kNewAlias, kListInfoTable);
-            copy.release();
+            {
+                AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
+                prepareNewListStore(old_, kNewAlias, true);
+                Savepoint copy(old_, "klv_move");
+                old_.copyTableInto(list.table, kNewAlias, kListTable);
+                old_.copyTableInto(list.info, kNewAlias, kListInfoTable);
+                copy.release();
+            }
+            // Its units file lies beside the old store under its own name; a list moved under
+            // another name takes a copy.
+            if (name != list.name && nameThere(folder_ + list.name + ".txt")) {
+                const FileRead units = readFileBytes(folder_ + list.name + ".txt");
+                if (!units.result)
+                    throw FileError(units.result.error);
+                files.units = staging_->folder() + std::to_string(made_) + ".txt";
+                if (const FsResult written = writeFileAtomic(*files.units, units.bytes); !written)
+                    throw FileError(written.error);
+            }
+            const Placed placed = claim.place(name, files, false, false, names_);
+            removeStaged(files);
+            return placed == Placed::Done;
         } catch (...) {
-            static_cast<void>(paths::removeFile(staged));
+            removeStaged(files);
             throw;
-        }
-        if (name != list.name)
-            copyUnits(list.name, name);
-        if (const FsResult placed = placeListStore(staged, folder_ + listStoreFile(name), false); !placed) {
-            static_cast<void>(paths::removeFile(staged));
-            throw FileError(placed.error);
         }
     }
 
-    // A list moved under another name keeps the units its own name's file lists.
-    void copyUnits(const std::string& from, const std::string& to)
+    static void removeStaged(const StagedList& files)
     {
-        const std::optional<std::string> source = names_.find(from + ".txt");
-        if (!source)
-            return;
-        const FileRead units = readFileBytes(folder_ + *source);
-        if (!units.result)
-            throw FileError(units.result.error);
-        if (const FsResult written = writeFileAtomic(folder_ + to + ".txt", units.bytes); !written)
-            throw FileError(written.error);
+        for (const std::string& path : {files.store, files.units.value_or(std::string())})
+            if (!path.empty() && nameThere(path))
+                static_cast<void>(paths::removeFile(path));
     }
 
     Database& old_;
     std::string folder_;
-    paths::FolderNames names_;
+    paths::FolderNames scan_;
+    ListNames names_;
     std::unique_ptr<StagingFolder> staging_;
-    std::vector<OldList> placed_;
+    std::set<std::string> moved_;
     int made_ = 0;
 };
+
+// The old store made anew without the tables of the lists moved: what is no list (and a list
+// that could not move) is copied into a fresh store, which then takes the old one's content as
+// one write. Its cost is that of what stays, however many lists left.
+void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<std::string>& moved)
+{
+    const auto pragma = [&](const char* name) {
+        Statement q = old.prepare(std::string("PRAGMA main.") + name);
+        return q.next() ? q.field(0).integer() : int64_t{0};
+    };
+    const int64_t pageSize = pragma("page_size");
+    const int64_t version = pragma("user_version");
+    std::unique_ptr<StagingFolder> staging = listStaging(folder);
+    const std::string freshPath = staging->folder() + "rest.sqlite";
+    {
+        Database fresh = Database::openFile(freshPath, true);
+        fresh.exec("PRAGMA page_size = " + std::to_string(pageSize) + "; PRAGMA user_version = "
+                   + std::to_string(version) + "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+        AttachedFolder source(fresh, folder + kStoreFileName, kOldAlias, AttachedFolder::Kind::StoreFile);
+        struct Entry {
+            std::string type, name, table, sql;
+        };
+        std::vector<Entry> entries;
+        {
+            Statement q = fresh.prepare(std::string("SELECT type, name, tbl_name, sql FROM ") + kOldAlias
+                                        + ".sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
+            while (q.next())
+                if (!moved.contains(q.field(2).text()) && !startsWithNoCase(q.field(1).text(), "sqlite_"))
+                    entries.push_back({q.field(0).text(), q.field(1).text(), q.field(2).text(), q.field(3).text()});
+        }
+        Transaction tx(fresh);
+        for (const Entry& e : entries)
+            if (e.type == "table") {
+                fresh.exec(e.sql);
+                fresh.exec("INSERT INTO main." + quoteIdent(e.name) + " SELECT * FROM " + kOldAlias + "."
+                           + quoteIdent(e.name));
+            }
+        if (fresh.tableExistsIn("main", "sqlite_sequence")) {
+            Statement q = fresh.prepare(std::string("SELECT name, seq FROM ") + kOldAlias + ".sqlite_sequence");
+            Statement insert = fresh.prepare("INSERT INTO main.sqlite_sequence (name, seq) VALUES (:name, :seq)");
+            while (q.next())
+                if (!moved.contains(q.field(0).text()))
+                    insert.bind("name", q.field(0).text()).bind("seq", q.field(1).integer()).run();
+        }
+        for (const Entry& e : entries)
+            if (e.type != "table")
+                fresh.exec(e.sql);
+        tx.commit();
+    }
+    Database fresh = Database::openFile(freshPath);
+    old.replaceContentWith(fresh);
+    try {
+        // The room the lists held goes back to the disk.
+        old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const DbError& e) {
+        writeProgramLog(folder + kStoreFileName + ": " + e.what());
+    }
+}
 
 }  // namespace
 
@@ -222,36 +366,46 @@ OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void
     const std::string folder = paths::withTrailingSlash(lstFolder);
     if (!paths::fileExists(folder + kStoreFileName))
         return result;
-    FolderLock oneMover(folder);
+    FileLock oneMover = takeMoveLock(listOwnFolder(folder) + kMoveLock, progress);
+    recoverAbandonedClaims(folder);
     Database old(folder);
-    // The old store's table of tables is read whole for every table dropped: from memory.
-    old.exec("PRAGMA cache_size = -131072");
     const std::vector<OldList> lists = oldLists(old);
     result.found = lists.size();
+    if (lists.empty())
+        return result;
+    auto noted = std::chrono::steady_clock::now();
+    const auto report = [&](size_t done) {
+        if (progress)
+            progress(done, lists.size());
+        // Another program that opens the site meanwhile shows this progress.
+        if (const auto now = std::chrono::steady_clock::now();
+            done == 0 || done == lists.size() || now - noted >= kNoteEvery) {
+            oneMover.writeNote("moving " + std::to_string(done) + " " + std::to_string(lists.size()) + "\n");
+            noted = now;
+        }
+    };
+    report(0);
     Mover mover(old, folder);
+    bool unreadable = false;
     for (size_t i = 0; i < lists.size(); ++i) {
         try {
             mover.move(lists[i], result);
-        } catch (const std::exception& e) {
+        } catch (const DbError& e) {
+            if (!listUnreadable(e))
+                throw FileError(listText("@cMoveStopped", {lists[i].name, e.what()}));
             result.errors.push_back(lists[i].name + ": " + e.what());
+            unreadable = true;
+        } catch (const std::exception& e) {
+            throw FileError(listText("@cMoveStopped", {lists[i].name, e.what()}));
         }
-        if (progress)
-            progress(i + 1, lists.size());
-        if (mover.waiting() >= kDropBatch)
-            mover.dropPlaced();
+        report(i + 1);
     }
-    mover.dropPlaced();
+    // Every list's store and name on the disk before the old store lets its tables go.
+    syncFolder(folder);
+    if (!unreadable && !mover.movedTables().empty())
+        keepOnlyTheRest(old, folder, mover.movedTables());
     if (result.moved > 0)
         savedLists(folder);  // the index of what the windows show, made while the move is shown
-    if (result.found > 0) {
-        // The room the lists held goes back to the disk; a store another program reads now keeps
-        // it until a later move.
-        try {
-            old.exec("VACUUM");
-        } catch (const DbError& e) {
-            writeProgramLog(folder + kStoreFileName + ": " + e.what());
-        }
-    }
     return result;
 }
 
