@@ -52,12 +52,12 @@ struct Outcome {
 };
 
 struct Findings {
-    bool unitsLost = false;    // a store without its own units file
-    bool mixed = false;        // a store and a units file of one name from different writers
-    bool notWhole = false;     // a store that cannot be read or lacks rows of its writer
-    bool toldOkGone = false;   // a writer told "saved" whose list is not there (nor replaced later)
-    bool casePair = false;     // two lists whose names differ only in case
-    bool nothingThere = false; // no list of the name although a writer was told "saved"
+    bool unitsLost = false;              // a store without its own units file
+    bool mixed = false;                  // a store and a units file of one name from different writers
+    bool notWhole = false;               // a store that cannot be read or lacks rows of its writer
+    bool toldOkGone = false;             // a writer told "saved" whose list is not there (nor replaced later)
+    bool casePair = false;               // two lists whose names differ only in case
+    bool nothingThere = false;           // no list of the name although a writer was told "saved"
     std::vector<std::string> leftovers;  // files of the writers that are no list's
     std::string there;                   // the writer whose list is there ("" none, "?" unknown)
 

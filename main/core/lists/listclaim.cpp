@@ -179,7 +179,8 @@ void ListClaim::recover()
         } else {
             takeBack(*n, units, aside);
         }
-        writeProgramLog("Saved list " + folder_ + n->as + ": what a program that ended while it placed it left was put right");
+        writeProgramLog("Saved list " + folder_ + n->as
+                        + ": what a program that ended while it placed it left was put right");
     }
     note("");
 }
@@ -195,8 +196,7 @@ std::optional<std::string> ListClaim::existing(ListNames& names)
     return names.find(name_);
 }
 
-Placed ListClaim::place(const std::string& as, const StagedList& staged, bool replace, bool durable,
-                        ListNames& names)
+Placed ListClaim::place(const std::string& as, const StagedList& staged, bool replace, bool durable, ListNames& names)
 {
     const std::string store = folder_ + listStoreFile(as);
     // A list replaced keeps its units file's name, whatever the case of its ending.
@@ -306,8 +306,7 @@ void recoverAbandonedClaims(const std::string& lstFolder)
         try {
             // Held: its holder lives and sees to it.
             if (std::optional<FileLock> lock = FileLock::acquire(own + file))
-                ListClaim(std::move(*lock), folder, file.substr(0, file.size() - std::strlen(kClaimEnding)))
-                    .recover();
+                ListClaim(std::move(*lock), folder, file.substr(0, file.size() - std::strlen(kClaimEnding))).recover();
         } catch (const std::exception& e) {
             writeProgramLog(own + file + ": " + e.what());
         }

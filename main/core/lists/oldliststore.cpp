@@ -35,11 +35,8 @@ constexpr const char* kOldAlias = "klv_old";
 // The lock file of the move among the programs' own files of the list folder.
 constexpr const char* kMoveLock = "move.lock";
 // A program that finds another moving the lists looks at its progress this often, and waits for
-// it as long as it makes progress; one that makes none for kMoveStall is given up on.
+// it as long as it makes progress.
 constexpr std::chrono::milliseconds kMovePoll{500};
-constexpr std::chrono::seconds kMoveStall{30};
-// The mover notes its progress in its lock file at most this often.
-constexpr std::chrono::milliseconds kNoteEvery{200};
 // How long the move waits for a program that saves a list under a name the move would take.
 constexpr std::chrono::milliseconds kNameWait{2000};
 
@@ -145,9 +142,10 @@ std::optional<std::pair<size_t, size_t>> progressOf(const std::string& note)
 }
 
 // The lock that one program at a time moves a folder's lists under. While another program holds
-// it, its progress (the note it keeps in the lock file) is shown; one that makes none for
-// kMoveStall is named, and the lists wait for the next open.
-FileLock takeMoveLock(const std::string& path, const std::function<void(size_t, size_t)>& progress)
+// it, its progress (the note it keeps in the lock file) is shown; one that makes none for `stall`
+// is named, and the lists wait for the next open.
+FileLock takeMoveLock(const std::string& path, const std::function<void(size_t, size_t)>& progress,
+                      std::chrono::milliseconds stall)
 {
     std::string seen;
     auto lastChange = std::chrono::steady_clock::now();
@@ -162,10 +160,9 @@ FileLock takeMoveLock(const std::string& path, const std::function<void(size_t, 
             lastChange = now;
             if (const auto p = progressOf(seen))
                 shown = p;
-        } else if (now - lastChange >= kMoveStall) {
-            throw FileError(
-                listText("@cListsBeingMoved",
-                         {path, std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kMoveStall).count())}));
+        } else if (now - lastChange >= stall) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastChange).count();
+            throw FileError(listText("@cListsBeingMoved", {path, std::to_string(seconds)}));
         }
         if (progress)
             progress(shown ? shown->first : 0, shown ? shown->second : 0);
@@ -360,29 +357,25 @@ bool hasOldLists(const std::string& lstFolder)
     return !oldLists(old).empty();
 }
 
-OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void(size_t, size_t)>& progress)
+OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void(size_t, size_t)>& progress,
+                          std::chrono::milliseconds stall)
 {
     OldListsMove result;
     const std::string folder = paths::withTrailingSlash(lstFolder);
     if (!paths::fileExists(folder + kStoreFileName))
         return result;
-    FileLock oneMover = takeMoveLock(listOwnFolder(folder) + kMoveLock, progress);
+    FileLock oneMover = takeMoveLock(listOwnFolder(folder) + kMoveLock, progress, stall);
     recoverAbandonedClaims(folder);
     Database old(folder);
     const std::vector<OldList> lists = oldLists(old);
     result.found = lists.size();
     if (lists.empty())
         return result;
-    auto noted = std::chrono::steady_clock::now();
     const auto report = [&](size_t done) {
+        // Another program that opens the site meanwhile shows this progress.
+        oneMover.writeNote("moving " + std::to_string(done) + " " + std::to_string(lists.size()) + "\n");
         if (progress)
             progress(done, lists.size());
-        // Another program that opens the site meanwhile shows this progress.
-        if (const auto now = std::chrono::steady_clock::now();
-            done == 0 || done == lists.size() || now - noted >= kNoteEvery) {
-            oneMover.writeNote("moving " + std::to_string(done) + " " + std::to_string(lists.size()) + "\n");
-            noted = now;
-        }
     };
     report(0);
     Mover mover(old, folder);

@@ -13,6 +13,7 @@
 // mover's progress and waits while it makes any. A move that cannot write stops at its first
 // failure, and the lists not moved wait in the old store for the next open.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace klv::lists {
+
+// How long a program waits for another that moves the lists while that one makes no progress.
+inline constexpr std::chrono::seconds kMoveStall{30};
 
 struct OldListsMove {
     size_t found = 0;  // the lists the old store held
@@ -39,7 +43,9 @@ bool hasOldLists(const std::string& lstFolder);
 // program moves them, that program's progress). Throws DbError when the old store cannot be read,
 // FileError when a list cannot be moved (naming it, the lists left for the next open) or when
 // another program holds the move without progress (naming its lock file).
+// stall: how long another program that holds the move may make no progress.
 OldListsMove moveOldLists(const std::string& lstFolder,
-                          const std::function<void(size_t done, size_t total)>& progress = {});
+                          const std::function<void(size_t done, size_t total)>& progress = {},
+                          std::chrono::milliseconds stall = kMoveStall);
 
 }  // namespace klv::lists

@@ -40,7 +40,9 @@ bool plainName(const std::string& name)
 }  // namespace
 
 RunLists::RunLists(std::string lstFolder, std::string run)
-    : folder_(paths::withTrailingSlash(lstFolder)), run_(std::move(run)), path_(listOwnFolder(folder_, false) + run_ + kRunEnding)
+    : folder_(paths::withTrailingSlash(lstFolder)),
+      run_(std::move(run)),
+      path_(listOwnFolder(folder_, false) + run_ + kRunEnding)
 {
 }
 
