@@ -656,6 +656,24 @@ TEST_F(Viewer, DISABLED_ScreenshotOfTheMoveOfEarlierLists)
 
 // Pictures: the viewer of a level without the browse right, its file menu open with the open
 // command greyed, and the refusal the command tells when it is used all the same.
+// The deletion window offering a list whose units file is gone beside one that has its own, and a
+// list whose name differs from another's only in case.
+TEST_F(Viewer, DISABLED_ScreenshotOfTheDeletionWindowWithAStoreAlone)
+{
+    KLV_SCREENSHOTS_ONLY();
+    savedList("Lista", {Call("1", day, 1)}, info("E", 3, 1));
+    savedList("LISTA_2", {Call("2", day, 1)}, info("E", 7, 1), "");
+    std::filesystem::rename(lst + "LISTA_2.lst.sqlite", lst + "LISTA.lst.sqlite");
+    savedList("NoUnits", {Call("1", day, 1)}, info("E", 5, 1), "");
+    klv::TTalloDel window(site, shared, 0, session, klvtest::granted<klv::rights::LstDel>());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() == 3; }));
+    window.lbFiles->setCurrentRow(1);
+    window.lbFilesClick();
+    klv::testing::saveScreenshot(window, "deletion_window_store_alone.png");
+    window.close();
+}
+
 TEST_F(Viewer, DISABLED_ScreenshotWithoutTheBrowseRight)
 {
     KLV_SCREENSHOTS_ONLY();

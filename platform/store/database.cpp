@@ -428,7 +428,13 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
 
 void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to)
 {
-    exec(renamedCreateSql(createSql(from), to, schema));
+    copyTableInto(from, schema, to, createSql(from));
+}
+
+void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to,
+                             const std::string& fromCreateSql)
+{
+    exec(renamedCreateSql(fromCreateSql, to, schema));
     exec("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(to) + " SELECT * FROM main." + quoteIdent(from)
          + " ORDER BY rowid");
 }

@@ -41,9 +41,10 @@ constexpr std::chrono::milliseconds kMovePoll{500};
 constexpr std::chrono::milliseconds kNameWait{2000};
 
 struct OldList {
-    std::string name;   // base name
-    std::string table;  // "<name>.dbf", as stored
-    std::string info;   // "<name>.db", as stored
+    std::string name;               // base name
+    std::string table;              // "<name>.dbf", as stored
+    std::string info;               // "<name>.db", as stored
+    std::string tableSql, infoSql;  // their CREATE TABLE texts as stored
 };
 
 // The upper-cased column names of a table of the old store, from the schema it holds in memory
@@ -66,7 +67,17 @@ bool holds(const std::vector<std::string>& columns, std::string_view column)
 // The pairs of a calls table "<name>.dbf" and its information table "<name>.db": the lists.
 std::vector<OldList> oldLists(Database& old)
 {
-    const std::vector<std::string> tables = old.listTables("*");
+    // The schema read once: a lookup of one table's text by its name would read it whole.
+    std::vector<std::string> tables;
+    std::unordered_map<std::string, std::string> sqls;
+    {
+        Statement q = old.prepare("SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE "
+                                  "'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE");
+        while (q.next()) {
+            tables.push_back(q.field(0).text());
+            sqls.emplace(tables.back(), q.field(1).text());
+        }
+    }
     std::unordered_map<std::string, std::string> infos;  // by the lowered base name
     for (const std::string& t : tables)
         if (endsWithNoCase(t, ".db"))
@@ -81,7 +92,7 @@ std::vector<OldList> oldLists(Database& old)
             continue;
         const std::vector<std::string> calls = columnsOf(old, t);
         if (holds(calls, "EXT") && holds(calls, "DDATE") && holds(columnsOf(old, info->second), "LT"))
-            out.push_back({name, t, info->second});
+            out.push_back({name, t, info->second, sqls.at(t), sqls.at(info->second)});
     }
     return out;
 }
@@ -250,8 +261,8 @@ private:
                 AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
                 prepareNewListStore(old_, kNewAlias, true);
                 Savepoint copy(old_, "klv_move");
-                old_.copyTableInto(list.table, kNewAlias, kListTable);
-                old_.copyTableInto(list.info, kNewAlias, kListInfoTable);
+                old_.copyTableInto(list.table, kNewAlias, kListTable, list.tableSql);
+                old_.copyTableInto(list.info, kNewAlias, kListInfoTable, list.infoSql);
                 copy.release();
             }
             // Its units file lies beside the old store under its own name; a list moved under
