@@ -253,8 +253,8 @@ TEST_F(SavedLists, NamesInTwoCasesNeverShareTheirFiles)
     EXPECT_EQ(inList("Lista", "SELECT EXT FROM \"list.dbf\""), "300");
     EXPECT_EQ(klv::readFileBytes(lst + "Lista.txt").bytes, "[300] Cili\r\n");
 
-    // A list copied in by hand under another case is found once the folder was read (the
-    // browser, a save dialog): a save that replaces replaces it rather than making a pair.
+    // A list copied in by hand under another case is found once a save dialog read the folder for
+    // its name: a save that replaces replaces it rather than making a pair.
     fs::copy_file(lst + "Lista.lst.sqlite", lst + "HAND.lst.sqlite");
     EXPECT_TRUE(klv::lists::savedListTaken(lst, "hand"));
     klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "hand", info, {"[300] Cili"}, klv::lists::ListReplace::Yes);

@@ -4,8 +4,7 @@
 // programs' own file ".klvlists/names.sqlite" in the folder holds each name a list was placed
 // under, by its key (the name in lower case). It is a guide only: the files on the disk decide,
 // and a name whose files are gone counts as free. It is made from the folder the first time it is
-// needed; names of lists copied in by hand are added when a window reads the folder or a save
-// dialog finds them.
+// needed; names of lists copied in by hand since are added when a save dialog finds them.
 
 #include <memory>
 #include <optional>

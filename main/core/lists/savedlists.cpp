@@ -246,10 +246,7 @@ std::vector<SavedListEntry> savedLists(const std::string& lstFolder)
     // The stores the index does not know as they are now are read from themselves.
     std::vector<std::string> unknown;
     std::vector<StoreStamp> unknownStamps;
-    const std::vector<std::string> files = paths::listFiles(lstFolder, "*" + std::string(kListStoreEnding));
-    // Lists copied in by hand are known by name from now on.
-    ListNames(lstFolder).learn(files);
-    for (const std::string& file : files) {
+    for (const std::string& file : paths::listFiles(lstFolder, "*" + std::string(kListStoreEnding))) {
         const std::optional<StoreStamp> stamp = storeStamp(paths::joinPath(lstFolder, file));
         if (!stamp)
             continue;  // gone since the folder was read
