@@ -383,10 +383,10 @@ protected:
 
     // An earlier version's store of kLists lists and of tables that are no lists; what each list
     // holds is kept to be found again after the move.
-    void oldStore()
+    void oldStore(int lists = kLists)
     {
         klv::Database store(lst);
-        for (int i = 0; i < kLists; ++i) {
+        for (int i = 0; i < lists; ++i) {
             writeOldList(store, lst, listName(i), std::to_string(100 + i), 1 + i % 7);
             expected_[listName(i)] = content(store, "main." + klv::quoteIdent(listName(i) + ".dbf"),
                                              "main." + klv::quoteIdent(listName(i) + ".db"));
@@ -520,34 +520,46 @@ TEST_F(OldLists, AMoveKilledAtAnyPointLosesNoneAndDoublesNone)
 // whole in one place or both; once there is room the next open moves the rest.
 TEST_F(OldLists, AMoveThatCannotWriteStopsAtItsFirstFailure)
 {
-    oldStore();
+    constexpr int kMany = 300;  // more than the move makes ready at once
+    oldStore(kMany);
     klv::testing::SmallDisk disk(lst, "64m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
     klv::lists::ListNames(lst).find("none");  // the programs' own files there first
-    ASSERT_TRUE(disk.limitFiles(40));
+    ASSERT_TRUE(disk.limitFiles(280));        // room for the stores of fewer lists than there are
     std::vector<size_t> done;
+    std::string said;
     try {
         klv::lists::moveOldLists(lst, [&](size_t d, size_t) { done.push_back(d); });
         FAIL() << "the move did not meet the full disk";
     } catch (const klv::FileError& e) {
-        EXPECT_THAT(e.what(), testing::HasSubstr("áthelyezése megállt"));
-        EXPECT_THAT(e.what(), testing::HasSubstr(listName(static_cast<int>(done.back())))) << "the list it stopped at";
+        said = e.what();
     }
-    EXPECT_GT(done.back(), 0u);
-    EXPECT_LT(done.back(), size_t{kLists}) << "no list tried after the first that failed";
-    const std::vector<std::string> left = oldTables();
-    EXPECT_EQ(left.size(), 2u * kLists + 2) << "the old store lets no table go before every list moved";
-    for (int i = 0; i < kLists; ++i)
-        if (fs::exists(lst + klv::lists::listStoreFile(listName(i))))
+    EXPECT_THAT(said, testing::HasSubstr("áthelyezése megállt"));
+    EXPECT_THAT(said, testing::HasSubstr(lst)) << "the file it could not make";
+    ASSERT_FALSE(done.empty());
+    EXPECT_GT(done.back(), 0u) << "the lists made ready before the disk filled are in their places";
+    EXPECT_LT(done.back(), size_t{kMany});
+    int placed = 0, stoppedAt = -1;
+    for (int i = 0; i < kMany; ++i) {
+        if (said.find(listName(i)) != std::string::npos)
+            stoppedAt = i;
+        if (fs::exists(lst + klv::lists::listStoreFile(listName(i)))) {
+            ++placed;
             EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+            EXPECT_EQ(stoppedAt, -1) << i << ": no list after the one it stopped at";
+        }
+    }
+    EXPECT_GE(stoppedAt, placed) << "it names the list it stopped at";
+    EXPECT_EQ(static_cast<size_t>(placed), done.back());
+    EXPECT_EQ(oldTables().size(), 2u * kMany + 2) << "the old store lets no table go before every list moved";
 
     ASSERT_TRUE(disk.limitFiles(100000));
     const klv::lists::OldListsMove rest = klv::lists::moveOldLists(lst);
-    EXPECT_EQ(rest.moved, size_t{kLists});
+    EXPECT_EQ(rest.moved, size_t{kMany});
     EXPECT_TRUE(rest.renamed.empty());
     EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
-    for (int i = 0; i < kLists; ++i)
+    for (int i = 0; i < kMany; ++i)
         EXPECT_EQ(moved(listName(i)), expected(i)) << i;
 }
 

@@ -8,15 +8,19 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/filelock.h"
 #include "platform/fs/foldernames.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/regularfile.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,6 +28,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace klv::lists {
 
@@ -37,6 +42,8 @@ constexpr const char* kMoveLock = "move.lock";
 // A program that finds another moving the lists looks at its progress this often, and waits for
 // it as long as it makes progress.
 constexpr std::chrono::milliseconds kMovePoll{500};
+// The lists whose stores are made ready, flushed to the disk at once and then placed.
+constexpr size_t kBatch = 256;
 // How long the move waits for a program that saves a list under a name the move would take.
 constexpr std::chrono::milliseconds kNameWait{2000};
 
@@ -64,8 +71,9 @@ bool holds(const std::vector<std::string>& columns, std::string_view column)
     return std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
-// The pairs of a calls table "<name>.dbf" and its information table "<name>.db": the lists.
-std::vector<OldList> oldLists(Database& old)
+// The pairs of a calls table "<name>.dbf" and its information table "<name>.db": the lists (the
+// first one only, when that is all that is asked).
+std::vector<OldList> oldLists(Database& old, bool firstOnly = false)
 {
     // The schema read once: a lookup of one table's text by its name would read it whole.
     std::vector<std::string> tables;
@@ -91,8 +99,11 @@ std::vector<OldList> oldLists(Database& old)
         if (info == infos.end())
             continue;
         const std::vector<std::string> calls = columnsOf(old, t);
-        if (holds(calls, "EXT") && holds(calls, "DDATE") && holds(columnsOf(old, info->second), "LT"))
+        if (holds(calls, "EXT") && holds(calls, "DDATE") && holds(columnsOf(old, info->second), "LT")) {
             out.push_back({name, t, info->second, sqls.at(t), sqls.at(info->second)});
+            if (firstOnly)
+                break;
+        }
     }
     return out;
 }
@@ -184,6 +195,10 @@ FileLock takeMoveLock(const std::string& path, const std::function<void(size_t, 
 // and the others move. Anything else stops the move.
 bool listUnreadable(const DbError& e) { return (e.code() & 0xff) == SQLITE_CORRUPT; }
 
+// The lists of the old store, taken in a batch at a time: each one's store made ready beside the
+// folder without a flush of its own, the batch's stores flushed to the disk at once, and then
+// each placed under the claim of its name. So a list placed is whole on the disk, and the move
+// costs one flush a batch rather than one a list.
 class Mover {
 public:
     Mover(Database& old, std::string lstFolder)
@@ -191,11 +206,53 @@ public:
     {
     }
 
-    // The list in a store of its own: placed, or found there placed by a move cut short.
-    void move(const OldList& list, OldListsMove& result)
+    // A list taken in: its store made ready, unless a store of its name is there already (a move
+    // cut short, looked at when the batch is placed).
+    void take(const OldList& list)
     {
-        // The names it may take, in the same order each time, so that a move cut short is found
-        // again where it went.
+        Taken t{&list, std::nullopt};
+        if (!storeOf(fileSafeName(folder_, list.name)))
+            t.staged = stage(list, false);
+        taken_.push_back(std::move(t));
+    }
+
+    size_t waiting() const { return taken_.size(); }
+
+    // The lists taken placed, once their stores are on the disk; placedOne after each. What a
+    // list that cannot be placed throws stops the batch (the others wait for the next open).
+    void placeTaken(OldListsMove& result, const std::function<void(const OldList&)>& placedOne)
+    {
+        flushStaged();
+        for (size_t i = 0; i < taken_.size(); ++i) {
+            try {
+                placeOne(taken_[i], result);
+            } catch (...) {
+                failed_ = taken_[i].list->name;
+                throw;
+            }
+            placedOne(*taken_[i].list);
+        }
+        taken_.clear();
+    }
+
+    // The list a batch stopped at.
+    const std::string& failed() const { return failed_; }
+
+    // The old store's tables of the lists now in stores of their own.
+    const std::set<std::string>& movedTables() const { return moved_; }
+
+private:
+    struct Taken {
+        const OldList* list;
+        std::optional<std::string> staged;  // its store ready for its place
+    };
+
+    // The list under the first of its names that is free, or that holds it already (a move cut
+    // short). The names come in the same order each time, so that a move cut short is found
+    // again where it went.
+    void placeOne(Taken& t, OldListsMove& result)
+    {
+        const OldList& list = *t.list;
         const std::string base = fileSafeName(folder_, list.name);
         for (int n = 1;; ++n) {
             std::string name = n == 1 ? base : base + "_" + std::to_string(n);
@@ -206,7 +263,9 @@ public:
                 if (!storeHolds(old_, list, folder_ + listStoreFile(*store)))
                     continue;  // another list of that name
                 name = *store;
-            } else if (unitsOfAnother(name, list.name) || !place(*claim, list, name)) {
+                if (t.staged)
+                    static_cast<void>(paths::removeFile(*t.staged));
+            } else if (unitsOfAnother(name, list.name) || !place(*claim, t, name)) {
                 continue;
             }
             if (name != list.name)
@@ -218,10 +277,6 @@ public:
         }
     }
 
-    // The old store's tables of the lists now in stores of their own.
-    const std::set<std::string>& movedTables() const { return moved_; }
-
-private:
     // The name of the store of a list of `name` in any case of its letters, when there is one.
     std::optional<std::string> storeOf(const std::string& name)
     {
@@ -249,46 +304,71 @@ private:
         return found && nameThere(folder_ + *found);
     }
 
-    // Places the list under `name`; false when a file of that name came meanwhile.
-    bool place(ListClaim& claim, const OldList& list, const std::string& name)
+    // The list's store made beside the folder; durable: on the disk when this returns.
+    std::string stage(const OldList& list, bool durable)
     {
         if (!staging_)
             staging_ = listStaging(folder_);
         const std::string staged = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
-        StagedList files{staged, std::nullopt};
         try {
-            {
-                AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
-                prepareNewListStore(old_, kNewAlias, true);
-                Savepoint copy(old_, "klv_move");
-                old_.copyTableInto(list.table, kNewAlias, kListTable, list.tableSql);
-                old_.copyTableInto(list.info, kNewAlias, kListInfoTable, list.infoSql);
-                copy.release();
-            }
+            AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
+            prepareNewListStore(old_, kNewAlias, durable);
+            Savepoint copy(old_, "klv_move");
+            old_.copyTableInto(list.table, kNewAlias, kListTable, list.tableSql);
+            old_.copyTableInto(list.info, kNewAlias, kListInfoTable, list.infoSql);
+            copy.release();
+        } catch (...) {
+            if (nameThere(staged))
+                static_cast<void>(paths::removeFile(staged));
+            throw;
+        }
+        return staged;
+    }
+
+    // The stores taken in on the disk: one flush of the file system that holds them.
+    void flushStaged()
+    {
+        for (const Taken& t : taken_) {
+            if (!t.staged)
+                continue;
+            RegularFile store = RegularFile::open(*t.staged);
+            if (!store.isOpen())
+                throw FileError(store.error());
+            if (::syncfs(store.fd()) != 0)
+                throw FileError(fsText("@cWrite", {*t.staged}) + ": " + std::strerror(errno));
+            return;
+        }
+    }
+
+    // Places the list's store under `name`; false when a file of that name came meanwhile.
+    bool place(ListClaim& claim, Taken& t, const std::string& name)
+    {
+        const OldList& list = *t.list;
+        if (!t.staged)
+            t.staged = stage(list, true);  // a list found under its name, and moving under another
+        StagedList files{*t.staged, std::nullopt};
+        try {
             // Its units file lies beside the old store under its own name; a list moved under
             // another name takes a copy.
             if (name != list.name && nameThere(folder_ + list.name + ".txt")) {
                 const FileRead units = readFileBytes(folder_ + list.name + ".txt");
                 if (!units.result)
                     throw FileError(units.result.error);
-                files.units = staging_->folder() + std::to_string(made_) + ".txt";
+                files.units = staging_->folder() + std::to_string(++made_) + ".txt";
                 if (const FsResult written = writeFileAtomic(*files.units, units.bytes); !written)
                     throw FileError(written.error);
             }
             const Placed placed = claim.place(name, files, false, false, names_);
-            removeStaged(files);
+            if (files.units && nameThere(*files.units))
+                static_cast<void>(paths::removeFile(*files.units));
+            if (placed == Placed::Done)
+                t.staged.reset();
             return placed == Placed::Done;
         } catch (...) {
-            removeStaged(files);
+            if (files.units && nameThere(*files.units))
+                static_cast<void>(paths::removeFile(*files.units));
             throw;
         }
-    }
-
-    static void removeStaged(const StagedList& files)
-    {
-        for (const std::string& path : {files.store, files.units.value_or(std::string())})
-            if (!path.empty() && nameThere(path))
-                static_cast<void>(paths::removeFile(path));
     }
 
     Database& old_;
@@ -296,7 +376,9 @@ private:
     paths::FolderNames scan_;
     ListNames names_;
     std::unique_ptr<StagingFolder> staging_;
+    std::vector<Taken> taken_;
     std::set<std::string> moved_;
+    std::string failed_;
     int made_ = 0;
 };
 
@@ -365,7 +447,7 @@ bool hasOldLists(const std::string& lstFolder)
     if (!paths::fileExists(paths::joinPath(lstFolder, kStoreFileName)))
         return false;
     Database old(lstFolder);
-    return !oldLists(old).empty();
+    return !oldLists(old, true).empty();
 }
 
 OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void(size_t, size_t)>& progress,
@@ -391,19 +473,30 @@ OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void
     report(0);
     Mover mover(old, folder);
     bool unreadable = false;
-    for (size_t i = 0; i < lists.size(); ++i) {
+    size_t done = 0;
+    const auto placeTaken = [&] {
         try {
-            mover.move(lists[i], result);
+            mover.placeTaken(result, [&](const OldList&) { report(++done); });
+        } catch (const std::exception& e) {
+            throw FileError(listText("@cMoveStopped", {mover.failed(), e.what()}));
+        }
+    };
+    for (const OldList& list : lists) {
+        try {
+            mover.take(list);
         } catch (const DbError& e) {
             if (!listUnreadable(e))
-                throw FileError(listText("@cMoveStopped", {lists[i].name, e.what()}));
-            result.errors.push_back(lists[i].name + ": " + e.what());
+                throw FileError(listText("@cMoveStopped", {list.name, e.what()}));
+            result.errors.push_back(list.name + ": " + e.what());
             unreadable = true;
+            report(++done);
         } catch (const std::exception& e) {
-            throw FileError(listText("@cMoveStopped", {lists[i].name, e.what()}));
+            throw FileError(listText("@cMoveStopped", {list.name, e.what()}));
         }
-        report(i + 1);
+        if (mover.waiting() >= kBatch)
+            placeTaken();
     }
+    placeTaken();
     // Every list's store and name on the disk before the old store lets its tables go.
     syncFolder(folder);
     if (!unreadable && !mover.movedTables().empty())
