@@ -3,11 +3,13 @@
 // each saved list as two tables of the LST folder's one store ("<name>.dbf" and its information
 // table "<name>.db"; its units file lay beside the store as now). At the first open of the folder
 // each is moved whole into a store of its own, placed under the claim of its name as every saved
-// list is: its new store takes its place only once whole, and the old store lets its tables go
-// only once every list is in its own store and on the disk, in one write that keeps only what is
-// no list. So a kill at any moment loses none and doubles none, and the cost grows with the
-// lists, not with their square. A list found in both places (a move cut short) is resolved
-// without loss: the old copy goes when it is the same list, else it is moved under a free name.
+// list is: its new store takes its place only once whole and on the disk (the stores of a batch
+// of lists flushed at once), and the old store lets its tables go only once every list is in its
+// own store, in one write that keeps only what is no list. So a kill at any moment loses none and
+// doubles none, and the move's own work grows with the lists, not with their square (the old
+// store itself, holding two tables a list, takes longer to open the more it holds). A list found
+// in both places (a move cut short) is resolved without loss: the old copy goes when it is the
+// same list, else it is moved under a free name.
 //
 // One program moves a folder's lists at a time; another that opens the site meanwhile shows the
 // mover's progress and waits while it makes any. A move that cannot write stops at its first
