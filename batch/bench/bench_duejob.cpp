@@ -2,7 +2,8 @@
 // 30,000 saved lists (stores and units files, as monthly runs of 1,000 extensions leave them): a
 // month of 100 extensions' calls collected, their cumulative list built and kept, a detail list
 // saved for each extension, and the job marked done. Prints the times (min and median of the
-// runs), the peak of the process's resident memory during a run, and the ratio of each to the empty folder's.
+// runs, by the clock and in processor time), the peak of the process's resident memory during a
+// run, and the ratio of each to the empty folder's.
 // KLV_BENCH_LISTS sets the counts ("0,100000").
 
 #include "batch/core/batchjob.h"
@@ -110,7 +111,7 @@ private:
     std::map<int, std::string> models_;
 };
 
-std::map<int, std::vector<double>> gSeconds;
+std::map<int, std::vector<double>> gSeconds, gProcessor;
 std::map<int, long> gPeakKb;
 
 void BM_DueJobBesideSavedLists(benchmark::State& state)
@@ -123,9 +124,11 @@ void BM_DueJobBesideSavedLists(benchmark::State& state)
         klv::testing::resetPeak();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = klv::testing::processorSeconds();
         if (!inst.run())
             state.SkipWithError("the job did not run to its end");
         gSeconds[saved].push_back(secondsSince(t0));
+        gProcessor[saved].push_back(klv::testing::processorSeconds() - cpu0);
         gPeakKb[saved] = std::max(gPeakKb[saved], klv::testing::statusKb("VmHWM"));
     }
 }
@@ -144,10 +147,12 @@ int main(int argc, char** argv)
     std::printf("\na due monthly job of %d extensions' lists, beside the lists already saved\n", kExtensions);
     const auto base = gSeconds.begin();
     for (const auto& [saved, runs] : gSeconds) {
-        std::printf("beside %6d saved: min %7.3f s  median %7.3f s  peak %ld MB", saved, minOf(runs), medianOf(runs),
-                    gPeakKb[saved] / 1024);
+        std::printf("beside %6d saved: min %7.3f s  median %7.3f s  processor %7.3f s  peak %ld MB", saved, minOf(runs),
+                    medianOf(runs), medianOf(gProcessor[saved]), gPeakKb[saved] / 1024);
         if (base != gSeconds.end())
-            std::printf("  ratio to %d: of the medians %5.2f", base->first, medianOf(runs) / medianOf(base->second));
+            std::printf("  ratio to %d: of the medians %5.2f (processor %5.2f)", base->first,
+                        medianOf(runs) / medianOf(base->second),
+                        medianOf(gProcessor[saved]) / medianOf(gProcessor[base->first]));
         std::printf("\n");
     }
     return 0;
