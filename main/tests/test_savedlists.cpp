@@ -392,6 +392,8 @@ protected:
                                              "main." + klv::quoteIdent(listName(i) + ".db"));
         }
         store.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
+        store.exec("INSERT INTO \"export.dbf\" (EXT, N_VAL) VALUES ('1234', 7.5)");
+        store.exec("CREATE INDEX \"export_ext\" ON \"export.dbf\" (EXT)");
         store.exec(klv::layouts::createTableSql("orphan.db", klv::layouts::kListInfo));
     }
 
@@ -438,6 +440,13 @@ TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
     EXPECT_EQ(steps.back(), std::make_pair(size_t{kLists + 1}, size_t{kLists + 1}));
 
     EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"})) << "what is no list stays";
+    {
+        klv::Database store(lst);
+        klv::Statement q = store.prepare("SELECT (SELECT EXT || '/' || N_VAL FROM \"export.dbf\") || ' ' "
+                                         "|| (SELECT COUNT(*) FROM sqlite_master WHERE name = 'export_ext')");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.field(0).text(), "1234/7.5 1") << "with its rows and its index";
+    }
     EXPECT_FALSE(klv::lists::hasOldLists(lst));
     const auto shown = klv::lists::savedLists(lst);
     ASSERT_EQ(shown.size(), kLists + 1u);

@@ -36,7 +36,7 @@ namespace {
 
 constexpr const char* kNewAlias = "klv_new";
 constexpr const char* kSameAlias = "klv_same";
-constexpr const char* kOldAlias = "klv_old";
+constexpr const char* kRestAlias = "klv_rest";
 // The lock file of the move among the programs' own files of the list folder.
 constexpr const char* kMoveLock = "move.lock";
 // A program that finds another moving the lists looks at its progress this often, and waits for
@@ -384,7 +384,9 @@ private:
 
 // The old store made anew without the tables of the lists moved: what is no list (and a list
 // that could not move) is copied into a fresh store, which then takes the old one's content as
-// one write. Its cost is that of what stays, however many lists left.
+// one write. Its cost is that of what stays, however many lists left. The rows go over the old
+// store's own connection, whose schema is read already: a second connection would read it again,
+// and a store of many tables takes long to read.
 void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<std::string>& moved)
 {
     const auto pragma = [&](const char* name) {
@@ -393,44 +395,55 @@ void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<st
     };
     const int64_t pageSize = pragma("page_size");
     const int64_t version = pragma("user_version");
+    struct Entry {
+        std::string type, name, sql;
+    };
+    std::vector<Entry> tables, others;
+    {
+        Statement q = old.prepare("SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE sql IS NOT NULL "
+                                  "ORDER BY rowid");
+        while (q.next())
+            if (!moved.contains(q.field(2).text()) && !startsWithNoCase(q.field(1).text(), "sqlite_"))
+                (q.field(0).text() == "table" ? tables : others)
+                    .push_back({q.field(0).text(), q.field(1).text(), q.field(3).text()});
+    }
     std::unique_ptr<StagingFolder> staging = listStaging(folder);
     const std::string freshPath = staging->folder() + "rest.sqlite";
     {
         Database fresh = Database::openFile(freshPath, true);
         fresh.exec("PRAGMA page_size = " + std::to_string(pageSize) + "; PRAGMA user_version = "
                    + std::to_string(version) + "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
-        AttachedFolder source(fresh, folder + kStoreFileName, kOldAlias, AttachedFolder::Kind::StoreFile);
-        struct Entry {
-            std::string type, name, table, sql;
-        };
-        std::vector<Entry> entries;
-        {
-            Statement q = fresh.prepare(std::string("SELECT type, name, tbl_name, sql FROM ") + kOldAlias
-                                        + ".sqlite_master WHERE sql IS NOT NULL ORDER BY rowid");
-            while (q.next())
-                if (!moved.contains(q.field(2).text()) && !startsWithNoCase(q.field(1).text(), "sqlite_"))
-                    entries.push_back({q.field(0).text(), q.field(1).text(), q.field(2).text(), q.field(3).text()});
-        }
         Transaction tx(fresh);
-        for (const Entry& e : entries)
-            if (e.type == "table") {
-                fresh.exec(e.sql);
-                fresh.exec("INSERT INTO main." + quoteIdent(e.name) + " SELECT * FROM " + kOldAlias + "."
-                           + quoteIdent(e.name));
-            }
-        if (fresh.tableExistsIn("main", "sqlite_sequence")) {
-            Statement q = fresh.prepare(std::string("SELECT name, seq FROM ") + kOldAlias + ".sqlite_sequence");
-            Statement insert = fresh.prepare("INSERT INTO main.sqlite_sequence (name, seq) VALUES (:name, :seq)");
+        for (const Entry& e : tables)
+            fresh.exec(e.sql);
+        tx.commit();
+    }
+    {
+        AttachedFolder rest(old, freshPath, kRestAlias, AttachedFolder::Kind::StoreFile);
+        old.exec(std::string("PRAGMA ") + kRestAlias + ".journal_mode = MEMORY; PRAGMA " + kRestAlias
+                 + ".synchronous = OFF");
+        Transaction tx(old);
+        for (const Entry& e : tables)
+            old.exec("INSERT INTO " + rest.table(e.name) + " SELECT * FROM main." + quoteIdent(e.name));
+        if (old.tableExistsIn(kRestAlias, "sqlite_sequence")) {
+            Statement q = old.prepare("SELECT name, seq FROM main.sqlite_sequence");
+            Statement insert =
+                old.prepare("INSERT INTO " + rest.table("sqlite_sequence") + " (name, seq) VALUES (:name, :seq)");
             while (q.next())
                 if (!moved.contains(q.field(0).text()))
                     insert.bind("name", q.field(0).text()).bind("seq", q.field(1).integer()).run();
         }
-        for (const Entry& e : entries)
-            if (e.type != "table")
-                fresh.exec(e.sql);
         tx.commit();
     }
     Database fresh = Database::openFile(freshPath);
+    if (!others.empty()) {
+        // Indexes and triggers once the rows are in, as the old store had them.
+        fresh.exec("PRAGMA synchronous = OFF");
+        Transaction tx(fresh);
+        for (const Entry& e : others)
+            fresh.exec(e.sql);
+        tx.commit();
+    }
     old.replaceContentWith(fresh);
     try {
         // The room the lists held goes back to the disk.
