@@ -426,6 +426,9 @@ TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
         klv::Database store(lst);
         // A name no file can have: the list moves under one it can.
         writeOldList(store, lst, "a/b", "999", 2, "");
+        // A pair of tables named as a list's whose calls table holds no calls: no list.
+        store.exec("CREATE TABLE \"other.dbf\" (\"A\" TEXT, B INTEGER)");
+        store.exec(klv::layouts::createTableSql("other.db", klv::layouts::kListInfo));
     }
     ASSERT_TRUE(klv::lists::hasOldLists(lst));
     std::vector<std::pair<size_t, size_t>> steps;
@@ -439,7 +442,8 @@ TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
     EXPECT_EQ(steps.front(), std::make_pair(size_t{0}, size_t{kLists + 1})) << "the count shown before the first list";
     EXPECT_EQ(steps.back(), std::make_pair(size_t{kLists + 1}, size_t{kLists + 1}));
 
-    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"})) << "what is no list stays";
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db", "other.db", "other.dbf"}))
+        << "what is no list stays";
     {
         klv::Database store(lst);
         klv::Statement q = store.prepare("SELECT (SELECT EXT || '/' || N_VAL FROM \"export.dbf\") || ' ' "
