@@ -1,8 +1,10 @@
-// A due monthly job of the batch program in a site whose LST folder holds 100, 10,000 or 30,000
-// saved lists (stores and units files, as monthly runs of 1,000 extensions leave them): a month of
-// 100 extensions' calls collected, their cumulative list built and kept, a detail list saved for
-// each extension, and the job marked done. Prints the times (min and median of the runs) and the
-// ratio of each to the folder of 100.
+// A due monthly job of the batch program in a site whose LST folder holds none, 100, 10,000 or
+// 30,000 saved lists (stores and units files, as monthly runs of 1,000 extensions leave them): a
+// month of 100 extensions' calls collected, their cumulative list built and kept, a detail list
+// saved for each extension, and the job marked done. Prints the times (min and median of the
+// runs, by the clock and in processor time), the peak of the process's resident memory during a
+// run, and the ratio of each to the empty folder's.
+// KLV_BENCH_LISTS sets the counts ("0,100000").
 
 #include "batch/core/batchjob.h"
 #include "batch/core/batlog.h"
@@ -13,13 +15,16 @@
 #include "main/bench/savedlistfolders.h"
 #include "platform/store/database.h"
 #include "testsupport/benchtimes.h"
+#include "testsupport/processmemory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +37,15 @@ using klv::testing::medianOf;
 using klv::testing::minOf;
 using klv::testing::secondsSince;
 
-constexpr int kCounts[] = {100, 10'000, 30'000};
+std::vector<int> counts()
+{
+    const char* env = std::getenv("KLV_BENCH_LISTS");
+    std::stringstream in(env ? env : "0,100,10000,30000");
+    std::vector<int> out;
+    for (std::string item; std::getline(in, item, ',');)
+        out.push_back(std::atoi(item.c_str()));
+    return out;
+}
 constexpr int kExtensions = 100;
 
 class Installation {
@@ -98,7 +111,8 @@ private:
     std::map<int, std::string> models_;
 };
 
-std::map<int, std::vector<double>> gSeconds;
+std::map<int, std::vector<double>> gSeconds, gProcessor;
+std::map<int, long> gPeakKb;
 
 void BM_DueJobBesideSavedLists(benchmark::State& state)
 {
@@ -107,35 +121,38 @@ void BM_DueJobBesideSavedLists(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         inst.prepare(saved);
+        klv::testing::resetPeak();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = klv::testing::processorSeconds();
         if (!inst.run())
             state.SkipWithError("the job did not run to its end");
         gSeconds[saved].push_back(secondsSince(t0));
+        gProcessor[saved].push_back(klv::testing::processorSeconds() - cpu0);
+        gPeakKb[saved] = std::max(gPeakKb[saved], klv::testing::statusKb("VmHWM"));
     }
 }
-
-BENCHMARK(BM_DueJobBesideSavedLists)
-    ->ArgName("saved")
-    ->Arg(kCounts[0])
-    ->Arg(kCounts[1])
-    ->Arg(kCounts[2])
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    auto* bench = benchmark::RegisterBenchmark("BM_DueJobBesideSavedLists", BM_DueJobBesideSavedLists);
+    bench->ArgName("saved")->Iterations(5)->Unit(benchmark::kMillisecond);
+    for (const int saved : counts())
+        bench->Arg(saved);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\na due monthly job of %d extensions' lists, beside the lists already saved\n", kExtensions);
-    const auto base = gSeconds.find(kCounts[0]);
+    const auto base = gSeconds.begin();
     for (const auto& [saved, runs] : gSeconds) {
-        std::printf("beside %6d saved: min %7.3f s  median %7.3f s", saved, minOf(runs), medianOf(runs));
+        std::printf("beside %6d saved: min %7.3f s  median %7.3f s  processor %7.3f s  peak %ld MB", saved, minOf(runs),
+                    medianOf(runs), medianOf(gProcessor[saved]), gPeakKb[saved] / 1024);
         if (base != gSeconds.end())
-            std::printf("  ratio to %d: of the medians %5.2f", kCounts[0], medianOf(runs) / medianOf(base->second));
+            std::printf("  ratio to %d: of the medians %5.2f (processor %5.2f)", base->first,
+                        medianOf(runs) / medianOf(base->second),
+                        medianOf(gProcessor[saved]) / medianOf(gProcessor[base->first]));
         std::printf("\n");
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/numtext.h"
 #include "dbstru/layouts.h"
+#include "main/core/lists/runlists.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/dbase/dbasefile.h"
 #include "platform/fs/filecontent.h"
@@ -195,7 +196,7 @@ std::string joinedListName(int jobId, const Date& today)
         + std::to_string(jobId) + ".dbf";
 }
 
-std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile)
+std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile, lists::RunLists* record)
 {
     const std::string lst = lists::listFolder(siteFolder);
     // GFILE is typed in the job editor: it names a file of the list folder and nothing else.
@@ -213,7 +214,11 @@ std::string SaveCumulation(const std::string& siteFolder, const std::string& gfi
     }
     Database site(siteFolder);
     site.dropIndexes(kJobCumulativeTable);
+    if (record)
+        record->recordFile(path, std::nullopt);
     exportTableToDbase(site, kJobCumulativeTable, path);
+    if (record)
+        record->recordFile(path, lists::fileIdentity(path));
     site.dropTable(kJobCumulativeTable);
     return path;
 }
@@ -256,7 +261,7 @@ double JobDetails::unitFee(Database& site, const BatchJob& job, const std::strin
     return st.next() ? st.field(0).real() : 0;
 }
 
-DetailResult JobDetails::Reszletezes(const BatchJob& job)
+DetailResult JobDetails::Reszletezes(const BatchJob& job, lists::RunLists* record)
 {
     DetailResult result;
     log_.BatLog("Reszletezes: QryGongy(SELECT EGYSEG FROM \"BATGONGY.DBF\" WHERE OSSZ >= :limit) ");
@@ -277,8 +282,11 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
     }
     // Each detail list is a saved list, made whole in its own store and then put in its place.
     std::optional<lists::SavedListWriter> writer;
-    if (!exporting)
+    if (!exporting) {
         writer.emplace(site, lst, lists::ListReplace::Yes);
+        if (record)
+            writer->onPlacing([record](const lists::PlacedList& list) { record->record(list); });
+    }
 
     double lastTotal = 0;
     const std::string column = unitColumn(job.type);
@@ -301,7 +309,6 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
             t.commit();
         } else {
             const std::string name = detailListName(job.type, unit, madeUp.value_or(Clock::now()));
-            result.producedFiles.push_back(unit + ": ./LST/" + lists::listStoreFile(name));
             writer->begin(name);
             {
                 Transaction t(site);
@@ -315,6 +322,7 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
                 t.commit();
             }
             writer->publish({unit});
+            result.producedFiles.push_back(unit + ": ./LST/" + lists::listStoreFile(writer->published()));
         }
         if (keepAlive_)
             keepAlive_();
@@ -328,7 +336,7 @@ DetailResult JobDetails::Reszletezes(const BatchJob& job)
             if (!file.empty())
                 result.exportedFiles.push_back(file);
         } else {
-            file = SaveCumulation(job.siteFolder, job.gfile);
+            file = SaveCumulation(job.siteFolder, job.gfile, record);
         }
         log_.BatLog("Összesítés Kész: " + file);
     }

@@ -20,6 +20,10 @@ namespace klv {
 class Database;
 }
 
+namespace klv::lists {
+class RunLists;
+}
+
 namespace klv::batch {
 
 inline constexpr const char* kJobCumulativeTable = "BatGongy.DBF";
@@ -39,8 +43,9 @@ std::string joinedListName(int jobId, const Date& today);
 
 // The ".gnl" copy of BatGongy.DBF: the first free "LST/" + GFILE + " (nnn).gnl", nnn from 000
 // to 999 (999 is written over when all are taken), a dBase file; the table leaves the site's
-// store. GFILE never leads out of the LST folder. Returns the file's path.
-std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile);
+// store. GFILE never leads out of the LST folder. The file is noted in the run's record when
+// there is one. Returns the file's path.
+std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile, lists::RunLists* record = nullptr);
 
 struct DetailResult {
     std::vector<std::string> producedFiles;  // BATFILE.DB entries
@@ -55,8 +60,9 @@ public:
     JobDetails(std::string sharedDataPath, const BatchLog& log, Exporter exporter,
                std::function<void()> keepAlive = {});
 
-    // Throws on any error: the job is then not done.
-    DetailResult Reszletezes(const BatchJob& job);
+    // Throws on any error: the job is then not done. record: where the saved lists the run
+    // places are noted before each takes its place, so that a run that does not end is taken back.
+    DetailResult Reszletezes(const BatchJob& job, lists::RunLists* record = nullptr);
 
 private:
     std::vector<std::string> selectUnits(Database& site, const BatchJob& job);

@@ -6,6 +6,8 @@
 #include "batch/core/mailreports.h"
 #include "common/clock.h"
 #include "common/displaytext.h"
+#include "main/core/lists/runlists.h"
+#include "main/core/lists/savedlists.h"
 #include "platform/store/database.h"
 
 #include <set>
@@ -27,6 +29,15 @@ JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView&
 namespace {
 // Periods counted at most for a job behind: far more than a run makes up.
 constexpr int kMostPeriodsCounted = 1000000;
+constexpr std::string_view kJobGroup = "job-";
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
 }  // namespace
 
 void JobRunner::tell(const std::string& text) const
@@ -156,14 +167,23 @@ bool JobRunner::RunJob(BatchJob job)
 
     DetailResult result;
     const std::string group = mailGroup(job);
+    // The saved lists of the run are recorded as they take their place: a run that does not end
+    // is taken back, so that its rerun does not list the period twice.
+    std::optional<lists::RunLists> placed;
     try {
-        result = details_.Reszletezes(job);
+        if (job.exportType == 0) {
+            const std::string lst = lists::listFolder(job.siteFolder);
+            takeBackUnfinishedRuns(lst, job);
+            placed.emplace(lst, group);
+        }
+        result = details_.Reszletezes(job, placed ? &*placed : nullptr);
         if (!result.exportedFiles.empty())
             QueueJobMail(outbox_, group, shared_, job, result.exportedFiles, log_);
     } catch (const std::exception& e) {
         // A job whose lists or mail failed is neither mailed nor done: it runs again in a later cycle.
         outbox_.discard(group);
         log_.logError(std::string("Hiba a részletezés közben !!! ") + e.what(), true);
+        takeBack(placed);
         return false;
     }
     try {
@@ -172,7 +192,16 @@ bool JobRunner::RunJob(BatchJob job)
         // Not done: the job runs again, and its mail goes with that run.
         outbox_.discard(group);
         log_.logError(e.what());
+        takeBack(placed);
         return false;
+    }
+    if (placed) {
+        try {
+            placed->keep();
+        } catch (const std::exception& e) {
+            // The job is done: a later run finds the record of a run that ended and lets it go.
+            log_.logError(e.what());
+        }
     }
     try {
         outbox_.publish(group);
@@ -190,6 +219,38 @@ bool JobRunner::RunJob(BatchJob job)
     return true;
 }
 
+void JobRunner::takeBack(std::optional<lists::RunLists>& placed)
+{
+    if (!placed)
+        return;
+    try {
+        const std::vector<std::string> removed = placed->takeBack();
+        if (!removed.empty())
+            log_.BatLog("A félbemaradt futás listái törölve: " + joined(removed));
+    } catch (const std::exception& e) {
+        // The record stays: the rerun takes them back.
+        log_.logError(e.what());
+    }
+}
+
+void JobRunner::takeBackUnfinishedRuns(const std::string& lstFolder, const BatchJob& job)
+{
+    for (const std::string& run :
+         lists::RunLists::recorded(lstFolder, std::string(kJobGroup) + std::to_string(job.id) + "-")) {
+        lists::RunLists record(lstFolder, run);
+        // A run recorded as done keeps its lists; any other did not end, and is run again now
+        // or was left behind.
+        if (committed(run) == true) {
+            record.keep();
+            continue;
+        }
+        const std::vector<std::string> removed = record.takeBack();
+        if (!removed.empty())
+            tell("A(z) " + std::to_string(job.id)
+                 + ". feladat félbemaradt futásának listái törölve: " + joined(removed));
+    }
+}
+
 void JobRunner::markDone(int jobId, const std::vector<std::string>& producedFiles)
 {
     Database shared(shared_);
@@ -205,7 +266,6 @@ void JobRunner::markDone(int jobId, const std::vector<std::string>& producedFile
 }
 
 namespace {
-constexpr std::string_view kJobGroup = "job-";
 
 // "yyyymmddhhmmss".
 std::string compact(const DateTime& when)

@@ -10,7 +10,9 @@
 // is in the outbox (outbox.h), which sends it from there whatever becomes of this run: the mail
 // is staged, the job marked done, and the mail published, so that a run cut short in between
 // neither loses the mail nor sends it twice. A job that failed anywhere stays open and is run
-// again by a later cycle (or the next run of the program).
+// again by a later cycle (or the next run of the program). Its saved lists likewise: each is
+// recorded as it takes its place (runlists.h), and those of a run that did not end are removed,
+// by the run as it fails or by the next run of the job, so that a period is listed once.
 
 #include "batch/core/batchjob.h"
 #include "batch/core/batchview.h"
@@ -27,6 +29,10 @@
 
 namespace klv {
 class Database;
+}
+
+namespace klv::lists {
+class RunLists;
 }
 
 namespace klv::batch {
@@ -76,6 +82,11 @@ private:
     // Writes a job's schedule as moved; false when the job changed meanwhile (the editor wins).
     bool storeSchedule(Database& shared, const BatchJob& before, const BatchJob& after);
     void tell(const std::string& text) const;
+    // The saved lists of the job's runs that did not end (killed, or failed before they were
+    // taken back) removed, the records of runs that ended let go.
+    void takeBackUnfinishedRuns(const std::string& lstFolder, const BatchJob& job);
+    // A run's own lists removed as it fails.
+    void takeBack(std::optional<lists::RunLists>& placed);
 
     std::string shared_;
     const BatchLog& log_;

@@ -1,7 +1,10 @@
-// The first open of an earlier version's LST store of 10,000 saved lists (each a 22-column list
-// table of ten calls and its information table in the folder's one store, with its units file):
-// every list moved into a store of its own. Prints the times (min and median of the runs) and how
-// long the first list took to show its progress.
+// The first open of an earlier version's LST store of 10,000 and 30,000 saved lists (each a
+// 22-column list table of ten calls and its information table in the folder's one store, with its
+// units file): every list moved into a store of its own. Prints the times (min and median of the
+// runs), how long the first list took to show its progress, and the ratio of each count's time to
+// the smallest count's, by the clock and by processor time (which a busy machine changes less).
+// KLV_BENCH_LISTS sets the counts ("10000,30000,100000"), KLV_BENCH_ROUNDS the runs of each (3
+// unless set), KLV_BENCH_MODELS a folder that keeps the earlier version's folders between runs.
 
 #include "dbstru/layouts.h"
 #include "main/bench/savedlistfolders.h"
@@ -13,11 +16,12 @@
 #include "testsupport/benchtimes.h"
 #include "testsupport/tempfolder.h"
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,34 +33,43 @@ using klv::testing::medianOf;
 using klv::testing::minOf;
 using klv::testing::secondsSince;
 
-constexpr int kLists = 10'000;
 constexpr int kCalls = 10;
 
 class OldFolder {
 public:
-    OldFolder() : model_(temp_.sub("model")), site_(temp_.sub("SITE"))
+    // The earlier version's folder of `lists` lists: made once, or taken from KLV_BENCH_MODELS
+    // where a run before left it (each table made reads the whole schema, so a store of 100,000
+    // lists takes hours to make).
+    explicit OldFolder(int lists) : site_(temp_.sub("SITE"))
     {
+        const char* models = std::getenv("KLV_BENCH_MODELS");
+        model_ = models ? std::string(models) + "/" + std::to_string(lists) + "/" : temp_.sub("model");
+        if (std::filesystem::exists(model_ + "complete"))
+            return;
+        std::filesystem::create_directories(model_);
         klv::Database db(model_);
-        // Each table made reads the whole schema: from memory, so that the folder is made in minutes.
-        db.exec("PRAGMA mmap_size = 1073741824");
+        db.exec("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -262144");
         klv::Transaction tx(db);
-        for (int i = 0; i < kLists; ++i) {
+        const std::string unit = "[1000] Employee 0";
+        for (int i = 0; i < lists; ++i) {
             const std::string name = benchlists::savedListName(i);
-            db.exec(klv::layouts::createTableSql(name + ".dbf", klv::layouts::kCallListRecord));
-            klv::Statement call = db.prepare("INSERT INTO " + klv::quoteIdent(name + ".dbf")
-                                             + " (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL, OO) VALUES ('1000', "
-                                               "'2022-01-05', :s, 60, '0612345678', 2.5, 'I', 'I')");
+            std::string sql = klv::layouts::createTableSql(name + ".dbf", klv::layouts::kCallListRecord)
+                + "; INSERT INTO " + klv::quoteIdent(name + ".dbf")
+                + " (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL, OO) VALUES ";
             for (int c = 0; c < kCalls; ++c)
-                call.bind("s", 8 * 3600 + c).run();
-            klv::lists::ListInfo info;
-            info.lt = "E";
-            info.unit = "[1000] Employee 0";
-            info.rs = kCalls;
-            klv::lists::writeListInfo(db, name + ".db", info);
-            klv::writeFileAtomic(model_ + name + ".txt", info.unit + "\r\n", klv::FilePermissions::Keep,
+                sql += std::string(c ? ", " : "") + "('1000', '2022-01-05', " + std::to_string(8 * 3600 + c)
+                    + ", 60, '0612345678', 2.5, 'I', 'I')";
+            sql += "; " + klv::layouts::createTableSql(name + ".db", klv::layouts::kListInfo) + "; INSERT INTO "
+                + klv::quoteIdent(name + ".db") + " (LT, UNIT, RS) VALUES ('E', '" + unit + "', "
+                + std::to_string(kCalls) + ")";
+            db.exec(sql);
+            klv::writeFileAtomic(model_ + name + ".txt", unit + "\r\n", klv::FilePermissions::Keep,
                                  klv::FileSync::Deferred);
         }
+        // A table of the store that is no list, which stays.
+        db.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
         tx.commit();
+        klv::writeFileAtomic(model_ + "complete", "");
     }
 
     // The site's LST folder as the earlier version left it.
@@ -65,48 +78,72 @@ public:
         const std::string lst = site_ + "LST/";
         std::filesystem::remove_all(lst);
         std::filesystem::copy(model_, lst, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(lst + "complete");
         ::sync();
         return lst;
     }
 
 private:
     klv::testing::TempFolder temp_;
-    std::string model_, site_;
+    std::string site_, model_;
 };
 
-std::vector<double> gSeconds, gFirst;
-
-void BM_FirstOpenOfAnOldStore(benchmark::State& state)
+std::vector<int> counts()
 {
-    static OldFolder folder;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string lst = folder.freshFolder();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        bool first = true;
-        const klv::lists::OldListsMove moved = klv::lists::moveOldLists(lst, [&](size_t, size_t) {
-            if (first)
-                gFirst.push_back(secondsSince(t0));
-            first = false;
-        });
-        gSeconds.push_back(secondsSince(t0));
-        if (moved.moved != static_cast<size_t>(kLists) || klv::lists::savedLists(lst).size() != moved.moved)
-            state.SkipWithError("a list did not move");
-    }
+    const char* env = std::getenv("KLV_BENCH_LISTS");
+    std::stringstream in(env ? env : "10000,30000");
+    std::vector<int> out;
+    for (std::string item; std::getline(in, item, ',');)
+        if (const int n = std::atoi(item.c_str()); n > 0)
+            out.push_back(n);
+    return out;
 }
-
-BENCHMARK(BM_FirstOpenOfAnOldStore)->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!gSeconds.empty())
-        std::printf("\n%d lists moved: min %.1f s  median %.1f s; the first list's progress after %.2f s (median)\n",
-                    kLists, minOf(gSeconds), medianOf(gSeconds), medianOf(gFirst));
+    const char* roundsEnv = std::getenv("KLV_BENCH_ROUNDS");
+    const int rounds = roundsEnv ? std::max(1, std::atoi(roundsEnv)) : 3;
+    std::map<int, std::vector<double>> seconds, first, last, processor;
+    for (const int lists : counts()) {
+        OldFolder folder(lists);
+        for (int r = 0; r < rounds; ++r) {
+            const std::string lst = folder.freshFolder();
+            const auto t0 = std::chrono::steady_clock::now();
+            const double cpu0 = klv::testing::processorSeconds();
+            bool shown = false;
+            double lastShown = 0;
+            const klv::lists::OldListsMove moved = klv::lists::moveOldLists(lst, [&](size_t done, size_t total) {
+                if (!shown)
+                    first[lists].push_back(secondsSince(t0));
+                shown = true;
+                if (done == total)
+                    lastShown = secondsSince(t0);
+            });
+            seconds[lists].push_back(secondsSince(t0));
+            processor[lists].push_back(klv::testing::processorSeconds() - cpu0);
+            last[lists].push_back(lastShown);
+            if (moved.moved != static_cast<size_t>(lists) || klv::lists::savedLists(lst).size() != moved.moved) {
+                std::fprintf(stderr, "%d lists: %zu moved\n", lists, moved.moved);
+                return 1;
+            }
+            std::printf("%6d lists moved in %8.2f s (processor %.2f s; the last list's progress after %.2f s)\n", lists,
+                        seconds[lists].back(), processor[lists].back(), lastShown);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\n");
+    const auto smallest = seconds.begin();
+    for (const auto& [lists, runs] : seconds) {
+        std::printf("%6d lists: min %8.2f s  median %8.2f s (processor %.2f s); first progress after %.2f s (median)",
+                    lists, minOf(runs), medianOf(runs), medianOf(processor[lists]), medianOf(first[lists]));
+        if (lists != smallest->first)
+            std::printf("; %.2fx the time of %d (processor %.2fx) for %.1fx the lists",
+                        medianOf(runs) / medianOf(smallest->second), smallest->first,
+                        medianOf(processor[lists]) / medianOf(processor[smallest->first]),
+                        static_cast<double>(lists) / smallest->first);
+        std::printf("\n");
+    }
     return 0;
 }

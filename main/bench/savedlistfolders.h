@@ -4,6 +4,7 @@
 // copied under the names that monthly runs of 1,000 extensions give their lists.
 
 #include "dbstru/layouts.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/listtables.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/store/database.h"
@@ -52,6 +53,9 @@ inline void fillListFolder(const std::string& lstFolder, int count, int calls = 
                       fs::copy_options::overwrite_existing);
         fs::copy_file(model + "model.txt", lstFolder + name + ".txt", fs::copy_options::overwrite_existing);
     }
+    // The index of the lists' names as the programs keep it for a folder they made the lists in.
+    fs::remove_all(klv::lists::listOwnFolder(lstFolder, false));
+    klv::lists::ListNames(lstFolder).find("");
 }
 
 }  // namespace benchlists

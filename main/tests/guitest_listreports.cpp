@@ -1,5 +1,6 @@
 // The listing period window, the detailed-list window and the list commands of the main window.
 #include "main/core/lists/filterprofiles.h"
+#include "main/core/lists/listnames.h"
 #include "main/tests/listwindowtesting.h"
 #include "main/tests/shelltesting.h"
 #include "main/ui/lists/listtablemodel.h"
@@ -380,8 +381,11 @@ TEST_F(ReportWindow, AFullDiskSaysWhichListsWereSaved)
     klv::testing::SmallDisk disk(lst, "64m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
-    // The staging folder and its lock, one list's store and units file, the next list's store.
-    ASSERT_TRUE(disk.limitFiles(2 + 2 + 1));
+    // The programs' own files of the folder (the names' index) there first; then room for the
+    // staging folder and its lock, the names' index's journal files, one list's store and units
+    // file, and the next list's claim and store: its units file finds the disk full.
+    klv::lists::ListNames(lst).find("none");
+    ASSERT_TRUE(disk.limitFiles(2 + 2 + 2 + 2));
     notifier.clear();
     QTest::mouseClick(w.OkBtn, Qt::LeftButton);
     ASSERT_EQ(notifier.texts().size(), 1u);

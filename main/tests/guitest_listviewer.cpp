@@ -515,9 +515,10 @@ TEST_F(Viewer, TheDeletionWindow)
     klv::TTalloDel window(site, shared, 0, session, klvtest::granted<klv::rights::LstDel>());
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() > 0; }));
-    ASSERT_EQ(window.lbFiles->count(), 1) << "a list without its units file is no saved list";
-    EXPECT_EQ(window.lbFiles->item(0)->text().toStdString(), "X.lst.sqlite");
-    window.lbFiles->setCurrentRow(0);
+    ASSERT_EQ(window.lbFiles->count(), 2) << "a list without its units file is offered too, to be deleted";
+    EXPECT_EQ(window.lbFiles->item(0)->text().toStdString(), "NoUnits.lst.sqlite");
+    EXPECT_EQ(window.lbFiles->item(1)->text().toStdString(), "X.lst.sqlite");
+    window.lbFiles->setCurrentRow(1);
     window.lbFilesClick();
     EXPECT_EQ(window.edTotal->text().toStdString(), "3.00 Ft");
     EXPECT_EQ(one(shared, "SELECT EVT FROM \"log.db\" ORDER BY rowid DESC LIMIT 1"), "Lst. állomány törlés");
@@ -532,7 +533,7 @@ TEST_F(Viewer, TheDeletionWindow)
     EXPECT_FALSE(all.contains("kalvora.sqlite")) << "the folder's own store is never offered";
 
     window.rbLists->setChecked(true);
-    window.lbFiles->item(0)->setSelected(true);
+    window.lbFiles->item(1)->setSelected(true);
     notifier.queueButton(klv::MsgButton::Yes);
     window.btnDelete->click();
     EXPECT_EQ(notifier.messages().back().text, "1 állomány törlése. Biztosan törli?");
@@ -540,6 +541,13 @@ TEST_F(Viewer, TheDeletionWindow)
     EXPECT_FALSE(klv::paths::fileExists(lst + "X.txt"));
     EXPECT_TRUE(klv::paths::fileExists(lst + "NoUnits.lst.sqlite"));
     EXPECT_TRUE(klv::Database(lst).tableExists("kept.dbf"));
+
+    ASSERT_EQ(window.lbFiles->count(), 1);
+    window.lbFiles->item(0)->setSelected(true);
+    notifier.queueButton(klv::MsgButton::Yes);
+    window.btnDelete->click();
+    EXPECT_FALSE(klv::paths::fileExists(lst + "NoUnits.lst.sqlite")) << "the list without its units file goes too";
+    EXPECT_EQ(window.lbFiles->count(), 0);
     window.close();
 }
 
@@ -648,6 +656,24 @@ TEST_F(Viewer, DISABLED_ScreenshotOfTheMoveOfEarlierLists)
 
 // Pictures: the viewer of a level without the browse right, its file menu open with the open
 // command greyed, and the refusal the command tells when it is used all the same.
+// The deletion window offering a list whose units file is gone beside one that has its own, and a
+// list whose name differs from another's only in case.
+TEST_F(Viewer, DISABLED_ScreenshotOfTheDeletionWindowWithAStoreAlone)
+{
+    KLV_SCREENSHOTS_ONLY();
+    savedList("Lista", {Call("1", day, 1)}, info("E", 3, 1));
+    savedList("LISTA_2", {Call("2", day, 1)}, info("E", 7, 1), "");
+    std::filesystem::rename(lst + "LISTA_2.lst.sqlite", lst + "LISTA.lst.sqlite");
+    savedList("NoUnits", {Call("1", day, 1)}, info("E", 5, 1), "");
+    klv::TTalloDel window(site, shared, 0, session, klvtest::granted<klv::rights::LstDel>());
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.lbFiles->count() == 3; }));
+    window.lbFiles->setCurrentRow(1);
+    window.lbFilesClick();
+    klv::testing::saveScreenshot(window, "deletion_window_store_alone.png");
+    window.close();
+}
+
 TEST_F(Viewer, DISABLED_ScreenshotWithoutTheBrowseRight)
 {
     KLV_SCREENSHOTS_ONLY();

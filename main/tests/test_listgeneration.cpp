@@ -2,6 +2,7 @@
 // summary rows, subscription fees, mobile-bill calls, the saved-list files and a cancelled run.
 #include "main/core/lists/filteredlist.h"
 #include "main/core/lists/listgeneration.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/periodcollection.h"
 #include "main/core/lists/savedlists.h"
 #include "main/core/lists/unitrowids.h"
@@ -876,6 +877,8 @@ TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
             n += f.path().extension() == ending;
         return n;
     };
+    // The programs' own files of the folder (the names' index) are there before the disk fills.
+    EXPECT_FALSE(klv::lists::ListNames(lst).find("none"));
     size_t kept = 0;
     for (const int order : {0, 2}) {
         SCOPED_TRACE(order == 0 ? "one pass" : "unit by unit");
@@ -884,9 +887,10 @@ TEST_F(Generation, AFullDiskLeavesNoListWithoutItsUnitsFile)
         r.filters.allo = true;
         r.filters.allForm = 1;
         r.filters.order1 = order;
-        // Room for the staging folder and its lock, two lists of a store and a units file each,
-        // and the third list's store: its units file finds the disk full.
-        ASSERT_TRUE(disk.limitFiles(2 + 2 * 2 + 1));
+        // Room for the staging folder and its lock, the names' index's journal files, two lists of
+        // a store and a units file each, and the third list's claim and store: its units file
+        // finds the disk full.
+        ASSERT_TRUE(disk.limitFiles(2 + 2 + 2 * 2 + 2));
         try {
             ListGenerator(checks, r).run();
             FAIL() << "the run did not meet the full disk";

@@ -2,6 +2,8 @@
 // deleted as files, never half there when its writer is killed; and an earlier version's lists,
 // two tables each of the list folder's one store, moved into stores of their own, whole, with a
 // kill at any point losing none and doubling none, and a name found in both places kept twice.
+#include "main/core/lists/listclaim.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/oldliststore.h"
 #include "main/core/lists/savedlists.h"
 #include "main/tests/liststesting.h"
@@ -12,7 +14,9 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/python.h"
 #include "testsupport/rights.h"
+#include "testsupport/smalldisk.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,12 +54,13 @@ protected:
         klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, name, info, {unit});
     }
 
-    // The files of a folder, but for its own stores (the index of its lists among them).
+    // The files of a folder, but for its own stores (the index of its lists among them) and the
+    // folder of the programs' own files.
     std::vector<std::string> files(const std::string& folder) const
     {
         std::set<std::string> names;
         for (const auto& f : fs::directory_iterator(folder))
-            if (!klv::lists::isStoreFile(f.path().filename().string()))
+            if (!klv::lists::isStoreFile(f.path().filename().string()) && !f.is_directory())
                 names.insert(f.path().filename().string());
         return {names.begin(), names.end()};
     }
@@ -202,6 +207,174 @@ TEST_F(SavedLists, AWriterKilledLeavesNoPartOfItsList)
     EXPECT_EQ(stagingFolders(), 0u);
 }
 
+// Two lists whose names differ only in case (a store copied in beside a list of the programs'):
+// each is found, shown, copied and deleted with its own units file only, and a save under either
+// name meets the list already there: refused unless it replaces, and replacing it in its place.
+TEST_F(SavedLists, NamesInTwoCasesNeverShareTheirFiles)
+{
+    save("Lista", {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+    save("other", {Call("200", day, 1).withValue(7), Call("200", day, 2).withValue(1)}, "[200] Béla");
+    fs::rename(lst + "other.lst.sqlite", lst + "LISTA.lst.sqlite");
+    fs::remove(lst + "other.txt");
+
+    EXPECT_EQ(klv::lists::ListTables(lst, "LISTA.lst.sqlite").unitsPath(), lst + "LISTA.txt");
+    EXPECT_EQ(klv::lists::ListTables(lst, "Lista.lst.sqlite").unitsPath(), lst + "Lista.txt");
+    klv::lists::saveShownListAs(lst, "LISTA.lst.sqlite", lst, "copy");
+    EXPECT_FALSE(fs::exists(lst + "copy.txt")) << "the copy of a list without units takes none of another's";
+    EXPECT_EQ(inList("copy", "SELECT COUNT(*) FROM \"list.dbf\""), "2");
+    const auto entries = klv::lists::listFolderEntries(lst, false);
+    EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()),
+              (std::set<std::string>{"Lista.lst.sqlite", "LISTA.lst.sqlite", "copy.lst.sqlite"}))
+        << "a store without its units file is offered for deletion too";
+
+    klv::lists::deleteListFolderEntries(klvtest::granted<klv::rights::LstDel>(), lst, {"LISTA.lst.sqlite"}, false);
+    klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, "copy");
+    EXPECT_EQ(files(lst), (std::vector<std::string>{"Lista.lst.sqlite", "Lista.txt"}));
+
+    // Saves under the name in another case: a desktop save is told the name is taken, a save
+    // that replaces replaces the list there, in its place and under its name.
+    CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
+    klv::Database db(site);
+    liststest::insertCall(db, "gyujto.dbf", Call("300", day, 1).withValue(3), true);
+    klv::lists::ListInfo info;
+    info.lt = "E";
+    info.unit = "[300] Cili";
+    EXPECT_THROW(klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "LISTA", info, {"[300] Cili"}),
+                 klv::lists::ListExists);
+    {
+        klv::lists::SavedListWriter writer(db, lst, klv::lists::ListReplace::Yes);
+        writer.begin("LISTA");
+        db.exec("INSERT INTO " + writer.listTable() + " (EXT) VALUES ('300')");
+        writer.writeInfo(info);
+        writer.publish({"[300] Cili"});
+        EXPECT_EQ(writer.published(), "Lista");
+    }
+    EXPECT_EQ(files(lst), (std::vector<std::string>{"Lista.lst.sqlite", "Lista.txt"}));
+    EXPECT_EQ(inList("Lista", "SELECT EXT FROM \"list.dbf\""), "300");
+    EXPECT_EQ(klv::readFileBytes(lst + "Lista.txt").bytes, "[300] Cili\r\n");
+
+    // A list copied in by hand under another case is found once a save dialog read the folder for
+    // its name: a save that replaces replaces it rather than making a pair.
+    fs::copy_file(lst + "Lista.lst.sqlite", lst + "HAND.lst.sqlite");
+    EXPECT_TRUE(klv::lists::savedListTaken(lst, "hand"));
+    klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "hand", info, {"[300] Cili"}, klv::lists::ListReplace::Yes);
+    EXPECT_EQ(files(lst), (std::vector<std::string>{"HAND.lst.sqlite", "HAND.txt", "Lista.lst.sqlite", "Lista.txt"}));
+}
+
+// A writer that fails while it replaces a list (its store cannot take its place) leaves the list
+// there as it was, units file and all; a writer killed at any moment while it saves lists one
+// after another over one name leaves the list whole as it was or as placed, its store and units
+// file one list's, once the next writer has put right what the killed one left.
+TEST_F(SavedLists, AWriterThatFailsOrDiesWhilePlacingLeavesOneWholeList)
+{
+    CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
+    klv::lists::ListInfo info;
+    info.lt = "E";
+    {
+        klv::Database db(site);
+        klv::writeFileAtomic(lst + "L.txt", "old\r\n");
+        fs::create_directory(lst + "L.lst.sqlite");  // where its store goes: the store cannot
+        EXPECT_THROW(
+            klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "L", info, {"new"}, klv::lists::ListReplace::Yes),
+            klv::FileError);
+        EXPECT_EQ(klv::readFileBytes(lst + "L.txt").bytes, "old\r\n");
+        fs::remove(lst + "L.lst.sqlite");
+        fs::remove(lst + "L.txt");
+    }
+    const std::string own = lst + ".klvlists/";
+    const auto tagOf = [&](const std::string& sql) {
+        try {
+            return inList("L", sql);
+        } catch (const std::exception& e) {
+            return std::string("unreadable: ") + e.what();
+        }
+    };
+    for (const int ms : {2, 5, 9, 14, 20, 27, 35, 44, 60, 80}) {
+        SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            klv::Database db(site);
+            for (int i = 0;; ++i) {
+                db.exec("DELETE FROM \"gyujto.dbf\"");
+                liststest::insertCall(db, "gyujto.dbf", Call(std::to_string(100 + i % 800), day, 1), true);
+                klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "L", info, {std::to_string(100 + i % 800)},
+                                     klv::lists::ListReplace::Yes);
+            }
+        }
+        ::usleep(static_cast<useconds_t>(ms) * 1000);
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(klv::testing::waitForChild(child));
+        klv::lists::recoverAbandonedClaims(lst);
+        klv::removeAbandonedStagings(site);
+        if (!fs::exists(lst + "L.lst.sqlite")) {
+            EXPECT_FALSE(fs::exists(lst + "L.txt")) << "no units file without its store";
+            continue;
+        }
+        const std::string ext = tagOf("SELECT EXT FROM \"list.dbf\"");
+        EXPECT_EQ(klv::readFileBytes(lst + "L.txt").bytes, ext + "\r\n") << "the units file is its store's";
+        for (const auto& f : fs::directory_iterator(own))
+            EXPECT_TRUE(f.path().filename().string().starts_with("names.sqlite")) << f.path();
+        EXPECT_EQ(stagingFolders(), 0u);
+    }
+}
+
+// What a writer that died holding a name's claim noted there is put right by the next holder:
+// a list it was replacing comes back as it was when its new store had not taken its place, stays
+// as placed when it had, and a list it was removing goes whole.
+TEST_F(SavedLists, TheNextHolderOfAClaimPutsRightWhatADeadOneLeft)
+{
+    save("L", {Call("100", day, 1)}, "old");
+    const std::string claim = klv::lists::ListClaim::claimPath(lst, "L");
+    const std::string aside = lst + ".klvlists/l.units";
+    const auto identity = [](const std::string& path) {
+        const auto id = klv::lists::fileIdentity(path);
+        return id ? std::to_string(id->inode) + " " + std::to_string(id->size) : std::string("0 0");
+    };
+    const std::string staged = tmp.sub("staged") + "1.lst.sqlite";
+    fs::copy_file(lst + "L.lst.sqlite", staged);
+
+    // Died replacing L: the old units file set aside, the new one in place, the store not.
+    fs::create_hard_link(lst + "L.txt", aside);
+    klv::writeFileAtomic(lst + "L.txt.new", "new\r\n");
+    fs::rename(lst + "L.txt.new", lst + "L.txt");
+    klv::writeFileAtomic(claim,
+                         "as=L\nunitsfile=L.txt\nstore=" + identity(staged) + "\nunits=" + identity(lst + "L.txt")
+                             + "\naside=1\n");
+    EXPECT_TRUE(klv::lists::ListClaim::acquire(lst, "L"));
+    EXPECT_EQ(klv::readFileBytes(lst + "L.txt").bytes, "old\r\n");
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_FALSE(fs::exists(claim)) << "a claim released leaves no file";
+
+    // Died once its store was in place: the list stays as placed.
+    fs::create_hard_link(lst + "L.txt", aside);
+    klv::writeFileAtomic(lst + "L.txt.new", "new\r\n");
+    fs::rename(lst + "L.txt.new", lst + "L.txt");
+    klv::writeFileAtomic(claim,
+                         "as=L\nunitsfile=L.txt\nstore=" + identity(lst + "L.lst.sqlite")
+                             + "\nunits=" + identity(lst + "L.txt") + "\naside=1\n");
+    klv::lists::recoverAbandonedClaims(lst);
+    EXPECT_EQ(klv::readFileBytes(lst + "L.txt").bytes, "new\r\n");
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_FALSE(fs::exists(claim));
+
+    // Died removing L after its store went: its units file goes too.
+    fs::remove(lst + "L.lst.sqlite");
+    klv::writeFileAtomic(claim, "as=L\nremoving=1\n");
+    klv::lists::recoverAbandonedClaims(lst);
+    EXPECT_EQ(files(lst), std::vector<std::string>{});
+
+    // A claim held is left to its holder; a note naming a file outside the folder is none.
+    klv::writeFileAtomic(lst + "M.txt", "kept\r\n");
+    klv::writeFileAtomic(claim, "as=../M\nremoving=1\n");
+    {
+        auto held = klv::lists::ListClaim::acquire(lst, "Other");
+        klv::lists::recoverAbandonedClaims(lst);
+        EXPECT_TRUE(fs::exists(klv::lists::ListClaim::claimPath(lst, "Other")));
+    }
+    EXPECT_TRUE(fs::exists(lst + "M.txt"));
+}
+
 class OldLists : public SavedLists {
 protected:
     static constexpr int kLists = 150;
@@ -210,15 +383,17 @@ protected:
 
     // An earlier version's store of kLists lists and of tables that are no lists; what each list
     // holds is kept to be found again after the move.
-    void oldStore()
+    void oldStore(int lists = kLists)
     {
         klv::Database store(lst);
-        for (int i = 0; i < kLists; ++i) {
+        for (int i = 0; i < lists; ++i) {
             writeOldList(store, lst, listName(i), std::to_string(100 + i), 1 + i % 7);
             expected_[listName(i)] = content(store, "main." + klv::quoteIdent(listName(i) + ".dbf"),
                                              "main." + klv::quoteIdent(listName(i) + ".db"));
         }
         store.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
+        store.exec("INSERT INTO \"export.dbf\" (EXT, N_VAL) VALUES ('1234', 7.5)");
+        store.exec("CREATE INDEX \"export_ext\" ON \"export.dbf\" (EXT)");
         store.exec(klv::layouts::createTableSql("orphan.db", klv::layouts::kListInfo));
     }
 
@@ -251,6 +426,9 @@ TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
         klv::Database store(lst);
         // A name no file can have: the list moves under one it can.
         writeOldList(store, lst, "a/b", "999", 2, "");
+        // A pair of tables named as a list's whose calls table holds no calls: no list.
+        store.exec("CREATE TABLE \"other.dbf\" (\"A\" TEXT, B INTEGER)");
+        store.exec(klv::layouts::createTableSql("other.db", klv::layouts::kListInfo));
     }
     ASSERT_TRUE(klv::lists::hasOldLists(lst));
     std::vector<std::pair<size_t, size_t>> steps;
@@ -260,10 +438,19 @@ TEST_F(OldLists, EachListMovesWholeAndTheOldStoreKeepsWhatIsNoList)
     EXPECT_EQ(result.moved, kLists + 1u);
     EXPECT_TRUE(result.errors.empty());
     EXPECT_EQ(result.renamed, (std::vector<std::pair<std::string, std::string>>{{"a/b", "a_b"}}));
-    ASSERT_EQ(steps.size(), kLists + 1u);
+    ASSERT_EQ(steps.size(), kLists + 2u);
+    EXPECT_EQ(steps.front(), std::make_pair(size_t{0}, size_t{kLists + 1})) << "the count shown before the first list";
     EXPECT_EQ(steps.back(), std::make_pair(size_t{kLists + 1}, size_t{kLists + 1}));
 
-    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"})) << "what is no list stays";
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db", "other.db", "other.dbf"}))
+        << "what is no list stays";
+    {
+        klv::Database store(lst);
+        klv::Statement q = store.prepare("SELECT (SELECT EXT || '/' || N_VAL FROM \"export.dbf\") || ' ' "
+                                         "|| (SELECT COUNT(*) FROM sqlite_master WHERE name = 'export_ext')");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.field(0).text(), "1234/7.5 1") << "with its rows and its index";
+    }
     EXPECT_FALSE(klv::lists::hasOldLists(lst));
     const auto shown = klv::lists::savedLists(lst);
     ASSERT_EQ(shown.size(), kLists + 1u);
@@ -342,9 +529,92 @@ TEST_F(OldLists, AMoveKilledAtAnyPointLosesNoneAndDoublesNone)
     }
 }
 
+// The move on a disk that fills up stops at its first failure, naming the list, with every list
+// whole in one place or both; once there is room the next open moves the rest.
+TEST_F(OldLists, AMoveThatCannotWriteStopsAtItsFirstFailure)
+{
+    constexpr int kMany = 300;  // more than the move makes ready at once
+    oldStore(kMany);
+    klv::testing::SmallDisk disk(lst, "64m");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    klv::lists::ListNames(lst).find("none");  // the programs' own files there first
+    ASSERT_TRUE(disk.limitFiles(280));        // room for the stores of fewer lists than there are
+    std::vector<size_t> done;
+    std::string said;
+    try {
+        klv::lists::moveOldLists(lst, [&](size_t d, size_t) { done.push_back(d); });
+        FAIL() << "the move did not meet the full disk";
+    } catch (const klv::FileError& e) {
+        said = e.what();
+    }
+    EXPECT_THAT(said, testing::HasSubstr("áthelyezése megállt"));
+    EXPECT_THAT(said, testing::HasSubstr(lst)) << "the file it could not make";
+    ASSERT_FALSE(done.empty());
+    EXPECT_GT(done.back(), 0u) << "the lists made ready before the disk filled are in their places";
+    EXPECT_LT(done.back(), size_t{kMany});
+    int placed = 0, stoppedAt = -1;
+    for (int i = 0; i < kMany; ++i) {
+        if (said.find(listName(i)) != std::string::npos)
+            stoppedAt = i;
+        if (fs::exists(lst + klv::lists::listStoreFile(listName(i)))) {
+            ++placed;
+            EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+            EXPECT_EQ(stoppedAt, -1) << i << ": no list after the one it stopped at";
+        }
+    }
+    EXPECT_GE(stoppedAt, placed) << "it names the list it stopped at";
+    EXPECT_EQ(static_cast<size_t>(placed), done.back());
+    EXPECT_EQ(oldTables().size(), 2u * kMany + 2) << "the old store lets no table go before every list moved";
+
+    ASSERT_TRUE(disk.limitFiles(100000));
+    const klv::lists::OldListsMove rest = klv::lists::moveOldLists(lst);
+    EXPECT_EQ(rest.moved, size_t{kMany});
+    EXPECT_TRUE(rest.renamed.empty());
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+    for (int i = 0; i < kMany; ++i)
+        EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+}
+
+// A program that opens the site while another moves the lists shows the mover's progress; when
+// the mover makes none (stopped here), it names the lock it waited for and leaves the lists to
+// the next open, which moves them all once.
+TEST_F(OldLists, ASecondProgramShowsTheMoversProgressOrNamesItsLock)
+{
+    oldStore();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
+            if (done == 40)
+                ::raise(SIGSTOP);
+        });
+        ::_exit(0);
+    }
+    ASSERT_TRUE(klv::testing::waitForChildStop(child));
+    std::set<std::pair<size_t, size_t>> shown;
+    try {
+        klv::lists::moveOldLists(
+            lst, [&](size_t done, size_t total) { shown.emplace(done, total); }, std::chrono::milliseconds(600));
+        ADD_FAILURE() << "the second program did not wait for the first";
+    } catch (const klv::FileError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr(lst + ".klvlists/move.lock"));
+    }
+    EXPECT_TRUE(shown.contains({40, kLists})) << "the mover's progress shown";
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(klv::testing::waitForChild(child));
+
+    const klv::lists::OldListsMove rest = klv::lists::moveOldLists(lst);
+    EXPECT_EQ(rest.moved, size_t{kLists});
+    EXPECT_TRUE(rest.renamed.empty());
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+    EXPECT_EQ(klv::lists::savedLists(lst).size(), size_t{kLists});
+}
+
 // A list of the old store whose name the folder holds already as a store of its own: the same
 // list (a move cut short) leaves the old store, another list is moved beside it under the first
-// free name, with a copy of the units file of its name; none is lost.
+// free name, with no units file when it had none of its own (that of the name in another case is
+// the other list's); none is lost.
 TEST_F(OldLists, ANameInBothPlacesIsResolvedWithoutLoss)
 {
     // "same" moved already, its old tables still there.
@@ -376,7 +646,8 @@ TEST_F(OldLists, ANameInBothPlacesIsResolvedWithoutLoss)
     EXPECT_EQ(inList("clash", "SELECT EXT FROM \"list.dbf\""), "300") << "the list there stays as it was";
     EXPECT_EQ(inList("clash_2", "SELECT EXT FROM \"list.dbf\""), "301");
     EXPECT_EQ(inList("Clash_3", "SELECT COUNT(*) || '/' || MIN(EXT) FROM \"list.dbf\""), "2/400");
-    EXPECT_EQ(klv::readFileBytes(lst + "Clash_3.txt").bytes, "[300] Új\r\n");
+    EXPECT_FALSE(fs::exists(lst + "Clash_3.txt"));
+    EXPECT_EQ(klv::readFileBytes(lst + "clash.txt").bytes, "[300] Új\r\n");
 }
 
 }  // namespace

@@ -510,12 +510,40 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
 
 void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to)
 {
-    exec(renamedCreateSql(createSql(from), to, schema));
+    copyTableInto(from, schema, to, createSql(from));
+}
+
+void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to,
+                             const std::string& fromCreateSql)
+{
+    exec(renamedCreateSql(fromCreateSql, to, schema));
     exec("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(to) + " SELECT * FROM main." + quoteIdent(from)
          + " ORDER BY rowid");
 }
 
 void Database::emptyTable(std::string_view table) { exec("DELETE FROM " + quoteIdent(table)); }
+
+void Database::replaceContentWith(Database& source)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source.db_, "main");
+    if (!backup)
+        throw sqliteError(db_, sqlite3_errcode(db_), sqlite3_errmsg(db_), file_);
+    // All pages in one step: the copy is one write transaction of this connection. A reader or
+    // writer in the way is waited for as long as a statement would wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gBusyTimeoutMs.load());
+    int rc = SQLITE_OK;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw sqliteError(db_, rc, sqlite3_errstr(rc), file_);
+    if (finished != SQLITE_OK)
+        throw sqliteError(db_, finished, sqlite3_errmsg(db_), file_);
+}
 
 std::pair<std::string, std::string> Database::splitSchema(std::string_view table)
 {

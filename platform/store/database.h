@@ -100,7 +100,14 @@ public:
     // Creates `to` in the attached database `schema` with the layout of `from` (this database's
     // own) and copies its rows in their order; its indexes stay behind.
     void copyTableInto(std::string_view from, std::string_view schema, std::string_view to);
+    // The same with the CREATE TABLE text of `from` as stored given, for a caller that copies
+    // many tables: each lookup of a table's text by its name reads the whole schema.
+    void copyTableInto(std::string_view from, std::string_view schema, std::string_view to,
+                       const std::string& fromCreateSql);
     void emptyTable(std::string_view table);
+    // Makes this store a page-for-page copy of source's, as one write: other connections see the
+    // old content or the new, never a mix. The two must have one page size. Throws DbError.
+    void replaceContentWith(Database& source);
     std::vector<ColumnInfo> columns(std::string_view table);
     bool hasColumn(std::string_view table, std::string_view column);
     // The CREATE TABLE text of a table as stored.

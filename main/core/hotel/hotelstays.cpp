@@ -112,8 +112,7 @@ std::optional<std::string> HotelStays::writeStayList(const HotelStay& stay) cons
     lists::SavedListWriter writer(db, lst);
     // A stay listed twice in one second gets a list of its own.
     const std::string name =
-        writer.freeName("Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp());
-    writer.begin(name);
+        writer.beginFree("Room_" + lists::sanitizeFileName(stay.room) + "_" + lists::listTimestamp());
     {
         Transaction tx(db);
         const std::string target = writer.listTable();

@@ -163,8 +163,7 @@ void ListGenerator::makeListsOneByOne(SavedListWriter* writer, GenerationResult&
             // A saved list of one unit is made in its own store, whole or not at all, and with
             // its units file.
             try {
-                const std::string name = listName(unit);
-                writer->begin(name);
+                const std::string name = writer->beginFree(listName(unit));
                 {
                     Transaction tx(db);
                     work_ = writer->listTable();
@@ -283,7 +282,7 @@ bool ListGenerator::saveListsOfOnePass(SavedListWriter& writer, GenerationResult
             break;
         }
         try {
-            writer.begin(names[i]);
+            names[i] = writer.beginFree(names[i]);
             {
                 Transaction tx(db);
                 db.exec("INSERT INTO " + writer.listTable() + " (" + columns + ") SELECT " + columns + " FROM "
@@ -792,7 +791,7 @@ void ListGenerator::finishList(const std::vector<ReportUnit>& units, SavedListWr
         if (output_)
             output_->showList(list);
     } else if (list.fileKind == ListFileKind::SavedList && writer) {
-        writer->begin(list.baseName);
+        list.baseName = writer->beginFree(list.baseName);
         {
             Transaction tx(*site_);
             const std::string columns = layouts::columnList(layouts::kCallListRecord);

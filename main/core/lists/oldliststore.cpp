@@ -1,19 +1,34 @@
 #include "main/core/lists/oldliststore.h"
 
+#include "main/core/lists/listclaim.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/liststorefiles.h"
+#include "main/core/lists/listwords.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/filelock.h"
 #include "platform/fs/foldernames.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
+#include "platform/fs/regularfile.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace klv::lists {
 
@@ -21,14 +36,22 @@ namespace {
 
 constexpr const char* kNewAlias = "klv_new";
 constexpr const char* kSameAlias = "klv_same";
-// The lists whose tables leave the old store in one transaction, their stores on the disk first.
-// Each table dropped costs a read of the old store's whole table of tables, which no index spares.
-constexpr size_t kDropBatch = 64;
+constexpr const char* kRestAlias = "klv_rest";
+// The lock file of the move among the programs' own files of the list folder.
+constexpr const char* kMoveLock = "move.lock";
+// A program that finds another moving the lists looks at its progress this often, and waits for
+// it as long as it makes progress.
+constexpr std::chrono::milliseconds kMovePoll{500};
+// The lists whose stores are made ready, flushed to the disk at once and then placed.
+constexpr size_t kBatch = 256;
+// How long the move waits for a program that saves a list under a name the move would take.
+constexpr std::chrono::milliseconds kNameWait{2000};
 
 struct OldList {
-    std::string name;   // base name
-    std::string table;  // "<name>.dbf", as stored
-    std::string info;   // "<name>.db", as stored
+    std::string name;               // base name
+    std::string table;              // "<name>.dbf", as stored
+    std::string info;               // "<name>.db", as stored
+    std::string tableSql, infoSql;  // their CREATE TABLE texts as stored
 };
 
 // The upper-cased column names of a table of the old store, from the schema it holds in memory
@@ -48,10 +71,21 @@ bool holds(const std::vector<std::string>& columns, std::string_view column)
     return std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
-// The pairs of a calls table "<name>.dbf" and its information table "<name>.db": the lists.
-std::vector<OldList> oldLists(Database& old)
+// The pairs of a calls table "<name>.dbf" and its information table "<name>.db": the lists (the
+// first one only, when that is all that is asked).
+std::vector<OldList> oldLists(Database& old, bool firstOnly = false)
 {
-    const std::vector<std::string> tables = old.listTables("*");
+    // The schema read once: a lookup of one table's text by its name would read it whole.
+    std::vector<std::string> tables;
+    std::unordered_map<std::string, std::string> sqls;
+    {
+        Statement q = old.prepare("SELECT name, sql FROM main.sqlite_schema WHERE type = 'table' AND name NOT LIKE "
+                                  "'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE");
+        while (q.next()) {
+            tables.push_back(q.field(0).text());
+            sqls.emplace(tables.back(), q.field(1).text());
+        }
+    }
     std::unordered_map<std::string, std::string> infos;  // by the lowered base name
     for (const std::string& t : tables)
         if (endsWithNoCase(t, ".db"))
@@ -65,8 +99,11 @@ std::vector<OldList> oldLists(Database& old)
         if (info == infos.end())
             continue;
         const std::vector<std::string> calls = columnsOf(old, t);
-        if (holds(calls, "EXT") && holds(calls, "DDATE") && holds(columnsOf(old, info->second), "LT"))
-            out.push_back({name, t, info->second});
+        if (holds(calls, "EXT") && holds(calls, "DDATE") && holds(columnsOf(old, info->second), "LT")) {
+            out.push_back({name, t, info->second, sqls.at(t), sqls.at(info->second)});
+            if (firstOnly)
+                break;
+        }
     }
     return out;
 }
@@ -117,94 +154,304 @@ std::string fileSafeName(const std::string& lstFolder, const std::string& name)
     return safe.empty() ? "_" : safe;
 }
 
+// The move's progress as its lock file tells it: "moving <done> <total>".
+std::optional<std::pair<size_t, size_t>> progressOf(const std::string& note)
+{
+    unsigned long long done = 0, total = 0;
+    if (std::sscanf(note.c_str(), "moving %llu %llu", &done, &total) != 2)
+        return std::nullopt;
+    return std::make_pair(static_cast<size_t>(done), static_cast<size_t>(total));
+}
+
+// The lock that one program at a time moves a folder's lists under. While another program holds
+// it, its progress (the note it keeps in the lock file) is shown; one that makes none for `stall`
+// is named, and the lists wait for the next open.
+FileLock takeMoveLock(const std::string& path, const std::function<void(size_t, size_t)>& progress,
+                      std::chrono::milliseconds stall)
+{
+    std::string seen;
+    auto lastChange = std::chrono::steady_clock::now();
+    std::optional<std::pair<size_t, size_t>> shown;
+    for (;;) {
+        if (std::optional<FileLock> lock = FileLock::acquire(path, kMovePoll))
+            return std::move(*lock);
+        const FileRead note = readFileHead(path, kNoteLimit);
+        const auto now = std::chrono::steady_clock::now();
+        if (note.bytes != seen) {
+            seen = note.bytes;
+            lastChange = now;
+            if (const auto p = progressOf(seen))
+                shown = p;
+        } else if (now - lastChange >= stall) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - lastChange).count();
+            throw FileError(listText("@cListsBeingMoved", {path, std::to_string(seconds)}));
+        }
+        if (progress)
+            progress(shown ? shown->first : 0, shown ? shown->second : 0);
+    }
+}
+
+// A failure to read one list of the old store (its pages damaged): that list stays where it is
+// and the others move. Anything else stops the move.
+bool listUnreadable(const DbError& e) { return (e.code() & 0xff) == SQLITE_CORRUPT; }
+
+// The lists of the old store, taken in a batch at a time: each one's store made ready beside the
+// folder without a flush of its own, the batch's stores flushed to the disk at once, and then
+// each placed under the claim of its name. So a list placed is whole on the disk, and the move
+// costs one flush a batch rather than one a list.
 class Mover {
 public:
-    Mover(Database& old, std::string lstFolder) : old_(old), folder_(std::move(lstFolder)), names_(folder_) {}
-
-    // The list in a store of its own; its old tables go with the next batch.
-    void move(const OldList& list, OldListsMove& result)
+    Mover(Database& old, std::string lstFolder)
+        : old_(old), folder_(std::move(lstFolder)), scan_(folder_), names_(folder_)
     {
-        // The names it may take, in the same order each time, so that a move cut short is found
-        // again where it went.
+    }
+
+    // A list taken in: its store made ready, unless a store of its name is there already (a move
+    // cut short, looked at when the batch is placed).
+    void take(const OldList& list)
+    {
+        Taken t{&list, std::nullopt};
+        if (!storeOf(fileSafeName(folder_, list.name)))
+            t.staged = stage(list, false);
+        taken_.push_back(std::move(t));
+    }
+
+    size_t waiting() const { return taken_.size(); }
+
+    // The lists taken placed, once their stores are on the disk; placedOne after each. What a
+    // list that cannot be placed throws stops the batch (the others wait for the next open).
+    void placeTaken(OldListsMove& result, const std::function<void(const OldList&)>& placedOne)
+    {
+        flushStaged();
+        for (size_t i = 0; i < taken_.size(); ++i) {
+            try {
+                placeOne(taken_[i], result);
+            } catch (...) {
+                failed_ = taken_[i].list->name;
+                throw;
+            }
+            placedOne(*taken_[i].list);
+        }
+        taken_.clear();
+    }
+
+    // The list a batch stopped at.
+    const std::string& failed() const { return failed_; }
+
+    // The old store's tables of the lists now in stores of their own.
+    const std::set<std::string>& movedTables() const { return moved_; }
+
+private:
+    struct Taken {
+        const OldList* list;
+        std::optional<std::string> staged;  // its store ready for its place
+    };
+
+    // The list under the first of its names that is free, or that holds it already (a move cut
+    // short). The names come in the same order each time, so that a move cut short is found
+    // again where it went.
+    void placeOne(Taken& t, OldListsMove& result)
+    {
+        const OldList& list = *t.list;
         const std::string base = fileSafeName(folder_, list.name);
         for (int n = 1;; ++n) {
-            const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
-            const std::string file = listStoreFile(name);
-            if (const std::optional<std::string> there = names_.find(file)) {
-                if (!storeHolds(old_, list, folder_ + *there))
+            std::string name = n == 1 ? base : base + "_" + std::to_string(n);
+            std::optional<ListClaim> claim = ListClaim::acquire(folder_, name, kNameWait);
+            if (!claim)
+                continue;  // another program saves a list of that name now
+            if (const std::optional<std::string> store = storeOf(name)) {
+                if (!storeHolds(old_, list, folder_ + listStoreFile(*store)))
                     continue;  // another list of that name
-            } else {
-                place(list, name);
+                name = *store;
+                if (t.staged)
+                    static_cast<void>(paths::removeFile(*t.staged));
+            } else if (unitsOfAnother(name, list.name) || !place(*claim, t, name)) {
+                continue;
             }
             if (name != list.name)
                 result.renamed.emplace_back(list.name, name);
-            placed_.push_back(list);
+            moved_.insert(list.table);
+            moved_.insert(list.info);
             ++result.moved;
             return;
         }
     }
 
-    // The tables of the lists placed leave the old store, once their stores' names last.
-    void dropPlaced()
+    // The name of the store of a list of `name` in any case of its letters, when there is one.
+    std::optional<std::string> storeOf(const std::string& name)
     {
-        if (placed_.empty())
-            return;
-        syncFolder(folder_);
-        Transaction tx(old_);
-        for (const OldList& list : placed_)
-            old_.exec("DROP TABLE IF EXISTS main." + quoteIdent(list.table) + "; DROP TABLE IF EXISTS main."
-                      + quoteIdent(list.info));
-        tx.commit();
-        placed_.clear();
+        if (nameThere(folder_ + listStoreFile(name)))
+            return name;
+        if (const std::optional<std::string> known = names_.find(name);
+            known && nameThere(folder_ + listStoreFile(*known)))
+            return known;
+        if (const std::optional<std::string> found = scan_.find(listStoreFile(name));
+            found && nameThere(folder_ + *found))
+            return listOfStoreFile(*found);
+        return std::nullopt;
     }
 
-    size_t waiting() const { return placed_.size(); }
+    // Whether a units file of `name` there is another list's: under another case of its letters,
+    // or under its own when the list moves under a name not its own.
+    bool unitsOfAnother(const std::string& name, const std::string& own)
+    {
+        if (nameThere(folder_ + name + ".txt"))
+            return name != own;
+        const std::optional<std::string> known = names_.find(name);
+        if (known && *known != name)
+            return true;
+        const std::optional<std::string> found = scan_.find(name + ".txt");
+        return found && nameThere(folder_ + *found);
+    }
 
-private:
-    void place(const OldList& list, const std::string& name)
+    // The list's store made beside the folder; durable: on the disk when this returns.
+    std::string stage(const OldList& list, bool durable)
     {
         if (!staging_)
             staging_ = listStaging(folder_);
         const std::string staged = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
         try {
             AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
-            prepareNewListStore(old_, kNewAlias, true);
+            prepareNewListStore(old_, kNewAlias, durable);
             Savepoint copy(old_, "klv_move");
-            old_.copyTableInto(list.table, kNewAlias, kListTable);
-            old_.copyTableInto(list.info, kNewAlias, kListInfoTable);
+            old_.copyTableInto(list.table, kNewAlias, kListTable, list.tableSql);
+            old_.copyTableInto(list.info, kNewAlias, kListInfoTable, list.infoSql);
             copy.release();
         } catch (...) {
-            static_cast<void>(paths::removeFile(staged));
+            if (nameThere(staged))
+                static_cast<void>(paths::removeFile(staged));
             throw;
         }
-        if (name != list.name)
-            copyUnits(list.name, name);
-        if (const FsResult placed = placeListStore(staged, folder_ + listStoreFile(name), false); !placed) {
-            static_cast<void>(paths::removeFile(staged));
-            throw FileError(placed.error);
+        return staged;
+    }
+
+    // The stores taken in on the disk: one flush of the file system that holds them.
+    void flushStaged()
+    {
+        for (const Taken& t : taken_) {
+            if (!t.staged)
+                continue;
+            RegularFile store = RegularFile::open(*t.staged);
+            if (!store.isOpen())
+                throw FileError(store.error());
+            if (::syncfs(store.fd()) != 0)
+                throw FileError(fsText("@cWrite", {*t.staged}) + ": " + std::strerror(errno));
+            return;
         }
     }
 
-    // A list moved under another name keeps the units its own name's file lists.
-    void copyUnits(const std::string& from, const std::string& to)
+    // Places the list's store under `name`; false when a file of that name came meanwhile.
+    bool place(ListClaim& claim, Taken& t, const std::string& name)
     {
-        const std::optional<std::string> source = names_.find(from + ".txt");
-        if (!source)
-            return;
-        const FileRead units = readFileBytes(folder_ + *source);
-        if (!units.result)
-            throw FileError(units.result.error);
-        if (const FsResult written = writeFileAtomic(folder_ + to + ".txt", units.bytes); !written)
-            throw FileError(written.error);
+        const OldList& list = *t.list;
+        if (!t.staged)
+            t.staged = stage(list, true);  // a list found under its name, and moving under another
+        StagedList files{*t.staged, std::nullopt};
+        try {
+            // Its units file lies beside the old store under its own name; a list moved under
+            // another name takes a copy.
+            if (name != list.name && nameThere(folder_ + list.name + ".txt")) {
+                const FileRead units = readFileBytes(folder_ + list.name + ".txt");
+                if (!units.result)
+                    throw FileError(units.result.error);
+                files.units = staging_->folder() + std::to_string(++made_) + ".txt";
+                if (const FsResult written = writeFileAtomic(*files.units, units.bytes); !written)
+                    throw FileError(written.error);
+            }
+            const Placed placed = claim.place(name, files, false, false, names_);
+            if (files.units && nameThere(*files.units))
+                static_cast<void>(paths::removeFile(*files.units));
+            if (placed == Placed::Done)
+                t.staged.reset();
+            return placed == Placed::Done;
+        } catch (...) {
+            if (files.units && nameThere(*files.units))
+                static_cast<void>(paths::removeFile(*files.units));
+            throw;
+        }
     }
 
     Database& old_;
     std::string folder_;
-    paths::FolderNames names_;
+    paths::FolderNames scan_;
+    ListNames names_;
     std::unique_ptr<StagingFolder> staging_;
-    std::vector<OldList> placed_;
+    std::vector<Taken> taken_;
+    std::set<std::string> moved_;
+    std::string failed_;
     int made_ = 0;
 };
+
+// The old store made anew without the tables of the lists moved: what is no list (and a list
+// that could not move) is copied into a fresh store, which then takes the old one's content as
+// one write. Its cost is that of what stays, however many lists left. The rows go over the old
+// store's own connection, whose schema is read already: a second connection would read it again,
+// and a store of many tables takes long to read.
+void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<std::string>& moved)
+{
+    const auto pragma = [&](const char* name) {
+        Statement q = old.prepare(std::string("PRAGMA main.") + name);
+        return q.next() ? q.field(0).integer() : int64_t{0};
+    };
+    const int64_t pageSize = pragma("page_size");
+    const int64_t version = pragma("user_version");
+    struct Entry {
+        std::string type, name, sql;
+    };
+    std::vector<Entry> tables, others;
+    {
+        Statement q = old.prepare("SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE sql IS NOT NULL "
+                                  "ORDER BY rowid");
+        while (q.next())
+            if (!moved.contains(q.field(2).text()) && !startsWithNoCase(q.field(1).text(), "sqlite_"))
+                (q.field(0).text() == "table" ? tables : others)
+                    .push_back({q.field(0).text(), q.field(1).text(), q.field(3).text()});
+    }
+    std::unique_ptr<StagingFolder> staging = listStaging(folder);
+    const std::string freshPath = staging->folder() + "rest.sqlite";
+    {
+        Database fresh = Database::openFile(freshPath, true);
+        fresh.exec("PRAGMA page_size = " + std::to_string(pageSize) + "; PRAGMA user_version = "
+                   + std::to_string(version) + "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+        Transaction tx(fresh);
+        for (const Entry& e : tables)
+            fresh.exec(e.sql);
+        tx.commit();
+    }
+    {
+        AttachedFolder rest(old, freshPath, kRestAlias, AttachedFolder::Kind::StoreFile);
+        old.exec(std::string("PRAGMA ") + kRestAlias + ".journal_mode = MEMORY; PRAGMA " + kRestAlias
+                 + ".synchronous = OFF");
+        Transaction tx(old);
+        for (const Entry& e : tables)
+            old.exec("INSERT INTO " + rest.table(e.name) + " SELECT * FROM main." + quoteIdent(e.name));
+        if (old.tableExistsIn(kRestAlias, "sqlite_sequence")) {
+            Statement q = old.prepare("SELECT name, seq FROM main.sqlite_sequence");
+            Statement insert =
+                old.prepare("INSERT INTO " + rest.table("sqlite_sequence") + " (name, seq) VALUES (:name, :seq)");
+            while (q.next())
+                if (!moved.contains(q.field(0).text()))
+                    insert.bind("name", q.field(0).text()).bind("seq", q.field(1).integer()).run();
+        }
+        tx.commit();
+    }
+    Database fresh = Database::openFile(freshPath);
+    if (!others.empty()) {
+        // Indexes and triggers once the rows are in, as the old store had them.
+        fresh.exec("PRAGMA synchronous = OFF");
+        Transaction tx(fresh);
+        for (const Entry& e : others)
+            fresh.exec(e.sql);
+        tx.commit();
+    }
+    old.replaceContentWith(fresh);
+    try {
+        // The room the lists held goes back to the disk.
+        old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const DbError& e) {
+        writeProgramLog(folder + kStoreFileName + ": " + e.what());
+    }
+}
 
 }  // namespace
 
@@ -213,45 +460,62 @@ bool hasOldLists(const std::string& lstFolder)
     if (!paths::fileExists(paths::joinPath(lstFolder, kStoreFileName)))
         return false;
     Database old(lstFolder);
-    return !oldLists(old).empty();
+    return !oldLists(old, true).empty();
 }
 
-OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void(size_t, size_t)>& progress)
+OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void(size_t, size_t)>& progress,
+                          std::chrono::milliseconds stall)
 {
     OldListsMove result;
     const std::string folder = paths::withTrailingSlash(lstFolder);
     if (!paths::fileExists(folder + kStoreFileName))
         return result;
-    FolderLock oneMover(folder);
+    FileLock oneMover = takeMoveLock(listOwnFolder(folder) + kMoveLock, progress, stall);
+    recoverAbandonedClaims(folder);
     Database old(folder);
-    // The old store's table of tables is read whole for every table dropped: from memory.
-    old.exec("PRAGMA cache_size = -131072");
     const std::vector<OldList> lists = oldLists(old);
     result.found = lists.size();
-    Mover mover(old, folder);
-    for (size_t i = 0; i < lists.size(); ++i) {
-        try {
-            mover.move(lists[i], result);
-        } catch (const std::exception& e) {
-            result.errors.push_back(lists[i].name + ": " + e.what());
-        }
+    if (lists.empty())
+        return result;
+    const auto report = [&](size_t done) {
+        // Another program that opens the site meanwhile shows this progress.
+        oneMover.writeNote("moving " + std::to_string(done) + " " + std::to_string(lists.size()) + "\n");
         if (progress)
-            progress(i + 1, lists.size());
-        if (mover.waiting() >= kDropBatch)
-            mover.dropPlaced();
+            progress(done, lists.size());
+    };
+    report(0);
+    Mover mover(old, folder);
+    bool unreadable = false;
+    size_t done = 0;
+    const auto placeTaken = [&] {
+        try {
+            mover.placeTaken(result, [&](const OldList&) { report(++done); });
+        } catch (const std::exception& e) {
+            throw FileError(listText("@cMoveStopped", {mover.failed(), e.what()}));
+        }
+    };
+    for (const OldList& list : lists) {
+        try {
+            mover.take(list);
+        } catch (const DbError& e) {
+            if (!listUnreadable(e))
+                throw FileError(listText("@cMoveStopped", {list.name, e.what()}));
+            result.errors.push_back(list.name + ": " + e.what());
+            unreadable = true;
+            report(++done);
+        } catch (const std::exception& e) {
+            throw FileError(listText("@cMoveStopped", {list.name, e.what()}));
+        }
+        if (mover.waiting() >= kBatch)
+            placeTaken();
     }
-    mover.dropPlaced();
+    placeTaken();
+    // Every list's store and name on the disk before the old store lets its tables go.
+    syncFolder(folder);
+    if (!unreadable && !mover.movedTables().empty())
+        keepOnlyTheRest(old, folder, mover.movedTables());
     if (result.moved > 0)
         savedLists(folder);  // the index of what the windows show, made while the move is shown
-    if (result.found > 0) {
-        // The room the lists held goes back to the disk; a store another program reads now keeps
-        // it until a later move.
-        try {
-            old.exec("VACUUM");
-        } catch (const DbError& e) {
-            writeProgramLog(folder + kStoreFileName + ": " + e.what());
-        }
-    }
     return result;
 }
 

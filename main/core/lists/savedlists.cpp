@@ -1,7 +1,11 @@
 #include "main/core/lists/savedlists.h"
 
+#include "main/core/lists/listclaim.h"
 #include "main/core/lists/listinfoindex.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/liststorefiles.h"
+#include "main/core/lists/listwords.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
@@ -9,11 +13,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 
 namespace klv::lists {
 
@@ -56,12 +62,17 @@ ListTables::Resolved resolve(const std::string& folder, const std::string& file)
     ListTables::Resolved o;
     o.folder = paths::withTrailingSlash(folder);
     o.file = file;
-    if (const auto list = listOfStoreFile(file)) {
+    if (listOfStoreFile(file)) {
+        // A store asked for in another case of its letters is known by its own name, and so is
+        // its units file.
+        if (!paths::fileExists(paths::joinPath(o.folder, file)))
+            if (const auto found = paths::findCaseInsensitive(o.folder, file))
+                o.file = found->substr(found->rfind('/') + 1);
         o.saved = true;
-        o.name = *list;
+        o.name = *listOfStoreFile(o.file);
         o.table = kListTable;
         o.infoTable = kListInfoTable;
-        o.storePath = paths::joinPath(o.folder, file);
+        o.storePath = paths::joinPath(o.folder, o.file);
     } else {
         o.name = listBaseName(file);
         o.table = file;
@@ -72,17 +83,8 @@ ListTables::Resolved resolve(const std::string& folder, const std::string& file)
 
 Database openResolved(const ListTables::Resolved& o)
 {
-    if (o.saved) {
-        try {
-            return Database::openFile(o.storePath);
-        } catch (const DbError&) {
-            // Its name in another case of its letters.
-            const auto found = paths::findCaseInsensitive(o.folder, o.file);
-            if (!found || *found == o.storePath)
-                throw;
-            return Database::openFile(*found);
-        }
-    }
+    if (o.saved)
+        return Database::openFile(o.storePath);
     Database db(o.folder);
     if (!db.tableExists(o.table))
         throw DbError("no such table: " + o.table);
@@ -156,13 +158,7 @@ ListTables::ListTables(const Resolved& o)
 {
 }
 
-std::string ListTables::unitsPath() const
-{
-    const std::string exact = folder_ + name_ + ".txt";
-    if (paths::fileExists(exact))
-        return exact;
-    return paths::findCaseInsensitive(folder_, name_ + ".txt").value_or(exact);
-}
+std::string ListTables::unitsPath() const { return unitsFileThere(folder_, name_).value_or(folder_ + name_ + ".txt"); }
 
 std::optional<ListInfo> ListTables::info() { return readListInfo(db_, infoTable_); }
 
@@ -286,18 +282,43 @@ bool sameList(const std::string& sourceFolder, const std::string& file, const st
 
 bool savedListTaken(const std::string& folder, const std::string& name)
 {
-    return paths::findCaseInsensitive(folder, name + ".txt").has_value()
-        || paths::findCaseInsensitive(folder, listStoreFile(name)).has_value();
+    std::optional<std::string> found = paths::findCaseInsensitive(folder, listStoreFile(name));
+    if (!found)
+        found = paths::findCaseInsensitive(folder, name + ".txt");
+    if (!found)
+        return false;
+    // A list copied in by hand is known by name from now on: a save that replaces it finds it.
+    ListNames(folder).learn({found->substr(found->rfind('/') + 1)});
+    return true;
 }
+
+namespace {
+
+// How long a deletion waits for a program that saves a list of the same name.
+constexpr std::chrono::milliseconds kDeleteWait{3000};
+
+// The list `as` removed under its name's claim: its store, then its units file. Throws FileError.
+void removeList(const std::string& lstFolder, const std::string& as)
+{
+    std::optional<ListClaim> claim = ListClaim::acquire(lstFolder, as, kDeleteWait);
+    if (!claim)
+        throw FileError(listText("@cListBeingSaved", {as, ListClaim::claimPath(lstFolder, as)}));
+    ListNames names(lstFolder);
+    claim->remove(as, names);
+}
+
+}  // namespace
 
 void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name)
 {
-    const std::string store =
-        paths::findCaseInsensitive(lstFolder, listStoreFile(name)).value_or(lstFolder + listStoreFile(name));
-    if (const FsResult removed = removeListStore(store); !removed)
-        throw FileError(removed.error);
-    if (const auto units = paths::findCaseInsensitive(lstFolder, name + ".txt"))
-        static_cast<void>(paths::removeFile(*units));
+    const std::string folder = paths::withTrailingSlash(lstFolder);
+    std::string as = name;
+    if (!paths::fileExists(folder + listStoreFile(name)))
+        if (const auto found = paths::findCaseInsensitive(folder, listStoreFile(name)))
+            as = *listOfStoreFile(found->substr(found->rfind('/') + 1));
+    if (!paths::fileExists(folder + listStoreFile(as)))
+        throw FileError(fsText("@cDelete", {folder + listStoreFile(name)}) + ": " + std::strerror(ENOENT));
+    removeList(folder, as);
 }
 
 std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool allFiles)
@@ -305,11 +326,9 @@ std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool al
     std::vector<std::string> files = paths::listFiles(lstFolder, "*");
     std::vector<std::string> out;
     if (!allFiles) {
-        std::unordered_set<std::string> lowered;
+        // Every store, with its units file or without: a store alone is deleted here too.
         for (const std::string& f : files)
-            lowered.insert(asciiLowered(f));
-        for (const std::string& f : files)
-            if (const auto name = listOfStoreFile(f); name && lowered.contains(asciiLowered(*name + ".txt")))
+            if (listOfStoreFile(f))
                 out.push_back(f);
     } else {
         for (std::string& f : files)
@@ -327,19 +346,34 @@ std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool al
 std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, const std::string& lstFolder,
                                                  const std::vector<std::string>& entries, bool allFiles)
 {
+    const std::string folder = paths::withTrailingSlash(lstFolder);
     std::vector<std::string> deleted;
     std::optional<Database> oldStore;
     const auto removeOne = [&](const std::string& entry) {
         if (isStoreFile(entry) || entry.find('/') != std::string::npos)
             return false;
-        if (const auto path = paths::safeJoin(lstFolder, entry); path && paths::fileExists(*path)) {
-            return (listOfStoreFile(entry) ? removeListStore(*path) : paths::removeFile(*path)).ok();
+        if (const auto path = paths::safeJoin(folder, entry); path && paths::fileExists(*path)) {
+            const std::optional<std::string> list = listOfStoreFile(entry);
+            try {
+                if (list && !allFiles) {
+                    // A saved list: its store and its own units file, under its name's claim.
+                    removeList(folder, *list);
+                    return true;
+                }
+                // A file alone; a list's one is removed under its name's claim all the same.
+                const std::string name = list ? *list : listBaseName(entry);
+                std::optional<ListClaim> claim = ListClaim::acquire(folder, name, kDeleteWait);
+                return claim && (list ? removeListStore(*path) : paths::removeFile(*path)).ok();
+            } catch (const FileError& e) {
+                writeProgramLog(e.what());
+                return false;  // the window goes on with the next entry
+            }
         }
-        if (!paths::fileExists(paths::joinPath(lstFolder, kStoreFileName)))
+        if (!paths::fileExists(paths::joinPath(folder, kStoreFileName)))
             return false;
         try {
             if (!oldStore)
-                oldStore.emplace(lstFolder);
+                oldStore.emplace(folder);
             if (!oldStore->tableExists(entry))
                 return false;
             oldStore->dropTable(entry);
@@ -348,14 +382,9 @@ std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, con
             return false;  // a table in use stays; the window goes on with the next entry
         }
     };
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (!removeOne(*it))
-            continue;
-        deleted.push_back(*it);
-        if (const auto name = listOfStoreFile(*it); name && !allFiles)
-            if (const auto units = paths::findCaseInsensitive(lstFolder, *name + ".txt"))
-                static_cast<void>(paths::removeFile(*units));
-    }
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (removeOne(*it))
+            deleted.push_back(*it);
     return deleted;
 }
 

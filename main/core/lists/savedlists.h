@@ -66,7 +66,8 @@ public:
     // The tables in db().
     const std::string& table() const { return table_; }
     const std::string& infoTable() const { return infoTable_; }
-    // The units file beside the list ("<name>.txt" of its folder).
+    // The units file beside the list: "<name>.txt" of its folder under the store's own name, so
+    // that lists whose names differ only in case never share one.
     std::string unitsPath() const;
     // The information row; nullopt when there is none. Throws DbError.
     std::optional<ListInfo> info();
@@ -102,21 +103,24 @@ bool sameList(const std::string& sourceFolder, const std::string& file, const st
               const std::string& name);
 
 // Whether a list saved as `name` into folder would replace anything there: a store or a units
-// file of that name in any ASCII case.
+// file of that name in any ASCII case (the folder is read; a name found is known to the writers'
+// index of names from then on).
 bool savedListTaken(const std::string& folder, const std::string& name);
 
-// Deletes the saved list `name`: its store first (when that fails nothing else goes), then its
-// units file. Throws FileError.
+// Deletes the saved list `name` (its store found in any case of its letters when not under this
+// one) under its name's claim: its store first (when that fails nothing else goes), then the
+// units file of the store's own name. Throws FileError, also while another program saves a list
+// of that name.
 void deleteSavedList(RightProof<rights::LstDel>, const std::string& lstFolder, const std::string& name);
 
-// The deletion window's entries: in the saved-lists mode the stores "<name>.lst.sqlite" whose
-// units file exists; in the all-files mode every file of the folder and every table an earlier
-// version's store of the folder still holds. Sorted by name.
+// The deletion window's entries: in the saved-lists mode every store "<name>.lst.sqlite", with
+// its units file or without; in the all-files mode every file of the folder and every table an
+// earlier version's store of the folder still holds. Sorted by name.
 std::vector<std::string> listFolderEntries(const std::string& lstFolder, bool allFiles);
 
 // Deletes entries of listFolderEntries: a file (a store with its journal) or a table; in the
-// saved-lists mode also the units file of the same base name. What cannot be deleted is skipped;
-// returns the entries deleted.
+// saved-lists mode also the units file of the store's own name. A list's file is deleted under
+// its name's claim. What cannot be deleted is skipped; returns the entries deleted.
 std::vector<std::string> deleteListFolderEntries(RightProof<rights::LstDel>, const std::string& lstFolder,
                                                  const std::vector<std::string>& entries, bool allFiles);
 

@@ -3,6 +3,7 @@
 #include "dbstru/layouts.h"
 #include "main/core/lists/liststorefiles.h"
 #include "main/core/lists/listtables.h"
+#include "main/core/lists/listwords.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
@@ -48,7 +49,7 @@ void removeNewUnitFile(const std::string& path, bool existedBefore) noexcept
 }
 
 SavedListWriter::SavedListWriter(Database& db, std::string lstFolder, ListReplace replace, FileSync sync)
-    : db_(db), folder_(paths::withTrailingSlash(lstFolder)), replace_(replace), sync_(sync), folderNames_(folder_)
+    : db_(db), folder_(paths::withTrailingSlash(lstFolder)), replace_(replace), sync_(sync), names_(folder_)
 {
 }
 
@@ -58,10 +59,7 @@ SavedListWriter::~SavedListWriter()
     staging_.reset();
 }
 
-bool SavedListWriter::taken(const std::string& name)
-{
-    return folderNames_.contains(name + ".txt") || folderNames_.contains(listStoreFile(name));
-}
+bool SavedListWriter::taken(const std::string& name) { return names_.find(name).has_value(); }
 
 std::string SavedListWriter::freeName(const std::string& base)
 {
@@ -71,16 +69,30 @@ std::string SavedListWriter::freeName(const std::string& base)
     return name;
 }
 
-void SavedListWriter::begin(const std::string& name)
+bool SavedListWriter::claimAndBegin(const std::string& name, std::chrono::milliseconds wait)
 {
     discard();
-    if (replace_ == ListReplace::No && taken(name))
-        throw ListExists(name);
-    if (!staging_)
-        staging_ = listStaging(folder_);
-    stagingFile_ = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
+    if (!claimsRecovered_) {
+        // Claims of writers that died, and what they left half placed, go before this one's.
+        recoverAbandonedClaims(folder_);
+        claimsRecovered_ = true;
+    }
+    std::optional<ListClaim> claim = ListClaim::acquire(folder_, name, wait);
+    if (!claim) {
+        if (replace_ == ListReplace::No)
+            return false;
+        throw FileError(listText("@cListBeingSaved", {name, ListClaim::claimPath(folder_, name)}));
+    }
+    const std::optional<std::string> there = claim->existing(names_);
+    if (there && replace_ == ListReplace::No)
+        return false;
+    claim_.emplace(std::move(*claim));
+    placeAs_ = there.value_or(name);
     begun_ = name;
     try {
+        if (!staging_)
+            staging_ = listStaging(folder_);
+        stagingFile_ = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
         db_.attachFile(stagingFile_, kAlias, true);
         alias_ = kAlias;
         prepareNewListStore(db_, kAlias, sync_ == FileSync::Durable);
@@ -89,6 +101,26 @@ void SavedListWriter::begin(const std::string& name)
         discard();
         throw;
     }
+    return true;
+}
+
+void SavedListWriter::begin(const std::string& name)
+{
+    const auto wait = replace_ == ListReplace::Yes ? kListClaimWait : std::chrono::milliseconds{0};
+    if (!claimAndBegin(name, wait))
+        throw ListExists(name);
+}
+
+std::string SavedListWriter::beginFree(const std::string& base)
+{
+    // Bounded: a folder that takes no name at all ends the search with the base's own refusal.
+    constexpr int kMostTried = 100000;
+    for (int n = 1; n <= kMostTried; ++n) {
+        const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
+        if (!taken(name) && claimAndBegin(name, std::chrono::milliseconds{0}))
+            return name;
+    }
+    throw ListExists(base);
 }
 
 std::string SavedListWriter::listTable() const { return quoteIdent(alias_) + "." + quoteIdent(kListTable); }
@@ -97,46 +129,39 @@ void SavedListWriter::writeInfo(const ListInfo& info) { writeListInfo(db_, kList
 
 void SavedListWriter::publish(const std::vector<std::string>& unitLines) { publishText(lists::unitsText(unitLines)); }
 
-std::optional<std::string> SavedListWriter::existingFile(const std::string& file)
-{
-    if (replace_ == ListReplace::No)
-        return std::nullopt;  // nothing of that name is there: begin saw to it
-    const auto found = folderNames_.find(file);
-    if (!found || !paths::fileExists(folder_ + *found))
-        return std::nullopt;
-    return folder_ + *found;
-}
-
 void SavedListWriter::publishText(const std::optional<std::string>& text)
 {
-    if (begun_.empty() || alias_.empty())
+    if (begun_.empty() || alias_.empty() || !claim_)
         throw std::logic_error("No list begun");
     db_.detach(kAlias);
     alias_.clear();
     try {
-        const std::optional<std::string> oldStore = existingFile(listStoreFile(begun_));
-        const std::optional<std::string> oldUnits = existingFile(begun_ + ".txt");
-        const std::string store = oldStore.value_or(folder_ + listStoreFile(begun_));
-        const std::string units = oldUnits.value_or(folder_ + begun_ + ".txt");
-        if (text)
-            if (const FsResult written = writeFileAtomic(units, *text, FilePermissions::Keep, sync_); !written)
+        StagedList staged{stagingFile_, std::nullopt};
+        if (text) {
+            // Beside its store until both take their place: a writer killed now leaves nothing
+            // in the list folder.
+            stagedUnits_ = staging_->folder() + std::to_string(made_) + ".txt";
+            if (const FsResult written = writeFileAtomic(stagedUnits_, *text, FilePermissions::Keep, sync_); !written)
                 throw FileError(written.error);
-        const FsResult placed = placeListStore(stagingFile_, store, oldStore.has_value());
-        if (!placed) {
-            if (text)
-                removeNewUnitFile(units, oldUnits.has_value());
-            throw FileError(placed.error);
+            staged.units = stagedUnits_;
         }
-        stagingFile_.clear();
-        if (sync_ == FileSync::Durable)
-            syncFolder(folder_);
-        if (!text && oldUnits)
-            if (const FsResult removed = paths::removeFile(units); !removed)
-                throw FileError(removed.error);
+        if (onPlacing_) {
+            PlacedList placed{placeAs_, fileIdentity(staged.store).value_or(FileIdentity{}), std::nullopt};
+            if (staged.units)
+                placed.units = fileIdentity(*staged.units);
+            onPlacing_(placed);
+        }
+        if (claim_->place(placeAs_, staged, replace_ == ListReplace::Yes, sync_ == FileSync::Durable, names_)
+            == Placed::NameTaken)
+            throw ListExists(begun_);
     } catch (...) {
         discard();
         throw;
     }
+    stagingFile_.clear();
+    stagedUnits_.clear();
+    published_ = placeAs_;
+    claim_.reset();
     begun_.clear();
 }
 
@@ -151,10 +176,12 @@ void SavedListWriter::discard() noexcept
         }
         alias_.clear();
     }
-    if (!stagingFile_.empty()) {
-        removeIfThere(stagingFile_);
-        stagingFile_.clear();
-    }
+    for (std::string* staged : {&stagingFile_, &stagedUnits_})
+        if (!staged->empty()) {
+            removeIfThere(*staged);
+            staged->clear();
+        }
+    claim_.reset();
     begun_.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "main/ui/lists/listbrowser.h"
 
 #include "common/displaytext.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/savedlists.h"
 #include "main/core/lists/unitsfile.h"
 #include "main/core/users/usersession.h"
@@ -275,7 +276,8 @@ void TfrmBrowser::listClick()
 
     lbProp->clear();
     QStringList lines;
-    const std::string unitsPath = lstFolder_ + name + ".txt";
+    // The units file of the list's own name, never one of a name in another case.
+    const std::string unitsPath = lists::unitsFileThere(lstFolder_, name).value_or(lstFolder_ + name + ".txt");
     if (const auto units = lists::readUnitsFile(unitsPath)) {
         for (const std::string& line : *units)
             lines << qs(line);

@@ -6,6 +6,7 @@
 #include "main/core/calls/datamodule.h"
 #include "main/core/lists/charlistprint.h"
 #include "main/core/lists/listcolumns.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/savedlists.h"
 #include "main/core/lists/unitsfile.h"
 #include "main/core/settings/mainsettings.h"
@@ -532,7 +533,8 @@ void TfrmPrintRep::fillProperties(const std::string& name)
         lbProp->addItem(qs(b.text("@cRecCnt", lang) + std::to_string(info->rs)));
     }
     lbProp->addItem(qs(b.text("@cUnits", lang)));
-    const auto units = lists::readUnitsFile(lstFolder_ + name + ".txt");
+    const auto units =
+        lists::readUnitsFile(lists::unitsFileThere(lstFolder_, name).value_or(lstFolder_ + name + ".txt"));
     if (!units) {
         lbProp->addItem("Error opening file:");
         lbProp->addItem(qs("At: " + lstFolder_));
@@ -710,7 +712,8 @@ std::string TfrmPrintRep::fieldText(int64_t row, const std::string& field) const
 std::vector<std::string> TfrmPrintRep::unitLines() const
 {
     std::vector<std::string> lines;
-    if (auto units = lists::readUnitsFile(curFolder_ + lists::listBaseName(curTable_) + ".txt"))
+    if (auto units = lists::readUnitsFile(lists::unitsFileThere(curFolder_, lists::listBaseName(curTable_))
+                                              .value_or(curFolder_ + lists::listBaseName(curTable_) + ".txt")))
         for (std::string& line : *units)
             if (!line.empty())
                 lines.push_back(std::move(line));
