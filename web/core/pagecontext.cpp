@@ -29,7 +29,7 @@ Database& PageContext::data()
     return *data_;
 }
 
-void PageContext::log(std::string_view text) { core.log().log(text); }
+void PageContext::log(std::string_view text) { core.log().logFrom(req.peer, kPageLines, text); }
 
 void PageContext::step(size_t bytesHeld) const
 {

@@ -316,8 +316,9 @@ void ConnectionGate::onReadable(ConnectionPtr c, bool left)
             return drop(std::move(c), nullptr);
         return requestArrived(std::move(c));
     case Arrival::Refused: {
-        const char* refusal = refusalAnswer(c->framing.refusal());
-        return drop(std::move(c), refusal);
+        const int status = c->framing.refusal();
+        const std::string why = c->framing.refusalReason();
+        return refuse(std::move(c), status, refusalAnswer(status), why);
     }
     case Arrival::Closed:
         return drop(std::move(c), nullptr);
@@ -369,8 +370,9 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
         case Arrival::Complete:
             return requestArrived(std::move(c));
         case Arrival::Refused: {
-            const char* refusal = refusalAnswer(c->framing.refusal());
-            return drop(std::move(c), refusal);
+            const int status = c->framing.refusal();
+            const std::string why = c->framing.refusalReason();
+            return refuse(std::move(c), status, refusalAnswer(status), why);
         }
         default:
             break;
@@ -514,14 +516,19 @@ void ConnectionGate::makeRoom(ConnectionPtr c)
         }
     }
     if (victim == held_.end()) {
-        drop(std::move(c), kBusy);
+        refuse(std::move(c), 503, kBusy, "no connection could give way to it");
     } else {
         ConnectionPtr gone = std::move(held_.extract(victim).mapped());
         // One kept alive simply ends; an answer being taken cannot be followed by another, and
         // what is left of it goes too.
-        const char* last = loss(*gone) == 1 ? kBusy : nullptr;
-        gone->reset = loss(*gone) == 2;
-        drop(std::move(gone), last);
+        const int lost = loss(*gone);
+        gone->reset = lost == 2;
+        if (lost == 0)
+            drop(std::move(gone), nullptr);
+        else if (lost == 1)
+            refuse(std::move(gone), 503, kBusy, "its connection gave way to a newcomer");
+        else
+            refuse(std::move(gone), 0, nullptr, "its connection gave way to a newcomer before its answer was taken");
         awaitRequest(std::move(c));
     }
     {
@@ -659,16 +666,20 @@ void ConnectionGate::expire()
         } else if (answering) {
             // One whose answer is not taken ends with the rest of its answer.
             gone->reset = true;
-            drop(std::move(gone), nullptr);
+            refuse(std::move(gone), 0, nullptr,
+                   "its client took nothing of its answer for " + std::to_string(limits_.noProgressSec) + " s");
         } else if (gone->phase == GateConnection::Phase::Parked) {
             // Waited for room longer than a head may take.
-            drop(std::move(gone), kBusy);
+            refuse(std::move(gone), 503, kBusy,
+                   "it waited " + std::to_string(limits_.headDeadlineSec) + " s for room to be answered");
         } else if (gone->idle) {
             // A connection kept alive without a new request ends, once the rest of its last
             // answer is taken.
             finished.push_back(std::move(gone));
         } else {
-            drop(std::move(gone), kTooSlow);
+            const bool head = gone->framing.state() == RequestFraming::State::Head;
+            refuse(std::move(gone), 408, kTooSlow,
+                   head ? "its head did not come whole within its time" : "its body did not come at a steady pace");
         }
     }
     for (ConnectionPtr& c : finished)
@@ -715,6 +726,13 @@ void ConnectionGate::dispatch(ConnectionPtr c)
             readyChanged_.notify_one();
         }
     }
+}
+
+void ConnectionGate::refuse(ConnectionPtr c, int status, const char* answer, const std::string& why)
+{
+    if (refusalLog_)
+        refusalLog_(c->peer(), status, why, requestLineOf(c->arrived));
+    drop(std::move(c), answer);
 }
 
 // Ends a connection the gate thread holds, with a last short answer when one is given.

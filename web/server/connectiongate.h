@@ -107,6 +107,9 @@ public:
     void admit(int fd);
     // Closes every connection once the answers being built are done; admits nothing more.
     void shutdown();
+    // Told of every request the gate refuses and every connection it ends without the whole
+    // answer (set before the first connection is admitted).
+    void setRefusalLog(RefusalLog log) { refusalLog_ = std::move(log); }
 
     const Ledger& ledger() const { return ledger_; }
 
@@ -139,12 +142,15 @@ private:
     void keep(ConnectionPtr c, uint32_t events);
     void dispatch(ConnectionPtr c);
     void drop(ConnectionPtr c, const char* answer);
+    // Ends a connection as drop does, with its refusal logged.
+    void refuse(ConnectionPtr c, int status, const char* answer, const std::string& why);
     void giveBack(ConnectionPtr c);
     void wakeGate();
 
     const ListenerLimits limits_;
     const Serve serve_;
     const RequestFraming::ReadsBody readsBody_;
+    RefusalLog refusalLog_;
     Ledger ledger_;
 
     int epoll_ = -1;

@@ -2,6 +2,7 @@
 
 #include "web/core/buildwatch.h"
 #include "web/core/webcore.h"
+#include "web/core/weblog.h"
 #include "web/server/connectiongate.h"
 #include "web/server/guardedstream.h"
 #include "web/server/openfiles.h"
@@ -30,6 +31,11 @@ struct Answering {
     BuildWatch* watch = nullptr;
     bool closeAfter = false;
     bool unanswered = false;
+    // For the log of a request the parser refuses before a handler sees it: its client, the
+    // start of its request line, and whether a handler took it.
+    const std::string* peer = nullptr;
+    std::string requestLine;
+    bool handled = false;
 };
 thread_local Answering tlAnswering;
 
@@ -46,6 +52,7 @@ private:
 
 WebRequest toWebRequest(const httplib::Request& req)
 {
+    tlAnswering.handled = true;
     WebRequest w;
     w.method = req.method;
     w.path = req.path;
@@ -57,6 +64,21 @@ WebRequest toWebRequest(const httplib::Request& req)
         w.headers.emplace_back(name, value);
     w.watch = tlAnswering.watch;
     return w;
+}
+
+// Why the parser refused a request, for the log.
+const char* parserRefusal(int status)
+{
+    switch (status) {
+    case 414:
+        return "its request line is longer than the server takes";
+    case 431:
+        return "its header fields are longer than the server takes";
+    case 404:
+        return "no page answers its method";
+    default:
+        return "it cannot be read as a request";
+    }
 }
 
 void plainAnswer(httplib::Response& res, int status, const char* text)
@@ -132,7 +154,7 @@ public:
     std::atomic<int> open{0};
     std::mutex notifyMutex;
     std::function<void(int)> onConnections;
-    std::function<void(const std::string&)> log;
+    RefusalLog refusalLog;
     std::unique_ptr<ConnectionGate> gate;
 
     void openChanged(int now)
@@ -152,12 +174,14 @@ public:
     // kept is "503", and said in the log.
     void serve(GateConnection& c, bool last, BuildWatch& watch)
     {
+        // Kept in case the parser refuses the request, which it does before a handler sees it.
+        std::string requestLine = logField(requestLineOf(c.arrived));
         GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
             return c.share.reserve(Room{bytes, 0, 0});
         });
         if (c.continued)
             strm.continueSent();
-        tlAnswering = Answering{&strm, &watch, false, false};
+        tlAnswering = Answering{&strm, &watch, false, false, &c.peer(), std::move(requestLine), false};
         bool closed = false;
         const bool closing = last || !is_running() || c.framing.bodyUnread();
         const bool answered = process_request(strm, closing, closed, nullptr);
@@ -167,18 +191,18 @@ public:
         c.arrived = strm.takeUnread();
         c.answer = strm.takeAnswer();
         if (c.answer.failed()) {
-            tell("The answer to " + c.peer() + " failed: " + c.answer.failure());
+            tell(c.peer(), 503, "its answer failed: " + c.answer.failure(), {});
             c.answer = OutgoingAnswer();
             c.answer.append("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
             c.closeAfter = true;
         }
     }
 
-    void tell(const std::string& line)
+    void tell(std::string_view peer, int status, std::string_view why, std::string_view request)
     {
         std::lock_guard lock(notifyMutex);
-        if (log)
-            log(line);
+        if (refusalLog)
+            refusalLog(peer, status, why, request);
     }
 
 private:
@@ -221,7 +245,7 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
 
     s.Get(".*",
           [this](const httplib::Request& req, httplib::Response& res) { send(handler_(toWebRequest(req)), res); });
-    s.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    s.Post(".*", [this, &s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         WebRequest w = toWebRequest(req);
         if (isAcceptedPost(w.path)) {
             bool tooLarge = false;
@@ -236,6 +260,8 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
             if (!read || tooLarge) {
                 tlAnswering.closeAfter = true;
                 plainAnswer(res, 413, "Payload Too Large");
+                s.tell(w.peer, 413, tooLarge ? "its body is longer than the limit" : "its body could not be read",
+                       tlAnswering.requestLine);
                 return;
             }
         } else {
@@ -244,10 +270,13 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
         }
         send(handler_(w), res);
     });
-    s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    s.set_error_handler(httplib::Server::HandlerWithResponse([&s](const httplib::Request&, httplib::Response& res) {
         // After a request the parser refused, nothing more is read from the connection.
         if (res.status == 400 || res.status == 413 || res.status == 414 || res.status == 431)
             tlAnswering.closeAfter = true;
+        // The pages log the requests they take; one that none took is logged here.
+        if (!tlAnswering.handled && tlAnswering.peer)
+            s.tell(*tlAnswering.peer, res.status, parserRefusal(res.status), tlAnswering.requestLine);
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         plainAnswer(res, res.status, res.status == 404 ? "Not Found" : "Bad Request");
@@ -258,7 +287,10 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
     });
     std::lock_guard lock(notifyMutex_);
     s.onConnections = onConnections_;
-    s.log = log_;
+    s.refusalLog = refusalLog_;
+    s.gate->setRefusalLog([&s](std::string_view peer, int status, std::string_view why, std::string_view request) {
+        s.tell(peer, status, why, request);
+    });
     return server;
 }
 
@@ -361,13 +393,13 @@ void HttpListener::setOnConnections(std::function<void(int)> onConnections)
 
 namespace klv::web {
 
-void HttpListener::setLog(std::function<void(const std::string&)> log)
+void HttpListener::setRefusalLog(RefusalLog log)
 {
     std::lock_guard lock(notifyMutex_);
-    log_ = std::move(log);
+    refusalLog_ = std::move(log);
     if (server_) {
         std::lock_guard serverLock(server_->notifyMutex);
-        server_->log = log_;
+        server_->refusalLog = refusalLog_;
     }
 }
 

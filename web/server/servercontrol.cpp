@@ -99,7 +99,9 @@ bool ServerControl::start(const WebSettings& settings)
     core_ = std::make_unique<WebCore>(config, log_);
     auto listener =
         std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits_);
-    listener->setLog([this](const std::string& line) { log_.log(line); });
+    listener->setRefusalLog([this](std::string_view peer, int status, std::string_view why, std::string_view request) {
+        log_.logRefusal(peer, status, why, request);
+    });
     std::string error;
     int code = 0;
     if (!listener->start(settings.ServIP, *port, error, code)) {
