@@ -308,7 +308,7 @@ SiteTables::SiteTables(PageContext& ctx) : ctx_(ctx)
     if (ctx.session && !ctx.config.singleSite)
         ctx.session->sysDataPath = GetSystemDataDir(ctx.session->dataPath, ctx.data(), ctx.session->systemId);
     if (ctx.session && ctx.session->sysDataPath != ctx.dataPath())
-        own_.emplace(ctx.session->sysDataPath);
+        own_.emplace(ctx.store(ctx.session->sysDataPath));
 }
 
 std::optional<std::string> departmentParent(Database& site, const std::string& code)

@@ -22,8 +22,8 @@ public:
         size_t perKindBytes = 128 * 1024;
         size_t allBytes = 1024 * 1024;
         int64_t windowMs = 60'000;
-        size_t namedInSummary = 20;    // addresses and kinds told one by one when a window ends
-        size_t trackedKinds = 4096;    // addresses and kinds counted apart in a window
+        size_t namedInSummary = 20;  // addresses and kinds told one by one when a window ends
+        size_t trackedKinds = 4096;  // addresses and kinds counted apart in a window
     };
 
     // What one address left out of one kind in a window.
@@ -68,7 +68,7 @@ private:
     bool windowOpen_ = false;
     uint64_t allWritten_ = 0;
     std::map<std::string, Count, std::less<>> counts_;  // key: address, '\n', kind
-    uint64_t untrackedLines_ = 0;  // left out by kinds beyond trackedKinds
+    uint64_t untrackedLines_ = 0;                       // left out by kinds beyond trackedKinds
     Summary ended_;
 };
 

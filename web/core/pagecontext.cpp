@@ -25,8 +25,8 @@ PageContext::PageContext(WebCore& webCore, const WebRequest& request, WebRespons
 Database& PageContext::data()
 {
     if (!data_)
-        data_.emplace(dataPath());
-    return *data_;
+        data_.emplace(core.stores().take(dataPath()));
+    return **data_;
 }
 
 void PageContext::log(std::string_view text) { core.log().logFrom(req.peer, kPageLines, text); }

@@ -249,7 +249,10 @@ bool formTokenMatches(const PageContext& ctx, const Session& session)
 }
 
 WebCore::WebCore(WebConfig config, WebLog& log)
-    : config_(std::move(config)), log_(log), queries_(std::make_unique<QueryRunner>(config_.workers, log))
+    : config_(std::move(config)),
+      log_(log),
+      stores_(StorePool::Bounds{}),
+      queries_(std::make_unique<QueryRunner>(config_.workers, log))
 {
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The web server's page logic: a request in, an answer out, without sockets. The listener
 // calls handle() from its connection threads, so everything here may run on several threads at
-// once: sessions are shared and locked, every thread opens its own table connections.
+// once: sessions are shared and locked, and a request borrows the table connections it works
+// with from the pool, which keeps them open between requests.
 
+#include "platform/store/storepool.h"
 #include "web/core/loginbrake.h"
 #include "web/core/sessions.h"
 #include "web/core/webrequest.h"
@@ -53,6 +55,8 @@ public:
     SessionList& sessions() { return sessions_; }
     LoginBrake& loginBrake() { return loginBrake_; }
     QueryRunner& queries() { return *queries_; }
+    // The connections to the shared data folder's and the sites' stores.
+    StorePool& stores() { return stores_; }
     WebLog& log() { return log_; }
     // GET, HEAD and POST requests since the start.
     int64_t requestCount() const { return requests_; }
@@ -64,6 +68,7 @@ private:
     WebLog& log_;
     SessionList sessions_;
     LoginBrake loginBrake_;
+    StorePool stores_;
     std::unique_ptr<QueryRunner> queries_;
     std::atomic<int64_t> requests_{0};
 };

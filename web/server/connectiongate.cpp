@@ -28,6 +28,8 @@ constexpr const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: c
 constexpr const char* kTooSlow = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 // The gate thread looks for connections past their deadline this often at most.
 constexpr auto kExpiryStep = std::chrono::milliseconds(100);
+// While no waiting request has been taken for this long, one more is built beside those running.
+constexpr auto kBuildStall = std::chrono::milliseconds(10);
 
 const char* refusalAnswer(int status)
 {
@@ -115,6 +117,7 @@ ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, Reques
       serve_(std::move(serve)),
       readsBody_(std::move(readsBody)),
       ledger_(Room{limits.maxAnswerBytes, limits.maxFiles, std::max(1, limits.threads)}, std::move(onOpenChanged)),
+      pace_([threads = std::max(1, limits.threads)] { return std::min(threads, usableProcessors() + 1); }, kBuildStall),
       lastExpiry_(Clock::now())
 {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -723,7 +726,8 @@ void ConnectionGate::dispatch(ConnectionPtr c)
         if (!stopping_) {
             const std::string& peer = c->peer();
             ready_.push(peer, std::move(c));
-            readyChanged_.notify_one();
+            if (pace_.wantsWorker())
+                readyChanged_.notify_one();
         }
     }
 }
@@ -750,16 +754,23 @@ void ConnectionGate::drop(ConnectionPtr c, const char* answer)
 
 void ConnectionGate::workLoop()
 {
+    bool building = false;
     while (true) {
         ConnectionPtr c;
         bool stop;
         {
             std::unique_lock lock(mutex_);
-            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-            if (ready_.empty())
+            if (building)
+                pace_.ended();
+            building = pace_.await(
+                lock, readyChanged_, [this] { return stopping_; }, [this] { return !ready_.empty(); });
+            if (!building)
                 return;
             c = ready_.pop();
             stop = stopping_;
+            // The rest need a worker to take them, or to watch for builds that stall.
+            if (!ready_.empty() && pace_.wantsWorker())
+                readyChanged_.notify_one();
         }
         if (stop)
             continue;

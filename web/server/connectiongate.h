@@ -26,6 +26,7 @@
 // only when none can, the new one gets "503" at once.
 
 #include "web/core/buildwatch.h"
+#include "web/server/buildpace.h"
 #include "web/server/guardedstream.h"
 #include "web/server/httplistener.h"
 #include "web/server/ledger.h"
@@ -168,6 +169,7 @@ private:
     std::deque<ConnectionPtr> incoming_;  // admitted, or back from a worker with its answer
     TakingTurns<ConnectionPtr> ready_;    // waiting for a worker, by address in turn
     std::condition_variable readyChanged_;
+    BuildPace pace_;  // how many of the workers build at once
 
     // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.
     std::map<int, ConnectionPtr> held_;

@@ -114,6 +114,9 @@ bool ServerControl::start(const WebSettings& settings)
         return false;
     }
     listener_ = std::move(listener);
+    // The connections kept between pages hold open files beside those the builds reserve: no more
+    // of them than answers are built at once.
+    core_->stores().setMostIdle(static_cast<size_t>(std::max(1, listener_->limits().threads)));
     log_.log("Server is waiting for connections on port " + std::to_string(listener_->port()));
     if (listener_->limits().maxConnections < limits_.maxConnections)
         log_.log("Open files allowed: " + std::to_string(openFilesLimit()) + ", so at most "

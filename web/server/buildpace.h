@@ -1,0 +1,77 @@
+#pragma once
+// How many answers are built at once. A build mostly runs on the processor, so builds beyond the
+// processors the server may use only queue up in the system's run queue, where a build stopped
+// midway holds its request for a whole round of the others' time slices (tens of milliseconds
+// with a few dozen builds): requests beyond the processors wait at the gate instead, in turn by
+// address, and each then goes through in one piece. A build that waits for something other than
+// the processor (a store's lock, its session, the disk) must not hold the others back: when no
+// waiting request has been taken for a while, one more build starts beside those running.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace klv::web {
+
+// The processors this process may run on now.
+int usableProcessors();
+
+class BuildPace {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // builds(): how many may run at once, asked again now and then (the processors the server
+    // may use can change while it runs).
+    BuildPace(std::function<int()> builds, Clock::duration stall) : builds_(std::move(builds)), stall_(stall) {}
+
+    // Called with lock held by a worker that wants a request: waits on changed until stopping()
+    // or until waiting() and a build may start, and counts the build begun (false: stopping and
+    // nothing waits). Whoever changes either condition notifies changed.
+    template <class Stopping, class Waiting>
+    bool await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Stopping stopping,
+               Waiting waiting)
+    {
+        while (true) {
+            if (stopping() || waiting()) {
+                const auto now = Clock::now();
+                if (now - lastAsked_ >= std::chrono::seconds(1)) {
+                    lastAsked_ = now;
+                    limit_ = std::max(1, builds_());
+                }
+                if (stopping() || running_ < limit_ || now - lastStart_ >= stall_) {
+                    if (!waiting())
+                        return false;
+                    ++running_;
+                    lastStart_ = now;
+                    return true;
+                }
+                // One worker watches for builds that stall; the others sleep until woken.
+                if (!watching_) {
+                    watching_ = true;
+                    changed.wait_until(lock, lastStart_ + stall_);
+                    watching_ = false;
+                    continue;
+                }
+            }
+            changed.wait(lock);
+        }
+    }
+    // A build begun by await has ended (with the lock held).
+    void ended() { --running_; }
+    // Whether a request just queued should wake a worker (with the lock held): one that may
+    // start it, or one that watches.
+    bool wantsWorker() const { return running_ < limit_ || !watching_; }
+
+private:
+    const std::function<int()> builds_;
+    const Clock::duration stall_;
+    int limit_ = 1;
+    Clock::time_point lastAsked_{};
+    int running_ = 0;
+    bool watching_ = false;
+    Clock::time_point lastStart_{};
+};
+
+}  // namespace klv::web
