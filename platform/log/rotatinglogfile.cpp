@@ -71,7 +71,7 @@ void RotatingLogFile::close()
 bool RotatingLogFile::reopenIfMoved(std::string* error)
 {
     const int64_t now = steadyMs();
-    if (file_ && now - lookedAtName_ < 1000)
+    if (file_ && now - lookedAtName_ < bounds_.lookAgain.count())
         return true;
     lookedAtName_ = now;
     struct stat st {};

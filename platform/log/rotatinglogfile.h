@@ -4,10 +4,11 @@
 // the file past fileBytes, "name" becomes "name.1", "name.1" becomes "name.2" and so on up to
 // keptFiles, the oldest is replaced, and a new "name" begins. The file is opened through the
 // opener (a regular file only, a link at its name refused). A file moved away or removed by
-// someone else is noticed within a second and opened anew at its name.
+// someone else is noticed within lookAgain and opened anew at its name.
 
 #include "platform/fs/regularfile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ public:
     struct Bounds {
         uint64_t fileBytes = 16 * 1024 * 1024;
         int keptFiles = 4;  // turned-over files beside the current one
+        // How often the name is looked at for a file moved away or removed.
+        std::chrono::milliseconds lookAgain{1000};
         // The most the file and its turned-over copies take together.
         uint64_t mostBytes() const { return fileBytes * static_cast<uint64_t>(keptFiles + 1); }
     };

@@ -35,7 +35,9 @@ StorePool::Lease::Lease(StorePool* pool, std::unique_ptr<Database> db, uint64_t 
 }
 
 StorePool::Lease::Lease(Lease&& other) noexcept
-    : pool_(std::exchange(other.pool_, nullptr)), db_(std::move(other.db_)), device_(other.device_),
+    : pool_(std::exchange(other.pool_, nullptr)),
+      db_(std::move(other.db_)),
+      device_(other.device_),
       inode_(other.inode_)
 {
 }

@@ -8,7 +8,8 @@ LogThrottle::LogThrottle(Bounds bounds) : bounds_(bounds) {}
 
 void LogThrottle::roll(int64_t nowMs)
 {
-    if (windowOpen_ && nowMs - windowStart_ < bounds_.windowMs)
+    // A clock set back starts a window anew.
+    if (windowOpen_ && nowMs >= windowStart_ && nowMs - windowStart_ < bounds_.windowMs)
         return;
     if (windowOpen_) {
         std::vector<LeftOut> left;
@@ -34,7 +35,7 @@ void LogThrottle::roll(int64_t nowMs)
             ++ended_.otherKinds;
         }
         if (!ended_.empty())
-            ended_.toMs = std::min(nowMs, windowStart_ + bounds_.windowMs);
+            ended_.toMs = std::clamp(nowMs, windowStart_, windowStart_ + bounds_.windowMs);
     }
     counts_.clear();
     allWritten_ = 0;

@@ -30,8 +30,7 @@ public:
     // or until waiting() and a build may start, and counts the build begun (false: stopping and
     // nothing waits). Whoever changes either condition notifies changed.
     template <class Stopping, class Waiting>
-    bool await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Stopping stopping,
-               Waiting waiting)
+    bool await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Stopping stopping, Waiting waiting)
     {
         while (true) {
             if (stopping() || waiting()) {

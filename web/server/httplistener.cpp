@@ -36,6 +36,7 @@ struct Answering {
     const std::string* peer = nullptr;
     std::string requestLine;
     bool handled = false;
+    std::string headTooLong;  // why, when the gate found the head longer than the limit
 };
 thread_local Answering tlAnswering;
 
@@ -181,7 +182,9 @@ public:
         });
         if (c.continued)
             strm.continueSent();
-        tlAnswering = Answering{&strm, &watch, false, false, &c.peer(), std::move(requestLine), false};
+        tlAnswering = Answering{&strm, &watch, false, false, &c.peer(), std::move(requestLine), false, {}};
+        if (c.framing.headTooLong())
+            tlAnswering.headTooLong = "its head is longer than " + std::to_string(limits_.maxHeaderBytes) + " bytes";
         bool closed = false;
         const bool closing = last || !is_running() || c.framing.bodyUnread();
         const bool answered = process_request(strm, closing, closed, nullptr);
@@ -276,7 +279,9 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
             tlAnswering.closeAfter = true;
         // The pages log the requests they take; one that none took is logged here.
         if (!tlAnswering.handled && tlAnswering.peer)
-            s.tell(*tlAnswering.peer, res.status, parserRefusal(res.status), tlAnswering.requestLine);
+            s.tell(*tlAnswering.peer, res.status,
+                   tlAnswering.headTooLong.empty() ? parserRefusal(res.status) : tlAnswering.headTooLong,
+                   tlAnswering.requestLine);
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         plainAnswer(res, res.status, res.status == 404 ? "Not Found" : "Bad Request");

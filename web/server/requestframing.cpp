@@ -85,12 +85,14 @@ RequestFraming::State RequestFraming::readHead(std::string_view a, const Listene
             return State::Head;
         // Served as it stands: the parser refuses a head beyond its limit.
         bodyUnread_ = true;
+        headTooLong_ = true;
         end_ = a.size();
         return State::Complete;
     }
     headEnd_ = end_ = headEnd;
     if (headEnd > limits.maxHeaderBytes) {
         bodyUnread_ = true;
+        headTooLong_ = true;
         return State::Complete;
     }
 

@@ -35,6 +35,8 @@ public:
     bool expectsContinue() const { return expectsContinue_; }
     // The request carries a body that nobody reads.
     bool bodyUnread() const { return bodyUnread_; }
+    // Its head is longer than the limit: the parser refuses it.
+    bool headTooLong() const { return headTooLong_; }
 
 private:
     State readHead(std::string_view arrived, const ListenerLimits& limits, const ReadsBody& readsBody);
@@ -52,6 +54,7 @@ private:
     bool chunked_ = false;
     bool expectsContinue_ = false;
     bool bodyUnread_ = false;
+    bool headTooLong_ = false;
     // The chunked framing read so far: the next unread byte, the step there, the data left of
     // the current chunk and the data of all chunks.
     size_t chunkPos_ = 0;
