@@ -7,8 +7,8 @@ installed into a temporary folder with the log file on, and
 - refusals: each kind of request the server refuses is sent once from an address of its own
   (a 64 kB head, a head that never ends, a body that comes too slowly, a 100 MB body announced
   and one sent in chunks, a 9 kB request line, a form without its length, a body framed in a
-  way the server does not read) from an address of its own: the answer each got and the log
-  lines that name its address; then 40 requests at once beside 60 readers that take nothing of
+  way the server does not read): the answer each got and the log lines that name its address;
+  then 40 requests at once beside 60 readers that take nothing of
   a 16 MB file on a server with 128 open files, which may wait for room past their time: the
   answers they got and the refusals logged.
 
