@@ -27,6 +27,29 @@ std::pair<uint64_t, uint64_t> identity(const std::string& file)
     return {st.st_dev, st.st_ino};
 }
 
+// A write-ahead log longer than this is emptied when its connection is given back.
+constexpr int64_t kKeptWalBytes = 4 * 1024 * 1024;
+
+// Empties the store's write-ahead log once it is long, when nobody writes or reads through it
+// (without waiting for them: then it is tried at the next giving back). False when the store
+// failed, and the connection is better closed.
+bool trimWal(Database& db)
+{
+    struct stat st {};
+    if (::stat((db.file() + "-wal").c_str(), &st) != 0 || st.st_size <= kKeptWalBytes)
+        return true;
+    try {
+        Statement timeout = db.prepare("PRAGMA busy_timeout");
+        const int64_t ms = timeout.next() ? timeout.field(0).integer() : 0;
+        timeout = Statement();
+        db.exec("PRAGMA busy_timeout = 0; PRAGMA wal_checkpoint(TRUNCATE)");
+        db.exec("PRAGMA busy_timeout = " + std::to_string(ms));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 StorePool::Lease::Lease(StorePool* pool, std::unique_ptr<Database> db, uint64_t device, uint64_t inode)
@@ -96,7 +119,7 @@ StorePool::Lease StorePool::take(std::string_view folder)
 void StorePool::giveBack(std::unique_ptr<Database> db, uint64_t device, uint64_t inode)
 {
     // What a borrower left open would hold a read or a write of the store for the next one.
-    if (db->inTransaction() || db->hasActiveStatements())
+    if (db->inTransaction() || db->hasActiveStatements() || !trimWal(*db))
         return;
     std::vector<std::unique_ptr<Database>> closing;
     std::lock_guard lock(mutex_);
@@ -132,6 +155,35 @@ void StorePool::trimLocked(std::vector<std::unique_ptr<Database>>& closing, Stea
         if (oldest->second.empty())
             idle_.erase(oldest);
     }
+}
+
+void StorePool::sweep()
+{
+    std::map<std::string, std::vector<Idle>, std::less<>> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        waiting.swap(idle_);
+        idleCount_ = 0;
+    }
+    // Looked at without the lock: a look at the disk for each.
+    const auto now = SteadyClock::now();
+    std::vector<std::unique_ptr<Database>> closing;
+    for (auto& [folder, list] : waiting)
+        for (Idle& i : list)
+            if (now - i.since > bounds_.idleFor || identity(i.db->file()) != std::make_pair(i.device, i.inode))
+                closing.push_back(std::move(i.db));
+    std::lock_guard lock(mutex_);
+    for (auto& [folder, list] : waiting)
+        for (Idle& i : list)
+            if (i.db) {
+                std::vector<Idle>& kept = idle_[folder];
+                kept.push_back(std::move(i));
+                ++idleCount_;
+            }
+    // Those given back meanwhile came later: the oldest stay first.
+    for (auto& [folder, list] : idle_)
+        std::stable_sort(list.begin(), list.end(), [](const Idle& a, const Idle& b) { return a.since < b.since; });
+    trimLocked(closing, now);
 }
 
 void StorePool::setMostIdle(size_t most)

@@ -9,7 +9,9 @@
 // transaction, or with a statement still reading, is closed rather than kept. A store file
 // replaced (a copy put back) or removed since its connection was opened is opened anew. At most
 // idlePerFolder connections of a folder, and mostIdle in all, wait to be taken again; one that
-// waited longer than idleFor is closed.
+// waited longer than idleFor is closed. A connection that waits keeps its store's write-ahead log
+// from being removed when another connection closes: a log grown long (a big transaction of
+// another connection) is emptied when its connection is given back, if nobody uses it then.
 
 #include "platform/store/database.h"
 
@@ -63,6 +65,9 @@ public:
     Lease take(std::string_view folder);
     // Lowers the most connections that wait in all (the open files a program may hold are few).
     void setMostIdle(size_t most);
+    // Closes the connections that waited longer than idleFor, and those whose store has gone or
+    // was replaced (a session's work folder removed), so that they hold no removed file's room.
+    void sweep();
     // Closes the connections that wait.
     void clear();
     // The connections that wait to be taken again.

@@ -96,6 +96,64 @@ TEST(StorePool, AStoreReplacedSinceIsOpenedAnew)
     EXPECT_EQ(st.field(0).integer(), 2);
 }
 
+// The files of a connection whose folder was removed (a session's work folder), as the system
+// keeps them open.
+int removedFilesHeld(const std::string& folder)
+{
+    int held = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        held += target.starts_with(folder) && target.ends_with(" (deleted)");
+    }
+    return held;
+}
+
+// A folder removed while its connection waits: the sweep closes it, and its files' room goes back.
+TEST(StorePool, TheSweepClosesConnectionsOfStoresGone)
+{
+    klv::testing::TempFolder dir;
+    const std::string work = dir.sub("work"), kept = dir.sub("kept");
+    StorePool pool(bounds());
+    {
+        StorePool::Lease a = pool.take(work), b = pool.take(kept);
+        a->exec("CREATE TABLE t (x INTEGER)");
+    }
+    std::filesystem::remove_all(work);
+    EXPECT_GT(removedFilesHeld(work), 0);
+    pool.sweep();
+    EXPECT_EQ(removedFilesHeld(work), 0);
+    EXPECT_EQ(pool.idle(), 1u) << "the other folder's connection stays";
+}
+
+// Another connection writes a long transaction and closes while a connection of the pool waits:
+// the write-ahead log, which its last connection would have removed, is emptied when the waiting
+// one is given back, so that the store does not keep a second copy of that transaction.
+TEST(StorePool, ALongWriteAheadLogIsEmptiedWhenGivenBack)
+{
+    klv::testing::TempFolder dir;
+    StorePool pool(bounds());
+    {
+        StorePool::Lease lease = pool.take(dir.path());
+        lease->exec("CREATE TABLE t (x BLOB)");
+    }
+    {
+        Database writer(dir.path());
+        writer.exec("PRAGMA wal_autocheckpoint = 0; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                    "FROM n WHERE i < 3000) INSERT INTO t SELECT randomblob(4000) FROM n; COMMIT");
+    }
+    const std::string wal = dir.path() + klv::kStoreFileName + "-wal";
+    ASSERT_GT(std::filesystem::file_size(wal), 8u << 20);
+    {
+        StorePool::Lease lease = pool.take(dir.path());
+        klv::Statement st = lease->prepare("SELECT COUNT(*) FROM t");
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.field(0).integer(), 3000);
+    }
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    EXPECT_EQ(pool.idle(), 1u);
+}
+
 TEST(StorePool, KeepsNoMoreThanItsBounds)
 {
     klv::testing::TempFolder dir;

@@ -136,9 +136,9 @@ PageResult ShowQueryPage(PageContext& ctx)
         return true;
     };
 
-    Database db(s.workFolder());
-    Statement st = db.prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
-                              + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
+    const StorePool::Lease work = ctx.store(s.workFolder());
+    Statement st = work->prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
+                                 + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
     st.bind("offset", offset).bind("rows", perPage);
     blocks["RESULTQRY"] = [&](int row, PageTags& t) {
         if (!st.next())

@@ -293,6 +293,7 @@ WebResponse WebCore::handle(const WebRequest& request)
 void WebCore::sweep()
 {
     sessions_.sweep(config().timeOut);
+    stores_.sweep();
     log_.tick();
 }
 

@@ -42,7 +42,8 @@ public:
 
     WebResponse handle(const WebRequest& request);
 
-    // Ends the sessions idle too long (the window runs it every second).
+    // Ends the sessions idle too long, closes the store connections that waited too long or whose
+    // store has gone, and tells what the log left out (the window runs it every second).
     void sweep();
 
     // Settings that apply at once: the time-out, the header log, and the data folder of the
@@ -55,7 +56,8 @@ public:
     SessionList& sessions() { return sessions_; }
     LoginBrake& loginBrake() { return loginBrake_; }
     QueryRunner& queries() { return *queries_; }
-    // The connections to the shared data folder's and the sites' stores.
+    // The connections to the stores of the shared data folder, the sites and the sessions' work
+    // folders.
     StorePool& stores() { return stores_; }
     WebLog& log() { return log_; }
     // GET, HEAD and POST requests since the start.

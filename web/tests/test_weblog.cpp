@@ -38,8 +38,8 @@ std::vector<std::string> fileLines(const std::string& path)
 
 size_t countWith(const std::vector<std::string>& lines, const std::string& part)
 {
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 WebResponse getFrom(WebFixture& f, const std::string& peer, const std::string& path)
@@ -170,9 +170,12 @@ TEST(WebLog, AFullDiskIsSaidOnceAndItsLostLinesCounted)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines.back(), "room again");
     // A line the disk took only part of counts as lost.
-    const auto whole = [](const std::string& l) { return l.starts_with("line ") && l.ends_with(std::string(1000, 'x')); };
+    const auto whole = [](const std::string& l) {
+        return l.starts_with("line ") && l.ends_with(std::string(1000, 'x'));
+    };
     const auto inFile = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), whole));
-    const std::regex notice(R"(\*\*\* (\d+) lines could not be written to the log file from .*Megtelt a lemez.*\*\*\*)");
+    const std::regex notice(
+        R"(\*\*\* (\d+) lines could not be written to the log file from .*Megtelt a lemez.*\*\*\*)");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], m, notice)) << lines[lines.size() - 2];
     EXPECT_EQ(std::stoul(m[1]) + inFile, static_cast<size_t>(total)) << "every line is in the file or counted";
@@ -218,7 +221,8 @@ protected:
 // its address, the reason and the start of its request line.
 TEST_F(Refusals, EveryRefusalIsLoggedWithItsAddressAndReason)
 {
-    const std::string form = "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+    const std::string form =
+        "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
     std::string bigHead = "GET /big-head HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 64; ++i)
         bigHead += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
@@ -259,8 +263,8 @@ TEST_F(Refusals, EveryRefusalIsLoggedWithItsAddressAndReason)
             for (int i = 0; i < 40 && client.send("x"); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::string answer = client.readAll(std::chrono::milliseconds(8000));
-        EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status) + " ")) << c.what << ": "
-                                                                                         << answer.substr(0, 40);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status) + " "))
+            << c.what << ": " << answer.substr(0, 40);
         const std::vector<std::string> lines = refusalsOf(peer);
         ASSERT_EQ(lines.size(), 1u) << c.what;
         EXPECT_NE(lines[0].find("Refused with " + std::to_string(c.status) + ": " + c.reason), std::string::npos)
