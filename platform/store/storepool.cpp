@@ -30,15 +30,18 @@ std::pair<uint64_t, uint64_t> identity(const std::string& file)
 // A write-ahead log longer than this is emptied when its connection is given back.
 constexpr int64_t kKeptWalBytes = 4 * 1024 * 1024;
 
-// Empties the store's write-ahead log once it is long, when nobody writes or reads through it
-// (without waiting for them: then it is tried at the next giving back). False when the store
-// failed, and the connection is better closed.
-bool trimWal(Database& db)
+// Lets go of the pages the connection holds in its cache (the schema stays read; a page read
+// again comes from the system's cache of the file), and empties the store's write-ahead log once
+// it is long, when nobody writes or reads through it (without waiting for them: then it is tried
+// at the next giving back). False when the store failed, and the connection is better closed.
+bool lighten(Database& db)
 {
     struct stat st {};
-    if (::stat((db.file() + "-wal").c_str(), &st) != 0 || st.st_size <= kKeptWalBytes)
-        return true;
+    const bool longWal = ::stat((db.file() + "-wal").c_str(), &st) == 0 && st.st_size > kKeptWalBytes;
     try {
+        db.exec("PRAGMA shrink_memory");
+        if (!longWal)
+            return true;
         Statement timeout = db.prepare("PRAGMA busy_timeout");
         const int64_t ms = timeout.next() ? timeout.field(0).integer() : 0;
         timeout = Statement();
@@ -119,7 +122,7 @@ StorePool::Lease StorePool::take(std::string_view folder)
 void StorePool::giveBack(std::unique_ptr<Database> db, uint64_t device, uint64_t inode)
 {
     // What a borrower left open would hold a read or a write of the store for the next one.
-    if (db->inTransaction() || db->hasActiveStatements() || !trimWal(*db))
+    if (db->inTransaction() || db->hasActiveStatements() || !lighten(*db))
         return;
     std::vector<std::unique_ptr<Database>> closing;
     std::lock_guard lock(mutex_);

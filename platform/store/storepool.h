@@ -9,7 +9,9 @@
 // transaction, or with a statement still reading, is closed rather than kept. A store file
 // replaced (a copy put back) or removed since its connection was opened is opened anew. At most
 // idlePerFolder connections of a folder, and mostIdle in all, wait to be taken again; one that
-// waited longer than idleFor is closed. A connection that waits keeps its store's write-ahead log
+// waited longer than idleFor is closed. A connection that waits holds the store's schema but none
+// of its pages, so that the connections kept cost little memory. A connection that waits keeps
+// its store's write-ahead log
 // from being removed when another connection closes: a log grown long (a big transaction of
 // another connection) is emptied when its connection is given back, if nobody uses it then.
 

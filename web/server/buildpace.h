@@ -6,12 +6,18 @@
 // address, and each then goes through in one piece. A build that waits for something other than
 // the processor (a store's lock, its session, the disk) must not hold the others back: when no
 // waiting request has been taken for a while, one more build starts beside those running.
+//
+// The worker woken is the one that went to sleep last: a few workers then do the work while it
+// comes at this pace, and only their memory stays warm (each thread has its allocator's arena,
+// which keeps what it once held).
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace klv::web {
 
@@ -26,12 +32,14 @@ public:
     // may use can change while it runs).
     BuildPace(std::function<int()> builds, Clock::duration stall) : builds_(std::move(builds)), stall_(stall) {}
 
-    // Called with lock held by a worker that wants a request: waits on changed until stopping()
-    // or until waiting() and a build may start, and counts the build begun (false: stopping and
-    // nothing waits). Whoever changes either condition notifies changed.
+    // Called with lock (the one that guards the waiting requests and this pace) held by a worker
+    // that wants a request: sleeps until stopping(), or until waiting() and a build may start,
+    // and counts the build begun (false: stopping and nothing waits). Whoever changes either
+    // condition calls wakeOne() or wakeAll() with the lock held.
     template <class Stopping, class Waiting>
-    bool await(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Stopping stopping, Waiting waiting)
+    bool await(std::unique_lock<std::mutex>& lock, Stopping stopping, Waiting waiting)
     {
+        thread_local std::condition_variable own;
         while (true) {
             if (stopping() || waiting()) {
                 const auto now = Clock::now();
@@ -49,12 +57,12 @@ public:
                 // One worker watches for builds that stall; the others sleep until woken.
                 if (!watching_) {
                     watching_ = true;
-                    changed.wait_until(lock, lastStart_ + stall_);
+                    sleep(lock, own, lastStart_ + stall_);
                     watching_ = false;
                     continue;
                 }
             }
-            changed.wait(lock);
+            sleep(lock, own, std::nullopt);
         }
     }
     // A build begun by await has ended (with the lock held).
@@ -62,8 +70,33 @@ public:
     // Whether a request just queued should wake a worker (with the lock held): one that may
     // start it, or one that watches.
     bool wantsWorker() const { return running_ < limit_ || !watching_; }
+    // Wakes the worker that slept last, or every one (with the lock held).
+    void wakeOne()
+    {
+        if (sleeping_.empty())
+            return;
+        sleeping_.back()->notify_one();
+        sleeping_.pop_back();
+    }
+    void wakeAll()
+    {
+        for (std::condition_variable* cv : sleeping_)
+            cv->notify_one();
+        sleeping_.clear();
+    }
 
 private:
+    void sleep(std::unique_lock<std::mutex>& lock, std::condition_variable& own, std::optional<Clock::time_point> until)
+    {
+        sleeping_.push_back(&own);
+        if (until)
+            own.wait_until(lock, *until);
+        else
+            own.wait(lock);
+        // Woken by the time or by itself: not asleep any more.
+        std::erase(sleeping_, &own);
+    }
+
     const std::function<int()> builds_;
     const Clock::duration stall_;
     int limit_ = 1;
@@ -71,6 +104,7 @@ private:
     int running_ = 0;
     bool watching_ = false;
     Clock::time_point lastStart_{};
+    std::vector<std::condition_variable*> sleeping_;  // the workers asleep, the last to sleep last
 };
 
 }  // namespace klv::web

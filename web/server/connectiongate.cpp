@@ -191,7 +191,10 @@ void ConnectionGate::shutdown()
         stop_ = true;
     }
     wakeGate();
-    readyChanged_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        pace_.wakeAll();
+    }
     roomSettled_.notify_all();
     if (gate_.joinable())
         gate_.join();
@@ -727,7 +730,7 @@ void ConnectionGate::dispatch(ConnectionPtr c)
             const std::string& peer = c->peer();
             ready_.push(peer, std::move(c));
             if (pace_.wantsWorker())
-                readyChanged_.notify_one();
+                pace_.wakeOne();
         }
     }
 }
@@ -763,14 +766,14 @@ void ConnectionGate::workLoop()
             if (building)
                 pace_.ended();
             building = pace_.await(
-                lock, readyChanged_, [this] { return stopping_; }, [this] { return !ready_.empty(); });
+                lock, [this] { return stopping_; }, [this] { return !ready_.empty(); });
             if (!building)
                 return;
             c = ready_.pop();
             stop = stopping_;
             // The rest need a worker to take them, or to watch for builds that stall.
             if (!ready_.empty() && pace_.wantsWorker())
-                readyChanged_.notify_one();
+                pace_.wakeOne();
         }
         if (stop)
             continue;

@@ -168,8 +168,7 @@ private:
     std::condition_variable roomSettled_;
     std::deque<ConnectionPtr> incoming_;  // admitted, or back from a worker with its answer
     TakingTurns<ConnectionPtr> ready_;    // waiting for a worker, by address in turn
-    std::condition_variable readyChanged_;
-    BuildPace pace_;  // how many of the workers build at once
+    BuildPace pace_;                      // how many of the workers build at once, and which is woken
 
     // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.
     std::map<int, ConnectionPtr> held_;

@@ -339,7 +339,6 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
 {
     struct Queue {
         std::mutex mutex;
-        std::condition_variable changed;
         std::deque<std::function<void()>> items;
         bool stopping = false;
     };
@@ -355,13 +354,13 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
                         if (building)
                             pace.ended();
                         building = pace.await(
-                            lock, q.changed, [&] { return q.stopping; }, [&] { return !q.items.empty(); });
+                            lock, [&] { return q.stopping; }, [&] { return !q.items.empty(); });
                         if (!building)
                             return;
                         item = std::move(q.items.front());
                         q.items.pop_front();
                         if (!q.items.empty() && pace.wantsWorker())
-                            q.changed.notify_one();
+                            pace.wakeOne();
                     }
                     item();
                 }
@@ -372,14 +371,14 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
         std::lock_guard lock(q.mutex);
         q.items.push_back(std::move(item));
         if (pace.wantsWorker())
-            q.changed.notify_one();
+            pace.wakeOne();
     };
-    const auto stop = [](Queue& q, std::vector<std::thread>& threads) {
+    const auto stop = [](BuildPace& pace, Queue& q, std::vector<std::thread>& threads) {
         {
             std::lock_guard lock(q.mutex);
             q.stopping = true;
+            pace.wakeAll();
         }
-        q.changed.notify_all();
         for (std::thread& t : threads)
             t.join();
     };
@@ -402,7 +401,7 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(done, 400);
         EXPECT_LE(most, 2);
-        stop(q, threads);
+        stop(pace, q, threads);
     }
     {
         // Two builds that wait for a release: the quick one behind them starts after the stall.
@@ -423,7 +422,7 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(quick, 3) << "the quick builds went on beside the waiting ones";
         released = true;
-        stop(q, threads);
+        stop(pace, q, threads);
     }
 }
 
