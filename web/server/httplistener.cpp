@@ -2,7 +2,6 @@
 
 #include "web/core/buildwatch.h"
 #include "web/core/webcore.h"
-#include "web/core/weblog.h"
 #include "web/server/connectiongate.h"
 #include "web/server/guardedstream.h"
 #include "web/server/openfiles.h"
@@ -176,7 +175,7 @@ public:
     void serve(GateConnection& c, bool last, BuildWatch& watch)
     {
         // Kept in case the parser refuses the request, which it does before a handler sees it.
-        std::string requestLine = logField(requestLineOf(c.arrived));
+        std::string requestLine(requestLineOf(c.arrived));
         GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
             return c.share.reserve(Room{bytes, 0, 0});
         });

@@ -247,7 +247,7 @@ TEST_F(Refusals, EveryRefusalIsLoggedWithItsAddressAndReason)
          "a body of 104857600 bytes announced", "POST /login.html"},
         {"chunks too long", chunks, false, 413, "a chunked body of more than 65536 bytes", "POST /login.html"},
         {"a request line too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", false, 414,
-         "its request line is longer", "GET /aaaa"},
+         "its request line is longer", "aaaa... (9014 bytes)"},
         {"a form without its length", form + "\r\n", false, 411, "a form without its length", "POST /login.html"},
         {"a body framed as gzip", form + "Transfer-Encoding: gzip\r\n\r\nxx", false, 400,
          "a Transfer-Encoding other than chunked", "POST /login.html"},
