@@ -49,7 +49,17 @@ def ask(port, target, source, body=None):
 
 
 def open_files(proc):
-    return len(os.listdir(f"/proc/{proc.pid}/fd"))
+    """The files the server holds open, but for the stores' files: the connections to the stores
+    that the pages keep open between pages are bounded on their own."""
+    folder = f"/proc/{proc.pid}/fd"
+    held = 0
+    for fd in os.listdir(folder):
+        try:
+            target = os.readlink(os.path.join(folder, fd))
+        except OSError:
+            continue
+        held += "kalvora.sqlite" not in target
+    return held
 
 
 def reader(port, source, target):
