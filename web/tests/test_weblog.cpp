@@ -316,10 +316,9 @@ TEST(RefusalsForRoom, WaitingPastItsTimeAndGivingWayAreLogged)
     Connection waiting(listener.port(), "127.0.0.82");
     waiting.send("GET /waits HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(waiting.readAll(std::chrono::milliseconds(8000)).starts_with("HTTP/1.1 503 "));
-    // The server holds two connections: a third takes the place of the one whose request waits.
+    // The server holds two connections: a third takes the place of the one that has asked for
+    // nothing yet.
     Connection second(listener.port(), "127.0.0.83");
-    second.send("GET /second HTTP/1.1\r\nHost: x\r\n\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Connection third(listener.port(), "127.0.0.84");
     EXPECT_TRUE(second.readAll(std::chrono::milliseconds(8000)).starts_with("HTTP/1.1 503 ")) << "it gave way";
     released = true;
@@ -329,7 +328,7 @@ TEST(RefusalsForRoom, WaitingPastItsTimeAndGivingWayAreLogged)
     std::lock_guard lock(mutex);
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0], "127.0.0.82 503 it waited 1 s for room to be answered: GET /waits HTTP/1.1");
-    EXPECT_EQ(logged[1], "127.0.0.83 503 its connection gave way to a newcomer: GET /second HTTP/1.1");
+    EXPECT_EQ(logged[1], "127.0.0.83 503 its connection gave way to a newcomer: ");
 }
 
 // A build pace of two: however many workers wait, two builds run at once while they keep
