@@ -40,10 +40,9 @@ long openFilesNow()
 ListenerLimits fitToOpenFiles(ListenerLimits limits, long files, long inUse)
 {
     const long left = std::max(0L, files - inUse - kReservedFiles);
-    const long perBuild = kBuildFiles + kKeptStoreFiles;
-    limits.threads = static_cast<int>(std::clamp<long>(left / 2 / perBuild, 1, std::max(1, limits.threads)));
+    limits.threads = static_cast<int>(std::clamp<long>(left / 2 / kBuildFiles, 1, std::max(1, limits.threads)));
     limits.maxConnections = static_cast<int>(
-        std::clamp<long>((left - long{limits.threads} * perBuild) / 2, 1, std::max(1, limits.maxConnections)));
+        std::clamp<long>((left - long{limits.threads} * kBuildFiles) / 2, 1, std::max(1, limits.maxConnections)));
     limits.maxFiles = limits.maxConnections * 2 + limits.threads * kBuildFiles;
     return limits;
 }

@@ -15,9 +15,6 @@ inline constexpr long kReservedFiles = 64;
 // Files a page being built may hold: the stores it reads (each with its write-ahead log and
 // index) and the files it writes.
 inline constexpr int kBuildFiles = 12;
-// Files of a store connection kept open between pages (the store, its write-ahead log and its
-// index): the pages keep as many connections as answers are built at once.
-inline constexpr int kKeptStoreFiles = 3;
 
 // Raises the soft limit on open files to the hard one; the limit then in force.
 long raiseOpenFilesLimit();
@@ -26,8 +23,8 @@ long openFilesLimit();
 long openFilesNow();
 
 // The limits fitted to `files` open files of which `inUse` are open already: half of what is
-// left at most for the pages built at once (with the store connections kept for them), the rest
-// for the connections, two files each (the socket and a file of its answer).
+// left at most for the pages built at once, the rest for the connections, two files each (the
+// socket and a file of its answer).
 ListenerLimits fitToOpenFiles(ListenerLimits limits, long files, long inUse);
 
 }  // namespace klv::web

@@ -12,6 +12,7 @@
 #include "web/core/webtables.h"
 #include "web/server/openfiles.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace klv::web {
@@ -114,9 +115,12 @@ bool ServerControl::start(const WebSettings& settings)
         return false;
     }
     listener_ = std::move(listener);
-    // The connections kept between pages hold open files beside those the builds reserve: no more
-    // of them than answers are built at once.
-    core_->stores().setMostIdle(static_cast<size_t>(std::max(1, listener_->limits().threads)));
+    // The store connections kept between pages hold open files (the store, its write-ahead log and
+    // index) beside those the listener counts and those kept for the program: as many as the limit
+    // on open files leaves over, at least one, at most one an answer built at once.
+    const long spare = openFilesLimit() - openFilesNow() - listener_->limits().maxFiles - kReservedFiles;
+    core_->stores().setMostIdle(
+        static_cast<size_t>(std::clamp<long>(spare / 3, 1, std::max(1, listener_->limits().threads))));
     log_.log("Server is waiting for connections on port " + std::to_string(listener_->port()));
     if (listener_->limits().maxConnections < limits_.maxConnections)
         log_.log("Open files allowed: " + std::to_string(openFilesLimit()) + ", so at most "

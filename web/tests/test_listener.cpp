@@ -1227,7 +1227,7 @@ TEST(OpenFiles, TheBoundsFitTheLimit)
         int threads, connections;
     };
     const Case cases[] = {
-        {1 << 20, 20, 32, 512}, {4096, 20, 32, 512}, {1024, 20, 31, 237}, {128, 12, 1, 18}, {64, 12, 1, 1},
+        {1 << 20, 20, 32, 512}, {4096, 20, 32, 512}, {1024, 20, 32, 278}, {128, 12, 2, 14}, {64, 12, 1, 1},
     };
     for (const Case& c : cases) {
         const ListenerLimits fitted = fitToOpenFiles(ListenerLimits{}, c.limit, c.inUse);
@@ -1235,8 +1235,7 @@ TEST(OpenFiles, TheBoundsFitTheLimit)
         EXPECT_EQ(fitted.maxConnections, c.connections) << c.limit;
         EXPECT_EQ(fitted.maxFiles, fitted.maxConnections * 2 + fitted.threads * kBuildFiles) << c.limit;
         if (c.limit > 100) {
-            EXPECT_LE(c.inUse + kReservedFiles + fitted.maxFiles + fitted.threads * kKeptStoreFiles, c.limit)
-                << c.limit;
+            EXPECT_LE(c.inUse + kReservedFiles + fitted.maxFiles, c.limit) << c.limit;
         }
     }
 }
