@@ -1,6 +1,7 @@
 #include "web/server/buildpace.h"
 
 #include <sched.h>
+#include <time.h>
 
 #include <thread>
 
@@ -14,6 +15,14 @@ int usableProcessors()
         return CPU_COUNT(&set);
     const unsigned all = std::thread::hardware_concurrency();
     return all > 0 ? static_cast<int>(all) : 1;
+}
+
+std::chrono::nanoseconds processorTimeUsed()
+{
+    timespec t{};
+    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 }  // namespace klv::web

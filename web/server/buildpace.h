@@ -4,8 +4,10 @@
 // midway holds its request for a whole round of the others' time slices (tens of milliseconds
 // with a few dozen builds): requests beyond the processors wait at the gate instead, in turn by
 // address, and each then goes through in one piece. A build that waits for something other than
-// the processor (a store's lock, its session, the disk) must not hold the others back: when no
-// waiting request has been taken for a while, one more build starts beside those running.
+// the processor (a store's lock, its session, the disk) must not hold the others back: while
+// requests wait, one more build starts beside those running whenever the server has used less
+// than half of its processors since the last look, or when none has started for a while (builds
+// that run long).
 //
 // The worker woken is the one that went to sleep last: a few workers then do the work while it
 // comes at this pace, and only their memory stays warm (each thread has its allocator's arena,
@@ -23,14 +25,21 @@ namespace klv::web {
 
 // The processors this process may run on now.
 int usableProcessors();
+// The processor time this process has used, all its threads together.
+std::chrono::nanoseconds processorTimeUsed();
 
 class BuildPace {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // builds(): how many may run at once, asked again now and then (the processors the server
-    // may use can change while it runs).
-    BuildPace(std::function<int()> builds, Clock::duration stall) : builds_(std::move(builds)), stall_(stall) {}
+    // processors(): those the server may use, asked again every second (they can change while
+    // it runs); one more build than them runs at once, at most `most`. used(): the processor
+    // time the process has used.
+    BuildPace(std::function<int()> processors, int most, Clock::duration stall,
+              std::function<std::chrono::nanoseconds()> used = processorTimeUsed)
+        : processors_(std::move(processors)), most_(std::max(1, most)), stall_(stall), used_(std::move(used))
+    {
+    }
 
     // Called with lock (the one that guards the waiting requests and this pace) held by a worker
     // that wants a request: sleeps until stopping(), or until waiting() and a build may start,
@@ -45,9 +54,10 @@ public:
                 const auto now = Clock::now();
                 if (now - lastAsked_ >= std::chrono::seconds(1)) {
                     lastAsked_ = now;
-                    limit_ = std::max(1, builds_());
+                    processorsNow_ = std::max(1, processors_());
+                    limit_ = std::min(most_, processorsNow_ + 1);
                 }
-                if (stopping() || running_ < limit_ || now - lastStart_ >= stall_) {
+                if (stopping() || running_ < limit_ || now - lastStart_ >= stall_ || processorsIdle(now)) {
                     if (!waiting())
                         return false;
                     ++running_;
@@ -57,7 +67,7 @@ public:
                 // One worker watches for builds that stall; the others sleep until woken.
                 if (!watching_) {
                     watching_ = true;
-                    sleep(lock, own, lastStart_ + stall_);
+                    sleep(lock, own, std::min(lastStart_ + stall_, lastLook_ + kLook));
                     watching_ = false;
                     continue;
                 }
@@ -86,6 +96,23 @@ public:
     }
 
 private:
+    // How often the processor time used is looked at while builds are at their limit.
+    static constexpr auto kLook = std::chrono::milliseconds(2);
+
+    // Whether the process used less than half of its processors since the last look, which was
+    // at least kLook ago: the running builds wait for something else.
+    bool processorsIdle(Clock::time_point now)
+    {
+        if (now - lastLook_ < kLook)
+            return false;
+        const std::chrono::nanoseconds used = used_();
+        const bool idle =
+            lastLook_ != Clock::time_point{} && (used - lastUsed_) * 2 < (now - lastLook_) * processorsNow_;
+        lastLook_ = now;
+        lastUsed_ = used;
+        return idle;
+    }
+
     void sleep(std::unique_lock<std::mutex>& lock, std::condition_variable& own, std::optional<Clock::time_point> until)
     {
         sleeping_.push_back(&own);
@@ -97,13 +124,18 @@ private:
         std::erase(sleeping_, &own);
     }
 
-    const std::function<int()> builds_;
+    const std::function<int()> processors_;
+    const int most_;
     const Clock::duration stall_;
+    const std::function<std::chrono::nanoseconds()> used_;
+    int processorsNow_ = 1;
     int limit_ = 1;
     Clock::time_point lastAsked_{};
     int running_ = 0;
     bool watching_ = false;
     Clock::time_point lastStart_{};
+    Clock::time_point lastLook_{};
+    std::chrono::nanoseconds lastUsed_{0};
     std::vector<std::condition_variable*> sleeping_;  // the workers asleep, the last to sleep last
 };
 

@@ -117,7 +117,7 @@ ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, Reques
       serve_(std::move(serve)),
       readsBody_(std::move(readsBody)),
       ledger_(Room{limits.maxAnswerBytes, limits.maxFiles, std::max(1, limits.threads)}, std::move(onOpenChanged)),
-      pace_([threads = std::max(1, limits.threads)] { return std::min(threads, usableProcessors() + 1); }, kBuildStall),
+      pace_(usableProcessors, limits.threads, kBuildStall),
       lastExpiry_(Clock::now())
 {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);

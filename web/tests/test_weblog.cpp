@@ -331,9 +331,9 @@ TEST(RefusalsForRoom, WaitingPastItsTimeAndGivingWayAreLogged)
     EXPECT_EQ(logged[1], "127.0.0.83 503 its connection gave way to a newcomer: ");
 }
 
-// A build pace of two: however many workers wait, two builds run at once while they keep
-// starting; builds that wait for something else than the processor let one more start after
-// the stall, so that the quick ones behind them are not held back.
+// A build pace of two (one processor): however many workers wait, two builds run at once while
+// the processor is busy; builds that wait for something else than the processor let more start,
+// so that the quick ones behind them are not held back.
 TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
 {
     struct Queue {
@@ -383,8 +383,12 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
     };
 
     {
-        // Builds that keep starting never stall for an hour: two at most run at once.
-        BuildPace pace([] { return 2; }, std::chrono::hours(1));
+        // Builds that keep starting never stall for an hour, and the processor is never idle:
+        // two at most run at once.
+        const auto busy = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(BuildPace::Clock::now().time_since_epoch());
+        };
+        BuildPace pace([] { return 1; }, 8, std::chrono::hours(1), busy);
         Queue q;
         std::atomic<int> running{0}, most{0}, done{0};
         std::vector<std::thread> threads = run(pace, q, 8);
@@ -403,8 +407,9 @@ TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
         stop(pace, q, threads);
     }
     {
-        // Two builds that wait for a release: the quick one behind them starts after the stall.
-        BuildPace pace([] { return 2; }, std::chrono::milliseconds(20));
+        // Two builds that wait for a release: the quick ones behind them start beside them, as
+        // the processor is idle.
+        BuildPace pace([] { return 1; }, 8, std::chrono::hours(1));
         Queue q;
         std::atomic<bool> released{false};
         std::atomic<int> quick{0};
