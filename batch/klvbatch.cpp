@@ -47,8 +47,11 @@ int main(int argc, char** argv)
             return 1;
         }
         // Said where a scheduler's run is looked into: its calls wait for the living run.
-        const std::string text =
-            std::string(klv::batch::kAnotherRunLives) + " (" + instance.lockFilePath().toStdString() + ")";
+        // A lock file that a reader of the folder may hold says so: no copy may run then.
+        std::string where = instance.lockFilePath().toStdString();
+        if (const std::string why = instance.untrustedText(); !why.empty())
+            where += ": " + why;
+        const std::string text = std::string(klv::batch::kAnotherRunLives) + " (" + where + ")";
         klv::setUnattended(true);
         klv::batch::BatchLog(klv::paths::programFolder()).BatLog(text);
         std::cerr << text << std::endl;
@@ -65,6 +68,11 @@ int main(int argc, char** argv)
     klv::batch::BatchStartSettings settings = klv::batch::readStartSettings(programPath(), arguments);
     klv::batch::installBatchProgramLog(settings.programFolder);
     klv::setUnattended(true);
+    if (!settings.iniError.empty()) {
+        klv::batch::BatchLog(settings.programFolder).logError(settings.iniError);
+        std::cerr << settings.iniError << std::endl;
+        return 1;
+    }
 
     const bool closeAfter = settings.closeAfter;
     klv::batch::TBatchMain window(std::move(settings), klv::batch::calcSiteImporter());

@@ -6,6 +6,16 @@
 
 namespace klv::calc {
 
+namespace {
+
+std::function<void(const char*)>& observer()
+{
+    static std::function<void(const char*)> told;
+    return told;
+}
+
+}  // namespace
+
 void crashPoint(const char* name)
 {
     static const char* const crashAt = std::getenv("KLV_TEST_CRASH_AT");
@@ -14,6 +24,10 @@ void crashPoint(const char* name)
         std::raise(SIGKILL);
     if (stopAt && std::strcmp(stopAt, name) == 0)
         std::raise(SIGSTOP);
+    if (observer())
+        observer()(name);
 }
+
+void observeCrashPoints(std::function<void(const char* name)> told) { observer() = std::move(told); }
 
 }  // namespace klv::calc

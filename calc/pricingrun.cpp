@@ -540,7 +540,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
         throw DbError(made.error);
     {
         Database dat(datFolder_);
-        if (!options_.filedFiles.empty())
+        if (!options_.filedFiles.empty() || !options_.filedProgress.empty())
             RawFileRecord::ensureTable(dat);
         for (const std::string& table : touched_) {
             if (!dat.tableExists(table)) {
@@ -558,7 +558,7 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
     try {
         // The raw files go away once they are recorded as filed: that commit must be on the
         // disk before, also where the store otherwise lets the last commits wait.
-        if (!options_.filedFiles.empty())
+        if (!options_.filedFiles.empty() || !options_.filedProgress.empty())
             siteDb_->exec("PRAGMA dat.synchronous=FULL");
         Transaction tx(*siteDb_);
         // Checked inside the write transaction: a re-pricing that copies a month's table after
@@ -612,6 +612,8 @@ void PricingRunner::file(const std::optional<RecalcList>& backups)
                 runWrite({"(CalcForm) ", true, "DROP TABLE IF EXISTS dat." + quoteIdent(b.backupTable), {}, {}, {}});
         for (const RawFileId& f : options_.filedFiles)
             RawFileRecord::markFiled(*siteDb_, "dat", f);
+        for (const RawProgress& p : options_.filedProgress)
+            RawFileRecord::markRead(*siteDb_, "dat", p);
         crashPoint("filed");
         tx.commit();
         crashPoint("committed");

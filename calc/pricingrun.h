@@ -47,6 +47,8 @@ struct PricingOptions {
     TicketPrinter* ticketPrinter = nullptr;  // none: no tickets
     // The raw files these calls were read from: recorded as filed by the filing transaction.
     std::vector<RawFileId> filedFiles;
+    // How far the raw files read forward were read: recorded by the filing transaction.
+    std::vector<RawProgress> filedProgress;
     // Set to the monthly table when new calls were not filed because their month is being
     // re-priced (its backup exists): the caller says so. Without it the run writes that to
     // klvcalc.log and the event log itself.

@@ -4,12 +4,33 @@
 #include "platform/rules/registerrules.h"
 #include "platform/rules/structurerules.h"
 #include "platform/store/database.h"
+#include "platform/text/textform.h"
+
+#include <algorithm>
 
 namespace klv::calc {
 
 namespace {
 
 const Date kCurrentVersion{3000, 1, 1};
+
+// A code a call names, as the master tables hold codes (platform/text/textform.h): without the
+// blanks around it. A row of a ruled table is found by its code as stored, to the letter: a row
+// whose code has blanks around it or a control character in it is no code the rules let in, and
+// no call finds it beside the unit's own row.
+std::string callCode(const std::string& text) { return std::string(withoutBlanks(text)); }
+
+// The versions of each unit in the order of their last day, a version without a readable one
+// counting as current, rows of one day in table order: a call of a date belongs to the first
+// version that has not ended before it, whatever order the rows were written in.
+template <class Map>
+void orderVersions(Map& map)
+{
+    for (auto& [key, rows] : map)
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.valid.value_or(kCurrentVersion) < b.valid.value_or(kCurrentVersion);
+        });
+}
 
 template <class Row>
 const Row* versionAt(const std::vector<Row>& rows, const Date& date)
@@ -23,7 +44,7 @@ const Row* versionAt(const std::vector<Row>& rows, const Date& date)
 template <class Map>
 auto* findVersion(const Map& map, const std::string& key, const Date& date)
 {
-    auto it = map.find(key);
+    auto it = map.find(callCode(key));
     using Row = typename Map::mapped_type::value_type;
     return it == map.end() || it->second.empty() ? static_cast<const Row*>(nullptr) : versionAt(it->second, date);
 }
@@ -37,7 +58,7 @@ void SiteMaster::load(Database& db)
         Statement st =
             db.prepare("SELECT Port, Csop, Imp, TMin, TMax, levon, GRP, Valid FROM \"pabx4.dbf\" ORDER BY rowid");
         while (st.next())
-            trunkPorts_[Trim(st.field(0).text())].push_back(
+            trunkPorts_[callCode(st.field(0).text())].push_back(
                 TrunkPortRow{st.field(7).date(), st.field(1).text(), st.field(2).boolean(), st.field(3).integer(),
                              st.field(4).integer(), st.field(5).integer(), st.field(6).integer()});
     }
@@ -46,31 +67,33 @@ void SiteMaster::load(Database& db)
         while (st.next())
             trunkGroups_.emplace(st.field(0).integer(),
                                  TrunkGroup{st.field(1).integer(), st.field(2).boolean(), st.field(3).boolean(),
-                                            Trim(st.field(4).text())});
+                                            callCode(st.field(4).text())});
     }
     {
         Statement st =
             db.prepare("SELECT Mellek, Csoport, ImpDij, Beszedjegy, Nev, Valid FROM \"mellek.dbf\" ORDER BY rowid");
         while (st.next())
-            extensions_[Trim(st.field(0).text())].push_back(ExtensionRow{
+            extensions_[st.field(0).text()].push_back(ExtensionRow{
                 st.field(5).date(), st.field(1).text(), st.field(2).real(), st.field(3).boolean(), st.field(4).text()});
     }
     {
         Statement st = db.prepare("SELECT Kod, ID, ImpDij, Valid FROM \"pinkod.dbf\" ORDER BY rowid");
         while (st.next())
-            pins_[Trim(st.field(0).text())].push_back(
-                PinRow{st.field(3).date(), st.field(1).text(), st.field(2).real()});
+            pins_[st.field(0).text()].push_back(PinRow{st.field(3).date(), st.field(1).text(), st.field(2).real()});
     }
     {
         Statement st = db.prepare("SELECT Kod FROM \"account.dbf\"");
         while (st.next())
-            accounts_.insert(Trim(st.field(0).text()));
+            accounts_.insert(st.field(0).text());
     }
     {
         Statement st = db.prepare("SELECT Kod, KODTBL FROM \"csoport.dbf\" ORDER BY rowid");
         while (st.next())
-            costCentres_.emplace(Trim(st.field(0).text()), Trim(st.field(1).text()));
+            costCentres_.emplace(st.field(0).text(), callCode(st.field(1).text()));
     }
+    orderVersions(trunkPorts_);
+    orderVersions(extensions_);
+    orderVersions(pins_);
     customers_.load(db);
 }
 
@@ -95,14 +118,20 @@ const PinRow* SiteMaster::pin(const std::string& code, const Date& date) const
     return findVersion(pins_, code, date);
 }
 
+bool SiteMaster::hasAccount(const std::string& code) const { return accounts_.contains(callCode(code)); }
+
+bool SiteMaster::hasCostCentre(const std::string& code) const { return costCentres_.contains(callCode(code)); }
+
 const std::string* SiteMaster::costCentreTable(const std::string& code) const
 {
-    auto it = costCentres_.find(code);
+    auto it = costCentres_.find(callCode(code));
     return it == costCentres_.end() ? nullptr : &it->second;
 }
 
-void SiteMaster::addTrunkPort(const NewTrunkPort& p)
+void SiteMaster::addTrunkPort(const NewTrunkPort& given)
 {
+    NewTrunkPort p = given;
+    p.port = callCode(p.port);
     trunkPorts_[p.port].push_back(TrunkPortRow{kCurrentVersion, "", p.metered, p.minTime, p.maxTime, p.deduction, 0});
     registrations_.push_back({"(ProcPabx) ",
                               true,
@@ -121,8 +150,10 @@ void SiteMaster::addTrunkPort(const NewTrunkPort& p)
                               {}});
 }
 
-void SiteMaster::addExtension(const NewExtension& e, bool guarded)
+void SiteMaster::addExtension(const NewExtension& given, bool guarded)
 {
+    NewExtension e = given;
+    e.extension = callCode(e.extension);
     // Later calls of the run take the unit as registered, also when its rule refuses it: the
     // refusal is told once.
     extensions_[e.extension].push_back(ExtensionRow{kCurrentVersion, e.costCentre, e.priceFactor, false, e.extension});
@@ -153,11 +184,13 @@ void SiteMaster::addExtension(const NewExtension& e, bool guarded)
 
 void SiteMaster::setLastCall(const std::string& ext, const Date& date, bool guarded)
 {
-    lastCalls_.insert_or_assign(ext, LastCall{date, guarded});
+    lastCalls_.insert_or_assign(callCode(ext), LastCall{date, guarded});
 }
 
-void SiteMaster::addPin(const NewPin& p)
+void SiteMaster::addPin(const NewPin& given)
 {
+    NewPin p = given;
+    p.code = callCode(p.code);
     pins_[p.code].push_back(PinRow{kCurrentVersion, "", p.priceFactor});
     registrations_.push_back(
         {"(ProcPin) ",
@@ -175,8 +208,9 @@ void SiteMaster::addPin(const NewPin& p)
          unitTableName(UnitTable::PinCodes)});
 }
 
-void SiteMaster::addAccount(const std::string& code, double priceFactor)
+void SiteMaster::addAccount(const std::string& given, double priceFactor)
 {
+    const std::string code = callCode(given);
     accounts_.insert(code);
     registrations_.push_back({"(ProcAcc) ",
                               false,
@@ -186,8 +220,9 @@ void SiteMaster::addAccount(const std::string& code, double priceFactor)
                               kAccountTable});
 }
 
-void SiteMaster::addCostCentre(const std::string& code)
+void SiteMaster::addCostCentre(const std::string& given)
 {
+    const std::string code = callCode(given);
     costCentres_.emplace(code, "0");
     registrations_.push_back(
         {"(CalcForm) ",

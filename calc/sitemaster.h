@@ -79,14 +79,16 @@ class SiteMaster {
 public:
     void load(Database& siteDb);
 
-    // The version of a unit valid at date: the first whose VALID is empty or not before it,
-    // else the first one. nullptr for an unknown unit.
+    // The version of a unit valid at date: of its versions in the order of their last day, the
+    // first whose VALID is empty or not before it, else the first one. nullptr for an unknown
+    // unit. A unit is named by its code (the blanks around the text given cut) and found by the
+    // code its rows hold to the letter (platform/text/textform.h).
     const TrunkPortRow* trunkPort(const std::string& port, const Date& date) const;
     const TrunkGroup* trunkGroup(int64_t id) const;
     const ExtensionRow* extension(const std::string& ext, const Date& date) const;
     const PinRow* pin(const std::string& code, const Date& date) const;
-    bool hasAccount(const std::string& code) const { return accounts_.contains(code); }
-    bool hasCostCentre(const std::string& code) const { return costCentres_.contains(code); }
+    bool hasAccount(const std::string& code) const;
+    bool hasCostCentre(const std::string& code) const;
     // KODTBL of a cost centre; nullptr when there is none.
     const std::string* costCentreTable(const std::string& code) const;
 

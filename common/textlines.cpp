@@ -62,6 +62,7 @@ bool LineReader::next(std::string& line)
     line.clear();
     lineCut_ = false;
     heldNul_ = false;
+    lineEnded_ = false;
     // A text in memory is there already: its lines are kept whole.
     const size_t maxBytes = in_ ? options_.maxLineBytes : std::string::npos;
     bool any = false;
@@ -85,6 +86,7 @@ bool LineReader::next(std::string& line)
                 get();
             }
             ++lineNumber_;
+            lineEnded_ = true;
             return true;
         }
         heldNul_ = heldNul_ || c == 0;

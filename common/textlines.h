@@ -53,6 +53,9 @@ public:
     bool next(std::string& line);
     // The line last read was longer than the options' maxLineBytes and holds its start only.
     bool lineCut() const { return lineCut_; }
+    // The line last read ended with a line end; false when the end of the text ended it (a file
+    // that may have been cut inside its last line).
+    bool lineEnded() const { return lineEnded_; }
     // The line last read held a NUL byte. Dropped as a control byte it would move every later
     // column of a record one place on, so a record reader takes such a line for no record.
     bool heldNul() const { return heldNul_; }
@@ -74,6 +77,7 @@ private:
     uint64_t lineNumber_ = 0;
     bool lineCut_ = false;
     bool heldNul_ = false;
+    bool lineEnded_ = false;
 };
 
 std::vector<std::string> splitTextLines(std::string_view text);

@@ -95,6 +95,11 @@ void CHKDB_LSTCONV(const char*)
     // Nothing to convert in the saved lists.
 }
 
+void CHKDB_RULES(const char* Path)
+{
+    contained("CHKDB_RULES: ", [&] { d::chkRules(argText(Path)); });
+}
+
 void CHKDB_MELLEK(const char* Path)
 {
     contained("CHKDB_MELLEK: ", [&] { d::chkMellek(argText(Path)); });

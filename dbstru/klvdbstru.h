@@ -58,6 +58,12 @@ KLVDBSTRU_API void CHKDB_DISCNT(const char* Path);
 KLVDBSTRU_API void CHKDB_KKRT(const char* Path);
 KLVDBSTRU_API void CHKDB_HOTEL(const char* Path);
 
+/* The rules of the ruled tables Path holds (a site folder or the shared data folder), made again
+ * where they are missing or older than this library's (an outside tool may have dropped them);
+ * nothing else of a table is checked, and a missing table is left to its own check. Rows that
+ * break a rule made now are named as the table checks name them. */
+KLVDBSTRU_API void CHKDB_RULES(const char* Path);
+
 /* Sites and exchange layouts (Path = shared data folder). */
 KLVDBSTRU_API void CHKDB_SYSDBF(const char* Path);
 KLVDBSTRU_API void CHKDB_KOZP(const char* Path);

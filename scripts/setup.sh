@@ -11,6 +11,8 @@ packages=(
   python3 python3-xlrd python3-dbfread python3-aiosmtpd python3-html5lib python3-gi gir1.2-glib-2.0
   python3-selenium chromium-driver wrk libreoffice-calc-nogui libreoffice-base-drivers
   chromium xvfb xauth poppler-utils
+  # What the programs really open, traced by a test that lays each name hostile.
+  strace
   # A set clock for the real programs that tests start (the batch program's scheduled runs).
   libfaketime
   # The fonts every machine gets, so that a printout looks the same on each: a fresh machine has

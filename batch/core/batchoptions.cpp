@@ -93,6 +93,9 @@ BatchOptions readBatchOptions(const std::string& path)
 {
     narrowToOwner(path);
     const IniFile ini(path);
+    // An options file that is there but cannot be read is said, not taken for the defaults.
+    if (!ini.readError().empty())
+        throw FileError(ini.readError());
     BatchOptions o;
     const int mode = ini.readInteger(P, "Repetition", 0);
     o.repetition = mode >= 0 && mode <= 2 ? static_cast<ImportMode>(mode) : ImportMode::Off;

@@ -55,6 +55,7 @@ std::string optionsFilePath(const std::string& programPath);
 // Reads the file; a missing file or key gives the defaults. A stored time that is not a time
 // reads "00:00:00", an authentication outside 0..5 reads None, the ID is cut to 40 characters.
 // An existing file that others may read is narrowed to its owner first (it holds the password).
+// A file that is there but cannot be read (not a file, no rights) throws FileError.
 BatchOptions readBatchOptions(const std::string& path);
 
 // Writes every key; the file is (re)written with mode 0600. Throws FileError on failure.

@@ -40,6 +40,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
       log_(settings_.programFolder, settings_.sharedDataPath, programFileName(settings_.programPath)),
       optionsPath_(optionsFilePath(settings_.programPath)),
       statePath_(stateFilePath(settings_.programPath)),
+      sharedStatePath_(sharedStateFilePath(settings_.sharedDataPath)),
       options_(readOptionsLogged(optionsPath_, log_)),
       import_(settings_.sharedDataPath, log_, view, std::move(importer)),
       upkeep_(settings_.sharedDataPath, log_),
@@ -48,7 +49,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
       outbox_(outboxFolderPath(settings_.programPath), log_),
       session_(std::make_unique<MailSession>(outbox_, options_, log_, view)),
       logMail_(settings_.sharedDataPath, programFileName(settings_.programPath)),
-      alarms_(settings_.sharedDataPath, log_, stateFilePath(settings_.programPath)),
+      alarms_(settings_.sharedDataPath, log_, sharedStatePath_, statePath_),
       textLists_(settings_.sharedDataPath, log_, view, [this] {
           if (keepAlive)
               keepAlive();
@@ -108,12 +109,59 @@ void BatchProgram::start()
     CHKDB_BATMAINDB(shared);
     CHKDB_BATUNITDB(shared);
     CHKDB_BATFILEDB(shared);
+    checkStateFiles();
     readVat();
     RestoreDeadRepricings();
     RemoveDeadStagings();
+    KeepTableRules();
     MoveOldLists();
     clearStaleHandOvers();
     openOutbox();
+}
+
+void BatchProgram::checkStateFiles()
+{
+    for (const std::string& path : {statePath_, sharedStatePath_}) {
+        try {
+            if (const std::optional<std::string> said = rebuildOversizedState(path))
+                log_.logError(*said);
+        } catch (const std::exception& e) {
+            log_.logError(e.what());
+        }
+    }
+    try {
+        adoptAlarmDays(statePath_, sharedStatePath_);
+    } catch (const std::exception& e) {
+        log_.logError(std::string("Riasztás: ") + e.what());
+    }
+}
+
+namespace {
+// Another installation's jobs or alarm check end within a cycle; while it works, this one leaves
+// the work to it.
+constexpr std::chrono::seconds kSharedWorkWait{5};
+}  // namespace
+
+std::optional<FileLock> BatchProgram::sharedWorkLock(const std::string& what)
+{
+    const std::string path = sharedWorkLockPath(settings_.sharedDataPath);
+    try {
+        if (std::optional<FileLock> lock = FileLock::acquire(path, kSharedWorkWait, [this] {
+                if (keepAlive)
+                    keepAlive();
+            }))
+            return lock;
+        const std::string line = what + " kimarad ebben a ciklusban: " + FileLock::heldText(path);
+        // Held by another installation of the data folder, which does the work; a lock file that
+        // a reader may hold leaves it undone.
+        if (FileLock::untrustedText(path).empty())
+            log_.BatLog(line);
+        else
+            log_.logError(line);
+    } catch (const std::exception& e) {
+        log_.logError(what + ": " + e.what());
+    }
+    return std::nullopt;
 }
 
 void BatchProgram::openOutbox()
@@ -184,6 +232,14 @@ void BatchProgram::RemoveDeadStagings()
     for (const RepricedSite& site : siteFolders())
         for (const std::string& error : removeAbandonedStagings(site.folder).errors)
             log_.BatLog("[" + site.name + "] " + error);
+}
+
+void BatchProgram::KeepTableRules()
+{
+    setProgramEventLog(settings_.sharedDataPath, programFileName(settings_.programPath));
+    CHKDB_RULES(settings_.sharedDataPath.c_str());
+    for (const RepricedSite& site : siteFolders())
+        CHKDB_RULES(site.folder.c_str());
 }
 
 void BatchProgram::MoveOldLists()
@@ -267,6 +323,10 @@ void BatchProgram::RunLogMail()
 
 void BatchProgram::RunCostAlarms()
 {
+    // One check a day for the data folder, whichever installation makes it.
+    const std::optional<FileLock> once = sharedWorkLock("Riasztás");
+    if (!once)
+        return;
     try {
         alarms_.CheckCostAlarms(outbox_, options_, Clock::now(),
                                 [this](const std::string& folder) { currentSiteFolder = folder; });
@@ -303,7 +363,15 @@ void BatchProgram::RunTextLists(const Date& today)
     }
 }
 
-void BatchProgram::RunJobs(const JobClock& clock) { jobs_->RunJobs(clock); }
+void BatchProgram::RunJobs(const JobClock& clock)
+{
+    // A job runs once for its period, whichever installation of the data folder runs it: the
+    // other finds it done once it has the lock.
+    const std::optional<FileLock> once = sharedWorkLock("Ütemezett feladatok");
+    if (!once)
+        return;
+    jobs_->RunJobs(clock);
+}
 
 void BatchProgram::StartMail()
 {

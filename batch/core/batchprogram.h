@@ -18,10 +18,12 @@
 #include "batch/core/nightupkeep.h"
 #include "batch/core/outbox.h"
 #include "batch/core/timedimport.h"
+#include "platform/fs/filelock.h"
 #include "repricing/repricingrestore.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,9 @@ public:
     // Removes, at start, the staging folders of collections whose program died (a kill), with
     // the room they held.
     void RemoveDeadStagings();
+    // The rules of the tables of the shared data folder and of every site, made again where an
+    // outside tool dropped them; the rows they name go to the logs.
+    void KeepTableRules();
     // Moves, at start, the saved lists an earlier version left in a site's LST store into stores
     // of their own, logging the move.
     void MoveOldLists();
@@ -100,6 +105,12 @@ private:
     std::vector<RepricedSite> siteFolders() const;
     void syncSmtpFlags();
     void openOutbox();
+    // The lock of the data folder's work done once whichever installation does it, waited for
+    // within a bound; none, with a word naming the lock file, while another holds it (that
+    // installation does the work) or when it cannot be taken. what: the work, for the words.
+    std::optional<FileLock> sharedWorkLock(const std::string& what);
+    // State files grown past their bound are rebuilt; the alarm days move into the shared one.
+    void checkStateFiles();
 
     // Errors the notifier had seen before this program started (a test runs several).
     unsigned long long errorsAtStart_;
@@ -107,6 +118,7 @@ private:
     BatchLog log_;
     std::string optionsPath_;
     std::string statePath_;
+    std::string sharedStatePath_;
     std::string siteFolderError_;  // the last error reading the first site, logged once
     BatchOptions options_;
     TimedImport import_;

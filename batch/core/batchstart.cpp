@@ -45,6 +45,7 @@ BatchStartSettings readStartSettings(const std::string& programPath, const std::
     const std::string iniPath = paths::findCaseInsensitive(s.programFolder, kKalvoraIni)
                                     .value_or(paths::joinPath(s.programFolder, kKalvoraIni));
     const IniFile ini(iniPath);
+    s.iniError = ini.readError();
     s.sharedDataPath = paths::toSlashes(ini.readString("MAIN", "Path2db", CutAtBinFolder(s.programFolder) + "_data/"));
     AddTrailingBackslash(s.sharedDataPath);
     s.textListPrefix = paths::toSlashes(ini.readString("MAIN", "ToTxt", ""));

@@ -15,6 +15,10 @@ struct BatchStartSettings {
     int textListDay = 1;         // [MAIN] ToTxtDay, 1..31
     int language = 0;            // [MAIN] Language: of the lines it writes for the event log
     bool closeAfter = false;     // "/closeafter" was given
+    // Why Kalvora.ini is there but cannot be read (not a file, no rights ...), naming it; empty
+    // when it was read or is missing. The program does not run on defaults then: they would name
+    // another data folder.
+    std::string iniError;
 };
 
 // True when any argument is "/closeafter" in any case.

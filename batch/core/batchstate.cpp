@@ -1,6 +1,11 @@
 #include "batch/core/batchstate.h"
 
-#include "platform/ini/inifile.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/fswords.h"
+#include "platform/text/ascii.h"
+#include "platform/text/trim.h"
+
+#include <sys/stat.h>
 
 #include <QByteArray>
 
@@ -24,51 +29,142 @@ bool isMailSection(const std::string& section)
 
 std::string stateFilePath(const std::string& programPath) { return programPath + ".state"; }
 
+std::string sharedStateFilePath(const std::string& sharedDataPath) { return sharedDataPath + "klvbatch.state"; }
+
+std::string sharedWorkLockPath(const std::string& sharedDataPath) { return sharedDataPath + "klvbatch.lck"; }
+
+void adoptAlarmDays(const std::string& ownPath, const std::string& sharedPath)
+{
+    if (readLastAlarmCheck(sharedPath) || readAlarmCheckBegun(sharedPath))
+        return;
+    if (const std::optional<Date> begun = readAlarmCheckBegun(ownPath))
+        writeAlarmCheckBegun(sharedPath, *begun);
+    if (const std::optional<Date> last = readLastAlarmCheck(ownPath))
+        writeLastAlarmCheck(sharedPath, *last);
+}
+
+IniFile stateIni(const std::string& path) { return IniFile(path, FilePermissions::Keep, kStateLimit); }
+
+namespace {
+
+// A value of the state as this program writes it: the sections and keys it knows, with values
+// that read back.
+bool knownStateValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (equalsNoCase(section, kAlarmSection))
+        return (equalsNoCase(key, kLastCheckKey) || equalsNoCase(key, kBegunKey)) && Date::fromIso(value);
+    if (equalsNoCase(section, kJobsSection))
+        return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string::npos
+            && DateTime::fromIso(value);
+    if (equalsNoCase(section, "CYCLE"))
+        return (equalsNoCase(key, "LastUpkeep") && Date::fromIso(value))
+            || (equalsNoCase(key, "TextListMonth") && value.size() <= 12
+                && value.find_first_not_of("0123456789-") == std::string::npos);
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> rebuildOversizedState(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) <= kStateLimit)
+        return std::nullopt;
+    const FileRead head = readFileHead(path, kStateLimit);
+    if (!head.result)
+        throw FileError(head.result.error);
+    // Whole lines only: the last one may be cut at the bound.
+    std::string_view text(head.bytes);
+    text = text.substr(0, text.find_last_of('\n') == std::string_view::npos ? 0 : text.find_last_of('\n') + 1);
+    std::string section;
+    std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+    size_t values = 0;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = trimBlanks(text.substr(0, eol));
+        text.remove_prefix(eol + 1);
+        if (!line.empty() && line.back() == '\r')
+            line = trimBlanks(line.substr(0, line.size() - 1));
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            section = std::string(trimBlanks(line.substr(1, line.size() - 2)));
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string key(trimBlanks(line.substr(0, eq)));
+        const std::string value(trimBlanks(line.substr(eq + 1)));
+        if (!knownStateValue(section, key, value))
+            continue;
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& s) { return equalsNoCase(s.first, section); });
+        if (it == kept.end())
+            it = kept.insert(kept.end(), {section, {}});
+        // The first of two equal keys counts, as it does when the file is read.
+        const bool seen = std::any_of(it->second.begin(), it->second.end(), [&](const std::string& l) {
+            return equalsNoCase(std::string_view(l).substr(0, l.find('=')), key);
+        });
+        if (!seen) {
+            it->second.push_back(key + "=" + value);
+            ++values;
+        }
+    }
+    std::string rebuilt;
+    for (const auto& [name, lines] : kept) {
+        rebuilt += "[" + name + "]\n";
+        for (const std::string& l : lines)
+            rebuilt += l + "\n";
+    }
+    if (FsResult written = writeFileAtomic(path, rebuilt); !written)
+        throw FileError(written.error);
+    return path + ": " + fsText("@cTooBig", {std::to_string(kStateLimit)}) + " (" + std::to_string(st.st_size)
+        + " bájt); az állapot újraépítve, " + std::to_string(values) + " érték megmaradt";
+}
+
 std::optional<Date> readLastAlarmCheck(const std::string& path)
 {
-    const IniFile ini(path);
+    const IniFile ini = stateIni(path);
     return Date::fromIso(ini.readString(kAlarmSection, kLastCheckKey));
 }
 
 void writeLastAlarmCheck(const std::string& path, const Date& day)
 {
-    IniFile ini(path);
+    IniFile ini = stateIni(path);
     ini.writeString(kAlarmSection, kLastCheckKey, day.toIso());
 }
 
 std::optional<Date> readAlarmCheckBegun(const std::string& path)
 {
-    const IniFile ini(path);
+    const IniFile ini = stateIni(path);
     return Date::fromIso(ini.readString(kAlarmSection, kBegunKey));
 }
 
 void writeAlarmCheckBegun(const std::string& path, const Date& day)
 {
-    IniFile ini(path);
+    IniFile ini = stateIni(path);
     ini.writeString(kAlarmSection, kBegunKey, day.toIso());
 }
 
 std::optional<DateTime> readJobLastRun(const std::string& path, int jobId)
 {
-    const IniFile ini(path);
+    const IniFile ini = stateIni(path);
     return DateTime::fromIso(ini.readString(kJobsSection, std::to_string(jobId)));
 }
 
 void writeJobLastRun(const std::string& path, int jobId, const DateTime& when)
 {
-    IniFile ini(path);
+    IniFile ini = stateIni(path);
     ini.writeString(kJobsSection, std::to_string(jobId), when.toIso());
 }
 
 void forgetJobLastRun(const std::string& path, int jobId)
 {
-    IniFile ini(path);
+    IniFile ini = stateIni(path);
     ini.deleteKey(kJobsSection, std::to_string(jobId));
 }
 
 std::vector<std::string> keptAlarmKeys(const std::string& path)
 {
-    const IniFile ini(path);
+    const IniFile ini = stateIni(path);
     std::vector<std::string> keys;
     for (const std::string& section : ini.sections())
         if (isMailSection(section))
@@ -78,7 +174,7 @@ std::vector<std::string> keptAlarmKeys(const std::string& path)
 
 std::vector<KeptAlarm> readKeptAlarms(const std::string& path)
 {
-    const IniFile ini(path);
+    const IniFile ini = stateIni(path);
     std::vector<KeptAlarm> kept;
     for (const std::string& section : ini.sections()) {
         if (!isMailSection(section))
@@ -101,7 +197,7 @@ std::vector<KeptAlarm> readKeptAlarms(const std::string& path)
 
 void eraseKeptAlarms(const std::string& path)
 {
-    IniFile ini(path);
+    IniFile ini = stateIni(path);
     for (const std::string& section : ini.sections())
         if (isMailSection(section))
             ini.eraseSection(section);

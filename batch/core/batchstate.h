@@ -10,6 +10,7 @@
 // the program moves them into its outbox (outbox.h) at its start and removes them here.
 
 #include "common/datetime.h"
+#include "platform/ini/inifile.h"
 
 #include <optional>
 #include <string>
@@ -19,6 +20,28 @@ namespace klv::batch {
 
 // programPath + ".state".
 std::string stateFilePath(const std::string& programPath);
+
+// The state that every installation serving one data folder shares (the day of the last
+// cost-alarm check): "klvbatch.state" in the shared data folder (ending in "/").
+std::string sharedStateFilePath(const std::string& sharedDataPath);
+// The lock of the work that is done once per data folder, whichever installation does it (the
+// scheduled jobs, the cost alarms): "klvbatch.lck" in the shared data folder.
+std::string sharedWorkLockPath(const std::string& sharedDataPath);
+// Copies the alarm days of an installation's own state file (where an earlier version kept them)
+// into the shared one when that has none. Throws FileError.
+void adoptAlarmDays(const std::string& ownPath, const std::string& sharedPath);
+
+// The most a state file holds: a line per job and a few days, and the alarm mails an earlier
+// version kept, come nowhere near it.
+inline constexpr size_t kStateLimit = size_t{4} << 20;
+// The state file, read within kStateLimit: a larger one reads as empty and is not written over.
+IniFile stateIni(const std::string& path);
+// At start: a state file larger than kStateLimit (grown by hand or by another program) is not
+// read whole at every look; it is rebuilt from the values of its first kStateLimit bytes that
+// read as this program writes them, and replaced. Returns the words of the refusal, naming the
+// file, when it did so; nullopt when the file is within its bound or missing. Throws FileError
+// when the rebuilt file cannot be written.
+std::optional<std::string> rebuildOversizedState(const std::string& path);
 
 // [ALARM] LastCheck; nullopt when the file, the key or a valid date is missing.
 std::optional<Date> readLastAlarmCheck(const std::string& path);

@@ -84,8 +84,11 @@ std::vector<Date> owedCheckDays(const std::optional<Date>& lastChecked, const Da
     return days;
 }
 
-CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath)
-    : shared_(std::move(sharedDataPath)), log_(log), statePath_(std::move(statePath))
+CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath, std::string keptPath)
+    : shared_(std::move(sharedDataPath)),
+      log_(log),
+      statePath_(std::move(statePath)),
+      keptPath_(keptPath.empty() ? statePath_ : std::move(keptPath))
 {
 }
 
@@ -218,7 +221,7 @@ bool CostAlarms::callsFiledAfter(const Date& after, const Date& today)
 std::optional<bool> CostAlarms::committed(const std::string& group) const
 {
     if (group == kStateGroup)
-        return statePath_.empty() || keptAlarmKeys(statePath_).empty();
+        return keptPath_.empty() || keptAlarmKeys(keptPath_).empty();
     if (!group.starts_with(kAlarmGroup))
         return std::nullopt;
     const std::optional<Date> day = Date::fromIso(group.substr(kAlarmGroup.size()));
@@ -228,12 +231,12 @@ std::optional<bool> CostAlarms::committed(const std::string& group) const
 
 void CostAlarms::moveKeptAlarms(Outbox& outbox)
 {
-    if (statePath_.empty())
+    if (keptPath_.empty())
         return;
-    const std::vector<std::string> keys = keptAlarmKeys(statePath_);
+    const std::vector<std::string> keys = keptAlarmKeys(keptPath_);
     if (keys.empty())
         return;
-    const std::vector<KeptAlarm> kept = readKeptAlarms(statePath_);
+    const std::vector<KeptAlarm> kept = readKeptAlarms(keptPath_);
     std::vector<OutboxMail> mails;
     for (const KeptAlarm& k : kept)
         mails.emplace_back(MailKind::Alarm, k.recipients, std::string(), k.body);
@@ -242,7 +245,7 @@ void CostAlarms::moveKeptAlarms(Outbox& outbox)
             log_.logError("Riasztás: a(z) " + oneLine(key) + " megőrzött levele nem olvasható, nem küldhető el.");
     outbox.stage(kStateGroup, std::move(mails));
     try {
-        eraseKeptAlarms(statePath_);
+        eraseKeptAlarms(keptPath_);
     } catch (...) {
         // They stay in the state file, and move at a later start.
         outbox.discard(kStateGroup);

@@ -53,9 +53,11 @@ std::vector<Date> owedCheckDays(const std::optional<Date>& lastChecked, const Da
 
 class CostAlarms {
 public:
-    // statePath: the program's state file (batchstate.h), where the day of the last check
-    // outlives the run; empty keeps it in memory only.
-    CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath = {});
+    // statePath: the state file (batchstate.h) where the day of the last check outlives the
+    // run, shared by every installation of the data folder; empty keeps it in memory only.
+    // keptPath: the installation's own state file, where an earlier version kept alarm mails;
+    // empty: statePath.
+    CostAlarms(std::string sharedDataPath, const BatchLog& log, std::string statePath = {}, std::string keptPath = {});
 
     // Runs once a day, also across restarts of the program, and checks every day owed up to
     // today; false when today was checked already. The mails go into the outbox with an empty
@@ -89,6 +91,7 @@ private:
     std::string shared_;
     const BatchLog& log_;
     std::string statePath_;
+    std::string keptPath_;
     Date lastCheck_;
     Date tried_;                  // the day this run last began a check
     bool lookedAtCalls_ = false;  // this run looked for a check owed by the calls

@@ -1,6 +1,6 @@
 #include "batch/core/cyclestate.h"
 
-#include "platform/ini/inifile.h"
+#include "batch/core/batchstate.h"
 
 #include <cstdio>
 
@@ -14,18 +14,18 @@ constexpr const char* kTextListKey = "TextListMonth";
 
 std::optional<Date> readLastNightUpkeep(const std::string& statePath)
 {
-    return Date::fromIso(IniFile(statePath).readString(kSection, kUpkeepKey));
+    return Date::fromIso(stateIni(statePath).readString(kSection, kUpkeepKey));
 }
 
 void writeLastNightUpkeep(const std::string& statePath, const Date& day)
 {
-    IniFile(statePath).writeString(kSection, kUpkeepKey, day.toIso());
+    stateIni(statePath).writeString(kSection, kUpkeepKey, day.toIso());
 }
 
 std::optional<int> readTextListMonth(const std::string& statePath)
 {
     // Kept as "yyyy-mm", which a person reading the file understands.
-    const std::string text = IniFile(statePath).readString(kSection, kTextListKey);
+    const std::string text = stateIni(statePath).readString(kSection, kTextListKey);
     int year = 0, month = 0;
     char rest = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d%c", &year, &month, &rest) != 2 || year < 1900 || month < 1 || month > 12)
@@ -38,7 +38,7 @@ void writeTextListMonth(const std::string& statePath, int monthNumber)
     const int year = (monthNumber - 1) / 12, month = (monthNumber - 1) % 12 + 1;
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d", year, month);
-    IniFile(statePath).writeString(kSection, kTextListKey, text);
+    stateIni(statePath).writeString(kSection, kTextListKey, text);
 }
 
 }  // namespace klv::batch

@@ -1,5 +1,6 @@
 #include "batch/core/handover.h"
 
+#include "platform/fs/confinedfile.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
@@ -74,6 +75,17 @@ std::optional<Fd> lockedStopFile(const std::string& path, std::string* why)
     return std::nullopt;
 }
 
+// A link at path whose file lies outside folder, with where it leads.
+bool leadsOut(const std::string& path, const std::string& folder, std::string* where)
+{
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISLNK(named.st_mode))
+        return false;
+    const Fd fd(openFile(path, OpenFor::Read));
+    // A link that cannot be opened is no file to take over; the rename moves only the link.
+    return fd && !openedInside(fd.get(), path, {folder}, where);
+}
+
 }  // namespace
 
 bool hasFile(const std::string& folder, const char* name)
@@ -98,7 +110,14 @@ bool HandOverCallFile(const std::string& folder, std::string* error)
     writeControlByte(control, 1);
 
     bool renamed = false;
-    if (const auto callFile = paths::findCaseInsensitive(folder, kCallFile); callFile && paths::fileExists(*callFile)) {
+    std::string outside;
+    if (const auto callFile = paths::findCaseInsensitive(folder, kCallFile);
+        callFile && paths::fileExists(*callFile) && leadsOut(*callFile, folder, &outside)) {
+        // Taken over, a link would be read as the site's calls (and copied into its error
+        // file) whatever it leads to; it stays where it was laid, said at every hand-over.
+        if (error)
+            *error = *callFile + ": " + fsText("@cLinkLeadsOut", {outside});
+    } else if (callFile && paths::fileExists(*callFile)) {
         const FsResult moved = paths::renameFile(*callFile, paths::joinPath(folder, kWorkFile));
         renamed = moved.ok();
         if (!moved && error)

@@ -46,8 +46,11 @@ MailSession::MailSession(Outbox& outbox, const BatchOptions& options, const Batc
     });
     // An answer or a piece of a long mail that went out: the request is alive.
     connect(&client_, &SmtpClient::progress, this, [this] {
-        if (restartsWithBytes_)
+        if (restartsWithBytes_) {
             watchdog_ = std::max(watchdog_, armed_);
+            answerBy_ = std::max(answerBy_, std::chrono::steady_clock::now() + armed_ * kTick);
+        }
+        checkClock();
     });
 }
 
@@ -105,6 +108,7 @@ void MailSession::start()
         return;
     }
     sessionTicks_ = 0;
+    sessionStarted_ = std::chrono::steady_clock::now();
     arm(closeAfter_ ? kWatchdogCloseAfterGreeting : kWatchdogShort, false);
     client_.connectToServer();
 }
@@ -118,6 +122,7 @@ void MailSession::arm(int ticks, bool restartsWithBytes)
 {
     armed_ = closeAfter_ ? std::min(ticks, kWatchdogShort) : ticks;
     watchdog_ = armed_;
+    answerBy_ = std::chrono::steady_clock::now() + armed_ * kTick;
     restartsWithBytes_ = restartsWithBytes;
 }
 
@@ -126,17 +131,39 @@ void MailSession::watchdogTick()
     if (!connected_ && !sending_)
         return;
     if (++sessionTicks_ > sessionLimit()) {
-        const std::string over = ReplaceAllStr(kSmtpSessionOver, "%1", std::to_string(sessionLimit() / 120));
-        view_.setStatus(over);
-        abandon(over);
+        sessionOver();
         return;
     }
     if (watchdog_ <= 0) {
-        view_.setStatus(kSmtpNoAnswer);
-        abandon(kSmtpNoAnswer);
+        noAnswer();
         return;
     }
     --watchdog_;
+    checkClock();
+}
+
+void MailSession::checkClock()
+{
+    if ((!connected_ && !sending_) || aborting_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - sessionStarted_ > sessionLimit() * kTick)
+        sessionOver();
+    else if (now > answerBy_)
+        noAnswer();
+}
+
+void MailSession::sessionOver()
+{
+    const std::string over = ReplaceAllStr(kSmtpSessionOver, "%1", std::to_string(sessionLimit() / 120));
+    view_.setStatus(over);
+    abandon(over);
+}
+
+void MailSession::noAnswer()
+{
+    view_.setStatus(kSmtpNoAnswer);
+    abandon(kSmtpNoAnswer);
 }
 
 void MailSession::abandon(const std::string& reason)
@@ -166,7 +193,7 @@ void MailSession::onRequestDone(SmtpRequest request, int error)
         log_.BatLog(line);
         view_.setStatus(kMailError);
         // The session's mails wait for a later one (deferUnsent, when it has closed).
-        if (request == SmtpRequest::Connect && error >= kSmtpSocketError)
+        if (request == SmtpRequest::Connect && error >= kSmtpSocketError && error != kSmtpProtocolError)
             abandon("Az SMTP kiszolgáló nem érhető el (" + serverName() + "): " + oneLine(client_.lastReply()));
         else
             abandon(serverName() + ": " + oneLine(client_.lastReply()));

@@ -28,6 +28,8 @@
 
 #include <QObject>
 
+#include <chrono>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -35,9 +37,10 @@
 
 namespace klv::batch {
 
-// Watchdog counts in ticks of 500 ms. A request's count starts again with every byte that comes
+// Watchdog counts in ticks of 500 ms (kTick). A request's count starts again with every byte that comes
 // or goes (a long mail going out at a slow pace is alive), save the connection's: the greeting
 // must come whole within its count, however the server trickles it.
+inline constexpr std::chrono::milliseconds kTick{500};
 inline constexpr int kWatchdogShort = 240;    // two minutes: connect, hello, sign-in, a session's first mail
 inline constexpr int kWatchdogLong = 100000;  // every later mail and the quit
 // A scheduler's run waits this long for the connection and the server's greeting: a server that
@@ -88,6 +91,12 @@ public:
 
 private:
     void onRequestDone(SmtpRequest request, int error);
+    // The session's bound and the request's watchdog by the clock as well as by the ticks: a
+    // server that keeps the program busy reading (every read comes here too) gets no more time
+    // than the ticks would give it.
+    void checkClock();
+    void sessionOver();
+    void noAnswer();
     // The request's watchdog count; a request whose answer must come whole within it (the
     // greeting) is not counted again by the bytes that come.
     void arm(int ticks, bool restartsWithBytes = true);
@@ -130,6 +139,8 @@ private:
     bool restartsWithBytes_ = true;
     bool aborting_ = false;
     int sessionTicks_ = 0;  // ticks since the session's connect request
+    std::chrono::steady_clock::time_point sessionStarted_;
+    std::chrono::steady_clock::time_point answerBy_;  // the watchdog's count, by the clock
     bool firstMail_ = true;
     std::string lastTried_;             // the outbox's mails after this id are not tried yet
     std::vector<std::string> offered_;  // the mails this session was started for or took up

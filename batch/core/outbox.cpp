@@ -8,6 +8,8 @@
 #include "platform/fs/paths.h"
 #include "platform/ini/inifile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -147,7 +149,7 @@ std::optional<OutboxMail> loadMail(const std::string& folder, const std::string&
     mail.id = id;
     const auto kind = kindOf(ini.readString("MAIL", "Kind"));
     if (!kind) {
-        error = "unknown kind of mail";
+        error = std::string(kStateFile) + ": unknown kind of mail";
         return std::nullopt;
     }
     mail.kind = *kind;
@@ -277,6 +279,19 @@ std::string outboxFolderPath(const std::string& programPath) { return programPat
 
 Outbox::Outbox(std::string folder, const BatchLog& log) : folder_(paths::withTrailingSlash(folder)), log_(log) {}
 
+bool Outbox::folderIsLink() const
+{
+    struct stat named {};
+    return ::lstat(std::string(folder_, 0, folder_.find_last_not_of('/') + 1).c_str(), &named) == 0
+        && S_ISLNK(named.st_mode);
+}
+
+void Outbox::refuseLinkedFolder() const
+{
+    if (folderIsLink())
+        throw FileError(folder_ + ": " + fsText("@cIsLink"));
+}
+
 std::string Outbox::mailFolder(const std::string& id) const { return folder_ + id + "/"; }
 
 std::string Outbox::stagingFolder(const std::string& group) const { return folder_ + kStagingFolder + group + "/"; }
@@ -298,6 +313,7 @@ void Outbox::open(const std::function<bool(const std::string& group)>& committed
     mails_.clear();
     if (const FsResult made = paths::ensureFolder(folder_); !made)
         throw FileError(made.error);
+    refuseLinkedFolder();
     // The mails hold lists of calls and addresses: for the program's user only.
     std::error_code ec;
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -366,6 +382,7 @@ void Outbox::open(const std::function<bool(const std::string& group)>& committed
 
 std::vector<std::string> Outbox::stage(const std::string& group, std::vector<OutboxMail> mails)
 {
+    refuseLinkedFolder();
     std::vector<std::string> ids;
     if (paths::folderExists(stagingFolder(group)))
         dropStaged(group);
@@ -408,6 +425,7 @@ std::vector<std::string> Outbox::stage(const std::string& group, std::vector<Out
 
 void Outbox::publish(const std::string& group)
 {
+    refuseLinkedFolder();
     const std::string staged = stagingFolder(group);
     if (!paths::folderExists(staged))
         return;
@@ -434,6 +452,7 @@ void Outbox::discard(const std::string& group) { dropStaged(group); }
 
 std::string Outbox::add(OutboxMail mail)
 {
+    refuseLinkedFolder();
     const std::string group = std::string(kOwnGroup) + std::to_string(lastNumber_ + 1);
     std::vector<OutboxMail> one;
     one.push_back(std::move(mail));
@@ -461,6 +480,7 @@ bool Outbox::anyDue(const DateTime& now) const
 
 std::vector<std::string> Outbox::settle(const OutboxMail& given)
 {
+    refuseLinkedFolder();
     const OutboxMail mail = given;  // given may be the outbox's own entry, which goes below
     const std::string folder = mailFolder(mail.id);
     if (mail.owed()) {
@@ -482,6 +502,7 @@ std::vector<std::string> Outbox::settle(const OutboxMail& given)
 
 std::vector<std::string> Outbox::takeFutureAsNow(const DateTime& now)
 {
+    refuseLinkedFolder();
     const int longest = kMailRetryMinutes[std::size(kMailRetryMinutes) - 1];
     const DateTime farthest = now.addSeconds(int64_t{longest + 1} * 60);
     std::vector<std::string> lines;
@@ -540,6 +561,9 @@ std::vector<std::string> Outbox::putBack(const std::string& folder, const Outbox
 
 void Outbox::dropStaged(const std::string& group)
 {
+    // Nothing was staged through a link (stage refuses it), and nothing is removed through one.
+    if (folderIsLink())
+        return;
     const std::string staged = stagingFolder(group);
     std::string error;
     for (const std::string& id : subfolders(staged)) {

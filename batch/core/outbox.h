@@ -138,6 +138,10 @@ private:
     void writeState(const std::string& folder, const OutboxMail& mail) const;
     std::vector<std::string> putBack(const std::string& folder, const OutboxMail& mail) const;
     void dropStaged(const std::string& group);
+    // A link in the outbox folder's place would have the mails, their lists and addresses,
+    // written (or removed) wherever it leads: refused as FileError before anything is done.
+    void refuseLinkedFolder() const;
+    bool folderIsLink() const;
     void removeFolder(const std::string& folder) const;
 
     std::string folder_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace klv::batch {
 
@@ -101,6 +102,9 @@ void SmtpClient::connectToServer()
     connect(socket_, &QSslSocket::errorOccurred, this, &SmtpClient::onSocketError);
     connect(socket_, &QSslSocket::disconnected, this, &SmtpClient::onDisconnected);
     connect(socket_, &QSslSocket::bytesWritten, this, [this] { emit progress(); });
+    // Qt reads from the connection only as far as this is taken: a server's flood waits in the
+    // system's buffers, not in this program's memory.
+    socket_->setReadBufferSize(64 * 1024);
     connected_ = false;
     closing_ = false;
     buffer_.clear();
@@ -224,26 +228,73 @@ void SmtpClient::readCapabilities(const std::vector<std::string>& lines)
 void SmtpClient::onReadyRead()
 {
     emit progress();
-    buffer_ += socket_->readAll().toStdString();
-    size_t eol;
-    while ((eol = buffer_.find('\n')) != std::string::npos) {
-        std::string line = buffer_.substr(0, eol);
-        buffer_.erase(0, eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        replyLines_.push_back(line);
-        if (line.size() >= 4 && line[3] == '-')
-            continue;
-        std::vector<std::string> lines;
-        lines.swap(replyLines_);
-        int code = 0;
-        if (line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])))
-            code = std::atoi(line.substr(0, 3).c_str());
-        lastReply_ = joined(lines);
-        onReply(code == 0 ? kSmtpProtocolError : code, lines);
-        if (!socket_ || step_ == Step::Handshake)
-            return;  // the rest of the bytes belong to the TLS handshake
+    // A chunk at a time, each byte looked at once: a server that sends without end is read at
+    // the pace of its bytes, and what is kept is at most one reply.
+    char chunk[16384];
+    while (socket_ && socket_->state() == QAbstractSocket::ConnectedState && step_ != Step::Handshake) {
+        const qint64 n = socket_->read(chunk, sizeof chunk);
+        if (n <= 0)
+            return;
+        const char* at = chunk;
+        const char* const end = chunk + n;
+        while (at < end) {
+            const auto* eol = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+            const size_t take = static_cast<size_t>((eol ? eol : end) - at);
+            if (buffer_.size() + take > kMostReplyLineBytes) {
+                protocolFailure("a reply line longer than " + std::to_string(kMostReplyLineBytes) + " bytes");
+                return;
+            }
+            buffer_.append(at, take);
+            if (!eol)
+                break;
+            at = eol + 1;
+            std::string line;
+            line.swap(buffer_);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!takeLine(std::move(line)))
+                return;  // the rest of the bytes belong to the TLS handshake, or nobody reads them
+        }
     }
+}
+
+bool SmtpClient::takeLine(std::string line)
+{
+    if (replyLines_.size() >= kMostReplyLines) {
+        protocolFailure("a reply of more than " + std::to_string(kMostReplyLines) + " lines");
+        return false;
+    }
+    const bool more = line.size() >= 4 && line[3] == '-';
+    replyLines_.push_back(std::move(line));
+    if (more)
+        return true;
+    std::vector<std::string> lines;
+    lines.swap(replyLines_);
+    const std::string& last = lines.back();
+    int code = 0;
+    if (last.size() >= 3 && std::isdigit(static_cast<unsigned char>(last[0])))
+        code = std::atoi(last.substr(0, 3).c_str());
+    lastReply_ = joined(lines);
+    onReply(code == 0 ? kSmtpProtocolError : code, lines);
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState && step_ != Step::Handshake;
+}
+
+void SmtpClient::protocolFailure(const std::string& what)
+{
+    buffer_.clear();
+    replyLines_.clear();
+    buffer_.shrink_to_fit();
+    lastReply_ = what;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+    }
+    // The request the reply belonged to fails; the session closes with it.
+    const Step was = step_;
+    step_ = Step::Idle;
+    if (was != Step::Idle)
+        emit requestDone(running_, kSmtpProtocolError);
+    onDisconnected();
 }
 
 void SmtpClient::onReply(int code, const std::vector<std::string>& lines)

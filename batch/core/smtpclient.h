@@ -3,7 +3,8 @@
 // Each request (connect, hello, authenticate, mail, quit) ends with requestDone(request, error):
 // error 0 for success, the server's reply code when it refused, or a code from 10000 up when the
 // connection failed. The hello switches to TLS (STARTTLS) wherever the server offers it, before
-// anything else, the password included, is sent; a TLS failure ends the session.
+// anything else, the password included, is sent; a TLS failure ends the session. Replies are
+// bounded (kMostReplyLineBytes, kMostReplyLines) and read as they come, a chunk at a time.
 
 #include "batch/core/batchoptions.h"
 
@@ -37,6 +38,12 @@ inline constexpr int kSmtpTimedOut = 10060;
 inline constexpr int kSmtpTlsFailed = 10500;
 inline constexpr int kSmtpProtocolError = 10600;
 inline constexpr int kSmtpSocketError = 10000;
+
+// The most a reply may hold, as mail servers bound what they take: a line of more bytes (without
+// its line end) or a reply of more lines ends the session as a protocol error, so that a server
+// that sends without end costs neither memory nor time.
+inline constexpr size_t kMostReplyLineBytes = 2048;
+inline constexpr size_t kMostReplyLines = 1000;
 
 // A reply code of the server that refuses for good (5xx), as against one that asks to try
 // again later (4xx) or a connection that failed (10000 and up).
@@ -115,6 +122,12 @@ private:
 
     void send(const std::string& line);
     void onReadyRead();
+    // One line of a reply, without its line end; false when reading is to stop (the session
+    // failed, or the bytes that follow belong to the TLS handshake).
+    bool takeLine(std::string line);
+    // A reply beyond its bounds (what, in words): the running request fails and the connection
+    // is dropped.
+    void protocolFailure(const std::string& what);
     void onReply(int code, const std::vector<std::string>& lines);
     void onEncrypted();
     void onSocketError();

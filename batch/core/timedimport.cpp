@@ -70,8 +70,14 @@ int TimedImport::importSites()
         if (site.tipus == kSmdrType) {
             import = true;
         } else if (hasFile(folder, kWorkFile)) {
-            // Left from an earlier hand-over: imported first, "tele.dat" waits for the next one.
-            import = true;
+            // Left from an earlier hand-over, read on where the last import stopped. It stays
+            // while its collector may still write it; once the collector writes a new tele.dat,
+            // the import keeps it as tele.bak, and the new file is taken over at once.
+            sum += importer_(site.sysId);
+            std::string error;
+            import = !hasFile(folder, kWorkFile) && HandOverCallFile(folder, &error);
+            if (!error.empty())
+                log_.logError(error);
         } else {
             std::string error;
             import = HandOverCallFile(folder, &error);

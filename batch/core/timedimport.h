@@ -1,6 +1,8 @@
 #pragma once
 // The timed import (Felfuz): when due, every site of sys.dbf in table order gets its raw call
-// file taken over from the collector and imported and priced by the pricing library.
+// file taken over from the collector and imported and priced by the pricing library. A tele.wrk
+// of an earlier hand-over is imported first (it is read on in place while its collector may
+// write it); once that import has kept it as tele.bak, tele.dat is taken over in the same cycle.
 
 #include "batch/core/batchoptions.h"
 #include "batch/core/batchview.h"

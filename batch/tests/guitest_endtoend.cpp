@@ -147,7 +147,20 @@ protected:
         return batch.exitCode();
     }
 
-    std::string state() const { return klv::batch::stateFilePath(bin + "klvbatch"); }
+    // Where the day of the last alarm check is kept: in the data folder, for every installation
+    // that serves it.
+    std::string state() const { return klv::batch::sharedStateFilePath(shared); }
+
+    // The calls to the number of the collector's calls in the monthly tables.
+    int64_t filedCalls()
+    {
+        klv::Database db(dat());
+        int64_t n = 0;
+        for (const std::string& table : db.listTables("TO*"))
+            n += std::stoll(
+                one(dat(), "SELECT COUNT(*) FROM " + klv::quoteIdent(table) + " WHERE CALLED = '0662123456'"));
+        return n;
+    }
 
     const QDate yesterday = QDate::currentDate().addDays(-1);
 
@@ -173,12 +186,12 @@ TEST_F(BatchEndToEnd, ClosesAfterHandingOverImportingAndPricingTheCollectorsFile
     EXPECT_EQ(batch.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(batch.exitCode(), 0);
 
-    // Handed over and imported: tele.wrk became the site's tele.bak; the collector may go on.
+    // Handed over and imported: tele.wrk stays where it is, read to its end, until the collector
+    // has let go of it; the collector may go on.
     EXPECT_FALSE(fs::exists(collection + "tele.dat"));
-    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+    EXPECT_TRUE(fs::exists(collection + "tele.wrk"));
     EXPECT_FALSE(fs::exists(collection + "stop"));
     EXPECT_EQ(read(collection + "klvcoll.ctr").substr(0, 1), std::string(1, '\0'));
-    EXPECT_NE(read(site + "tele.bak").find("0662123456"), std::string::npos);
 
     // Priced into the month's outgoing call table.
     const calctest::Rows calls = rows(dat(), R"(SELECT EXT, CALLED FROM "TO240300.dbf" ORDER BY START)");
@@ -192,6 +205,36 @@ TEST_F(BatchEndToEnd, ClosesAfterHandingOverImportingAndPricingTheCollectorsFile
     const std::string log = read(bin + "KalvoBat.dbg");
     EXPECT_NE(log.find(" > Félbemaradt átadás feloldva: " + collection + "\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Hiba a hívás értékadatában"), std::string::npos) << log;
+
+    // The collector writes a new tele.dat: the next run keeps tele.wrk as the site's tele.bak and
+    // takes the new file over.
+    ASSERT_TRUE(klv::writeFileAtomic(collection + "tele.dat", call("00100", "12:00", "0662123457", "1,00") + "\r\n"));
+    EXPECT_EQ(runToEnd(), 0) << read(bin + "KalvoBat.dbg");
+    EXPECT_NE(read(site + "tele.bak").find("0662123456"), std::string::npos);
+    EXPECT_FALSE(fs::exists(collection + "tele.dat"));
+    EXPECT_NE(read(collection + "tele.wrk").find("0662123457"), std::string::npos);
+    EXPECT_EQ(rows(dat(), R"(SELECT CALLED FROM "TO240300.dbf")").size(), 3u);
+}
+
+// Rules an outside tool dropped come back when the batch program opens the site, not only when
+// the desktop program does: the rows written meanwhile that break them stay, named in its log and
+// in the event log by what their windows show.
+TEST_F(BatchEndToEnd, MakesMissingRulesAgainAndNamesTheRowsThatBreakThem)
+{
+    for (const char* event : {"insert", "update"})
+        exec(site, std::string("DROP TRIGGER \"rules of mellek.dbf on ") + event + "\"");
+    exec(site,
+         R"(INSERT INTO "mellek.dbf" (Mellek, Nev, Csoport, Valid) VALUES ('100', 'Másik', 'KK1', '3000-01-01'))");
+    EXPECT_EQ(runToEnd(), 0);
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'mellek.dbf'"), "2");
+    const std::string named = "\"100\", \"Másik\", aktuális változat: Ez a kód már szerepel";
+    EXPECT_NE(read(bin + "KalvoBat.dbg").find(named), std::string::npos) << read(bin + "KalvoBat.dbg");
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%' || :named", {{"named", named}}), "1");
+    EXPECT_EQ(one(shared, "SELECT COUNT(*) FROM \"log.db\" WHERE EVT LIKE '%\"100\", %: Ez a kód már szerepel'"), "2")
+        << "both rows of the code";
+    klv::Database db(site);
+    EXPECT_THROW(db.exec(R"(INSERT INTO "mellek.dbf" (Mellek, Valid) VALUES ('200', '3000-01-01'))"), klv::DbError)
+        << "a third current version of a code is refused again";
 }
 
 TEST_F(BatchEndToEnd, ASecondCopyEndsAtOnceWhileTheFirstRunsButAnotherInstallationsCopyRuns)
@@ -323,7 +366,7 @@ TEST_F(BatchEndToEnd, ADaysAlarmCheckedWhileTheMailServerIsDownIsSentByALaterRun
     EXPECT_EQ(runToEnd(), 1) << read(bin + "KalvoBat.dbg");
     EXPECT_EQ(count(read(bin + "KalvoBat.dbg"), "Levél küldése később: admin@example.com, rossz@example.com"), 2u)
         << read(bin + "KalvoBat.dbg");
-    EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
+    EXPECT_EQ(filedCalls(), 1) << "the calls are filed";
     EXPECT_EQ(klv::batch::readLastAlarmCheck(state()),
               klv::Date::fromIso(QDate::currentDate().toString(Qt::ISODate).toStdString()));
     const std::vector<std::string> waiting = batchtest::outboxMails(bin + "klvbatch");
@@ -414,7 +457,7 @@ TEST_F(BatchEndToEnd, ARunKilledInsideTheAlarmCheckLeavesTheDayToTheNextRunWhich
         ASSERT_TRUE(first.waitForFinished(30000));
         ASSERT_TRUE(inside) << "no check began within three minutes: " << read(bin + "KalvoBat.dbg");
     }
-    EXPECT_FALSE(fs::exists(collection + "tele.wrk")) << "the calls are filed";
+    EXPECT_EQ(filedCalls(), 1) << "the calls are filed";
     EXPECT_NE(klv::batch::readLastAlarmCheck(state()), klv::Date::fromIso(today)) << "killed inside the check";
     EXPECT_TRUE(batchtest::outboxMails(bin + "klvbatch").empty());
     EXPECT_EQ(server.mailCount(), 0);

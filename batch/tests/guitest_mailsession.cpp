@@ -13,10 +13,12 @@
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
 #include "testsupport/fixedclock.h"
+#include "testsupport/processmemory.h"
 #include "testsupport/python.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -484,6 +486,52 @@ TEST_F(SessionTest, AServerThatNeverAnswersIsAbandonedByTheWatchdog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session.connected() && !session.sending(); }, kWaitMs));
     EXPECT_EQ(countLog("-  Smtp hiba: SMTP kiszolgáló nem válaszol."), 1u);
     EXPECT_EQ(outbox.mails().size(), 1u);
+}
+
+// A server that sends without end (hostilesmtp.py): a reply of endless lines, a line that never
+// ends, whole replies nobody asked for. The session ends at the reply's bounds or its own, the mail
+// waits in the outbox, and the program's memory stays where it was.
+TEST_F(SessionTest, AServerThatSendsWithoutEndCostsNeitherMemoryNorTime)
+{
+    const struct {
+        const char* mode;
+        const char* said;  // in the log
+    } cases[] = {
+        {"endless-ehlo", "a reply of more than 1000 lines"},
+        {"no-line-end", "a reply line longer than 2048 bytes"},
+        {"greet-flood", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QProcess server;
+        server.start("/usr/bin/python3", {QStringLiteral(KLV_SOURCE_DIR "/batch/tests/hostilesmtp.py"), c.mode});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }, kWaitMs))
+            << "the hostile server did not start";
+        const QByteArray port = server.readLine().trimmed();
+        ASSERT_TRUE(port.startsWith("PORT ")) << port.toStdString();
+        options.smtpPort = port.mid(5).toStdString();
+        session.SetupSmtp();
+        session.setCloseAfter(true);
+        std::filesystem::remove(log.path());
+        queueMail({"a@example.com"}, "végtelen");
+        klv::testing::resetPeak();
+        const long before = klv::testing::statusKb("VmHWM");
+        send();
+        const long grown = klv::testing::statusKb("VmHWM") - before;
+        EXPECT_LT(grown, 64 * 1024) << "kB more at the peak";
+        ASSERT_EQ(outbox.mails().size(), 1u) << "the mail waits";
+        EXPECT_EQ(outbox.mails()[0].recipients[0].state, OutboxRecipient::State::Owed);
+        const std::string text = batchtest::readFile(log.path());
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        server.closeWriteChannel();
+        server.waitForFinished(kWaitMs);
+        for (const OutboxMail& m : std::vector<OutboxMail>(outbox.mails())) {
+            OutboxMail done = m;
+            done.recipients[0].state = OutboxRecipient::State::Refused;
+            outbox.settle(done);
+        }
+    }
 }
 
 // A mail server on 127.0.0.1 in the test's own event loop that answers as late as the test lets

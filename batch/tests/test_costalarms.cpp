@@ -210,7 +210,8 @@ TEST_F(CostAlarmTest, AProgramStartedAgainOnTheSameDayMailsNoAlarmAgain)
             return b.find("Pótolt ellenőrzés: a jelentés " + day + " napján volt esedékes.") != std::string::npos;
         });
     };
-    const std::string state = stateFilePath(kit.bin + "klvbatch");
+    // Kept in the data folder: every installation that serves it checks once a day between them.
+    const std::string state = sharedStateFilePath(kit.shared);
     EXPECT_EQ(run().size(), 2u);
     clock.advanceSeconds(3600);
     EXPECT_EQ(run().size(), 0u) << "a scheduler's next run of the day";

@@ -103,6 +103,30 @@ TEST_F(HandOverTest, AnExistingWorkFileIsNeverOverwritten)
     EXPECT_FALSE(error.empty());
 }
 
+TEST_F(HandOverTest, ACallFileThatLinksOutOfItsFolderStaysWhereItWasLaid)
+{
+    const std::string secret = temp.sub("elsewhere") + "secret.txt";
+    writeFile(secret, "not the site's calls\r\n");
+    writeFile(folder + "mine.log", "a call\r\n");
+
+    // A link out of the folder is named and left; one within it is taken over as a file.
+    fs::create_symlink(secret, folder + "tele.dat");
+    std::string error;
+    EXPECT_FALSE(HandOverCallFile(folder, &error));
+    EXPECT_TRUE(fs::is_symlink(folder + "tele.dat"));
+    EXPECT_FALSE(fs::exists(folder + "tele.wrk"));
+    EXPECT_NE(error.find("tele.dat"), std::string::npos) << error;
+    EXPECT_NE(error.find(fs::canonical(secret).string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder + "stop"));
+
+    fs::remove(folder + "tele.dat");
+    fs::create_symlink("mine.log", folder + "tele.dat");
+    error.clear();
+    EXPECT_TRUE(HandOverCallFile(folder, &error)) << error;
+    EXPECT_EQ(readFile(folder + "tele.wrk"), "a call\r\n");
+    EXPECT_EQ(readFile(secret), "not the site's calls\r\n");
+}
+
 TEST_F(HandOverTest, AStaleHandOverIsClearedAtStart)
 {
     // A batch program died between "stop" and its removal.

@@ -63,10 +63,10 @@ TEST(Outbox, ANewStartClearsWhatAnEndedRunLeftHalfWayAndKeepsWhatItCannotRead)
     EXPECT_TRUE(fs::exists(folder + unreadable + "/mail.ini")) << "left for a person to look at";
     EXPECT_EQ(log.errorCount(), 1);
     const auto lines = kit.logTexts();
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(),
-                  "-  A kimenő postafiók levele nem olvasható: " + folder + unreadable + "/ (unknown kind of mail)"),
-        lines.end())
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "-  A kimenő postafiók levele nem olvasható: " + folder + unreadable
+                            + "/ (mail.ini: unknown kind of mail)"),
+              lines.end())
         << ::testing::PrintToString(lines);
     // A new mail never meets an old number.
     EXPECT_GT(again.add(OutboxMail(MailKind::Log, {"e@example.com"}, "napló", "új")), unreadable);

@@ -100,6 +100,26 @@ TEST_F(TimedImportTest, EachSiteIsTakenOverAndImportedByWhatItsFolderHolds)
     EXPECT_EQ(readFile(folders[7] + "tele.dat"), "new records");
 }
 
+// A tele.wrk that its import kept as tele.bak (its collector wrote a new tele.dat): the new file
+// is taken over and imported in the same cycle.
+TEST_F(TimedImportTest, ANewTeleDatIsTakenOverOnceTheWorkFileIsKept)
+{
+    site(1, "Továbblépett", "s1");
+    writeFile(folders[1] + "tele.wrk", "read to its end");
+    writeFile(folders[1] + "tele.dat", "new records");
+    klv::batch::TimedImport keeping{kit.shared, log, view, [this](int sysId) {
+                                        imported.push_back(sysId);
+                                        const std::string wrk = folders[sysId] + "tele.wrk";
+                                        workFileAtImport.push_back(readFile(wrk) == "new records");
+                                        fs::rename(wrk, folders[sysId] + "tele.bak");
+                                        return 1;
+                                    }};
+    EXPECT_EQ(keeping.Felfuz(ImportMode::Interval, "00:05:00", kNoon), 2);
+    EXPECT_EQ(imported, (std::vector<int>{1, 1}));
+    EXPECT_EQ(workFileAtImport, (std::vector<bool>{false, true})) << "the old file, then the new one";
+    EXPECT_FALSE(fs::exists(folders[1] + "tele.dat"));
+}
+
 TEST_F(TimedImportTest, ACollectionRootThatIsNotAbsoluteIsRefusedAndLogged)
 {
     // What a relative root would reach from the working folder.

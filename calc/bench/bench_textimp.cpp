@@ -60,6 +60,14 @@ namespace {
 
 using klv::testing::statusKb;
 
+// What the import recorded of the raw files it read: without it the same file again is a new
+// file to the import, not one filed already.
+void forgetRawFiles(klv::Database& dat)
+{
+    dat.dropTable(klv::calc::kRawFileTable);
+    dat.dropTable("rawreads");
+}
+
 constexpr int kCalls = 100'000;
 constexpr int kMillion = 1'000'000;
 constexpr int kMonthCalls = 1'000'000;
@@ -171,7 +179,7 @@ public:
             for (const auto& t : dat.listTables("T*"))
                 dat.dropTable(t);
             // The same file again is a new file to the import, not one filed already.
-            dat.dropTable(klv::calc::kRawFileTable);
+            forgetRawFiles(dat);
         }
         klv::writeFileAtomic(collection_ + "tele.wrk", bytes);
     }
@@ -216,11 +224,14 @@ public:
     const std::string& shared() const { return shared_; }
     const std::string& collection() const { return collection_; }
 
+    // The collector has moved on to a new tele.dat: tele.wrk, once read, goes to tele.bak.
     int import()
     {
+        klv::writeFileAtomic(collection_ + "tele.dat", "");
         klv::calc::TextImpRequest r;
         r.sysId = 1;
         r.programFolder = bin_;
+        r.quietTime = std::chrono::milliseconds(0);
         return klv::calc::TextImp(r);
     }
 
@@ -239,7 +250,7 @@ private:
             klv::Database dat(this->dat());
             for (const auto& t : dat.listTables("T*"))
                 dat.dropTable(t);
-            dat.dropTable(klv::calc::kRawFileTable);
+            forgetRawFiles(dat);
         }
         keepStore(emptyMonth_);
         for (const int calls : kMonthSizes) {
@@ -299,7 +310,7 @@ private:
                        "'Hely', 'I', 1.5, '01', 'B1', 0, 0, 0, 1, '1', 0, i FROM n");
             for (const auto& t : dat.listTables("TI*"))
                 dat.dropTable(t);
-            dat.dropTable(klv::calc::kRawFileTable);
+            forgetRawFiles(dat);
             tx.commit();
         }
         keepStore(folder);

@@ -1,4 +1,5 @@
 #include "calc/import/bufferrecords.h"
+#include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/roads.h"
 #include "platform/fs/filecontent.h"
@@ -43,7 +44,7 @@ void BufferRoad(ImportRun& run)
         const std::string path = folder + name;
         run.work().empty();
         run.progress().setCaption(path);
-        const FileRead file = readFileBytes(path);
+        const FileRead file = readInputFile(path, {folder});
         if (!file.exists || !file.result)
             continue;  // not readable now: read again at the next import
         if (file.bytes.empty()) {

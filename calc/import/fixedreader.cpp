@@ -53,6 +53,12 @@ void applyPinLine(ReaderContext& ctx, const RecordLine& line)
     ctx.pins.setPin(TrimmedField(line, l.extp, l.extl), TrimmedField(line, l.pinp, l.pinl));
 }
 
+// The moment the record gives: its start, or its end where the layout's time is the end.
+DateTime writtenAt(const CallMoment& m, bool timeIsStart)
+{
+    return DateTime{m.date, Time{}}.addSeconds(m.start + (timeIsStart ? 0 : m.duration));
+}
+
 }  // namespace
 
 std::string StripLeadingZeros(const std::string& text)
@@ -65,7 +71,11 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
 {
     const ExchangeLayout& l = ctx.layout;
     const TypeRules rules = typeRules(ctx.site.type);
-    const MomentRules momentRules{yearText(Clock::today().year), l.hoTip, true};
+    // A record without its year is of this year, unless this year would put it after the import
+    // itself: then it is of the year before (the calls of December 31st imported on January 1st).
+    const DateTime importMoment = Clock::now();
+    const MomentRules momentRules{yearText(importMoment.date.year), l.hoTip, true};
+    const MomentRules yearBefore{yearText(importMoment.date.year - 1), l.hoTip, true};
     ctx.resetCounts();
 
     LineReader reader(in, kRecordLines);
@@ -146,7 +156,11 @@ void ImportFixedColumns(ReaderContext& ctx, std::istream& in, uint64_t size, Lin
         c.netValue = value.charge;
         c.trf = LeftChars(TrimmedField(line, l.trfp, l.trfl), 6);
 
-        const CallMoment m = ReadMoment(line, l, momentRules);
+        CallMoment m = ReadMoment(line, l, momentRules);
+        // Of the year before also when this year has no such day (February 29th, read in the year
+        // after).
+        if (!line.usable(l.yyp) && (!m.dateValid || writtenAt(m, l.start) > importMoment))
+            m = ReadMoment(line, l, yearBefore);
         c.date = m.date;
         c.start = m.start;
         c.duration = m.duration;

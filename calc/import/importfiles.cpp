@@ -1,7 +1,10 @@
 #include "calc/import/importfiles.h"
 
+#include "platform/fs/confinedfile.h"
 #include "platform/fs/paths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace klv::calc {
@@ -17,6 +20,46 @@ void requireInside(const std::string& folder, const std::string& path)
 {
     if (!paths::isInside(folder, path))
         throw std::runtime_error("Not a file of " + folder + ": " + path);
+}
+
+void requireReadInside(int fd, const std::string& path, const std::vector<std::string>& folders)
+{
+    if (std::string where; !openedInside(fd, path, folders, &where))
+        throw LinkOutOfFolders(path, where);
+}
+
+FileRead readInputFile(const std::string& path, const std::vector<std::string>& folders, size_t limit)
+{
+    FileRead out;
+    RegularFile file = RegularFile::open(path);
+    out.exists = file.exists();
+    if (!file.isOpen()) {
+        if (file.exists())
+            out.result = FsResult::failure(file.error());
+        return out;
+    }
+    requireReadInside(file.fd(), path, folders);
+    if (file.size() > limit) {
+        out.result = FsResult::failure(path + ": " + std::to_string(file.size()) + " > " + std::to_string(limit));
+        return out;
+    }
+    std::string block(1 << 16, '\0');
+    for (;;) {
+        const long n = file.read(block.data(), block.size());
+        if (n < 0) {
+            out.result = FsResult::failure("Cannot read " + path + ": " + std::strerror(errno));
+            return out;
+        }
+        if (n == 0)
+            break;
+        out.bytes.append(block.data(), static_cast<size_t>(n));
+        if (out.bytes.size() > limit) {
+            out.result = FsResult::failure(path + ": > " + std::to_string(limit));
+            out.bytes.clear();
+            return out;
+        }
+    }
+    return out;
 }
 
 namespace {

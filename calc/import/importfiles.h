@@ -3,10 +3,13 @@
 // (the files came from a case-insensitive world), writes kept inside their folder, and the
 // error files that collect rejected raw lines.
 
+#include "platform/fs/filecontent.h"
 #include "platform/fs/regularfile.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace klv::calc {
 
@@ -16,6 +19,24 @@ std::string fileIn(const std::string& folder, std::string_view name);
 
 // Throws when path does not lie in folder: a link planted there must not lead a write out.
 void requireInside(const std::string& folder, const std::string& path);
+
+// An input file of a site whose name led, through a link, out of the folders it may be read
+// from (confinedfile.h): it is not read, and the import says which name it refused.
+class LinkOutOfFolders : public std::runtime_error {
+public:
+    LinkOutOfFolders(const std::string& path, const std::string& leadsTo)
+        : std::runtime_error(path + " -> " + leadsTo), name(path), target(leadsTo)
+    {
+    }
+    std::string name, target;
+};
+
+// Throws LinkOutOfFolders when the file open on fd by the name path lies outside folders.
+void requireReadInside(int fd, const std::string& path, const std::vector<std::string>& folders);
+
+// The whole of a small input file of a site (a state list, a buffer read-out), read only where
+// it lies: a link out of folders throws LinkOutOfFolders.
+FileRead readInputFile(const std::string& path, const std::vector<std::string>& folders, size_t limit = kReadLimit);
 
 // Where a reader puts the raw lines it rejects.
 class LineSink {

@@ -6,27 +6,23 @@
 #include "calc/import/importfiles.h"
 #include "calc/import/namelist.h"
 #include "calc/repricingwait.h"
+#include "common/textreplace.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/notify/notifier.h"
 #include "repricing/repricingwait.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
 namespace klv::calc {
 
 namespace {
-
-// The size of a file; 0 when it is gone.
-uint64_t fileSizeOf(const std::string& path)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<uint64_t>(size);
-}
 
 constexpr size_t kPricedBesideImported = size_t{4} << 20;
 
@@ -82,7 +78,8 @@ void ImportRun::updateNames()
     ctx_.names.clear();
 }
 
-bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& files)
+bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& files,
+                      const std::vector<RawProgress>& read)
 {
     calls_.commit();
     const std::unique_ptr<WorkRowSource> inMemory = calls_.memoryRows();
@@ -99,6 +96,7 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     o.createCallTable = request_.createCallTable;
     o.ticketPrinter = request_.ticketPrinter;
     o.filedFiles = files;
+    o.filedProgress = read;
     std::string deferredBy;
     o.deferredBy = &deferredBy;
     if (!o.ticketPrinter) {
@@ -109,6 +107,7 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
         calls_.forgetMemory();
         filedOut_ += ctx_.outgoing;
         filedIn_ += ctx_.incoming;
+        ctx_.resetCounts();
         return true;
     }
     pricingFailed_ = true;
@@ -120,8 +119,6 @@ bool ImportRun::price(const std::string& source, const std::vector<RawFileId>& f
     return false;
 }
 
-std::optional<RawFileId> ImportRun::lastFiled(const std::string& path) const { return record_.lastFiled(path); }
-
 bool ImportRun::alreadyFiled(const RawFileId& file) const
 {
     if (record_.find(file).state != RawFileState::Filed)
@@ -131,86 +128,64 @@ bool ImportRun::alreadyFiled(const RawFileId& file) const
     return true;
 }
 
-std::optional<uint64_t> ImportRun::alreadyFiled(const RawSnapshot& file) const
-{
-    if (alreadyFiled(file.id()))
-        return file.size();
-    if (const std::optional<uint64_t> prefix = file.filedPrefix()) {
-        calcLog("(TextImp) [" + settings_.site.sysName + "] " + file.path() + ": its first " + std::to_string(*prefix)
-                + " bytes were filed already; what reached it after them is read by the next import");
-        return prefix;
-    }
-    return std::nullopt;
-}
+std::optional<RawProgress> ImportRun::progress(const std::string& path) const { return record_.progress(path); }
 
-void ImportRun::beginReading(const RawFileId& file, const std::string& errorFolder, const std::string& name) const
+void ImportRun::noteProgress(const RawProgress& progress) const { record_.noteProgress(progress); }
+
+void ImportRun::beginReading(const RawProgress& at, const std::string& errorFolder, const std::string& name) const
 {
     const std::string errorFile = fileIn(errorFolder, name);
     requireInside(errorFolder, errorFile);
-    std::error_code ec;
-    const auto length = std::filesystem::file_size(errorFile, ec);
-    const int64_t size = ec ? 0 : static_cast<int64_t>(length);
-    const RawFileEntry entry = record_.find(file);
-    if (entry.state == RawFileState::Reading && entry.errorFile == errorFile && entry.errorSize <= size) {
-        if (size > entry.errorSize) {
-            std::filesystem::resize_file(errorFile, static_cast<uintmax_t>(entry.errorSize), ec);
-            if (ec)
-                throw std::runtime_error("Cannot write " + errorFile + ": " + ec.message());
-            calcLog("(TextImp) " + errorFile + ": the lines of an unfinished reading of " + file.path
+    // Through the opener, as the error file is written: a link, a pipe or a folder at its name is
+    // refused, never followed to cut another file.
+    RegularFile file = RegularFile::open(errorFile, OpenFor::Update);
+    if (!file.isOpen())
+        throw std::runtime_error(file.error());
+    const int64_t size = static_cast<int64_t>(file.size());
+    const std::optional<RawProgress> last = record_.progress(at.path);
+    if (last && last->offset == at.offset && last->digest == at.digest && last->errorFile == errorFile
+        && last->errorSize <= size) {
+        if (size > last->errorSize) {
+            if (::ftruncate(file.fd(), static_cast<off_t>(last->errorSize)) != 0)
+                throw std::runtime_error("Cannot write " + errorFile + ": " + std::strerror(errno));
+            calcLog("(TextImp) " + errorFile + ": the lines of an unfinished reading of " + at.path
                     + " were taken back");
         }
         return;
     }
-    record_.markReading(file, errorFile, size);
+    RawProgress noted = at;
+    if (last && last->offset == at.offset && last->digest == at.digest) {
+        noted.seenSize = last->seenSize;
+        noted.seenTime = last->seenTime;
+        noted.seenAt = last->seenAt;
+        noted.carry = last->carry;
+    }
+    noted.errorFile = errorFile;
+    noted.errorSize = size;
+    record_.noteProgress(noted);
 }
 
-void ImportRun::keepAsBackup(const std::string& bakFolder, uint64_t readBytes)
+void ImportRun::keepAsBackup(const std::string& bakFolder)
 {
-    const std::string wrk = fileIn(settings_.collectionFolder, "tele.wrk");
+    const std::string& collection = settings_.collectionFolder;
+    const std::string wrk = fileIn(collection, "tele.wrk");
     const std::string bak = fileIn(bakFolder, "tele.bak");
-    try {
-        if (fileSizeOf(wrk) > readBytes) {
-            // The backup first: cut short here, the next import finds the part read filed.
-            keepUnread(wrk, readBytes, bak, wrk);
-            return;
-        }
-        if (const FsResult r = moveFileReplacing(wrk, bak); !r)
-            throw std::runtime_error(r.error);
+    crashPoint("moving");
+    const FsResult moved = moveFileReplacing(wrk, bak);
+    if (moved) {
         crashPoint("moved");
-        // A writer that held the file open may have added to it between the look and the move.
-        if (fileSizeOf(bak) > readBytes)
-            keepUnread(bak, readBytes, bak, wrk);
-    } catch (const std::exception& e) {
-        calcLog(std::string("(TextImp) ") + e.what());
-        showError(e.what());
+        return;
     }
-}
-
-void ImportRun::keepUnread(const std::string& from, uint64_t readBytes, const std::string& bak,
-                           const std::string& wrk) const
-{
-    const FileRead all = readFileBytes(from);
-    if (!all.result)
-        throw std::runtime_error(all.result.error);
-    const std::string_view bytes(all.bytes);
-    const std::string_view read = bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(readBytes, bytes.size())));
-    std::string unread(bytes.substr(read.size()));
-    const auto write = [](const std::string& path, std::string_view content) {
-        if (const FsResult r = writeFileAtomic(path, content); !r)
-            throw std::runtime_error(r.error);
-    };
-    if (from == wrk) {
-        write(bak, read);
-        write(wrk, unread);
-    } else {
-        // A new tele.wrk beside it came later than the bytes it kept.
-        if (const FileRead newer = readFileBytes(wrk); newer.exists && newer.result)
-            unread += newer.bytes;
-        write(wrk, unread);
-        write(bak, read);
+    std::string text = "[" + settings_.site.sysName + "] " + moved.error;
+    // The calls are filed; the file must only make way for the next hand-over.
+    if (const std::string here = fileIn(collection, "tele.bak"); here != bak) {
+        if (const FsResult kept = moveFileReplacing(wrk, here); kept)
+            text += "; " + ReplaceAllStr(calcWords().text("@cKeptHere", settings_.language), "%1", here);
+        else
+            text += "; " + kept.error;
     }
-    calcLog("(TextImp) [" + settings_.site.sysName + "] " + wrk + ": " + std::to_string(bytes.size() - read.size())
-            + " bytes reached it after its reading began; they stay in it for the next import");
+    calcLog("(TextImp) " + text);
+    showError(text);
 }
 
 void ImportRun::eventLog(const std::string& text) const

@@ -6,10 +6,11 @@
 #include "calc/calcsettings.h"
 #include "calc/calltables.h"
 #include "calc/callticket.h"
+#include "calc/import/collectionfile.h"
 #include "calc/import/exchangelayout.h"
 #include "calc/import/importedcalls.h"
 #include "calc/import/pinstate.h"
-#include "calc/import/rawsnapshot.h"
+#include "calc/import/rawreading.h"
 #include "calc/import/readercontext.h"
 #include "calc/import/worktable.h"
 #include "calc/pricingrun.h"
@@ -33,6 +34,10 @@ struct TextImpRequest {
     CallTableCreator createCallTable = chkdbCallTableCreator();
     TicketPrinter* ticketPrinter = nullptr;              // none: the default printer
     std::chrono::milliseconds lockWait = kSiteLockWait;  // for another importer of the site
+    // How long a raw file must stay unchanged before its last line without a line end counts as
+    // whole, or before the file counts as let go by a collector that writes a new tele.dat; the
+    // import waits up to this long for it (collectionfile.h).
+    std::chrono::milliseconds quietTime = kCollectorQuietTime;
 };
 
 class ImportRun {
@@ -57,28 +62,27 @@ public:
     // Writes the names the reader collected into the master tables and starts a new list.
     void updateNames();
     // Prices the work table. On success the calls the readers counted since their last start
-    // count as filed, and so do the raw files `files` in the same commit; otherwise klvcalc.log
-    // says why nothing was filed from `source`.
-    bool price(const std::string& source, const std::vector<RawFileId>& files = {});
+    // count as filed, and so do the raw files `files` and how far the files read forward were
+    // read (`read`), in the same commit; otherwise klvcalc.log says why nothing was filed from
+    // `source`.
+    bool price(const std::string& source, const std::vector<RawFileId>& files = {},
+               const std::vector<RawProgress>& read = {});
     // True when the calls of this raw file were filed already (the import that filed them ended
     // before the file was moved aside); noted in klvcalc.log.
     bool alreadyFiled(const RawFileId& file) const;
-    // The file last filed from path, for a RawSnapshot of it.
-    std::optional<RawFileId> lastFiled(const std::string& path) const;
-    // How much of the raw file was filed already (the import that filed it ended before the file
-    // was moved aside): all of it, or the part that was filed before it grew; nothing when none
-    // of it was. Noted in klvcalc.log.
-    std::optional<uint64_t> alreadyFiled(const RawSnapshot& file) const;
-    // Before a raw file is read into the error file `name` of errorFolder: a reading of the
-    // same file that was cut short takes its rejected lines back, so that they are not written
-    // twice; otherwise the error file's length is noted for such a reading.
-    void beginReading(const RawFileId& file, const std::string& errorFolder, const std::string& name) const;
-    // Moves the collection folder's tele.wrk, whose first `readBytes` bytes were read and their
-    // calls filed, to tele.bak of `bakFolder`. The old tele.bak goes only once the new one is
-    // whole. Bytes that reached tele.wrk after its reading began were never read: they stay in
-    // tele.wrk for the next import and the backup holds what was read. A failure is reported;
-    // the next import finds the file filed and moves it then.
-    void keepAsBackup(const std::string& bakFolder, uint64_t readBytes);
+    // How far the raw file at path was read.
+    std::optional<RawProgress> progress(const std::string& path) const;
+    void noteProgress(const RawProgress& progress) const;
+    // Before a raw file is read on from `at` into the error file `name` of errorFolder: a
+    // reading from there that was cut short takes its rejected lines back, so that they are not
+    // written twice; otherwise the error file's length is noted for such a reading.
+    void beginReading(const RawProgress& at, const std::string& errorFolder, const std::string& name) const;
+    // Moves the collection folder's tele.wrk, read to its end and let go by its writer, to
+    // tele.bak of `bakFolder`, by a rename (a copy on another file system; the old tele.bak goes
+    // only once the new one is whole). When that fails it says so and keeps the file as tele.bak
+    // of the collection folder instead, so that the next hand-over finds the name free; when
+    // that fails too, the next import tries again.
+    void keepAsBackup(const std::string& bakFolder);
 
     int64_t filedOutgoing() const { return filedOut_; }
     int64_t filedIncoming() const { return filedIn_; }
@@ -91,10 +95,6 @@ public:
     PinStateList pins;
 
 private:
-    // Splits `from` (tele.wrk or the tele.bak it became) into the part read, which becomes
-    // tele.bak, and the rest, which becomes tele.wrk. Throws.
-    void keepUnread(const std::string& from, uint64_t readBytes, const std::string& bak, const std::string& wrk) const;
-
     const CalcSettings& settings_;
     CalcProgress& progress_;
     const TextImpRequest& request_;

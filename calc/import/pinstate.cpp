@@ -18,7 +18,7 @@ std::string extensionOf(const std::string& line) { return line.substr(0, line.fi
 void PinStateList::load(const std::string& siteFolder)
 {
     lines_.clear();
-    const FileRead f = readFileBytes(fileIn(siteFolder, kFileName));
+    const FileRead f = readInputFile(fileIn(siteFolder, kFileName), {siteFolder});
     if (!f.result)
         throw std::runtime_error(f.result.error);
     if (!f.exists)

@@ -1,5 +1,7 @@
 #include "calc/import/positionalreader.h"
 
+#include <cstdlib>
+
 #include "calc/calchelpers.h"
 #include "calc/import/layoutfields.h"
 #include "calc/import/rawlines.h"
@@ -47,6 +49,13 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
     LineReader reader(in, kRecordLines);
     std::string raw, pendingRaw, pending;
     int madeFromPending = 0;
+    // The line a reading of the file's earlier part left pending, and the records made from it:
+    // "<records>\n<line>\n" (the last line feed keeps the line's trailing blanks in the store).
+    if (const size_t end = ctx.carry.find('\n'); end != std::string::npos && ctx.carry.back() == '\n') {
+        madeFromPending = std::atoi(ctx.carry.c_str());
+        pendingRaw = ctx.carry.substr(end + 1, ctx.carry.size() - end - 2);
+        pending = toUtf8Text(pendingRaw);
+    }
     while (reader.next(raw)) {
         if (reader.lineCut()) {
             ctx.noteLongLine(reader.lineNumber());
@@ -124,6 +133,9 @@ void ImportPositionalText(ReaderContext& ctx, std::istream& in, uint64_t size, L
         ctx.showPosition(reader.position(), size);
         ctx.keepAliveEvery10();
     }
+    // Whatever of the file follows later pairs with the pending line as if read in one go.
+    ctx.carry = pendingRaw.empty() && madeFromPending == 0 ? std::string()
+                                                           : std::to_string(madeFromPending) + "\n" + pendingRaw + "\n";
     ctx.tellLongLines();
 }
 

@@ -1,5 +1,6 @@
 #include "calc/import/rawsnapshot.h"
 
+#include "calc/import/importfiles.h"
 #include "platform/security/sha256.h"
 
 #include <unistd.h>
@@ -51,16 +52,15 @@ private:
     std::string data_;
 };
 
-RawSnapshot::RawSnapshot(const std::string& path, const std::optional<RawFileId>& lastFiled)
+RawSnapshot::RawSnapshot(const std::string& path, const std::vector<std::string>& folders)
     : file_(RegularFile::open(path))
 {
     if (!file_.isOpen())
         throw std::runtime_error(file_.exists() ? file_.error() : "Cannot open " + path + ": " + std::strerror(ENOENT));
+    requireReadInside(file_.fd(), path, folders);
     // The bytes there now; whatever comes after them belongs to a later reading.
     const uint64_t size = file_.size();
-    const bool prefixToCheck = lastFiled && lastFiled->size > 0 && static_cast<uint64_t>(lastFiled->size) < size;
-    const uint64_t prefixSize = prefixToCheck ? static_cast<uint64_t>(lastFiled->size) : 0;
-    Sha256 whole, prefix;
+    Sha256 whole;
     std::string block(kHashBlockBytes, '\0');
     uint64_t read = 0;
     while (read < size) {
@@ -71,13 +71,9 @@ RawSnapshot::RawSnapshot(const std::string& path, const std::optional<RawFileId>
             break;  // cut shorter meanwhile: the snapshot is what it held
         const std::string_view bytes(block.data(), static_cast<size_t>(n));
         whole.add(bytes);
-        if (read < prefixSize)
-            prefix.add(bytes.substr(0, static_cast<size_t>(std::min<uint64_t>(prefixSize - read, bytes.size()))));
         read += static_cast<uint64_t>(n);
     }
     id_ = RawFileId{whole.hexDigest(), static_cast<int64_t>(read), path};
-    if (prefixToCheck && read > prefixSize && prefix.hexDigest() == lastFiled->digest)
-        filedPrefix_ = prefixSize;
 }
 
 RawSnapshot::~RawSnapshot() = default;

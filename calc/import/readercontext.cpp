@@ -20,35 +20,54 @@ constexpr std::chrono::milliseconds kEventInterval{20};
 // The characters a name found in a record keeps.
 constexpr int kNameChars = 16;
 
-std::string callText(const ImportCall& c)
+std::string callText(const ImportCall& c, int lang)
 {
-    return std::string(c.incoming ? "incoming call of " : "call of ") + DateToStr(c.date) + " "
-        + SecToTimeStr(static_cast<int>(c.start)) + ", extension " + c.ext + (c.incoming ? ", from " : ", to ")
-        + c.called;
+    std::string text = calcWords().text(c.incoming ? "@cIncomingCallOf" : "@cCallOf", lang);
+    text = ReplaceAllStr(text, "%1", DateToStr(c.date) + " " + SecToTimeStr(static_cast<int>(c.start)));
+    return ReplaceAllStr(ReplaceAllStr(text, "%2", c.ext), "%3", c.called);
 }
 
 }  // namespace
 
 ReaderContext::ReaderContext(const ExchangeLayout& l, ReaderSite s, CallSink& k, CalcProgress& p, PinStateList& pinList)
-    : layout(l), codes(l.incom), site(std::move(s)), sink(k), progress(p), pins(pinList)
+    : layout(l),
+      codes(l.incom),
+      site(std::move(s)),
+      sink(k),
+      progress(p),
+      pins(pinList),
+      extWidth_(callColumnWidth("EXT")),
+      pinWidth_(callColumnWidth("PIN")),
+      accWidth_(callColumnWidth("ACC")),
+      extClassWidth_(callColumnWidth("EXTCLASS"))
 {
 }
 
 void ReaderContext::append(const ImportCall& call, RowKind kind, std::string_view nameRead)
 {
     if (tellCut) {
+        // In the program's language, as the lines of klvcalc.log around it.
+        const int lang = site.language;
         const auto tell = [&](const char* what, std::string_view text, int width) {
-            const std::string_view kept = cleanColumnText(text, width);
-            if (kept.size() < cleanColumnText(text, 0).size())
-                tellCut(std::string(what) + " \"" + std::string(cleanColumnText(text, 0)) + "\" is longer than "
-                        + std::to_string(width) + " characters and kept as \"" + std::string(kept)
-                        + "\": " + callText(call));
+            // Most texts are shorter than their column in bytes already: nothing to clean.
+            if (text.size() <= static_cast<size_t>(width))
+                return;
+            const std::string_view whole = cleanColumnText(text, 0);
+            const std::string_view kept = cleanColumnText(whole, width);
+            if (kept.size() >= whole.size())
+                return;
+            std::string line = calcWords().text("@cCutValue", lang);
+            line = ReplaceAllStr(line, "%1", calcWords().text(what, lang));
+            line = ReplaceAllStr(line, "%2", whole);
+            line = ReplaceAllStr(line, "%3", std::to_string(width));
+            line = ReplaceAllStr(line, "%4", kept);
+            tellCut(ReplaceAllStr(line, "%5", callText(call, lang)));
         };
-        tell("Extension", call.ext, callColumnWidth("EXT"));
-        tell("PIN code", call.pin, callColumnWidth("PIN"));
-        tell("Account code", call.acc, callColumnWidth("ACC"));
-        tell("Cost centre", call.extClass, callColumnWidth("EXTCLASS"));
-        tell("Name", nameRead, kNameChars);
+        tell("@cCutExt", call.ext, extWidth_);
+        tell("@cCutPin", call.pin, pinWidth_);
+        tell("@cCutAcc", call.acc, accWidth_);
+        tell("@cCutCentre", call.extClass, extClassWidth_);
+        tell("@cCutName", nameRead, kNameChars);
     }
     sink.append(call, kind);
 }

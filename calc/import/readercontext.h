@@ -39,6 +39,10 @@ public:
     int64_t outgoing = 0;
     int64_t incoming = 0;
 
+    // What a reader that reads a file in parts leaves for the reading of its next part (the
+    // two-line reader's pending line); the import keeps it with how far the file was read.
+    std::string carry;
+
     // Where append tells the texts it finds cut (klvcalc.log); unset: they are not told.
     std::function<void(const std::string&)> tellCut;
 
@@ -76,6 +80,8 @@ public:
                     const std::string& group);
 
 private:
+    // The call table's widths of the codes append tells cut, read once.
+    const int extWidth_, pinWidth_, accWidth_, extClassWidth_;
     std::chrono::steady_clock::time_point lastEvents_{};
     uint64_t longLines_ = 0;
     uint64_t firstLongLine_ = 0;

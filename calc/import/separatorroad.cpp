@@ -1,4 +1,5 @@
 #include "calc/calchelpers.h"
+#include "calc/import/collectionfile.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/rawsnapshot.h"
@@ -49,60 +50,50 @@ void readFile(ImportRun& run, RawSnapshot& file)
 void SeparatorRoad(ImportRun& run, bool smdr)
 {
     const CalcSettings& s = run.settings();
-    const SmdrSettings smdrSettings = readSmdrSettings(s);
-    const std::string folder = smdr ? AddSlash(paths::toSlashes(smdrSettings.path)) : s.collectionFolder;
-    std::vector<std::string> names;
-    if (smdr) {
-        names = paths::listFiles(folder, smdrSettings.fileMask);
-        // Ordinal order, the order LastFile is compared in.
-        std::sort(names.begin(), names.end());
-    } else {
-        names.push_back("tele.wrk");
+    if (!smdr) {
+        // tele.wrk, read forward in place as every reader's (collectionfile.h).
+        run.ctx().resetCounts();
+        const RawTextReader reader = [](ReaderContext& ctx, std::istream& in, uint64_t size, LineSink&) {
+            ImportSeparatedFile(ctx, in, size);
+        };
+        ReadCollectionFile(run, CollectionFileRoad{reader, {}, s.siteFolder, true});
+        return;
     }
+    const SmdrSettings smdrSettings = readSmdrSettings(s);
+    const std::string folder = AddSlash(paths::toSlashes(smdrSettings.path));
+    std::vector<std::string> names = paths::listFiles(folder, smdrSettings.fileMask);
+    // Ordinal order, the order LastFile is compared in.
+    std::sort(names.begin(), names.end());
 
     run.ctx().resetCounts();
     std::string lastFile = smdrSettings.lastFile;
     std::vector<RawFileId> read;
-    uint64_t wrkRead = 0;  // the bytes of tele.wrk read, or filed already
     for (const std::string& name : names) {
-        if (smdr && !(name > smdrSettings.lastFile))
+        if (!(name > smdrSettings.lastFile))
             continue;
-        const std::string path = smdr ? paths::joinPath(folder, name) : fileIn(folder, name);
-        // tele.wrk as it stood when its reading began (rawsnapshot.h).
-        RawSnapshot file(path, smdr ? std::nullopt : run.lastFiled(path));
+        const std::string path = paths::joinPath(folder, name);
+        RawSnapshot file(path, {folder});
         lastFile = name;
-        if (const std::optional<uint64_t> filed = run.alreadyFiled(file)) {
-            wrkRead = *filed;
+        if (run.alreadyFiled(file.id()))
             continue;
-        }
         run.progress().setCaption(folder + name);
         run.ctx().keepAlive();
         readFile(run, file);
-        wrkRead = file.size();
         read.push_back(file.id());
     }
-    if (!smdr && read.empty()) {
-        // tele.wrk was filed by an import that ended before it moved the file aside.
-        run.keepAsBackup(s.siteFolder, wrkRead);
-        return;
-    }
 
-    if (!run.price(smdr ? folder + smdrSettings.fileMask : folder + "tele.wrk", read))
+    if (!run.price(folder + smdrSettings.fileMask, read))
         return;  // the files are read again at the next import
-    if (smdr) {
-        // The backup files read count as done only now that their calls are filed.
-        try {
-            IniFile ini(iniPath(s));
-            ini.writeString("AVAYA", "Path", smdrSettings.path);
-            ini.writeString("AVAYA", "FileMask", smdrSettings.fileMask);
-            ini.writeString("AVAYA", "LastFile", lastFile);
-        } catch (const std::exception& e) {
-            // The calls are filed; the next import would read these files again.
-            run.calcLog(std::string("(TextImp) ") + e.what());
-            showError(e.what());
-        }
-    } else {
-        run.keepAsBackup(s.siteFolder, wrkRead);
+    // The backup files read count as done only now that their calls are filed.
+    try {
+        IniFile ini(iniPath(s));
+        ini.writeString("AVAYA", "Path", smdrSettings.path);
+        ini.writeString("AVAYA", "FileMask", smdrSettings.fileMask);
+        ini.writeString("AVAYA", "LastFile", lastFile);
+    } catch (const std::exception& e) {
+        // The calls are filed; the next import would read these files again.
+        run.calcLog(std::string("(TextImp) ") + e.what());
+        showError(e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "calc/import/telesis.h"
 
 #include "calc/import/rawlines.h"
+#include "calc/import/rawreading.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/regularfile.h"
@@ -180,9 +181,9 @@ std::vector<Line> TelesisPreparation::waitingToKeep() const
 bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t lineNumber)>& longLine)
 {
     const std::string tele = fileIn(folder, kPrepared);
-    const FileRead marker = readFileBytes(fileIn(folder, kMarker));
+    const FileRead marker = readInputFile(fileIn(folder, kMarker), {folder});
     if (marker.exists && marker.result) {
-        const FileRead current = readFileBytes(tele);
+        const FileRead current = readInputFile(tele, {folder});
         if (current.exists && current.result && digest(current.bytes) == marker.bytes)
             return true;  // prepared already; its pricing failed last time
     }
@@ -201,14 +202,13 @@ bool PrepareTelesis(const std::string& folder, const std::function<void(uint64_t
         return true;
 
     const TelesisSettings settings = ReadTelesisSettings(folder);
-    const FileRead waitingFile = readFileBytes(fileIn(folder, kWaiting));
+    const FileRead waitingFile = readInputFile(fileIn(folder, kWaiting), {folder});
     if (!waitingFile.result)
         throw std::runtime_error(waitingFile.result.error);
     TelesisPreparation prep(settings, readLines(waitingFile.bytes));
 
-    RegularFileStream in(raw);
-    if (!in)
-        throw std::runtime_error(in.error().empty() ? "Cannot open " + raw : in.error());
+    RawReading rawFile(raw, std::nullopt, {folder});
+    std::istream& in = rawFile.stream(rawFile.look().size);
     LineReader reader(in, kRecordLines);
     std::vector<Line> prepared;
     std::string line;

@@ -4,10 +4,14 @@
 #include "calc/calchelpers.h"
 #include "calc/calclog.h"
 #include "calc/calcwords.h"
+#include "calc/calltables.h"
+#include "calc/import/importfiles.h"
 #include "calc/import/roads.h"
 #include "calc/import/worktablename.h"
 #include "calc/repricingwait.h"
+#include "common/textreplace.h"
 #include "dbstru/klvdbstru.h"
+#include "platform/fs/paths.h"
 #include "platform/fs/sitelock.h"
 #include "platform/notify/notifier.h"
 #include "platform/store/database.h"
@@ -19,6 +23,35 @@
 namespace klv::calc {
 
 namespace {
+
+constexpr int64_t kFreeBytesGivenBack = int64_t{64} << 20;
+
+// The pages a large import freed in a store (a large file's calls that waited in the work table,
+// a filing rolled back) go back to the file system rather than stay in the store as free pages,
+// once they are many and a good part of the file. Another program reading the store at the
+// moment makes it wait for a later import; that is noted, never an error.
+void giveBackFreePages(Database& db, const CalcSettings& s)
+{
+    const auto pragma = [&db](const char* sql) {
+        Statement st = db.prepare(sql);
+        return st.next() ? st.field(0).integer() : int64_t{0};
+    };
+    const int64_t pageSize = pragma("PRAGMA page_size");
+    const int64_t freeBytes = pragma("PRAGMA freelist_count") * pageSize;
+    if (freeBytes < kFreeBytesGivenBack || freeBytes * 4 < pragma("PRAGMA page_count") * pageSize)
+        return;
+    // In the program's language, as the lines of klvcalc.log around it.
+    const auto told = [&](const char* key) {
+        const std::string text = ReplaceAllStr(calcWords().text(key, s.language), "%1", db.file());
+        return "(TextImp) " + ReplaceAllStr(text, "%2", std::to_string(freeBytes >> 20));
+    };
+    try {
+        db.exec("VACUUM");
+        WriteCalcLog(s.dbFolder, told("@cFreePagesBack"));
+    } catch (const std::exception& e) {
+        WriteCalcLog(s.dbFolder, ReplaceAllStr(told("@cFreePagesStay"), "%3", e.what()));
+    }
+}
 
 // The import's private work table in the site folder, dropped again whatever happens.
 class PrivateWorkTable {
@@ -35,6 +68,7 @@ public:
         try {
             Database site(s_.siteFolder);
             site.dropTable(table_);
+            giveBackFreePages(site, s_);
         } catch (const std::exception& e) {
             WriteCalcLog(s_.dbFolder, std::string("(TextImp) ") + e.what());
         }
@@ -109,9 +143,20 @@ int ImportByExchangeType(const CalcSettings& s, CalcProgress& progress, const Te
         if (!run.pricingFailed())
             run.pins.save(s.siteFolder);
         run.work().commit();
+        if (const std::string dat = datFolderOf(s.siteFolder);
+            paths::fileExists(paths::joinPath(dat, kStoreFileName))) {
+            Database store(dat);
+            giveBackFreePages(store, s);
+        }
         run.eventLog("[" + s.site.sysName + "] Kimenő:" + std::to_string(run.filedOutgoing())
                      + " Bejövő:" + std::to_string(run.filedIncoming()));
         return static_cast<int>(run.filedOutgoing() + run.filedIncoming());
+    } catch (const LinkOutOfFolders& e) {
+        std::string text = ReplaceAllStr(calcWords().text("@cLinkOut", s.language), "%1", e.name);
+        text = "[" + s.site.sysName + "] " + ReplaceAllStr(text, "%2", e.target);
+        WriteCalcLog(s.dbFolder, "(TextImp) " + text);
+        showError(text);
+        return 0;
     } catch (const std::exception& e) {
         showError(e.what());
         return 0;

@@ -1,11 +1,10 @@
-#include "calc/crashpoint.h"
+#include "calc/import/collectionfile.h"
 #include "calc/import/defr6reader.h"
 #include "calc/import/feeds.h"
 #include "calc/import/fixedreader.h"
 #include "calc/import/importfiles.h"
 #include "calc/import/importrun.h"
 #include "calc/import/positionalreader.h"
-#include "calc/import/rawsnapshot.h"
 #include "calc/import/roads.h"
 #include "calc/import/telesis.h"
 #include "common/textlines.h"
@@ -27,41 +26,14 @@ bool startsWith(const std::string& text, std::string_view prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-using Reader = void (*)(ReaderContext&, std::istream&, uint64_t, LineSink&);
-
-// A reader with an error file, then the names, the pricing and the backup. The file is read as
-// it stood when its reading began (rawsnapshot.h).
-void readTeleWrk(ImportRun& run, Reader reader, const std::string& errorFolder, const std::string& bakFolder,
-                 bool names)
+void readTeleWrk(ImportRun& run, RawTextReader reader, const std::string& errorFolder, const std::string& bakFolder,
+                 bool names, bool ownFile = false)
 {
-    const std::string& collection = run.settings().collectionFolder;
     if (!run.layout().found) {
         run.ctx().reportWrongType();
         return;
     }
-    const std::string path = fileIn(collection, "tele.wrk");
-    RawSnapshot raw(path, run.lastFiled(path));
-    if (const std::optional<uint64_t> filed = run.alreadyFiled(raw)) {
-        run.keepAsBackup(bakFolder, *filed);
-        return;
-    }
-    run.beginReading(raw.id(), errorFolder, "hibas.txt");
-    ErrorFile errors(errorFolder, "hibas.txt");
-    run.progress().setCaption(path);
-    std::istream& in = raw.stream();
-    try {
-        reader(run.ctx(), in, raw.size(), errors);
-    } catch (const ReadError& e) {
-        throw std::runtime_error("Cannot read " + path + ": " + e.what());
-    }
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + path);
-    errors.close();
-    if (names)
-        run.updateNames();
-    crashPoint("read");
-    if (run.price(path, {raw.id()}))
-        run.keepAsBackup(bakFolder, raw.size());
+    ReadCollectionFile(run, CollectionFileRoad{std::move(reader), errorFolder, bakFolder, names, ownFile});
 }
 
 void runFeed(ImportRun& run, const char* library, const char* entry)
@@ -108,7 +80,7 @@ void TextRoad(ImportRun& run)
             PrepareTelesis(collection, [&run](uint64_t lineNumber) { run.ctx().noteLongLine(lineNumber); });
         run.ctx().tellLongLines();
         if (prepared) {
-            readTeleWrk(run, ImportFixedColumns, collection, site, true);
+            readTeleWrk(run, ImportFixedColumns, collection, site, true, true);
             // Once the prepared file has gone to tele.bak, the next tele.wrk is a raw one.
             if (!paths::fileExists(fileIn(collection, "tele.wrk")))
                 ForgetTelesisPreparation(collection);

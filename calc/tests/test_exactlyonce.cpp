@@ -29,6 +29,7 @@ extern char** environ;
 
 using namespace calctest;
 using namespace klv::calc;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -86,8 +87,9 @@ public:
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string path = KLV_TEXTIMP_CHILD, folder = programFolder, site = "1", wait = std::to_string(lockWaitMs);
-        std::string mode = "reprice";
-        char* argv[] = {path.data(), folder.data(), site.data(), wait.data(), reprice ? mode.data() : nullptr, nullptr};
+        // An import counts a raw file as left by its writer at once.
+        std::string mode = reprice ? "reprice" : "0";
+        char* argv[] = {path.data(), folder.data(), site.data(), wait.data(), mode.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -164,9 +166,12 @@ protected:
         request.sysId = 1;
         request.programFolder = bin;
         request.lockWait = std::chrono::milliseconds(200);
+        request.quietTime = std::chrono::milliseconds(0);
     }
 
     int textImp() { return TextImp(request); }
+    // The collector writes a new tele.dat: it let go of tele.wrk.
+    void collectorMovedOn() { writeFile(collection + "tele.dat", ""); }
     // What the desktop program's re-pricing does before it prices: March copied to its backup,
     // listed in Recalc.inf, and its calls moved into the work table.
     void moveMarchToWorkTable()
@@ -216,6 +221,7 @@ TEST_P(CrashAndRestart, EveryCallIsFiledOnce)
     writeFile(collection + "tele.wrk", raw);
     writeFile(collection + "hibas.txt", "an earlier line\r\n");
     writeFile(site + "tele.bak", "the previous file");
+    collectorMovedOn();
 
     std::string output;
     {
@@ -243,7 +249,7 @@ TEST_P(CrashAndRestart, EveryCallIsFiledOnce)
 INSTANTIATE_TEST_SUITE_P(Points, CrashAndRestart,
                          ::testing::Values(CrashCase{"reading", false}, CrashCase{"read", false},
                                            CrashCase{"filed", false}, CrashCase{"committed", true},
-                                           CrashCase{"moved", true}),
+                                           CrashCase{"moving", true}, CrashCase{"moved", true}),
                          [](const auto& point) { return std::string(point.param.point); });
 
 // Calls of March 6th, later than those of rawFile, a minute apart from 09:00.
@@ -259,18 +265,20 @@ std::string laterCalls(int calls)
 }
 
 // A writer that ignores the hand-over and keeps tele.wrk open (a collector holding its file)
-// appends to it while the import has read it, while it files it, or once it moved it aside: the
-// import files what the file held when its reading began, tele.bak holds exactly that, and what
-// came after waits in tele.wrk for the next import. Nothing lies unread in tele.bak.
-TEST_F(ExactlyOnce, LinesAppendedDuringAnImportWaitInTeleWrkForTheNext)
+// appends to it while the import reads it, prices it or files it: the import files what it read,
+// the file stays where it is while the writer may write it, and the next import reads on from
+// where the last one stopped. Once the collector writes a new tele.dat, the file read to its end
+// becomes tele.bak whole. Nothing is filed twice, nothing lies unread anywhere.
+TEST_F(ExactlyOnce, LinesAppendedDuringAnImportAreReadByTheNext)
 {
-    constexpr int kCalls = 500, kLater = 50;
+    constexpr int kCalls = 3000, kLater = 50;
     const std::string raw = rawFile(kCalls), later = laterCalls(kLater);
-    for (const char* point : {"read", "committed", "moved"}) {
+    for (const char* point : {"reading", "read", "filed", "committed"}) {
         SCOPED_TRACE(point);
         if (hasTable(dat(), "TO240300.dbf")) {
             exec(dat(), "DROP TABLE \"TO240300.dbf\"");
-            exec(dat(), "DELETE FROM rawfiles");
+            exec(dat(), "DELETE FROM rawreads");
+            std::filesystem::remove(collection + "tele.dat");
         }
         writeFile(collection + "tele.wrk", raw);
         const int writer = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -280,34 +288,36 @@ TEST_F(ExactlyOnce, LinesAppendedDuringAnImportWaitInTeleWrkForTheNext)
             ImportProcess import(bin, "", 60000, point);
             ASSERT_TRUE(import.waitStopped());
             ASSERT_EQ(::write(writer, later.data(), later.size()), static_cast<ssize_t>(later.size()));
-            ::close(writer);
             import.resume();
             const int status = import.wait(output);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         }
-        EXPECT_EQ(std::stoi(output), kCalls);
-        EXPECT_EQ(filed(), kCalls);
-        EXPECT_EQ(readFile(site + "tele.bak"), raw) << "the backup holds what was read";
-        EXPECT_EQ(readFile(collection + "tele.wrk"), later) << "what came after waits";
-        EXPECT_THAT(calcLog(),
-                    Contains(HasSubstr(std::to_string(later.size()) + " bytes reached it after its reading began")));
+        const int first = std::stoi(output);
+        EXPECT_GE(first, kCalls) << "what the reading began with";
+        EXPECT_EQ(filed(), first);
+        EXPECT_EQ(readFile(collection + "tele.wrk"), raw + later) << "the file stays whole where it is";
 
-        EXPECT_EQ(textImp(), kLater);
+        EXPECT_EQ(textImp(), kCalls + kLater - first);
+        EXPECT_EQ(filed(), kCalls + kLater);
+        EXPECT_EQ(textImp(), 0) << "nothing new";
+        ::close(writer);
+        collectorMovedOn();
+        EXPECT_EQ(textImp(), 0);
         EXPECT_EQ(filed(), kCalls + kLater);
         EXPECT_EQ(filedDistinct(), kCalls + kLater);
-        EXPECT_EQ(readFile(site + "tele.bak"), later);
+        EXPECT_EQ(readFile(site + "tele.bak"), raw + later);
         EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     }
 }
 
 // An import killed once its calls were filed, before it moved the file aside, while a writer
-// added to the file: the next import finds the part filed, keeps it as tele.bak and leaves the
-// rest in tele.wrk; none of it is filed twice.
+// added to the file: the next import reads on from where the killed one stopped.
 TEST_F(ExactlyOnce, AFileThatGrewAfterItsCallsWereFiledIsNotFiledAgain)
 {
     constexpr int kCalls = 500, kLater = 50;
     const std::string raw = rawFile(kCalls), later = laterCalls(kLater);
     writeFile(collection + "tele.wrk", raw);
+    collectorMovedOn();
     {
         std::string output;
         ImportProcess killed(bin, "committed");
@@ -317,10 +327,9 @@ TEST_F(ExactlyOnce, AFileThatGrewAfterItsCallsWereFiledIsNotFiledAgain)
     ASSERT_EQ(filed(), kCalls);
     writeFile(collection + "tele.wrk", raw + later);
 
-    EXPECT_EQ(textImp(), 0);
-    EXPECT_EQ(readFile(site + "tele.bak"), raw);
-    EXPECT_EQ(readFile(collection + "tele.wrk"), later);
     EXPECT_EQ(textImp(), kLater);
+    EXPECT_EQ(readFile(site + "tele.bak"), raw + later);
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_EQ(filed(), kCalls + kLater);
     EXPECT_EQ(filedDistinct(), kCalls + kLater);
 }
@@ -331,6 +340,7 @@ TEST_F(ExactlyOnce, TwoImportersOfOneSiteStartedTogether)
     const std::string raw = rawFile(kCalls);
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
+    collectorMovedOn();
 
     ImportProcess first(bin, ""), second(bin, "");
     std::string out1, out2;
@@ -419,6 +429,7 @@ TEST_F(ExactlyOnce, ARepricingKilledBesideAnImportLosesNoCall)
     EXPECT_THAT(calcLog(), Contains(HasSubstr("(TextImp) [Központ] A telephely hívásait épp újraszámlázzák")));
 
     EXPECT_EQ(klv::restoreDeadRepricing(site).restored, std::vector<std::string>{"TO240300.dbf"});
+    collectorMovedOn();
     EXPECT_EQ(textImp(), kNew);
     EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
     EXPECT_FALSE(hasTable(dat(), "TO240300.bak"));
@@ -592,17 +603,21 @@ TEST_F(ExactlyOnce, ALayoutThatLostAFieldColumnIsRefusedUntilItIsSetAgain)
     EXPECT_EQ(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\" WHERE CALLED = '0662123456'"), "2");
 }
 
-TEST_F(ExactlyOnce, TheRecordKeepsAYearOfFiles)
+// How far tele.wrk was read is one row of the record, whatever files the name held.
+TEST_F(ExactlyOnce, TheRecordKeepsOneRowPerRawFileName)
 {
     writeFile(collection + "tele.wrk", rawFile(1));
     EXPECT_EQ(textImp(), 1);
     klv::Clock::setNow(klv::Clock::now().addSeconds(int64_t{367} * 86400));
     writeFile(collection + "tele.wrk", laterCalls(2));
     EXPECT_EQ(textImp(), 2);
-    EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawfiles"),
+    EXPECT_EQ(one(dat(), "SELECT COUNT(*) || ' ' || MIN(SIZE) FROM rawreads"),
               "1 " + std::to_string(laterCalls(2).size()));
 }
 
+// The site folder's disk full under the backup: the old backup stays whole, the file read is kept
+// in the collection folder instead, so that the next hand-over finds the name free, and the run
+// says both.
 TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
 {
     // The site folder on a small file system of its own.
@@ -615,25 +630,20 @@ TEST_F(ExactlyOnce, AFullDiskKeepsTheOldBackupAndFilesNothingTwice)
     for (int i = 0; raw.size() < (size_t{4} << 20); ++i)
         raw += rejectedLine(i) + "\r\n";
     writeFile(collection + "tele.wrk", raw);
+    collectorMovedOn();
 
     EXPECT_EQ(textImp(), 200) << "the calls are filed";
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("No space left on device")));
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr("No space left on device"),
+                                  HasSubstr("a fájl itt maradt meg helyette: " + collection + "tele.bak"))));
     EXPECT_EQ(readFile(site + "tele.bak"), "the previous file") << "the old backup is kept";
     EXPECT_FALSE(std::filesystem::exists(site + ".tele.bak.part"));
-    EXPECT_EQ(readFile(collection + "tele.wrk"), raw);
+    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk")) << "the name is free for the next hand-over";
+    EXPECT_EQ(readFile(collection + "tele.bak"), raw);
 
-    notifier.clear();
-    EXPECT_EQ(textImp(), 0) << "still full: nothing is filed a second time";
-    EXPECT_THAT(messages(), ElementsAre(HasSubstr("No space left on device")));
-    EXPECT_EQ(filed(), 200);
-
-    ASSERT_TRUE(disk.grow("16m")) << std::strerror(errno);
     notifier.clear();
     EXPECT_EQ(textImp(), 0);
-    EXPECT_THAT(messages(), IsEmpty());
-    EXPECT_EQ(readFile(site + "tele.bak"), raw) << "the move is finished, the backup whole";
-    EXPECT_FALSE(std::filesystem::exists(collection + "tele.wrk"));
-    EXPECT_EQ(filed(), 200);
+    EXPECT_EQ(filed(), 200) << "nothing is filed a second time";
 }
 
 }  // namespace

@@ -307,3 +307,42 @@ TEST_F(FixedReader, TrailingDotsAndStarPins)
     EXPECT_EQ(r.rows[1]["EXT"], "123");
     EXPECT_EQ(r.rows[1]["PIN"], "NULL");
 }
+
+// A layout without the year (YYP 0): a record is of the year of the import, unless that would put
+// it after the import's own moment, or this year has no such day (February 29th); then it is of
+// the year before. With the time as the end of the call, the end is what is compared.
+TEST_F(FixedReader, AYearlessRecordIsNeverAfterTheImport)
+{
+    struct Case {
+        klv::DateTime now;
+        std::string mo, dd, hh, mi;
+        bool timeIsStart;
+        std::string date;
+    };
+    const klv::DateTime newYear{klv::Date{2025, 1, 1}, klv::Time::fromHms(0, 10, 0)};
+    for (const Case& c : {
+             Case{newYear, "12", "31", "23", "50", true, "2024-12-31"},
+             Case{newYear, "01", "01", "00", "05", true, "2025-01-01"},
+             Case{newYear, "01", "01", "00", "15", true, "2024-01-01"},
+             Case{newYear, "12", "31", "23", "59", false, "2024-12-31"},
+             Case{klv::DateTime{klv::Date{2025, 1, 2}, klv::Time::fromHms(9, 0, 0)}, "02", "29", "10", "20", true,
+                  "2024-02-29"},
+             Case{klv::DateTime{klv::Date{2024, 6, 1}, klv::Time::fromHms(12, 0, 0)}, "03", "05", "10", "20", true,
+                  "2024-03-05"},
+         }) {
+        SCOPED_TRACE(c.mo + "-" + c.dd + " " + c.hh + ":" + c.mi);
+        klv::Clock::setNow(c.now);
+        columns["YYP"] = 0;
+        columns["Start"] = c.timeIsStart;
+        layout("FIX", columns);
+        Rec rec;
+        rec.yy = "  ";
+        rec.mo = c.mo;
+        rec.dd = c.dd;
+        rec.hh = c.hh;
+        rec.mi = c.mi;
+        const ReadResult r = run(rec.line() + "\n");
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0]["DDATE"], c.date);
+    }
+}

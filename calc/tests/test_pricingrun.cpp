@@ -207,6 +207,43 @@ TEST_F(CalcFixture, KnownUnitsLendTheirValues)
         << "every version of the extension gets the last call";
 }
 
+// A unit is found by its code as its table's rules keep codes: an older site's look-alike rows (a
+// control character or a no-break space after the code) are no version of it, and a call belongs
+// to the version whose last day is the first not before the call's day, in whatever order the
+// versions were written.
+TEST_F(CalcFixture, ACallIsFiledUnderTheOneVersionThatCoversItsDay)
+{
+    execAsOlderSite(site, "mellek.dbf",
+                    "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100' || char(11), "
+                    "'Hasonló', 'UZE', 1, '3000-01-01'), ('100' || char(160), 'Másik', 'UZE', 1, '3000-01-01')");
+    // The version change the department plug-in makes: the current one ends on the 4th, a new one
+    // follows, written after the look-alikes.
+    exec(site, "UPDATE \"mellek.dbf\" SET Valid = '2024-03-04' WHERE Mellek = '100'");
+    exec(site,
+         "INSERT INTO \"mellek.dbf\" (Mellek, Nev, Csoport, ImpDij, Valid) VALUES ('100', 'Kovács', 'KK2', 1, "
+         "'3000-01-01')");
+    // A PIN code's older version written after its current one.
+    exec(site,
+         "INSERT INTO \"pinkod.dbf\" (Kod, ID, Nev, ImpDij, Valid) VALUES ('1234', 'KK3', 'Kód', 1, "
+         "'2024-03-04')");
+    Call before;
+    before.date = {2024, 3, 4};
+    addWork(before);
+    Call after;
+    addWork(after);
+    Call pinBefore = before;
+    pinBefore.pin = "1234";
+    pinBefore.start += 10;
+    addWork(pinBefore);
+
+    ASSERT_TRUE(price());
+    EXPECT_THAT(rows(dat(), "SELECT DDATE, PIN, EXTCLASS FROM \"TO240300.dbf\" ORDER BY DDATE, START"),
+                ElementsAre(ElementsAre("2024-03-04", "NULL", "KK1"), ElementsAre("2024-03-04", "1234", "KK3"),
+                            ElementsAre("2024-03-05", "NULL", "KK2")));
+    EXPECT_EQ(one(site, "SELECT COUNT(*) FROM \"mellek.dbf\" WHERE Csoport = 'UZE' AND LastCall IS NULL"), "2")
+        << "the look-alikes are no extension 100";
+}
+
 TEST_F(CalcFixture, SpecialCalls)
 {
     Call badStart;

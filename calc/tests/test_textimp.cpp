@@ -37,9 +37,13 @@ protected:
         request.sysId = 1;
         request.programFolder = bin;
         request.ticketPrinter = &tickets;
+        request.quietTime = std::chrono::milliseconds(0);
     }
 
     int textImp() { return TextImp(request); }
+    // The collector writes a new tele.dat: it let go of tele.wrk, which the import keeps as
+    // tele.bak once it has read it to its end.
+    void collectorMovedOn() { writeFile(collection + "tele.dat", ""); }
 
     std::vector<std::string> events()
     {
@@ -70,6 +74,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
         + fixedCallLine("200", "0620123456", "06") + "\r\n" + fixedCallLine("300", "061234", "06", "", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
     writeFile(site + "tele.bak", "the previous file");
+    collectorMovedOn();
 
     EXPECT_EQ(textImp(), 3);
     EXPECT_THAT(messages(), IsEmpty());
@@ -99,6 +104,7 @@ TEST_F(TextImpTest, ImportsPricesAndKeepsTheFile)
 // Exchanges and collectors end their lines with CR LF, LF or CR alone: 80 calls are 80 calls.
 TEST_F(TextImpTest, EveryKindOfLineEndGivesEveryCall)
 {
+    collectorMovedOn();
     for (const std::string end : {"\r", "\n", "\r\n", "\r\r\n"}) {
         SCOPED_TRACE(::testing::PrintToString(end));
         std::string raw;
@@ -149,33 +155,28 @@ TEST_F(TextImpTest, CodesLongerThanTheirColumnsAreFiledCutAndToldWithTheirCall)
     EXPECT_EQ(one(dat(), "SELECT GROUP_CONCAT(EXT || '/' || ACC, ' ') FROM \"TO240300.dbf\""),
               "123456789012/555555555555 123456789012/555555555555")
         << "filed as ever: the two extensions as one";
+    // Said in the program's language, as the lines around them.
     const std::string head = "(TextImp) [Központ] ";
-    const std::string first = ": call of 2024.03.05 10:00:12, extension 12345678901234, to 0611220002";
-    const std::string second = ": call of 2024.03.05 10:05:12, extension 12345678901299, to 0611220002";
+    const std::string first = "; hívás: 2024.03.05 10:00:12, mellék 12345678901234, hívott szám 0611220002";
+    const std::string second = "; hívás: 2024.03.05 10:05:12, mellék 12345678901299, hívott szám 0611220002";
     std::vector<std::string> cuts;
     for (const std::string& line : calcLog())
-        if (line.find(" is longer than ") != std::string::npos)
+        if (line.find(" karakternél, a tárolt érték: ") != std::string::npos)
             cuts.push_back(line.substr(line.find(head)));
     EXPECT_THAT(
         cuts,
         ElementsAre(
-            head + "Extension \"12345678901234\" is longer than 12 characters and kept as \"123456789012\"" + first,
-            head + "PIN code \"98765432109876\" is longer than 12 characters and kept as \"987654321098\"" + first,
+            head + "Mellékszám \"12345678901234\" hosszabb 12 karakternél, a tárolt érték: \"123456789012\"" + first,
+            head + "PIN-kód \"98765432109876\" hosszabb 12 karakternél, a tárolt érték: \"987654321098\"" + first,
+            head + "Témakód \"55555555555555\" hosszabb 12 karakternél, a tárolt érték: \"555555555555\"" + first,
+            head + "Költséghely \"KTG1234567\" hosszabb 6 karakternél, a tárolt érték: \"KTG123\"" + first,
             head
-                + "Account code \"55555555555555\" is longer than 12 characters and kept as "
-                  "\"555555555555\""
+                + "Név \"Egy nagyon hosszú nevű mellék gazdája\" hosszabb 16 karakternél, a tárolt érték: "
+                  "\"Egy nagyon hossz\""
                 + first,
-            head + "Cost centre \"KTG1234567\" is longer than 6 characters and kept as \"KTG123\"" + first,
-            head
-                + "Name \"Egy nagyon hosszú nevű mellék gazdája\" is longer than 16 characters and kept "
-                  "as \"Egy nagyon hossz\""
-                + first,
-            head + "Extension \"12345678901299\" is longer than 12 characters and kept as \"123456789012\"" + second,
-            head
-                + "Account code \"55555555555555\" is longer than 12 characters and kept as "
-                  "\"555555555555\""
-                + second,
-            head + "Cost centre \"KTG1234567\" is longer than 6 characters and kept as \"KTG123\"" + second));
+            head + "Mellékszám \"12345678901299\" hosszabb 12 karakternél, a tárolt érték: \"123456789012\"" + second,
+            head + "Témakód \"55555555555555\" hosszabb 12 karakternél, a tárolt érték: \"555555555555\"" + second,
+            head + "Költséghely \"KTG1234567\" hosszabb 6 karakternél, a tárolt érték: \"KTG123\"" + second));
 }
 
 TEST_F(TextImpTest, AFailedPricingFilesNothingAndReturnsNothing)
@@ -300,8 +301,8 @@ const NameRefusal kNameRefusals[] = {
      "",
      "SELECT Mellek FROM \"mellek.dbf\" WHERE Nev = 'Hosszú Név'",
      {},
-     {"(TextImp) [Központ] Extension \"12345678901234\" is longer than 12 characters and kept as \"123456789012\": "
-      "call of 2024.03.05 10:00:00, extension 12345678901234, to 0662123456",
+     {"(TextImp) [Központ] Mellékszám \"12345678901234\" hosszabb 12 karakternél, a tárolt érték: \"123456789012\"; "
+      "hívás: 2024.03.05 10:00:00, mellék 12345678901234, hívott szám 0662123456",
       "(UpdateExtensionNames) \"12345678901234\" mellek.dbf Mellek: " + std::string(kTooLongText)
           + "12: 12345678901234"}},
     {"CostCentreLongerThanItsColumn",
@@ -312,8 +313,8 @@ const NameRefusal kNameRefusals[] = {
      "",
      "SELECT Nev, Csoport FROM \"mellek.dbf\" WHERE Mellek = '100'",
      {{"Kovács", "KK1"}},
-     {"(TextImp) [Központ] Cost centre \"KKKK1234\" is longer than 6 characters and kept as \"KKKK12\": call of "
-      "2024.03.05 10:00:00, extension 100, to 0662123456",
+     {"(TextImp) [Központ] Költséghely \"KKKK1234\" hosszabb 6 karakternél, a tárolt érték: \"KKKK12\"; hívás: "
+      "2024.03.05 10:00:00, mellék 100, hívott szám 0662123456",
       "(UpdateExtensionNames) \"100\" mellek.dbf Csoport: " + std::string(kTooLongText) + "6: KKKK1234"}},
     {"PinCodeWithoutDigits",
      false,
@@ -405,6 +406,7 @@ TEST_F(TextImpTest, SeparatorLayoutOfAnotherType)
     siteType("CSVPBX");
     const std::string raw = "C;100;0662123456;2024-03-05 10:00:00;00:01:00\n\"header\"\n";
     writeFile(collection + "tele.wrk", raw);
+    collectorMovedOn();
     EXPECT_EQ(textImp(), 1);
     EXPECT_EQ(readFile(site + "tele.bak"), raw);
     EXPECT_FALSE(klv::IniFile(bin + "Kalvora.ini").sectionExists("AVAYA"));
@@ -414,6 +416,7 @@ TEST_F(TextImpTest, TwoLineAndDefr6KeepTheirFilesInTheirOwnFolders)
 {
     layout("A4400 text", {{"IDP1", 6}, {"IDC1", "D"}, {"EXTP", 2}, {"EXTL", 3}, {"CALLP", 7}, {"CALLL", 10}});
     siteType("A4400 text");
+    collectorMovedOn();
     writeFile(collection + "tele.wrk", "H100 \nD0662123456\n");
     EXPECT_EQ(textImp(), 1);
     EXPECT_TRUE(std::filesystem::exists(collection + "tele.bak"));
@@ -609,4 +612,24 @@ TEST_F(NameUpdate, KnownAndNewUnits)
         UpdateExtensionNames(db, s, false, pins, log, 0);
     }
     EXPECT_EQ(one(site, "SELECT NEV || '/' || ID FROM \"pinkod.dbf\" WHERE KOD = '1234'"), "Kód név/KK2");
+}
+
+// A store that a large import left with many free pages (a large file's calls waited in the work
+// table, a filing was rolled back) gives them back to the file system after the next import.
+TEST_F(TextImpTest, AStoreWithManyFreePagesGivesThemBack)
+{
+    for (const std::string& folder : {site, dat()}) {
+        std::filesystem::create_directories(folder);
+        klv::Database(folder).exec(
+            "CREATE TABLE big (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 1100) INSERT INTO big SELECT zeroblob(65536) FROM n; DROP TABLE big");
+    }
+    const auto size = [](const std::string& folder) { return std::filesystem::file_size(folder + "kalvora.sqlite"); };
+    ASSERT_GT(size(site), uintmax_t{64} << 20);
+    ASSERT_GT(size(dat()), uintmax_t{64} << 20);
+    writeFile(collection + "tele.wrk", fixedCallLine("100", "0662123456") + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_LT(size(site), uintmax_t{8} << 20);
+    EXPECT_LT(size(dat()), uintmax_t{8} << 20);
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("MB szabad lap visszaadva a lemeznek")));
 }

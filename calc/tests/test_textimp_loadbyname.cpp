@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace calctest;
@@ -61,6 +62,10 @@ TEST_F(TextImpByName, ImportsOnceAndFilesNothingTwice)
     const std::string raw = "not a call\r\n" + call("100", "0662123456") + "\r\n" + call("100", "0620123456") + "\r\n"
         + call("100", "12345", "I") + "\r\n";
     writeFile(collection + "tele.wrk", raw);
+    // The collector last wrote it a minute ago and writes a new tele.dat now: it let go of it.
+    std::filesystem::last_write_time(collection + "tele.wrk",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    writeFile(collection + "tele.dat", "");
 
     EXPECT_EQ(textImp(false, collect, 1), 3);
     EXPECT_THAT(messages(), IsEmpty());

@@ -75,13 +75,15 @@ struct CustomUpkeep {
 // rules also keeps the width of each of its text columns ("@cTooLong").
 struct TableRule {
     enum class Kind {
-        NotBlank,        // the column holds a text that is not blank
-        NotBlankNew,     // ... in a new row (a row changed later may clear it)
-        NoBlanksAround,  // the column's text has no blank at either end ("@cCodeBlanks")
-        NotValue,        // the column's text is not `value`
-        NoCharacter,     // the column's text holds no `value`
-        Unique,          // no other row holds the column's value (a blank counts as one value)
-        WidthsOnly,      // no rule besides the widths
+        NotBlank,     // the column holds a text that is not blank
+        NotBlankNew,  // ... in a new row (a row changed later may clear it)
+        CodeForm,     // the column's text is a code (platform/text/textform.h)
+        NameForm,     // the column's text holds what a name may hold
+        ValidDate,    // the column holds a date as the store writes it, or none
+        NotValue,     // the column's text is not `value`
+        NoCharacter,  // the column's text holds no `value`
+        Unique,       // no other row holds the column's value (a blank counts as one value)
+        WidthsOnly,   // no rule besides the widths
     };
     Kind kind = Kind::NotBlank;
     std::string column{};
@@ -108,6 +110,9 @@ struct TableDef {
     std::vector<NullFill> upkeep{};
     std::vector<CustomUpkeep> customUpkeep{};
     std::vector<TableRule> rules{};
+    // The columns a row is named by where it breaks a rule, as its window shows it (its code and
+    // name); empty: the rule's own column.
+    std::vector<std::string> shownBy{};
 };
 
 }  // namespace klv::dbstru

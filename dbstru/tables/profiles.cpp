@@ -41,7 +41,7 @@ const TableDef& filterDef()
             },
         .upgrades = {{.column = "TMOB", .add = {{"TMOB", "BOOLEAN"}}}},
         // Profiles are looked up by name, letter case aside.
-        .rules = {uniqueAnyCase("Profile", "@cNameExists")},
+        .rules = {nameForm("Profile"), uniqueAnyCase("Profile", "@cNameExists")},
     };
     return def;
 }
@@ -138,6 +138,8 @@ const TableDef& viewDef()
 }
 
 }  // namespace
+
+std::vector<RuledTable> profileRuledTables() { return {{"filter.db", "filter.db: ", &filterDef()}}; }
 
 void chkFilter(const std::string& path) { checkOne("filter.db: ", path, "filter.db", filterDef()); }
 

@@ -55,8 +55,9 @@ const TableDef& mellekDef()
                     {"MIdoBef", "DECIMAL(6,0)"}},
         .indexes = {{"mellek", {"Mellek"}}, {"csoport", {"Csoport"}}},
         .upgrades = {nodeStep(), workingTimeStep()},
-        .rules = {notBlank("Mellek", "@cCodeEmpty"), noBlanksAround("Mellek"),
+        .rules = {notBlank("Mellek", "@cCodeEmpty"), codeForm("Mellek"), validDate("Valid"),
                   oneCurrentVersion("Mellek", "Valid", "@cCodeExists")},
+        .shownBy = {"Mellek", "Nev"},
     };
     return def;
 }
@@ -115,14 +116,14 @@ const TableDef& csoportDef()
             },
         .upkeep = {{"N_lim_min", 0}, {"N_lim_max", 0}, {"H_lim_min", 0}, {"H_lim_max", 0}, {"Aktiv", true}},
         // The default group has a blank code, which the structure window may give more rows.
-        .rules = {noBlanksAround("Kod"),
-                  {.kind = TableRule::Kind::Unique,
-                   .column = "Kod",
-                   .key = "@cCodeExists",
-                   .where = "TRIM(COALESCE({R}.\"Kod\", ''), ' ') <> ''"},
-                  notValue("Kod", "------", "@cCodeExists"),
-                  notBlank("Nev", "@cNameEmpty"),
-                  uniqueAnyCase("Nev", "@cNameExists")},
+        .rules =
+            {codeForm("Kod"),
+             {.kind = TableRule::Kind::Unique, .column = "Kod", .key = "@cCodeExists", .where = "{R}.\"Kod\" <> ''"},
+             notValue("Kod", "------", "@cCodeExists"),
+             notBlank("Nev", "@cNameEmpty"),
+             nameForm("Nev"),
+             uniqueAnyCase("Nev", "@cNameExists")},
+        .shownBy = {"Kod", "Nev"},
     };
     return def;
 }
@@ -145,8 +146,9 @@ const TableDef& pinDef()
         .indexes = {{"kod", {"Kod"}}, {"id", {"ID"}}},
         .upgrades = {{.column = "Valid", .add = {{"Valid", "DATE"}}}, nodeStep(), workingTimeStep()},
         .upkeep = {{"Valid", kCurrentVersion}},
-        .rules = {notBlank("Kod", "@cCodeEmpty"), noBlanksAround("Kod"),
+        .rules = {notBlank("Kod", "@cCodeEmpty"), codeForm("Kod"), validDate("Valid"),
                   oneCurrentVersion("Kod", "Valid", "@cCodeExists")},
+        .shownBy = {"Kod", "Nev"},
     };
     return def;
 }
@@ -227,8 +229,9 @@ const TableDef& accountDef()
         .columns = {{"Kod", "CHAR(12)"}, {"Nev", "CHAR(30)"}, {"ImpDij", "DECIMAL(20,4)"}},
         .indexes = {{"kod", {"Kod"}}},
         // A row changed later may lose its topic; a new one names it.
-        .rules = {notBlank("Kod", "@cCodeEmpty"), noBlanksAround("Kod"), unique("Kod", "@cCodeExists"),
-                  notBlankInNewRow("Nev", "@cNameEmpty")},
+        .rules = {notBlank("Kod", "@cCodeEmpty"), codeForm("Kod"), unique("Kod", "@cCodeExists"),
+                  notBlankInNewRow("Nev", "@cNameEmpty"), nameForm("Nev")},
+        .shownBy = {"Kod", "Nev"},
     };
     return def;
 }
@@ -255,7 +258,8 @@ const TableDef& ugyfelDef()
                       .add = {{"Csop", "INTEGER"}, {"TIP", "BOOLEAN"}},
                       .sql = {"UPDATE {T} SET \"TIP\" = 1"},
                       .run = joinPrivateNumbers}},
-        .rules = {notBlank("Telszam", "@cNumberEmpty"), noBlanksAround("Telszam"), unique("Telszam", "@cExists")},
+        .rules = {notBlank("Telszam", "@cNumberEmpty"), codeForm("Telszam"), unique("Telszam", "@cExists")},
+        .shownBy = {"Telszam", "Nev"},
     };
     return def;
 }
@@ -263,8 +267,9 @@ const TableDef& ugyfelDef()
 const TableDef& telszcsopDef()
 {
     // A category is chosen by its name.
-    static const TableDef def{.columns = {{"Nev", "CHAR(40)"}, {"Kod", "INTEGER"}, {"MEGJ", "CHAR(250)"}},
-                              .rules = {notBlank("Nev", "@cNameEmpty"), uniqueAnyCase("Nev", "@cNameExists")}};
+    static const TableDef def{
+        .columns = {{"Nev", "CHAR(40)"}, {"Kod", "INTEGER"}, {"MEGJ", "CHAR(250)"}},
+        .rules = {notBlank("Nev", "@cNameEmpty"), nameForm("Nev"), uniqueAnyCase("Nev", "@cNameExists")}};
     return def;
 }
 
@@ -277,7 +282,7 @@ const TableDef& discntDef()
                                           {"NextRng", "FLOAT"},
                                           {"NextDisc", "FLOAT"}},
                               // A rule is applied and found by its name.
-                              .rules = {notBlank("Name", "@cNameEmpty")}};
+                              .rules = {notBlank("Name", "@cNameEmpty"), nameForm("Name")}};
     return def;
 }
 
@@ -330,6 +335,14 @@ const TableDef& hotelDef()
 }
 
 }  // namespace
+
+std::vector<RuledTable> siteRuledTables()
+{
+    return {{"mellek.dbf", "Mellek.dbf: ", &mellekDef()},    {"CSOPORT.DBF", "Csoport.dbf: ", &csoportDef()},
+            {"pinkod.dbf", "Pinkod.dbf: ", &pinDef()},       {"COGRP.DB", "CoGrp.db: ", &cogrpDef()},
+            {"account.dbf", "Account.dbf: ", &accountDef()}, {"UGYFEL.DBF", "Ugyfel.dbf: ", &ugyfelDef()},
+            {"TSZCS.DBF", "tszcs.dbf: ", &telszcsopDef()},   {"DISCNT.DBF", "discnt.dbf: ", &discntDef()}};
+}
 
 void chkMellek(const std::string& path) { checkOne("Mellek.dbf: ", path, "mellek.dbf", mellekDef()); }
 

@@ -3,8 +3,11 @@
 // table's prefix) and returns normally, except datConv and deleteIndexes, which throw.
 
 #include <string>
+#include <vector>
 
 namespace klv::dbstru {
+
+struct TableDef;
 
 // Call and list record layouts (callrecords.cpp).
 void chkMunka(const std::string& path, const std::string& tableFile, bool recreate);
@@ -62,6 +65,20 @@ void chkQxw640(const std::string& path);
 void chkRemlog(const std::string& path);
 void chkReclog(const std::string& path);
 void chkLetolt(const std::string& path);
+
+// The tables of each family that have rules, for the check that makes missing rules again.
+struct RuledTable {
+    const char* table;
+    const char* prefix;  // of its messages, as its own check says them
+    const TableDef* def;
+};
+std::vector<RuledTable> siteRuledTables();     // sitemaster.cpp
+std::vector<RuledTable> tariffRuledTables();   // tariff.cpp
+std::vector<RuledTable> profileRuledTables();  // profiles.cpp
+
+// Makes the missing rules of each ruled table the folder holds, and nothing else: a table that is
+// missing is left to its own check (rules.cpp).
+void chkRules(const std::string& path);
 
 // Drops every index of a table (indexes.cpp).
 void deleteIndexes(const std::string& path, const std::string& tableFile);

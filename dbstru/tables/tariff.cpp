@@ -91,7 +91,7 @@ const TableDef& szolgDef()
         .columns = {{"SZ_AZON", "INTEGER"}, {"SZ_NEV", "CHAR(30)"}, {"SZ_KOD", "CHAR(4)"}},
         .key = {"SZ_AZON"},
         .indexes = {{"sz_kod", {"SZ_KOD"}}},
-        .rules = {notBlank("SZ_NEV", "@cNameEmpty"), unique("SZ_NEV", "@cNameExists")},
+        .rules = {notBlank("SZ_NEV", "@cNameEmpty"), nameForm("SZ_NEV"), unique("SZ_NEV", "@cNameExists")},
     };
     return def;
 }
@@ -104,9 +104,10 @@ const TableDef& szolgxDef()
 
 const TableDef& szolgnDef()
 {
-    static const TableDef def{.columns = {{"Szolg_id", "INTEGER"}, {"Nev", "CHAR(40)"}},
-                              .key = {"Szolg_id"},
-                              .rules = {notBlank("Nev", "@cNameEmpty"), unique("Nev", "@cNameExists")}};
+    static const TableDef def{
+        .columns = {{"Szolg_id", "INTEGER"}, {"Nev", "CHAR(40)"}},
+        .key = {"Szolg_id"},
+        .rules = {notBlank("Nev", "@cNameEmpty"), nameForm("Nev"), unique("Nev", "@cNameExists")}};
     return def;
 }
 
@@ -130,7 +131,7 @@ const TableDef& kodokDef()
         .columns = {{"KOD", "CHAR(16)"}, {"Hely_ID", "INTEGER"}},
         .key = {"KOD"},
         // The key keeps a code once too; the rule says it in words.
-        .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"), unique("KOD", "@cCodeExists")}};
+        .rules = {notBlank("KOD", "@cCodeEmpty"), codeForm("KOD"), unique("KOD", "@cCodeExists")}};
     return def;
 }
 
@@ -139,7 +140,7 @@ const TableDef& kodnvarDef()
     static const TableDef def{
         .columns = columnDefs(layouts::kKodnvar),
         .key = {std::begin(layouts::kKodnvarKey), std::end(layouts::kKodnvarKey)},
-        .rules = {notBlank("KOD", "@cCodeEmpty"), noBlanksAround("KOD"), unique("KOD", "@cCodeExists")}};
+        .rules = {notBlank("KOD", "@cCodeEmpty"), codeForm("KOD"), unique("KOD", "@cCodeExists")}};
     return def;
 }
 
@@ -154,7 +155,8 @@ const TableDef& helynevDef()
 {
     static const TableDef def{.columns = {{"Hely_ID", "INTEGER"}, {"Hely", "CHAR(30)"}},
                               .key = {"Hely_ID"},
-                              .rules = {notBlank("Hely", "@cPlaceEmpty"), noCharacter("Hely", ";", "@cPlaceSemicolon"),
+                              .rules = {notBlank("Hely", "@cPlaceEmpty"), nameForm("Hely"),
+                                        noCharacter("Hely", ";", "@cPlaceSemicolon"),
                                         uniqueAnyCase("Hely", "@cPlaceExists")}};
     return def;
 }
@@ -168,7 +170,7 @@ const TableDef& dijcsopDef()
                 return std::vector<SeedRow>{{{"ID", 0}, {"Nev", "-------"}, {"SAP_KOD", "    "}}};
             },
         .upgrades = {{.column = "SAP_KOD", .add = {{"SAP_KOD", "CHAR(4)"}}}},
-        .rules = {notBlank("Nev", "@cNameEmpty"), uniqueAnyCase("Nev", "@cNameExists")},
+        .rules = {notBlank("Nev", "@cNameEmpty"), nameForm("Nev"), uniqueAnyCase("Nev", "@cNameExists")},
     };
     return def;
 }
@@ -184,7 +186,7 @@ const TableDef& zoneNamesDef()
                     rows.push_back({{"ID", std::string(1, digit)}, {"Nev", std::string("Zona ") + digit}});
                 return rows;
             },
-        .rules = {notBlank("Nev", "@cNameEmpty"), uniqueAnyCase("Nev", "@cNameExists")},
+        .rules = {notBlank("Nev", "@cNameEmpty"), nameForm("Nev"), uniqueAnyCase("Nev", "@cNameExists")},
     };
     return def;
 }
@@ -193,11 +195,20 @@ const TableDef& primerDef()
 {
     static const TableDef def{
         .columns = columnDefs(layouts::kPrimer),
-        .rules = {notBlank("Prk", "@cCodeEmpty"), noBlanksAround("Prk"), unique("Prk", "@cCodeExists")}};
+        .rules = {notBlank("Prk", "@cCodeEmpty"), codeForm("Prk"), unique("Prk", "@cCodeExists")}};
     return def;
 }
 
 }  // namespace
+
+std::vector<RuledTable> tariffRuledTables()
+{
+    return {{"tblDij.db", "tblDij.db: ", &tariffDef()},        {"szolg.db", "Szolg.db: ", &szolgDef()},
+            {"szolgn.db", "Szolgn.db: ", &szolgnDef()},        {"csomag.db", "Csomag.db: ", &csomagDef()},
+            {"kodok.db", "Kodok.db: ", &kodokDef()},           {"kodnvar.db", "kodnvar.db: ", &kodnvarDef()},
+            {"helynev.db", "Helynev.db: ", &helynevDef()},     {"DIJCSOP.DB", "dijcsop.db: ", &dijcsopDef()},
+            {"tblZName.DB", "tblZName.db: ", &zoneNamesDef()}, {"Primer.db", "Primer.db: ", &primerDef()}};
+}
 
 void chkImptab(const std::string& path) { checkOne("tblDij.db: ", path, "tblDij.db", tariffDef()); }
 

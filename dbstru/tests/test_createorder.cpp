@@ -88,13 +88,13 @@ const std::vector<Expected>& expectedTables()
         {true, "hotel13.db", 3, 0, {}, {}},
         {true, "DISCNT.DBF", 6, 0, {}, {}},
         {true, "mellek.dbf", 15, 0, {}, {"csoport(csoport)", "mellek(mellek)"}},
-        {true, "CSOPORT.DBF", 16, 1, {}, {"kod(kod)", "nev_anycase(null)", "parent(parent)"}},
+        {true, "CSOPORT.DBF", 16, 1, {}, {"kod(kod)", "parent(parent)"}},
         {true, "COGRP.DB", 11, 1, {"id"}, {}},
         {true, "account.dbf", 3, 0, {}, {"kod(kod)"}},
         {true, "pinkod.dbf", 12, 0, {}, {"id(id)", "kod(kod)"}},
         {true, "PABX4.DBF", 12, 0, {}, {"csop(csop)", "port(port)"}},
         {true, "UGYFEL.DBF", 5, 0, {}, {"telsz(telszam)"}},
-        {true, "TSZCS.DBF", 3, 0, {}, {"nev_anycase(null)"}},
+        {true, "TSZCS.DBF", 3, 0, {}, {}},
         {false, "SYS.DBF", 37, 1, {}, {}},
         {false, "log.db", 3, 0, {}, {}},
         {false, "ppp.db", 3, 0, {}, {}},
@@ -102,7 +102,7 @@ const std::vector<Expected>& expectedTables()
         {false, "szladef.db", 4, 1, {}, {}},
         {false, "szlafej.db", 14, 0, {}, {}},
         {false, "szlasor.db", 11, 0, {}, {}},
-        {false, "filter.db", 31, 1, {}, {"profile_anycase(null)"}},
+        {false, "filter.db", 31, 1, {}, {}},
         {false, "filtnod.db", 2, 1, {}, {}},
         {false, "filtco.db", 2, 0, {}, {}},
         {false, "view.db", 38, 1, {}, {}},
@@ -118,11 +118,11 @@ const std::vector<Expected>& expectedTables()
         {false, "kodok.db", 2, 0, {"KOD"}, {}},
         {false, "kodnvar.db", 2, 0, {"KOD"}, {}},
         {false, "kodbelf.db", 3, 0, {"KORZET", "TOL"}, {}},
-        {false, "helynev.db", 2, 0, {"Hely_ID"}, {"hely_anycase(null)"}},
+        {false, "helynev.db", 2, 0, {"Hely_ID"}, {}},
         {false, "csomag.db", 5, 0, {"Hely_ID", "SP_ID"}, {}},
         {false, "tblDij.db", 34, 0, {"Szolg_ID", "Pr_ID", "VALID"}, {}},
-        {false, "DIJCSOP.DB", 3, 1, {}, {"nev_anycase(null)"}},
-        {false, "tblZName.DB", 2, 10, {}, {"nev_anycase(null)"}},
+        {false, "DIJCSOP.DB", 3, 1, {}, {}},
+        {false, "tblZName.DB", 2, 10, {}, {}},
         {false, "KOZPONT.DB", 57, 0, {}, {}},
     };
     return t;
@@ -160,7 +160,13 @@ TEST_P(CreateOrder, EmptyFoldersGetEveryTableWithoutAMessage)
         EXPECT_THAT(db.indexes(e.table), ElementsAreArray(e.indexes));
     }
     const size_t expectedCount = expectedTables().size();
-    const std::string tableCount = "SELECT count(*) FROM sqlite_schema WHERE type = 'table'";
+    // Besides the tables, each store file with ruled tables holds the two the rules read.
+    for (RawDb* db : {&siteDb, &sharedDb}) {
+        EXPECT_TRUE(db->hasTable("text form"));
+        EXPECT_TRUE(db->hasTable("text fold"));
+    }
+    const std::string tableCount =
+        "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT IN ('text form', 'text fold')";
     if (GetParam())
         EXPECT_EQ(sharedDb.one(tableCount), std::to_string(expectedCount));
     else

@@ -3,6 +3,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/tests/dbtestkit.h"
+#include "platform/fs/fswords.h"
 #include "platform/store/database.h"
 #include "testsupport/childprocess.h"
 
@@ -76,16 +77,16 @@ struct LockCase {
 
 TEST_F(Locked, EachHandlerGivesOneMessageWithItsPrefix)
 {
+    // Each names the file another program keeps locked: the store's shared index.
+    const std::string locked = "database is locked: " + shared() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld");
     const std::vector<LockCase> cases{
-        {"log", CHKDB_LOGDB, {"Log.db: database is locked"}},
+        {"log", CHKDB_LOGDB, {"Log.db: " + locked}},
         // One handler for the three code tables.
-        {"kodok", CHKDB_KODOKDB, {"Kodok.db: database is locked"}},
+        {"kodok", CHKDB_KODOKDB, {"Kodok.db: " + locked}},
         // Three tables, three handlers.
-        {"szolg",
-         CHKDB_SZOLGDB,
-         {"Szolg.db: database is locked", "Szolgx.db: database is locked", "Szolgn.db: database is locked"}},
-        {"pppdscr", CHKDB_PPPDSCR, {"ppp.db: database is locked"}},
-        {"letolt", CHKDB_LETOLTDB, {"database is locked"}},
+        {"szolg", CHKDB_SZOLGDB, {"Szolg.db: " + locked, "Szolgx.db: " + locked, "Szolgn.db: " + locked}},
+        {"pppdscr", CHKDB_PPPDSCR, {"ppp.db: " + locked}},
+        {"letolt", CHKDB_LETOLTDB, {locked}},
     };
     LockHolder lock(shared());
     for (const auto& c : cases) {
@@ -102,7 +103,9 @@ TEST_F(Locked, TheCallersNextCheckStillRuns)
         LockHolder lock(shared());
         CHKDB_LOGDB(shared().c_str());
         CHKDB_MELLEK(site().c_str());  // another folder
-        EXPECT_THAT(messages(), ElementsAre("Log.db: database is locked"));
+        EXPECT_THAT(messages(),
+                    ElementsAre("Log.db: database is locked: " + shared()
+                                + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld")));
         EXPECT_TRUE(RawDb(site()).hasTable("mellek.dbf"));
         EXPECT_FALSE(RawDb(shared()).hasTable("log.db"));
     }
@@ -130,7 +133,9 @@ TEST_F(Locked, MonthTableConversionHandsTheErrorToTheCaller)
         LockHolder lock(dat);
         char error[64] = "untouched";
         EXPECT_FALSE(CHKDB_DATCONV(site().c_str(), error, sizeof error));
-        EXPECT_STREQ(error, "database is locked");
+        // Cut to the caller's buffer.
+        EXPECT_EQ(std::string(error),
+                  ("database is locked: " + dat + "kalvora.sqlite-shm").substr(0, sizeof error - 1));
         try {
             klv::dbstru::CHKDB_DATCONV(site());
             ADD_FAILURE() << "no error";

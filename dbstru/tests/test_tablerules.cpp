@@ -4,6 +4,7 @@
 // keeps the rules is taken. Rows an older site holds that break a rule stay and are named once,
 // by the check that gives the table its rules; dropping a table's indexes leaves its rules.
 
+#include "common/utf8text.h"
 #include "dbstru/klvdbstru.h"
 #include "dbstru/tests/dbtestkit.h"
 #include "platform/rules/refusalwords.h"
@@ -63,6 +64,9 @@ struct Breaking {
     const char* sql;     // written by plain SQL
     const char* key;     // the rule it breaks
     const char* column;  // the column the refusal names
+    // The value the write gives the column, as a store names it; the refusal of a text too long
+    // finds its column by it ("@cTooLong" says the width too).
+    std::string value = "x";
 };
 
 TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
@@ -100,13 +104,13 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
          R"(UPDATE "mellek.dbf" SET "Valid" = '3000-01-01' WHERE "Valid" = '2023-01-31')", "@cCodeExists", "Mellek"},
         {"an extension's name too long", Where::Site,
          R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev") VALUES ('102', 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong",
-         "Nev"},
+         "Nev", "abcdefghijabcdefghijabcdefghijX"},
         {"a PIN code without a code", Where::Site, R"(INSERT INTO "pinkod.dbf" ("Kod", "Nev") VALUES ('', 'x'))",
          "@cCodeEmpty", "Kod"},
         {"a PIN code twice", Where::Site, R"(INSERT INTO "pinkod.dbf" ("Kod", "Valid") VALUES ('4711', '3000-01-01'))",
          "@cCodeExists", "Kod"},
         {"a PIN code too long", Where::Site, R"(INSERT INTO "pinkod.dbf" ("Kod") VALUES ('1234567890123'))",
-         "@cTooLong", "Kod"},
+         "@cTooLong", "Kod", "1234567890123"},
         {"a cost centre coded as the top mark", Where::Site,
          R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('------', 'x'))", "@cCodeExists", "Kod"},
         {"a cost centre's code again", Where::Site, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'x'))",
@@ -138,7 +142,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
         {"a band discount without a name", Where::Site, R"(INSERT INTO "DISCNT.DBF" ("Kod") VALUES (1))", "@cNameEmpty",
          "Name"},
         {"a trunk group's name too long", Where::Site,
-         R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (5, 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong", "name"},
+         R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (5, 'abcdefghijabcdefghijabcdefghijX'))", "@cTooLong", "name",
+         "abcdefghijabcdefghijabcdefghijX"},
         {"a trunk group's ID again", Where::Site, R"(INSERT INTO "COGRP.DB" ("id", "name") VALUES (0, 'x'))",
          "@cIdExists", "id"},
         {"a charge group in other letters", Where::Shared,
@@ -167,7 +172,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
          R"(INSERT INTO "tblDij.db" ("Szolg_ID", "Pr_ID", "VALID", "ID") VALUES (1, 2, '3000-01-01', 'A'))",
          "@cIdExists", "ID"},
         {"a place choice's tariff number too long", Where::Shared,
-         R"(INSERT INTO "csomag.db" ("Hely_ID", "SP_ID", "PR_Kod") VALUES (1, 1, '12345'))", "@cTooLong", "PR_Kod"},
+         R"(INSERT INTO "csomag.db" ("Hely_ID", "SP_ID", "PR_Kod") VALUES (1, 1, '12345'))", "@cTooLong", "PR_Kod",
+         "12345"},
         {"a world city number with a blank before it", Where::Shared,
          R"(INSERT INTO "kodnvar.db" ("KOD", "VAROS") VALUES (' 0049', 'Berlin'))", "@cCodeBlanks", "KOD"},
         {"a profile in other letters", Where::Shared, R"(INSERT INTO "filter.db" ("Profile") VALUES ('DEFAULT'))",
@@ -182,12 +188,14 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
         // The store turns the table's refusal into the Refused of the rule, told in its words.
         klv::Database db(folder(c.where));
         try {
-            klv::underTableRules([&] { db.exec(c.sql); }, {{c.column, "x"}});
+            klv::underTableRules([&] { db.exec(c.sql); }, {{"Other", "y"}, {c.column, c.value}});
             ADD_FAILURE() << c.what << ": taken through the store";
         } catch (const klv::Refused& r) {
             EXPECT_EQ(r.key(), c.key) << c.what;
             EXPECT_EQ(r.field(), c.column) << c.what;
-            EXPECT_EQ(r.detail(), ": x") << c.what;
+            const std::string width =
+                std::string(c.key) == "@cTooLong" ? std::to_string(klv::utf8Length(c.value) - 1) : std::string();
+            EXPECT_EQ(r.detail(), width + ": " + c.value) << c.what;
             EXPECT_THAT(a.text, HasSubstr(klv::tableRuleWords(c.key))) << c.what << ": in words";
         }
     }
@@ -208,6 +216,89 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
     EXPECT_THAT(messages(), IsEmpty());
 }
 
+// What a code and a name are (platform/text/textform.h) is the tables' rule too: a control
+// character, a character that shows nothing or a special space in a code, a blank of any kind
+// around it, a name that another row has in other letters of any alphabet or with blanks of any
+// kind around it, a last day of a version that is no date: each refused, with its words; their
+// look-alikes that are other codes and names are taken.
+TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
+{
+    RawDb db(site());
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
+    db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('VEZ', 'Vezetés'))");
+    db.exec(R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('čaba', 1), ('łódź', 2), ('škoda', 3), ('ñandú', 4),
+               ('москва', 5), ('ßtrasse', 6), ('Új' || char(160) || 'név', 7))");
+    const struct {
+        const char* what;
+        std::string sql;
+        const char* key;
+    } refused[] = {
+        {"a vertical tab after a code", R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES ('100' || char(11)))",
+         "@cCodeControl"},
+        {"a tab inside a code", R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES ('10' || char(9) || '1'))",
+         "@cCodeControl"},
+        {"a figure space inside a code", R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES ('10' || char(8199) || '1'))",
+         "@cCodeControl"},
+        {"a zero-width space after a code", R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES ('100' || char(8203)))",
+         "@cCodeControl"},
+        {"a byte-order mark before a code", R"(INSERT INTO "pinkod.dbf" ("Kod") VALUES (char(65279) || '4711'))",
+         "@cCodeControl"},
+        {"a no-break space after a code", R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES ('101' || char(160)))",
+         "@cCodeBlanks"},
+        {"an ideographic space before a code",
+         R"(INSERT INTO "account.dbf" ("Kod", "Nev") VALUES (char(12288) || '11', 'x'))", "@cCodeBlanks"},
+        {"a no-break space after a cost centre's code",
+         R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('VEZ' || char(160), 'Más'))", "@cCodeBlanks"},
+        {"a no-break space after a register number",
+         R"(INSERT INTO "UGYFEL.DBF" ("Telszam") VALUES ('0696430033' || char(160)))", "@cCodeBlanks"},
+        {"a name with a no-break space after it",
+         R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A2', 'Vezetés' || char(160)))", "@cNameExists"},
+        {"a name in capitals", R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A2', 'VEZETÉS'))", "@cNameExists"},
+        {"a zero-width space inside a name",
+         R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A2', 'Veze' || char(8203) || 'tés'))", "@cNameControl"},
+        {"a vertical tab after a name", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('Szállító' || char(11), 9))",
+         "@cNameControl"},
+        {"Czech capitals", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('ČABA', 9))", "@cNameExists"},
+        {"Polish capitals", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('ŁÓDŹ', 9))", "@cNameExists"},
+        {"Slovak capitals", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('ŠKODA', 9))", "@cNameExists"},
+        {"Spanish capitals", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('ÑANDÚ', 9))", "@cNameExists"},
+        {"Cyrillic capitals", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('МОСКВА', 9))", "@cNameExists"},
+        {"the capital sharp s", R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES (char(7838) || 'TRASSE', 9))",
+         "@cNameExists"},
+        {"a plain space for a no-break space inside a name",
+         R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('Új név', 9))", "@cNameExists"},
+        {"a name renamed to another's in capitals", R"(UPDATE "TSZCS.DBF" SET "Nev" = 'ŁÓDŹ' WHERE "Kod" = 1)",
+         "@cNameExists"},
+        {"an empty last day", R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('105', ''))", "@cValidDate"},
+        {"a last day that is no date", R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('105', 'x'))",
+         "@cValidDate"},
+        {"a last day with a time",
+         R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('105', '3000-01-01 00:00:00'))", "@cValidDate"},
+        {"a last day as a day number", R"(INSERT INTO "pinkod.dbf" ("Kod", "Valid") VALUES ('4712', 401769))",
+         "@cValidDate"},
+        {"a day a month lacks", R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('105', '2023-02-30'))",
+         "@cValidDate"},
+        {"a current version's day changed to a time", R"(UPDATE "mellek.dbf" SET "Valid" = '3000-01-01 00:00:00')",
+         "@cValidDate"},
+    };
+    for (const auto& c : refused) {
+        const std::string before = dump(site());
+        const Answer a = plainSql(db, c.sql);
+        EXPECT_EQ(a.code, SQLITE_CONSTRAINT) << c.what << ": " << a.text;
+        EXPECT_THAT(a.text, HasSubstr(std::string("[") + c.key + "]")) << c.what;
+        EXPECT_THAT(a.text, HasSubstr(klv::tableRuleWords(c.key))) << c.what;
+        EXPECT_EQ(dump(site()), before) << c.what;
+    }
+    for (const char* sql : {R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('čabai', 10))",
+                            R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('Uj név', 11))",
+                            R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('vez', 'Vezetés 2'))",
+                            R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('10 1', '2024-02-29'))",
+                            R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ('106', NULL))",
+                            R"(UPDATE "TSZCS.DBF" SET "Nev" = 'ŁÓDŹ' WHERE "Kod" = 2)"})
+        EXPECT_EQ(plainSql(db, sql).code, SQLITE_OK) << sql << ": " << plainSql(db, "SELECT 1").text;
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
 // The check that gives a table of an older site its rules: the rows that break them stay, named
 // once; the next check says nothing. The rows keep their other fields editable.
 TEST_F(TableRules, RowsOfAnOlderSiteThatBreakARuleStayAndAreNamedOnce)
@@ -220,13 +311,14 @@ TEST_F(TableRules, RowsOfAnOlderSiteThatBreakARuleStayAndAreNamedOnce)
                ('102', 'Rendben', '3000-01-01'))");
 
     CHKDB_MELLEK(site().c_str());
+    // Named by what their windows show: the code, the name, the version.
     EXPECT_THAT(messages(),
                 ElementsAre("Mellek.dbf: ezek a meglévő sorok nem felelnek meg a tábla szabályainak. Megmaradtak; a "
                             "tábla ezentúl minden új sort és módosítást ezek szerint fogad el:\n"
-                            "1. sor, Mellek \"\", Nev \"Üres\": Üres kód !\n"
-                            "2. sor, Mellek \" 101\", Nev \"Szóköz\": A kód elején vagy végén szóköz áll\n"
-                            "3. sor, Mellek \"100\", Nev \"Első\": Ez a kód már szerepel\n"
-                            "4. sor, Mellek \"100\", Nev \"Második\": Ez a kód már szerepel"));
+                            "\"\", \"Üres\", aktuális változat: Üres kód !\n"
+                            "\" 101\", \"Szóköz\", aktuális változat: A kód elején vagy végén szóköz áll\n"
+                            "\"100\", \"Első\", aktuális változat: Ez a kód már szerepel\n"
+                            "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel"));
     EXPECT_EQ(db.one(R"(SELECT COUNT(*) FROM "mellek.dbf")"), "5") << "never lost";
 
     clearMessages();
@@ -243,7 +335,7 @@ TEST_F(TableRules, RowsOfAnOlderSiteThatBreakARuleStayAndAreNamedOnce)
 }
 
 // DELETEINDEXES drops a table's indexes, not its rules: they hold in between, and the next check
-// makes again the index that finds a name in any letter case, without naming any row.
+// makes again the indexes, without naming any row.
 TEST_F(TableRules, DroppingTheIndexesLeavesTheRules)
 {
     RawDb db(site());

@@ -207,7 +207,7 @@ const std::vector<UpgradeCase>& cases()
                                  "\"Aktiv\", \"Mobile\", \"SAP_code\" FROM \"CSOPORT.DBF\" ORDER BY rowid"),
                          ElementsAre(ElementsAre("NULL", "0", "0", "0", "0", "1", "NULL", "NULL"),
                                      ElementsAre("IR", "0", "0", "0", "0", "1", "NULL", "NULL")));
-             EXPECT_THAT(db.indexes("CSOPORT.DBF"), ElementsAre("kod(kod)", "nev_anycase(null)", "parent(parent)"));
+             EXPECT_THAT(db.indexes("CSOPORT.DBF"), ElementsAre("kod(kod)", "parent(parent)"));
          }},
 
         {"CogrpOldLayoutWithoutKey", Where::Site, "COGRP.DB",

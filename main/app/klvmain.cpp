@@ -109,6 +109,12 @@ int main(int argc, char** argv)
             klv::showError(instance.error());
             return 1;
         }
+        // A lock file that a reader of the program folder may hold is not taken for another copy
+        // without a word.
+        if (const std::string why = instance.untrustedText(); !why.empty()) {
+            klv::showError(klv::FileLock::heldText(instance.lockFilePath().toStdString()));
+            return 1;
+        }
         return 0;
     }
 

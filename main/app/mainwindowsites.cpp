@@ -1,6 +1,7 @@
 // TMainForm: activation, the current site and its tables.
 #include "main/app/mainwindow.h"
 
+#include "common/textreplace.h"
 #include "main/core/sites/collecteddates.h"
 #include "main/core/sites/sitereferences.h"
 #include "main/core/sites/sitetables.h"
@@ -12,7 +13,9 @@
 #include "platform/fs/sitefolders.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/gui/busycursor.h"
+#include "platform/log/eventlog.h"
 #include "platform/notify/notifier.h"
+#include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/trim.h"
 #include "repricing/repricingrestore.h"
@@ -194,8 +197,16 @@ void TMainForm::CreateDB()
         showWarning(error);
     // An earlier version's saved lists get stores of their own before any window reads the lists.
     moveOldSavedLists(settings_.SiteDataPath, settings_.LanguageIndex, this);
-    BusyCursor cursor;
-    checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cUzName")});
+    // Rows the checks find breaking the rules of their tables go to the event log, line by line;
+    // the user is told once how many.
+    setProgramEventLog(settings_.SharedDataPath, session_->LoggedUser);
+    const int namedBefore = rowsBreakingRulesNoted();
+    {
+        BusyCursor cursor;
+        checkSiteTables(checks_, settings_, FirstActivation, SiteTableTexts{msg("@cUzName")});
+    }
+    if (const int named = rowsBreakingRulesNoted() - namedBefore; named > 0)
+        showWarning(ReplaceAllStr(msg("@cRowsBreakingRules"), "%1", std::to_string(named)));
 }
 
 void TMainForm::ShowDataRange() { panels_[2]->setText(QString::fromStdString(dataRangeText(settings_.SiteDataPath))); }

@@ -113,6 +113,12 @@ const WordTable& mainWords()
          "Continuare [OK]   Înapoi [Anulare]"},
         {"@cSysName", "Központnév:", "Name of site:", ""},
         {"@cUzName", "Üzemeltető neve:", "User name:", ""},
+        {"@cRowsBreakingRules",
+         "%1 meglévő sor nem felel meg a táblák szabályainak. A sorok megmaradtak; az eseménynapló sorolja fel "
+         "őket, az ablakaikban javíthatók vagy törölhetők.",
+         "%1 existing rows do not meet the rules of their tables. They were kept; the event log lists them, and "
+         "they can be corrected or deleted in their windows.",
+         ""},
         {"@cBAkFoundinDat",
          "A program félbeszakadt újraárazásból eredö\nbiztonsági adat állományokat talált és megkezdi\nazok "
          "helyreállítását.",

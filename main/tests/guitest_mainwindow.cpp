@@ -167,6 +167,38 @@ TEST_F(MainWindow, ADeadRepricingIsPutBackWhenTheSiteIsChecked)
               "1");
 }
 
+// Rows of an older site that break rules made now stay, each one a line of the event log named by
+// what its window shows; the user is told once how many, not in a box a table.
+TEST_F(MainWindow, RowsBreakingTheRulesAreKeptInTheEventLogAndToldOnce)
+{
+    const std::string site = openAs(klv::kFullAccess).settings().SiteDataPath;
+    closeWindows();
+    {
+        Database db(site);
+        for (const char* table : {"mellek.dbf", "account.dbf"})
+            for (const char* event : {"insert", "update"})
+                db.exec(std::string("DROP TRIGGER \"rules of ") + table + " on " + event + "\"");
+        db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES (' 101', 'Régi Béla', '3000-01-01'),
+                   ('100', 'Első', '3000-01-01'), ('100', 'Második', '3000-01-01'))");
+        db.exec(R"(INSERT INTO "account.dbf" ("Kod", "Nev") VALUES ('1001 ', 'Régi'))");
+    }
+    notifier.clear();
+    openAs(klv::kFullAccess);
+    EXPECT_EQ(notifier.texts(),
+              std::vector<std::string>{"4 meglévő sor nem felel meg a táblák szabályainak. A sorok megmaradtak; az "
+                                       "eseménynapló sorolja fel őket, az ablakaikban javíthatók vagy törölhetők."});
+    EXPECT_EQ(one(data, R"(SELECT group_concat(line, '|') FROM (SELECT substr(EVT, instr(EVT, ': "') + 2) AS line
+                           FROM "log.db" WHERE EVT LIKE '%szabály%' ORDER BY rowid))"),
+              "\" 101\", \"Régi Béla\", aktuális változat: A kód elején vagy végén szóköz áll|"
+              "\"100\", \"Első\", aktuális változat: Ez a kód már szerepel|"
+              "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel|"
+              "\"1001 \", \"Régi\": A kód elején vagy végén szóköz áll");
+    closeWindows();
+    notifier.clear();
+    openAs(klv::kFullAccess);
+    EXPECT_TRUE(notifier.texts().empty()) << "told once";
+}
+
 TEST_F(MainWindow, RepricingRunsThroughThePricingLibraryWithTheMemo)
 {
     klv::TMainForm& main = createWindows();

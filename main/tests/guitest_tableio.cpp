@@ -74,7 +74,10 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
     notifier.queueText(";");
     notifier.queueButton(klv::MsgButton::Ok);
     EXPECT_TRUE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
-    EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
+    // The row the file no longer holds is said to be gone, with where the table's rows before are.
+    EXPECT_EQ(notifier.texts().back(),
+              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\n1 korábbi sor nincs "
+              "a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: ugyfel.bak");
     EXPECT_EQ(numbers(), "0656:");
 
     // A name longer than its field is refused with the field's width, never stored cut.

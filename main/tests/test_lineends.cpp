@@ -116,7 +116,7 @@ TEST_F(LineEndsOfEveryFile, EveryLineEndEndsALineInEveryFile)
         klv::Database siteTables(site);
         const klv::ImportResult imported = klv::importDelimitedText(
             siteTables, "tszcs.dbf", klv::testing::readFile(groups), ';', klv::ImportCallbacks{});
-        EXPECT_EQ(imported.rows, 2);
+        EXPECT_EQ(imported.rows + imported.already, 2);
         EXPECT_EQ(rows(site, R"(SELECT "KOD", "NEV" FROM "tszcs.dbf" ORDER BY 1)"),
                   (Lines{"1|Partnerek", "2|Szállítók"}));
 

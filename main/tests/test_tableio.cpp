@@ -78,7 +78,9 @@ TEST_F(TableIo, ExportImportsBackUnchanged)
     Database(folder).execute(R"(DELETE FROM "mix.dbf" WHERE "QTY" = -7)");
     const klv::ImportResult r = import(text);
     EXPECT_EQ(r.outcome, ImportOutcome::Done);
-    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(r.rows, 1) << "the row deleted comes back new";
+    EXPECT_EQ(r.already, 2) << "the rest were there, every field the same";
+    EXPECT_EQ(r.removed, 0);
     EXPECT_EQ(rows(), before);
     // The table as it was before the import stays beside it.
     EXPECT_EQ(rows("mix.bak").size(), 2u);

@@ -46,4 +46,6 @@ bool SingleInstance::acquire()
     return lock_.has_value();
 }
 
+std::string SingleInstance::untrustedText() const { return FileLock::untrustedText(lockPath_.toStdString()); }
+
 }  // namespace klv

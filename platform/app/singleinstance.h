@@ -4,7 +4,8 @@
 // environment (a temporary folder of its own, a private /tmp of a service), and which the system
 // releases when the process ends, however it ends. A second start of the same installation by
 // the same user finds it held and ends; installations side by side (other program folders) and
-// other users each run their own copy.
+// other users each run their own copy. The lock file is open to those who may write the program
+// folder only: a user who may merely read it cannot hold it and keep every start away.
 
 #include "platform/fs/filelock.h"
 
@@ -28,6 +29,10 @@ public:
     // also when the lock file cannot be made (error() says why): two copies must never run.
     bool acquire();
     QString lockFilePath() const { return lockPath_; }
+    // Once acquire found the lock held: empty when the lock file is one only those who may write
+    // the program folder can open (another copy holds it); otherwise why it is not trusted (a
+    // reader of the folder may hold it), in words (filelock.h).
+    std::string untrustedText() const;
     const std::string& error() const { return error_; }
 
 private:

@@ -180,25 +180,25 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
     return FsResult::success();
 }
 
-FolderLock::FolderLock(std::string_view folder)
+std::string FolderLock::lockFilePath(std::string_view folder)
 {
     std::string dir = folder.empty() ? std::string(".") : std::string(folder);
-    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0)
-        return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-    }
+    if (!dir.ends_with('/'))
+        dir += '/';
+    return dir + "klvfolder.lck";
 }
 
-FolderLock::~FolderLock()
+FolderLock::FolderLock(std::string_view folder, std::chrono::milliseconds bound)
 {
-    if (fd_ >= 0)
-        ::close(fd_);  // closing releases the lock
+    const std::string path = lockFilePath(folder);
+    // A folder this program may not write gets no lock file: what it would write there fails
+    // with its own reason. Anything else in the lock file's place is refused as what it is.
+    const std::string dir = path.substr(0, path.size() - std::string_view("klvfolder.lck").size());
+    if (::access(dir.c_str(), W_OK) != 0)
+        return;
+    lock_.emplace(FileLock::take(path, bound));
 }
+
+FolderLock::~FolderLock() = default;
 
 }  // namespace klv

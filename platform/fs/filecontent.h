@@ -3,9 +3,12 @@
 // folder and is renamed over the target, so a reader sees the old file or the new one, never a
 // half-written one, and a full disk leaves the old file intact.
 
+#include "platform/fs/filelock.h"
 #include "platform/fs/fsresult.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,18 +58,24 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to);
 // effort: some file systems cannot flush a folder.
 void syncFolder(std::string_view folder);
 
-// Holds an advisory lock on a folder while alive, so that read-modify-write cycles of two
-// programs on files of that folder do not interleave. Locking is best effort: a folder that
-// cannot be opened is simply not locked (writing into it fails later with a real reason).
+// Holds the lock of a folder's work while alive, so that read-modify-write cycles of two
+// programs on files of that folder do not interleave. The lock is that of a lock file in the
+// folder ("klvfolder.lck", filelock.h), never of the folder itself, which anybody who may read it
+// can open and lock; a lock held by another past the bound is thrown as LockHeld, naming the
+// file. A folder that cannot be opened or written is not locked (writing into it fails later with
+// a real reason).
 class FolderLock {
 public:
-    explicit FolderLock(std::string_view folder);
+    explicit FolderLock(std::string_view folder, std::chrono::milliseconds bound = std::chrono::seconds(3));
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    // The lock file of a folder.
+    static std::string lockFilePath(std::string_view folder);
+
 private:
-    int fd_ = -1;
+    std::optional<FileLock> lock_;
 };
 
 }  // namespace klv

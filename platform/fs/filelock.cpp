@@ -1,10 +1,11 @@
 #include "platform/fs/filelock.h"
 
-#include "platform/fs/fsresult.h"
+#include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
-#include "platform/fs/regularfile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,12 +19,59 @@ namespace {
 
 constexpr std::chrono::milliseconds kPoll{50};
 
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The read and write bits of the classes that may write a folder of this mode.
+unsigned writersBits(mode_t folderMode)
+{
+    return 0600u | ((folderMode & S_IWGRP) ? 0060u : 0u) | ((folderMode & S_IWOTH) ? 0006u : 0u);
+}
+
+// Why a lock file of this status in a folder of that status is open to more than those who may
+// write the folder; empty when it is not.
+std::string untrustedWhy(const struct stat& file, const struct stat& folder)
+{
+    const unsigned extra = (file.st_mode & 0066u) & ~writersBits(folder.st_mode);
+    // An owner who is neither this user, the folder's owner nor root may change the mode at will,
+    // unless the folder lets others than its owner make files anyway.
+    const bool foreignOwner = file.st_uid != ::geteuid() && file.st_uid != folder.st_uid && file.st_uid != 0
+        && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (extra == 0 && !foreignOwner)
+        return {};
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.st_mode & 07777));
+    return fsText("@cLockUntrusted", {mode, std::to_string(file.st_uid)});
+}
+
+std::string untrustedWhy(int fd, const std::string& path)
+{
+    struct stat file {};
+    struct stat folder {};
+    if (::fstat(fd, &file) != 0 || ::stat(folderOf(path).c_str(), &folder) != 0)
+        return {};
+    return untrustedWhy(file, folder);
+}
+
 // A lock file is a regular file of its own folder: a link (to whatever) or a pipe laid under its
-// name is refused with what it is, never followed or waited for.
+// name is refused with what it is, never followed or waited for. One this program makes gets the
+// mode of its folder's writers whatever the umask says.
 int openLockFile(const std::string& path)
 {
+    const unsigned mode = lockFileMode(folderOf(path));
     std::string why;
-    const int fd = openRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0666, &why);
+    int fd = openRegularFile(path, O_RDWR | O_CREAT | O_EXCL, mode, &why);
+    if (fd >= 0) {
+        static_cast<void>(::fchmod(fd, mode));
+        return fd;
+    }
+    if (errno == EEXIST)
+        fd = openRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, mode, &why);
     if (fd < 0)
         throw FileError(cannotOpenLockText(path, why));
     return fd;
@@ -39,7 +87,43 @@ bool namesFile(const std::string& path, int fd)
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+std::atomic<unsigned> gReplacements{0};
+
+// The lock of an untrusted file is held (fd): a new lock file of the right mode, locked, takes
+// its name, so that a reader who opened the old one holds nothing of worth. Returns the new
+// file's descriptor, or fd (made of the right mode where this user owns it) when no new file can
+// take the name: the holding is right all the same.
+int replaceUntrusted(const std::string& path, int fd)
+{
+    const unsigned mode = lockFileMode(folderOf(path));
+    const std::string fresh = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++gReplacements);
+    const int made = openRegularFile(fresh, O_RDWR | O_CREAT | O_EXCL, mode);
+    if (made >= 0) {
+        static_cast<void>(::fchmod(made, mode));
+        // What the old file holds (a holder's note) goes over with the name.
+        char note[4096];
+        const ssize_t n = ::pread(fd, note, sizeof note, 0);
+        const bool copied = n <= 0 || ::pwrite(made, note, static_cast<size_t>(n), 0) == n;
+        if (copied && ::flock(made, LOCK_EX | LOCK_NB) == 0 && ::rename(fresh.c_str(), path.c_str()) == 0) {
+            ::close(fd);
+            return made;
+        }
+        ::close(made);
+        ::unlink(fresh.c_str());
+    }
+    static_cast<void>(::fchmod(fd, mode));
+    return fd;
+}
+
 }  // namespace
+
+unsigned lockFileMode(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
+        return 0600u;
+    return writersBits(st.st_mode);
+}
 
 std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::milliseconds wait,
                                           const std::function<void()>& whileWaiting)
@@ -48,8 +132,11 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (namesFile(path, fd))
+            if (namesFile(path, fd)) {
+                if (!untrustedWhy(fd, path).empty())
+                    fd = replaceUntrusted(path, fd);
                 return FileLock(fd, path);
+            }
             // Locked a file that lost its name meanwhile: the lock is on the file the name leads
             // to now.
             ::close(fd);
@@ -67,13 +154,41 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::
         }
         if (whileWaiting)
             whileWaiting();
-        std::this_thread::sleep_for(kPoll);
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            kPoll,
+            std::max<std::chrono::steady_clock::duration>(deadline - std::chrono::steady_clock::now(),
+                                                          std::chrono::milliseconds(1))));
         // The holder's file may have lost its name: then the wait is for the file named now.
         if (!namesFile(path, fd)) {
             ::close(fd);
             fd = openLockFile(path);
         }
     }
+}
+
+FileLock FileLock::take(const std::string& path, std::chrono::milliseconds bound,
+                        const std::function<void()>& whileWaiting)
+{
+    if (std::optional<FileLock> lock = acquire(path, bound, whileWaiting))
+        return std::move(*lock);
+    throw LockHeld(heldText(path));
+}
+
+std::string FileLock::untrustedText(const std::string& path)
+{
+    struct stat file {};
+    struct stat folder {};
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || ::stat(folderOf(path).c_str(), &folder) != 0)
+        return {};
+    return untrustedWhy(file, folder);
+}
+
+std::string FileLock::heldText(const std::string& path)
+{
+    std::string text = fsText("@cLockHeldBy", {path});
+    if (const std::string why = untrustedText(path); !why.empty())
+        text += " (" + why + ")";
+    return text;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }

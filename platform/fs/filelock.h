@@ -6,6 +6,14 @@
 // A lock is held on a file, not on its name: a lock file deleted by hand (or replaced) while
 // somebody waits for it would let the next program lock a new file of that name beside the old
 // lock. So a lock is taken only on the file its name still leads to.
+//
+// Anybody who can open a file can lock it, for reading only too. So a lock file is one that only
+// those who may write its folder can open: it is made readable and writable by the classes
+// (owner, group, others) that may write the folder and by nobody else, and those who may only read
+// the folder can neither open it nor make one in its place. A lock file found open to more (made
+// by an earlier version, or changed by hand) is not trusted: a reader may hold it open. Once its
+// lock is taken it is replaced by a new lock file of the right mode, so that whoever held the old
+// one open holds nothing of worth; while it stays held, the words of the held lock say what it is.
 
 #include <chrono>
 #include <functional>
@@ -13,15 +21,33 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/fsresult.h"
+
 namespace klv {
+
+// A lock that another holder kept for the whole of the wait; what() names the lock file.
+class LockHeld : public FileError {
+public:
+    using FileError::FileError;
+};
 
 class FileLock {
 public:
     // Waits up to `wait` for the lock of the file at path (made when missing), calling
-    // whileWaiting between attempts. nullopt while somebody else holds it; a file that cannot be
-    // opened or locked is thrown as FileError.
+    // whileWaiting between attempts. nullopt while somebody else holds it (heldText says so in
+    // words); a file that cannot be opened or locked is thrown as FileError.
     static std::optional<FileLock> acquire(const std::string& path, std::chrono::milliseconds wait = {},
                                            const std::function<void()>& whileWaiting = {});
+    // The same, a lock held past the bound thrown as LockHeld with heldText.
+    static FileLock take(const std::string& path, std::chrono::milliseconds bound,
+                         const std::function<void()>& whileWaiting = {});
+
+    // The words of a lock file that another holder keeps locked: its path, that another program
+    // holds it, and, for a lock file that those who may only read its folder can open, that.
+    static std::string heldText(const std::string& path);
+    // Empty for a lock file only those who may write its folder can open (or for none at all);
+    // otherwise why it is not trusted, in words (its mode and owner).
+    static std::string untrustedText(const std::string& path);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&&) = delete;
@@ -42,5 +68,9 @@ private:
     int fd_ = -1;
     std::string path_;
 };
+
+// The permission bits of a lock file in folder: read and write for each class (owner, group,
+// others) that may write the folder, for the owner at least.
+unsigned lockFileMode(const std::string& folder);
 
 }  // namespace klv

@@ -39,12 +39,24 @@ const WordTable& fsWords()
         {"@cIsSocket", "nem fájl, hanem socket", "not a file but a socket", "nu este un fișier, ci un socket"},
         {"@cIsLink", "nem fájl, hanem szimbolikus hivatkozás", "not a file but a symbolic link",
          "nu este un fișier, ci o legătură simbolică"},
+        {"@cLinkLeadsOut", "a hivatkozás a mappáján kívülre vezet (%1), ezért nem lett átvéve",
+         "the link leads out of its folder (%1), so it was not taken over",
+         "legătura duce în afara dosarului său (%1), deci nu a fost preluată"},
         {"@cTooBig", "nagyobb, mint %1 bájt", "larger than %1 bytes", "mai mare de %1 octeți"},
         {"@cFileHasName", "egy fájlnak ez a neve", "a file has that name", "un fișier are acest nume"},
         {"@cNoFileName", "nincs fájlnév", "no file name", "lipsește numele fișierului"},
         {"@cNotOpen", "a fájl nincs megnyitva", "the file is not open", "fișierul nu este deschis"},
         {"@cLockHeld", "egy másik program zárolva tartja", "another program keeps it locked",
          "un alt program îl ține blocat"},
+        {"@cLockHeldBy", "Egy másik program zárolva tartja: %1", "Another program keeps it locked: %1",
+         "Un alt program îl ține blocat: %1"},
+        {"@cLockUntrusted",
+         "a zárolófájlt az is megnyithatja, aki a mappáját csak olvashatja (jogai %1, tulajdonosa %2), ezért nem "
+         "megbízható: törölje, a programok újra létrehozzák",
+         "the lock file can be opened by those who may only read its folder (mode %1, owner %2), so it is not "
+         "trusted: delete it, the programs make it again",
+         "fișierul de blocare poate fi deschis și de cei care doar citesc dosarul (mod %1, proprietar %2), deci nu "
+         "este de încredere: ștergeți-l, programele îl refac"},
         {"@cLinesToEventLog", "a sorai az eseménynaplóba kerülnek", "its lines go to the event log",
          "liniile sale merg în jurnalul de evenimente"},
     };

@@ -17,7 +17,9 @@ std::string relativeCollectionRootText(std::string_view root);
 // operations ("@cRead", "@cWrite", "@cCreateFolder", "@cDelete" of a path; "@cMove", "@cRename"
 // of a path to another; "@cNoFolderName"), and the reasons of our own that go after them
 // ("@cIsFolder", "@cNotAFile", "@cIsFifo", "@cIsDevice", "@cIsSocket", "@cIsLink", "@cTooBig" of a
-// size, "@cFileHasName", "@cNoFileName", "@cNotOpen", "@cLockHeld"), and "@cLinesToEventLog" of a log
+// size, "@cFileHasName", "@cNoFileName", "@cNotOpen", "@cLockHeld"), a lock held by another
+// ("@cLockHeldBy" of its path) or open to those who may only read its folder ("@cLockUntrusted" of
+// its mode and owner), and "@cLinesToEventLog" of a log
 // that cannot be written.
 std::string fsText(std::string_view key, std::initializer_list<std::string_view> args = {});
 // A lock file that cannot be opened, with the reason (the system's, or what the name leads to),

@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace klv {
 
 namespace {
@@ -17,6 +20,50 @@ bool withoutMemoryCounts() { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) =
 
 }  // namespace
 
+std::string storeFileProblem(const std::string& path)
+{
+    if (std::string what = notRegularNameText(path); !what.empty())
+        return what;
+    for (const char* beside : {"-wal", "-shm"}) {
+        const std::string other = path + beside;
+        if (const std::string what = notRegularNameText(other); !what.empty())
+            return other + ": " + what;
+    }
+    return {};
+}
+
+namespace {
+
+// Whether another process holds a lock on the bytes [start, start + length) of the file at path
+// that keeps a writer out.
+bool lockedByAnother(const std::string& path, off_t start, off_t length)
+{
+    const int fd = openRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+}  // namespace
+
+std::string storeLockHeldText(const std::string& path)
+{
+    // SQLite's write lock of a WAL store is byte 120 of its index; a store file's own locks lie
+    // at 1 GB (the pending, reserved and shared bytes).
+    if (lockedByAnother(path + "-shm", 120, 1))
+        return path + "-shm: " + fsText("@cLockHeld");
+    if (lockedByAnother(path, 0x40000000, 512))
+        return path + ": " + fsText("@cLockHeld");
+    return {};
+}
+
 int storeOpenFlags(bool create)
 {
     return SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
@@ -25,7 +72,7 @@ int storeOpenFlags(bool create)
 int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool create)
 {
     *db = nullptr;
-    if (std::string what = notRegularNameText(path); !what.empty()) {
+    if (std::string what = storeFileProblem(path); !what.empty()) {
         if (why)
             *why = std::move(what);
         return SQLITE_CANTOPEN;

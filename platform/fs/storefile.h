@@ -11,8 +11,21 @@ namespace klv {
 
 // Opens (creating when missing, unless not `create`) the SQLite database file at path into *db for
 // reading and writing, one connection to a thread. Returns SQLite's result code; when the name
-// leads to a link or to no regular file, SQLITE_CANTOPEN with why set to what it is in words.
+// (or that of its -wal or -shm) leads to a link or to no regular file, SQLITE_CANTOPEN with why
+// set to what it is in words (storeFileProblem).
 int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool create = true);
+
+// Empty when the store file's name and the names of the files SQLite keeps beside it (its
+// write-ahead log "-wal" and shared index "-shm") lead to nothing or to regular files; otherwise
+// what the store file's name leads to, or the other file's path and what it leads to ("...-shm: not
+// a file but a pipe (FIFO)"), in words.
+std::string storeFileProblem(const std::string& path);
+
+// The file of a store that another process keeps locked, for the words of a store that stayed
+// locked: "<path>-shm: another program keeps it locked" when another holds the write lock of the
+// store's shared index, "<path>: ..." when another holds the store file's own write locks; empty
+// when neither (or this process holds them).
+std::string storeLockHeldText(const std::string& path);
 
 // The flags of openStoreFile, which a database attached to a connection opened by it inherits.
 int storeOpenFlags(bool create = true);

@@ -95,10 +95,15 @@ void StoreTableModel::read()
             throw DbError("No field " + c.field + " in the statement");
         at.push_back(index);
     }
+    // A statement's column named rowid gives its rows their ids, as a table's rowid does.
+    int idAt = table_.empty() ? -1 : 0;
+    for (int i = 0; i < st.columnCount() && idAt < 0; ++i)
+        if (equalsNoCase(st.columnName(i), "rowid"))
+            idAt = i;
     int64_t serial = 0;
     while (st.next()) {
         Row r;
-        r.id = table_.empty() ? ++serial : st.field(0).integer();
+        r.id = idAt >= 0 ? st.field(idAt).integer() : ++serial;
         r.values.reserve(at.size());
         for (int i : at)
             r.values.push_back(st.field(i).value());

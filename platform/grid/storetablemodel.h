@@ -78,7 +78,8 @@ public:
     // Columns whose width is 0 take the width of their CHAR column. Reads at once; throws DbError.
     void setTable(AnyRight, const std::string& folder, const std::string& table, std::vector<GridColumn> columns,
                   const std::vector<std::string>& orderBy = {});
-    // The rows of a statement, read only. Reads at once; throws DbError.
+    // The rows of a statement, read only; a column of it named rowid (shown or not) is each row's
+    // id. Reads at once; throws DbError.
     void setQuery(const std::string& folder, const std::string& sql, const Params& params,
                   std::vector<GridColumn> columns);
     // Reads the rows again (an edit in progress is dropped). Throws DbError.

@@ -1,8 +1,11 @@
 #include "platform/ini/inifile.h"
 
 #include "common/textlines.h"
+#include "platform/fs/fileopener.h"
 #include "platform/text/ascii.h"
 #include "platform/text/trim.h"
+
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -45,6 +48,16 @@ std::string folderOf(const std::string& path)
     if (slash == npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Read-modify-write cycles of two programs on one file take turns: the lock of a file of its own
+// beside it, waited for within a bound (a folder this program may not write gets none: the write
+// fails there with its own reason).
+std::optional<FileLock> lockForWrite(const std::string& path)
+{
+    if (::access(folderOf(path).c_str(), W_OK) != 0)
+        return std::nullopt;
+    return FileLock::take(IniFile::lockFilePath(path), kSharedFileLockBound);
 }
 
 std::optional<int> parseInteger(std::string_view s)
@@ -97,19 +110,22 @@ std::optional<double> parseFloat(std::string_view s)
 
 }  // namespace
 
-IniFile::IniFile(std::string path, FilePermissions permissions) : path_(std::move(path)), permissions_(permissions)
+IniFile::IniFile(std::string path, FilePermissions permissions, size_t readLimit)
+    : path_(std::move(path)), permissions_(permissions), readLimit_(readLimit)
 {
     load();
 }
 
 void IniFile::reload() { load(); }
 
+std::string IniFile::lockFilePath(const std::string& path) { return path + ".lck"; }
+
 void IniFile::load()
 {
     lines_.clear();
     bom_.clear();
     readError_.clear();
-    FileRead read = readFileBytes(path_);
+    FileRead read = readFileBytes(path_, readLimit_);
     if (!read.result) {
         readError_ = read.result.error;
         index();
@@ -295,7 +311,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     checkSectionName(section);
     checkKeyName(key);
     checkValue(key, value);
-    FolderLock lock(folderOf(path_));
+    const std::optional<FileLock> lock = lockForWrite(path_);
     refreshForWrite();
 
     std::string newValue(trimBlanks(value));
@@ -342,7 +358,7 @@ void IniFile::writeFloat(std::string_view section, std::string_view key, double 
 
 void IniFile::deleteKey(std::string_view section, std::string_view key)
 {
-    FolderLock lock(folderOf(path_));
+    const std::optional<FileLock> lock = lockForWrite(path_);
     refreshForWrite();
     const Section* s = findSection(section);
     if (!s)
@@ -361,7 +377,7 @@ void IniFile::deleteKey(std::string_view section, std::string_view key)
 
 void IniFile::eraseSection(std::string_view section)
 {
-    FolderLock lock(folderOf(path_));
+    const std::optional<FileLock> lock = lockForWrite(path_);
     refreshForWrite();
     std::string_view wanted = trimBlanks(section);
     bool any = false;

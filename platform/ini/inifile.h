@@ -11,6 +11,8 @@
 // Writing: each write goes to the file at once (read again from disk first, so that changes
 // of other programs are kept), atomically, and changes only the lines it must: comments, blank
 // lines, order, the case of names and the line ends (CR LF or LF, as the file has them) stay.
+// Two programs that write one file take turns by the lock of a file beside it (lockFilePath),
+// waited for within a bound: one held past it throws LockHeld, naming the lock file.
 // A new key is put after the last entry of its section, a new section at the end of the file,
 // and a new file gets LF line ends. A failed write throws FileError.
 
@@ -26,9 +28,14 @@ namespace klv {
 class IniFile {
 public:
     // OwnerOnly: the file is (re)written readable by its owner only, for files holding secrets.
-    explicit IniFile(std::string path, FilePermissions permissions = FilePermissions::Keep);
+    // A file larger than readLimit is not read (readError says so): a program's own small file
+    // that grew past what it can hold costs no time.
+    explicit IniFile(std::string path, FilePermissions permissions = FilePermissions::Keep,
+                     size_t readLimit = kReadLimit);
 
     const std::string& path() const { return path_; }
+    // The lock file of the writes of the file at path: its name + ".lck".
+    static std::string lockFilePath(const std::string& path);
     // Reads the file again from disk (reads are otherwise served from the last read or write).
     void reload();
     // Why the last read of the file failed (no rights, a folder ...); empty when it did not.
@@ -93,6 +100,7 @@ private:
 
     std::string path_;
     FilePermissions permissions_;
+    size_t readLimit_;
     std::string readError_;
     std::string bom_;  // a UTF-8 byte-order mark in front of the first line, kept as it was
     std::vector<Line> lines_;

@@ -4,6 +4,8 @@
 #include "platform/store/database.h"
 
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 namespace klv {
 
@@ -19,6 +21,40 @@ void EventLog::write(std::string_view user, std::string_view text)
         disabled_ = true;
         std::fprintf(stderr, "log.db: %s; the event log is off for this run\n", e.what());
     }
+}
+
+namespace {
+
+struct ProgramEventLog {
+    std::mutex mutex;
+    std::unique_ptr<EventLog> log;
+    std::string user;
+};
+
+ProgramEventLog& programEventLog()
+{
+    static ProgramEventLog p;
+    return p;
+}
+
+}  // namespace
+
+void setProgramEventLog(std::string sharedDataPath, std::string user)
+{
+    ProgramEventLog& p = programEventLog();
+    const std::lock_guard lock(p.mutex);
+    p.log = sharedDataPath.empty() ? nullptr : std::make_unique<EventLog>(std::move(sharedDataPath));
+    p.user = std::move(user);
+}
+
+bool writeProgramEventLog(std::string_view text)
+{
+    ProgramEventLog& p = programEventLog();
+    const std::lock_guard lock(p.mutex);
+    if (!p.log || p.log->disabled())
+        return false;
+    p.log->write(p.user, text);
+    return !p.log->disabled();
 }
 
 void EventLog::trim(const std::string& sharedDataPath)

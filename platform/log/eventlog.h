@@ -31,4 +31,11 @@ private:
     bool disabled_ = false;
 };
 
+// The event log a program keeps its notes in where the user reads them again (the event log
+// window of the desktop program): set once the program knows its shared data folder and its
+// user; none by default, as in a host that is no program of the system.
+void setProgramEventLog(std::string sharedDataPath, std::string user);
+// Writes a row into it; false when none is set or the row could not be written.
+bool writeProgramEventLog(std::string_view text);
+
 }  // namespace klv

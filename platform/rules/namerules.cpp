@@ -3,33 +3,56 @@
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
-#include "platform/text/qtext.h"
-#include "platform/text/trim.h"
+#include "platform/text/textform.h"
 
 namespace klv {
 
 std::string nameKey(std::string_view name, Letters letters)
 {
-    const std::string_view trimmed = trimBlanks(name);
     if (letters == Letters::Exact)
-        return std::string(trimmed);
-    return qs(trimmed).toCaseFolded().toStdString();
+        return std::string(withoutBlanks(name));
+    return comparedName(name);
 }
 
 void requireNotBlank(std::string_view text, const char* blankKey)
 {
-    if (trimBlanks(text).empty())
+    if (withoutBlanks(text).empty())
         throw Refused(blankKey);
 }
 
-void requireNoBlanksAround(std::string_view code)
+void requireCodeForm(std::string_view code)
 {
     // The store cuts the spaces at the end of a text; what else it would keep is refused.
     std::string_view stored = code;
     while (!stored.empty() && stored.back() == ' ')
         stored.remove_suffix(1);
-    if (trimBlanks(stored).size() != stored.size())
-        throw Refused("@cCodeBlanks", ": \"" + std::string(stored) + "\"");
+    switch (codeFault(stored)) {
+    case CodeFault::Control:
+        throw Refused("@cCodeControl", ": \"" + visibleText(stored) + "\"");
+    case CodeFault::Blanks:
+        throw Refused("@cCodeBlanks", ": \"" + visibleText(stored) + "\"");
+    case CodeFault::None:
+    case CodeFault::Empty:
+        break;
+    }
+}
+
+void requireCode(std::string_view code, const char* blankKey)
+{
+    requireNotBlank(code, blankKey);
+    requireCodeForm(code);
+}
+
+void requireNameForm(std::string_view name)
+{
+    if (nameHoldsControl(name))
+        throw Refused("@cNameControl", ": \"" + visibleText(name) + "\"");
+}
+
+void requireName(std::string_view name, const char* blankKey)
+{
+    requireNotBlank(name, blankKey);
+    requireNameForm(name);
 }
 
 bool valueTaken(Database& db, std::string_view table, std::string_view column, std::string_view value,
@@ -70,15 +93,21 @@ void NameIndex::requireFree(std::string_view name, std::optional<int64_t> self, 
 {
     const std::string key = nameKey(name, letters_);
     if (self) {
+        // As the table's rule lets a change through that leaves the name as it is stored.
+        const auto stored = [](std::string_view text) {
+            while (!text.empty() && text.back() == ' ')
+                text.remove_suffix(1);
+            return text;
+        };
         const auto [first, last] = namesByKey_.equal_range(*self);
         for (auto it = first; it != last; ++it)
-            if (nameKey(it->second, letters_) == key)
+            if (stored(it->second) == stored(name))
                 return;
     }
     const auto [first, last] = keysByName_.equal_range(key);
     for (auto it = first; it != last; ++it)
         if (!self || it->second != *self)
-            throw Refused(takenKey, ": " + std::string(trimBlanks(name)));
+            throw Refused(takenKey, ": " + std::string(withoutBlanks(name)));
 }
 
 void NameIndex::set(int64_t key, std::string_view name)

@@ -19,19 +19,27 @@ namespace klv {
 
 class Database;
 
-// How two names are told apart: to the letter, or letter case aside, as a list that finds an
-// entry in any case tells them.
+// How two names are told apart: to the letter, or as names are compared (platform/text/textform.h:
+// letter case aside, every letter), as a list that finds an entry in any case tells them.
 enum class Letters { Exact, AnyCase };
 
-// The form two names are compared in: without the blanks at either end, letter case folded for
-// AnyCase (accented letters too).
+// The form two names are compared in: without the blanks at either end (textform.h: every
+// Unicode space and control character), for AnyCase in the compare form of names.
 std::string nameKey(std::string_view name, Letters letters);
 
 // Refused blankKey for an empty text or one of blanks only.
 void requireNotBlank(std::string_view text, const char* blankKey);
-// Refused "@cCodeBlanks" for a code with a blank at either end, which no look-up of the code finds
-// (spaces at its end aside: the store cuts them).
-void requireNoBlanksAround(std::string_view code);
+// Refused for a code that is no code (textform.h), whatever is wrong with it besides being
+// blank: "@cCodeControl" for a control character, one that shows nothing or a special space in
+// it, "@cCodeBlanks" for a blank at either end (spaces at its end aside: the store cuts them).
+// The detail shows the code with what it holds written out.
+void requireCodeForm(std::string_view code);
+// blankKey for a blank code, else requireCodeForm.
+void requireCode(std::string_view code, const char* blankKey);
+// "@cNameControl" for a name that holds a control character or one that shows nothing.
+void requireNameForm(std::string_view name);
+// blankKey for a blank name, else requireNameForm.
+void requireName(std::string_view name, const char* blankKey = "@cNameEmpty");
 
 // True when a row of table holds exactly value in column (without its trailing blanks, as the
 // store keeps it); exceptRows, an SQL condition over params, leaves the rows it holds out.
@@ -51,8 +59,8 @@ public:
     // The key of a row of that name (the lowest), nullopt when none has it.
     std::optional<int64_t> find(std::string_view name) const;
     // Refused takenKey (detail ": " and the name) when a row other than those of `self` holds
-    // the name. A row keeps a name that is its own already, so that rows stored twice before
-    // can still be changed in their other fields.
+    // the name. A row keeps a name that is its own already, to the letter, so that rows stored
+    // twice before can still be changed in their other fields (as the table's rule lets them).
     void requireFree(std::string_view name, std::optional<int64_t> self, const char* takenKey) const;
     // Follows a write: the rows of key now hold name.
     void set(int64_t key, std::string_view name);

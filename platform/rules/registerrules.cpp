@@ -10,6 +10,7 @@ void requireAccountFilled(std::string_view code, std::string_view name, bool isN
 {
     if (isNew)
         requireNotBlank(name, "@cNameEmpty");
+    requireNameForm(name);
     requireNotBlank(code, "@cCodeEmpty");
 }
 
@@ -23,7 +24,7 @@ void checkAccountCode(Database& site, std::string_view code, std::string_view na
 void checkNewAccountCode(Database& site, std::string_view code, std::string_view name)
 {
     checkAccountCode(site, code, name, true);
-    requireNoBlanksAround(code);
+    requireCodeForm(code);
     if (valueTaken(site, kAccountTable, "KOD", code))
         throw Refused("@cCodeExists", ": " + std::string(code));
 }
@@ -39,7 +40,7 @@ void checkCustomerNumber(Database& site, std::string_view number, std::string_vi
 void checkNewCustomerNumber(Database& site, std::string_view number, std::string_view name, std::string_view address)
 {
     checkCustomerNumber(site, number, name, address);
-    requireNoBlanksAround(number);
+    requireCodeForm(number);
     if (valueTaken(site, kCustomerTable, "TELSZAM", number))
         throw Refused("@cExists");
 }

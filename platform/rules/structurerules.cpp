@@ -3,7 +3,7 @@
 #include "platform/rules/columnfit.h"
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
-#include "platform/text/trim.h"
+#include "platform/text/textform.h"
 
 #include <memory>
 
@@ -23,18 +23,17 @@ std::string groupRows(const std::string& code)
 
 void checkNewGroup(Database& site, const std::string& code, const GroupTexts& texts)
 {
-    requireNotBlank(code, "@cCodeEmpty");
-    requireNoBlanksAround(code);
+    requireCode(code, "@cCodeEmpty");
     requireFits(site, kGroupTable, "Kod", code);
-    if (trimBlanks(code) == kTopGroupMark || valueTaken(site, kGroupTable, "Kod", code))
-        throw Refused("@cCodeExists", ": " + std::string(trimBlanks(code)));
+    if (withoutBlanks(code) == kTopGroupMark || valueTaken(site, kGroupTable, "Kod", code))
+        throw Refused("@cCodeExists", ": " + std::string(withoutBlanks(code)));
     // No row has the new code: the rule of a change is the rule of the rest.
     checkGroupChange(site, code, texts);
 }
 
 void checkGroupChange(Database& site, const std::string& code, const GroupTexts& texts)
 {
-    requireNotBlank(texts.name, "@cNameEmpty");
+    requireName(texts.name);
     for (const auto& [column, text] : {std::pair{"Nev", &texts.name},
                                        {"Cim1", &texts.addr1},
                                        {"Cim2", &texts.addr2},
@@ -55,7 +54,7 @@ ImportRowRule groupNameImportRule()
 {
     return [names = std::make_shared<ImportedNames>(Letters::AnyCase)](const ImportRow& row) {
         const std::string name = importedText(row, "Nev");
-        requireNotBlank(name, "@cNameEmpty");
+        requireName(name);
         names->add(name, "@cNameExists");
     };
 }
@@ -66,11 +65,10 @@ void checkNewUnit(Database& site, UnitTable table, const std::string& key, const
 {
     const char* name = unitTableName(table);
     const char* keyColumn = table == UnitTable::Extensions ? "Mellek" : "Kod";
-    requireNotBlank(key, "@cCodeEmpty");
-    requireNoBlanksAround(key);
+    requireCode(key, "@cCodeEmpty");
     requireFits(site, name, keyColumn, key);
     if (valueTaken(site, name, keyColumn, key))
-        throw Refused("@cCodeExists", ": " + std::string(trimBlanks(key)));
+        throw Refused("@cCodeExists", ": " + std::string(withoutBlanks(key)));
     checkUnitChange(site, table, texts);
 }
 

@@ -31,6 +31,13 @@ void Sha256::add(std::string_view bytes)
     require(EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()), "cannot add bytes");
 }
 
+std::string Sha256::hexDigestSoFar() const
+{
+    Sha256 copy;
+    require(EVP_MD_CTX_copy_ex(copy.ctx_, ctx_), "cannot copy the digest");
+    return copy.hexDigest();
+}
+
 std::string Sha256::hexDigest()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -20,6 +20,8 @@ public:
     void add(std::string_view bytes);
     // The digest of everything added, in lower-case hexadecimal; ends the digest.
     std::string hexDigest();
+    // The digest of what was added so far; more may be added after it.
+    std::string hexDigestSoFar() const;
 
 private:
     evp_md_ctx_st* ctx_;

@@ -16,8 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 
@@ -51,7 +54,73 @@ constexpr const char* kIndexSeparator = "$";
 
 }  // namespace
 
+namespace {
+
+// A store that stayed locked past the busy time is held by another program, most likely for a
+// while yet (a transaction left open, a lock held on purpose): the waits of this program's later
+// statements on the same stores within kHeldMemory are cut to kBusyAfterHeld, so that a run that
+// meets such a store ends within its bound instead of waiting the full busy time at every step.
+constexpr std::chrono::seconds kHeldMemory{60};
+constexpr std::chrono::milliseconds kBusyAfterHeld{250};
+
+std::mutex gHeldMutex;
+std::map<std::string, std::chrono::steady_clock::time_point> gHeldUntil;
+
+// The stores of a connection, main and attached: one wait of them (which of them is busy SQLite
+// does not say).
+std::string connectionFiles(sqlite3* db)
+{
+    std::string files;
+    for (int i = 0;; ++i) {
+        const char* schema = sqlite3_db_name(db, i);
+        if (!schema)
+            break;
+        const char* file = sqlite3_db_filename(db, schema);
+        if (file && *file)
+            files.append(file).push_back('\n');
+    }
+    return files;
+}
+
+// What a connection's busy handler keeps of its current wait.
+struct BusyWait {
+    sqlite3* db = nullptr;
+    std::chrono::steady_clock::time_point since;
+    std::chrono::milliseconds bound{};
+    std::string files;
+};
+
+// SQLite's busy handler: retries with short pauses until the bound of this wait.
+int busyHandler(void* arg, int count)
+{
+    auto* wait = static_cast<BusyWait*>(arg);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) {
+        wait->since = now;
+        wait->files = connectionFiles(wait->db);
+        wait->bound = std::chrono::milliseconds(gBusyTimeoutMs.load());
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        if (const auto held = gHeldUntil.find(wait->files); held != gHeldUntil.end() && held->second > now)
+            wait->bound = std::min(wait->bound, kBusyAfterHeld);
+    }
+    if (now - wait->since >= wait->bound) {
+        const std::lock_guard<std::mutex> lock(gHeldMutex);
+        std::erase_if(gHeldUntil, [now](const auto& held) { return held.second <= now; });
+        if (wait->bound > kBusyAfterHeld)
+            gHeldUntil[wait->files] = now + kHeldMemory;
+        return 0;
+    }
+    static constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const int pause = count < static_cast<int>(std::size(kPauses)) ? kPauses[count] : 100;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(pause),
+                                                                              wait->bound - (now - wait->since)));
+    return 1;
+}
+
+}  // namespace
+
 struct Database::Cache {
+    BusyWait busy;
     std::unordered_map<std::string, std::vector<std::shared_ptr<PreparedStatement>>> statements;
     size_t statementCount = 0;
     struct Layout {
@@ -60,6 +129,7 @@ struct Database::Cache {
     };
     std::map<std::string, Layout> layouts;              // key: lower-case "schema.table"
     std::map<std::string, RowSourceTable*> rowSources;  // key: lower-case name; SQLite owns them
+    std::function<bool()> progress;
 };
 
 // ---- free helpers ---------------------------------------------------------------------------
@@ -157,7 +227,8 @@ Database::Database(std::string folder, std::string file, bool create, bool folde
         throw error;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, gBusyTimeoutMs.load());
+    cache_->busy.db = db_;
+    sqlite3_busy_handler(db_, busyHandler, &cache_->busy);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     if (!folderStore)
@@ -642,7 +713,7 @@ void Database::attach(std::string_view folder, std::string_view alias)
     // The connection's flags keep SQLite from following a link there; anything else that is no
     // file is refused here by what it is.
     const std::string file = f + kStoreFileName;
-    if (const std::string what = notRegularNameText(file); !what.empty())
+    if (const std::string what = storeFileProblem(file); !what.empty())
         throw notAStoreFile(file, what);
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
@@ -665,7 +736,7 @@ void Database::attachFile(std::string_view path, std::string_view alias, bool cr
         sqlite3_close_v2(made);
         if (rc != SQLITE_OK)
             throw error;
-    } else if (const std::string what = notRegularNameText(file); !what.empty()) {
+    } else if (const std::string what = storeFileProblem(file); !what.empty()) {
         throw notAStoreFile(file, what);
     }
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
@@ -740,6 +811,28 @@ void Database::defineFunction(std::string_view name, int argCount, SqlFunction f
                                               callDefinedFunction, nullptr, nullptr, deleteDefinedFunction);
     if (rc != SQLITE_OK)
         throw DbError(sqlite3_errmsg(db_), rc);
+}
+
+void Database::setProgressHandler(int instructions, std::function<bool()> interrupt)
+{
+    if (!db_)
+        throw DbError("The database is closed");
+    cache_->progress = std::move(interrupt);
+    if (!cache_->progress) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db_, instructions,
+        [](void* fn) -> int {
+            // An exception must not cross SQLite: it interrupts the statement instead.
+            try {
+                return (*static_cast<std::function<bool()>*>(fn))() ? 1 : 0;
+            } catch (...) {
+                return 1;
+            }
+        },
+        &cache_->progress);
 }
 
 void Database::defineRowSource(std::string_view name, int columns)

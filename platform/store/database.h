@@ -137,6 +137,12 @@ public:
     using SqlFunction = std::function<Value(const std::vector<Value>& args)>;
     void defineFunction(std::string_view name, int argCount, SqlFunction fn);
 
+    // Called every `instructions` steps of SQLite's machine while a statement of this connection
+    // runs, so that long work can look around (give way to other work, see whether it is still
+    // wanted); a true result interrupts the statement, which then fails. An empty function
+    // removes it.
+    void setProgressHandler(int instructions, std::function<bool()> interrupt);
+
     // A table `name` of this connection with `columns` columns (c0, c1, ...) whose rows are those
     // of the buffer useRowSource gave it (rowbuffer.h): "INSERT INTO t (a, b) SELECT * FROM name"
     // writes rows a program holds in memory with one statement. Defining it again with the same

@@ -32,7 +32,10 @@ private:
 bool sqliteDiskFull(int resultCode, int systemErrno);
 
 // The error of a failed SQLite call on db with result code rc: `message` (SQLite's text), or the
-// program's words for a full disk, followed by `where` when given.
+// program's words for a full disk, followed by `where` when given. An error of the store's files
+// (a lock held past the busy time, a failed open, an I/O error) names them: `where`, or else every
+// database of the connection; a write-ahead log, shared index or journal beside one that is no
+// file is named in its place, as what it is.
 DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::string& where = {});
 
 }  // namespace klv

@@ -56,6 +56,57 @@ std::string fileTextOf(std::string_view bytes)
     return toUtf8Text(text);
 }
 
+// The table the rows of a table stood in before an import, for the import's own counts.
+constexpr const char* kBefore = "klv import before";
+
+// Rows of `from` that `in` does not hold (the same value in every column). Tables whose columns
+// differ are not compared: their rows count as missing.
+bool rowsMissing(Database& db, const std::string& from, const std::string& in)
+{
+    const std::vector<ColumnInfo> a = db.columns(from);
+    const std::vector<ColumnInfo> b = db.columns(in);
+    if (a.size() != b.size())
+        return true;
+    std::string same;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!equalsNoCase(a[i].name, b[i].name))
+            return true;
+        same += (i ? " AND " : "") + std::string("n.") + quoteIdent(a[i].name) + " IS f." + quoteIdent(a[i].name);
+    }
+    Statement st = db.prepare("SELECT 1 FROM " + quoteIdent(from) + " f WHERE NOT EXISTS (SELECT 1 FROM "
+                              + quoteIdent(in) + " n WHERE " + same + ") LIMIT 1");
+    return st.next();
+}
+
+// How many rows of the table `from` the table `in` (both SQL names, of these columns) holds, or
+// does not hold.
+int64_t rowsHeld(Database& db, const std::string& from, const std::string& in, const std::vector<ColumnInfo>& columns,
+                 bool held)
+{
+    std::string same;
+    for (const ColumnInfo& c : columns)
+        same += (same.empty() ? "" : " AND ") + std::string("n.") + quoteIdent(c.name) + " IS f." + quoteIdent(c.name);
+    Statement st = db.prepare("SELECT count(*) FROM " + from + " f WHERE " + (held ? "" : "NOT ")
+                              + "EXISTS (SELECT 1 FROM " + in + " n WHERE " + same + ")");
+    return st.next() ? st.field(0).integer() : 0;
+}
+
+// The copy of the table as it was, for the user. An older copy that holds rows the table has
+// lost since (an earlier import left them out) is the only one of them: it is kept under a name
+// of its own, which is returned.
+std::string keepOlderBackup(Database& db, const std::string& table, const std::string& backup)
+{
+    if (!db.tableExists(backup) || !rowsMissing(db, backup, table))
+        return {};
+    for (int n = 1;; ++n) {
+        const std::string name = backup + std::to_string(n);
+        if (!db.tableExists(name)) {
+            db.renameTable(backup, name);
+            return name;
+        }
+    }
+}
+
 }  // namespace
 
 std::string rowsLeftOutText(const ImportResult& result, std::string_view skippedWords, std::string_view droppedWords)
@@ -96,8 +147,10 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     // table whole.
     try {
         const std::string backup = backupTableName(table);
+        result.keptBackup = keepOlderBackup(db, table, backup);
         db.dropTable(backup);
         db.copyTable(table, backup);
+        result.backup = backup;
     } catch (const std::exception& e) {
         if (callbacks.backupFailed)
             callbacks.backupFailed(e.what());
@@ -150,6 +203,9 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     }
 
     Transaction tx(db);
+    // The rows as they were, to count the file's rows against.
+    db.exec(std::string("DROP TABLE IF EXISTS temp.") + quoteIdent(kBefore) + "; CREATE TEMP TABLE "
+            + quoteIdent(kBefore) + " AS SELECT * FROM main." + quoteIdent(table));
     db.emptyTable(table);
     std::string cols, params;
     const size_t width = targets.size() + defaults.size();
@@ -207,8 +263,16 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             continue;
         }
         row.insert(row.end(), defaults.begin(), defaults.end());
+        // A row the table must not hold is left out only where the user says so.
+        const auto leaveOut = [&](const std::string& why) {
+            return !callbacks.rowRefused || callbacks.rowRefused(RefusedRow{records[r].line, why});
+        };
         if (callbacks.refuseRow) {
             if (std::string why = callbacks.refuseRow(row); !why.empty()) {
+                if (!leaveOut(why)) {
+                    result.outcome = ImportOutcome::Stopped;
+                    return result;  // rolled back
+                }
                 if (result.dropped++ == 0)
                     result.dropError = why;
                 continue;
@@ -224,12 +288,17 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         }
         if (callbacks.fileRow) {
             const RowFiling filed = callbacks.fileRow(db, row);
-            if (filed.kind == RowFiling::Kind::Filed)
+            if (filed.kind == RowFiling::Kind::Filed) {
                 ++result.rows;
-            else if (filed.kind == RowFiling::Kind::AlreadyThere)
+            } else if (filed.kind == RowFiling::Kind::AlreadyThere) {
                 ++result.already;
-            else
+            } else {
+                if (!leaveOut(filed.reason)) {
+                    result.outcome = ImportOutcome::Stopped;
+                    return result;  // rolled back
+                }
                 result.refusedRows.push_back({records[r].line, filed.reason});
+            }
             continue;
         }
         for (size_t i = 0; i < row.size(); ++i)
@@ -241,8 +310,13 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             ++result.rows;
         } catch (const DbError& e) {
             insert.reset();
+            const std::string why = droppedBecause(e, callbacks);
+            if (!leaveOut(why)) {
+                result.outcome = ImportOutcome::Stopped;
+                return result;  // rolled back
+            }
             if (result.dropped++ == 0)
-                result.dropError = droppedBecause(e, callbacks);
+                result.dropError = why;
         }
     }
     if (callbacks.validate) {
@@ -252,6 +326,14 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             return result;  // rolled back
         }
     }
+    // The file's rows against the table as it was: a row the same in every field was there
+    // already; a row of the table that none of the file's rows is was removed.
+    const std::string before = "temp." + quoteIdent(kBefore);
+    const int64_t kept = rowsHeld(db, quoteIdent(table), before, columns, true);
+    result.rows -= static_cast<int>(kept);
+    result.already += static_cast<int>(kept);
+    result.removed = static_cast<int>(rowsHeld(db, before, quoteIdent(table), columns, false));
+    db.exec("DROP TABLE " + before);
     tx.commit();
     return result;
 }

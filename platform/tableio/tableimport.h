@@ -1,10 +1,13 @@
 // Replacing the rows of a table by the rows of a delimited text file: a header line of field
 // names, then one line per row. The table is emptied and refilled in one transaction, so a file
 // that is stopped half way (or fails) leaves the table as it was. A copy of the table as it was
-// stays beside it under the name with ".bak". A value that its field does not take (one it does
-// not read, or a text longer than the field, which the store would keep cut) is named with its
-// line and asked about: its row is left out, or the import stops; it is never stored otherwise
-// than the file gives it.
+// stays beside it under the name with ".bak"; an older copy that holds rows the table no longer
+// has is kept under a name of its own instead of being overwritten. A value that its field does
+// not take (one it does not read, or a text longer than the field, which the store would keep
+// cut) is named with its line and asked about, and so is a row the table refuses: its row is left
+// out, or the import stops; it is never stored otherwise than the file gives it. The result says
+// how many rows are new, how many were there already and how many of the table's rows the file
+// does not hold any more.
 #pragma once
 
 #include "platform/store/value.h"
@@ -31,6 +34,12 @@ struct ValueRefusal {
     // A text longer than the field's width of this many characters (it would be stored cut);
     // 0: a value the field does not read (no number, no date ...).
     int width = 0;
+};
+
+// A row of the file that the table or its store refused.
+struct RefusedRow {
+    int line = 0;  // the file's line the row begins on, from 1
+    std::string reason;
 };
 
 // What the store of a table did with one row of an import that it files itself.
@@ -68,6 +77,10 @@ struct ImportCallbacks {
     // the words of a rule the table refuses a row by (platform/rules/tablerules.h), for the
     // reason of a dropped row; without them the table's own text.
     std::function<std::string(std::string_view key)> ruleWords;
+    // A row the table or its store refused (fileRow, or the table's own rules), with its line and
+    // reason: true leaves the row out and goes on, false stops the import (the table as it was).
+    // Without it the row is left out and counted.
+    std::function<bool(const RefusedRow& row)> rowRefused;
 };
 
 enum class ImportOutcome {
@@ -77,15 +90,13 @@ enum class ImportOutcome {
     Refused,        // the rows the file gives are refused (refuseImport, validate): the table is as it was
 };
 
-struct RefusedRow {
-    int line = 0;  // the file's line the row begins on, from 1
-    std::string reason;
-};
-
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Done;
-    int rows = 0;                         // rows stored
-    int already = 0;                      // rows the store had already (fileRow)
+    int rows = 0;                         // rows stored that the table did not hold before
+    int already = 0;                      // rows of the file the table held already (the same in every field)
+    int removed = 0;                      // rows the table held before that none of the file's rows is
+    std::string backup;                   // the copy of the table as it was ("" when it could not be made)
+    std::string keptBackup;               // an older copy that held rows the table had lost, kept under this name
     std::vector<RefusedRow> refusedRows;  // rows the store refused (fileRow), in the file's order
     int skipped = 0;                      // rows left out for a value the field refused (valueRefused said go on)
     int dropped = 0;                      // rows the table refused (a duplicate key ...)

@@ -1,9 +1,11 @@
 #include "platform/ini/inifile.h"
 #include "testsupport/files.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -191,6 +193,32 @@ TEST_F(IniTest, WriteKeepsChangesOfAnotherProgram)
     EXPECT_EQ(check.readString("A", "z"), "3");
 }
 
+// Two programs' writes take turns by the lock of a file beside the INI file, never of its folder,
+// which anybody who may read it can hold: a writer that keeps the lock past the bound ends the
+// write with the lock file's name, the file untouched. A file larger than its reader's bound is not
+// read.
+TEST_F(IniTest, WritesTakeTurnsByALockFileWithinABoundAndABoundedReadRefusesMore)
+{
+    writeFile(path, "[A]\nx=1\n");
+    {
+        const klv::testing::LockHolder onTheFolder(tmp.path());
+        IniFile(path).writeString("A", "x", "2");
+    }
+    EXPECT_EQ(IniFile(path).readString("A", "x"), "2");
+    const klv::testing::LockHolder writer(IniFile::lockFilePath(path));
+    try {
+        IniFile(path).writeString("A", "x", "3");
+        ADD_FAILURE() << "written";
+    } catch (const klv::LockHeld& e) {
+        EXPECT_NE(std::string(e.what()).find(path + ".lck"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(IniFile(path).readString("A", "x"), "2");
+
+    const IniFile bounded(path, klv::FilePermissions::Keep, 4);
+    EXPECT_NE(bounded.readError().find(path), std::string::npos) << bounded.readError();
+    EXPECT_EQ(bounded.readString("A", "x", "none"), "none");
+}
+
 TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
 {
     writeFile(path, "[A]\nx=1\n");
@@ -215,8 +243,14 @@ TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
     EXPECT_EQ(IniFile(link).readString("A", "x"), "2");
     EXPECT_EQ(IniFile(link).readString("A", "y"), "3");
     EXPECT_EQ(IniFile(path).readString("A", "y"), "");
-    // No temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 3);
+    // No temporary file is left behind (beside each file written, the lock file of its writes).
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Kalvora.ini", "Kalvora.ini.lck", "klvbatch.ini", "klvbatch.ini.lck",
+                                        "link.ini", "link.ini.lck"}));
 }
 
 TEST_F(IniTest, UnstorableNamesAndValuesAreRefused)

@@ -6,6 +6,7 @@
 #include "platform/store/database.h"
 #include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/files.h"
 #include "testsupport/smalldisk.h"
 #include "testsupport/tempfolder.h"
 
@@ -19,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -396,6 +398,98 @@ TEST(TableStore, AStoreFileThatIsNoFileIsRefusedByWhatItIs)
         }
     }
     EXPECT_EQ(klv::readFileBytes(secret).bytes, before);
+}
+
+// The files SQLite keeps beside a store, laid as a pipe or a link by whoever may write the folder:
+// the store is refused, naming the file that is no file.
+TEST(TableStore, AWriteAheadLogOrIndexThatIsNoFileIsNamed)
+{
+    TempFolder outside;
+    const std::string target = outside.path() + "target";
+    klv::testing::writeFile(target, "");
+    for (const char* beside : {"-wal", "-shm"})
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(std::string(beside) + (fifo ? " pipe" : " link"));
+            TempFolder site;
+            const std::string file = site.path() + "kalvora.sqlite";
+            {
+                Database made(site.path());
+                createMellek(made);
+            }
+            std::filesystem::remove(file + "-wal");
+            std::filesystem::remove(file + "-shm");
+            if (fifo)
+                ASSERT_EQ(::mkfifo((file + beside).c_str(), 0666), 0);
+            else
+                std::filesystem::create_symlink(target, file + beside);
+            const std::string expected = "unable to open database file: " + file + ": " + file + beside + ": "
+                + klv::fsText(fifo ? "@cIsFifo" : "@cIsLink");
+            try {
+                Database db(site.path());
+                ADD_FAILURE() << "opened";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.what(), expected);
+            }
+            TempFolder shared;
+            Database db(shared.path());
+            try {
+                db.attach(site.path(), "site");
+                ADD_FAILURE() << "attached";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.what(), expected);
+            }
+        }
+    EXPECT_EQ(klv::readFileBytes(target).bytes, "");
+}
+
+// Another program (a reader of the folder will do) holds a read lock on the write lock of the
+// store's shared index: a write waits its busy time and fails naming that file; so does each later
+// one, without waiting the whole busy time again; once the lock is gone, writes go through.
+TEST(TableStore, AStoreHeldLockedIsNamedAndItsLaterWaitsAreCut)
+{
+    TempFolder site;
+    Database db(site.path());
+    createMellek(db);
+    Database::setDefaultBusyTimeoutMs(1500);
+    int release[2];
+    int locked[2];
+    ASSERT_EQ(::pipe(release), 0);
+    ASSERT_EQ(::pipe(locked), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open((site.path() + "kalvora.sqlite-shm").c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 120;  // the index's write lock
+        lock.l_len = 1;
+        const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+        static_cast<void>(::write(locked[1], &ok, 1));
+        char c;
+        static_cast<void>(::read(release[0], &c, 1));
+        ::_exit(0);
+    }
+    char ok = 'n';
+    ASSERT_EQ(::read(locked[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    Database writer(site.path());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        try {
+            writer.execute(R"(INSERT INTO "mellek.dbf" (Mellek) VALUES ('101'))");
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isBusy());
+            EXPECT_EQ(std::string(e.what()),
+                      "database is locked: " + site.path() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld"));
+        }
+    }
+    static_cast<void>(::write(release[1], "x", 1));
+    EXPECT_TRUE(klv::testing::childSucceeded(holder));
+    EXPECT_EQ(writer.execute(R"(INSERT INTO "mellek.dbf" (Mellek) VALUES ('101'))"), 1);
+    Database::setDefaultBusyTimeoutMs(20000);
+    for (int fd : {release[0], release[1], locked[0], locked[1]})
+        ::close(fd);
 }
 
 TEST(TableStore, TablePathsStayInsideTheirFolder)

@@ -12,6 +12,7 @@
 #include "web/core/sites.h"
 #include "web/core/unitlists.h"
 
+#include <charconv>
 #include <cstdio>
 #include <set>
 
@@ -175,8 +176,12 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
     const bool fresh = ctx.query("new") == "1";
     const std::string unit = ctx.query("unit");
     const std::string deptkod = ctx.query("deptkod");
+    // The row of the list that was chosen: an older site may hold the current version of a code
+    // twice, and the form changes the one it shows.
+    const int64_t row = kind == 'D' ? -1 : shownUnitRow(db, kind == 'E', unit, shownRow(ctx)).value_or(-1);
     const std::string formUrl = adminUrl(s,
                                          "&amp;edit=" + std::string(1, kind) + "&amp;unit=" + urlEncode(unit)
+                                             + (row >= 0 && !fresh ? "&amp;row=" + std::to_string(row) : "")
                                              + "&amp;deptkod=" + urlEncode(deptkod) + (fresh ? "&amp;new=1" : ""));
     const int width = kind == 'D' ? 6 : 12;
     // An entry that its save refused comes back as it was typed.
@@ -237,7 +242,6 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
         return PageResult::Answered;
     }
     const char* table = extension ? "mellek.dbf" : "pinkod.dbf";
-    const char* key = extension ? "Mellek" : "Kod";
     std::string deptSelected = deptkod;
     int nod = -1;
     if (fresh) {
@@ -245,10 +249,9 @@ PageResult ShowAdminEdit(PageContext& ctx, char kind)
         if (extension)
             tags.text("ELOF", "0");
     }
-    if (db.tableExists(table)) {
-        Statement st = db.prepare("SELECT * FROM " + quoteIdent(table) + " WHERE " + quoteIdent(key)
-                                  + " = :u AND \"Valid\" = :valid LIMIT 1");
-        st.bind("u", unit).bind("valid", kCurrentVersion);
+    if (row >= 0) {
+        Statement st = db.prepare("SELECT * FROM " + quoteIdent(table) + " WHERE rowid = :row");
+        st.bind("row", row);
         if (st.next()) {
             tags.text("NAME", st["Nev"].text()).text("ADDR1", st["Cim1"].text()).text("ADDR2", st["Cim2"].text());
             nod = static_cast<int>(st["Nod"].integer(-1));
@@ -309,6 +312,16 @@ SiteTables::SiteTables(PageContext& ctx) : ctx_(ctx)
         ctx.session->sysDataPath = GetSystemDataDir(ctx.session->dataPath, ctx.data(), ctx.session->systemId);
     if (ctx.session && ctx.session->sysDataPath != ctx.dataPath())
         own_.emplace(ctx.store(ctx.session->sysDataPath));
+}
+
+std::optional<int64_t> shownRow(const PageContext& ctx)
+{
+    const std::string text = ctx.query("row");
+    int64_t row = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), row);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return row;
 }
 
 std::optional<std::string> departmentParent(Database& site, const std::string& code)
@@ -379,10 +392,11 @@ PageResult ShowAdminList(PageContext& ctx, const std::string& deptCode)
         const char* table = extensions ? "mellek.dbf" : "pinkod.dbf";
         if (db.tableExists(table)) {
             const std::string dept = extensions ? "\"Csoport\"" : "\"ID\"";
-            const std::string sql = extensions ? "SELECT \"Mellek\", \"Nev\", \"ImpDij\", \"Elof\" FROM \"mellek.dbf\""
-                                               : "SELECT \"Kod\", \"Nev\", \"ImpDij\", NULL FROM \"pinkod.dbf\"";
+            const std::string sql = extensions
+                ? "SELECT \"Mellek\", \"Nev\", \"ImpDij\", \"Elof\", rowid FROM \"mellek.dbf\""
+                : "SELECT \"Kod\", \"Nev\", \"ImpDij\", NULL, rowid FROM \"pinkod.dbf\"";
             rows.emplace(db.prepare(sql + " WHERE \"Valid\" = :valid AND "
-                                    + (deptCode.empty() ? dept + " IS NULL" : dept + " = :d") + " ORDER BY 1"));
+                                    + (deptCode.empty() ? dept + " IS NULL" : dept + " = :d") + " ORDER BY 1, 5"));
             rows->bind("valid", kCurrentVersion);
             if (!deptCode.empty())
                 rows->bind("d", deptCode);
@@ -393,14 +407,14 @@ PageResult ShowAdminList(PageContext& ctx, const std::string& deptCode)
         if (!rows || !rows->next())
             return false;
         const std::string code = rows->field(0).text();
-        t.markup(
-            "RESULT_ROW",
-            "<td><a href=\""
-                + adminUrl(s,
-                           "&amp;unit=" + urlEncode(code) + "&amp;deptkod=" + urlEncode(deptCode) + "&amp;edit=" + edit)
-                + "\" target=\"right\">" + htmlEscape(code) + "</a></td><td>" + htmlEscape(rows->field(1).text())
-                + "</td><td class=\"r\">" + htmlEscape(numberText(rows->field(2))) + "</td><td class=\"r\">"
-                + htmlEscape(rows->field(3).isNull() ? "" : moneyText(rows->field(3).real())) + "</td>");
+        t.markup("RESULT_ROW",
+                 "<td><a href=\""
+                     + adminUrl(s,
+                                "&amp;unit=" + urlEncode(code) + "&amp;row=" + std::to_string(rows->field(4).integer())
+                                    + "&amp;deptkod=" + urlEncode(deptCode) + "&amp;edit=" + edit)
+                     + "\" target=\"right\">" + htmlEscape(code) + "</a></td><td>" + htmlEscape(rows->field(1).text())
+                     + "</td><td class=\"r\">" + htmlEscape(numberText(rows->field(2))) + "</td><td class=\"r\">"
+                     + htmlEscape(rows->field(3).isNull() ? "" : moneyText(rows->field(3).real())) + "</td>");
         t.text("STYLE", row % 2 == 1 ? "stEven" : "stOdd");
         return true;
     };

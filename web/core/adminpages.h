@@ -28,6 +28,9 @@ std::optional<std::string> departmentParent(Database& site, const std::string& c
 // True when dept is found walking up from start's parent. A loop of parent links ends the walk.
 bool IsDeptAncestor(Database& site, const std::string& dept, const std::string& start);
 
+// The row of a unit list that a link or form names (URL "row"), nullopt where none is named.
+std::optional<int64_t> shownRow(const PageContext& ctx);
+
 // The unit list of a department (admin_list.html).
 PageResult ShowAdminList(PageContext& ctx, const std::string& deptCode);
 

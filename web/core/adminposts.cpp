@@ -46,7 +46,8 @@ void saveUnit(PageContext& ctx, Database& db, bool extension)
         return;
     }
     const std::string code = ctx.query("unit");
-    refuse(ctx, extension ? updateExtension(db, code, unit) : updatePinCode(db, code, unit));
+    const std::optional<int64_t> row = shownRow(ctx);
+    refuse(ctx, extension ? updateExtension(db, code, row, unit) : updatePinCode(db, code, row, unit));
 }
 
 void saveDepartment(PageContext& ctx, Database& db)

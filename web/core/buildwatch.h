@@ -36,6 +36,10 @@ public:
     virtual ~BuildWatch() = default;
     // bytesHeld: the memory the page holds so far. Throws BuildStopped when the build must stop.
     virtual void step(size_t bytesHeld) = 0;
+    // The page will hold at most pageBytes: the room for them, and for its answer's temporary
+    // file, is taken now, before the page is built, so that a page that cannot be answered is
+    // refused before any of its work is done. Throws BuildStopped when there is no room.
+    virtual void expect(size_t pageBytes) { (void)pageBytes; }
 };
 
 }  // namespace klv::web

@@ -28,7 +28,7 @@ PageResult ShowBusyPage(PageContext& ctx)
     Session& s = *ctx.session;
     if (s.busy) {
         PageTags tags;
-        tags.text("STAT", s.query.statusText).text("RT", std::to_string(s.query.reportType));
+        tags.text("STAT", s.statusText.load()).text("RT", std::to_string(s.query.reportType));
         ctx.answerTemplate("qrywait.html", std::move(tags));
         return PageResult::Answered;
     }

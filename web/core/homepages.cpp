@@ -5,6 +5,7 @@
 #include "web/core/htmltext.h"
 #include "web/core/optionlists.h"
 #include "web/core/pages.h"
+#include "web/core/passwordchecks.h"
 #include "web/core/prefs.h"
 #include "web/core/rights.h"
 #include "web/core/webusers.h"
@@ -83,7 +84,24 @@ void changePassword(PageContext& ctx, const Session& s)
         ctx.log("Jelszócsere elutasítva, túl sok sikertelen próbálkozás: " + who);
         return refuse(shutOutMessage(wait));
     }
-    if (!verifyPassword(ctx.form("passwd0"), st.field(1).text())) {
+    // The old password is checked and the new one digested within the password checks' share of
+    // the processors.
+    bool matches = false;
+    std::string digest;
+    const std::string stored = st.field(1).text();
+    if (ctx.core.passwordChecks().run(
+            brake.addressFailures(ctx.req.peer) + brake.nameFailures(login),
+            [&] {
+                matches = verifyPassword(ctx.form("passwd0"), stored);
+                if (matches)
+                    digest = hashPassword(next);
+            },
+            [&] { ctx.stillWanted(); })
+        == PasswordChecks::Outcome::TurnedBack) {
+        ctx.log("Jelszócsere most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
+        return refuse(kTooManyTries);
+    }
+    if (!matches) {
         brake.failed(login, ctx.req.peer);
         ctx.log("Sikertelen jelszócsere, hibás régi jelszó: " + who);
         return refuse("a régi jelszó hibás.");
@@ -91,7 +109,7 @@ void changePassword(PageContext& ctx, const Session& s)
     brake.succeeded(login, ctx.req.peer);
     st = Statement();
     data.execute("UPDATE \"wwwUsers.db\" SET \"LoginPass\" = :p WHERE \"UserID\" = :u",
-                 {{"p", hashPassword(next)}, {"u", s.userId}});
+                 {{"p", digest}, {"u", s.userId}});
     ctx.log("Password changed: " + s.userName);
     ctx.notice = "A jelszó megváltozott.";
 }

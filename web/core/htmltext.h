@@ -15,5 +15,7 @@ std::string htmlEscape(std::string_view text);
 // (a carriage return before it dropped), and the second and later blanks of a run as "&nbsp;"
 // each, so that runs of blanks keep their width.
 std::string htmlForm(std::string_view text);
+// The bytes of htmlForm(text), counted without making it.
+size_t htmlFormBytes(std::string_view text);
 
 }  // namespace klv::web

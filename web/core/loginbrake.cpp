@@ -114,6 +114,22 @@ int64_t LoginBrake::waitSeconds(const std::string& name, const std::string& addr
     return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, ofPair, now)});
 }
 
+int LoginBrake::addressFailures(const std::string& address)
+{
+    const int64_t now = Clock::tickMs();
+    std::lock_guard lock(mutex_);
+    const auto it = addresses_.counts.find(address);
+    return it == addresses_.counts.end() || stale(it->second, now) ? 0 : it->second.failures;
+}
+
+int LoginBrake::nameFailures(const std::string& name)
+{
+    const int64_t now = Clock::tickMs();
+    std::lock_guard lock(mutex_);
+    const auto it = names_.counts.find(name);
+    return it == names_.counts.end() || stale(it->second, now) ? 0 : it->second.failures;
+}
+
 LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::string& address, bool userName)
 {
     // A try without a name guesses nothing; a broken client may send many.

@@ -54,6 +54,10 @@ public:
     int64_t waitSeconds(const std::string& name, const std::string& address);
     // userName: the name is a user's (a wrong password), not a name nobody has.
     Failure failed(const std::string& name, const std::string& address, bool userName = true);
+    // The failed tries the address has made lately (those its own count keeps), and those of the
+    // name from every address.
+    int addressFailures(const std::string& address);
+    int nameFailures(const std::string& name);
     // The name logged in from the address: its failures there no longer count, neither for the
     // name nor for the address, and the failures there of names that are nobody's no longer
     // count for the address.

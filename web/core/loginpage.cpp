@@ -2,8 +2,10 @@
 // and braked (loginbrake.h); the answer never tells whether the name or the password was wrong.
 
 #include "common/utf8text.h"
+#include "dbstru/klvdbstru.h"
 #include "platform/security/password.h"
 #include "web/core/pages.h"
+#include "web/core/passwordchecks.h"
 #include "web/core/sites.h"
 #include "web/core/unitlists.h"
 #include "web/core/webtables.h"
@@ -16,6 +18,8 @@ namespace {
 
 // The answer to every failed login: it never tells whether the name or the password was wrong.
 constexpr const char* kWrongLogin = "Hibás felhasználónév vagy jelszó.";
+constexpr const char* kBusySessions =
+    "A felhasználó minden munkamenetében lekérdezés fut. Próbálja újra, ha valamelyik elkészült.";
 
 struct UserRow {
     std::string name;
@@ -65,6 +69,10 @@ void startOnFirstSite(PageContext& ctx, Session& s)
     } else {
         s.systemId = sites.front().sysId;
     }
+    // The site the session opens keeps the rules of its tables, also after an outside tool
+    // dropped them.
+    const std::string& folder = ctx.config.singleSite || choice.site < 0 ? s.dataPath : s.sysDataPath;
+    CHKDB_RULES(folder.c_str());
 }
 
 }  // namespace
@@ -117,7 +125,16 @@ PageResult PostLogin(PageContext& ctx)
         return PageResult::Answered;
     }
     bool known = false;
-    const auto user = login.empty() ? std::nullopt : findUser(ctx.data(), login, ctx.form("LoginPass"), known);
+    std::optional<UserRow> user;
+    if (!login.empty()
+        && ctx.core.passwordChecks().run(
+               brake.addressFailures(peer) + brake.nameFailures(login),
+               [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); }, [&] { ctx.stillWanted(); })
+            == PasswordChecks::Outcome::TurnedBack) {
+        ctx.log("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
+        ctx.answerErrorBox(503, kTooManyTries);
+        return PageResult::Answered;
+    }
     if (!user) {
         const LoginBrake::Failure f = brake.failed(login, peer, known);
         // A name being guessed says from how many addresses.
@@ -135,8 +152,19 @@ PageResult PostLogin(PageContext& ctx)
         id = randomHexId();
     auto session = std::make_shared<Session>(id, peer, user->name, ctx.config.dataPath, ctx.config.docDir, user->rights,
                                              user->userId);
+    session->workRoom = ctx.core.workRoom();
     startOnFirstSite(ctx, *session);
-    ctx.session = ctx.core.sessions().add(std::move(session));
+    bool ended = false;
+    ctx.session = ctx.core.sessions().add(std::move(session),
+                                          static_cast<size_t>(std::max(1, ctx.config.sessionsPerUser)), &ended);
+    if (!ctx.session) {
+        // Each of the user's sessions waits for a query: none can give way.
+        ctx.log("Belépés elutasítva, a felhasználó minden munkamenete lekérdezésre vár: " + who);
+        ctx.answerErrorBox(503, kBusySessions);
+        return PageResult::Answered;
+    }
+    if (ended)
+        ctx.log("A felhasználó legrégebben használt munkamenete véget ért az új belépéssel: " + who);
     return PageResult::Home;
 }
 

@@ -6,7 +6,7 @@
 #include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
-#include "platform/text/trim.h"
+#include "platform/text/textform.h"
 
 #include <stdexcept>
 
@@ -63,7 +63,12 @@ std::string pageWords(const Refused& r, const Kind& kind, const std::string& tai
     if (r.key() == "@cCodeEmpty")
         return "Üres a kód" + tail;
     if (r.key() == "@cCodeBlanks")
-        return "A kód elején vagy végén szóköz áll" + tail;
+        return "A kód elején vagy végén szóköz áll (" + afterColon() + ")" + tail;
+    if (r.key() == "@cCodeControl")
+        return "A kód vezérlőkaraktert, láthatatlan karaktert vagy különleges szóközt tartalmaz (" + afterColon() + ")"
+            + tail;
+    if (r.key() == "@cNameControl")
+        return "A név vezérlőkaraktert vagy láthatatlan karaktert tartalmaz (" + afterColon() + ")" + tail;
     if (r.key() == "@cCodeExists")
         return "Már létezik ilyen kódú " + std::string(kind.noun) + " (" + afterColon() + ")" + tail;
     if (r.key() == "@cNameEmpty")
@@ -78,6 +83,24 @@ std::string pageWords(const Refused& r, const Kind& kind, const std::string& tai
 
 std::string notMade(const Kind& kind) { return std::string(", az új ") + kind.noun + " nem jött létre."; }
 std::string notChanged(const Kind& kind) { return std::string(", a ") + kind.noun + " nem változott."; }
+
+// A typed text loses the spaces around it (textform.h); a control character stays, for its rule.
+std::string typed(const std::string& text) { return std::string(withoutSpaces(text)); }
+
+// The form as it is to be stored: every text without the spaces around it.
+UnitForm stored(UnitForm u)
+{
+    for (std::string* t : {&u.name, &u.addr1, &u.addr2, &u.sap, &u.dept})
+        *t = typed(*t);
+    return u;
+}
+
+DepartmentForm stored(DepartmentForm d)
+{
+    for (std::string* t : {&d.name, &d.addr1, &d.addr2, &d.sap, &d.email})
+        *t = typed(*t);
+    return d;
+}
 
 UnitTexts unitTexts(const UnitForm& u, bool extension)
 {
@@ -104,11 +127,13 @@ GroupTexts groupTexts(const DepartmentForm& d)
 
 // Checked inside the transaction that writes the row, so that two forms posted at once cannot
 // both make the same code.
-std::optional<std::string> insertUnit(Database& site, const Kind& kind, const std::string& typed, const UnitForm& unit)
+std::optional<std::string> insertUnit(Database& site, const Kind& kind, const std::string& typedCode,
+                                      const UnitForm& posted)
 {
     const bool extension = &kind == &kExtensions;
     requireTable(site, kind);
-    const std::string code(trimBlanks(typed));
+    const std::string code = typed(typedCode);
+    const UnitForm unit = stored(posted);
     Transaction tx(site);
     try {
         checkNewUnit(site, extension ? UnitTable::Extensions : UnitTable::PinCodes, code, unitTexts(unit, extension));
@@ -145,10 +170,12 @@ std::optional<std::string> insertUnit(Database& site, const Kind& kind, const st
     return std::nullopt;
 }
 
-std::optional<std::string> updateUnit(Database& site, const Kind& kind, const std::string& code, const UnitForm& unit)
+std::optional<std::string> updateUnit(Database& site, const Kind& kind, const std::string& code,
+                                      std::optional<int64_t> row, const UnitForm& posted)
 {
     const bool extension = &kind == &kExtensions;
     requireTable(site, kind);
+    const UnitForm unit = stored(posted);
     try {
         checkUnitChange(site, extension ? UnitTable::Extensions : UnitTable::PinCodes, unitTexts(unit, extension));
     } catch (const Refused& r) {
@@ -169,11 +196,16 @@ std::optional<std::string> updateUnit(Database& site, const Kind& kind, const st
         sets += ", \"Elof\" = :Elof";
         p.emplace_back("Elof", *unit.fee);
     }
-    p.emplace_back("unit", code);
-    p.emplace_back("valid", kCurrentVersion);
-    site.execute("UPDATE " + quoteIdent(kind.table) + " SET " + sets + " WHERE " + quoteIdent(kind.key)
-                     + " = :unit AND \"Valid\" = :valid",
-                 p);
+    // One row: the current version the form showed. An older site may hold the current version of
+    // a code twice; each is changed on its own.
+    p.emplace_back("row", shownUnitRow(site, extension, code, row).value_or(-1));
+    try {
+        underTableRules(
+            [&] { site.execute("UPDATE " + quoteIdent(kind.table) + " SET " + sets + " WHERE rowid = :row", p); },
+            {{"Nev", unit.name}});
+    } catch (const Refused& r) {
+        return pageWords(r, kind, notChanged(kind));
+    }
     return std::nullopt;
 }
 
@@ -189,20 +221,36 @@ std::optional<std::string> insertPinCode(Database& site, const std::string& code
     return insertUnit(site, kPinCodes, code, unit);
 }
 
-std::optional<std::string> updateExtension(Database& site, const std::string& code, const UnitForm& unit)
+std::optional<int64_t> shownUnitRow(Database& site, bool extension, const std::string& code, std::optional<int64_t> row)
 {
-    return updateUnit(site, kExtensions, code, unit);
+    const Kind& kind = extension ? kExtensions : kPinCodes;
+    if (!site.tableExists(kind.table))
+        return std::nullopt;
+    Statement st = site.prepare("SELECT rowid FROM " + quoteIdent(kind.table) + " WHERE " + quoteIdent(kind.key)
+                                + " = :unit AND \"Valid\" = :valid ORDER BY rowid <> :row, rowid LIMIT 1");
+    st.bind("unit", code).bind("valid", kCurrentVersion).bind("row", row.value_or(-1));
+    if (!st.next())
+        return std::nullopt;
+    return st.field(0).integer();
 }
 
-std::optional<std::string> updatePinCode(Database& site, const std::string& code, const UnitForm& unit)
+std::optional<std::string> updateExtension(Database& site, const std::string& code, std::optional<int64_t> row,
+                                           const UnitForm& unit)
 {
-    return updateUnit(site, kPinCodes, code, unit);
+    return updateUnit(site, kExtensions, code, row, unit);
 }
 
-std::optional<std::string> insertDepartment(Database& site, const std::string& typed, const DepartmentForm& dept)
+std::optional<std::string> updatePinCode(Database& site, const std::string& code, std::optional<int64_t> row,
+                                         const UnitForm& unit)
+{
+    return updateUnit(site, kPinCodes, code, row, unit);
+}
+
+std::optional<std::string> insertDepartment(Database& site, const std::string& typedCode, const DepartmentForm& posted)
 {
     requireTable(site, kDepartments);
-    const std::string code(trimBlanks(typed));
+    const std::string code = typed(typedCode);
+    const DepartmentForm dept = stored(posted);
     Transaction tx(site);
     try {
         checkNewGroup(site, code, groupTexts(dept));
@@ -234,9 +282,10 @@ std::optional<std::string> insertDepartment(Database& site, const std::string& t
     return std::nullopt;
 }
 
-std::optional<std::string> updateDepartment(Database& site, const std::string& code, const DepartmentForm& dept)
+std::optional<std::string> updateDepartment(Database& site, const std::string& code, const DepartmentForm& posted)
 {
     requireTable(site, kDepartments);
+    const DepartmentForm dept = stored(posted);
     Transaction tx(site);
     try {
         checkGroupChange(site, code, groupTexts(dept));

@@ -2,13 +2,15 @@
 // The writes of a site's master tables that the administration pages make: extensions
 // (mellek.dbf), PIN codes (pinkod.dbf) and departments (CSOPORT.DBF), new, changed or deleted.
 // Each write meets the rules that the department plug-in's windows meet
-// (platform/rules/structurerules.h), whichever form calls it: a code is taken as it will be
-// stored (blanks around it cut), a blank one or one that is there already is refused, a
-// department needs a name of its own, and no text is longer than its column. A refusal comes
+// (platform/rules/structurerules.h), whichever form calls it: a code and the texts are taken as
+// they will be stored (the spaces around them cut; platform/text/textform.h), a code that is
+// blank, holds a control character or is there already is refused, a department needs a name of
+// its own, and no text is longer than its column. A refusal comes
 // back in the words the form shows, and nothing is written then.
 
 #include "common/datetime.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -45,9 +47,16 @@ struct DepartmentForm {
 std::optional<std::string> insertExtension(Database& site, const std::string& code, const UnitForm& unit);
 std::optional<std::string> insertPinCode(Database& site, const std::string& code, const UnitForm& unit);
 std::optional<std::string> insertDepartment(Database& site, const std::string& code, const DepartmentForm& dept);
-// The current version of the unit of code takes the posted fields.
-std::optional<std::string> updateExtension(Database& site, const std::string& code, const UnitForm& unit);
-std::optional<std::string> updatePinCode(Database& site, const std::string& code, const UnitForm& unit);
+// The row of the unit of code that its form shows: the current version at rowid `row` where that
+// is one, else the first current version; nullopt when the code has none.
+std::optional<int64_t> shownUnitRow(Database& site, bool extension, const std::string& code,
+                                    std::optional<int64_t> row);
+// That row takes the posted fields: one row, also where an older site holds the current version
+// of the code twice.
+std::optional<std::string> updateExtension(Database& site, const std::string& code, std::optional<int64_t> row,
+                                           const UnitForm& unit);
+std::optional<std::string> updatePinCode(Database& site, const std::string& code, std::optional<int64_t> row,
+                                         const UnitForm& unit);
 // The department of code ("" the one without a code) takes the posted fields; dept.parent is the
 // parent it is to have.
 std::optional<std::string> updateDepartment(Database& site, const std::string& code, const DepartmentForm& dept);

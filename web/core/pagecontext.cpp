@@ -31,10 +31,29 @@ Database& PageContext::data()
 
 void PageContext::log(std::string_view text) { core.log().logFrom(req.peer, kPageLines, text); }
 
-void PageContext::step(size_t bytesHeld) const
+void PageContext::step(size_t bytesHeld)
 {
     if (req.watch)
         req.watch->step(bytesHeld);
+    if (!turn_)
+        turn_.emplace(core.processorTurns(), req.peer, session ? std::to_string(session->userId) : std::string());
+    turn_->pass([this] {
+        stillWanted();
+        return true;
+    });
+}
+
+void PageContext::stillWanted() const
+{
+    if (req.watch)
+        req.watch->step(0);
+}
+
+void PageContext::expect(size_t pageBytes)
+{
+    if (req.watch)
+        req.watch->expect(pageBytes);
+    expectedBytes_ = pageBytes;
 }
 
 std::string PageContext::noticeParagraph() const
@@ -64,7 +83,8 @@ void PageContext::answerTemplate(std::string_view name, PageTags tags, const Row
     }
     res.status = status;
     res.contentType = "text/html; charset=utf-8";
-    res.body = fillTemplate(*text, tags, blocks, [this](size_t bytesHeld) { step(bytesHeld); });
+    res.body = fillTemplate(
+        *text, tags, blocks, [this](size_t bytesHeld) { step(bytesHeld); }, expectedBytes_);
     if (noCache)
         setNoCache(res);
 }

@@ -5,6 +5,7 @@
 #include "platform/store/database.h"
 #include "web/core/formfields.h"
 #include "web/core/pagetemplate.h"
+#include "web/core/processorturns.h"
 #include "web/core/webcore.h"
 
 #include <memory>
@@ -58,11 +59,19 @@ struct PageContext {
     // Logs the message and answers the inline error page with it, as "500 Internal Server Error".
     void answerError(std::string_view message);
     void log(std::string_view text);
-    // A step of the page's build: the server may stop it here (BuildStopped).
-    void step(size_t bytesHeld) const;
+    // A step of the page's build: the server may stop it here (BuildStopped). A build that steps
+    // is long: it takes the processors by turns from its first step on (processorturns.h).
+    void step(size_t bytesHeld);
+    // Whether the page is still wanted, asked while it waits: throws BuildStopped when not.
+    void stillWanted() const;
+    // The page will take at most pageBytes: its room is taken before it is built, and the server
+    // refuses it here (BuildStopped) when there is none.
+    void expect(size_t pageBytes);
 
 private:
     std::optional<StorePool::Lease> data_;
+    size_t expectedBytes_ = 0;
+    std::optional<ProcessorTurns::Turn> turn_;
 };
 
 }  // namespace klv::web

@@ -34,6 +34,9 @@ void SaveUnitSelection(Database& data, int userId, int unitType, const std::vect
 std::string loggableText(std::string_view text);
 // What a user shut out by the login brake is told.
 std::string shutOutMessage(int64_t seconds);
+// What a user is told whose password could not be checked now: too many tries wait for it.
+inline constexpr const char* kTooManyTries =
+    "A kiszolgáló most sok belépési kísérletet ellenőriz. Próbálja újra néhány másodperc múlva.";
 
 // True when the posted form carries the session's token.
 bool formTokenMatches(const PageContext& ctx, const Session& session);

@@ -5,6 +5,8 @@
 #include "platform/text/ascii.h"
 #include "web/core/htmltext.h"
 
+#include <algorithm>
+
 namespace klv::web {
 
 namespace {
@@ -93,11 +95,13 @@ const std::string* PageTags::find(std::string_view name) const
     return nullptr;
 }
 
-std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks, const FillStep& step)
+std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks, const FillStep& step,
+                         size_t expectedBytes)
 {
     std::string out;
     size_t nextStep = kStepBytes;
-    out.reserve(text.size() + 1024);
+    // A long page known ahead is made in one block: it never grows by copying itself.
+    out.reserve(expectedBytes >= kLongPage ? std::max(expectedBytes, kLongPageBlock) : text.size() + 1024);
     size_t i = 0;
     while (i < text.size()) {
         const size_t open = text.find(kBlockOpen, i);
@@ -137,6 +141,72 @@ std::string fillTemplate(std::string_view text, const PageTags& tags, const RowB
         i = close + closeLength;
     }
     return out;
+}
+
+namespace {
+
+// The bytes of a stretch without blocks once its tags are filled, each tag taking what tagBytes
+// says of it.
+template <class TagBytes>
+size_t tagsBound(std::string_view text, const TagBytes& tagBytes)
+{
+    size_t bytes = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find("<#", i);
+        if (open == std::string_view::npos)
+            return bytes + text.size() - i;
+        bytes += open - i;
+        size_t j = open + 2;
+        while (j < text.size() && isTagChar(text[j]))
+            ++j;
+        if (j == open + 2 || j >= text.size() || text[j] != '>') {
+            bytes += 2;
+            i = open + 2;
+            continue;
+        }
+        bytes += tagBytes(asciiUppered(text.substr(open + 2, j - open - 2)));
+        i = j + 1;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+size_t filledBytesBound(std::string_view text, const PageTags& tags, const BlockBounds& blocks)
+{
+    const auto pageTag = [&](const std::string& name) {
+        const std::string* value = tags.find(name);
+        return value ? value->size() : size_t{0};
+    };
+    size_t bytes = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find(kBlockOpen, i);
+        if (open == std::string_view::npos)
+            return bytes + tagsBound(text.substr(i), pageTag);
+        bytes += tagsBound(text.substr(i, open - i), pageTag);
+        const size_t nameEnd = text.find('>', open + kBlockOpen.size());
+        if (nameEnd == std::string_view::npos)
+            return bytes + text.size() - open;
+        const std::string name =
+            asciiUppered(text.substr(open + kBlockOpen.size(), nameEnd - open - kBlockOpen.size()));
+        const auto [close, closeLength] = blockEnd(text, nameEnd + 1);
+        const std::string_view body =
+            text.substr(nameEnd + 1, close == std::string_view::npos ? std::string_view::npos : close - nameEnd - 1);
+        if (const auto it = blocks.find(name); it != blocks.end()) {
+            const BlockBound& bound = it->second;
+            const size_t row = tagsBound(body, [&](const std::string& tag) {
+                const auto own = bound.rowTagBytes.find(tag);
+                return own != bound.rowTagBytes.end() ? own->second : pageTag(tag);
+            });
+            bytes += static_cast<size_t>(std::max<int64_t>(0, bound.rows)) * row + bound.extraBytes;
+        }
+        if (close == std::string_view::npos)
+            break;
+        i = close + closeLength;
+    }
+    return bytes;
 }
 
 std::optional<std::string> loadTemplate(const std::string& templateDir, std::string_view name)

@@ -7,6 +7,7 @@
 // Values are HTML: text() escapes what it is given, markup() takes markup that the server
 // built itself (and escaped inside). A tag that was given no value stands for nothing.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -38,8 +39,23 @@ using RowBlocks = std::map<std::string, RowSource, std::less<>>;
 using FillStep = std::function<void(size_t bytesHeld)>;
 
 // The filled page. Inside a row block a tag takes the row's value first, then the page's.
+// expectedBytes: the most the page will take, when known (its memory is then taken once).
 std::string fillTemplate(std::string_view text, const PageTags& tags, const RowBlocks& blocks = {},
-                         const FillStep& step = {});
+                         const FillStep& step = {}, size_t expectedBytes = 0);
+
+// What a row block will take at most: its number of rows, the most bytes each of its row tags
+// takes in a row, and bytes beyond those that all its rows take together.
+struct BlockBound {
+    int64_t rows = 0;
+    std::map<std::string, size_t, std::less<>> rowTagBytes;
+    size_t extraBytes = 0;
+};
+using BlockBounds = std::map<std::string, BlockBound, std::less<>>;
+
+// The most bytes fillTemplate makes of the text with these page tags, when each block named in
+// blocks gives at most what its bound says (a block not named gives no row; a tag without a value
+// stands for nothing).
+size_t filledBytesBound(std::string_view text, const PageTags& tags, const BlockBounds& blocks);
 
 // The text of a template file of the template folder; nullopt when there is none. The name is
 // one of the server's own template names, never an outside one.

@@ -17,6 +17,7 @@ class Session;
 
 struct QueryJob {
     std::shared_ptr<Session> session;
+    std::string address;     // of the client that posted it
     std::string siteFolder;  // the chosen site's folder; its "DAT" folder holds the call tables
     std::string datFolder;
     std::vector<std::string> monthTables;  // the period's monthly call tables that exist

@@ -180,7 +180,8 @@ PageResult PostQuery(PageContext& ctx)
         return PageResult::Answered;
     }
     s.query.pending = true;
-    s.query.statusText = "Leválogatás";
+    s.statusText = "Leválogatás";
+    job.address = ctx.req.peer;
     ctx.core.queries().submit(std::move(job));
     tags.text("STAT", "Leválogatás");
     ctx.answerTemplate("qrywait.html", std::move(tags));

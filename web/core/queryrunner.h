@@ -1,27 +1,37 @@
 #pragma once
-// The query workers: a few threads that work off the posted queries one after the other, each
-// with table connections of its own, so that the listener keeps answering while calls are
-// copied, summed up and ordered. A query runs its steps in order (copy the period's calls,
-// summary, detail, workbooks) and keeps its session's status text up to date for the wait page.
+// The query workers: a few threads that work off the posted queries, each with table
+// connections of its own, so that the listener keeps answering while calls are copied, summed
+// up and ordered. A query runs its steps in order (copy the period's calls, summary, detail,
+// workbooks) and keeps its session's status text up to date for the wait page.
+//
+// Queries take turns by client address, and within an address by user: the next query to start
+// is that of the address whose last query started furthest back, and the last free worker is
+// kept for an address that runs none, so one client's many queries never keep another's waiting
+// behind them all. While they run, their statements take the processors by turns as well
+// (processorturns.h), and what their work folders take on the disk is counted and bounded
+// (workroom.h): a query that finds no room there ends as failed.
 
 #include "web/core/queryjob.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace klv::web {
 
+class ProcessorTurns;
 class Session;
 class WebLog;
 
 class QueryRunner {
 public:
-    QueryRunner(int workers, WebLog& log);
+    QueryRunner(int workers, WebLog& log, ProcessorTurns& turns);
     ~QueryRunner();
     QueryRunner(const QueryRunner&) = delete;
     QueryRunner& operator=(const QueryRunner&) = delete;
@@ -39,22 +49,40 @@ public:
     void stop();
 
 private:
+    struct Queued {
+        QueryJob job;
+        uint64_t arrived = 0;
+    };
     void work();
     void finished();
+    // The queued query that starts next, by the turns; none may start when queue_.end().
+    std::deque<Queued>::iterator nextStart();
 
     WebLog& log_;
+    ProcessorTurns& turns_;
+    const int workers_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<QueryJob> queue_;
+    std::deque<Queued> queue_;
+    uint64_t arrivals_ = 0;
     std::vector<Session*> working_;  // the sessions whose queries run now
+    std::map<std::string, int> workingByAddress_;
+    // When each address, and each user of an address, last had a query started.
+    std::map<std::string, uint64_t> addressTurns_;
+    std::map<std::string, uint64_t> userTurns_;
+    uint64_t turn_ = 0;
     int running_ = 0;
     bool stopping_ = false;
+    std::atomic<bool> stop_{false};
     std::function<void(int)> onChange_;
     std::vector<std::thread> threads_;
 };
 
-// Runs one query to its end on the calling thread (what a worker does with a job).
-void runQuery(const QueryJob& job, WebLog& log);
+// Runs one query to its end on the calling thread (what a worker does with a job). Its
+// statements take turns at the processors when turns are given; stopping ends it at its next
+// step.
+void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns = nullptr,
+              const std::atomic<bool>* stopping = nullptr);
 
 }  // namespace klv::web

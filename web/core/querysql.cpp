@@ -5,6 +5,7 @@
 #include "platform/store/database.h"
 #include "web/core/formfields.h"
 #include "web/core/queryjob.h"
+#include "web/core/resultcolumns.h"
 #include "web/core/sessions.h"
 
 namespace klv::web {
@@ -161,7 +162,7 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
     std::string create = "CREATE TABLE " + quoteIdent(detailTable) + " (\"Nr\" INTEGER PRIMARY KEY";
     for (const Column& c : kDetailColumns)
         create += ", " + quoteIdent(c.name) + " " + c.type;
-    db.exec(create + ")");
+    db.exec(create + ", \"Shown\" INTEGER)");
 
     // The name of a dated unit is that of the version valid on the call's day, so that a unit
     // with several versions still gives one row per call.
@@ -179,28 +180,57 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
             + " = t." + quoteIdent(column) + " LIMIT 1)";
     };
     const bool outgoing = job.reportType == 0;
-    std::string select = "SELECT '[' || COALESCE(t.\"EXT\", '') || '] ' || COALESCE("
-        + dated("mellek.dbf", "Mellek", "EXT", "Nev") + ", ''), t.\"DDATE\", t.\"START\", t.\"DUR\", t.\"CALLED\", "
-        + dated("PABX4.DBF", "Port", "CO", "Telszam") + ", t.\"IMP\", t.\"TRF\", "
-        + dated("pinkod.dbf", "Kod", "PIN", "Nev") + ", " + plain("account.dbf", "Kod", "ACC")
-        + ", t.\"AREA\", t.\"OFFICIAL\", " + (outgoing ? "t.\"N_VAL\"" : "t.\"RING\"") + ", "
-        + plain("CSOPORT.DBF", "Kod", "EXTCLASS") + ", t.\"OUT\", t.\"NOD\", t.\"DK\" FROM " + quoteIdent(callTable)
-        + " t";
+    const std::string values[kResultColumns] = {
+        "'[' || COALESCE(t.\"EXT\", '') || '] ' || COALESCE(" + dated("mellek.dbf", "Mellek", "EXT", "Nev") + ", '')",
+        "t.\"DDATE\"",
+        "t.\"START\"",
+        "t.\"DUR\"",
+        "t.\"CALLED\"",
+        dated("PABX4.DBF", "Port", "CO", "Telszam"),
+        "t.\"IMP\"",
+        "t.\"TRF\"",
+        dated("pinkod.dbf", "Kod", "PIN", "Nev"),
+        plain("account.dbf", "Kod", "ACC"),
+        "t.\"AREA\"",
+        "t.\"OFFICIAL\"",
+        outgoing ? "t.\"N_VAL\"" : "t.\"RING\"",
+        plain("CSOPORT.DBF", "Kod", "EXTCLASS"),
+        "t.\"OUT\"",
+        "t.\"NOD\"",
+        "t.\"DK\"",
+    };
+    std::string select, shown;
+    for (int k = 0; k < kResultColumns; ++k) {
+        select += (k == 0 ? "SELECT " : ", ") + values[k] + " AS c" + std::to_string(k);
+        shown += (k == 0 ? "" : ", ") + std::string("q.c") + std::to_string(k);
+    }
+    select += " FROM " + quoteIdent(callTable) + " t";
     Params params;
     if (outgoing) {
         select += " WHERE COALESCE(t.\"N_VAL\", 0) >= :limit";
         params.emplace_back("limit", job.minValue);
     }
+    // Each row keeps the most bytes it takes on a page, so that a page's size is known before
+    // it is built.
+    const int reportType = job.reportType;
+    db.defineFunction("klv_shown", kResultColumns, [reportType](const std::vector<Value>& args) {
+        int64_t bytes = 0;
+        for (int k = 0; k < kResultColumns; ++k)
+            bytes += static_cast<int64_t>(shownBytes(args[static_cast<size_t>(k)], k, reportType));
+        return Value(bytes);
+    });
     static const char* const orders[] = {"1", "9", "14", "10", "6", "13"};  // result column numbers, from 1
-    select += " ORDER BY ";
+    std::string order = " ORDER BY ";
     if (job.order >= 1 && job.order <= 6)
-        select += std::string(orders[job.order - 1]) + ", ";
-    select += "2, 3";
+        order += std::string(orders[job.order - 1]) + ", ";
+    order += "2, 3";
 
     std::string cols;
     for (const Column& c : kDetailColumns)
         cols += (cols.empty() ? "" : ", ") + quoteIdent(c.name);
-    return db.execute("INSERT INTO " + quoteIdent(detailTable) + " (" + cols + ") " + select, params);
+    return db.execute("INSERT INTO " + quoteIdent(detailTable) + " (" + cols + ", \"Shown\") SELECT q.*, klv_shown("
+                          + shown + ") FROM (" + select + ") q" + order,
+                      params);
 }
 
 }  // namespace klv::web

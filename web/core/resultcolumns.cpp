@@ -1,10 +1,12 @@
 #include "web/core/resultcolumns.h"
 
 #include "common/displaytext.h"
+#include "web/core/htmltext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace klv::web {
 
@@ -103,6 +105,54 @@ std::string displayText(const Field& field, int column, int reportType)
         return moneyText(field.real());
     default:
         return field.text();
+    }
+}
+
+namespace {
+
+std::string storedText(const Value& value)
+{
+    if (const auto* t = std::get_if<std::string>(&value.storage()))
+        return *t;
+    return value.toString();
+}
+
+double storedReal(const Value& value)
+{
+    if (const auto* d = std::get_if<double>(&value.storage()))
+        return *d;
+    if (const auto* i = std::get_if<int64_t>(&value.storage()))
+        return static_cast<double>(*i);
+    if (const auto* t = std::get_if<std::string>(&value.storage()))
+        return std::strtod(t->c_str(), nullptr);
+    return 0;
+}
+
+}  // namespace
+
+size_t shownBytes(const Value& value, int column, int reportType)
+{
+    switch (column) {
+    case 1:
+        return std::max<size_t>(10, htmlFormBytes(storedText(value)));
+    case 2:
+    case 3:
+        return 8;
+    case 6:
+        return value.isNull() ? 0 : numberText(storedReal(value)).size();
+    case 12: {
+        if (reportType != 0)
+            return value.isNull() ? 0 : numberText(storedReal(value)).size();
+        const double v = storedReal(value);
+        if (value.isNull() || !std::isfinite(v))
+            return htmlFormBytes("-,--" + currencyString());
+        return htmlFormBytes(moneyText(v));
+    }
+    default:
+        // A real number as a text is written with at most two bytes more (a ".0").
+        return value.isNull()
+            ? 0
+            : htmlFormBytes(storedText(value)) + (std::holds_alternative<double>(value.storage()) ? 2 : 0);
     }
 }
 

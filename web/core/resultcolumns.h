@@ -3,6 +3,7 @@
 // chose, and how their values are shown.
 
 #include "platform/store/statement.h"
+#include "platform/store/value.h"
 #include "web/core/webtables.h"
 
 #include <array>
@@ -34,5 +35,9 @@ std::string SecondsToHMS(int64_t seconds);
 
 // The text a column's value shows in a result row.
 std::string displayText(const Field& field, int column, int reportType);
+
+// The most bytes a value (as stored in the detail result) takes in its cell of a result row
+// once shown and made HTML, so that a page's size is known before it is built.
+size_t shownBytes(const Value& value, int column, int reportType);
 
 }  // namespace klv::web

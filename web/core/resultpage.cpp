@@ -45,6 +45,61 @@ std::string cell(const std::string& text, bool right)
     return std::string(right ? "<td class=\"r\">" : "<td class=\"l\">") + htmlForm(text) + "</td>";
 }
 
+// The digits of the numbers from..to written one after the other.
+size_t digitsOf(int64_t from, int64_t to)
+{
+    size_t digits = 0;
+    for (int64_t low = 1, width = 1; low <= to; low *= 10, ++width) {
+        const int64_t high = low * 10 - 1;
+        const int64_t a = std::max(from, low), b = std::min(to, high);
+        if (a <= b)
+            digits += static_cast<size_t>((b - a + 1) * width);
+    }
+    return digits;
+}
+
+// The most bytes the result page takes, known before it is built from what each detail row
+// keeps of its size: the server takes its room now, or refuses the page before any of its work.
+void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t shownColumns, size_t headBytes,
+                int64_t offset, int64_t perPage)
+{
+    const auto text = loadTemplate(ctx.config.templateDir, "query.html");
+    if (!text)
+        return;
+    const Session& s = *ctx.session;
+    Statement sum = db.prepare("SELECT COUNT(*), COALESCE(SUM(\"Shown\"), 0) FROM " + quoteIdent(detailTableOf(s.id))
+                               + " WHERE \"Nr\" > :offset AND \"Nr\" <= :last");
+    sum.bind("offset", offset).bind("last", offset + perPage);
+    sum.next();
+    size_t money = moneyText(0).size();
+    double total = 0;
+    for (const SummaryRow& r : s.query.summary) {
+        money = std::max(money, moneyText(r.value).size());
+        total += r.value;
+    }
+    money = std::max(money, moneyText(total).size());
+    // A cell: its opening and closing marks around the value; a row also its number.
+    constexpr size_t kCellMarks = 19;
+    constexpr size_t kSummaryTag = 256;
+    BlockBounds bounds;
+    bounds["QUERYSUM"] = {5,
+                          {{"SUMLABEL", kSummaryTag},
+                           {"SUMCNT", kSummaryTag},
+                           {"SUMDUR", kSummaryTag},
+                           {"SUMVAL", 6 * money},
+                           {"STYLE", 8}},
+                          0};
+    bounds["RESULTHEAD"] = {1, {{"RESULT_HEAD_ROW", headBytes}}, 0};
+    const int64_t rows = sum.field(0).integer();
+    bounds["RESULTQRY"] = {rows,
+                           {{"RESULT_ROW", kCellMarks + shownColumns * kCellMarks}, {"STYLE", 6}},
+                           static_cast<size_t>(std::max<int64_t>(0, sum.field(1).integer()))
+                               + digitsOf(offset + 1, offset + rows)};
+    PageTags all = tags;
+    all.text("SESSID", s.id).text("TOKEN", s.token);
+    ctx.expect(filledBytesBound(*text, all, bounds));
+}
+
 }  // namespace
 
 PageResult ShowQueryPage(PageContext& ctx)
@@ -56,7 +111,7 @@ PageResult ShowQueryPage(PageContext& ctx)
     Session& s = *ctx.session;
     if (s.busy) {
         PageTags tags;
-        tags.text("STAT", s.query.statusText).text("RT", rtValue);
+        tags.text("STAT", s.statusText.load()).text("RT", rtValue);
         ctx.answerTemplate("qrywait.html", std::move(tags));
         return PageResult::Answered;
     }
@@ -125,18 +180,19 @@ PageResult ShowQueryPage(PageContext& ctx)
         }
         return true;
     };
+    std::string head = "<th class=\"r\">#</th>";
+    for (const int c : shown)
+        head += std::string(numericColumn(c) ? "<th class=\"r\">" : "<th class=\"l\">")
+            + htmlEscape(columnLabel(c, reportType)) + "</th>";
     blocks["RESULTHEAD"] = [&](int row, PageTags& t) {
         if (row > 1)
             return false;
-        std::string head = "<th class=\"r\">#</th>";
-        for (const int c : shown)
-            head += std::string(numericColumn(c) ? "<th class=\"r\">" : "<th class=\"l\">")
-                + htmlEscape(columnLabel(c, reportType)) + "</th>";
         t.markup("RESULT_HEAD_ROW", head);
         return true;
     };
 
     const StorePool::Lease work = ctx.store(s.workFolder());
+    expectPage(ctx, *work, tags, shown.size(), head.size(), offset, perPage);
     Statement st = work->prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
                                  + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
     st.bind("offset", offset).bind("rows", perPage);

@@ -2,7 +2,9 @@
 
 #include "common/clock.h"
 #include "platform/fs/paths.h"
+#include "web/core/workroom.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -55,6 +57,8 @@ Session::~Session()
 {
     std::error_code ec;
     std::filesystem::remove_all(workFolder(), ec);
+    if (workRoom)
+        workRoom->release(id);
     for (const std::string& name : outputNames())
         std::filesystem::remove(paths::joinPath(docDir, "tmp/" + name), ec);
 }
@@ -66,11 +70,39 @@ std::vector<std::string> Session::outputNames() const
     return {"busy" + id + ".png", "sum" + id + ".xls", "det" + id + ".xls", "busy" + id + ".xls"};
 }
 
-std::shared_ptr<Session> SessionList::add(std::shared_ptr<Session> session)
+std::shared_ptr<Session> SessionList::add(std::shared_ptr<Session> session, size_t most, bool* ended)
 {
+    std::shared_ptr<Session> gone;  // freed outside the lock: freeing deletes files
     std::lock_guard lock(mutex_);
+    size_t own = 0;
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->session->userId != session->userId)
+            continue;
+        ++own;
+        if (!it->session->busy && (oldest == entries_.end() || it->lastAccess < oldest->lastAccess))
+            oldest = it;
+    }
+    if (ended)
+        *ended = false;
+    if (own >= most) {
+        if (oldest == entries_.end())
+            return nullptr;
+        oldest->session->closed = true;
+        gone = std::move(oldest->session);
+        entries_.erase(oldest);
+        if (ended)
+            *ended = true;
+    }
     entries_.push_back({session, Clock::now()});
     return session;
+}
+
+size_t SessionList::countOf(int userId) const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.session->userId == userId; }));
 }
 
 std::shared_ptr<Session> SessionList::find(std::string_view id) const

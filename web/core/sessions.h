@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace klv::web {
+
+class WorkRoom;
 
 // 32 upper-case hexadecimal digits from the system's cryptographic random source.
 std::string randomHexId();
@@ -32,8 +35,7 @@ struct QueryState {
     bool pending = false;  // started and its result page not shown yet
     bool resultOpen = false;
     bool failed = false;  // the chain broke off; the result page says so once
-    std::string statusText;
-    int reportType = 0;  // 0 outgoing, 1 incoming
+    int reportType = 0;   // 0 outgoing, 1 incoming
     Date fromDate, toDate;
     double minValue = 0;
     bool wantXls = false;
@@ -65,6 +67,10 @@ public:
     std::atomic<bool> busy{false};
     // Ended: a worker still running for it stops at its next step.
     std::atomic<bool> closed{false};
+    // The step its query is at, for the wait page (one of the query's fixed texts).
+    std::atomic<const char*> statusText{""};
+    // Where its work folder is counted; it gives its room back when the session is freed.
+    std::shared_ptr<WorkRoom> workRoom;
 
     // The session's own database folder (its call table and detail result).
     std::string workFolder() const;
@@ -85,7 +91,12 @@ public:
 
 class SessionList {
 public:
-    std::shared_ptr<Session> add(std::shared_ptr<Session> session);
+    // Adds a session. A user who has `most` sessions already gives up the one used longest ago
+    // for which no worker runs (the people who share a login take turns among themselves), and
+    // ended says so; null, and nothing added, when a worker runs for every one of them.
+    std::shared_ptr<Session> add(std::shared_ptr<Session> session, size_t most = SIZE_MAX, bool* ended = nullptr);
+    // The sessions of a user.
+    size_t countOf(int userId) const;
     std::shared_ptr<Session> find(std::string_view id) const;
     // Ends a session; false when there is none of that id.
     bool remove(std::string_view id);

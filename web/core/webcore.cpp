@@ -6,9 +6,12 @@
 #include "platform/text/ascii.h"
 #include "web/core/buildwatch.h"
 #include "web/core/pages.h"
+#include "web/core/passwordchecks.h"
+#include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
 #include "web/core/staticfiles.h"
 #include "web/core/weblog.h"
+#include "web/core/workroom.h"
 
 #include <chrono>
 
@@ -123,7 +126,7 @@ std::unique_lock<std::timed_mutex> Dispatcher::lockSession()
 {
     std::unique_lock lock(ctx_.session->mutex, std::defer_lock);
     while (!lock.try_lock_for(std::chrono::milliseconds(50)))
-        ctx_.step(0);
+        ctx_.stillWanted();
     return lock;
 }
 
@@ -252,7 +255,11 @@ WebCore::WebCore(WebConfig config, WebLog& log)
     : config_(std::move(config)),
       log_(log),
       stores_(StorePool::Bounds{}),
-      queries_(std::make_unique<QueryRunner>(config_.workers, log))
+      processorTurns_(std::make_unique<ProcessorTurns>(config_.processors)),
+      passwordChecks_(std::make_unique<PasswordChecks>(PasswordCheckPolicy{}, config_.processors)),
+      workRoom_(std::make_shared<WorkRoom>(config_.maxWorkBytes,
+                                           [this](uint64_t held) { return diskRoom(this->config().dataPath, held); })),
+      queries_(std::make_unique<QueryRunner>(config_.workers, log, *processorTurns_))
 {
 }
 

@@ -18,8 +18,11 @@
 
 namespace klv::web {
 
+class PasswordChecks;
+class ProcessorTurns;
 class QueryRunner;
 class WebLog;
+class WorkRoom;
 
 struct WebConfig {
     std::string dataPath;  // the shared data folder, ending in "/"
@@ -31,6 +34,12 @@ struct WebConfig {
     bool singleSite = false;  // user.db OneSys, read by the web table check
     int workers = 4;          // query worker threads
     int maxPeriodDays = 366;  // the longest query period, first and last day counted
+    // Long work (queries, long pages) at once, by turns (0: the processors the process may use).
+    int processors = 0;
+    // Live sessions of one user: a further login ends the one used longest ago.
+    int sessionsPerUser = 10;
+    // The sessions' work folders together; the data folder's disk bounds them further.
+    uint64_t maxWorkBytes = uint64_t{2} << 30;
 };
 
 class WebCore {
@@ -59,6 +68,9 @@ public:
     // The connections to the stores of the shared data folder, the sites and the sessions' work
     // folders.
     StorePool& stores() { return stores_; }
+    ProcessorTurns& processorTurns() { return *processorTurns_; }
+    PasswordChecks& passwordChecks() { return *passwordChecks_; }
+    const std::shared_ptr<WorkRoom>& workRoom() const { return workRoom_; }
     WebLog& log() { return log_; }
     // GET, HEAD and POST requests since the start.
     int64_t requestCount() const { return requests_; }
@@ -71,6 +83,9 @@ private:
     SessionList sessions_;
     LoginBrake loginBrake_;
     StorePool stores_;
+    std::unique_ptr<ProcessorTurns> processorTurns_;
+    std::unique_ptr<PasswordChecks> passwordChecks_;
+    std::shared_ptr<WorkRoom> workRoom_;
     std::unique_ptr<QueryRunner> queries_;
     std::atomic<int64_t> requests_{0};
 };

@@ -57,15 +57,19 @@ int unacknowledged(int fd)
 }
 
 // What the gate waits for on a connection whose next request is coming: its bytes, and its
-// client closing its side or resetting it, after which its request is not wanted any more (a
-// browser that leaves a page closes the connection).
+// client closing its sending side (it sends no more requests, but may still read the answers to
+// those it sent) or resetting it.
 constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
+// What a request that waits for room is watched for: its client resetting the connection (which
+// the system always reports). A client that has only closed its sending side still waits.
+constexpr uint32_t kWaitingRoom = EPOLLERR;
 
-// The client has closed its side of the connection, or reset it.
-bool clientLeft(int fd)
+// The client has reset the connection: nobody reads its answer. One that has only closed its
+// sending side may well read it (HTTP/1.0 clients do so), so it has not gone.
+bool clientGone(int fd)
 {
-    pollfd p{fd, POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace
@@ -79,13 +83,25 @@ public:
     {
         if (gate_.stop_)
             throw BuildStopped(BuildStopped::Why::ServerStopping);
-        if (clientLeft(c_.fd))
+        if (clientGone(c_.fd))
             throw BuildStopped(BuildStopped::Why::ClientGone);
         if (bytesHeld > reserved_) {
-            if (!c_.share.reserve(Room{bytesHeld - reserved_, 0, 0}))
+            if (!c_.share.reserve(Room{bytesHeld - reserved_, 0, 0, 0}))
                 throw BuildStopped(BuildStopped::Why::NoRoom);
             reserved_ = bytesHeld;
         }
+    }
+    // The page's memory, and as much of a temporary file for the answer that cannot stay in
+    // memory, taken before the build; what the answer does not use of them goes back after it.
+    void expect(size_t pageBytes) override
+    {
+        if (gate_.stop_)
+            throw BuildStopped(BuildStopped::Why::ServerStopping);
+        const uint64_t memory = pageBytes > reserved_ ? pageBytes - reserved_ : 0;
+        if (!c_.share.reserve(Room{memory, 0, 0, pageBytes}))
+            throw BuildStopped(BuildStopped::Why::NoRoom);
+        reserved_ += memory;
+        c_.prepaidDisk += pageBytes;
     }
 
 private:
@@ -116,7 +132,8 @@ ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, Reques
     : limits_(limits),
       serve_(std::move(serve)),
       readsBody_(std::move(readsBody)),
-      ledger_(Room{limits.maxAnswerBytes, limits.maxFiles, std::max(1, limits.threads)}, std::move(onOpenChanged)),
+      ledger_(Room{limits.maxMemoryBytes, limits.maxFiles, std::max(1, limits.threads), limits.maxSpillBytes},
+              std::move(onOpenChanged), [folder = limits.spillFolder] { return temporaryRoom(folder); }),
       pace_(usableProcessors, limits.threads, kBuildStall),
       lastExpiry_(Clock::now())
 {
@@ -289,13 +306,13 @@ void ConnectionGate::gateLoop()
                 onWritable(std::move(c));
                 break;
             case GateConnection::Phase::Reading:
-                onReadable(std::move(c), (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
+                onReadable(std::move(c), events[i].events);
                 break;
             case GateConnection::Phase::Draining:
                 onDraining(std::move(c));
                 break;
             case GateConnection::Phase::Parked:
-                // Its client has left while it waited for room.
+                // Its client has reset the connection while it waited for room.
                 drop(std::move(c), nullptr);
                 break;
             default:
@@ -308,18 +325,21 @@ void ConnectionGate::gateLoop()
     }
 }
 
-// left: the client has closed its side or reset the connection; a request that came before is
-// not wanted any more.
-void ConnectionGate::onReadable(ConnectionPtr c, bool left)
+// A client that resets the connection wants nothing more. One that closes its sending side
+// after a whole request still gets its answer (and the answers to the requests it sent before),
+// and the connection ends after them; a request it left unfinished never comes.
+void ConnectionGate::onReadable(ConnectionPtr c, uint32_t events)
 {
+    if ((events & (EPOLLHUP | EPOLLERR)) != 0)
+        return drop(std::move(c), nullptr);
+    if ((events & EPOLLRDHUP) != 0)
+        c->halfClosed = true;
     switch (readArrived(*c)) {
     case Arrival::Waiting:
-        if (left)
+        if (c->halfClosed)
             return drop(std::move(c), nullptr);
         return keep(std::move(c), kReading);
     case Arrival::Complete:
-        if (left)
-            return drop(std::move(c), nullptr);
         return requestArrived(std::move(c));
     case Arrival::Refused: {
         const int status = c->framing.refusal();
@@ -384,20 +404,24 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
             break;
         }
     }
+    // A client that has closed its sending side sends no further request.
+    if (c->halfClosed)
+        return finish(std::move(c));
     keep(std::move(c), kReading);
 }
 
 Room ConnectionGate::buildRoom() const
 {
-    return Room{limits_.answerMemoryBytes + sendQueueBytes(limits_), kBuildFiles + 1, 1};
+    return Room{limits_.answerMemoryBytes + sendQueueBytes(limits_) + limits_.buildMemoryBytes, kBuildFiles + 1, 1, 0};
 }
 
-// An answer being taken keeps its memory, what waits in its temporary file, the socket's queue
-// and the file it is read from.
+// An answer being taken keeps its memory, the socket's queue, the file it is read from and its
+// temporary files (their room on the disk until each is let go).
 void ConnectionGate::keepWhileWriting(GateConnection& c) const
 {
-    c.share.keep(Room{limits_.answerMemoryBytes + sendQueueBytes(limits_) + c.answer.bytesSpilled(),
-                      c.answer.holdsFile() ? 2 : 1, 0});
+    c.prepaidDisk = 0;
+    c.share.keep(Room{limits_.answerMemoryBytes + sendQueueBytes(limits_), c.answer.holdsFile() ? 2 : 1, 0,
+                      c.answer.bytesOnDisk()});
 }
 
 // A whole request goes to a worker once the room of its answer is reserved; else it waits. While
@@ -417,14 +441,14 @@ void ConnectionGate::park(ConnectionPtr c)
     ++parked_;
     parkedAnew_ = true;
     ledger_.startWaiting(c->peer());
-    keep(std::move(c), EPOLLRDHUP);
+    keep(std::move(c), kWaitingRoom);
 }
 
 void ConnectionGate::answered(ConnectionPtr c)
 {
     if (c->closeAfter)
         return finish(std::move(c));
-    c->share.keep(Room{0, 1, 0});
+    c->share.keep(Room{0, 1, 0, 0});
     c->framing = RequestFraming();
     c->continued = false;
     c->idle = c->arrived.empty();
@@ -638,7 +662,7 @@ void ConnectionGate::finish(ConnectionPtr c)
     if (queued <= 0)
         return drop(std::move(c), nullptr);
     ::shutdown(c->fd, SHUT_WR);
-    c->share.keep(Room{sendQueueBytes(limits_), 1, 0});
+    c->share.keep(Room{sendQueueBytes(limits_), 1, 0, 0});
     c->phase = GateConnection::Phase::Draining;
     c->lastProgress = Clock::now();
     progressed(*c, c->lastProgress);

@@ -82,8 +82,10 @@ struct GateConnection {
     RequestFraming framing;                              // where the request now coming stands
     OutgoingAnswer answer;                               // built by a worker, written by the gate
     bool closeAfter = false;                             // the connection ends once its answer is written
+    uint64_t prepaidDisk = 0;                            // temporary file room its build took ahead
     bool reset = false;                                  // ends at once, dropping what the system still holds to send
     bool gone = false;                                   // its client left before its answer was built
+    bool halfClosed = false;                             // its client sends nothing more (it may still read)
     uint64_t written = 0;                                // bytes the socket has taken on it
     uint64_t acknowledged = 0;                           // of those, the client had taken at the last look
     std::chrono::steady_clock::time_point lastProgress;  // the client last took something of an answer
@@ -122,7 +124,7 @@ private:
     void gateLoop();
     void workLoop();
     void takeIncoming(std::vector<ConnectionPtr>& into);
-    void onReadable(ConnectionPtr c, bool left);
+    void onReadable(ConnectionPtr c, uint32_t events);
     void onWritable(ConnectionPtr c);
     void onDraining(ConnectionPtr c);
     void awaitRequest(ConnectionPtr c);

@@ -56,6 +56,7 @@ GuardedStream::GuardedStream(int fd, const ListenerLimits& limits, const Endpoin
       limits_(limits),
       ends_(ends),
       buffer_(std::move(arrived)),
+      reserve_(reserve),
       answer_(limits.answerMemoryBytes, limits.spillFolder, std::move(reserve))
 {
 }

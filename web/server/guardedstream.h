@@ -37,6 +37,10 @@ public:
     std::string takeUnread();
     // The answer collected.
     OutgoingAnswer takeAnswer() { return std::move(answer_); }
+    // The answer cannot be given (why in words): it is dropped, and "503" goes instead.
+    void failAnswer(const std::string& why) { answer_.fail(why); }
+    // Takes room for bytes of a temporary file of the answer before they are written.
+    bool reserve(uint64_t bytes) const { return !reserve_ || reserve_(bytes); }
     // The gate has told the client to send its body already: the parser's own "100 Continue"
     // would be a second one, and is left out.
     void continueSent() { continueSent_ = true; }
@@ -64,6 +68,7 @@ private:
     bool headersDone_ = false;
     bool continueSent_ = false;
     uint32_t tail_ = 0;
+    OutgoingAnswer::Reserve reserve_;
     OutgoingAnswer answer_;
     std::shared_ptr<AnswerFile> pieceFile_;
     uint64_t pieceOffset_ = 0;

@@ -4,6 +4,7 @@
 #include "web/core/webcore.h"
 #include "web/server/connectiongate.h"
 #include "web/server/guardedstream.h"
+#include "web/server/gzipbody.h"
 #include "web/server/openfiles.h"
 
 #include <httplib.h>
@@ -28,6 +29,7 @@ namespace {
 struct Answering {
     GuardedStream* stream = nullptr;
     BuildWatch* watch = nullptr;
+    std::string spillFolder;
     bool closeAfter = false;
     bool unanswered = false;
     // For the log of a request the parser refuses before a handler sees it: its client, the
@@ -103,7 +105,30 @@ void fileRefused(httplib::Response& res, int error)
         plainAnswer(res, 500, "Internal Server Error");
 }
 
-void send(WebResponse&& w, httplib::Response& res)
+// httplib frames the file's bytes (length, ranges, HEAD); the stream takes each run of them for
+// a piece of the file, which the gate reads only when it sends it.
+void sendFile(httplib::Response& res, std::shared_ptr<AnswerFile> file, uint64_t size, const std::string& type)
+{
+    res.set_content_provider(static_cast<size_t>(size), type,
+                             [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 if (!tlAnswering.stream)
+                                     return false;
+                                 tlAnswering.stream->nextFilePiece(file, offset);
+                                 return sink.write(filePiece(), std::min(length, kFilePieceBytes));
+                             });
+}
+
+// A page beyond this is compressed by the listener itself, into a temporary file; a shorter one
+// by the library, in memory.
+constexpr size_t kLongPage = 1024 * 1024;
+
+bool compressible(const std::string& contentType)
+{
+    return contentType.starts_with("text/") || contentType.starts_with("application/json")
+        || contentType.starts_with("application/javascript");
+}
+
+void send(WebResponse&& w, const httplib::Request& req, httplib::Response& res)
 {
     if (w.unanswered) {
         tlAnswering.unanswered = true;
@@ -113,10 +138,33 @@ void send(WebResponse&& w, httplib::Response& res)
     for (const auto& [name, value] : w.headers)
         res.set_header(name, value);
     if (w.file.empty()) {
-        // A long page is not copied once more.
-        res.body = std::move(w.body);
         const auto types = res.headers.equal_range("Content-Type");
         res.headers.erase(types.first, types.second);
+        if (w.body.size() > kLongPage && compressible(w.contentType) && tlAnswering.stream) {
+            // Compressed in memory, a long page would be held twice; nor does the library's
+            // compressor of its choice keep pace with a long page.
+            res.set_header("Vary", "Accept-Encoding");
+            if (acceptsGzip(req.get_header_value("Accept-Encoding"))) {
+                std::string why;
+                GuardedStream& strm = *tlAnswering.stream;
+                std::shared_ptr<AnswerFile> file = gzipIntoTemporary(
+                    w.body, tlAnswering.spillFolder, [&strm](uint64_t bytes) { return strm.reserve(bytes); }, why);
+                std::string().swap(w.body);
+                if (!file)
+                    return strm.failAnswer(why);
+                res.set_header("Content-Encoding", "gzip");
+                return sendFile(res, file, file->size(), w.contentType);
+            }
+            // Given as pieces of known length, the library leaves it as it is.
+            const auto body = std::make_shared<std::string>(std::move(w.body));
+            res.set_content_provider(body->size(), w.contentType,
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, std::min(length, kLongPage));
+                                     });
+            return;
+        }
+        // A long page is not copied once more.
+        res.body = std::move(w.body);
         res.set_header("Content-Type", w.contentType);
         return;
     }
@@ -129,15 +177,7 @@ void send(WebResponse&& w, httplib::Response& res)
         res.set_content("", w.contentType);
         return;
     }
-    // httplib frames the file's bytes (length, ranges, HEAD); the stream takes each run of them
-    // for a piece of the file, which the gate reads only when it sends it.
-    res.set_content_provider(static_cast<size_t>(size), w.contentType,
-                             [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 if (!tlAnswering.stream)
-                                     return false;
-                                 tlAnswering.stream->nextFilePiece(file, offset);
-                                 return sink.write(filePiece(), std::min(length, kFilePieceBytes));
-                             });
+    sendFile(res, std::move(file), size, w.contentType);
 }
 
 }  // namespace
@@ -176,12 +216,18 @@ public:
     {
         // Kept in case the parser refuses the request, which it does before a handler sees it.
         std::string requestLine(requestLineOf(c.arrived));
+        // A temporary file's bytes come out of the room its build took ahead first.
         GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
-            return c.share.reserve(Room{bytes, 0, 0});
+            const uint64_t prepaid = std::min(bytes, c.prepaidDisk);
+            if (prepaid < bytes && !c.share.reserve(Room{0, 0, 0, bytes - prepaid}))
+                return false;
+            c.prepaidDisk -= prepaid;
+            return true;
         });
         if (c.continued)
             strm.continueSent();
-        tlAnswering = Answering{&strm, &watch, false, false, &c.peer(), std::move(requestLine), false, {}};
+        tlAnswering =
+            Answering{&strm, &watch, limits_.spillFolder, false, false, &c.peer(), std::move(requestLine), false, {}};
         if (c.framing.headTooLong())
             tlAnswering.headTooLong = "its head is longer than " + std::to_string(limits_.maxHeaderBytes) + " bytes";
         bool closed = false;
@@ -246,7 +292,7 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
     s.set_keep_alive_max_count(static_cast<size_t>(limits_.keepAliveMaxRequests));
 
     s.Get(".*",
-          [this](const httplib::Request& req, httplib::Response& res) { send(handler_(toWebRequest(req)), res); });
+          [this](const httplib::Request& req, httplib::Response& res) { send(handler_(toWebRequest(req)), req, res); });
     s.Post(".*", [this, &s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         WebRequest w = toWebRequest(req);
         if (isAcceptedPost(w.path)) {
@@ -270,7 +316,7 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
             // The body of a refused form is never read, so the connection cannot be used again.
             tlAnswering.closeAfter = true;
         }
-        send(handler_(w), res);
+        send(handler_(w), req, res);
     });
     s.set_error_handler(httplib::Server::HandlerWithResponse([&s](const httplib::Request&, httplib::Response& res) {
         // After a request the parser refused, nothing more is read from the connection.
@@ -369,6 +415,11 @@ int HttpListener::openConnections() const { return server_ ? server_->open.load(
 int HttpListener::connectionsOf(const std::string& address) const
 {
     return server_ && server_->gate ? server_->gate->ledger().connectionsOf(address) : 0;
+}
+
+int HttpListener::waitingOf(const std::string& address) const
+{
+    return server_ && server_->gate ? server_->gate->ledger().waitingOf(address) : 0;
 }
 
 Room HttpListener::heldBy(const std::string& address) const

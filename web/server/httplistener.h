@@ -47,12 +47,19 @@ struct ListenerLimits {
     // nothing holds this much of the system's memory and no more (the system doubles it for its
     // own bookkeeping).
     int sendBufferBytes = 128 * 1024;
-    // The room of the one ledger (ledger.h) that every answer reserves before it is built: the
-    // bytes of answers waiting to be taken, in memory, in temporary files and in the sockets'
-    // queues; the files the connections and the pages being built hold (0: fitted to the
-    // process's limit on open files when the listener starts, as are threads and maxConnections);
-    // the answers built at once are the threads.
-    uint64_t maxAnswerBytes = uint64_t{1} << 30;
+    // The room of the one ledger (ledger.h) that every answer reserves before it is built. The
+    // memory of the answers: the pages being built (each buildMemoryBytes for its stores and
+    // request, and its page), what built answers keep in memory and the sockets' send queues;
+    // the program fits it to what its bound on resident memory leaves beside what it holds
+    // otherwise (processmemory.h).
+    uint64_t maxMemoryBytes = uint64_t{1} << 30;
+    uint64_t buildMemoryBytes = 2 * 1024 * 1024;
+    // The bytes of the answers' temporary files: the smaller of this and the room their folder
+    // has (its free room and what the files take of it already).
+    uint64_t maxSpillBytes = uint64_t{1} << 30;
+    // The files the connections and the pages being built hold (0: fitted to the process's
+    // limit on open files when the listener starts, as are threads and maxConnections); the
+    // answers built at once are the threads.
     int maxFiles = 0;
     int keepAliveTimeoutSec = 5;
     int keepAliveMaxRequests = 100;
@@ -104,6 +111,7 @@ public:
     int openConnections() const;
     // What a client address holds: its open connections, and its room in the ledger.
     int connectionsOf(const std::string& address) const;
+    int waitingOf(const std::string& address) const;
     Room heldBy(const std::string& address) const;
     Room held() const;
     // The number of client addresses that hold a connection.

@@ -11,7 +11,23 @@ namespace {
 template <class F>
 bool everyKind(F&& f)
 {
-    return f(&Room::bytes) && f(&Room::files) && f(&Room::builds);
+    return f(&Room::bytes) && f(&Room::files) && f(&Room::builds) && f(&Room::disk);
+}
+
+void addRoom(Room& to, const Room& more)
+{
+    to.bytes += more.bytes;
+    to.files += more.files;
+    to.builds += more.builds;
+    to.disk += more.disk;
+}
+
+void takeRoom(Room& from, const Room& less)
+{
+    from.bytes -= less.bytes;
+    from.files -= less.files;
+    from.builds -= less.builds;
+    from.disk -= less.disk;
 }
 
 template <class T>
@@ -50,27 +66,21 @@ bool Ledger::Share::reserve(const Room& more)
     Account& own = owner_->accounts_[address_];
     if (!owner_->fits(address_, own, more))
         return false;
-    for (Room* room : {&own.held, &owner_->total_, &held_}) {
-        room->bytes += more.bytes;
-        room->files += more.files;
-        room->builds += more.builds;
-    }
+    for (Room* room : {&own.held, &owner_->total_, &held_})
+        addRoom(*room, more);
     return true;
 }
 
 void Ledger::Share::keep(const Room& most)
 {
     const Room less{held_.bytes - std::min(held_.bytes, most.bytes), held_.files - std::min(held_.files, most.files),
-                    held_.builds - std::min(held_.builds, most.builds)};
-    if (!owner_ || (less.bytes == 0 && less.files == 0 && less.builds == 0))
+                    held_.builds - std::min(held_.builds, most.builds), held_.disk - std::min(held_.disk, most.disk)};
+    if (!owner_ || (less.bytes == 0 && less.files == 0 && less.builds == 0 && less.disk == 0))
         return;
     std::lock_guard lock(owner_->mutex_);
     const auto it = owner_->accounts_.find(address_);
-    for (Room* room : {&it->second.held, &owner_->total_, &held_}) {
-        room->bytes -= less.bytes;
-        room->files -= less.files;
-        room->builds -= less.builds;
-    }
+    for (Room* room : {&it->second.held, &owner_->total_, &held_})
+        takeRoom(*room, less);
     ++owner_->givenBack_;
 }
 
@@ -83,11 +93,8 @@ void Ledger::Share::giveBack()
     {
         std::lock_guard lock(owner->mutex_);
         const auto it = owner->accounts_.find(address_);
-        for (Room* room : {&it->second.held, &owner->total_}) {
-            room->bytes -= held_.bytes;
-            room->files -= held_.files;
-            room->builds -= held_.builds;
-        }
+        for (Room* room : {&it->second.held, &owner->total_})
+            takeRoom(*room, held_);
         --it->second.connections;
         owner->forgetIfEmpty(it);
         open = --owner->open_;
@@ -97,21 +104,32 @@ void Ledger::Share::giveBack()
     owner->onOpenChanged_(open);
 }
 
-Ledger::Ledger(const Room& bounds, std::function<void(int)> onOpenChanged)
-    : bounds_(bounds), onOpenChanged_(std::move(onOpenChanged))
+Ledger::Ledger(const Room& bounds, std::function<void(int)> onOpenChanged, std::function<uint64_t()> diskRoom)
+    : bounds_(bounds), onOpenChanged_(std::move(onOpenChanged)), diskRoom_(std::move(diskRoom))
 {
+}
+
+// The bounds as they stand: the temporary files' bound asked of their folder only when a
+// reservation wants some of it.
+Room Ledger::boundsNow(const Room& more) const
+{
+    Room bounds = bounds_;
+    if (more.disk > 0 && diskRoom_)
+        bounds.disk = std::min(bounds.disk, diskRoom_());
+    return bounds;
 }
 
 // Within the bound, and beyond its last eighth only for an address that stays below the share it
 // would keep if one more address came.
 bool Ledger::fits(const std::string& address, const Account& own, const Room& more) const
 {
+    const Room bounds = boundsNow(more);
     return everyKind([&](auto kind) {
         const uint64_t want = amount(more, kind);
         if (want == 0)
             return true;
         const uint64_t used = amount(total_, kind);
-        const uint64_t bound = amount(bounds_, kind);
+        const uint64_t bound = amount(bounds, kind);
         if (used + want > bound)
             return false;
         if (used + want <= bound - bound / 8)
@@ -194,6 +212,13 @@ int Ledger::connectionsOf(const std::string& address) const
     std::lock_guard lock(mutex_);
     const auto it = accounts_.find(address);
     return it == accounts_.end() ? 0 : it->second.connections;
+}
+
+int Ledger::waitingOf(const std::string& address) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = accounts_.find(address);
+    return it == accounts_.end() ? 0 : it->second.waiting;
 }
 
 std::map<std::string, int> Ledger::connections() const

@@ -1,9 +1,11 @@
 #pragma once
 // One ledger of what the connections of the server hold, per client address: the connections,
-// the bytes of their answers (in memory, in temporary files and in the sockets' send queues), the
-// files they hold open (sockets, answer files and the stores of a page being built) and the
-// answers being built. Room is reserved before it is spent; a reservation that does not fit is
-// refused, and the caller waits or gives up.
+// the memory of their answers (the pages being built, what a built answer keeps in memory, and
+// the sockets' send queues), the bytes of their answers' temporary files, the files they hold
+// open (sockets, answer files and the stores of a page being built) and the answers being built.
+// Room is reserved before it is spent; a reservation that does not fit is refused, and the
+// caller waits or gives up. The room for temporary files is the smaller of its bound and what
+// their folder has: its free room and what the answers' files already take of it.
 //
 // While there is room an address may use it: the people of an office come through one. The last
 // eighth of each kind is kept for whoever holds little: once the ledger is full as far as that,
@@ -24,9 +26,10 @@ namespace klv::web {
 
 // An amount of each kind of room.
 struct Room {
-    uint64_t bytes = 0;
+    uint64_t bytes = 0;  // memory
     int files = 0;
     int builds = 0;
+    uint64_t disk = 0;  // temporary files
 };
 
 class Ledger {
@@ -60,8 +63,10 @@ public:
     };
 
     // Told the number of open connections whenever it changes (on the thread that changed it,
-    // not while a lock is held).
-    Ledger(const Room& bounds, std::function<void(int open)> onOpenChanged);
+    // not while a lock is held). diskRoom, when given, tells the room the temporary files'
+    // folder has for them now (its free bytes and those the files take), which bounds them
+    // further.
+    Ledger(const Room& bounds, std::function<void(int open)> onOpenChanged, std::function<uint64_t()> diskRoom = {});
 
     // A share for a new connection of the address, holding one file (its socket) whatever the
     // bound: the number of connections is bounded by the caller. `open` is then the number of
@@ -79,6 +84,8 @@ public:
     Room heldBy(const std::string& address) const;
     int open() const;
     int connectionsOf(const std::string& address) const;
+    // The requests of the address that wait for room.
+    int waitingOf(const std::string& address) const;
     // Every address that holds a connection, with the number it holds.
     std::map<std::string, int> connections() const;
 
@@ -90,10 +97,12 @@ private:
     };
 
     bool fits(const std::string& address, const Account& own, const Room& more) const;
+    Room boundsNow(const Room& more) const;
     void forgetIfEmpty(std::map<std::string, Account>::iterator it);
 
     const Room bounds_;
     const std::function<void(int)> onOpenChanged_;
+    const std::function<uint64_t()> diskRoom_;
     mutable std::mutex mutex_;
     std::map<std::string, Account> accounts_;
     Room total_;

@@ -5,14 +5,40 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace klv::web {
+
+namespace {
+
+std::atomic<uint64_t> temporaryFileBytes{0};
+
+}  // namespace
+
+uint64_t AnswerFile::temporaryBytes() { return temporaryFileBytes; }
+
+std::string temporaryFolder(const std::string& folder)
+{
+    if (!folder.empty())
+        return folder;
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+uint64_t temporaryRoom(const std::string& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(temporaryFolder(folder).c_str(), &fs) != 0)
+        return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize + AnswerFile::temporaryBytes();
+}
 
 std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& size, int& error)
 {
@@ -33,12 +59,7 @@ std::shared_ptr<AnswerFile> AnswerFile::open(const std::string& path, uint64_t& 
 
 std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder, int& error)
 {
-    std::string dir = folder;
-    if (dir.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = tmp && *tmp ? tmp : "/tmp";
-    }
-    const int fd = openUnnamedFile(dir);
+    const int fd = openUnnamedFile(temporaryFolder(folder));
     if (fd < 0) {
         error = errno;
         return nullptr;
@@ -46,7 +67,12 @@ std::shared_ptr<AnswerFile> AnswerFile::temporary(const std::string& folder, int
     return std::shared_ptr<AnswerFile>(new AnswerFile(fd, true, 0));
 }
 
-AnswerFile::~AnswerFile() { ::close(fd_); }
+AnswerFile::~AnswerFile()
+{
+    ::close(fd_);
+    if (temporary_)
+        temporaryFileBytes -= size_;
+}
 
 bool AnswerFile::append(std::string_view bytes, int& error)
 {
@@ -64,6 +90,7 @@ bool AnswerFile::append(std::string_view bytes, int& error)
         }
     }
     size_ += done;
+    temporaryFileBytes += done;
     return true;
 }
 
@@ -73,6 +100,18 @@ bool OutgoingAnswer::holdsFile() const
         if (part.file)
             return true;
     return false;
+}
+
+uint64_t OutgoingAnswer::bytesOnDisk() const
+{
+    uint64_t bytes = 0;
+    const AnswerFile* last = nullptr;
+    for (const Part& part : parts_)
+        if (part.file && part.file->isTemporary() && part.file.get() != last) {
+            bytes += part.file->size();
+            last = part.file.get();
+        }
+    return bytes;
 }
 
 void OutgoingAnswer::fail(std::string why)

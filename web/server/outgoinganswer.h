@@ -17,6 +17,11 @@
 
 namespace klv::web {
 
+// The folder of the answers' temporary files: the one given, else the system's.
+std::string temporaryFolder(const std::string& folder);
+// The room that folder has for them now: its free bytes and those the files already take.
+uint64_t temporaryRoom(const std::string& folder);
+
 // A file opened for an answer; closed when the last piece of it that is to be sent is gone.
 class AnswerFile {
 public:
@@ -35,6 +40,8 @@ public:
     // Adds the bytes at the end of a temporary file; false, with error set and the file as it
     // was, when they cannot all be written.
     bool append(std::string_view bytes, int& error);
+    // The bytes the temporary files of this process hold now (their folder's room they take).
+    static uint64_t temporaryBytes();
 
 private:
     AnswerFile(int fd, bool temporary, uint64_t size) : fd_(fd), temporary_(temporary), size_(size) {}
@@ -68,6 +75,8 @@ public:
     size_t bytesInMemory() const { return held_; }
     // The bytes of the answer's temporary files not yet read back.
     uint64_t bytesSpilled() const { return spilled_; }
+    // The room its temporary files take on their disk: all they hold until each is let go.
+    uint64_t bytesOnDisk() const;
     // The bytes that wait to be taken, in memory or in the answer's temporary file (a file that
     // is there anyway counts only by the window read of it).
     uint64_t bytesWaiting() const { return held_ + spilled_; }
@@ -77,6 +86,8 @@ public:
     // the answer is dropped, and why in words.
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
+    // Drops what the answer holds: it cannot be given, for the reason in words.
+    void fail(std::string why);
     // Sends as much as the socket takes now, counting it into taken: Done when all has gone,
     // Blocked when the socket takes no more for now, Failed when the connection or the file
     // failed.
@@ -91,7 +102,6 @@ private:
     };
     bool spill(std::string_view bytes);
     bool nextWindow(Part& part);
-    void fail(std::string why);
 
     size_t memoryBytes_ = std::numeric_limits<size_t>::max();
     std::string spillFolder_;

@@ -1,7 +1,9 @@
 #include "web/server/servercontrol.h"
 
+#include "dbstru/klvdbstru.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
+#include "platform/log/eventlog.h"
 #include "platform/store/database.h"
 #include "platform/words/language.h"
 #include "repricing/repricingrestore.h"
@@ -11,6 +13,7 @@
 #include "web/core/weblog.h"
 #include "web/core/webtables.h"
 #include "web/server/openfiles.h"
+#include "web/server/processmemory.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,6 +62,13 @@ void ServerControl::restoreDeadRepricings(const std::string& dataPath)
     }
     restoreDeadRepricingsTold(sites, dataPath, "klvnet", kHungarian,
                               [this](const std::string& line, bool) { log_.log(line); });
+    // The rules of the tables, made again where an outside tool dropped them; the rows they name
+    // go to the event log.
+    setProgramEventLog(dataPath, "klvnet");
+    CHKDB_RULES(dataPath.c_str());
+    for (const RepricedSite& site : sites)
+        if (site.folder != dataPath)
+            CHKDB_RULES(site.folder.c_str());
     // A collection killed mid-way left its staging folder: the room goes back.
     for (const RepricedSite& site : sites)
         for (const std::string& error : removeAbandonedStagings(site.folder).errors)
@@ -98,8 +108,10 @@ bool ServerControl::start(const WebSettings& settings)
     config.displayHeader = settings.DisplayHeader;
     config.singleSite = singleSite_;
     core_ = std::make_unique<WebCore>(config, log_);
+    // The bound on memory is the process's: what it holds already and its query workers come off.
+    const ListenerLimits limits = fitToMemory(limits_, residentBytes(), config.workers);
     auto listener =
-        std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits_);
+        std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits);
     listener->setRefusalLog([this](std::string_view peer, int status, std::string_view why, std::string_view request) {
         log_.logRefusal(peer, status, why, request);
     });

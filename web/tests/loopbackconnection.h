@@ -71,9 +71,9 @@ public:
     }
     // Reads one answer of a kept-alive connection (headers and Content-Length body); bytes of
     // the next answer that came along wait for the next call.
-    std::string readAnswer()
+    std::string readAnswer(std::chrono::milliseconds deadline = std::chrono::milliseconds(8000))
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        const auto until = std::chrono::steady_clock::now() + deadline;
         while (true) {
             const size_t end = pending_.find("\r\n\r\n");
             if (end != std::string::npos) {
@@ -117,6 +117,8 @@ public:
         ::close(fd_);
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     }
+    // Sends nothing more (the peer sees the end of what comes), but still reads.
+    void closeSending() { ::shutdown(fd_, SHUT_WR); }
     // The peer has ended the connection, whether or not its last bytes were read.
     bool endedByPeer() const
     {

@@ -79,6 +79,29 @@ TEST_F(Admin, SavingAnExtensionKeepsAFactorLeftEmptyAndReadsCommas)
     EXPECT_EQ(text("SELECT \"ImpDij\" FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"), "2.5");
 }
 
+// An older site may hold the current version of an extension twice: the list links each row, and
+// the form shows and saves the row whose link was followed, the other one left as it was.
+TEST_F(Admin, ADoubledCurrentVersionIsEditedOneRowAtATime)
+{
+    Database site = f.site(0);
+    for (const char* event : {"insert", "update"})
+        site.exec(std::string("DROP TRIGGER \"rules of mellek.dbf on ") + event + "\"");
+    site.execute(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid") VALUES ('100', 'Regi Anna', 'T1',
+                    '3000-01-01'))");
+    const int64_t second = site.lastInsertRowId();
+    const std::string list = f.get("/admin_list.html", s("&rt=2&deptkod=T1")).body;
+    const std::string link = "&amp;unit=100&amp;row=" + std::to_string(second) + "&amp;";
+    ASSERT_NE(list.find(link), std::string::npos) << list;
+
+    const std::string url = s("&rt=2&edit=E&unit=100&row=" + std::to_string(second) + "&deptkod=T1");
+    const std::string form = f.get("/admin.html", url).body;
+    EXPECT_NE(form.find("value=\"Regi Anna\""), std::string::npos) << "the row of the link";
+    EXPECT_NE(form.find("row=" + std::to_string(second)), std::string::npos) << "the form posts to that row";
+    f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"name", "Regi Anna javitva"}, {"dept", "T1"}}));
+    EXPECT_EQ(text("SELECT group_concat(\"Nev\", '|') FROM \"mellek.dbf\" WHERE \"Mellek\" = '100'"),
+              "Egy|Regi Anna javitva");
+}
+
 TEST_F(Admin, NewUnitsNeedAFreshCode)
 {
     const std::string url = s("&rt=2&edit=E&new=1&deptkod=T1");

@@ -10,10 +10,13 @@
 #include "web/server/httplistener.h"
 #include "web/server/openfiles.h"
 #include "web/server/outgoinganswer.h"
+#include "web/server/processmemory.h"
 #include "web/server/requestframing.h"
 #include "web/tests/loopbackconnection.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -637,54 +640,146 @@ uint64_t usedOn(const std::string& folder)
 // Forty-two clients from three addresses (fourteen each) ask for answers of 1 MB four at a time and
 // take nothing: the room of every answer is reserved in the ledger before it is built, so what
 // waits in memory, in temporary files (read off their file system) and in the sockets' queues
-// (read off the system) stays within the ledger, though each address alone stays below it. The
-// address over its share waits, and another address's GET / is answered at once all the while.
+// (read off the system) stays within the ledger, though each address alone stays below it. All
+// their requests have come before room comes free (the answering threads are held first), the
+// fourteen of the first address first of all: they go on by address in turn, and the address over
+// its share waits, so no address takes half. Another address's GET / is answered at once all the
+// while.
 TEST_F(Listener, TheAnswersOfThreeAddressesStayWithinTheLedger)
 {
     ListenerLimits limits;
-    limits.maxAnswerBytes = 16 * 1024 * 1024;
+    limits.maxMemoryBytes = 16 * 1024 * 1024;
+    limits.maxSpillBytes = 16 * 1024 * 1024;
+    limits.threads = 3;
     limits.spillFolder = files.sub("spill");
     klv::testing::SmallDisk disk(limits.spillFolder, "256m");
     if (!disk.unavailable().empty())
         GTEST_SKIP() << "the temporary files cannot be weighed: " << disk.unavailable();
     const uint64_t emptyDisk = usedOn(limits.spillFolder);
     start(limits);
+    std::vector<std::unique_ptr<Connection>> holders;
+    for (int i = 0; i < limits.threads; ++i) {
+        holders.push_back(std::make_unique<Connection>(port, "127.0.0.5"));
+        ASSERT_TRUE(holders.back()->send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    auto until = Clock::now() + std::chrono::seconds(10);
+    while (calls < limits.threads && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(calls, limits.threads) << "the answering threads are held";
     std::string four;
     for (int i = 0; i < 4; ++i)
         four += "GET /sized?1048576 HTTP/1.1\r\nHost: x\r\n\r\n";
+    const char* const addresses[] = {"127.0.0.1", "127.0.0.3", "127.0.0.4"};
     std::vector<std::unique_ptr<Connection>> readers;
-    for (const char* from : {"127.0.0.1", "127.0.0.3", "127.0.0.4"})
+    for (const char* from : addresses)
         for (int i = 0; i < 14; ++i) {
             readers.push_back(std::make_unique<Connection>(port, from, 16 * 1024));
             ASSERT_TRUE(readers.back()->send(four));
         }
-    uint64_t mostHeld = 0, mostOutside = 0, mostOneAddress = 0, mostOneSocket = 0;
+    until = Clock::now() + std::chrono::seconds(10);
+    const auto allWait = [&] {
+        for (const char* from : addresses)
+            if (listener->waitingOf(from) < 14)
+                return false;
+        return true;
+    };
+    while (!allWait() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(allWait()) << "every first request waits for room";
+    released = true;
+
+    uint64_t mostMemory = 0, mostDisk = 0, mostFiles = 0, mostQueued = 0, mostOneAddress = 0, mostOneSocket = 0;
     std::vector<long long> waits;
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        mostHeld = std::max(mostHeld, listener->held().bytes);
+        mostMemory = std::max(mostMemory, listener->held().bytes);
+        mostDisk = std::max(mostDisk, listener->held().disk);
         uint64_t oneSocket = 0;
-        const uint64_t queued = sendQueues(port, oneSocket);
-        mostOutside = std::max(mostOutside, usedOn(limits.spillFolder) - emptyDisk + queued);
+        mostQueued = std::max(mostQueued, sendQueues(port, oneSocket));
+        mostFiles = std::max(mostFiles, usedOn(limits.spillFolder) - emptyDisk);
         mostOneSocket = std::max(mostOneSocket, oneSocket);
-        for (const char* from : {"127.0.0.1", "127.0.0.3", "127.0.0.4"})
-            mostOneAddress = std::max(mostOneAddress, listener->heldBy(from).bytes);
+        for (const char* from : addresses)
+            mostOneAddress = std::max(mostOneAddress, listener->heldBy(from).disk);
         if (i % 4 == 3)
             waits.push_back(timedGet());
     }
-    EXPECT_GT(mostHeld, limits.maxAnswerBytes / 2) << "answers wait to be taken";
-    EXPECT_LE(mostHeld, limits.maxAnswerBytes) << "the ledger's bound";
-    EXPECT_GT(mostOutside, limits.maxAnswerBytes / 4);
-    EXPECT_LE(mostOutside, limits.maxAnswerBytes) << "temporary files and the sockets' queues within the ledger";
-    EXPECT_LT(mostOneAddress, limits.maxAnswerBytes / 2) << "one address among three";
+    EXPECT_GT(mostDisk, limits.maxSpillBytes / 2) << "answers wait to be taken";
+    EXPECT_LE(mostDisk, limits.maxSpillBytes) << "the ledger's bound";
+    EXPECT_LE(mostMemory, limits.maxMemoryBytes) << "the ledger's bound";
+    EXPECT_GT(mostFiles, limits.maxSpillBytes / 4);
+    EXPECT_LE(mostFiles, limits.maxSpillBytes) << "temporary files within the ledger";
+    EXPECT_LE(mostQueued, mostMemory) << "the sockets' queues within the ledger";
+    EXPECT_LT(mostOneAddress, limits.maxSpillBytes / 2) << "one address among three";
     EXPECT_LE(mostOneSocket, sendQueueBytes(limits)) << "the system holds a fixed send queue";
     for (size_t i = 0; i < waits.size(); ++i) {
         EXPECT_GE(waits[i], 0) << "GET / number " << i << " is served";
         EXPECT_LT(waits[i], 1000) << "GET / number " << i;
     }
     readers.clear();
+    holders.clear();
     EXPECT_TRUE(drained());
     EXPECT_EQ(listener->held().bytes, 0u);
+    EXPECT_EQ(listener->held().disk, 0u);
+}
+
+std::string gunzip(std::string_view packed)
+{
+    z_stream z{};
+    inflateInit2(&z, 31);
+    std::string out;
+    char buf[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string("(not gzip)");
+}
+
+// A long page goes to a client that takes gzip compressed through a temporary file (the page is
+// not held twice in memory), and as it is to one that does not (nor to one that takes only other
+// codings); a short one is compressed as before. What the client gets unpacks to the page.
+TEST_F(Listener, ALongPageIsCompressedThroughATemporaryFile)
+{
+    ListenerLimits limits;
+    limits.spillFolder = files.sub("spill");
+    start(limits);
+    struct Case {
+        const char* what;
+        size_t size;
+        const char* acceptEncoding;
+        bool gzipped;
+    };
+    const Case cases[] = {
+        {"gzip", 3 * 1024 * 1024, "gzip, deflate", true},
+        {"any", 3 * 1024 * 1024, "br;q=0.5, *", true},
+        {"gzip refused", 3 * 1024 * 1024, "gzip;q=0, deflate", false},
+        {"other codings only", 3 * 1024 * 1024, "br", false},
+        {"none", 3 * 1024 * 1024, "", false},
+        {"short", 200 * 1024, "gzip", true},
+    };
+    for (const Case& c : cases) {
+        Connection client(port);
+        std::string head = "GET /sized?" + std::to_string(c.size) + " HTTP/1.1\r\nHost: x\r\n";
+        if (*c.acceptEncoding)
+            head += std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n";
+        ASSERT_TRUE(client.send(head + "\r\n"));
+        // Pages of megabytes: a slow machine (or a sanitizer) takes its time.
+        const std::string got = client.readAnswer(std::chrono::seconds(120));
+        ASSERT_TRUE(cameWhole(got)) << c.what << ": " << got.substr(0, 200);
+        const auto [at, length] = bodyOf(got);
+        const std::string body = got.substr(at, length);
+        EXPECT_EQ(got.find("Content-Encoding: gzip") != std::string::npos, c.gzipped) << c.what;
+        EXPECT_TRUE((c.gzipped ? gunzip(body) : body) == numberedLines(c.size)) << c.what;
+    }
+    EXPECT_TRUE(drained());
+    EXPECT_EQ(listener->held().disk, 0u);
+    EXPECT_EQ(AnswerFile::temporaryBytes(), 0u) << "the temporary files are gone with their answers";
 }
 
 // A client that takes nothing of a long answer holds a fixed send queue in the system, not the
@@ -727,12 +822,14 @@ TEST_F(Listener, AnAnswerItsTemporaryFileCannotTakeFailsAndIsLogged)
     EXPECT_TRUE(refused.starts_with("HTTP/1.1 503 ")) << refused.substr(0, 60);
     EXPECT_TRUE(big.closed());
     {
+        // The folder's free room bounds the temporary files: the answer finds no room before its
+        // bytes are written.
         std::lock_guard lock(handledMutex);
         ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find("No space left on device"), std::string::npos) << logged[0];
+        EXPECT_NE(logged[0].find("no room for the answer"), std::string::npos) << logged[0];
     }
     EXPECT_TRUE(drained());
-    EXPECT_EQ(listener->held().bytes, 0u) << "nothing of it is kept";
+    EXPECT_EQ(listener->held().disk, 0u) << "nothing of it is kept";
 
     Connection fits(port);
     fits.send("GET /sized?1048576 HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -779,8 +876,8 @@ TEST_F(Listener, AClientThatLeavesStopsItsBuild)
     EXPECT_EQ(buildsEnded, 0);
 }
 
-// A request that waits for room stays watched: it ends when its client leaves, and it is answered
-// "503" once it has waited longer than a head may take.
+// A request that waits for room stays watched: it ends when its client resets the connection,
+// and it is answered "503" once it has waited longer than a head may take.
 TEST_F(Listener, ARequestWaitingForRoomIsWatched)
 {
     ListenerLimits limits;
@@ -800,7 +897,7 @@ TEST_F(Listener, ARequestWaitingForRoomIsWatched)
     waiting.send("GET /waiting.html HTTP/1.1\r\nHost: x\r\n\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(listener->openConnections(), 3);
-    leaving.reset();
+    leaving->reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(listener->openConnections(), 2) << "the one whose client left is gone before its deadline";
     EXPECT_TRUE(waiting.readAll(std::chrono::milliseconds(3000)).starts_with("HTTP/1.1 503 "));
@@ -808,6 +905,62 @@ TEST_F(Listener, ARequestWaitingForRoomIsWatched)
     released = true;
     EXPECT_NE(holder.readAnswer().find("GET /hold"), std::string::npos);
     EXPECT_EQ(calls, 1) << "neither waiting request was built";
+}
+
+// A client that sends its whole request and then closes its sending side still reads: it gets
+// its answer, and the answers to the requests it sent before, whether HTTP/1.0 or 1.1, and also
+// when its request had to wait for room; the connection ends after them. A request it left
+// unfinished is never answered.
+TEST_F(Listener, AClientThatClosesItsSendingSideGetsItsAnswers)
+{
+    ListenerLimits limits;
+    limits.threads = 1;
+    start(limits);
+    struct Case {
+        const char* what;
+        std::string request;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"HTTP/1.0", "GET /a.html HTTP/1.0\r\n\r\n", {"GET /a.html"}},
+        {"HTTP/1.1", "GET /b.html?x=1 HTTP/1.1\r\nHost: x\r\n\r\n", {"GET /b.html x=1"}},
+        {"a form", "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Length: 7\r\n\r\nabc=def", {"POST /login.html  7"}},
+        {"two at once",
+         "GET /c.html HTTP/1.1\r\nHost: x\r\n\r\nGET /d.html HTTP/1.1\r\nHost: x\r\n\r\n",
+         {"GET /c.html", "GET /d.html"}},
+        {"unfinished", "GET /e.html HTTP/1.1\r\nHost: x\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        Connection client(port, "127.0.0.2");
+        ASSERT_TRUE(client.send(c.request)) << c.what;
+        client.closeSending();
+        const std::string got = client.readAll();
+        EXPECT_TRUE(client.closed()) << c.what;
+        size_t at = 0;
+        for (const std::string& answer : c.answers) {
+            at = got.find(answer, at);
+            EXPECT_NE(at, std::string::npos) << c.what << ": " << answer << " in " << got;
+        }
+        if (c.answers.empty())
+            EXPECT_EQ(got, "") << c.what;
+        else
+            EXPECT_TRUE(got.starts_with("HTTP/1.1 200 OK")) << c.what << ": " << got.substr(0, 60);
+    }
+
+    Connection holder(port, "127.0.0.3");
+    holder.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+    const int before = calls;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (calls == before && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Connection waiting(port, "127.0.0.4");
+    waiting.send("GET /waited.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    waiting.closeSending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(listener->connectionsOf("127.0.0.4"), 1) << "it waits for room";
+    released = true;
+    EXPECT_NE(waiting.readAll().find("GET /waited.html"), std::string::npos);
+    EXPECT_TRUE(waiting.closed());
 }
 
 // Stopping the server ends the builds at their next step: it does not wait for them to end.
@@ -1217,9 +1370,40 @@ TEST(Ledger, TheAddressOverItsShareWaitsFirst)
     EXPECT_TRUE(b.reserve({500, 0, 6}));
 }
 
+// The temporary files' room is the smaller of its bound and what their folder has now.
+TEST(Ledger, TemporaryFilesStayWithinTheRoomTheirFolderHas)
+{
+    uint64_t folderHas = 300;
+    Ledger ledger(
+        Room{800, 80, 8, 1000}, [](int) {}, [&] { return folderHas; });
+    int open = 0;
+    Ledger::Share a = ledger.take("A", open);
+    EXPECT_FALSE(a.reserve({0, 0, 0, 301})) << "beyond what the folder has";
+    EXPECT_TRUE(a.reserve({0, 0, 0, 250}));
+    folderHas = 2000;
+    EXPECT_TRUE(a.reserve({0, 0, 0, 600})) << "up to the bound's last eighth";
+    EXPECT_FALSE(a.reserve({0, 0, 0, 200})) << "never beyond the bound";
+    folderHas = 0;
+    EXPECT_TRUE(a.reserve({100, 0, 0, 0})) << "memory does not ask the folder";
+    EXPECT_EQ(ledger.held().disk, 850u);
+}
+
 // The server's bounds fitted to the files it may open: what it may hold at once (every
 // connection with a file of its answer, every build with its stores) stays within what the
 // limit leaves beside the files open and those kept for the program, however small the limit.
+// The memory the ledger gives to answers is what the process's bound leaves beside what the
+// process holds and its query workers; the process's own figure is read off the system.
+TEST(ProcessMemory, TheAnswersGetWhatTheProcessesBoundLeaves)
+{
+    const uint64_t mb = 1024 * 1024;
+    EXPECT_GT(residentBytes(), 4 * mb) << "this test program's resident memory";
+    ListenerLimits limits;
+    limits.maxMemoryBytes = 1024 * mb;
+    EXPECT_EQ(fitToMemory(limits, 100 * mb, 4).maxMemoryBytes,
+              1024 * mb - 100 * mb - kProgramMemory - 4 * kQueryWorkerMemory);
+    EXPECT_EQ(fitToMemory(limits, 2000 * mb, 4).maxMemoryBytes, kLeastAnswerMemory) << "never nothing";
+}
+
 TEST(OpenFiles, TheBoundsFitTheLimit)
 {
     struct Case {

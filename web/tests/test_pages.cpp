@@ -4,6 +4,7 @@
 #include "testsupport/fixedclock.h"
 #include "testsupport/processmemory.h"
 #include "web/core/htmltext.h"
+#include "web/core/passwordchecks.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
@@ -11,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <iostream>
+#include <time.h>
 
 using namespace klv;
 using namespace klv::web;
@@ -75,6 +81,119 @@ TEST_F(Pages, LoginOpensIndependentSessionsAndRefusesWrongPasswords)
     EXPECT_EQ(f.core->sessions().size(), 2u);
     EXPECT_EQ(f.get("/HOME.HTML", "sessid=" + a).status, 200);
     EXPECT_NE(f.get("/home.html", "sessid=" + b).body.find("Kiss Anna"), std::string::npos);
+}
+
+// A user's sessions are bounded: a further login ends the one used longest ago for which no
+// query runs (the people who share a login take turns), and is refused while a query runs in
+// every one of them.
+TEST_F(Pages, AUsersSessionsAreBounded)
+{
+    f.core.reset();
+    f.config.sessionsPerUser = 2;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addUser("Kiss Anna", "anna", "titok", kAll);
+    f.addUser("Nagy Béla", "bela", "titok", kAll);
+    const std::string first = f.login("anna", "titok");
+    const std::string second = f.login("anna", "titok");
+    const std::string other = f.login("bela", "titok");
+    EXPECT_EQ(f.get("/home.html", "sessid=" + first).status, 200) << "the first is used last";
+    f.log.takeLines();
+    const std::string third = f.login("anna", "titok");
+    ASSERT_EQ(third.size(), 32u);
+    EXPECT_EQ(f.core->sessions().countOf(f.core->sessions().find(third)->userId), 2u);
+    EXPECT_FALSE(f.core->sessions().find(second)) << "the one used longest ago ends";
+    EXPECT_TRUE(f.core->sessions().find(first));
+    EXPECT_TRUE(f.core->sessions().find(other)) << "another user's session stays";
+    const auto lines = f.log.takeLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("legrégebben használt") != std::string::npos; }));
+
+    f.core->sessions().find(first)->busy = true;
+    f.core->sessions().find(third)->busy = true;
+    const WebResponse refused = f.post("/login.html", "", urlForm({{"LoginName", "anna"}, {"LoginPass", "titok"}}));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_NE(refused.body.find("id=\"errorbox\""), std::string::npos);
+    EXPECT_EQ(f.core->sessions().size(), 3u) << "no query of hers is thrown away";
+    f.core->sessions().find(first)->busy = false;
+    f.core->sessions().find(third)->busy = false;
+}
+
+// Spends this much of the processor on the calling thread.
+void burn(double seconds)
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const double until = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9 + seconds;
+    volatile uint64_t x = 0;
+    while (static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9 < until) {
+        for (int i = 0; i < 10000; ++i)
+            x = x + static_cast<uint64_t>(i);
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    }
+}
+
+// Password checks spend at most their share of the processor: once their credit is spent, the
+// next waits until it has grown back. The next check is the one with the fewest failures, whoever
+// came first, and a try without failures may overdraw the credit a little (it does not wait for it
+// behind guessers); a full line turns back the try with the most failures, and a try that waited
+// too long is turned back unchecked. A client that leaves stops its wait.
+TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
+{
+    PasswordCheckPolicy policy;
+    policy.share = 0.05;
+    policy.burstSec = 0;
+    policy.mostWaiting = 2;
+    PasswordChecks checks(policy, 1);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(checks.run(0, [] { burn(0.02); }), PasswordChecks::Outcome::Checked);
+    EXPECT_LT(checks.credit(), 0) << "the check's processor time is paid";
+
+    std::mutex m;
+    std::vector<std::string> order;
+    std::vector<std::thread> tries;
+    std::atomic<int> turnedBack{0};
+    const auto tryWith = [&](const char* who, int failures) {
+        tries.emplace_back([&, who, failures] {
+            if (checks.run(failures,
+                           [&] {
+                               std::lock_guard lock(m);
+                               order.push_back(who);
+                           })
+                == PasswordChecks::Outcome::TurnedBack)
+                ++turnedBack;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (checks.waiting() < std::min<int>(static_cast<int>(tries.size()), 2)
+               && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    tryWith("guesser", 3);
+    tryWith("guesser", 3);
+    tryWith("another guesser", 5);  // turned back at once: the line is full of fewer failures
+    for (int i = 0; i < 1000 && turnedBack == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(turnedBack, 1);
+    tryWith("user", 0);  // takes the place of a guesser
+    for (std::thread& t : tries)
+        t.join();
+    EXPECT_EQ(turnedBack, 2);
+    EXPECT_EQ(order, (std::vector<std::string>{"user", "guesser"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(390))
+        << "20 ms of the processor at a share of 5 %";
+
+    policy.longestWait = std::chrono::milliseconds(1);
+    PasswordChecks overdrawn(policy, 1);
+    ASSERT_EQ(overdrawn.run(0, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    EXPECT_EQ(overdrawn.run(1, [] {}), PasswordChecks::Outcome::TurnedBack) << "four seconds' wait is too long";
+    EXPECT_EQ(overdrawn.run(0, [] {}), PasswordChecks::Outcome::Checked) << "a try without failures overdraws";
+
+    policy.longestWait = std::chrono::seconds(10);
+    PasswordChecks leaving(policy, 1);
+    ASSERT_EQ(leaving.run(0, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    EXPECT_THROW(leaving.run(
+                     1, [] {}, [] { throw std::runtime_error("gone"); }),
+                 std::runtime_error);
+    EXPECT_EQ(leaving.waiting(), 0);
 }
 
 TEST_F(Pages, HomeLinksFollowTheRightBits)

@@ -1,14 +1,19 @@
 // The query pipeline: which calls a query copies, its summary, its ordered detail result, the
 // paging of the result page, and several sessions querying at once through the workers.
 
+#include "web/core/buildwatch.h"
+#include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
 #include "web/core/querysql.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
+#include "web/core/workroom.h"
 #include "web/tests/webfixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -251,6 +256,266 @@ TEST_F(Query, SessionsQueryAtOnceAndEachGetsItsOwnCalls)
             EXPECT_EQ(r[1], "[" + std::to_string(500 + i) + "] M" + std::to_string(500 + i));
     }
     EXPECT_EQ(f.core->queries().running(), 0);
+}
+
+// A watch that records what a page's build tells the server, and refuses the page's room when
+// told to.
+class RecordingWatch : public BuildWatch {
+public:
+    void step(size_t bytesHeld) override
+    {
+        ++steps;
+        mostHeld = std::max(mostHeld, bytesHeld);
+    }
+    void expect(size_t pageBytes) override
+    {
+        expected = pageBytes;
+        if (refuse)
+            throw BuildStopped(BuildStopped::Why::NoRoom);
+    }
+    bool refuse = false;
+    int steps = 0;
+    size_t mostHeld = 0;
+    size_t expected = 0;
+};
+
+// The result page's size is known before it is built: it never takes more than the room it took
+// ahead, whatever its texts (marks to escape, runs of blanks, long names and large values) and
+// however many rows a page shows; and the bound is near the page, not a guess far above it. A
+// page whose room is refused is answered "503" before any of its rows is made.
+TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
+{
+    f.addExtension(0, "300", "Kovács & \"Társa\" <Kft.>   '\t'\nx");
+    const Date d{2024, 3, 5};
+    for (int i = 0; i < 300; ++i)
+        f.addCall(0, false,
+                  {.ext = i % 3 == 0 ? "300" : "100",
+                   .date = d,
+                   .start = i * 37,
+                   .dur = i * 1000,
+                   .called = i % 5 == 0 ? "06  1 & <2> \"3\"" : std::to_string(1000000 + i),
+                   .value = i % 7 == 0 ? 123456789.125 : i * 0.5,
+                   .dept = "D1"});
+    const std::string id = f.login("admin", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    auto s = f.core->sessions().find(id);
+    for (const int perPage : {1, 25, 100, 1000}) {
+        s->rowsPerPage = perPage;
+        for (const char* pageNo : {"1", "2", "99"}) {
+            RecordingWatch watch;
+            WebRequest r;
+            r.path = "/query.html";
+            r.query = "sessid=" + id + "&rt=0&Page=" + pageNo;
+            r.peer = "127.0.0.1";
+            r.watch = &watch;
+            const WebResponse page = f.core->handle(r);
+            ASSERT_EQ(page.status, 200) << perPage << " " << pageNo;
+            EXPECT_LE(page.body.size(), watch.expected) << perPage << " rows a page, page " << pageNo;
+            EXPECT_LE(watch.expected, page.body.size() + page.body.size() / 20 + 8192)
+                << perPage << " rows a page, page " << pageNo;
+            EXPECT_LE(watch.mostHeld, watch.expected);
+        }
+    }
+    s->rowsPerPage = 1000;
+    RecordingWatch refusing;
+    refusing.refuse = true;
+    WebRequest r;
+    r.path = "/query.html";
+    r.query = "sessid=" + id + "&rt=0";
+    r.peer = "127.0.0.1";
+    r.watch = &refusing;
+    const WebResponse refused = f.core->handle(r);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
+    EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
+}
+
+// The sessions' work folders: a user may take the room while there is some; its last eighth is
+// kept for users who hold less than their share, and no one goes beyond the bound or beyond what
+// the disk has. A session's room goes back with it.
+TEST(WorkRoom, TheUserOverItsShareIsRefusedFirst)
+{
+    uint64_t diskHas = 10000;
+    WorkRoom room(800, [&](uint64_t held) { return diskHas + held; });
+    EXPECT_TRUE(room.use("a1", 1, 400));
+    EXPECT_TRUE(room.use("a2", 1, 300)) << "alone, up to the last eighth";
+    EXPECT_FALSE(room.use("a2", 1, 301)) << "beyond it, not while over a share";
+    EXPECT_TRUE(room.use("b1", 2, 100)) << "another user takes the last eighth";
+    EXPECT_FALSE(room.use("b1", 2, 101)) << "never beyond the bound";
+    EXPECT_TRUE(room.use("a1", 1, 10)) << "taking less always fits";
+    EXPECT_EQ(room.heldBy(1), 310u);
+    diskHas = 0;
+    EXPECT_FALSE(room.use("c1", 3, 1)) << "the disk has no more";
+    room.release("a2");
+    EXPECT_EQ(room.held(), 110u);
+    EXPECT_EQ(room.heldBy(1), 10u);
+}
+
+// A query whose work folder grows beyond the room ends as failed: the page says so, the log says
+// why, and its work folder and room are given back.
+TEST_F(Query, AQueryWithoutRoomForItsWorkEndsAsFailed)
+{
+    f.core.reset();
+    f.config.maxWorkBytes = 16 * 1024;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    for (int i = 0; i < 2000; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .start = i, .called = std::to_string(i), .value = 1});
+    const std::string id = f.login("admin", "pw");
+    f.log.takeLines();
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31});
+    EXPECT_NE(page(id).find("qryerror"), std::string::npos);
+    const auto lines = f.log.takeLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Nincs hely a lekérdezés") != std::string::npos;
+    }));
+    EXPECT_EQ(f.core->workRoom()->held(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(f.core->sessions().find(id)->workFolder()));
+}
+
+// Long work takes the processors by turns: with one slot held, the next turn goes to the address
+// that has had none (within an address, to the user that has not), whatever came first; a holder
+// gives way after its slice while others wait; work no longer wanted leaves the line.
+TEST(ProcessorTurns, TheAddressWhoseTurnLiesFurthestBackComesNext)
+{
+    ProcessorTurns turns(1, std::chrono::milliseconds(1));
+    ProcessorTurns::Turn first(turns, "A", "1");
+    ASSERT_TRUE(first.pass({}));
+    std::mutex m;
+    std::vector<std::string> order;
+    std::vector<std::thread> waiters;
+    const auto wait = [&](const char* address, const char* user) {
+        waiters.emplace_back([&, address, user] {
+            ProcessorTurns::Turn t(turns, address, user);
+            t.pass({});
+            std::lock_guard lock(m);
+            order.push_back(std::string(address) + user);
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    wait("A", "1");
+    wait("A", "2");
+    wait("B", "1");
+    ASSERT_EQ(turns.waiting(), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(first.pass({})) << "after its slice it gives way and waits for its next turn";
+    for (std::thread& t : waiters)
+        t.join();
+    first.release();
+    EXPECT_EQ(order, (std::vector<std::string>{"B1", "A2", "A1"}));
+
+    ProcessorTurns::Turn holder(turns, "C", "1");
+    ASSERT_TRUE(holder.pass({}));
+    ProcessorTurns::Turn gone(turns, "D", "1");
+    EXPECT_FALSE(gone.pass([] { return false; })) << "not wanted any more";
+    EXPECT_THROW(gone.pass([]() -> bool { throw std::runtime_error("stopped"); }), std::runtime_error);
+    EXPECT_EQ(turns.waiting(), 0) << "it left the line";
+    EXPECT_FALSE(gone.holding());
+}
+
+// Queries start by address in turn: the last free worker waits for an address that runs none,
+// so one client's many queries leave another's a worker at once.
+TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    // The test holds the processors, so a query that starts waits for its turn there.
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const auto postFrom = [&](const std::string& peer, const std::string& id) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = peer;
+        r.body = f.form(id,
+                        {{"syear", "2024"},
+                         {"smonth", "3"},
+                         {"sday", "1"},
+                         {"eyear", "2024"},
+                         {"emonth", "3"},
+                         {"eday", "31"},
+                         {"minval", "0"},
+                         {"ext", "100"}});
+        return f.core->handle(r);
+    };
+    const auto started = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return f.core->processorTurns().waiting();
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 4; ++i) {
+        many.push_back(f.login("admin", "pw"));
+        postFrom("127.0.0.1", many.back());
+    }
+    EXPECT_EQ(started(1), 1) << "of four queries of one address, one starts on the two workers";
+    const std::string other = f.login("anna", "pw");
+    f.grant(user, kUnitExtension, "100");
+    postFrom("127.0.0.2", other);
+    EXPECT_EQ(started(2), 2) << "another address's query starts at once";
+    held.release();
+    for (const std::string& id : many)
+        EXPECT_TRUE(f.waitQuery(id));
+    EXPECT_TRUE(f.waitQuery(other));
+    EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
+}
+
+// A running query writes only its session's own store: while it waits for its turn in the middle
+// of its work, the site's calls (which the import writes) and the shared web tables can still be
+// written at once.
+TEST_F(Query, ARunningQueryLeavesTheStoresItReadsWritable)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 1}, .called = "1", .value = 1});
+    {
+        Database dat(f.siteFolder(0) + "DAT/");
+        Transaction tx(dat);
+        Statement ins = dat.prepare("INSERT INTO \"TO240300.dbf\" (\"EXT\", \"DDATE\", \"START\", \"DUR\", "
+                                    "\"CALLED\", \"N_VAL\") VALUES ('100', '2024-03-05', :s, 60, :c, 1)");
+        for (int i = 0; i < 40000; ++i) {
+            ins.bind("s", i % 86400).bind("c", std::to_string(1000000 + i));
+            ins.run();
+        }
+        tx.commit();
+    }
+    const std::string id = f.login("admin", "pw");
+    f.post("/query.html", "sessid=" + id + "&rt=0",
+           f.form(id,
+                  {{"syear", "2024"},
+                   {"smonth", "3"},
+                   {"sday", "1"},
+                   {"eyear", "2024"},
+                   {"emonth", "3"},
+                   {"eday", "31"},
+                   {"minval", "0"}}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (f.core->processorTurns().working() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The query gives way to this test after its slice, in the middle of a statement.
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const bool stillRunning = f.core->sessions().find(id)->busy;
+    for (const std::string& folder : {f.siteFolder(0) + "DAT/", f.dataPath}) {
+        Database other(folder);
+        other.exec("PRAGMA busy_timeout = 100");
+        EXPECT_NO_THROW({
+            Transaction tx(other);
+            other.exec("CREATE TABLE written_beside (x)");
+            tx.commit();
+        }) << folder;
+    }
+    held.release();
+    ASSERT_TRUE(f.waitQuery(id));
+    EXPECT_EQ(resultRows(page(id, "&Page=1")).size(), 25u);
+    EXPECT_TRUE(stillRunning) << "the query was in the middle of its work";
 }
 
 TEST_F(Query, CallTableNamesAndMonthsOfAPeriod)

@@ -64,4 +64,43 @@ TEST(StartUp, PutsBackTheMonthsOfADeadRepricing)
     EXPECT_FALSE(events.next());
 }
 
+// Rules an outside tool dropped come back when the server starts, for every site, not only when
+// the desktop program opens one; so does a login on the site.
+TEST(StartUp, MakesMissingRulesAgain)
+{
+    WebFixture f(false);
+    CHKDB_LOGDB(f.dataPath.c_str());
+    const auto triggers = [&](int site) {
+        Database db(f.siteFolder(site));
+        Statement q =
+            db.prepare(R"(SELECT COUNT(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'mellek.dbf')");
+        q.next();
+        return q.field(0).integer();
+    };
+    const auto drop = [&](int site) {
+        Database db(f.siteFolder(site));
+        for (const char* event : {"insert", "update"})
+            db.exec(std::string("DROP TRIGGER \"rules of mellek.dbf on ") + event + "\"");
+    };
+    drop(0);
+    drop(1);
+    WebLog log;
+    ServerControl server(log);
+    WebSettings s;
+    s.ServIP = "127.0.0.1";
+    s.Port = "0";
+    s.DocDir = f.docDir;
+    s.TemplateDir = f.templateDir;
+    s.DataPath = f.dataPath;
+    ASSERT_TRUE(server.startUp(s));
+    server.stop();
+    EXPECT_EQ(triggers(0), 2);
+    EXPECT_EQ(triggers(1), 2);
+
+    drop(0);
+    f.addUser("Admin", "admin", "pw", 0x80);
+    f.login("admin", "pw");
+    EXPECT_EQ(triggers(0), 2) << "the site the session opens";
+}
+
 }  // namespace

@@ -12,14 +12,6 @@
 
 namespace klv {
 
-namespace {
-
-// An empty text is stored, and bound in a writing statement, as NULL: compared as ''.
-constexpr const char* kSameRow =
-    R"( WHERE COALESCE("NEV", '') = COALESCE(:oldnev, '') AND COALESCE("KOD", '') = COALESCE(:oldkod, ''))";
-
-}  // namespace
-
 bool AccountCodes::codeExists(const std::string& code) const
 {
     Database db(folder_);
@@ -42,38 +34,43 @@ void AccountCodes::add(RightProof<rights::Account>, const AccountCode& row)
     tx.commit();
 }
 
-int AccountCodes::modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode,
-                         const AccountCode& row)
+int AccountCodes::modify(RightProof<rights::Account>, int64_t rowId, const AccountCode& row)
 {
     Database db(folder_);
     Transaction tx(db);
+    Statement old = db.prepare(R"(SELECT "KOD" FROM "account.dbf" WHERE rowid = :row)");
+    old.bind("row", rowId);
+    if (!old.next())
+        return 0;
+    const std::string oldCode = old.field(0).text();
+    old = Statement();
+    // A row keeps its own code as it is stored; a new one is a code no other row has.
+    const bool codeKept = row.code == oldCode;
     checkAccountCode(db, row.code, row.name, false);
-    // A row keeps its own code; it takes no other row's.
-    if (nameKey(row.code, Letters::Exact) != nameKey(oldCode, Letters::Exact)) {
-        requireNoBlanksAround(row.code);
-        if (valueTaken(db, "account.dbf", "KOD", row.code))
+    if (!codeKept) {
+        requireCodeForm(row.code);
+        if (valueTaken(db, "account.dbf", "KOD", row.code, "rowid = :row", {{"row", rowId}}))
             throw Refused("@cCodeExists", ": " + row.code);
     }
     const int64_t changed = underTableRules(
         [&] {
-            return db.execute(R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij)"
-                                  + std::string(kSameRow),
-                              {{"kod", row.code},
-                               {"nev", row.name},
-                               {"dij", row.multiplier},
-                               {"oldnev", oldName},
-                               {"oldkod", oldCode}});
+            // A code the row keeps is not written again: the store would write it in its own form.
+            if (codeKept)
+                return db.execute(R"(UPDATE "account.dbf" SET "NEV" = :nev, "IMPDIJ" = :dij WHERE rowid = :row)",
+                                  {{"nev", row.name}, {"dij", row.multiplier}, {"row", rowId}});
+            return db.execute(
+                R"(UPDATE "account.dbf" SET "KOD" = :kod, "NEV" = :nev, "IMPDIJ" = :dij WHERE rowid = :row)",
+                {{"kod", row.code}, {"nev", row.name}, {"dij", row.multiplier}, {"row", rowId}});
         },
         {{"KOD", row.code}});
     tx.commit();
     return static_cast<int>(changed);
 }
 
-int AccountCodes::remove(RightProof<rights::Account>, const std::string& name, const std::string& code)
+int AccountCodes::remove(RightProof<rights::Account>, int64_t rowId)
 {
     Database db(folder_);
-    return static_cast<int>(
-        db.execute(R"(DELETE FROM "account.dbf")" + std::string(kSameRow), {{"oldnev", name}, {"oldkod", code}}));
+    return static_cast<int>(db.execute(R"(DELETE FROM "account.dbf" WHERE rowid = :row)", {{"row", rowId}}));
 }
 
 ImportRowRule accountCodeImportRule()
@@ -81,7 +78,7 @@ ImportRowRule accountCodeImportRule()
     return [codes = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
         const AccountCode row{importedText(imported, "NEV"), importedText(imported, "KOD"), 0};
         requireAccountFilled(row.code, row.name, true);
-        requireNoBlanksAround(row.code);
+        requireCodeForm(row.code);
         codes->add(row.code, "@cCodeExists");
     };
 }

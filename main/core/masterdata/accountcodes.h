@@ -1,7 +1,8 @@
 #pragma once
 // Account codes of a site (account.dbf, site folder): codes callers key in before a call so that
 // its cost is booked to a topic, each with a name and a price multiplier. The table has no key:
-// a row is named by its code and name together.
+// the window changes and deletes the row it shows, by its rowid, so that a row an older site
+// holds twice, or under a code the rules name, can be put right.
 
 #include "platform/rights/rightproof.h"
 #include "platform/rules/namerules.h"
@@ -26,12 +27,12 @@ public:
     // A new row: its name and code are not blank ("@cNameEmpty", "@cCodeEmpty"), both fit their
     // columns ("@cTooLong") and no row has the code yet ("@cCodeExists").
     void add(RightProof<rights::Account>, const AccountCode& row);
-    // Every row of the old name and code gets the new values; returns the rows changed. The code
-    // is not blank, the texts fit, and a changed code is no other row's; the name may be empty.
-    int modify(RightProof<rights::Account>, const std::string& oldName, const std::string& oldCode,
-               const AccountCode& row);
-    // Deletes the rows of the code and name (an empty one matches an empty field).
-    int remove(RightProof<rights::Account>, const std::string& name, const std::string& code);
+    // The row `rowId` gets the new values; returns the rows changed. The code is not blank, the
+    // texts fit, and a changed code is a code (platform/text/textform.h) that no other row has;
+    // the name may be empty. A code the row keeps is kept as it is stored.
+    int modify(RightProof<rights::Account>, int64_t rowId, const AccountCode& row);
+    // Deletes the row `rowId`.
+    int remove(RightProof<rights::Account>, int64_t rowId);
 
 private:
     std::string folder_;

@@ -23,7 +23,7 @@ Params rowParams(const BandDiscountRow& row)
 // A rule is applied and found by its name: a rule without one would never be applied.
 void checkName(Database& db, const BandDiscountRow& row)
 {
-    requireNotBlank(row.name, "@cNameEmpty");
+    requireName(row.name);
     requireFits(db, "discnt.dbf", "Name", row.name);
 }
 

@@ -13,7 +13,7 @@ namespace {
 // A group's name tells it from the others, letter case aside, as the window's list finds it.
 void checkGroup(Database& db, std::optional<int> id, const std::string& name, const std::string& sapCode)
 {
-    requireNotBlank(name, "@cNameEmpty");
+    requireName(name);
     requireFits(db, "DIJCSOP.DB", "Nev", name);
     requireFits(db, "DIJCSOP.DB", "SAP_KOD", sapCode);
     NameIndex(db, R"(SELECT "ID", "Nev" FROM "DIJCSOP.DB")", Letters::AnyCase).requireFree(name, id, "@cNameExists");
@@ -81,7 +81,7 @@ void ChargeGroups::renameZone(RightProof<rights::Dij>, const std::string& digit,
 {
     Database db(folder_);
     Transaction tx(db);
-    requireNotBlank(name, "@cNameEmpty");
+    requireName(name);
     requireFits(db, "tblZName.DB", "Nev", name);
     // The zones are told apart by name as the groups are; the digit is the row's key.
     NameIndex(db, R"(SELECT CAST("ID" AS INTEGER), "Nev" FROM "tblZName.DB")", Letters::AnyCase)

@@ -35,7 +35,7 @@ void requireNumber(const std::string& number) { requireNotBlank(number, "@cNumbe
 // aside, as the list of categories finds a name.
 void checkCategory(Database& db, std::optional<int> code, const std::string& name)
 {
-    requireNotBlank(name, "@cNameEmpty");
+    requireName(name);
     requireFits(db, "TSZCS.DBF", "NEV", name);
     NameIndex(db, R"(SELECT "KOD", "NEV" FROM "TSZCS.DBF")", Letters::AnyCase).requireFree(name, code, "@cNameExists");
 }
@@ -72,7 +72,7 @@ std::optional<int> categoryCode(Database& db, const std::string& name)
 
 std::string registerQuery(const RegisterView& view, Params& params)
 {
-    std::string sql = R"(SELECT u."TELSZAM", u."NEV", u."CIM", u."CSOP", t."NEV" AS "CSOPNEV", u."TIP"
+    std::string sql = R"(SELECT u.rowid AS rowid, u."TELSZAM", u."NEV", u."CIM", u."CSOP", t."NEV" AS "CSOPNEV", u."TIP"
         FROM "UGYFEL.DBF" u LEFT JOIN "TSZCS.DBF" t ON t."KOD" = u."CSOP")";
     std::string where;
     const auto add = [&where](const std::string& condition) { where += (where.empty() ? "" : " AND ") + condition; };
@@ -137,39 +137,49 @@ void CustomerRegister::add(RegisterRight, const CustomerNumber& row)
     tx.commit();
 }
 
-int CustomerRegister::update(RegisterRight, const std::string& numberBefore, const CustomerNumber& row)
+int CustomerRegister::update(RegisterRight, int64_t rowId, const CustomerNumber& row)
 {
     Database db(folder_);
     Transaction tx(db);
+    Statement before = db.prepare(R"(SELECT "TELSZAM" FROM "UGYFEL.DBF" WHERE rowid = :row)");
+    before.bind("row", rowId);
+    if (!before.next())
+        return 0;
+    const std::string numberBefore = before.field(0).text();
+    before = Statement();
     checkCustomerNumber(db, row.number, row.name, row.address);
-    if (nameKey(row.number, Letters::Exact) != nameKey(numberBefore, Letters::Exact)) {
-        requireNoBlanksAround(row.number);
-        if (valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number))
+    if (row.number != numberBefore) {
+        requireCodeForm(row.number);
+        if (valueTaken(db, "UGYFEL.DBF", "TELSZAM", row.number, "rowid = :row", {{"row", rowId}}))
             throw Refused("@cExists");
     }
     const int64_t changed = underTableRules(
         [&] {
-            return db.execute(R"(UPDATE "UGYFEL.DBF" SET "TELSZAM" = :telszam, "NEV" = :nev, "CIM" = :cim,
-                                 "CSOP" = :csop, "TIP" = :tip WHERE "TELSZAM" = :before)",
-                              {{"telszam", row.number},
-                               {"nev", row.name},
-                               {"cim", row.address},
-                               {"csop", row.category},
-                               {"tip", row.official},
-                               {"before", numberBefore}});
+            // A number the row keeps is not written again: the store would write it in its own form.
+            return db.execute(std::string(R"(UPDATE "UGYFEL.DBF" SET )")
+                                  + (row.number == numberBefore ? "" : R"("TELSZAM" = :telszam, )")
+                                  + R"("NEV" = :nev, "CIM" = :cim, "CSOP" = :csop, "TIP" = :tip WHERE rowid = :row)",
+                              row.number == numberBefore ? Params{{"nev", row.name},
+                                                                  {"cim", row.address},
+                                                                  {"csop", row.category},
+                                                                  {"tip", row.official},
+                                                                  {"row", rowId}}
+                                                         : Params{{"telszam", row.number},
+                                                                  {"nev", row.name},
+                                                                  {"cim", row.address},
+                                                                  {"csop", row.category},
+                                                                  {"tip", row.official},
+                                                                  {"row", rowId}});
         },
         {{"TELSZAM", row.number}});
     tx.commit();
     return static_cast<int>(changed);
 }
 
-int CustomerRegister::remove(RegisterRight, const std::string& number, const std::string& name)
+int CustomerRegister::remove(RegisterRight, int64_t rowId)
 {
     Database db(folder_);
-    return static_cast<int>(
-        db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE COALESCE("TELSZAM", '') = COALESCE(:telszam, '')
-                                          AND COALESCE("NEV", '') = COALESCE(:nev, ''))",
-                   {{"telszam", number}, {"nev", name}}));
+    return static_cast<int>(db.execute(R"(DELETE FROM "UGYFEL.DBF" WHERE rowid = :row)", {{"row", rowId}}));
 }
 
 void CustomerRegister::setCategory(RegisterRight, const std::vector<std::string>& numbers, int category)
@@ -239,7 +249,7 @@ ImportRowRule customerImportRule()
     return [numbers = std::make_shared<ImportedNames>(Letters::Exact)](const ImportRow& imported) {
         const std::string number = importedText(imported, "TELSZAM");
         requireNumber(number);
-        requireNoBlanksAround(number);
+        requireCodeForm(number);
         numbers->add(number, "@cExists");
     };
 }

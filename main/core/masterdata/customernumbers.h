@@ -37,7 +37,7 @@ struct RegisterView {
     bool byCategory = false;
 };
 
-// The list statement of the register (TELSZAM, NEV, CIM, CSOP, CSOPNEV, TIP) and its values.
+// The list statement of the register (rowid, TELSZAM, NEV, CIM, CSOP, CSOPNEV, TIP) and its values.
 std::string registerQuery(const RegisterView& view, Params& params);
 
 // What a directory look-up wrote into the register.
@@ -56,11 +56,12 @@ public:
     // Adds the number. Refused "@cNumberEmpty" for a blank number, "@cTooLong" for a text longer
     // than its column, "@cExists" for a number that is there already.
     void add(RegisterRight, const CustomerNumber& row);
-    // Every row of the number before editing takes the fields, by the rules of add; a changed
-    // number is no other row's. Returns the rows changed.
-    int update(RegisterRight, const std::string& numberBefore, const CustomerNumber& row);
-    // Deletes the rows of the number and name (an empty one matches an empty field).
-    int remove(RegisterRight, const std::string& number, const std::string& name);
+    // The row `rowId` takes the fields, by the rules of add: a number the row keeps stays as it is
+    // stored, a changed one is a code (platform/text/textform.h) that no other row has ("@cExists").
+    // One row, also of a number an older site holds twice. Returns the rows changed.
+    int update(RegisterRight, int64_t rowId, const CustomerNumber& row);
+    // Deletes the row `rowId`.
+    int remove(RegisterRight, int64_t rowId);
     // Category or type of every row of the numbers, in one transaction.
     void setCategory(RegisterRight, const std::vector<std::string>& numbers, int category);
     void setType(RegisterRight, const std::vector<std::string>& numbers, bool official);

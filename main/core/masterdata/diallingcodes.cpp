@@ -28,7 +28,7 @@ std::string codeKindCondition(CodeKind kind, const std::string& column)
 void checkNewCode(Database& db, const std::string& code)
 {
     requireNotBlank(code, "@cCodeEmpty");
-    requireNoBlanksAround(code);
+    requireCodeForm(code);
     requireFits(db, "kodok.db", "KOD", code);
     if (valueTaken(db, "kodok.db", "KOD", code))
         throw Refused("@cCodeExists", ": " + code);

@@ -2,17 +2,16 @@
 
 #include "main/core/masterdata/nextid.h"
 #include "platform/rules/columnfit.h"
+#include "platform/rules/namerules.h"
 #include "platform/rules/refused.h"
 #include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
-#include "platform/text/trim.h"
 
 namespace klv {
 
 void checkPlaceName(Database& db, const std::string& name)
 {
-    if (trimBlanks(name).empty())
-        throw Refused("@cPlaceEmpty");
+    requireName(name, "@cPlaceEmpty");
     if (name.find(';') != std::string::npos)
         throw Refused("@cPlaceSemicolon", ": " + name);
     requireFits(db, "helynev.db", "Hely", name);

@@ -45,7 +45,7 @@ void PrimaryAreas::add(RightProof<rights::Primer>, const PrimaryAreaRow& row)
     Database db(folder_);
     Transaction tx(db);
     requireNotBlank(row.code, "@cCodeEmpty");
-    requireNoBlanksAround(row.code);
+    requireCodeForm(row.code);
     requireFits(db, kPrimerTable, "Prk", row.code);
     if (valueTaken(db, kPrimerTable, "Prk", row.code))
         throw Refused("@cAreaExists");

@@ -24,7 +24,7 @@ int64_t count(Database& db, const std::string& sql, const Params& params)
 // A provider is told apart by its name in every list of them: no other provider has it.
 void checkProvider(Database& db, std::optional<int> id, const std::string& name)
 {
-    requireNotBlank(name, "@cNameEmpty");
+    requireName(name);
     requireFits(db, "szolgn.db", "Nev", name);
     NameIndex(db, R"(SELECT "Szolg_id", "Nev" FROM "szolgn.db")", Letters::Exact)
         .requireFree(name, id, "@cProviderExists");
@@ -51,7 +51,7 @@ void checkPackage(Database& db, std::optional<int> id, const std::string& name, 
 {
     if (!provider)
         throw Refused("@cNoProvider");
-    requireNotBlank(name, "@cNameEmpty");
+    requireName(name);
     requireFits(db, "szolg.db", "SZ_NEV", name);
     requireFits(db, "szolg.db", "SZ_KOD", dialIn);
     NameIndex(db, R"(SELECT "SZ_AZON", "SZ_NEV" FROM "szolg.db")", Letters::Exact)

@@ -10,7 +10,7 @@ namespace klv {
 void checkCityRow(Database& db, int64_t rowId, const std::string& code)
 {
     requireNotBlank(code, "@cNoKod");
-    requireNoBlanksAround(code);
+    requireCodeForm(code);
     requireFits(db, kCityTable, "KOD", code);
     if (valueTaken(db, kCityTable, "KOD", code, "rowid = :klv_row", {{"klv_row", rowId}}))
         throw Refused("@cCodeExists", ": " + code);

@@ -174,6 +174,8 @@ bool BillFiler::afterLine(const std::string& dateText, int percent)
 }
 
 const char* const kLongBillLine = "a sor hosszabb 65536 bájtnál";
+const char* const kBillCutInLine = "a fájl a sor közepén ér véget (nincs sorvége), a tétel csonka lehet";
+const char* const kNulInBillLine = "NUL bájt a sorban";
 
 const BillImportResult& BillFiler::finish()
 {

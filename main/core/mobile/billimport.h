@@ -131,6 +131,12 @@ private:
 // (field netField) that is missing or does not read as an amount (billAmount).
 // The reason a line longer than the line reader keeps is refused: its cut start is no item.
 extern const char* const kLongBillLine;
+// The reason a last line without its line end is refused when it is, or begins, an item: the
+// file ends inside it, and what it holds of its fields (a charge among them) may be cut.
+extern const char* const kBillCutInLine;
+// The reason a line holding a NUL byte is refused: no bill text holds one, and a device number
+// with it would be registered as another device.
+extern const char* const kNulInBillLine;
 
 std::string itemLineFault(std::string_view line, char separator, int formatFields, int netField,
                           std::string_view dateText, bool dateReads);

@@ -8,7 +8,7 @@
 namespace klv::mobile {
 
 BillLineReader::BillLineReader(const std::string& path)
-    : in_(path), path_(path), decoder_(*in_.rdbuf()), text_(&decoder_), lines_(text_)
+    : in_(path), path_(path), byteOrder_(*in_.rdbuf()), decoder_(byteOrder_), text_(&decoder_), lines_(text_)
 {
     if (!in_)
         throw FileError("Az állomány nem nyitható meg: " + path

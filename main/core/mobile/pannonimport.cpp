@@ -136,6 +136,8 @@ PannonSplit SplitPannonFile(const std::string& path, const std::string& workFold
                 split.firstDataLine = reader.lineNumber();
             if (reader.lineCut())
                 split.cutLines.push_back(reader.lineNumber());
+            if (!reader.lineEnded())
+                split.unendedLine = reader.lineNumber();
             data.writeLine(raw);
         }
     }
@@ -212,10 +214,15 @@ BillImportResult ImportPannonBill(RightProof<rights::Imp>, const std::string& pa
             filer.refuse(lineNumber, kLongBillLine);
         } else if (!isPannonItemLine(line)) {
             filer.skip();
+        } else if (reader.heldNul()) {
+            filer.refuse(lineNumber, kNulInBillLine);
         } else if (const std::string fault =
                        itemLineFault(line, ',', pannon::kFields, pannon::kNet, date + " " + clock, time > 0);
                    !fault.empty()) {
             filer.refuse(lineNumber, fault);
+        } else if (lineNumber == split.unendedLine) {
+            // Every field is there, but the file ends inside the line: the last may be cut.
+            filer.refuse(lineNumber, kBillCutInLine);
         } else {
             MobileBillRow row;
             row.ESZKOZ = CommaField(line, pannon::kDevice);

@@ -21,6 +21,13 @@ std::string dateHourText(double day)
     return text;
 }
 
+// An item's line begins with its number in the bill.
+bool beginsLikeItem(std::string_view line)
+{
+    const std::string first = TabField(line, 0);
+    return !first.empty() && first.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
 
 bool isTMobilItemLine(std::string_view line)
@@ -58,14 +65,24 @@ BillImportResult ImportTMobilBill(RightProof<rights::Imp>, const std::string& pa
         const std::string timeText = TabField(line, tmobil::kTime);
         const double time = ParseTMobilTime(years.yearOf(tmobilMonth(timeText)), timeText);
         const int lineNumber = reader.lineNumber();
+        const bool blank = line.find_first_not_of(" \t") == std::string::npos;
+        std::string fault;
         if (reader.lineCut()) {
             filer.refuse(lineNumber, kLongBillLine);
+        } else if (reader.heldNul() && !blank) {
+            filer.refuse(lineNumber, kNulInBillLine);
         } else if (!isTMobilItemLine(line)) {
-            filer.skip();
-        } else if (const std::string fault =
-                       itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet, timeText, time > 0);
+            // The file ends inside the first columns of an item, which begins with its number.
+            if (!reader.lineEnded() && beginsLikeItem(line))
+                filer.refuse(lineNumber, kBillCutInLine);
+            else
+                filer.skip();
+        } else if (fault = itemLineFault(line, '\t', tmobil::kColumns, tmobil::kNet, timeText, time > 0);
                    !fault.empty()) {
             filer.refuse(lineNumber, fault);
+        } else if (!reader.lineEnded()) {
+            // Every field is there, but the file ends inside the line: the charge may be cut.
+            filer.refuse(lineNumber, kBillCutInLine);
         } else {
             MobileBillRow row;
             row.ESZKOZ = TabField(line, tmobil::kDevice);

@@ -248,20 +248,24 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
         QWidget& window;
         const char* table;
         std::string text;
-        std::string told;  // "" for a file that goes in
+        std::string told;          // "" for a file that goes in
+        std::string removed = {};  // what a file that goes in says of the rows it removed
     } cases[] = {
         {"an account code twice", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;B\r\n33;C\r\n",
          "Ez a kód már szerepel: 33\nSor: 4"},
         {"an account code without a name", accounts, "account.dbf", "KOD;NEV\r\n33;A\r\n44;\r\n", "Üres név !\nSor: 3"},
         {"a blank account code", accounts, "account.dbf", "NEV;KOD;IMPDIJ\r\nA; ;1\r\n", "Üres kód !\nSor: 2"},
-        {"an account file the rules take", accounts, "account.dbf", "KOD;NEV\r\n11;Projekt\r\n011;Iroda\r\n", ""},
+        {"an account file the rules take", accounts, "account.dbf", "KOD;NEV\r\n11;Projekt\r\n011;Iroda\r\n", "",
+         "2 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: account.bak"},
         {"a register number twice", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;A\r\n0612345;B\r\n",
          "Már van ilyen szám!!!: 0612345\nSor: 3"},
         {"a blank register number", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n;A\r\n", "Üres szám !\nSor: 2"},
-        {"a register file the rules take", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699;B\r\n", ""},
+        {"a register file the rules take", customers, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699;B\r\n", "",
+         "1 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: UGYFEL.bak"},
         {"a trunk group's id twice", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n1;0;B\r\n",
          "Ez az azonosító már foglalt: 1\nSor: 4"},
-        {"a group file the rules take", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;0;A\r\n", ""},
+        {"a group file the rules take", groups, "cogrp.db", "id;parent;name\r\n0;-1;Gyökér\r\n1;0;A\r\n2;0;A\r\n", "",
+         "1 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: cogrp.bak"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,7 +276,7 @@ TEST_F(MasterDataRuleWindows, AnImportedTableMeetsTheRuleOfEachRow)
         notifier.queueText(";");
         c.window.findChild<QAction*>("mnuImport")->trigger();
         if (c.told.empty()) {
-            EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+            EXPECT_THAT(notifier.texts(), ElementsAre(c.removed));
             EXPECT_NE(rows(site(), table), before);
         } else {
             EXPECT_THAT(notifier.texts(), ElementsAre(c.told));

@@ -28,6 +28,7 @@
 #include "testsupport/gui/dragdrop.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/rights.h"
+#include "testsupport/tablerows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -384,6 +385,37 @@ TEST_F(MasterDataWindows, AccountCodesAndTheirLogLine)
     EXPECT_EQ(one(data, R"(SELECT "EVT" FROM "log.db" ORDER BY rowid DESC LIMIT 1)"), "Témakód módosítás");
 }
 
+// An account code an older site holds with a blank after it, beside the same code without: its
+// row is changed and deleted where it is shown, its code kept as it stands, the other row left.
+TEST_F(MasterDataWindows, AnOlderSitesNamedAccountCodeIsChangedAndDeletedInItsRow)
+{
+    klv::testing::execAsOlderSite(site(), "account.dbf",
+                                  R"(INSERT INTO "account.dbf" VALUES ('1001 ', 'Régi', 1), ('1001', 'Új', 1))");
+    klv::TAccParamSet w(settings(), mainForm->session(), mainForm->tableTransfer(),
+                        klvtest::granted<klv::rights::Account>(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    auto* model = w.DBGrid1->model();
+    const auto select = [&](const std::string& name) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString().toStdString() == name)
+                w.DBGrid1->setCurrentIndex(model->index(r, 0));
+    };
+    select("Régi");
+    type(w.ed_nev, "Régi javítva");
+    ASSERT_TRUE(w.btnMod->isEnabled());
+    w.btnMod->click();
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+    EXPECT_THAT(rows(site(), R"(SELECT * FROM "account.dbf" ORDER BY rowid)"),
+                ElementsAre("1001 |Régi javítva|1", "1001|Új|1"));
+
+    select("Régi javítva");
+    notifier.queueButton(klv::MsgButton::Ok);
+    ASSERT_TRUE(w.btnDel->isEnabled());
+    w.btnDel->click();
+    EXPECT_THAT(rows(site(), R"(SELECT * FROM "account.dbf" ORDER BY rowid)"), ElementsAre("1001|Új|1"));
+}
+
 // Names of 30 characters shown whole, the multiplier of one digit no wider than its caption needs.
 TEST_F(MasterDataWindows, AccountCodesShowTheirNamesWhole)
 {
@@ -591,6 +623,19 @@ TEST_F(MasterDataWindows, DISABLED_Screenshot)
                                klvtest::granted<klv::rights::Account>(), mainForm.get());
     accounts.show();
     klv::testing::saveScreenshot(accounts, "account-codes.png");
+
+    // An older site's code with a blank after it, chosen, its name changed: "Módosít" offered.
+    klv::testing::execAsOlderSite(site(), "account.dbf",
+                                  R"(INSERT INTO "account.dbf" VALUES ('1001 ', 'Régi', 1), ('1001', 'Új', 1))");
+    klv::TAccParamSet named(settings(), mainForm->session(), mainForm->tableTransfer(),
+                            klvtest::granted<klv::rights::Account>(), mainForm.get());
+    named.show();
+    QApplication::processEvents();
+    for (int r = 0; r < named.DBGrid1->model()->rowCount(); ++r)
+        if (named.DBGrid1->model()->index(r, 0).data().toString() == "Régi")
+            named.DBGrid1->setCurrentIndex(named.DBGrid1->model()->index(r, 0));
+    type(named.ed_nev, "Régi javítva");
+    klv::testing::saveScreenshot(named, "account-codes-named-row.png");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "main/ui/masterdata/customerregisterwindow.h"
 #include "platform/fs/filecontent.h"
 #include "platform/grid/storetablemodel.h"
+#include "testsupport/gui/screenshot.h"
 #include "testsupport/rights.h"
+#include "testsupport/tablerows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -97,6 +99,54 @@ TEST_F(RegisterWindow, NumbersAddedChangedAndSetForTheSelection)
     w.btnTipAll->click();
     for (const std::string& row : registerRows())
         EXPECT_THAT(row, ::testing::EndsWith("|1|1"));
+}
+
+// A number an older site holds with a blank before it, beside the same number without: its row is
+// changed where it is shown, a new name keeping its number as it stands, and its number put right
+// to one no other row has.
+TEST_F(RegisterWindow, AnOlderSitesNamedNumberIsPutRightInItsRow)
+{
+    klv::testing::execAsOlderSite(site(), "UGYFEL.DBF",
+                                  R"(INSERT INTO "UGYFEL.DBF" VALUES (' 0696430033', 'Régi', NULL, 0, 1),
+                                     ('0696430033', 'Új', NULL, 0, 1))");
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    const auto select = [&w](const std::string& name) {
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            if (w.model()->value(r, "NEV").toString() == name)
+                w.DBGrid1->setCurrentIndex(w.model()->index(r, 0));
+    };
+    select("Régi");
+    type(w.ed_nev, "Régi javítva");
+    w.btnOk->click();
+    EXPECT_THAT(notifier.texts(), ::testing::IsEmpty()) << "no other row's number";
+    EXPECT_THAT(rows(site(), R"(SELECT "TELSZAM", "NEV" FROM "UGYFEL.DBF" WHERE "TELSZAM" LIKE '%0696430033')"),
+                ElementsAre(" 0696430033|Régi javítva", "0696430033|Új"));
+
+    select("Régi javítva");
+    type(w.ed_szam, "0696430044");
+    w.btnOk->click();
+    EXPECT_THAT(rows(site(), R"(SELECT "TELSZAM", "NEV" FROM "UGYFEL.DBF" WHERE "NEV" = 'Régi javítva')"),
+                ElementsAre("0696430044|Régi javítva"));
+}
+
+TEST_F(RegisterWindow, DISABLED_ScreenshotOfANamedNumber)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::testing::execAsOlderSite(site(), "UGYFEL.DBF",
+                                  R"(INSERT INTO "UGYFEL.DBF" VALUES (' 0696430033', 'Régi', NULL, 0, 1),
+                                     ('0696430033', 'Új', NULL, 0, 1))");
+    TUgyfelParamSet w(settings(), mainForm->tableTransfer(), mainForm->session().rights(),
+                      klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    w.show();
+    QApplication::processEvents();
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        if (w.model()->value(r, "NEV").toString() == "Régi")
+            w.DBGrid1->setCurrentIndex(w.model()->index(r, 0));
+    type(w.ed_nev, "Régi javítva");
+    klv::testing::saveScreenshot(w, "register-named-number.png");
 }
 
 TEST_F(RegisterWindow, TheNameFilterTakesTheTextLiterally)

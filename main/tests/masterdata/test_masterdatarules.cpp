@@ -71,6 +71,16 @@ protected:
         EXPECT_EQ(klv::importDelimitedText(db, table, text, ';', callbacks).outcome, klv::ImportOutcome::Done);
     }
 
+    // The rowid of the first row whose column holds value.
+    int64_t rowOf(const std::string& folder, const char* table, const char* column, const std::string& value)
+    {
+        klv::Database db(folder);
+        klv::Statement st = db.prepare(std::string("SELECT rowid FROM \"") + table + "\" WHERE \"" + column
+                                       + "\" = :v ORDER BY rowid LIMIT 1");
+        st.bind("v", value);
+        return st.next() ? st.field(0).integer() : 0;
+    }
+
     klv::TrunkGroup group(int id, const std::string& name)
     {
         klv::TrunkGroup g;
@@ -173,7 +183,8 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
          "@cCodeEmpty"},
         {"an account code changed to another's", site, "account.dbf",
          [&] {
-             accounts.modify(klvtest::granted<klv::rights::Account>(), "Projekt", "11", {"Projekt", "22", 1});
+             accounts.modify(klvtest::granted<klv::rights::Account>(), rowOf(site, "account.dbf", "KOD", "11"),
+                             {"Projekt", "22", 1});
          },
          "@cCodeExists"},
         {"an account code too long", site, "account.dbf",
@@ -240,7 +251,8 @@ TEST_F(MasterDataRules, EveryStoreRefusesWhatItsTableMustNotHoldAndWritesNothing
          "@cIdExists"},
         {"a register number changed to another's", site, "UGYFEL.DBF",
          [&] {
-             customers.update(klvtest::granted<klv::rights::Numbers>(), "0612345", {"0699999", "Kovács", "", 0, true});
+             customers.update(klvtest::granted<klv::rights::Numbers>(), rowOf(site, "UGYFEL.DBF", "TELSZAM", "0612345"),
+                              {"0699999", "Kovács", "", 0, true});
          },
          "@cExists"},
     };
@@ -266,8 +278,10 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
     packages.renameProvider(klvtest::granted<klv::rights::Szolg>(), 1, "ELSŐ");
     packages.renameProvider(klvtest::granted<klv::rights::Szolg>(), 2, "Második ");
     places.rename(klvtest::granted<klv::rights::TavKod>(), 1, "GYŐR");
-    accounts.modify(klvtest::granted<klv::rights::Account>(), "Projekt", "11", {"Projekt X", "11", 2});
-    customers.update(klvtest::granted<klv::rights::Numbers>(), "0612345", {"0612345", "Kovács Béla", "", 0, true});
+    accounts.modify(klvtest::granted<klv::rights::Account>(), rowOf(site, "account.dbf", "KOD", "11"),
+                    {"Projekt X", "11", 2});
+    customers.update(klvtest::granted<klv::rights::Numbers>(), rowOf(site, "UGYFEL.DBF", "TELSZAM", "0612345"),
+                     {"0612345", "Kovács Béla", "", 0, true});
     categories.modify(klvtest::granted<klv::rights::Numbers>(), 1, "Partner", "fontos");
     discounts.add(klvtest::granted<klv::rights::DisCount>(), {"Sáv", 2, {}});
     trunkGroups.save(klvtest::granted<klv::rights::CoGroup>(), group(1, "Kimenő vonalak"), false);
@@ -298,7 +312,8 @@ TEST_F(MasterDataRules, ARowKeepsItsOwnNameAndTheRulesRefuseNoMore)
 TEST_F(MasterDataRules, AnImportOfRowsTheRulesTakeReplacesTheTable)
 {
     klv::testing::execAsOlderSite(site, "account.dbf", R"(INSERT INTO "account.dbf" VALUES ('11', 'Régi', 1))");
-    accounts.modify(klvtest::granted<klv::rights::Account>(), "Régi", "11", {"Régi", "11", 3});
+    accounts.modify(klvtest::granted<klv::rights::Account>(), rowOf(site, "account.dbf", "NEV", "Régi"),
+                    {"Régi", "11", 3});
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "account.dbf" WHERE "KOD" = '11' AND "IMPDIJ" = 3)"), "1");
     importRows(site, "account.dbf", "KOD;NEV;IMPDIJ\r\n11;Projekt;1\r\n011;Iroda;2\r\n", klv::accountCodeImportRule());
     importRows(site, "UGYFEL.DBF", "TELSZAM;NEV\r\n0612345;\r\n0699999;Nagy\r\n", klv::customerImportRule());

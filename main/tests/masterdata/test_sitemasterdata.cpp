@@ -132,20 +132,39 @@ TEST_F(SiteMasterData, ImportedGroupLoopsAreFound)
     }
 }
 
-TEST_F(SiteMasterData, AccountCodesByCodeAndNameEmptyOnesIncluded)
+// The window changes and deletes the row it shows, also one an older site holds twice or under a
+// code with a blank after it, which a comparison by value would not find.
+TEST_F(SiteMasterData, AccountCodesByTheRowShown)
 {
     klv::AccountCodes accounts(site);
     accounts.add(klvtest::granted<klv::rights::Account>(), {"Projekt", "11", 1.5});
-    // Rows the table held before its code was kept once: a code twice, a row without a name.
+    // Rows the table held before its code was kept once: a code twice, a row without a name, a
+    // code with a blank after it beside the same code without.
     klv::testing::execAsOlderSite(site, "account.dbf",
-                                  R"(INSERT INTO "account.dbf" VALUES ('11', 'Másik', 1), ('22', NULL, 1))");
+                                  R"(INSERT INTO "account.dbf" VALUES ('11', 'Másik', 1), ('22', NULL, 1),
+                                     ('1001 ', 'Régi', 1), ('1001', 'Új', 1))");
+    const auto row = [this](const char* where) {
+        return std::stoll(one(site, std::string(R"(SELECT rowid FROM "account.dbf" WHERE )") + where));
+    };
     EXPECT_TRUE(accounts.codeExists("11"));
     EXPECT_FALSE(accounts.codeExists("1"));
-    EXPECT_EQ(accounts.modify(klvtest::granted<klv::rights::Account>(), "Projekt", "11", {"Projekt A", "12", 2}), 1);
-    EXPECT_EQ(accounts.remove(klvtest::granted<klv::rights::Account>(), "", "22"), 1)
-        << "an empty name matches the empty field";
+    EXPECT_EQ(
+        accounts.modify(klvtest::granted<klv::rights::Account>(), row(R"("NEV" = 'Projekt')"), {"Projekt A", "12", 2}),
+        1);
+    EXPECT_EQ(accounts.modify(klvtest::granted<klv::rights::Account>(), row(R"("NEV" = 'Régi')"),
+                              {"Régi javítva", "1001 ", 3}),
+              1)
+        << "a row keeps its code as it stands";
+    EXPECT_EQ(refusal([&] {
+                  accounts.modify(klvtest::granted<klv::rights::Account>(), row(R"("NEV" = 'Régi javítva')"),
+                                  {"Régi javítva", "1001", 3});
+              }),
+              "@cCodeExists")
+        << "its code put right is another row's";
+    EXPECT_EQ(accounts.remove(klvtest::granted<klv::rights::Account>(), row(R"("NEV" IS NULL)")), 1);
+    EXPECT_EQ(accounts.remove(klvtest::granted<klv::rights::Account>(), row(R"("NEV" = 'Régi javítva')")), 1);
     EXPECT_THAT(rows(site, R"(SELECT "NEV", "KOD", "IMPDIJ" FROM "account.dbf" ORDER BY "KOD")"),
-                ElementsAre("Másik|11|1", "Projekt A|12|2"));
+                ElementsAre("Új|1001|1", "Másik|11|1", "Projekt A|12|2"));
     EXPECT_EQ(klv::typedNumber("1,25"), 1.25);
     EXPECT_EQ(klv::typedNumber("x"), std::nullopt);
 }
@@ -234,21 +253,29 @@ TEST_F(SiteMasterData, RegisterListFiltersTheTypedTextLiterally)
     EXPECT_THAT(list(nameOrder), ElementsAre("0696222:", "0696111:", "0612345:Partner"));
 }
 
-TEST_F(SiteMasterData, RegisterEditsByNumber)
+// The window edits and deletes the row it shows: an older site may hold a number twice, or with a
+// blank after it that a comparison by value would not find.
+TEST_F(SiteMasterData, RegisterEditsTheRowShown)
 {
     klv::testing::execAsOlderSite(
         site, "UGYFEL.DBF",
         R"(INSERT INTO "UGYFEL.DBF" VALUES ('061', 'A', 'régi', 0, 1), ('061', 'B', 'régi', 0, 1),
-                                     ('062', NULL, NULL, 0, 1), ('062', 'C', NULL, 0, 1))");
+                                     ('062', NULL, NULL, 0, 1), ('062', 'C', NULL, 0, 1), ('063 ', 'D', NULL, 0, 1))");
+    const auto row = [this](const char* where) {
+        return std::stoll(one(site, std::string(R"(SELECT rowid FROM "UGYFEL.DBF" WHERE )") + where));
+    };
     klv::CustomerRegister reg(site);
-    EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), "061", {"061", "A", "új", 2, false}), 2)
-        << "every row of the number";
-    EXPECT_EQ(reg.remove(klvtest::granted<klv::rights::Numbers>(), "062", ""), 1)
-        << "an empty name deletes only the row without a name";
+    EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'A')"), {"061", "A", "új", 2, false}),
+              1)
+        << "the row shown, not its twin";
+    EXPECT_EQ(reg.remove(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" IS NULL)")), 1);
+    EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'D')"), {"063 ", "Dé", "", 0, true}),
+              1)
+        << "a number with a blank after it keeps it, the rest changes";
     reg.setType(klvtest::granted<klv::rights::Numbers>(), {"062"}, false);
     reg.setCategory(klvtest::granted<klv::rights::Numbers>(), {"061", "062"}, 5);
     EXPECT_THAT(rows(site, R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")"),
-                ElementsAre("061|A|új|5|0", "061|A|új|5|0", "062|C|-|5|0"));
+                ElementsAre("061|A|új|5|0", "061|B|régi|5|1", "062|C|-|5|0", "063 |Dé|-|0|1"));
 }
 
 TEST_F(SiteMasterData, LookupNamesOnlyForMatchingLineCounts)

@@ -6,6 +6,7 @@
 
 #include "main/tests/mobile/mobiletesting.h"
 
+#include "main/core/mobile/billfields.h"
 #include "main/core/mobile/pannonimport.h"
 #include "main/core/mobile/tmobilimport.h"
 #include "testsupport/rights.h"
@@ -114,6 +115,15 @@ std::string utf16le(const std::string& utf8, bool withMark)
     return bytes;
 }
 
+// The same text as big-endian UTF-16, with its mark or without.
+std::string utf16be(const std::string& utf8, bool withMark)
+{
+    std::string le = utf16le(utf8, withMark);
+    for (size_t i = 0; i + 1 < le.size(); i += 2)
+        std::swap(le[i], le[i + 1]);
+    return le;
+}
+
 class BillItemLines : public mobiletest::MobileSite {
 protected:
     BillImportResult import(Bill bill, const std::string& lines)
@@ -205,5 +215,78 @@ TEST_F(BillItemLines, ABillInUtf16IsReadAsTheSameBill)
         ASSERT_GT(utf8.size(), 1u + 5u) << "items filed and lines refused";
         EXPECT_EQ(importedAs(utf16le(text, true)), utf8) << "with its mark";
         EXPECT_EQ(importedAs(utf16le(text, false)), utf8) << "without its mark";
+        EXPECT_EQ(importedAs(utf16be(text, true)), utf8) << "big-endian, with its mark";
+        EXPECT_EQ(importedAs(utf16be(text, false)), utf8) << "big-endian, without its mark";
     }
+}
+
+// A bill cut inside its last item (a copy or a download that ended early): the file ends inside
+// the line, so whatever the line holds of its fields, a charge among them, may be cut. The item is
+// refused by its line, neither filed with the cut charge nor passed over. A last line that is no
+// item (the totals) is no item without its line end either.
+TEST_F(BillItemLines, AnItemCutByTheEndOfTheFileIsRefusedByItsLine)
+{
+    const std::string whole = tmLine(kDevice, "Hang", "05. 02. 10:00:00", "06301234567", "1234,56");
+    const std::string item = whole.substr(0, whole.size() - 2);
+    const std::string first = tmLine(kDevice, "Hang", "05. 01. 10:00:00", "06301234567", "5,00");
+    struct Cut {
+        Bill bill;
+        std::string bytes;
+        int refusedLine;  // 0: none
+        std::string reason = kBillCutInLine;
+    };
+    const std::string pannonItem = "36205550202,20260502,100000,60,0612345678,42.50,HU,x,102,P,S";
+    const std::string pannonFirst = "36205550202,20260501,100000,60,0612345678,10.00,HU,x,102,P,S\r\n";
+    std::vector<Cut> cuts;
+    for (const size_t keep : {item.size() - 5, item.find("05. 02.") + 10, item.find(kDevice) + 2, size_t{1}})
+        cuts.push_back({Bill::TMobil, first + item.substr(0, keep), 2});
+    const size_t inNumber = item.find("06301234567") + 4;
+    cuts.push_back(
+        {Bill::TMobil, first + item.substr(0, inNumber), 2,
+         "hiányos sor: " + std::to_string(fieldCount(item.substr(0, inNumber), '\t')) + " mező a 23 helyett"});
+    cuts.push_back({Bill::TMobil, first + item, 2});
+    const std::string total = tmobilTotal("Összesen", "5,00");
+    cuts.push_back({Bill::TMobil, first + total.substr(0, total.size() - 2), 0});
+    cuts.push_back({Bill::Pannon, pannonFirst + pannonItem.substr(0, pannonItem.size() - 1), kPannonHeaderLines + 2});
+    cuts.push_back({Bill::Pannon, pannonFirst + pannonItem.substr(0, 5), kPannonHeaderLines + 2,
+                    "hiányos sor: 1 mező a 11 helyett"});
+    cuts.push_back({Bill::Pannon, pannonFirst + "VEGE,1,10.00", 0});
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes.substr(c.bytes.find('\n') + 1)));
+        Database(site).exec("DELETE FROM \"TMOBIL.DBF\"; DELETE FROM \"TESZKOZ.DB\"");
+        const BillImportResult r = import(c.bill, c.bytes);
+        EXPECT_EQ(r.inserted, 1) << "the item before it";
+        if (c.refusedLine == 0) {
+            EXPECT_TRUE(r.refused.empty());
+        } else {
+            ASSERT_EQ(r.refused.size(), 1u);
+            EXPECT_EQ(r.refused[0].line, c.refusedLine);
+            EXPECT_EQ(r.refused[0].reason, c.reason);
+        }
+        EXPECT_EQ(filed().size(), 1u);
+    }
+}
+
+// A NUL byte inside a device number: the line is refused, and no second device is registered.
+TEST_F(BillItemLines, ALineHoldingANulByteIsRefused)
+{
+    const std::string device = "30 765 0000", broken("30 765\0 0000", 12);
+    const BillImportResult t = import(Bill::TMobil,
+                                      tmLine(device, "Hang", "05. 02. 10:00:00", "06301234567", "5,00")
+                                          + tmLine(broken, "Hang", "05. 02. 11:00:00", "06301234567", "7,00"));
+    EXPECT_EQ(t.inserted, 1);
+    ASSERT_EQ(t.refused.size(), 1u);
+    EXPECT_EQ(t.refused[0].line, 2);
+    EXPECT_EQ(t.refused[0].reason, kNulInBillLine);
+    EXPECT_EQ(devices().size(), 1u);
+    EXPECT_EQ(devices()[0][0], device);
+
+    const BillImportResult p = import(Bill::Pannon,
+                                      std::string("3620555\0"
+                                                  "0202,20260502,100000,60,0612345678,4.50,HU,x,"
+                                                  "102,P,S\r\n",
+                                                  62));
+    EXPECT_EQ(p.inserted, 0);
+    ASSERT_EQ(p.refused.size(), 1u);
+    EXPECT_EQ(p.refused[0].reason, kNulInBillLine);
 }

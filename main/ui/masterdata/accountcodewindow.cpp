@@ -12,6 +12,7 @@
 #include "platform/rules/refusalwords.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
+#include "platform/text/textform.h"
 #include "platform/words/wordtable.h"
 
 #include <QFormLayout>
@@ -164,12 +165,12 @@ void TAccParamSet::FormActivate() { open({}); }
 
 void TAccParamSet::open(const std::string& goToCode)
 {
-    model_->setQuery(main_.SiteDataPath,
-                     R"(SELECT "NEV", "KOD", "IMPDIJ" FROM "account.dbf" ORDER BY )" + quoteIdent(order_) + ", rowid",
-                     {},
-                     {{"NEV", msg("@cNev"), 30},
-                      {"KOD", msg("@cKod"), 12},
-                      GridColumn{"IMPDIJ", msg("@cDij"), 10}.withKind(ColumnKind::Number)});
+    model_->setQuery(
+        main_.SiteDataPath,
+        R"(SELECT rowid, "NEV", "KOD", "IMPDIJ" FROM "account.dbf" ORDER BY )" + quoteIdent(order_) + ", rowid", {},
+        {{"NEV", msg("@cNev"), 30},
+         {"KOD", msg("@cKod"), 12},
+         GridColumn{"IMPDIJ", msg("@cDij"), 10}.withKind(ColumnKind::Number)});
     // Every name and code whole, the multiplier as wide as its caption: none stretched over the rest.
     DBGrid1->resizeColumnsToContents();
     int row = model_->rowCount() ? 0 : -1;
@@ -194,6 +195,7 @@ void TAccParamSet::rowChanged()
     }
     oldName_ = model_->value(row, "NEV").toString();
     oldCode_ = model_->value(row, "KOD").toString();
+    oldRow_ = model_->rowId(row);
     ed_nev->setText(qstr(oldName_));
     ed_kod->setText(qstr(oldCode_));
     ed_dij->setText(qstr(model_->displayText(row, 2)));
@@ -202,9 +204,17 @@ void TAccParamSet::rowChanged()
     btnMod->setEnabled(false);
 }
 
+std::string TAccParamSet::typedCode() const
+{
+    // The code the row shows stays as it is stored, blanks around it and all: only a code typed
+    // anew is taken without the spaces around it.
+    const std::string shown = text(ed_kod->text());
+    return shown == oldCode_ && oldRow_ > 0 ? shown : std::string(withoutSpaces(shown));
+}
+
 void TAccParamSet::editChanged(bool codeEdited)
 {
-    const std::string code = text(typedKey(ed_kod->text()));
+    const std::string code = typedCode();
     const bool multiplier = !typedKey(ed_dij->text()).isEmpty();
     AccountCodes store(main_.SiteDataPath);
     const bool codeFree = !code.empty() && !store.codeExists(code);
@@ -228,19 +238,20 @@ void TAccParamSet::editChanged(bool codeEdited)
 
 namespace {
 
-AccountCode typedRow(const QLineEdit* name, const QLineEdit* code, const QLineEdit* multiplier, const std::string& nan)
+AccountCode typedRow(const QLineEdit* name, const std::string& code, const QLineEdit* multiplier,
+                     const std::string& nan)
 {
     const auto value = typedNumber(text(multiplier->text()));
     if (!value)
         throw std::invalid_argument(nan + text(multiplier->text()));
-    return {text(typedKey(name->text())), text(typedKey(code->text())), *value};
+    return {std::string(withoutSpaces(text(name->text()))), code, *value};
 }
 
 }  // namespace
 
 void TAccParamSet::btnNewClick()
 {
-    const AccountCode row = typedRow(ed_nev, ed_kod, ed_dij, msg("@cNan"));
+    const AccountCode row = typedRow(ed_nev, std::string(withoutSpaces(text(ed_kod->text()))), ed_dij, msg("@cNan"));
     AccountCodes(main_.SiteDataPath).add(right_, row);
     changed_ = true;
     open(row.code);
@@ -248,8 +259,8 @@ void TAccParamSet::btnNewClick()
 
 void TAccParamSet::btnModClick()
 {
-    const AccountCode row = typedRow(ed_nev, ed_kod, ed_dij, msg("@cNan"));
-    AccountCodes(main_.SiteDataPath).modify(right_, oldName_, oldCode_, row);
+    const AccountCode row = typedRow(ed_nev, typedCode(), ed_dij, msg("@cNan"));
+    AccountCodes(main_.SiteDataPath).modify(right_, oldRow_, row);
     changed_ = true;
     open(row.code);
 }
@@ -266,8 +277,7 @@ void TAccParamSet::btnDelClick()
     {
         AccountCodes store(main_.SiteDataPath);
         for (const QModelIndex& index : rows)
-            store.remove(right_, model_->value(index.row(), "NEV").toString(),
-                         model_->value(index.row(), "KOD").toString());
+            store.remove(right_, model_->rowId(index.row()));
     }
     changed_ = true;
     open(stay);

@@ -61,6 +61,8 @@ protected:
 private:
     void open(const std::string& goToCode);
     int currentRow() const;
+    // The code as it is to be stored: the row's own as it stands, or one typed anew.
+    std::string typedCode() const;
     void run(const std::function<void()>& handler);
     std::string msg(std::string_view key) const;
 
@@ -70,6 +72,7 @@ private:
     StoreTableModel* model_ = nullptr;
     std::string order_ = "KOD";
     std::string oldName_, oldCode_;
+    int64_t oldRow_ = 0;  // the row oldCode_ is of: the grid may follow a typed code elsewhere
     bool changed_ = false;
     bool opened_ = false;
     RightProof<rights::Account> right_;

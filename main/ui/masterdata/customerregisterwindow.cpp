@@ -18,6 +18,7 @@
 #include "platform/rules/refusalwords.h"
 #include "platform/store/database.h"
 #include "platform/tableio/tableexport.h"
+#include "platform/text/textform.h"
 #include "platform/words/wordtable.h"
 #include "plugins/lookup/klvlookup.h"
 
@@ -381,6 +382,7 @@ void TUgyfelParamSet::readRow(int row)
     filling_ = true;
     if (row >= 0) {
         numberBefore_ = model_->value(row, "TELSZAM").toString();
+        rowBefore_ = model_->rowId(row);
         ed_szam->setText(qstr(numberBefore_));
         ed_nev->setText(qstr(model_->value(row, "NEV").toString()));
         ed_cim->setText(qstr(model_->value(row, "CIM").toString()));
@@ -433,8 +435,11 @@ void TUgyfelParamSet::ed_szamChange()
 CustomerNumber TUgyfelParamSet::typed() const
 {
     CustomerNumber row;
-    row.number = text(ed_szam->text().trimmed());
-    row.name = text(ed_nev->text().trimmed());
+    // The number the row shows stays as it is stored, blanks around it and all: only a number
+    // typed anew is taken without the spaces around it.
+    const std::string number = text(ed_szam->text());
+    row.number = number == numberBefore_ && rowBefore_ > 0 ? number : std::string(withoutSpaces(number));
+    row.name = std::string(withoutSpaces(text(ed_nev->text())));
     row.address = text(ed_cim->text());
     row.category =
         cbKat->currentIndex() >= 0 ? NumberCategories(main_.SiteDataPath).codeOf(text(cbKat->currentText())) : 0;
@@ -459,7 +464,8 @@ void TUgyfelParamSet::btnPlusClick()
 
 void TUgyfelParamSet::btnMinusClick()
 {
-    CustomerRegister(main_.SiteDataPath).remove(right_, text(ed_szam->text()), text(ed_nev->text()));
+    if (currentRow() >= 0)
+        CustomerRegister(main_.SiteDataPath).remove(right_, model_->rowId(currentRow()));
     RefrGrid();
 }
 
@@ -474,7 +480,7 @@ void TUgyfelParamSet::btnOkClick()
         showWarning(msg("@cExists"));
         return;
     }
-    reg.update(right_, numberBefore_, row);
+    reg.update(right_, rowBefore_, row);
     CurTelszam = row.number;
     RefrGrid();
     for (QPushButton* b : {btnOk, btnCancel, btnPlus})

@@ -113,6 +113,7 @@ private:
     StoreTableModel* model_ = nullptr;
     RegisterView view_;
     std::string numberBefore_;
+    int64_t rowBefore_ = 0;  // the row numberBefore_ is of: the grid follows a number as it is typed
     bool numberEdited_ = false;
     bool filling_ = false;
     bool opened_ = false;

@@ -47,6 +47,16 @@ const WordTable& transferWords()
          " sort nem fogadott el a tábla. Az első hiba:", " rows were refused by the table. The first error:", ""},
         {"@cImpRowsSkipped", " sor kimaradt, mert egy értékét nem fogadta el a mezője.",
          " rows were left out because a field refused a value of theirs.", ""},
+        {"@cImpRowsRemoved", "%1 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: %2",
+         "%1 earlier rows are not in the file and were removed from the table; its earlier rows: %2", ""},
+        {"@cImpBackupKept", "Az előző import előtti sorok (%1) megmaradtak, új nevük: %2",
+         "The rows from before the previous import (%1) were kept under the name %2", ""},
+        {"@cImpRowRefused",
+         "A tábla nem fogadja el ezt a sort. OK: a sor kimarad, az import folytatódik; Mégsem: az import leáll, a "
+         "tábla a régi marad.",
+         "The table does not take this row. OK: the row is left out and the import goes on; Cancel: the import "
+         "stops and the table stays as it was.",
+         ""},
     };
     return table;
 }
@@ -135,6 +145,12 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
             text += "\n" + ReplaceAllStr(msg("@cTooLong"), "%1", std::to_string(r.width));
         return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
     };
+    // A row the table refuses is left out only where the user says so; else nothing is imported.
+    callbacks.rowRefused = [this](const RefusedRow& r) {
+        const std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cSor") + std::to_string(r.line) + "\n"
+            + r.reason + "\n" + msg("@cImpRowRefused");
+        return notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
+    };
     callbacks.validate = validate;
     callbacks.refuseImport = checkRow;
     callbacks.ruleWords = [this](std::string_view key) {
@@ -160,9 +176,16 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
     case ImportOutcome::Done:
         break;
     }
-    if (const std::string leftOut = rowsLeftOutText(result, msg("@cImpRowsSkipped"), msg("@cImpRowsDropped"));
-        !leftOut.empty())
-        showWarning(leftOut);
+    std::string told = rowsLeftOutText(result, msg("@cImpRowsSkipped"), msg("@cImpRowsDropped"));
+    const auto tell = [&told](const std::string& line) { told += (told.empty() ? "" : "\n") + line; };
+    if (result.removed > 0)
+        tell(ReplaceAllStr(ReplaceAllStr(msg("@cImpRowsRemoved"), "%1", std::to_string(result.removed)), "%2",
+                           result.backup.empty() ? "-" : result.backup));
+    if (!result.keptBackup.empty())
+        tell(ReplaceAllStr(ReplaceAllStr(msg("@cImpBackupKept"), "%1", backupTableName(result.keptBackup)), "%2",
+                           result.keptBackup));
+    if (!told.empty())
+        showWarning(told);
     return true;
 }
 

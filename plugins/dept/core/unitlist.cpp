@@ -62,19 +62,20 @@ std::vector<UnitRow> unitList(Database& site, const UnitListQuery& q)
     const bool byNode = q.kind != UnitKind::Trunks && q.nodeFilter >= 0;
     switch (q.kind) {
     case UnitKind::Extensions:
-        sql = R"(SELECT "Mellek", "Nev", "ImpDij", "Cim1", "Cim2", "Fizmod", "Elof", "LastCall" FROM "mellek.dbf")";
+        sql =
+            R"(SELECT "Mellek", "Nev", "ImpDij", "Cim1", "Cim2", "Fizmod", "Elof", "LastCall", rowid FROM "mellek.dbf")";
         break;
     case UnitKind::Pins:
-        sql = R"(SELECT "Kod", "Nev", "Torzsszam", "ImpDij", "Cim1", "Cim2", "Fizmod" FROM "pinkod.dbf")";
+        sql = R"(SELECT "Kod", "Nev", "Torzsszam", "ImpDij", "Cim1", "Cim2", "Fizmod", NULL, rowid FROM "pinkod.dbf")";
         break;
     case UnitKind::Trunks:
-        sql = R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz" FROM "pabx4.dbf")";
+        sql = R"(SELECT "Port", "Telszam", "Imp", "TMin", "levon", "TMax", "Elofiz", NULL, rowid FROM "pabx4.dbf")";
         break;
     }
     sql += " WHERE \"Valid\" = :valid AND " + groupCondition(k, q.group);
     if (byNode)
         sql += " AND \"Nod\" = :nod";
-    sql += " ORDER BY " + quoteIdent(k.keyField);
+    sql += " ORDER BY " + quoteIdent(k.keyField) + ", rowid";
 
     Statement st = site.prepare(sql);
     st.bind("valid", kCurrentValid);
@@ -88,6 +89,7 @@ std::vector<UnitRow> unitList(Database& site, const UnitListQuery& q)
         UnitRow r;
         r.key = st.field(0).text();
         r.name = st.field(1).text();
+        r.rowId = st.field(8).integer();
         switch (q.kind) {
         case UnitKind::Extensions: {
             r.cols = {numberText(st.field(2)), address(st.field(3), st.field(4)), st.field(5).text(),
@@ -196,16 +198,23 @@ std::optional<FoundUnit> findUnit(Database& site, UnitKind kind, const std::stri
     return FoundUnit{st.field(0).text(), st.field(1).text()};
 }
 
-void deleteUnits(Database& site, UnitKind kind, const std::vector<std::string>& keys)
+void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units)
 {
     const UnitKindInfo& k = kindInfo(kind);
     const std::string key = quoteIdent(k.keyField);
     Transaction tx(site);
-    Statement st =
-        site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE " + key + " = :unit OR " + blankSql(key));
-    for (const std::string& unit : keys) {
-        st.bind("unit", unit);
-        st.run();
+    Statement versions = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE " + key + " = :unit");
+    Statement row = site.prepare("DELETE FROM " + quoteIdent(k.table) + " WHERE rowid = :row AND " + blankSql(key));
+    for (const ChosenUnit& unit : units) {
+        if (unit.key.empty()) {
+            row.bind("row", unit.rowId);
+            row.run();
+            row.reset();
+        } else {
+            versions.bind("unit", unit.key);
+            versions.run();
+            versions.reset();
+        }
     }
     tx.commit();
 }

@@ -5,6 +5,7 @@
 
 #include "plugins/dept/core/unitkind.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct UnitRow {
     std::string name;
     std::vector<std::string> cols;
     UnitIcon icon = UnitIcon::Extension;
+    int64_t rowId = 0;  // of the row shown: an older site may hold a unit's current version twice
 
     // Key, name and the further columns: 6 for extensions and PIN codes, 7 for trunk lines.
     int colCount() const { return 2 + static_cast<int>(cols.size()); }
@@ -79,7 +81,14 @@ struct FoundUnit {
 };
 std::optional<FoundUnit> findUnit(Database& site, UnitKind kind, const std::string& text);
 
-// Deletes every version of each unit, and every row whose key is blank. One transaction.
-void deleteUnits(Database& site, UnitKind kind, const std::vector<std::string>& keys);
+// A unit of the list as the user chose it: its key and the row shown for it.
+struct ChosenUnit {
+    std::string key;
+    int64_t rowId = 0;
+};
+
+// Deletes every version of each chosen unit; a row whose key is blank, which names no unit, goes
+// alone. Nothing else goes. One transaction.
+void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units);
 
 }  // namespace klv::dept

@@ -1,10 +1,12 @@
 #include "plugins/dept/core/unitversions.h"
 
+#include "platform/rules/columnfit.h"
 #include "platform/rules/refused.h"
 #include "platform/rules/structurerules.h"
 #include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
+#include "platform/text/textform.h"
 
 #include <stdexcept>
 
@@ -135,8 +137,8 @@ bool versionExists(Database& site, UnitKind kind, const std::string& key, const 
 std::vector<UnitFields> readVersions(Database& site, UnitKind kind, const std::string& key)
 {
     const UnitKindInfo& k = kindInfo(kind);
-    Statement st = site.prepare("SELECT * FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
-                                + " = :unit ORDER BY \"Valid\" DESC, rowid");
+    Statement st = site.prepare("SELECT rowid AS klv_row, * FROM " + quoteIdent(k.table) + " WHERE "
+                                + quoteIdent(k.keyField) + " = :unit ORDER BY \"Valid\" DESC, rowid");
     st.bind("unit", key);
     std::vector<UnitFields> versions;
     while (st.next()) {
@@ -145,6 +147,7 @@ std::vector<UnitFields> readVersions(Database& site, UnitKind kind, const std::s
         f.name = st[k.nameField].text();
         f.group = st[k.groupField].text();
         f.valid = st["Valid"].date().value_or(kCurrentValid);
+        f.rowId = st["klv_row"].integer();
         switch (kind) {
         case UnitKind::Extensions:
             f.room = st["SAP"].text();
@@ -195,25 +198,49 @@ void insertUnit(Database& site, UnitKind kind, const UnitFields& fields)
 }
 
 void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
-                   bool severalUnits, bool trunkGroupToo)
+                   bool severalUnits, bool trunkGroupToo, std::optional<int64_t> row)
 {
     if (const std::optional<UnitTable> table = ruledTable(kind))
         checkUnitChange(site, *table, textsOf(f, severalUnits));
     const UnitKindInfo& k = kindInfo(kind);
     const Columns columns = updateColumns(kind, f, severalUnits, trunkGroupToo);
     std::string set;
-    Params values{{"unit", key}, {"valid", valid}};
+    Params values{{"unit", key}, {"valid", valid}, {"row", row.value_or(-1)}};
     for (size_t i = 0; i < columns.size(); ++i) {
         set += (i ? ", " : "") + quoteIdent(columns[i].first) + " = :c" + std::to_string(i);
         values.emplace_back("c" + std::to_string(i), columns[i].second);
     }
-    site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE " + quoteIdent(k.keyField)
-                     + " = :unit AND \"Valid\" = :valid",
-                 values);
+    // One row: the one shown, else the first of the version.
+    underTableRules([&] {
+        site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = (SELECT rowid FROM "
+                         + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                         + " = :unit AND (rowid = :row OR :row < 0 AND \"Valid\" = :valid) ORDER BY rowid LIMIT 1)",
+                     values);
+    });
+}
+
+bool keyBreaksRules(const std::string& key) { return codeFault(key) != CodeFault::None; }
+
+void renameUnit(Database& site, UnitKind kind, const std::string& oldKey, const std::string& newKey)
+{
+    const UnitKindInfo& k = kindInfo(kind);
+    if (newKey == oldKey)
+        return;
+    requireCode(newKey, "@cCodeEmpty");
+    requireFits(site, k.table, k.keyField, newKey);
+    if (keyExists(site, kind, newKey))
+        throw Refused("@cCodeExists", ": " + newKey);
+    underTableRules(
+        [&] {
+            site.execute("UPDATE " + quoteIdent(k.table) + " SET " + quoteIdent(k.keyField) + " = :new WHERE "
+                             + quoteIdent(k.keyField) + " = :old",
+                         {{"new", newKey}, {"old", oldKey}});
+        },
+        {{k.keyField, newKey}});
 }
 
 VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,
-                            const Date& today)
+                            const Date& today, std::optional<int64_t> row)
 {
     const UnitKindInfo& k = kindInfo(kind);
     Transaction tx(site);
@@ -221,9 +248,10 @@ VersionChange changeVersion(Database& site, UnitKind kind, const std::string& ke
         return VersionChange::Refused;
     if (const std::optional<UnitTable> table = ruledTable(kind))
         checkUnitChange(site, *table, textsOf(f, false));
-    site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE " + quoteIdent(k.keyField)
-                     + " = :unit AND \"Valid\" = :current",
-                 {{"today", today}, {"unit", key}, {"current", kCurrentValid}});
+    site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE rowid = (SELECT rowid FROM "
+                     + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                     + " = :unit AND (rowid = :row OR :row < 0 AND \"Valid\" = :current) ORDER BY rowid LIMIT 1)",
+                 {{"today", today}, {"unit", key}, {"current", kCurrentValid}, {"row", row.value_or(-1)}});
     UnitFields current = f;
     current.key = key;
     Columns columns = newRowColumns(kind, current);
@@ -271,7 +299,7 @@ RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& 
     const UnitKindInfo& k = kindInfo(kind);
     const std::string key = importedText(row, k.keyField);
     requireNotBlank(key, "@cCodeEmpty");
-    requireNoBlanksAround(key);
+    requireCodeForm(key);
     Value valid = kCurrentValid;
     for (const auto& [field, value] : row)
         if (equalsNoCase(field, "Valid"))
@@ -316,7 +344,7 @@ bool mayStore(Database& site, UnitKind kind, const std::string& typedKey, bool i
         return false;
     if (isNew)
         return !keyExists(site, kind, typedKey);
-    if (typedKey == ownKey)
+    if (typedKey == ownKey || keyBreaksRules(ownKey))
         return true;
     return kind != UnitKind::Extensions && !keyExists(site, kind, typedKey);
 }

@@ -8,6 +8,7 @@
 #include "plugins/dept/core/unitkind.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct UnitFields {
     int tmax = 0;
     int64_t trunkGroup = 0;  // trunk lines: GRP
     Date valid = kCurrentValid;
+    int64_t rowId = 0;  // the row the version stands in
 };
 
 // Every version of a unit, latest Valid first.
@@ -49,18 +51,27 @@ bool keyExists(Database& site, UnitKind kind, const std::string& key);
 // columns); a change of one, here and below, by the rule of its texts.
 void insertUnit(Database& site, UnitKind kind, const UnitFields& fields);
 
-// Writes the dialog's fields into the version `valid` of `key`. With several units the fields
-// that name one unit (name, addresses, personal number; a trunk line's number and group) stay;
-// trunkGroupToo writes a trunk line's group also then.
+// Writes the dialog's fields into the version `valid` of `key`: the row `row` where it is given
+// (an older site may hold a unit's current version twice, and the window edits the one shown),
+// else the first row of that version. With several units the fields that name one unit (name,
+// addresses, personal number; a trunk line's number and group) stay; trunkGroupToo writes a
+// trunk line's group also then.
 void updateVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid, const UnitFields& f,
-                   bool severalUnits, bool trunkGroupToo = false);
+                   bool severalUnits, bool trunkGroupToo = false, std::optional<int64_t> row = std::nullopt);
+
+// Whether a stored key is no code as the rules say (platform/text/textform.h): a row an older
+// site holds, which its window lets the user correct.
+bool keyBreaksRules(const std::string& key);
+// Gives every version of the unit `oldKey` the key `newKey`, which must be a code that no row
+// holds (Refused "@cCodeEmpty", "@cCodeControl", "@cCodeBlanks", "@cCodeExists", "@cTooLong").
+void renameUnit(Database& site, UnitKind kind, const std::string& oldKey, const std::string& newKey);
 
 enum class VersionChange { Done, Refused };
-// Closes the current version on `today` and stores the fields as the new current version, in
-// one transaction. A trunk line's new version also carries its trunk group as KodTbl text.
-// Refused when a version of `key` already ends on `today`.
+// Closes the current version on `today` (the row `row` where it is given) and stores the fields
+// as the new current version, in one transaction. A trunk line's new version also carries its
+// trunk group as KodTbl text. Refused when a version of `key` already ends on `today`.
 VersionChange changeVersion(Database& site, UnitKind kind, const std::string& key, const UnitFields& f,
-                            const Date& today);
+                            const Date& today, std::optional<int64_t> row = std::nullopt);
 
 // Deletes an older version; the current version is not deleted this way (false).
 bool deleteVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid);
@@ -79,7 +90,8 @@ RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& 
 
 // Whether a unit dialog may store: always with several units; otherwise the key is not empty
 // and, for a new unit, not taken; an existing extension keeps its own key; an existing PIN
-// code or trunk line keeps its own key or takes one no row has.
+// code or trunk line keeps its own key or takes one no row has. A unit whose own key breaks the
+// rules may take any key: storing it says why one is refused.
 bool mayStore(Database& site, UnitKind kind, const std::string& typedKey, bool isNew, bool severalUnits,
               const std::string& ownKey);
 

@@ -20,6 +20,7 @@
 #include "testsupport/gui/filedialog.h"
 #include "testsupport/gui/screenshot.h"
 #include "testsupport/gui/widgetinput.h"
+#include "testsupport/tablerows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -169,6 +170,17 @@ protected:
     {
         return input::dragAndDrop(window->tree()->viewport(), *input::dragData(window->list()->current()),
                                   groupPoint(target));
+    }
+
+    // The row of the list that shows the name, as a person clicks its icon.
+    void selectNamed(const std::string& name)
+    {
+        window->list()->clearSelection();
+        for (int i = 0; i < window->listModel()->rowCount(); ++i)
+            if (window->listModel()->row(i)->name == name)
+                window->list()->selection()->select(window->listModel()->index(i, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        focusList();
     }
 
     void selectUnits(const std::vector<std::string>& keys)
@@ -345,6 +357,79 @@ TEST_F(StructureWindow, SeveralUnitsAreEditedTogetherWithoutTheirNames)
     EXPECT_TRUE(listed().empty());
 }
 
+// An older site's rows that the rules name are put right where they are shown: of a current
+// version held twice, the one whose icon was clicked opens and only it is changed; an extension
+// whose code has a blank before it can be changed, and its code corrected, a code another unit has
+// refused with those words.
+TEST_F(StructureWindow, AnOlderSitesDoubledAndNamedRowsArePutRightInTheirWindows)
+{
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid", "Nod") VALUES
+                                     ('100', 'Regi Anna', 'A1', '3000-01-01', 1),
+                                     (' 103', 'Szóköz Béla', 'A1', '3000-01-01', 1))");
+    open();
+    selectGroup("A1");
+    const auto names = [this] {
+        return one(site, R"(SELECT group_concat("Mellek" || ':' || "Nev", '|') FROM "mellek.dbf"
+                            WHERE "Csoport" = 'A1' ORDER BY rowid)");
+    };
+
+    selectNamed("Regi Anna");
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        auto* name = d->findChild<QLineEdit*>("ed_nev");
+        EXPECT_EQ(name->text().toStdString(), "Regi Anna") << "the row clicked";
+        name->setText("Regi Anna javitva");
+        d->findChild<QPushButton*>("btnOk")->click();
+    });
+    action("mnuProp")->trigger();
+    EXPECT_EQ(names(), "100:Kiss Anna|101:Nagy Béla|100:Regi Anna javitva| 103:Szóköz Béla");
+
+    selectNamed("Szóköz Béla");
+    modals.then([this](QDialog* d) {
+        auto* key = d->findChild<QLineEdit*>("ed_unit");
+        auto* ok = d->findChild<QPushButton*>("btnOk");
+        EXPECT_TRUE(key->isEnabled()) << "a code the rules name can be corrected";
+        EXPECT_TRUE(ok->isEnabled());
+        key->setText("101");
+        ok->click();
+        EXPECT_EQ(notifier.texts().back(), "Ez a kód már szerepel: 101");
+        EXPECT_TRUE(d->isVisible()) << "refused in words, the dialog stays";
+        key->setText("103");
+        d->findChild<QLineEdit*>("ed_nev")->setText("Szóköz Béla javítva");
+        ok->click();
+    });
+    action("mnuProp")->trigger();
+    EXPECT_EQ(modals.seen().size(), 2u);
+    EXPECT_EQ(names(), "100:Kiss Anna|101:Nagy Béla|100:Regi Anna javitva|103:Szóköz Béla javítva");
+}
+
+TEST_F(StructureWindow, DISABLED_ScreenshotOfANamedExtensionPutRight)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid", "Nod") VALUES
+                                     ('100', 'Regi Anna', 'A1', '3000-01-01', 1),
+                                     (' 103', 'Szóköz Béla', 'A1', '3000-01-01', 1))");
+    open();
+    selectGroup("A1");
+    klv::testing::saveScreenshot(*window, "dept-doubled-and-named-rows.png");
+    selectNamed("Regi Anna");
+    input::ModalScript modals;
+    modals.then([](QDialog* d) {
+        klv::testing::saveScreenshot(*d, "dept-doubled-extension.png");
+        d->reject();
+    });
+    action("mnuProp")->trigger();
+    selectNamed("Szóköz Béla");
+    modals.then([](QDialog* d) {
+        d->findChild<QLineEdit*>("ed_unit")->setText("103");
+        klv::testing::saveScreenshot(*d, "dept-named-extension.png");
+        d->reject();
+    });
+    action("mnuProp")->trigger();
+}
+
 TEST_F(StructureWindow, DeletingUnitsAsksFirstAndTakesEveryVersion)
 {
     open();
@@ -434,7 +519,9 @@ TEST_F(StructureWindow, AnImportedGroupTableIsShownAtOnce)
     action("mnuImp")->trigger();
     // The units of the groups that are gone stand in no shown group.
     EXPECT_THAT(nodes(), ElementsAre("[] Központ (0)", "[X] New one (0)"));
-    EXPECT_EQ(notifier.texts().back(), "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.");
+    EXPECT_EQ(notifier.texts().back(),
+              "1 sor kimaradt, mert egy értékét nem fogadta el a mezője.\r5 korábbi sor nincs "
+              "a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: csoport.bak");
 }
 
 // A file of extensions goes through their store line by line: the window tells how many lines
@@ -449,7 +536,11 @@ TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
                          "1234567890123;Hosszú;A1\r\n");
     window->ChooseFile = [&](const std::string&, bool) -> std::optional<std::string> { return file; };
     notifier.queueText(";");
-    notifier.queueButton(klv::MsgButton::Ok);
+    // Each refused line is asked about; OK leaves it out.
+    for (int line : {4, 5, 6}) {
+        (void)line;
+        notifier.queueButton(klv::MsgButton::Ok);
+    }
     focusList();
     action("mnuImp")->trigger();
     EXPECT_EQ(notifier.messages().back().type, klv::MsgType::Warning);
@@ -458,7 +549,8 @@ TEST_F(StructureWindow, AUnitsFileTellsEachLineFiledThereAlreadyOrRefused)
               "Sor: 4 - Üres kód !\r"
               "Sor: 5 - A kód elején vagy végén szóköz áll: \" 301\"\r"
               "Sor: 6 - Mező :Mellek Érték:1234567890123 Hosszabb, mint a mező szélessége "
-              "(12 karakter)");
+              "(12 karakter)\r"
+              "4 korábbi sor nincs a fájlban, ezek törlődtek a táblából; a tábla korábbi sorai: mellek.bak");
     EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek" || '/' || "Nev", '|') FROM "mellek.dbf")"), "300/Új");
 }
 

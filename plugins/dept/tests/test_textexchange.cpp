@@ -156,6 +156,67 @@ TEST_F(TextExchangeTest, AUnitsFileIsFiledLineByLineThroughItsStore)
     }
 }
 
+// A units file replaces the table, and nothing goes without the user's choice: each refused line
+// is asked about (Cancel keeps the table as it was), the result counts the new lines, those there
+// already and the rows the file no longer holds, and a second import keeps the only copy of what
+// the first removed.
+TEST_F(TextExchangeTest, AUnitsFileWithRefusedLinesTakesOnlyWhatTheUserChose)
+{
+    for (int n = 100; n <= 109; ++n)
+        addExtension(std::to_string(n), "A");
+    const auto keys = [this] { return one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.dbf")"); };
+    const std::string tenRows = keys();
+    std::string file = "Mellek;Nev;Csoport;Nod;Fizmod;ImpDij\r\n";
+    for (int n = 100; n <= 103; ++n)
+        file += std::to_string(n) + ";Ext " + std::to_string(n) + ";A;1;K;1\r\n";
+    file += " 104;Ext 104;A;1;K;1\r\n105" + std::string("\v") + ";Ext 105;A;1;K;1\r\n150;Új;A;1;K;1\r\n";
+
+    std::vector<std::string> asked;
+    bool goOn = false;
+    klv::ImportCallbacks callbacks;
+    callbacks.rowRefused = [&](const klv::RefusedRow& r) {
+        asked.push_back(std::to_string(r.line) + " " + r.reason);
+        return goOn;
+    };
+    const auto importFile = [&] {
+        return importTableText(db, "mellek.dbf", file, ';', callbacks,
+                               [](std::string_view key) { return std::string(key); });
+    };
+
+    klv::ImportResult r = importFile();
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Stopped);
+    EXPECT_THAT(asked, ::testing::ElementsAre("6 @cCodeBlanks: \" 104\""));
+    EXPECT_EQ(keys(), tenRows) << "cancelled: the table as it was";
+
+    goOn = true;
+    asked.clear();
+    r = importFile();
+    EXPECT_EQ(r.outcome, klv::ImportOutcome::Done);
+    EXPECT_THAT(asked, ::testing::ElementsAre("6 @cCodeBlanks: \" 104\"", "7 @cCodeControl: \"105<U+000B>\""));
+    EXPECT_EQ(r.rows, 1) << "150";
+    EXPECT_EQ(r.already, 4) << "100 to 103, every field the same";
+    EXPECT_EQ(r.refusedRows.size(), 2u);
+    EXPECT_EQ(r.removed, 6) << "104 to 109, which the file does not hold as they were";
+    EXPECT_EQ(r.backup, "mellek.bak");
+    EXPECT_EQ(r.keptBackup, "");
+    EXPECT_EQ(keys(), "100,101,102,103,150");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak")"), tenRows);
+
+    // The same file again: nothing new, nothing removed, and the copy of the ten rows stays.
+    r = importFile();
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_EQ(r.already, 5);
+    EXPECT_EQ(r.removed, 0);
+    EXPECT_EQ(r.keptBackup, "mellek.bak1");
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak1")"), tenRows);
+    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek", ',') FROM "mellek.bak")"), "100,101,102,103,150");
+
+    // Once more: the copy of the five is the table's own rows, replaced as ever.
+    r = importFile();
+    EXPECT_EQ(r.keptBackup, "");
+    EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM sqlite_schema WHERE name LIKE 'mellek.bak%' AND type = 'table')"), "2");
+}
+
 TEST_F(TextExchangeTest, HeaderNamesBeyondTheTablesFieldsAreNotRead)
 {
     // pinkod.dbf has twelve fields; a thirteenth name and its values are left.

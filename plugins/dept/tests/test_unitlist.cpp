@@ -132,15 +132,43 @@ TEST_F(UnitListTest, FindingAUnitByKeyOrNameWithLikeCharactersTakenAsText)
     EXPECT_FALSE(findUnit(db, UnitKind::Extensions, "%%"));
 }
 
-TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionAndRowsWithoutKey)
+// A delete takes what the user chose: every version of a unit, or the one row without a key that
+// was chosen; never the rows without a key besides.
+TEST_F(UnitListTest, DeletingUnitsTakesEveryVersionOfTheChosenOnesAndNothingElse)
 {
     addExtension("100", "A");
     addExtension("100", "A", "2022-01-31");
-    addExtension("101", "A");
+    addExtension("102", "A");
     klv::testing::execAsOlderSite(site, "mellek.dbf",
-                                  R"(INSERT INTO "mellek.dbf" ("Nev", "Valid") VALUES ('no key', '3000-01-01'))");
-    deleteUnits(db, UnitKind::Extensions, {"100"});
-    EXPECT_EQ(one(site, R"(SELECT group_concat("Mellek") FROM "mellek.dbf")"), "101");
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Valid") VALUES
+                                     (' 101', 'Szóköz', 'A', '3000-01-01'), (NULL, 'Kódtalan régi', NULL, '3000-01-01'),
+                                     (NULL, 'Kódtalan másik', NULL, '3000-01-01'))");
+    const auto shown = [this] {
+        UnitListQuery q;
+        q.group = "A";
+        std::vector<ChosenUnit> chosen;
+        for (const UnitRow& r : unitList(db, q))
+            chosen.push_back({r.key, r.rowId});
+        return chosen;
+    };
+    const auto names = [this] { return one(site, R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf")"); };
+    const std::vector<ChosenUnit> rows = shown();
+    const auto of = [&rows](const std::string& key) {
+        for (const ChosenUnit& c : rows)
+            if (c.key == key)
+                return c;
+        return ChosenUnit{};
+    };
+    deleteUnits(db, UnitKind::Extensions, {of(" 101")});
+    EXPECT_EQ(names(), "Ext 100|Ext 100|Ext 102|Kódtalan régi|Kódtalan másik") << "the unit alone";
+    deleteUnits(db, UnitKind::Extensions, {of("100")});
+    EXPECT_EQ(names(), "Ext 102|Kódtalan régi|Kódtalan másik") << "every version of it";
+
+    UnitListQuery q;
+    for (const UnitRow& r : unitList(db, q))
+        if (r.name == "Kódtalan régi")
+            deleteUnits(db, UnitKind::Extensions, {{r.key, r.rowId}});
+    EXPECT_EQ(names(), "Ext 102|Kódtalan másik") << "the row chosen of those without a key";
 }
 
 }  // namespace

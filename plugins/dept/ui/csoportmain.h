@@ -68,6 +68,8 @@ public:
     UnitListView* list() const { return listView_; }
     const UnitListModel* listModel() const { return model_; }
     std::optional<std::string> selectedGroup() const { return tv_->selectedCode(); }
+    // The units chosen in the list, each with the row it shows.
+    std::vector<ChosenUnit> chosenUnits() const;
     std::vector<std::string> selectedUnits() const;
     void selectUnit(const std::string& key);
 
@@ -117,6 +119,9 @@ private:
     void importOrExport(bool import);
     // The count of a units import and each line it refused (skipped: those left out for a value).
     void showUnitsImported(const ImportResult& result, std::vector<RefusedRow> skipped);
+    // The rows an import removed, and the older copy of the table it kept, in words ("" none).
+    std::string removedText(const ImportResult& result) const;
+    std::string keptBackupText(const ImportResult& result) const;
     // The property dialog of the shown kind.
     std::unique_ptr<UnitParamDialog> unitDialog();
     std::string word(std::string_view key) const;

@@ -61,11 +61,17 @@ void TfrmCsoportMain::mnuPropClick()
 {
     UnitDialogContext ctx = unitDialogContext(s_);
     if (listFocus_) {
-        const std::vector<std::string> keys = selectedUnits();
-        if (keys.empty())
+        const std::vector<ChosenUnit> chosen = chosenUnits();
+        if (chosen.empty())
             return;
+        std::vector<std::string> keys;
+        std::vector<int64_t> rows;
+        for (const ChosenUnit& c : chosen) {
+            keys.push_back(c.key);
+            rows.push_back(c.rowId);
+        }
         std::unique_ptr<UnitParamDialog> dialog = unitDialog();
-        dialog->setUnits(keys, false, keys.size() > 1);
+        dialog->setUnits(keys, false, keys.size() > 1, rows);
         if (dialog->exec() == QDialog::Accepted) {
             refreshAfterUnitChange();
             selectUnit(keys.front());
@@ -95,7 +101,7 @@ void TfrmCsoportMain::mnuDelClick()
     try {
         Database site(s_.siteDataPath);
         if (listFocus_) {
-            deleteUnits(site, s_.unitKind, selectedUnits());
+            deleteUnits(site, s_.unitKind, chosenUnits());
             refreshAfterUnitChange();
             return;
         }

@@ -84,6 +84,16 @@ void TfrmCsoportMain::importOrExport(bool import)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return goOn;
     };
+    // A row the table refuses is left out only where the user says so; else nothing is imported.
+    callbacks.rowRefused = [this](const RefusedRow& r) {
+        QApplication::restoreOverrideCursor();
+        const std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + " - "
+            + r.reason + "\r" + word("@cImpRowRefused");
+        const bool goOn =
+            notify(text, MsgType::Error, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok) == MsgButton::Ok;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return goOn;
+    };
     ImportResult result;
     try {
         BusyCursor busy;
@@ -109,9 +119,14 @@ void TfrmCsoportMain::importOrExport(bool import)
     }
     if (listFocus_ && s_.unitKind != UnitKind::Trunks) {
         showUnitsImported(result, skipped);
-    } else if (const std::string leftOut = rowsLeftOutText(result, word("@cImpRowsSkipped"), word("@cImpRowsDropped"));
-               !leftOut.empty())
-        showWarning(leftOut);
+    } else {
+        std::string text = rowsLeftOutText(result, word("@cImpRowsSkipped"), word("@cImpRowsDropped"));
+        for (const std::string& line : {removedText(result), keptBackupText(result)})
+            if (!line.empty())
+                text += (text.empty() ? "" : "\r") + line;
+        if (!text.empty())
+            showWarning(text);
+    }
     listStale_ = true;
     RefreshTree(true);
 }
@@ -127,10 +142,29 @@ void TfrmCsoportMain::showUnitsImported(const ImportResult& result, std::vector<
                       "%3", std::to_string(refused.size()));
     for (const RefusedRow& r : refused)
         text += "\r" + word("@cSor") + std::to_string(r.line) + " - " + r.reason;
-    if (refused.empty())
+    for (const std::string& line : {removedText(result), keptBackupText(result)})
+        if (!line.empty())
+            text += "\r" + line;
+    if (refused.empty() && result.removed == 0)
         showMessage(text);
     else
         showWarning(text);
+}
+
+std::string TfrmCsoportMain::removedText(const ImportResult& result) const
+{
+    if (result.removed == 0)
+        return {};
+    return ReplaceAllStr(ReplaceAllStr(word("@cImpRowsRemoved"), "%1", std::to_string(result.removed)), "%2",
+                         result.backup.empty() ? "-" : result.backup);
+}
+
+std::string TfrmCsoportMain::keptBackupText(const ImportResult& result) const
+{
+    if (result.keptBackup.empty())
+        return {};
+    return ReplaceAllStr(ReplaceAllStr(word("@cImpBackupKept"), "%1", backupTableName(result.keptBackup)), "%2",
+                         result.keptBackup);
 }
 
 void TfrmCsoportMain::mnuImpClick() { importOrExport(true); }

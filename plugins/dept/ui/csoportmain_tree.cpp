@@ -266,6 +266,15 @@ std::vector<std::string> TfrmCsoportMain::selectedUnits() const
     return keys;
 }
 
+std::vector<ChosenUnit> TfrmCsoportMain::chosenUnits() const
+{
+    std::vector<ChosenUnit> units;
+    for (int row : listView_->selectedRows())
+        if (const UnitRow* r = model_->row(row))
+            units.push_back({r->key, r->rowId});
+    return units;
+}
+
 void TfrmCsoportMain::selectUnit(const std::string& key)
 {
     for (int i = 0; i < model_->rowCount(); ++i)

@@ -7,6 +7,7 @@
 #include "platform/notify/notifier.h"
 #include "platform/rules/refused.h"
 #include "platform/store/database.h"
+#include "platform/text/textform.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace klv::dept {
 
@@ -135,9 +138,10 @@ void UnitParamDialog::fillExchanges(QComboBox* combo) const
 
 std::string UnitParamDialog::word(std::string_view key) const { return words_.text(key, ctx_.lang); }
 
-void UnitParamDialog::setUnits(std::vector<std::string> keys, bool isNew, bool severalUnits)
+void UnitParamDialog::setUnits(std::vector<std::string> keys, bool isNew, bool severalUnits, std::vector<int64_t> rows)
 {
     keys_ = std::move(keys);
+    rows_ = std::move(rows);
     isNew_ = isNew;
     several_ = severalUnits && !isNew;
     loaded_ = false;
@@ -161,13 +165,46 @@ void UnitParamDialog::load()
         } catch (const std::exception& e) {
             showError(e.what());
         }
+        showChosenRowFirst();
     }
     rebuildTabs(0);
-    keyEdit()->setEnabled(isNew_);
+    // A stored key that breaks the rules can be corrected here.
+    keyEdit()->setEnabled(isNew_ || (!several_ && !keys_.empty() && keyBreaksRules(keys_.front())));
     if (several_)
         emptyForSeveral();
     keyChanged();
     focusFirstField();
+}
+
+void UnitParamDialog::showChosenRowFirst()
+{
+    if (rows_.empty() || rows_.front() <= 0)
+        return;
+    const auto chosen = std::find_if(versions_.begin(), versions_.end(),
+                                     [this](const UnitFields& v) { return v.rowId == rows_.front(); });
+    if (chosen == versions_.end())
+        return;
+    const UnitFields shown = *chosen;
+    versions_.erase(chosen);
+    // The other current rows of the key are rows of their own in the list, not versions of this one.
+    if (shown.valid == kCurrentValid)
+        std::erase_if(versions_, [](const UnitFields& v) { return v.valid == kCurrentValid; });
+    versions_.insert(versions_.begin(), shown);
+}
+
+std::optional<int64_t> UnitParamDialog::rowOfTab(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(versions_.size()))
+        return std::nullopt;
+    return versions_[static_cast<size_t>(index)].rowId;
+}
+
+std::string UnitParamDialog::typedKey() const
+{
+    const std::string text = keyEdit()->text().toStdString();
+    if (!keys_.empty() && text == keys_.front())
+        return text;
+    return std::string(withoutSpaces(text));
 }
 
 Date UnitParamDialog::validOfTab(int index) const
@@ -245,7 +282,7 @@ void UnitParamDialog::keyChanged()
     bool may = false;
     try {
         Database db(ctx_.siteFolder);
-        may = mayStore(db, kind_, keyEdit()->text().trimmed().toStdString(), isNew_, several_, own);
+        may = mayStore(db, kind_, typedKey(), isNew_, several_, own);
     } catch (const std::exception& e) {
         showError(e.what());
     }
@@ -262,8 +299,21 @@ void UnitParamDialog::saveShown()
     }
     const Date valid = validOfTab(shownTab_);
     Transaction tx(db);
-    for (const std::string& key : keys_)
-        updateVersion(db, kind_, key, valid, f, several_, !ctx_.costCentreMode);
+    if (several_) {
+        // The rows the list shows are the current versions; an older version is found by its day.
+        for (size_t i = 0; i < keys_.size(); ++i)
+            updateVersion(db, kind_, keys_[i], valid, f, true, !ctx_.costCentreMode,
+                          shownTab_ == 0 && i < rows_.size() && rows_[i] > 0 ? std::optional<int64_t>(rows_[i])
+                                                                             : std::nullopt);
+    } else {
+        std::string key = keys_.front();
+        // A key that breaks the rules takes the one typed, with every version of the unit.
+        if (keyBreaksRules(key) && typedKey() != key) {
+            renameUnit(db, kind_, key, typedKey());
+            key = typedKey();
+        }
+        updateVersion(db, kind_, key, valid, f, false, !ctx_.costCentreMode, rowOfTab(shownTab_));
+    }
     tx.commit();
 }
 
@@ -287,21 +337,25 @@ void UnitParamDialog::btnDelOldClick()
 {
     if (!btnDelOld_->isEnabled())
         return;
-    const std::string key = keyEdit()->text().trimmed().toStdString();
+    const std::string key = keys_.empty() ? std::string() : keys_.front();
     try {
         Database db(ctx_.siteFolder);
         if (shownTab_ == 0) {
             btnDelOld_->setEnabled(false);
-            if (changeVersion(db, kind_, key, shownFields(), Clock::today()) == VersionChange::Refused) {
+            if (changeVersion(db, kind_, key, shownFields(), Clock::today(), rowOfTab(0)) == VersionChange::Refused) {
                 updateButtons();
                 return;
             }
+            // The new current version is the row the dialog goes on with.
+            rows_ = {db.lastInsertRowId()};
             versions_ = readVersions(db, kind_, key);
+            showChosenRowFirst();
             rebuildTabs(0);
         } else {
             deleteVersion(db, kind_, key, validOfTab(shownTab_));
             const int left = shownTab_ - 1;
             versions_ = readVersions(db, kind_, key);
+            showChosenRowFirst();
             rebuildTabs(left);
         }
     } catch (const Refused& r) {
@@ -326,7 +380,7 @@ void UnitParamDialog::redateShownVersion()
         showError(word("@cNotADate") + *answer);
         return;
     }
-    const std::string key = keyEdit()->text().trimmed().toStdString();
+    const std::string key = keys_.empty() ? std::string() : keys_.front();
     try {
         Database db(ctx_.siteFolder);
         if (redateVersion(db, kind_, key, old, *date) == VersionChange::Refused) {
@@ -334,6 +388,7 @@ void UnitParamDialog::redateShownVersion()
             return;
         }
         versions_ = readVersions(db, kind_, key);
+        showChosenRowFirst();
     } catch (const std::exception& e) {
         showError(e.what());
         return;

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,9 @@ class UnitParamDialog : public QDialog {
 
 public:
     // keys: for a new unit the code of the group to file it under (if any); otherwise the keys
-    // of the units to edit, in list order.
-    void setUnits(std::vector<std::string> keys, bool isNew, bool severalUnits);
+    // of the units to edit, in list order, and rows the rows the list shows for them (an older
+    // site may hold a unit's current version twice: the dialog edits the row chosen).
+    void setUnits(std::vector<std::string> keys, bool isNew, bool severalUnits, std::vector<int64_t> rows = {});
 
     // The shown version's tab (0 = "Aktuális").
     int shownTab() const { return shownTab_; }
@@ -82,6 +85,8 @@ protected:
 private:
     // Reads the versions and fills the fields (done when the dialog is first shown).
     void load();
+    // The row chosen in the list as the first tab's version.
+    void showChosenRowFirst();
     void btnOkClick();
     void btnDelOldClick();
     // Re-dating the shown older version to a date typed by the user (a right click on the tabs).
@@ -94,11 +99,15 @@ private:
     void updateButtons();
     void keyChanged();
     Date validOfTab(int index) const;
+    std::optional<int64_t> rowOfTab(int index) const;
+    // The key as typed: what the edit shows of a stored key, else without the spaces around it.
+    std::string typedKey() const;
 
     UnitKind kind_;
     UnitDialogContext ctx_;
     const WordTable& words_;
     std::vector<std::string> keys_;
+    std::vector<int64_t> rows_;
     bool isNew_ = false;
     bool several_ = false;
     bool loaded_ = false;

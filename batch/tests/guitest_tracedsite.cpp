@@ -1,0 +1,700 @@
+// What the programs really open, laid hostile name by name. "klvbatch /closeafter" (the sample's
+// calls to import, its monthly job due with its lists and mail, a mail server on 127.0.0.1) and
+// the desktop program's start up to its open site run under strace on a copy of the sample
+// installation, twice on two copies; every file and folder of the program folder and the data
+// folder that both runs opened, locked or made (what the dynamic loader looked for there and did
+// not find aside) is a name to lay. Each name is then laid, in a fresh copy of its own, as a pipe
+// (FIFO), as a link out of the installation, as a folder, and as a file that another process holds
+// under flock and under an fcntl lock; the programs that met the name run on it. Each run must
+// end, with a word naming the file when it did not do all its work, write nothing outside the
+// installation, and once the name is as it was, the next clean run must complete the work: every
+// call filed once, the job done, its mail sent once in all, no mail left waiting.
+//
+// The list of names is printed, with the programs that met each, so that a file the programs begin
+// to use is tried the day it is added.
+#include "batch/tests/batchtestkit.h"
+#include "platform/ini/inifile.h"
+#include "platform/store/database.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/programenvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A run that has not ended by then hangs (no run of the programs waits this long for anything).
+constexpr std::chrono::minutes kRunDeadline{8};
+constexpr const char* kInstallDay = "2026-12-15 10:00:00";
+// The monthly job's list of November was due on 1 December.
+constexpr const char* kRunTime = "2026-12-16 09:05:30";
+// The sample's raw calls: 268 outgoing and 52 incoming.
+constexpr int64_t kSampleCalls = 320;
+
+enum class Program { Batch, Desktop };
+const char* programName(Program p) { return p == Program::Batch ? "klvbatch /closeafter" : "klvmain (site)"; }
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// ---- the trace ---------------------------------------------------------------------------------
+
+// A path as strace prints it: C escapes, non-ASCII bytes in octal.
+std::string unescaped(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        if (c >= '0' && c <= '7') {
+            int value = 0;
+            size_t n = 0;
+            while (n < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7') {
+                value = value * 8 + (text[i] - '0');
+                ++i;
+                ++n;
+            }
+            --i;
+            out += static_cast<char>(value);
+        } else {
+            out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        }
+    }
+    return out;
+}
+
+struct TracedName {
+    bool folder = false;         // met as a folder (made by mkdir, or opened as one)
+    std::set<Program> programs;  // the programs that met it
+};
+
+// The names under root (relative to it) that the traced run opened, locked or made. An open that
+// found nothing ("ENOENT") and nothing made there is a look, not a use: the dynamic loader looks for
+// its libraries in the program folder so.
+std::map<std::string, TracedName> namesOfTrace(const std::string& traceFile, const std::string& root, Program program)
+{
+    static const std::regex call(R"(^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()(.*)$)");
+    static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+    static const std::regex fdPath(R"(<((?:[^>\\]|\\.)*)>)");
+    std::map<std::string, TracedName> names;
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> pending;  // pid: call, paths
+    std::istringstream in(readAll(traceFile));
+    const auto add = [&](const std::string& path, bool folder) {
+        if (path.rfind(root, 0) != 0)
+            return;
+        std::string name = path.substr(root.size());
+        while (!name.empty() && name.back() == '/') {
+            name.pop_back();
+            folder = true;
+        }
+        if (name.empty())
+            return;
+        TracedName& n = names[name];
+        n.folder = n.folder || folder;
+        n.programs.insert(program);
+    };
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, call))
+            continue;
+        const std::string pid = m[1];
+        std::string name = m[2].matched ? m[2].str() : m[3].str();
+        std::string rest = m[4];
+        std::vector<std::string> paths;
+        if (m[2].matched) {
+            const auto it = pending.find(pid);
+            if (it == pending.end())
+                continue;
+            name = it->second.first;
+            paths = it->second.second;
+            pending.erase(it);
+        }
+        const size_t unfinished = rest.find("<unfinished ...>");
+        const std::string args = unfinished == std::string::npos ? rest : rest.substr(0, unfinished);
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), quoted); it != std::sregex_iterator(); ++it)
+            paths.push_back(unescaped((*it)[1]));
+        if (unfinished != std::string::npos) {
+            pending[pid] = {name, paths};
+            continue;
+        }
+        const size_t equals = rest.rfind(") = ");
+        const std::string result = equals == std::string::npos ? std::string() : rest.substr(equals + 4);
+        const bool failed = result.rfind("-1 ", 0) == 0;
+        const bool lookedForNothing = failed && result.find("ENOENT") != std::string::npos;
+        // The paths of descriptors the call was given or returned.
+        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), fdPath); it != std::sregex_iterator(); ++it)
+            add(unescaped((*it)[1]), false);
+        if (name == "mkdir" || name == "mkdirat") {
+            for (const std::string& p : paths)
+                add(p, true);
+        } else if (name == "open" || name == "openat" || name == "creat") {
+            if (!lookedForNothing)
+                for (const std::string& p : paths)
+                    add(p, args.find("O_DIRECTORY") != std::string::npos);
+        } else if (name.rfind("rename", 0) == 0 || name.rfind("link", 0) == 0 || name == "symlink") {
+            if (!failed)
+                for (const std::string& p : paths)
+                    add(p, false);
+        }
+    }
+    return names;
+}
+
+// ---- an installation ---------------------------------------------------------------------------
+
+// The program folder and the data folder themselves.
+bool isInstallationFolder(const std::string& name) { return name == "bin" || name == "data"; }
+
+// The files that are the installation's programs, not its data: they are never laid.
+const std::set<std::string> kPrograms = {"bin/klvbatch", "bin/klvmain", "bin/siteopen"};
+
+class Installation {
+public:
+    std::string root;  // ends in '/'
+    std::string bin, data;
+
+    explicit Installation(std::string folder) : root(std::move(folder)), bin(root + "bin/"), data(root + "data/") {}
+
+    std::vector<std::string> environment() const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAKETIME", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0
+                && entry.rfind("XDG_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.push_back(entry);
+        }
+        for (const char* folder : {"tmp", "config", "runtime"})
+            fs::create_directories(root + folder);
+        fs::permissions(root + "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.push_back("TMPDIR=" + root + "tmp");
+        env.push_back("XDG_CONFIG_HOME=" + root + "config");
+        env.push_back("XDG_RUNTIME_DIR=" + root + "runtime");
+        return env;
+    }
+
+    struct Run {
+        bool ended = false;
+        int exitCode = -1;
+        double seconds = 0;
+        std::string said;  // standard error and the lines its run added to the batch log
+    };
+
+    // Runs a program of bin/ (with the clock set to `at` when given) to its end; traced into
+    // traceFile when given.
+    Run run(const std::string& program, const std::vector<std::string>& arguments, const char* at,
+            const std::string& traceFile = {}) const
+    {
+        std::vector<std::string> env = environment();
+        if (at) {
+            env.push_back(std::string("LD_PRELOAD=") + klv::testing::kFakeClockLibrary);
+            env.push_back(std::string("FAKETIME=@") + at);
+            env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+        }
+        std::vector<std::string> argv;
+        if (!traceFile.empty())
+            argv = {"/usr/bin/strace",
+                    "-f",
+                    "-y",
+                    "-qq",
+                    "-o",
+                    traceFile,
+                    "-e",
+                    "trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,"
+                    "flock,fcntl"};
+        argv.push_back(bin + program);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const std::string errors = root + "stderr.txt";
+        const size_t logBefore = fs::exists(bin + "KalvoBat.dbg") && fs::is_regular_file(bin + "KalvoBat.dbg")
+            ? static_cast<size_t>(fs::file_size(bin + "KalvoBat.dbg"))
+            : 0;
+
+        std::vector<char*> args, envp;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
+        posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+        pid_t pid = -1;
+        Run r;
+        const auto started = Clock::now();
+        const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            r.said = "cannot start " + program + ": " + std::strerror(rc);
+            return r;
+        }
+        const std::optional<int> status = klv::testing::waitForChild(pid, kRunDeadline);
+        r.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        r.ended = status.has_value();
+        if (status)
+            r.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+        r.said = readAll(errors);
+        if (fs::is_regular_file(bin + "KalvoBat.dbg")) {
+            const std::string log = readAll(bin + "KalvoBat.dbg");
+            if (log.size() > logBefore)
+                r.said += log.substr(logBefore);
+        }
+        return r;
+    }
+
+    Run batch(const std::string& traceFile = {}) const { return run("klvbatch", {"/closeafter"}, kRunTime, traceFile); }
+    Run desktop(const std::string& traceFile = {}) const { return run("siteopen", {}, kRunTime, traceFile); }
+
+    // A copy of this installation in folder: the programs linked, the data copied, the folders it
+    // names set to its own; its mail goes out from `from`.
+    Installation copyTo(const std::string& folder, const std::string& from) const
+    {
+        Installation copy(folder);
+        fs::create_directories(copy.bin);
+        for (const auto& entry : fs::directory_iterator(bin)) {
+            const std::string name = entry.path().filename().string();
+            if (kPrograms.count("bin/" + name))
+                fs::create_hard_link(entry.path(), copy.bin + name);
+            else
+                fs::copy(entry.path(), copy.bin + name, fs::copy_options::recursive);
+        }
+        fs::copy(data, copy.data, fs::copy_options::recursive);
+        klv::IniFile(copy.bin + "Kalvora.ini").writeString("MAIN", "Path2DB", copy.data);
+        klv::IniFile(copy.bin + "klvbatch.ini").writeString("SMTP", "From", from);
+        klv::Database(copy.data).execute(R"(UPDATE "SYS.DBF" SET "ROUTE" = :route)",
+                                         {{"route", copy.data + "collection/"}});
+        return copy;
+    }
+
+    // The calls filed in the site's month tables, outgoing and incoming.
+    int64_t calls() const
+    {
+        const std::string dat = data + "minta/DAT/";
+        if (!fs::exists(dat + "kalvora.sqlite"))
+            return 0;
+        klv::Database db(dat);
+        int64_t n = 0;
+        for (const char* pattern : {"TO??????.dbf", "TI??????.dbf"})
+            for (const std::string& table : db.listTables(pattern)) {
+                klv::Statement st = db.prepare("SELECT COUNT(*) FROM " + klv::quoteIdent(table));
+                if (st.next())
+                    n += st.field(0).integer();
+            }
+        return n;
+    }
+    // The monthly job's November: done, or moved on past it (a later run rolls a done job on).
+    std::string jobStatus() const
+    {
+        return klv::testing::one(data, R"(SELECT CASE WHEN "DTS" > '2026-11-01 00:00:00' THEN 1
+                                                      ELSE ifnull("STATUS", 0) END
+                                          FROM "BATMAIN.DB" WHERE "ID" = 1)");
+    }
+    // The mails waiting in the outbox.
+    size_t waitingMails() const { return batchtest::outboxMails(bin + "klvbatch").size(); }
+};
+
+// ---- hostile forms of a name -------------------------------------------------------------------
+
+enum class Form { Fifo, LinkOut, Folder, Flock, Fcntl };
+const char* formName(Form f)
+{
+    switch (f) {
+    case Form::Fifo:
+        return "FIFO";
+    case Form::LinkOut:
+        return "link out";
+    case Form::Folder:
+        return "folder";
+    case Form::Flock:
+        return "flock -x";
+    case Form::Fcntl:
+        return "fcntl lock";
+    }
+    return "";
+}
+
+// Another process that holds a file (or folder) locked until destroyed: flock's exclusive lock,
+// or fcntl's read lock on the whole file, as a user who may only read it can. It waits on a pipe
+// rather than stopped: a stopped process of a process group that nobody outside leads is sent
+// SIGHUP by the system when any other of the group ends.
+class HeldLock {
+public:
+    HeldLock(const std::string& path, bool useFlock)
+    {
+        int ready[2];
+        int wait[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(wait, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            bool held = fd >= 0;
+            if (held && useFlock) {
+                held = ::flock(fd, LOCK_EX) == 0;
+            } else if (held) {
+                struct flock lock {};
+                lock.l_type = F_RDLCK;
+                lock.l_whence = SEEK_SET;
+                held = ::fcntl(fd, F_SETLK, &lock) == 0;
+            }
+            const char said = held ? 'y' : 'n';
+            static_cast<void>(::write(ready[1], &said, 1));
+            char c;
+            static_cast<void>(::read(wait[0], &c, 1));  // until killed
+            ::_exit(0);
+        }
+        char said = 'n';
+        held_ = pid_ > 0 && ::read(ready[0], &said, 1) == 1 && said == 'y';
+        for (int fd : {ready[0], ready[1], wait[0], wait[1]})
+            ::close(fd);
+    }
+    ~HeldLock()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool held() const { return held_; }
+    // Still there, holding its lock.
+    bool stillHeld() const
+    {
+        int status = 0;
+        return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// What a folder outside the installation holds: its names, kinds, sizes and contents.
+std::string snapshot(const std::string& folder)
+{
+    std::string out;
+    if (!fs::exists(folder))
+        return out;
+    std::vector<std::string> lines;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status st = fs::symlink_status(e.path());
+        std::string line = e.path().string() + " " + std::to_string(static_cast<int>(st.type()));
+        if (st.type() == fs::file_type::regular)
+            line += " " + std::to_string(std::hash<std::string>{}(readAll(e.path().string())));
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+struct Outcome {
+    std::string name;
+    Form form;
+    std::vector<std::string> problems;
+    std::string summary;  // the runs: program, exit code, seconds
+};
+
+// The base name of a traced name, as the programs' words name its file.
+std::string baseName(const std::string& name) { return fs::path(name).filename().string(); }
+
+class TracedSite : public ::testing::Test {
+protected:
+    klv::testing::TempFolder temp;
+    batchtest::SmtpTestServer server;
+    Installation pristine{temp.sub("pristine")};
+    std::atomic<int> copies{0};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
+        ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is missing (scripts/setup.sh installs it)";
+        ASSERT_EQ(std::system("/usr/bin/strace -f -qq -o /dev/null /bin/true"), 0)
+            << "strace cannot trace here (a container that forbids ptrace?)";
+        fs::create_directories(pristine.bin);
+        fs::create_directories(pristine.data);
+        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvbatch", pristine.bin + "klvbatch");
+        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvmain", pristine.bin + "klvmain");
+        fs::copy_file(KLV_SITEOPEN_CHILD, pristine.bin + "siteopen");
+        klv::IniFile(pristine.bin + "Kalvora.ini").writeString("MAIN", "Path2DB", pristine.data);
+        const Installation::Run laid =
+            pristine.run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}, kInstallDay);
+        ASSERT_EQ(laid.exitCode, 0) << laid.said;
+        server.configure(pristine.bin);
+        klv::Database shared(pristine.data);
+        shared.exec(R"(UPDATE "BATMAIN.DB" SET CLOSED = 1 WHERE ID = 1)");
+        shared.exec(R"(INSERT INTO "BATMAILS.DB" (MAIL_ID, MAIL_ADDR) VALUES (1, 'koltseg@minta.example'))");
+        shared.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    Installation freshCopy(std::string& from)
+    {
+        const int n = ++copies;
+        from = "copy" + std::to_string(n) + "@example.com";
+        return pristine.copyTo(temp.sub("copy" + std::to_string(n)), from);
+    }
+
+    // The mails the server took from a copy.
+    int mailsFrom(const std::string& from) const
+    {
+        int n = 0;
+        for (int i = 1; i <= server.mailCount(); ++i)
+            n += server.mailInfo(i).find("\"from\": \"" + from + "\"") != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    // The names of one traced run of both programs on a fresh copy.
+    std::map<std::string, TracedName> trace()
+    {
+        std::string from;
+        const Installation copy = freshCopy(from);
+        const Installation::Run batch = copy.batch(copy.root + "batch.trace");
+        EXPECT_EQ(batch.exitCode, 0) << batch.said;
+        const Installation::Run desktop = copy.desktop(copy.root + "desktop.trace");
+        EXPECT_EQ(desktop.exitCode, 0) << desktop.said;
+        EXPECT_EQ(copy.calls(), kSampleCalls);
+        EXPECT_EQ(mailsFrom(from), 1);
+        std::map<std::string, TracedName> names = namesOfTrace(copy.root + "batch.trace", copy.root, Program::Batch);
+        for (auto& [name, n] : namesOfTrace(copy.root + "desktop.trace", copy.root, Program::Desktop)) {
+            TracedName& into = names[name];
+            into.folder = into.folder || n.folder;
+            into.programs.insert(n.programs.begin(), n.programs.end());
+        }
+        std::erase_if(names, [](const auto& n) {
+            return kPrograms.count(n.first) > 0
+                || !(isInstallationFolder(n.first) || n.first.rfind("bin/", 0) == 0 || n.first.rfind("data/", 0) == 0);
+        });
+        return names;
+    }
+
+    Outcome tryName(const std::string& name, const TracedName& traced, Form form)
+    {
+        Outcome out{name, form, {}, {}};
+        std::string from;
+        const Installation copy = freshCopy(from);
+        const std::string path = copy.root + name;
+        const std::string aside = copy.root + "aside";
+        const std::string outside = copy.root + "outside/";
+        const bool existed = fs::exists(fs::symlink_status(path));
+        const bool folder = traced.folder || fs::is_directory(fs::symlink_status(path));
+        fs::create_directories(fs::path(path).parent_path());
+        const bool locking = form == Form::Flock || form == Form::Fcntl;
+        if (existed && !locking)
+            fs::rename(path, aside);
+        bool madeHere = false;
+        std::unique_ptr<HeldLock> holder;
+        switch (form) {
+        case Form::Fifo:
+            EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0) << path;
+            break;
+        case Form::LinkOut: {
+            fs::create_directories(outside);
+            const std::string target = outside + baseName(name);
+            if (existed)
+                fs::copy(aside, target, fs::copy_options::recursive);
+            else if (folder)
+                fs::create_directories(target);
+            else
+                std::ofstream(target).put('x');
+            fs::create_symlink(target, path);
+            break;
+        }
+        case Form::Folder:
+            fs::create_directories(path + "/held");
+            break;
+        case Form::Flock:
+        case Form::Fcntl:
+            if (!existed) {
+                madeHere = true;
+                if (folder)
+                    fs::create_directories(path);
+                else
+                    std::ofstream(path).flush();
+            }
+            holder = std::make_unique<HeldLock>(path, form == Form::Flock);
+            if (!holder->held()) {
+                out.summary = "(no lock of this kind on it)";
+                return out;
+            }
+            break;
+        }
+        const std::string outsideBefore = snapshot(outside);
+
+        const auto runAll = [&](const char* when) {
+            for (const Program p : traced.programs) {
+                const Installation::Run r = p == Program::Batch ? copy.batch() : copy.desktop();
+                out.summary += std::string(" ") + when + " " + programName(p) + ": "
+                    + (r.ended ? "exit " + std::to_string(r.exitCode) : std::string("HUNG")) + " in "
+                    + std::to_string(static_cast<int>(r.seconds + 0.5)) + " s;";
+                if (!r.ended)
+                    out.problems.push_back(std::string(when) + " " + programName(p) + " did not end: " + r.said);
+                else if (std::string(when) == "laid" && r.exitCode != 0
+                         && r.said.find(baseName(name)) == std::string::npos)
+                    out.problems.push_back(std::string(programName(p)) + " ended with " + std::to_string(r.exitCode)
+                                           + " without a word naming " + baseName(name) + ":\n" + r.said);
+                else if (std::string(when) == "clean" && r.exitCode != 0)
+                    out.problems.push_back(std::string("the clean run of ") + programName(p) + " ended with "
+                                           + std::to_string(r.exitCode) + ":\n" + r.said);
+            }
+        };
+        runAll("laid");
+        if (holder && !holder->stillHeld())
+            out.problems.push_back("the lock's holder let go before the runs ended");
+        if (snapshot(outside) != outsideBefore)
+            out.problems.push_back("something was written outside the installation, in " + outside);
+
+        // The name as it was, and the next clean run.
+        holder.reset();
+        const fs::file_status now = fs::symlink_status(path);
+        const bool stillLaid = (form == Form::Fifo && fs::is_fifo(now))
+            || (form == Form::LinkOut && fs::is_symlink(now))
+            || (form == Form::Folder && fs::exists(path + "/held")
+                && std::distance(fs::directory_iterator(path), fs::directory_iterator()) == 1)
+            || (madeHere && fs::is_regular_file(now) && fs::file_size(path) == 0)
+            || (madeHere && fs::is_directory(now));
+        if (stillLaid) {
+            fs::remove_all(path);
+            if (existed && !locking)
+                fs::rename(aside, path);
+        }
+        runAll("clean");
+        // The job's lists go with a mail only when the batch program runs.
+        if (traced.programs.count(Program::Batch)) {
+            if (copy.calls() != kSampleCalls)
+                out.problems.push_back(std::to_string(copy.calls()) + " calls filed of "
+                                       + std::to_string(kSampleCalls));
+            if (const std::string status = copy.jobStatus(); status != "1")
+                out.problems.push_back("the job is not done (STATUS " + status + ")");
+            if (const int mails = mailsFrom(from); mails != 1)
+                out.problems.push_back(std::to_string(mails) + " mails of the job's lists went out");
+            if (copy.waitingMails() != 0)
+                out.problems.push_back(std::to_string(copy.waitingMails()) + " mails wait in the outbox");
+        }
+        std::error_code ec;
+        fs::remove_all(copy.root, ec);
+        return out;
+    }
+};
+
+TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLocked)
+{
+    const std::map<std::string, TracedName> first = trace();
+    const std::map<std::string, TracedName> second = trace();
+    ASSERT_FALSE(HasFailure()) << "the traced runs did not work";
+    // Names of one run only (a process id, a random temporary name) are nobody's to lay.
+    std::map<std::string, TracedName> names;
+    for (const auto& [name, n] : first)
+        if (const auto other = second.find(name); other != second.end()) {
+            TracedName both = n;
+            both.folder = both.folder || other->second.folder;
+            both.programs.insert(other->second.programs.begin(), other->second.programs.end());
+            names[name] = both;
+        }
+    std::cout << names.size() << " names the programs opened, locked or made in both traced runs:\n";
+    for (const auto& [name, n] : names) {
+        std::cout << "  " << name << (n.folder ? "/" : "") << "  (";
+        for (const Program p : n.programs)
+            std::cout << (p == *n.programs.begin() ? "" : ", ") << programName(p);
+        std::cout << ")" << std::endl;
+    }
+    ASSERT_GE(names.size(), 10u) << "the trace found too little to be a trace of the programs";
+
+    struct Trial {
+        std::string name;
+        Form form;
+    };
+    // KLV_TRACED_NAME=<text> tries only the names that hold it (to look into one of them again).
+    const char* only = std::getenv("KLV_TRACED_NAME");
+    std::vector<Trial> trials;
+    for (const auto& [name, n] : names)
+        if (!only || name.find(only) != std::string::npos)
+            for (const Form f : {Form::Fifo, Form::LinkOut, Form::Folder, Form::Flock, Form::Fcntl})
+                // The program and data folders themselves are laid by their installer alone: others
+                // who may read them can only hold them.
+                if (!(f == Form::Folder && n.folder)
+                    && (!isInstallationFolder(name) || f == Form::Flock || f == Form::Fcntl))
+                    trials.push_back({name, f});
+
+    std::vector<Outcome> outcomes(trials.size());
+    std::atomic<size_t> next{0};
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency() + 2, 4u, 12u);
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < trials.size(); i = next++) {
+                try {
+                    outcomes[i] = tryName(trials[i].name, names.at(trials[i].name), trials[i].form);
+                } catch (const std::exception& e) {
+                    outcomes[i] =
+                        Outcome{trials[i].name, trials[i].form, {std::string("the trial failed: ") + e.what()}, {}};
+                }
+            }
+        });
+    for (std::thread& t : pool)
+        t.join();
+
+    size_t failed = 0;
+    for (const Outcome& o : outcomes) {
+        std::cout << (o.problems.empty() ? "ok    " : "FAILED") << " " << o.name << " as " << formName(o.form) << ":"
+                  << o.summary << "\n";
+        if (o.problems.empty())
+            continue;
+        ++failed;
+        std::string all;
+        for (const std::string& p : o.problems)
+            all += "\n  " + p;
+        ADD_FAILURE() << o.name << " as " << formName(o.form) << ":" << all;
+    }
+    std::cout << trials.size() << " trials, " << failed << " failed\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,65 @@
+// The batch program's state file: one grown larger than a state can be (by hand, by another
+// program) is refused with its name at start and rebuilt from the values of its head that read as
+// the program writes them, so that no later look reads it whole; a look within the run reads no
+// more than the bound either.
+#include "batch/core/batchprogram.h"
+#include "batch/core/batchstate.h"
+#include "batch/core/cyclestate.h"
+#include "batch/tests/batchtestkit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace klv::batch;
+
+const std::string kState = "[ALARM]\n"
+                           "LastCheck=2024-03-10\n"
+                           "Begun=2024-03-10\n"
+                           "[JOBS]\n"
+                           "1=2024-03-01 10:00:00\n"
+                           "7=tegnap\n"
+                           "[CYCLE]\n"
+                           "LastUpkeep=2024-03-10\n"
+                           "TextListMonth=2024-02\n";
+
+TEST(StateFile, OneLargerThanAStateCanBeIsRebuiltFromWhatReadsAsAState)
+{
+    batchtest::BatchKit kit;
+    const std::string path = stateFilePath(kit.bin + "klvbatch");
+    // What the program wrote, then a section of junk that runs past the bound.
+    std::string grown = kState + "[JUNK]\n";
+    while (grown.size() <= kStateLimit + 4096)
+        grown += "key" + std::to_string(grown.size()) + "=" + std::string(100, 'x') + "\n";
+    batchtest::writeFile(path, grown);
+
+    EXPECT_NE(stateIni(path).readError(), "") << "a look within the run reads no more than the bound";
+    EXPECT_EQ(readLastAlarmCheck(path), std::nullopt);
+
+    batchtest::RecordingView view;
+    BatchProgram program(kit.settings(), view, [](int) { return 0; });
+    program.start();
+    EXPECT_LT(std::filesystem::file_size(path), 4096u);
+    EXPECT_EQ(readJobLastRun(path, 1), (klv::DateTime{{2024, 3, 1}, klv::Time::fromHms(10, 0, 0)}));
+    EXPECT_EQ(readJobLastRun(path, 7), std::nullopt) << "a value the program never writes";
+    EXPECT_EQ(readLastNightUpkeep(path), (klv::Date{2024, 3, 10}));
+    EXPECT_EQ(readTextListMonth(path), 2024 * 12 + 2);
+    EXPECT_EQ(readLastAlarmCheck(path), (klv::Date{2024, 3, 10}));
+    EXPECT_EQ(stateIni(path).sections(), (std::vector<std::string>{"ALARM", "JOBS", "CYCLE"}));
+    // Refused with its name, as an error of the run; its alarm days go over to the data folder's
+    // state, which every installation shares.
+    EXPECT_EQ(program.log().errorCount(), 1);
+    const std::vector<std::string> log = kit.logTexts();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().rfind(path + ": ", 0), 0u) << log.front();
+    EXPECT_EQ(readLastAlarmCheck(sharedStateFilePath(kit.shared)), (klv::Date{2024, 3, 10}));
+
+    // A state within its bound is left as it is.
+    const std::string before = batchtest::readFile(path);
+    EXPECT_EQ(rebuildOversizedState(path), std::nullopt);
+    EXPECT_EQ(batchtest::readFile(path), before);
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// tele.wrk read forward in place: where a reading ends (the last complete line, whatever ends
+// the lines), a last line left for a later reading and read once it stayed as it was left, a
+// two-line record whose lines fall into two readings, a name that leads out of the site's
+// folders, and a backup that cannot be written.
+
+#include "calc/crashpoint.h"
+#include "calc/import/rawreading.h"
+#include "calc/import/textimp.h"
+#include "calc/tests/importfixture.h"
+
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+using namespace calctest;
+using namespace klv::calc;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CompleteLinesEnd, AfterTheLastLineEndThatNothingCanStillComplete)
+{
+    const struct {
+        std::string bytes;
+        size_t end;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"abc\n", 4},
+        {"abc\r\n", 5},
+        {"abc\r", 0},       // its line feed may follow
+        {"abc\r\r", 0},     // CR CR LF is one line end
+        {"abc\rdef", 4},    // a carriage return alone ended it
+        {"abc\ndef\r", 4},  //
+        {"abc\r\ndef\r\nxy", 10},
+        {"abc\n\r", 4},  // a stray carriage return after the line feed belongs to it: read next time
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(completeLinesEnd(c.bytes), c.end) << ::testing::PrintToString(c.bytes);
+}
+
+class CollectionFile : public ImportFixture {
+protected:
+    CollectionFile()
+    {
+        layout("TESTPBX", kFixedLayout);
+        request.sysId = 1;
+        request.programFolder = bin;
+        request.quietTime = std::chrono::milliseconds(0);
+    }
+    int textImp() { return TextImp(request); }
+    std::string call(int i) { return fixedCallLine("100", "066212345" + std::to_string(i), "05"); }
+    int64_t filed()
+    {
+        return hasTable(dat(), "TO240300.dbf") ? std::stoll(one(dat(), "SELECT COUNT(*) FROM \"TO240300.dbf\"")) : 0;
+    }
+    void append(const std::string& bytes)
+    {
+        std::ofstream(collection + "tele.wrk", std::ios::binary | std::ios::app) << bytes;
+    }
+
+    TextImpRequest request;
+};
+
+// A last line without its line end may be a record still being written: it is left, and read
+// once a later import finds the file as this one left it. Whole by then, it is a call; cut, it
+// goes to hibas.txt by its line.
+TEST_F(CollectionFile, ALastLineWithoutItsEndIsReadOnceItStayedAsItWasLeft)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(2).substr(0, 30));
+    EXPECT_EQ(textImp(), 1);
+    append(call(2).substr(30));
+    EXPECT_EQ(textImp(), 0) << "grown since, but still without its end";
+    EXPECT_EQ(textImp(), 1) << "as the last import left it";
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+
+    append("\r\n" + call(3).substr(0, 20));
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), call(3).substr(0, 20) + "\r\n") << "a cut record, by its line";
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), call(1) + "\r\n" + call(2) + "\r\n" + call(3).substr(0, 20))
+        << "the file is where it was, whole";
+}
+
+// A collection folder whose time stamps come from another clock (a file server's that lags, a
+// writer's own) makes a file look older than it is: how long the file stayed as it is is told by
+// this machine's clock, between the looks of the imports. Each writer here writes once more while
+// the import waits for the quiet time.
+class QuietTime : public CollectionFile {
+protected:
+    QuietTime() { request.quietTime = std::chrono::minutes(1); }
+    void stampAnHourBack()
+    {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, (collection + "tele.wrk").c_str(), times, 0), 0);
+    }
+    // An import that runs `write` once it waits for the file to stay as it is; after the import
+    // when it never does.
+    int importWriting(const std::function<void()>& write)
+    {
+        bool written = false;
+        observeCrashPoints([&](const char* point) {
+            if (!written && std::string(point) == "watching") {
+                written = true;
+                write();
+            }
+        });
+        const int calls = textImp();
+        observeCrashPoints({});
+        if (!written)
+            write();
+        return calls;
+    }
+};
+
+TEST_F(QuietTime, ALastLineWithoutItsEndWaitsForItsWriter)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n" + call(2).substr(0, 30));
+    stampAnHourBack();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(importWriting([&] { append(call(2).substr(30) + "\r\n"); }), 0) << "the record was being written";
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(one(dat(), "SELECT MAX(CALLED) FROM \"TO240300.dbf\""), "0662123452");
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
+TEST_F(QuietTime, AFileWrittenOnIsNotMovedAside)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    stampAnHourBack();
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(importWriting([&] {
+                  const std::string late = call(2) + "\r\n";
+                  EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+              }),
+              1);
+    ::close(held);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), call(1) + "\r\n" + call(2) + "\r\n") << "still written";
+    request.quietTime = std::chrono::milliseconds(0);
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + call(2) + "\r\n");
+}
+
+// A store whose record of how far files were read was made before it kept the moment of each
+// look: it gains the column, and the file is read on from where it was.
+TEST_F(CollectionFile, ARecordOfReadingsWithoutTheMomentsIsReadOn)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    exec(dat(),
+         "CREATE TABLE old AS SELECT NAME, SIZE, DIGEST, SEENSIZE, SEENTIME, CARRY, ERRFILE, ERRSIZE, DT FROM "
+         "rawreads; DROP TABLE rawreads; ALTER TABLE old RENAME TO rawreads");
+    append(call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(filed(), 2);
+}
+
+// A two-line record (a header and its detail lines) whose lines reach the file across imports:
+// the header read by one reading pairs with the details read by the next.
+TEST_F(CollectionFile, ATwoLineRecordSplitBetweenReadingsIsOneRecord)
+{
+    layout("A4400 text", {{"IDP1", 6}, {"IDC1", "D"}, {"EXTP", 2}, {"EXTL", 3}, {"CALLP", 7}, {"CALLL", 10}});
+    siteType("A4400 text");
+    writeFile(collection + "tele.wrk", "H100 \nD0662123451\n");
+    EXPECT_EQ(textImp(), 1);
+    append("D0662123452\n");
+    EXPECT_EQ(textImp(), 1);
+    append("H200 \nD0662123453\n");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "\r\n") << "only the empty pending line of the file's start";
+    EXPECT_THAT(rows(dat(), "SELECT EXT, CALLED FROM \"TO900100.dbf\" ORDER BY CALLED"),
+                ElementsAre(ElementsAre("100", "0662123451"), ElementsAre("100", "0662123452"),
+                            ElementsAre("200", "0662123453")));
+}
+
+// A raw file laid as a link to a file outside the site's folders is not read: nothing of it is
+// filed or copied into hibas.txt, and the run names the link. A link inside the folder is read.
+TEST_F(CollectionFile, ALinkOutOfTheSiteFoldersIsRefusedByItsName)
+{
+    const std::string secret = temp.sub("elsewhere") + "secret.txt";
+    writeFile(secret, call(1) + "\r\nnot a call\r\n");
+    ::chmod(secret.c_str(), 0600);
+    fs::create_symlink(secret, collection + "tele.wrk");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(),
+                ElementsAre(HasSubstr(collection
+                                      + "tele.wrk: a hivatkozás a telephely mappáin kívülre "
+                                        "vezet ("
+                                      + secret + ")")));
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("kívülre vezet")));
+    EXPECT_EQ(filed(), 0);
+    EXPECT_FALSE(fs::exists(collection + "hibas.txt") && !readFile(collection + "hibas.txt").empty());
+
+    fs::remove(collection + "tele.wrk");
+    writeFile(collection + "tele.1", call(2) + "\r\n");
+    fs::create_symlink(collection + "tele.1", collection + "tele.wrk");
+    notifier.clear();
+    EXPECT_EQ(textImp(), 1) << "a link that stays in the folder";
+    EXPECT_THAT(messages(), IsEmpty());
+}
+
+// hibas.txt laid as a link to tele.wrk: the import refuses it, and the lines an unfinished
+// reading wrote are never taken back through it (it would cut tele.wrk, which grew meanwhile).
+TEST_F(CollectionFile, AnErrorFileThatIsALinkCutsNothing)
+{
+    writeFile(collection + "tele.wrk", "not a call\r\n" + call(1) + "\r\n");
+    fs::create_symlink(collection + "tele.wrk", collection + "hibas.txt");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(collection + "hibas.txt")));
+    append(call(2) + "\r\n");
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_EQ(readFile(collection + "tele.wrk"), "not a call\r\n" + call(1) + "\r\n" + call(2) + "\r\n");
+    fs::remove(collection + "hibas.txt");
+    EXPECT_EQ(textImp(), 2);
+}
+
+// The site's tele.bak cannot be written (a folder took its name): the run says so and keeps the
+// file read to its end in the collection folder instead, so that the next hand-over finds the
+// name free. When that cannot be written either, tele.wrk stays and the next import tries again.
+TEST_F(CollectionFile, ABackupThatCannotBeWrittenNeverHoldsTheNextHandOver)
+{
+    fs::create_directories(site + "tele.bak/x");
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_THAT(messages(),
+                ElementsAre(AllOf(HasSubstr(site + "tele.bak"),
+                                  HasSubstr("a fájl itt maradt meg helyette: " + collection + "tele.bak"))));
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+    EXPECT_EQ(readFile(collection + "tele.bak"), call(1) + "\r\n");
+
+    fs::create_directories(collection + "tele.bak.d");
+    fs::remove(collection + "tele.bak");
+    fs::create_directories(collection + "tele.bak/x");
+    writeFile(collection + "tele.wrk", call(2) + "\r\n");
+    notifier.clear();
+    EXPECT_EQ(textImp(), 1);
+    EXPECT_THAT(messages(), ElementsAre(HasSubstr(collection + "tele.bak")));
+    EXPECT_EQ(readFile(collection + "tele.wrk"), call(2) + "\r\n") << "stays for the next import";
+    fs::remove_all(site + "tele.bak");
+    notifier.clear();
+    EXPECT_EQ(textImp(), 0);
+    EXPECT_THAT(messages(), IsEmpty());
+    EXPECT_EQ(readFile(site + "tele.bak"), call(2) + "\r\n");
+    EXPECT_EQ(filed(), 2);
+}
+
+// A collector that let go of tele.wrk (a new tele.dat, two quiet seconds) writes once more just
+// as the import moves the file aside: the record reached the file that became tele.bak, and is
+// filed all the same.
+TEST_F(CollectionFile, ARecordWrittenAsTheFileIsMovedIsFiled)
+{
+    writeFile(collection + "tele.wrk", call(1) + "\r\n");
+    writeFile(collection + "tele.dat", "");
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const std::string late = call(2) + "\r\n";
+    observeCrashPoints([&](const char* point) {
+        if (std::string(point) == "moving") {
+            EXPECT_EQ(::write(held, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+        }
+    });
+    EXPECT_EQ(textImp(), 2);
+    observeCrashPoints({});
+    ::close(held);
+    EXPECT_EQ(filed(), 2);
+    EXPECT_EQ(readFile(site + "tele.bak"), call(1) + "\r\n" + late);
+    EXPECT_FALSE(fs::exists(collection + "tele.wrk"));
+}
+
+// A collector that empties the file it holds while it is read and writes it anew, more than a
+// block of it before the reading's next block: the reading stops at what it read of the old
+// content, and the next import reads the new one from its start. Every call is filed once as
+// the call it is; none is made of the old content's end and the new content's middle.
+TEST_F(CollectionFile, AFileEmptiedAndWrittenAnewWhileReadIsReadAnewWhole)
+{
+    const auto calls = [](const char* prefix, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += fixedCallLine("100", prefix + std::to_string(100000 + i), "05") + "\r\n";
+        return out;
+    };
+    constexpr int kCalls = 6000;  // the reading hands its first rows on after 2000 of them
+    const int held = ::open((collection + "tele.wrk").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    const std::string old = calls("0661", kCalls), anew = calls("0662", kCalls);
+    ASSERT_EQ(::write(held, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+    bool emptied = false;
+    observeCrashPoints([&](const char* point) {
+        if (emptied || std::string(point) != "reading")
+            return;
+        emptied = true;
+        EXPECT_EQ(::ftruncate(held, 0), 0);
+        EXPECT_EQ(::write(held, anew.data(), anew.size()), static_cast<ssize_t>(anew.size()));
+    });
+    textImp();
+    observeCrashPoints({});
+    ::close(held);
+    ASSERT_TRUE(emptied);
+    textImp();
+    std::map<std::string, int> filedOld, filedNew, other;
+    for (const auto& r : rows(dat(), "SELECT CALLED, COUNT(*) FROM \"TO240300.dbf\" GROUP BY CALLED"))
+        (r[0].starts_with("0661") ? filedOld : r[0].starts_with("0662") ? filedNew : other)[r[0]] = std::stoi(r[1]);
+    EXPECT_EQ(filedNew.size(), size_t{kCalls}) << "the new content, whole";
+    EXPECT_GE(filedOld.size(), size_t{2000}) << "what was read of the old content before it went";
+    EXPECT_THAT(other, IsEmpty()) << "no call made of two contents";
+    EXPECT_THAT(calcLog(), Contains(HasSubstr("tele.wrk: a fájl megrövidült olvasás közben")));
+    for (const auto* filed : {&filedOld, &filedNew})
+        for (const auto& [called, count] : *filed)
+            EXPECT_EQ(count, 1) << called;
+    EXPECT_EQ(readFile(collection + "hibas.txt"), "");
+}
+
+// The stream of a reading: the line-end bytes that belong to the line read before are passed
+// over, so is a byte-order mark at the file's start, and a file shorter than the reading's end
+// (cut while read) gives its complete lines only.
+TEST_F(CollectionFile, AReadingGivesWholeLinesOnly)
+{
+    const std::string path = collection + "raw.txt";
+    writeFile(path, "one\n\r\ntwo\r\nthr");
+    RawReading first(path, std::nullopt, {collection});
+    std::ostringstream a;
+    a << first.stream(4).rdbuf();
+    EXPECT_EQ(a.str(), "one\n");
+    std::ostringstream b;
+    b << first.stream(100).rdbuf();
+    EXPECT_EQ(b.str(), "two\r\n") << "the CR LF after one's line feed passed over, thr not whole";
+    EXPECT_TRUE(first.cutWhileRead());
+    EXPECT_EQ(first.offset(), 11u);
+
+    writeFile(path + ".bom", "\xEF\xBB\xBFone\n");
+    RawReading marked(path + ".bom", std::nullopt, {collection});
+    std::ostringstream c;
+    c << marked.stream(7).rdbuf();
+    EXPECT_EQ(c.str(), "one\n") << "a UTF-8 byte-order mark is no part of the first line";
+
+    RawReading again(path, first.progress(), {collection});
+    EXPECT_EQ(again.offset(), 11u) << "the file begins with what was read";
+    writeFile(path, "ONE\n\r\ntwo\r\nthree\r\n");
+    RawReading rewritten(path, first.progress(), {collection});
+    EXPECT_EQ(rewritten.offset(), 0u) << "a file that no longer begins with it is new";
+    EXPECT_TRUE(rewritten.restarted());
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// What a code and a name are: the blanks around a text, what a code may hold, how two names
+// compare, and a text written out for a log line.
+#include "platform/text/textform.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace {
+
+using klv::CodeFault;
+
+TEST(TextForm, WhatIsWrongWithACode)
+{
+    const struct {
+        const char* text;
+        CodeFault fault;
+    } cases[] = {
+        {"100", CodeFault::None},
+        {"10 1", CodeFault::None},  // a plain space inside is part of the code
+        {"ÁRVÍZ1", CodeFault::None},
+        {"", CodeFault::Empty},
+        {" \t\u00a0\u3000", CodeFault::Empty},
+        {"100\v", CodeFault::Control},
+        {"\v100", CodeFault::Control},
+        {"10\t1", CodeFault::Control},
+        {"100\x7f", CodeFault::Control},
+        {"100\u0085", CodeFault::Control},
+        {"100\u200b", CodeFault::Control},
+        {"\ufeff100", CodeFault::Control},
+        {"1\u00ad00", CodeFault::Control},
+        {"10\u20071", CodeFault::Control},  // a special space inside
+        {"10\u00a01", CodeFault::Control},
+        {" 101", CodeFault::Blanks},
+        {"101 ", CodeFault::Blanks},
+        {"101\u00a0", CodeFault::Blanks},
+        {"\u3000101", CodeFault::Blanks},
+        {"\u2028101", CodeFault::Blanks},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(klv::codeFault(c.text), c.fault) << klv::visibleText(c.text);
+}
+
+TEST(TextForm, BlanksAroundAndSpacesAround)
+{
+    EXPECT_EQ(klv::withoutBlanks("\u00a0\t Vezetés \u3000\v"), "Vezetés");
+    EXPECT_EQ(klv::withoutBlanks("\u00a0 \u2007"), "");
+    EXPECT_EQ(klv::withoutBlanks("a\u00a0b"), "a\u00a0b");
+    // A typed text loses its spaces; a control character stays, for its rule to refuse.
+    EXPECT_EQ(klv::withoutSpaces("\u00a0 100\v \u3000"), "100\v");
+    EXPECT_EQ(klv::withoutSpaces("\u200b100"), "\u200b100");
+    EXPECT_FALSE(klv::nameHoldsControl("Új\u00a0név"));
+    EXPECT_TRUE(klv::nameHoldsControl("Veze\u200btés"));
+    EXPECT_TRUE(klv::nameHoldsControl("Vezetés\v"));
+}
+
+TEST(TextForm, NamesCompareEveryLetterInOneCaseAndEverySpaceAsOne)
+{
+    const std::pair<const char*, const char*> same[] = {
+        {"Vezetés", " VEZETÉS\u00a0"},
+        {"čaba", "ČABA"},
+        {"łódź", "ŁÓDŹ"},
+        {"škoda", "ŠKODA"},
+        {"ñandú", "ÑANDÚ"},
+        {"москва", "МОСКВА"},
+        {"ßtrasse", "ẞTRASSE"},
+        {"Új név", "új\u00a0NÉV"},
+        {"kelvin", "\u212aELVIN"},
+        {"ΣΊΣΥΦΟΣ", "σίσυφος"},
+    };
+    for (const auto& [a, b] : same)
+        EXPECT_EQ(klv::comparedName(a), klv::comparedName(b)) << a << " / " << b;
+    const std::pair<const char*, const char*> other[] = {
+        {"Új név", "Újnév"}, {"čaba", "caba"}, {"ab", "ba"}, {"Új név", "Új  név"}};
+    for (const auto& [a, b] : other)
+        EXPECT_NE(klv::comparedName(a), klv::comparedName(b)) << a << " / " << b;
+}
+
+// The tables' rules compare a name character by character by the list: it must give what the
+// stores' compare gives, Qt's case folding of the whole text.
+TEST(TextForm, TheListOfComparedCharactersIsQtsCaseFolding)
+{
+    for (const auto& [from, to] : klv::comparedChars()) {
+        const char32_t c = from;
+        const QString folded = QString::fromUcs4(&c, 1).toCaseFolded();
+        const QString space = QStringLiteral(" ");
+        EXPECT_EQ(QString::fromUcs4(&to, 1), klv::inChars(from, klv::specialSpaces()) ? space : folded)
+            << static_cast<uint32_t>(from);
+    }
+}
+
+TEST(TextForm, AControlCharacterWrittenOutForALogLine)
+{
+    EXPECT_EQ(klv::visibleText("100\v"), "100<U+000B>");
+    EXPECT_EQ(klv::visibleText("101\u00a0"), "101<U+00A0>");
+    EXPECT_EQ(klv::visibleText("Ár\u200bvíz"), "Ár<U+200B>víz");
+    EXPECT_EQ(klv::visibleText("a\nb"), "a<U+000A>b") << "a log line stays one line";
+}
+
+}  // namespace

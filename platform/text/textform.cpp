@@ -1,0 +1,163 @@
+#include "platform/text/textform.h"
+
+#include "common/utf8text.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace klv {
+
+namespace {
+
+constexpr CharRange kBlanks[] = {{0x0000, 0x0020}, {0x007F, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+                                 {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+constexpr CharRange kSpaces[] = {{0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+                                 {0x2028, 0x2029}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+constexpr CharRange kSpecialSpaces[] = {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A}, {0x2028, 0x2029},
+                                        {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}};
+// The control characters, then the ones that show nothing: the soft hyphen, the Mongolian vowel
+// separator, zero-width space, joiners and direction marks, the embeddings and isolates of
+// bidirectional text, the word joiner and invisible operators, the byte-order mark.
+constexpr CharRange kControls[] = {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD},
+                                   {0x180E, 0x180E}, {0x200B, 0x200F}, {0x202A, 0x202E},
+                                   {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}};
+
+struct Char {
+    char32_t c;
+    size_t at;   // byte offset
+    size_t len;  // bytes
+};
+
+// The characters of a text; a byte that starts no valid sequence reads as U+FFFD, which is
+// neither a blank nor a control character.
+std::vector<Char> charsOf(std::string_view s)
+{
+    std::vector<Char> out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool valid = len > 0 && i + len <= s.size();
+        for (size_t k = 1; valid && k < len; ++k) {
+            const auto n = static_cast<unsigned char>(s[i + k]);
+            valid = (n & 0xC0) == 0x80;
+            c = (c << 6) | (n & 0x3F);
+        }
+        if (!valid) {
+            out.push_back({0xFFFD, i, 1});
+            ++i;
+            continue;
+        }
+        out.push_back({c, i, len});
+        i += len;
+    }
+    return out;
+}
+
+std::string_view cut(std::string_view text, std::span<const CharRange> chars)
+{
+    const std::vector<Char> cs = charsOf(text);
+    size_t first = 0, last = cs.size();
+    while (first < last && inChars(cs[first].c, chars))
+        ++first;
+    while (last > first && inChars(cs[last - 1].c, chars))
+        --last;
+    if (first == last)
+        return {};
+    return text.substr(cs[first].at, cs[last - 1].at + cs[last - 1].len - cs[first].at);
+}
+
+char32_t comparedAs(char32_t c)
+{
+    const auto& pairs = comparedChars();
+    const auto it = std::lower_bound(pairs.begin(), pairs.end(), c,
+                                     [](const std::pair<char32_t, char32_t>& p, char32_t v) { return p.first < v; });
+    return it != pairs.end() && it->first == c ? it->second : c;
+}
+
+}  // namespace
+
+std::span<const CharRange> blankChars() { return kBlanks; }
+std::span<const CharRange> spaceChars() { return kSpaces; }
+std::span<const CharRange> controlChars() { return kControls; }
+std::span<const CharRange> specialSpaces() { return kSpecialSpaces; }
+
+bool inChars(char32_t c, std::span<const CharRange> chars)
+{
+    for (const CharRange& r : chars)
+        if (c >= r.first && c <= r.last)
+            return true;
+    return false;
+}
+
+std::string_view withoutBlanks(std::string_view text) { return cut(text, kBlanks); }
+std::string_view withoutSpaces(std::string_view text) { return cut(text, kSpaces); }
+
+CodeFault codeFault(std::string_view code)
+{
+    const std::vector<Char> cs = charsOf(code);
+    if (withoutBlanks(code).empty())
+        return CodeFault::Empty;
+    for (const Char& c : cs)
+        if (inChars(c.c, kControls))
+            return CodeFault::Control;
+    if (inChars(cs.front().c, kBlanks) || inChars(cs.back().c, kBlanks))
+        return CodeFault::Blanks;
+    for (const Char& c : cs)
+        if (inChars(c.c, kSpecialSpaces))
+            return CodeFault::Control;
+    return CodeFault::None;
+}
+
+bool nameHoldsControl(std::string_view name)
+{
+    for (const Char& c : charsOf(name))
+        if (inChars(c.c, kControls))
+            return true;
+    return false;
+}
+
+std::string comparedName(std::string_view name)
+{
+    std::string out;
+    for (const Char& c : charsOf(withoutBlanks(name)))
+        appendUtf8(out, comparedAs(c.c));
+    return out;
+}
+
+const std::vector<std::pair<char32_t, char32_t>>& comparedChars()
+{
+    static const std::vector<std::pair<char32_t, char32_t>> pairs = [] {
+        std::vector<std::pair<char32_t, char32_t>> out;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            if (inChars(c, kSpecialSpaces))
+                out.emplace_back(c, U' ');
+            else if (const char32_t folded = QChar::toCaseFolded(c); folded != c)
+                out.emplace_back(c, folded);
+        }
+        return out;
+    }();
+    return pairs;
+}
+
+std::string visibleText(std::string_view text)
+{
+    std::string out;
+    for (const Char& c : charsOf(text)) {
+        if (inChars(c.c, kControls) || inChars(c.c, kSpecialSpaces)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c.c));
+            out += code;
+        } else {
+            out.append(text.substr(c.at, c.len));
+        }
+    }
+    return out;
+}
+
+}  // namespace klv

@@ -1,0 +1,150 @@
+#include "web/core/passwordchecks.h"
+
+#include "common/clock.h"
+#include "web/core/processorturns.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace klv::web {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kCheckLookAgain = std::chrono::milliseconds(50);
+
+double threadSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+PasswordChecks::PasswordChecks(PasswordCheckPolicy policy, int processors)
+    : policy_(policy),
+      rate_(policy.share * (processors > 0 ? processors : processorsAvailable())),
+      parallel_(std::max(1, static_cast<int>(std::floor(rate_)))),
+      credit_(policy.burstSec),
+      refilledMs_(Clock::tickMs())
+{
+}
+
+void PasswordChecks::refill()
+{
+    const int64_t now = Clock::tickMs();
+    const double seconds = static_cast<double>(std::max<int64_t>(0, now - refilledMs_)) / 1000;
+    refilledMs_ = now;
+    credit_ = std::min(policy_.burstSec, credit_ + seconds * rate_);
+}
+
+// The waiter with the fewest failures, the oldest among equals.
+std::list<PasswordChecks::Waiter>::iterator PasswordChecks::next()
+{
+    auto best = waiters_.end();
+    for (auto it = waiters_.begin(); it != waiters_.end(); ++it)
+        if (!it->turnedBack
+            && (best == waiters_.end()
+                || std::tie(it->failures, it->arrived) < std::tie(best->failures, best->arrived)))
+            best = it;
+    return best;
+}
+
+PasswordChecks::Outcome PasswordChecks::run(int failures, const std::function<void()>& check,
+                                            const std::function<void()>& wanted)
+{
+    std::unique_lock lock(mutex_);
+    // A full line turns back the try with the most failures: the newcomer, or one waiting.
+    if (static_cast<int>(waiters_.size()) >= policy_.mostWaiting) {
+        auto worst = waiters_.end();
+        for (auto it = waiters_.begin(); it != waiters_.end(); ++it)
+            if (!it->turnedBack
+                && (worst == waiters_.end() || it->failures > worst->failures
+                    || (it->failures == worst->failures && it->arrived > worst->arrived)))
+                worst = it;
+        if (worst == waiters_.end() || worst->failures <= failures)
+            return Outcome::TurnedBack;
+        worst->turnedBack = true;
+        changed_.notify_all();
+    }
+    const auto me = waiters_.insert(waiters_.end(), Waiter{failures, ++arrivals_});
+    const auto until = SteadyClock::now() + policy_.longestWait;
+    const auto leave = [&](Outcome outcome) {
+        waiters_.erase(me);
+        lock.unlock();
+        changed_.notify_all();
+        return outcome;
+    };
+    while (true) {
+        if (me->turnedBack)
+            return leave(Outcome::TurnedBack);
+        const auto now = SteadyClock::now();
+        refill();
+        const double floor = failures == 0 ? -policy_.overdraftSec : 0;
+        if (checking_ < parallel_ && credit_ >= floor && next() == me)
+            break;
+        if (now >= until)
+            return leave(Outcome::TurnedBack);
+        // Until the credit is back, or another check ends, or a while has passed.
+        auto wake = now + kCheckLookAgain;
+        if (credit_ < floor && rate_ > 0)
+            wake = std::min(wake,
+                            now
+                                + std::chrono::duration_cast<SteadyClock::duration>(
+                                    std::chrono::duration<double>((floor - credit_) / rate_ + 0.001)));
+        changed_.wait_until(lock, wake);
+        if (wanted) {
+            lock.unlock();
+            try {
+                wanted();
+            } catch (...) {
+                lock.lock();
+                leave(Outcome::TurnedBack);
+                throw;
+            }
+            lock.lock();
+        }
+    }
+    waiters_.erase(me);
+    ++checking_;
+    lock.unlock();
+    changed_.notify_all();
+    const double before = threadSeconds();
+    const auto settle = [&] {
+        const double spent = threadSeconds() - before;
+        {
+            std::lock_guard relock(mutex_);
+            --checking_;
+            refill();
+            credit_ -= spent;
+        }
+        changed_.notify_all();
+    };
+    try {
+        check();
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    return Outcome::Checked;
+}
+
+int PasswordChecks::waiting() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(waiters_.size());
+}
+
+double PasswordChecks::credit() const
+{
+    std::lock_guard lock(mutex_);
+    return credit_;
+}
+
+}  // namespace klv::web
