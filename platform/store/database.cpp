@@ -928,6 +928,16 @@ std::string AttachedFolder::table(std::string_view name) const { return quoteIde
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
+bool Database::hasActiveStatements() const
+{
+    if (!db_)
+        return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+        if (sqlite3_stmt_busy(s))
+            return true;
+    return false;
+}
+
 Transaction::Transaction(Database& db) : db_(db)
 {
     if (sqlite3_get_autocommit(db_.db_)) {

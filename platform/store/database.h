@@ -70,6 +70,9 @@ public:
     // True while a transaction of this connection is open: what it wrote is not yet seen by the
     // folder's other connections.
     bool inTransaction() const;
+    // True while a statement of this connection has begun and was not reset: it holds a read of
+    // the store open.
+    bool hasActiveStatements() const;
 
     // How long a statement of a connection opened afterwards waits for another connection's
     // lock before it fails with "database is locked" (tests shorten it).

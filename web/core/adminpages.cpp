@@ -311,7 +311,7 @@ SiteTables::SiteTables(PageContext& ctx) : ctx_(ctx)
     if (ctx.session && !ctx.config.singleSite)
         ctx.session->sysDataPath = GetSystemDataDir(ctx.session->dataPath, ctx.data(), ctx.session->systemId);
     if (ctx.session && ctx.session->sysDataPath != ctx.dataPath())
-        own_.emplace(ctx.session->sysDataPath);
+        own_.emplace(ctx.store(ctx.session->sysDataPath));
 }
 
 std::optional<int64_t> shownRow(const PageContext& ctx)

@@ -14,11 +14,11 @@ namespace klv::web {
 class SiteTables {
 public:
     explicit SiteTables(PageContext& ctx);
-    Database& db() { return own_ ? *own_ : ctx_.data(); }
+    Database& db() { return own_ ? **own_ : ctx_.data(); }
 
 private:
     PageContext& ctx_;
-    std::optional<Database> own_;
+    std::optional<StorePool::Lease> own_;
 };
 
 // The parent of a department; nullopt when there is no such department. A blank code names the

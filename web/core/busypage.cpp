@@ -40,8 +40,8 @@ PageResult ShowBusyPage(PageContext& ctx)
     std::optional<DensityCounts> counts;
     if (span <= kDensityDays) {
         counts.emplace(first, resolution);
-        Database db(s.workFolder());
-        Statement st = db.prepare("SELECT \"DDATE\", \"START\", \"DUR\" FROM " + quoteIdent(detailTableOf(s.id)));
+        const StorePool::Lease work = ctx.store(s.workFolder());
+        Statement st = work->prepare("SELECT \"DDATE\", \"START\", \"DUR\" FROM " + quoteIdent(detailTableOf(s.id)));
         for (int64_t row = 1; st.next(); ++row) {
             if (const auto date = st.field(0).date())
                 counts->add({*date, st.field(1).integer(), st.field(2).integer()});

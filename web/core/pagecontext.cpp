@@ -25,11 +25,11 @@ PageContext::PageContext(WebCore& webCore, const WebRequest& request, WebRespons
 Database& PageContext::data()
 {
     if (!data_)
-        data_.emplace(dataPath());
-    return *data_;
+        data_.emplace(core.stores().take(dataPath()));
+    return **data_;
 }
 
-void PageContext::log(std::string_view text) { core.log().log(text); }
+void PageContext::log(std::string_view text) { core.log().logFrom(req.peer, kPageLines, text); }
 
 void PageContext::step(size_t bytesHeld)
 {

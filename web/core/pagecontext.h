@@ -42,6 +42,8 @@ struct PageContext {
     std::string form(std::string_view name) const { return paramValue(req.body, name); }
     // The shared data folder's tables: the session's data folder, else the server's.
     Database& data();
+    // A connection to another folder's store (a site's), given back when the lease goes.
+    StorePool::Lease store(std::string_view folder) { return core.stores().take(folder); }
     const std::string& dataPath() const { return session ? session->dataPath : config.dataPath; }
 
     // Answers a template of the template folder with its tags; with a session SESSID and TOKEN
@@ -67,7 +69,7 @@ struct PageContext {
     void expect(size_t pageBytes);
 
 private:
-    std::optional<Database> data_;
+    std::optional<StorePool::Lease> data_;
     size_t expectedBytes_ = 0;
     std::optional<ProcessorTurns::Turn> turn_;
 };

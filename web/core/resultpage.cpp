@@ -191,10 +191,10 @@ PageResult ShowQueryPage(PageContext& ctx)
         return true;
     };
 
-    Database db(s.workFolder());
-    expectPage(ctx, db, tags, shown.size(), head.size(), offset, perPage);
-    Statement st = db.prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
-                              + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
+    const StorePool::Lease work = ctx.store(s.workFolder());
+    expectPage(ctx, *work, tags, shown.size(), head.size(), offset, perPage);
+    Statement st = work->prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
+                                 + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
     st.bind("offset", offset).bind("rows", perPage);
     blocks["RESULTQRY"] = [&](int row, PageTags& t) {
         if (!st.next())

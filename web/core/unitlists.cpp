@@ -1,6 +1,7 @@
 #include "web/core/unitlists.h"
 
 #include "platform/store/database.h"
+#include "platform/store/storepool.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 
@@ -68,8 +69,8 @@ SiteChoice chooseSite(Database& data, const Session& session, std::vector<SiteRo
     return choice;
 }
 
-UnitListSource::UnitListSource(Database& data, const Session& session, bool singleSite, int site)
-    : data_(data), session_(session), singleSite_(singleSite), site_(site)
+UnitListSource::UnitListSource(Database& data, StorePool& stores, const Session& session, bool singleSite, int site)
+    : data_(data), stores_(stores), session_(session), singleSite_(singleSite), site_(site)
 {
     Statement st = data_.prepare("SELECT \"Nod\" FROM \"wwwuNods.db\" WHERE \"UserID\" = :u");
     st.bind("u", session_.userId);
@@ -102,8 +103,9 @@ std::vector<OptionItem> UnitListSource::items(int unitType) const
     if (allowed.empty())
         return items;
 
-    std::optional<Database> own;
-    Database& site = session_.sysDataPath == session_.dataPath ? data_ : own.emplace(session_.sysDataPath);
+    std::optional<StorePool::Lease> own;
+    Database& site =
+        session_.sysDataPath == session_.dataPath ? data_ : *own.emplace(stores_.take(session_.sysDataPath));
     const char* sql = nullptr;
     const char* table = nullptr;
     switch (unitType) {

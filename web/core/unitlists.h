@@ -12,7 +12,8 @@
 
 namespace klv {
 class Database;
-}
+class StorePool;
+}  // namespace klv
 
 namespace klv::web {
 
@@ -46,13 +47,15 @@ SiteChoice chooseSite(Database& data, const Session& session, std::vector<SiteRo
 // site's master tables, ordered by name; the units of the user's last query marked.
 class UnitListSource {
 public:
-    UnitListSource(Database& data, const Session& session, bool singleSite, int site);
+    // The site's store is borrowed from stores.
+    UnitListSource(Database& data, StorePool& stores, const Session& session, bool singleSite, int site);
     std::vector<OptionItem> items(int unitType) const;
 
 private:
     std::set<std::string> codes(const char* sql, int unitType) const;
 
     Database& data_;
+    StorePool& stores_;
     const Session& session_;
     bool singleSite_;
     int site_;

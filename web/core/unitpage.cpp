@@ -134,7 +134,7 @@ PageResult ShowUnitPage(PageContext& ctx)
     tags.text("OPTSDAY", std::to_string(start.day));
     tags.text("OPTEDAY", std::to_string(end.day));
 
-    const UnitListSource source(data, s, single, site);
+    const UnitListSource source(data, ctx.core.stores(), s, single, site);
     tags.markup("OPTEXT", BuildOptionList(source.items(kUnitExtension), kUnitExtension));
     tags.markup("OPTPIN", BuildOptionList(source.items(kUnitPin), kUnitPin));
     tags.markup("OPTDEP", BuildOptionList(source.items(kUnitDepartment), kUnitDepartment));

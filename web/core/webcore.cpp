@@ -3,7 +3,6 @@
 
 #include "web/core/webcore.h"
 
-#include "common/clock.h"
 #include "platform/text/ascii.h"
 #include "web/core/buildwatch.h"
 #include "web/core/pages.h"
@@ -15,7 +14,6 @@
 #include "web/core/workroom.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace klv::web {
 
@@ -82,19 +80,20 @@ private:
     PageContext& ctx_;
 };
 
+// The request's own fields are cut to a length, so that its lines stay short whatever it sends.
 void Dispatcher::logRequest(const char* method)
 {
     const int64_t n = core_.countRequest();
-    const Time now = Clock::now().time;
-    char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", now.hour(), now.minute(), now.second());
-    std::string line = "[" + std::string(stamp) + " " + ctx_.req.peer + "] " + std::to_string(n) + ": "
-        + ctx_.req.version + " " + method + " " + ctx_.req.path;
-    ctx_.log(line);
+    WebLog& log = core_.log();
+    const std::string& peer = ctx_.req.peer;
+    log.logFrom(peer, kRequestLines,
+                requestStamp(peer) + " " + std::to_string(n) + ": " + logField(ctx_.req.version, 16) + " " + method
+                    + " " + logField(ctx_.req.path));
     if (ctx_.config.displayHeader) {
         int i = 0;
         for (const auto& [name, value] : ctx_.req.headers)
-            ctx_.log("HDR" + std::to_string(++i) + ") " + name + ": " + value);
+            log.logFrom(peer, kRequestLines,
+                        "HDR" + std::to_string(++i) + ") " + logField(name) + ": " + logField(value));
     }
 }
 
@@ -200,7 +199,7 @@ void Dispatcher::post()
         return;
     }
     if (!ctx_.req.body.empty())
-        ctx_.log("Data: '" + maskedBody(ctx_.req.body) + "'");
+        core_.log().logFrom(ctx_.req.peer, kRequestLines, "Data: '" + maskedBody(ctx_.req.body) + "'");
     if (p == "/login.html") {
         finish(PostLogin(ctx_));
         return;
@@ -255,6 +254,7 @@ bool formTokenMatches(const PageContext& ctx, const Session& session)
 WebCore::WebCore(WebConfig config, WebLog& log)
     : config_(std::move(config)),
       log_(log),
+      stores_(StorePool::Bounds{}),
       processorTurns_(std::make_unique<ProcessorTurns>(config_.processors)),
       passwordChecks_(std::make_unique<PasswordChecks>(PasswordCheckPolicy{}, config_.processors)),
       workRoom_(std::make_shared<WorkRoom>(config_.maxWorkBytes,
@@ -282,7 +282,7 @@ WebResponse WebCore::handle(const WebRequest& request)
     } catch (const BuildStopped& stopped) {
         res = WebResponse();
         if (stopped.why() == BuildStopped::Why::NoRoom) {
-            ctx.log("No room for the answer to " + request.peer + ": " + request.path);
+            log_.logRefusal(request.peer, 503, "no room for its answer", request.method + " " + request.path);
             res.status = 503;
             res.contentType = "text/plain; charset=utf-8";
             res.body = "Service Unavailable";
@@ -297,7 +297,12 @@ WebResponse WebCore::handle(const WebRequest& request)
     return res;
 }
 
-void WebCore::sweep() { sessions_.sweep(config().timeOut); }
+void WebCore::sweep()
+{
+    sessions_.sweep(config().timeOut);
+    stores_.sweep();
+    log_.tick();
+}
 
 void WebCore::setTimeOut(int minutes)
 {

@@ -1,8 +1,10 @@
 #pragma once
 // The web server's page logic: a request in, an answer out, without sockets. The listener
 // calls handle() from its connection threads, so everything here may run on several threads at
-// once: sessions are shared and locked, every thread opens its own table connections.
+// once: sessions are shared and locked, and a request borrows the table connections it works
+// with from the pool, which keeps them open between requests.
 
+#include "platform/store/storepool.h"
 #include "web/core/loginbrake.h"
 #include "web/core/sessions.h"
 #include "web/core/webrequest.h"
@@ -49,7 +51,8 @@ public:
 
     WebResponse handle(const WebRequest& request);
 
-    // Ends the sessions idle too long (the window runs it every second).
+    // Ends the sessions idle too long, closes the store connections that waited too long or whose
+    // store has gone, and tells what the log left out (the window runs it every second).
     void sweep();
 
     // Settings that apply at once: the time-out, the header log, and the data folder of the
@@ -62,6 +65,9 @@ public:
     SessionList& sessions() { return sessions_; }
     LoginBrake& loginBrake() { return loginBrake_; }
     QueryRunner& queries() { return *queries_; }
+    // The connections to the stores of the shared data folder, the sites and the sessions' work
+    // folders.
+    StorePool& stores() { return stores_; }
     ProcessorTurns& processorTurns() { return *processorTurns_; }
     PasswordChecks& passwordChecks() { return *passwordChecks_; }
     const std::shared_ptr<WorkRoom>& workRoom() const { return workRoom_; }
@@ -76,6 +82,7 @@ private:
     WebLog& log_;
     SessionList sessions_;
     LoginBrake loginBrake_;
+    StorePool stores_;
     std::unique_ptr<ProcessorTurns> processorTurns_;
     std::unique_ptr<PasswordChecks> passwordChecks_;
     std::shared_ptr<WorkRoom> workRoom_;

@@ -1,7 +1,6 @@
 #include "web/core/weblog.h"
 
 #include "common/clock.h"
-#include "platform/log/lockedappend.h"
 
 #include <cstdio>
 
@@ -9,33 +8,93 @@ namespace klv::web {
 
 namespace {
 
+// "HH:NN:SS".
+std::string timeOfDay(const DateTime& when)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", when.time.hour(), when.time.minute(), when.time.second());
+    return buf;
+}
+
 // "[HH:NN:SS YYYY/MM/DD " as the mirror file's own lines start.
 std::string fileStamp()
 {
     const DateTime now = Clock::now();
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "[%02d:%02d:%02d %04d/%02d/%02d ", now.time.hour(), now.time.minute(),
-                  now.time.second(), now.date.year, now.date.month, now.date.day);
-    return buf;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", now.date.year, now.date.month, now.date.day);
+    return "[" + timeOfDay(now) + " " + buf + " ";
 }
 
 }  // namespace
 
-void WebLog::queueLocked(std::string_view text)
+std::string logField(std::string_view text, size_t most)
 {
-    size_t start = 0;
-    while (true) {
-        size_t nl = text.find('\n', start);
-        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        waiting_.emplace_back(line);
-        if (nl == std::string_view::npos)
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(std::min(text.size(), most) + 16);
+    for (const char ch : text) {
+        if (out.size() > most)
             break;
-        start = nl + 1;
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
     }
+    if (out.size() <= most)
+        return out;
+    // Cut at the start of a character, never inside one.
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+        --cut;
+    out.resize(cut);
+    return out + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string requestStamp(std::string_view peer)
+{
+    return "[" + timeOfDay(Clock::now()) + " " + std::string(peer) + "]";
+}
+
+WebLog::WebLog(LogThrottle::Bounds throttle, RotatingLogFile::Bounds file) : fileBounds_(file), throttle_(throttle) {}
+
+void WebLog::queueLocked(std::string_view line)
+{
+    waiting_.emplace_back(line);
     while (waiting_.size() > kMaxWaitingLines)
         waiting_.pop_front();
+}
+
+void WebLog::tellLostLocked(bool closing)
+{
+    const std::string notice = "*** " + std::to_string(lost_) + " lines could not be written to the log file from "
+        + timeOfDay(lostSince_) + (closing ? " until it was closed" : " to " + timeOfDay(Clock::now())) + ": "
+        + lostWhy_ + " ***";
+    if (closing || file_->append(notice)) {
+        queueLocked(notice);
+        lost_ = 0;
+    }
+}
+
+void WebLog::writeLocked(std::string_view line)
+{
+    queueLocked(line);
+    if (!file_)
+        return;
+    if (lost_ > 0)
+        tellLostLocked(false);
+    std::string error;
+    if (lost_ == 0 && file_->append(line, &error))
+        return;
+    if (lost_ == 0) {
+        lostSince_ = Clock::now();
+        lostWhy_ = error.empty() ? lostWhy_ : error;
+        queueLocked("*** Exception: " + lostWhy_ + " writing to log file ***");
+    }
+    ++lost_;
 }
 
 void WebLog::log(std::string_view text)
@@ -43,13 +102,76 @@ void WebLog::log(std::string_view text)
     std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
-        queueLocked(text);
-        if (fileOpen_) {
-            std::string error;
-            if (!appendLineLocked(filePath_, text, &error))
-                queueLocked("*** Exception: " + error + " writing to log file ***");
+        tickLocked();
+        size_t start = 0;
+        while (true) {
+            const size_t nl = text.find('\n', start);
+            std::string_view line =
+                text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            writeLocked(line);
+            if (nl == std::string_view::npos)
+                break;
+            start = nl + 1;
         }
         wake = wake_;
+    }
+    if (wake)
+        wake();
+}
+
+void WebLog::logFrom(std::string_view address, std::string_view kind, std::string_view line)
+{
+    const std::string text = logField(line, kMaxLineBytes);
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        tickLocked();
+        if (!throttle_.admit(address, kind, text.size() + 1, Clock::tickMs()))
+            return;
+        writeLocked(text);
+        wake = wake_;
+    }
+    if (wake)
+        wake();
+}
+
+void WebLog::logRefusal(std::string_view address, int status, std::string_view why, std::string_view request)
+{
+    std::string line = requestStamp(address) + (status ? " Refused with " + std::to_string(status) : " Ended") + ": ";
+    line.append(why);
+    if (!request.empty())
+        line += ": " + logField(request);
+    logFrom(address, "refusal " + std::to_string(status), line);
+}
+
+void WebLog::tickLocked()
+{
+    const int64_t nowMs = Clock::tickMs();
+    const LogThrottle::Summary left = throttle_.summary(nowMs);
+    if (left.empty())
+        return;
+    const DateTime now = Clock::now();
+    const std::string span = " from " + timeOfDay(now.addSeconds(-(nowMs - left.fromMs) / 1000)) + " to "
+        + timeOfDay(now.addSeconds(-(nowMs - left.toMs) / 1000));
+    for (const LogThrottle::LeftOut& l : left.named)
+        writeLocked(requestStamp(l.address) + " " + std::to_string(l.lines) + " " + l.kind + " lines ("
+                    + std::to_string(l.bytes) + " bytes) left out of the log" + span);
+    if (left.otherLines > 0)
+        writeLocked("[" + timeOfDay(now) + "] " + std::to_string(left.otherLines) + " lines of "
+                    + std::to_string(left.otherKinds) + " more addresses and kinds left out of the log" + span);
+}
+
+void WebLog::tick()
+{
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        const size_t before = waiting_.size();
+        tickLocked();
+        if (waiting_.size() != before)
+            wake = wake_;
     }
     if (wake)
         wake();
@@ -73,11 +195,12 @@ bool WebLog::openFile(const std::string& path)
 {
     {
         std::lock_guard lock(mutex_);
-        if (fileOpen_)
+        if (file_)
             return true;
-        if (appendLineLocked(path, fileStamp() + "Log file opened.]")) {
-            filePath_ = path;
-            fileOpen_ = true;
+        RotatingLogFile file(path, fileBounds_);
+        if (file.open() && file.append(fileStamp() + "Log file opened.]")) {
+            file_.emplace(std::move(file));
+            lost_ = 0;
             return true;
         }
     }
@@ -88,16 +211,20 @@ bool WebLog::openFile(const std::string& path)
 void WebLog::closeFile()
 {
     std::lock_guard lock(mutex_);
-    if (!fileOpen_)
+    if (!file_)
         return;
-    fileOpen_ = false;
-    appendLineLocked(filePath_, fileStamp() + "Log file Closed.]");
+    if (lost_ > 0)
+        tellLostLocked(true);
+    file_->append(fileStamp() + "Log file Closed.]");
+    file_.reset();
 }
 
 bool WebLog::fileOpen() const
 {
     std::lock_guard lock(mutex_);
-    return fileOpen_;
+    return file_.has_value();
 }
+
+uint64_t WebLog::mostFileBytes() const { return fileBounds_.mostBytes(); }
 
 }  // namespace klv::web

@@ -28,6 +28,8 @@ constexpr const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: c
 constexpr const char* kTooSlow = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 // The gate thread looks for connections past their deadline this often at most.
 constexpr auto kExpiryStep = std::chrono::milliseconds(100);
+// While no waiting request has been taken for this long, one more is built beside those running.
+constexpr auto kBuildStall = std::chrono::milliseconds(10);
 
 const char* refusalAnswer(int status)
 {
@@ -132,6 +134,7 @@ ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, Reques
       readsBody_(std::move(readsBody)),
       ledger_(Room{limits.maxMemoryBytes, limits.maxFiles, std::max(1, limits.threads), limits.maxSpillBytes},
               std::move(onOpenChanged), [folder = limits.spillFolder] { return temporaryRoom(folder); }),
+      pace_(usableProcessors, limits.threads, kBuildStall),
       lastExpiry_(Clock::now())
 {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -205,7 +208,10 @@ void ConnectionGate::shutdown()
         stop_ = true;
     }
     wakeGate();
-    readyChanged_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        pace_.wakeAll();
+    }
     roomSettled_.notify_all();
     if (gate_.joinable())
         gate_.join();
@@ -336,8 +342,9 @@ void ConnectionGate::onReadable(ConnectionPtr c, uint32_t events)
     case Arrival::Complete:
         return requestArrived(std::move(c));
     case Arrival::Refused: {
-        const char* refusal = refusalAnswer(c->framing.refusal());
-        return drop(std::move(c), refusal);
+        const int status = c->framing.refusal();
+        const std::string why = c->framing.refusalReason();
+        return refuse(std::move(c), status, refusalAnswer(status), why);
     }
     case Arrival::Closed:
         return drop(std::move(c), nullptr);
@@ -389,8 +396,9 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
         case Arrival::Complete:
             return requestArrived(std::move(c));
         case Arrival::Refused: {
-            const char* refusal = refusalAnswer(c->framing.refusal());
-            return drop(std::move(c), refusal);
+            const int status = c->framing.refusal();
+            const std::string why = c->framing.refusalReason();
+            return refuse(std::move(c), status, refusalAnswer(status), why);
         }
         default:
             break;
@@ -538,14 +546,19 @@ void ConnectionGate::makeRoom(ConnectionPtr c)
         }
     }
     if (victim == held_.end()) {
-        drop(std::move(c), kBusy);
+        refuse(std::move(c), 503, kBusy, "no connection could give way to it");
     } else {
         ConnectionPtr gone = std::move(held_.extract(victim).mapped());
         // One kept alive simply ends; an answer being taken cannot be followed by another, and
         // what is left of it goes too.
-        const char* last = loss(*gone) == 1 ? kBusy : nullptr;
-        gone->reset = loss(*gone) == 2;
-        drop(std::move(gone), last);
+        const int lost = loss(*gone);
+        gone->reset = lost == 2;
+        if (lost == 0)
+            drop(std::move(gone), nullptr);
+        else if (lost == 1)
+            refuse(std::move(gone), 503, kBusy, "its connection gave way to a newcomer");
+        else
+            refuse(std::move(gone), 0, nullptr, "its connection gave way to a newcomer before its answer was taken");
         awaitRequest(std::move(c));
     }
     {
@@ -683,16 +696,20 @@ void ConnectionGate::expire()
         } else if (answering) {
             // One whose answer is not taken ends with the rest of its answer.
             gone->reset = true;
-            drop(std::move(gone), nullptr);
+            refuse(std::move(gone), 0, nullptr,
+                   "its client took nothing of its answer for " + std::to_string(limits_.noProgressSec) + " s");
         } else if (gone->phase == GateConnection::Phase::Parked) {
             // Waited for room longer than a head may take.
-            drop(std::move(gone), kBusy);
+            refuse(std::move(gone), 503, kBusy,
+                   "it waited " + std::to_string(limits_.headDeadlineSec) + " s for room to be answered");
         } else if (gone->idle) {
             // A connection kept alive without a new request ends, once the rest of its last
             // answer is taken.
             finished.push_back(std::move(gone));
         } else {
-            drop(std::move(gone), kTooSlow);
+            const bool head = gone->framing.state() == RequestFraming::State::Head;
+            refuse(std::move(gone), 408, kTooSlow,
+                   head ? "its head did not come whole within its time" : "its body did not come at a steady pace");
         }
     }
     for (ConnectionPtr& c : finished)
@@ -736,9 +753,17 @@ void ConnectionGate::dispatch(ConnectionPtr c)
         if (!stopping_) {
             const std::string& peer = c->peer();
             ready_.push(peer, std::move(c));
-            readyChanged_.notify_one();
+            if (pace_.wantsWorker())
+                pace_.wakeOne();
         }
     }
+}
+
+void ConnectionGate::refuse(ConnectionPtr c, int status, const char* answer, const std::string& why)
+{
+    if (refusalLog_)
+        refusalLog_(c->peer(), status, why, requestLineOf(c->arrived));
+    drop(std::move(c), answer);
 }
 
 // Ends a connection the gate thread holds, with a last short answer when one is given.
@@ -756,16 +781,23 @@ void ConnectionGate::drop(ConnectionPtr c, const char* answer)
 
 void ConnectionGate::workLoop()
 {
+    bool building = false;
     while (true) {
         ConnectionPtr c;
         bool stop;
         {
             std::unique_lock lock(mutex_);
-            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-            if (ready_.empty())
+            if (building)
+                pace_.ended();
+            building = pace_.await(
+                lock, [this] { return stopping_; }, [this] { return !ready_.empty(); });
+            if (!building)
                 return;
             c = ready_.pop();
             stop = stopping_;
+            // The rest need a worker to take them, or to watch for builds that stall.
+            if (!ready_.empty() && pace_.wantsWorker())
+                pace_.wakeOne();
         }
         if (stop)
             continue;

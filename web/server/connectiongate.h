@@ -26,6 +26,7 @@
 // only when none can, the new one gets "503" at once.
 
 #include "web/core/buildwatch.h"
+#include "web/server/buildpace.h"
 #include "web/server/guardedstream.h"
 #include "web/server/httplistener.h"
 #include "web/server/ledger.h"
@@ -109,6 +110,9 @@ public:
     void admit(int fd);
     // Closes every connection once the answers being built are done; admits nothing more.
     void shutdown();
+    // Told of every request the gate refuses and every connection it ends without the whole
+    // answer (set before the first connection is admitted).
+    void setRefusalLog(RefusalLog log) { refusalLog_ = std::move(log); }
 
     const Ledger& ledger() const { return ledger_; }
 
@@ -141,12 +145,15 @@ private:
     void keep(ConnectionPtr c, uint32_t events);
     void dispatch(ConnectionPtr c);
     void drop(ConnectionPtr c, const char* answer);
+    // Ends a connection as drop does, with its refusal logged.
+    void refuse(ConnectionPtr c, int status, const char* answer, const std::string& why);
     void giveBack(ConnectionPtr c);
     void wakeGate();
 
     const ListenerLimits limits_;
     const Serve serve_;
     const RequestFraming::ReadsBody readsBody_;
+    RefusalLog refusalLog_;
     Ledger ledger_;
 
     int epoll_ = -1;
@@ -163,7 +170,7 @@ private:
     std::condition_variable roomSettled_;
     std::deque<ConnectionPtr> incoming_;  // admitted, or back from a worker with its answer
     TakingTurns<ConnectionPtr> ready_;    // waiting for a worker, by address in turn
-    std::condition_variable readyChanged_;
+    BuildPace pace_;                      // how many of the workers build at once, and which is woken
 
     // Owned by the gate thread: the connections it holds (reading, parked or writing), by socket.
     std::map<int, ConnectionPtr> held_;

@@ -32,6 +32,12 @@ struct Answering {
     std::string spillFolder;
     bool closeAfter = false;
     bool unanswered = false;
+    // For the log of a request the parser refuses before a handler sees it: its client, the
+    // start of its request line, and whether a handler took it.
+    const std::string* peer = nullptr;
+    std::string requestLine;
+    bool handled = false;
+    std::string headTooLong;  // why, when the gate found the head longer than the limit
 };
 thread_local Answering tlAnswering;
 
@@ -48,6 +54,7 @@ private:
 
 WebRequest toWebRequest(const httplib::Request& req)
 {
+    tlAnswering.handled = true;
     WebRequest w;
     w.method = req.method;
     w.path = req.path;
@@ -59,6 +66,21 @@ WebRequest toWebRequest(const httplib::Request& req)
         w.headers.emplace_back(name, value);
     w.watch = tlAnswering.watch;
     return w;
+}
+
+// Why the parser refused a request, for the log.
+const char* parserRefusal(int status)
+{
+    switch (status) {
+    case 414:
+        return "its request line is longer than the server takes";
+    case 431:
+        return "its header fields are longer than the server takes";
+    case 404:
+        return "no page answers its method";
+    default:
+        return "it cannot be read as a request";
+    }
 }
 
 void plainAnswer(httplib::Response& res, int status, const char* text)
@@ -172,7 +194,7 @@ public:
     std::atomic<int> open{0};
     std::mutex notifyMutex;
     std::function<void(int)> onConnections;
-    std::function<void(const std::string&)> log;
+    RefusalLog refusalLog;
     std::unique_ptr<ConnectionGate> gate;
 
     void openChanged(int now)
@@ -192,6 +214,8 @@ public:
     // kept is "503", and said in the log.
     void serve(GateConnection& c, bool last, BuildWatch& watch)
     {
+        // Kept in case the parser refuses the request, which it does before a handler sees it.
+        std::string requestLine(requestLineOf(c.arrived));
         // A temporary file's bytes come out of the room its build took ahead first.
         GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
             const uint64_t prepaid = std::min(bytes, c.prepaidDisk);
@@ -202,7 +226,10 @@ public:
         });
         if (c.continued)
             strm.continueSent();
-        tlAnswering = Answering{&strm, &watch, limits_.spillFolder, false, false};
+        tlAnswering =
+            Answering{&strm, &watch, limits_.spillFolder, false, false, &c.peer(), std::move(requestLine), false, {}};
+        if (c.framing.headTooLong())
+            tlAnswering.headTooLong = "its head is longer than " + std::to_string(limits_.maxHeaderBytes) + " bytes";
         bool closed = false;
         const bool closing = last || !is_running() || c.framing.bodyUnread();
         const bool answered = process_request(strm, closing, closed, nullptr);
@@ -212,18 +239,18 @@ public:
         c.arrived = strm.takeUnread();
         c.answer = strm.takeAnswer();
         if (c.answer.failed()) {
-            tell("The answer to " + c.peer() + " failed: " + c.answer.failure());
+            tell(c.peer(), 503, "its answer failed: " + c.answer.failure(), {});
             c.answer = OutgoingAnswer();
             c.answer.append("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
             c.closeAfter = true;
         }
     }
 
-    void tell(const std::string& line)
+    void tell(std::string_view peer, int status, std::string_view why, std::string_view request)
     {
         std::lock_guard lock(notifyMutex);
-        if (log)
-            log(line);
+        if (refusalLog)
+            refusalLog(peer, status, why, request);
     }
 
 private:
@@ -266,7 +293,7 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
 
     s.Get(".*",
           [this](const httplib::Request& req, httplib::Response& res) { send(handler_(toWebRequest(req)), req, res); });
-    s.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    s.Post(".*", [this, &s](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         WebRequest w = toWebRequest(req);
         if (isAcceptedPost(w.path)) {
             bool tooLarge = false;
@@ -281,6 +308,8 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
             if (!read || tooLarge) {
                 tlAnswering.closeAfter = true;
                 plainAnswer(res, 413, "Payload Too Large");
+                s.tell(w.peer, 413, tooLarge ? "its body is longer than the limit" : "its body could not be read",
+                       tlAnswering.requestLine);
                 return;
             }
         } else {
@@ -289,10 +318,15 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
         }
         send(handler_(w), req, res);
     });
-    s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+    s.set_error_handler(httplib::Server::HandlerWithResponse([&s](const httplib::Request&, httplib::Response& res) {
         // After a request the parser refused, nothing more is read from the connection.
         if (res.status == 400 || res.status == 413 || res.status == 414 || res.status == 431)
             tlAnswering.closeAfter = true;
+        // The pages log the requests they take; one that none took is logged here.
+        if (!tlAnswering.handled && tlAnswering.peer)
+            s.tell(*tlAnswering.peer, res.status,
+                   tlAnswering.headTooLong.empty() ? parserRefusal(res.status) : tlAnswering.headTooLong,
+                   tlAnswering.requestLine);
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;
         plainAnswer(res, res.status, res.status == 404 ? "Not Found" : "Bad Request");
@@ -303,7 +337,10 @@ std::unique_ptr<HttpListener::Server> HttpListener::makeServer()
     });
     std::lock_guard lock(notifyMutex_);
     s.onConnections = onConnections_;
-    s.log = log_;
+    s.refusalLog = refusalLog_;
+    s.gate->setRefusalLog([&s](std::string_view peer, int status, std::string_view why, std::string_view request) {
+        s.tell(peer, status, why, request);
+    });
     return server;
 }
 
@@ -411,13 +448,13 @@ void HttpListener::setOnConnections(std::function<void(int)> onConnections)
 
 namespace klv::web {
 
-void HttpListener::setLog(std::function<void(const std::string&)> log)
+void HttpListener::setRefusalLog(RefusalLog log)
 {
     std::lock_guard lock(notifyMutex_);
-    log_ = std::move(log);
+    refusalLog_ = std::move(log);
     if (server_) {
         std::lock_guard serverLock(server_->notifyMutex);
-        server_->log = log_;
+        server_->refusalLog = refusalLog_;
     }
 }
 

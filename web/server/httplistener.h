@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace klv::web {
@@ -81,6 +82,12 @@ inline uint64_t sendQueueBytes(const ListenerLimits& limits)
     return 2 * static_cast<uint64_t>(limits.sendBufferBytes) + 64 * 1024;
 }
 
+// Told of a request the listener refused before the pages saw it, or of a connection it ended
+// without the whole answer: the client's address, the status it got (0: none), why, and the start
+// of its request line as it came (empty when none came).
+using RefusalLog =
+    std::function<void(std::string_view peer, int status, std::string_view why, std::string_view request)>;
+
 // The version of the HTTP library the listener is built on.
 std::string listenerLibraryVersion();
 
@@ -114,8 +121,8 @@ public:
     const ListenerLimits& limits() const { return limits_; }
     // Called on a listener thread whenever the number of open connections changes.
     void setOnConnections(std::function<void(int open)> onConnections);
-    // Called on a listener thread with a line for the server's log (an answer that failed).
-    void setLog(std::function<void(const std::string& line)> log);
+    // Called on a listener thread for every refusal, to be logged.
+    void setRefusalLog(RefusalLog log);
 
 private:
     class Server;
@@ -126,7 +133,7 @@ private:
     ListenerLimits limits_;
     std::mutex notifyMutex_;
     std::function<void(int)> onConnections_;
-    std::function<void(const std::string&)> log_;
+    RefusalLog refusalLog_;
     std::unique_ptr<Server> server_;
     std::thread thread_;
     int port_ = 0;

@@ -42,9 +42,18 @@ std::optional<size_t> decimal(std::string_view text)
 
 size_t framedBodyLimit(const ListenerLimits& limits) { return limits.maxBodyBytes + limits.maxBodyBytes / 8 + 4096; }
 
-RequestFraming::State RequestFraming::refuse(int status)
+std::string_view requestLineOf(std::string_view arrived)
+{
+    std::string_view line = arrived.substr(0, arrived.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+RequestFraming::State RequestFraming::refuse(int status, std::string reason)
 {
     refusal_ = status;
+    reason_ = std::move(reason);
     return state_ = State::Refused;
 }
 
@@ -76,12 +85,14 @@ RequestFraming::State RequestFraming::readHead(std::string_view a, const Listene
             return State::Head;
         // Served as it stands: the parser refuses a head beyond its limit.
         bodyUnread_ = true;
+        headTooLong_ = true;
         end_ = a.size();
         return State::Complete;
     }
     headEnd_ = end_ = headEnd;
     if (headEnd > limits.maxHeaderBytes) {
         bodyUnread_ = true;
+        headTooLong_ = true;
         return State::Complete;
     }
 
@@ -115,7 +126,7 @@ RequestFraming::State RequestFraming::readHead(std::string_view a, const Listene
             // Two lengths that differ leave the body's end in doubt.
             const std::optional<size_t> v = decimal(value);
             if (!v || (length && *length != *v))
-                return refuse(400);
+                return refuse(400, "its Content-Length cannot be read");
             length = v;
         }
     }
@@ -127,15 +138,17 @@ RequestFraming::State RequestFraming::readHead(std::string_view a, const Listene
     if (coding) {
         // The parser reads "chunked" alone; any other coding leaves the body's end unknown.
         if (!equalsNoCase(*coding, "chunked"))
-            return refuse(400);
+            return refuse(400, "a Transfer-Encoding other than chunked");
         chunked_ = true;
         chunkPos_ = headEnd;
         return State::Body;
     }
     if (!length)
-        return refuse(411);
+        return refuse(411, "a form without its length");
     if (*length > limits.maxBodyBytes)
-        return refuse(413);
+        return refuse(413,
+                      "a body of " + std::to_string(*length) + " bytes announced, more than "
+                          + std::to_string(limits.maxBodyBytes));
     end_ = headEnd + *length;
     return State::Body;
 }
@@ -146,27 +159,27 @@ RequestFraming::State RequestFraming::readHead(std::string_view a, const Listene
 RequestFraming::State RequestFraming::readChunks(std::string_view a, const ListenerLimits& limits)
 {
     if (a.size() - headEnd_ > framedBodyLimit(limits))
-        return refuse(413);
+        return refuse(413, "a chunked body longer than " + std::to_string(framedBodyLimit(limits)) + " bytes");
     while (true) {
         if (chunkStep_ == Chunk::Data) {
             if (a.size() - chunkPos_ < chunkLeft_ + 2)
                 return State::Body;
             if (a.substr(chunkPos_ + chunkLeft_, 2) != "\r\n")
-                return refuse(400);
+                return refuse(400, "its chunks cannot be read");
             chunkPos_ += chunkLeft_ + 2;
             chunkStep_ = Chunk::Size;
             continue;
         }
         const size_t nl = a.find('\n', chunkPos_);
         if (nl == std::string_view::npos)
-            return a.size() - chunkPos_ > kMaxChunkLine ? refuse(400) : State::Body;
+            return a.size() - chunkPos_ > kMaxChunkLine ? refuse(400, "its chunks cannot be read") : State::Body;
         const std::string_view line = a.substr(chunkPos_, nl + 1 - chunkPos_);
         if (line.size() > kMaxChunkLine || line.size() < 2 || line[line.size() - 2] != '\r')
-            return refuse(400);
+            return refuse(400, "its chunks cannot be read");
         chunkPos_ = nl + 1;
         if (chunkStep_ == Chunk::Last) {
             if (line != "\r\n")
-                return refuse(400);
+                return refuse(400, "its chunks cannot be read");
             end_ = chunkPos_;
             return State::Complete;
         }
@@ -176,7 +189,7 @@ RequestFraming::State RequestFraming::readChunks(std::string_view a, const Liste
             ++digits;
         if (digits == 0 || digits > 8
             || (digits < text.size() && text[digits] != ';' && text[digits] != ' ' && text[digits] != '\t'))
-            return refuse(400);
+            return refuse(400, "its chunks cannot be read");
         size_t size = 0;
         std::from_chars(text.data(), text.data() + digits, size, 16);
         if (size == 0) {
@@ -185,7 +198,7 @@ RequestFraming::State RequestFraming::readChunks(std::string_view a, const Liste
         }
         bodyBytes_ += size;
         if (bodyBytes_ > limits.maxBodyBytes)
-            return refuse(413);
+            return refuse(413, "a chunked body of more than " + std::to_string(limits.maxBodyBytes) + " bytes");
         chunkLeft_ = size;
         chunkStep_ = Chunk::Data;
     }

@@ -16,6 +16,7 @@
 #include "web/server/openfiles.h"
 #include "web/server/processmemory.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace klv::web {
@@ -125,7 +126,9 @@ bool ServerControl::start(const WebSettings& settings)
     const ListenerLimits limits = fitToMemory(limits_, residentBytes(), config.workers);
     auto listener =
         std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits);
-    listener->setLog([this](const std::string& line) { log_.log(line); });
+    listener->setRefusalLog([this](std::string_view peer, int status, std::string_view why, std::string_view request) {
+        log_.logRefusal(peer, status, why, request);
+    });
     std::string error;
     int code = 0;
     if (!listener->start(settings.ServIP, *port, error, code)) {
@@ -139,6 +142,12 @@ bool ServerControl::start(const WebSettings& settings)
         return false;
     }
     listener_ = std::move(listener);
+    // The store connections kept between pages hold open files (the store, its write-ahead log and
+    // index) beside those the listener counts and those kept for the program: as many as the limit
+    // on open files leaves over, at least one, at most one an answer built at once.
+    const long spare = openFilesLimit() - openFilesNow() - listener_->limits().maxFiles - kReservedFiles;
+    core_->stores().setMostIdle(
+        static_cast<size_t>(std::clamp<long>(spare / 3, 1, std::max(1, listener_->limits().threads))));
     log_.log("Server is waiting for connections on port " + std::to_string(listener_->port()));
     if (listener_->limits().maxConnections < limits_.maxConnections)
         log_.log("Open files allowed: " + std::to_string(openFilesLimit()) + ", so at most "

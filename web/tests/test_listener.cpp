@@ -179,10 +179,12 @@ protected:
                 return w;
             },
             limits);
-        listener->setLog([this](const std::string& line) {
-            std::lock_guard lock(handledMutex);
-            logged.push_back(line);
-        });
+        listener->setRefusalLog(
+            [this](std::string_view peer, int status, std::string_view why, std::string_view request) {
+                std::lock_guard lock(handledMutex);
+                logged.push_back(std::string(peer) + " " + std::to_string(status) + " " + std::string(why) + ": "
+                                 + std::string(request));
+            });
         std::string error;
         int code = 0;
         ASSERT_TRUE(listener->start("127.0.0.1", 0, error, code)) << error;

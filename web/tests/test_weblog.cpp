@@ -1,0 +1,433 @@
+// The server's log within its bounds: what one client, or many, can make it write; lines that a
+// client cannot split or forge; a full disk said and counted; every refusal of the listener and
+// the gate logged with its address and reason. And the pace of the builds that keeps a build
+// from being stopped midway behind dozens of others.
+
+#include "common/clock.h"
+#include "testsupport/files.h"
+#include "testsupport/fixedclock.h"
+#include "testsupport/smalldisk.h"
+#include "web/server/buildpace.h"
+#include "web/server/httplistener.h"
+#include "web/server/servercontrol.h"
+#include "web/tests/loopbackconnection.h"
+#include "web/tests/webfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+using namespace klv;
+using namespace klv::web;
+using namespace klv::web::testing;
+
+namespace {
+
+std::vector<std::string> fileLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(klv::testing::readFile(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+size_t countWith(const std::vector<std::string>& lines, const std::string& part)
+{
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+WebResponse getFrom(WebFixture& f, const std::string& peer, const std::string& path)
+{
+    WebRequest r;
+    r.path = path;
+    r.peer = peer;
+    return f.core->handle(r);
+}
+
+// One client sends 3,000 requests with 8 kB paths within a minute, while another client's
+// requests come between: the log takes the flood's lines up to its address's share, each cut
+// to a length, all of the other client's lines, and at the minute's end one line that counts
+// exactly what was left out. The next minute the flood's address is logged again.
+TEST(WebLog, AFloodFromOneAddressGrowsTheLogWithinItsShare)
+{
+    WebFixture f;
+    klv::testing::FixedClock clock(DateTime{{2024, 3, 1}, Time::fromHms(8, 0, 0)});
+    const std::string path = f.temp.path() + "klvnet.log";
+    ASSERT_TRUE(f.log.openFile(path));
+    const std::string longPath = "/" + std::string(8000, 'a');
+    const int flood = 3000;
+    for (int i = 0; i < flood; ++i) {
+        getFrom(f, "127.0.0.50", longPath);
+        if (i % 100 == 0)
+            getFrom(f, "127.0.0.51", "/style.css");
+    }
+    const LogThrottle::Bounds bounds;
+    EXPECT_LE(std::filesystem::file_size(path), bounds.perKindBytes + 4096) << "the flood takes its share only";
+    std::vector<std::string> lines = fileLines(path);
+    EXPECT_EQ(countWith(lines, " 127.0.0.51] "), static_cast<size_t>(flood / 100)) << "the other client is all there";
+    const size_t logged = countWith(lines, " 127.0.0.50] ");
+    EXPECT_GT(logged, 0u);
+    for (const std::string& line : lines) {
+        if (line.find(" 127.0.0.50] ") != std::string::npos) {
+            ASSERT_NE(line.find("aaa... (8001 bytes)"), std::string::npos) << line.substr(0, 120);
+        }
+    }
+
+    clock.advanceSeconds(61);
+    f.core->sweep();
+    lines = fileLines(path);
+    ASSERT_FALSE(lines.empty());
+    const std::regex summary(
+        R"(\[08:01:01 127\.0\.0\.50\] (\d+) request lines \(\d+ bytes\) left out of the log from 08:00:00 to 08:01:00)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines.back(), m, summary)) << lines.back();
+    EXPECT_EQ(std::stoul(m[1]), flood - logged) << "every line left out is counted";
+    getFrom(f, "127.0.0.50", "/x.css");
+    EXPECT_NE(fileLines(path).back().find(" 127.0.0.50] "), std::string::npos) << "a new minute, a new share";
+}
+
+// Many addresses together take no more than the bound of all lines; the summary names the
+// addresses that left out the most and counts the rest in one line, and every line left out is
+// counted once.
+TEST(WebLog, ManyAddressesTogetherStayWithinTheBoundOfAll)
+{
+    LogThrottle::Bounds bounds;
+    LogThrottle throttle(bounds);
+    uint64_t written = 0, left = 0;
+    for (int round = 0; round < 10; ++round)
+        for (int a = 0; a < 3000; ++a) {
+            const bool in = throttle.admit("10.0." + std::to_string(a / 250) + "." + std::to_string(a % 250),
+                                           round % 2 ? "refusal 414" : "request", 1000, 1000 + round);
+            (in ? written : left) += 1;
+        }
+    EXPECT_LE(written * 1000, bounds.allBytes);
+    EXPECT_TRUE(throttle.summary(1000 + bounds.windowMs - 1).empty()) << "the minute is not over";
+    const LogThrottle::Summary summary = throttle.summary(1000 + bounds.windowMs);
+    EXPECT_EQ(summary.named.size(), bounds.namedInSummary);
+    uint64_t told = summary.otherLines;
+    for (const LogThrottle::LeftOut& l : summary.named)
+        told += l.lines;
+    EXPECT_EQ(told, left);
+    EXPECT_EQ(summary.fromMs, 1000);
+    EXPECT_EQ(summary.toMs, 1000 + bounds.windowMs);
+}
+
+// A request's path, headers and form are the client's: what they hold can neither split a log
+// line nor forge one, and a header of any length is cut.
+TEST(WebLog, AClientCannotSplitOrForgeALine)
+{
+    WebFixture f;
+    f.core->setDisplayHeader(true);
+    f.log.takeLines();
+    WebRequest r;
+    r.peer = "127.0.0.60";
+    r.path = "/x\r\n[10:00:00 127.0.0.1] 1: HTTP/1.1 GET /forged";
+    const std::string note = "a\n[10:00:00 127.0.0.1] 2: HTTP/1.1 GET /forged" + std::string(5000, 'h');
+    r.headers.emplace_back("X-Note", note);
+    f.core->handle(r);
+    r.method = "POST";
+    r.path = "/login.html";
+    r.body = "LoginName=x\n[10:00:00 127.0.0.1] 3: HTTP/1.1 GET /forged&LoginPass=y";
+    f.core->handle(r);
+    const std::vector<std::string> lines = f.log.takeLines();
+    EXPECT_GE(lines.size(), 4u);
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(line.starts_with("[10:00:00")) << line;
+        EXPECT_LE(line.size(), WebLog::kMaxLineBytes + 32);
+    }
+    EXPECT_EQ(countWith(lines, "%0D%0A[10:00:00"), 1u);
+    EXPECT_EQ(countWith(lines, "... (" + std::to_string(note.size()) + " bytes)"), 2u) << "the header cut, twice";
+}
+
+// The disk of the log fills up: the memo still gets every line and says once that the file
+// failed; once there is room again the file first counts exactly the lines it lost.
+TEST(WebLog, AFullDiskIsSaidOnceAndItsLostLinesCounted)
+{
+    klv::testing::TempFolder dir;
+    const std::string folder = dir.sub("small");
+    klv::testing::SmallDisk disk(folder, "64k");
+    if (!disk.unavailable().empty())
+        GTEST_SKIP() << "the full-disk case is skipped: " << disk.unavailable();
+    WebLog log;
+    const std::string path = folder + "klvnet.log";
+    ASSERT_TRUE(log.openFile(path));
+    const int total = 200;
+    for (int i = 0; i < total; ++i)
+        log.log("line " + std::to_string(i) + " " + std::string(1000, 'x'));
+    const std::vector<std::string> memo = log.takeLines();
+    EXPECT_EQ(countWith(memo, "line "), static_cast<size_t>(total)) << "the memo gets every line";
+    ASSERT_EQ(countWith(memo, "*** Exception: "), 1u) << "the failure is said once";
+
+    ASSERT_TRUE(disk.grow("1m"));
+    log.log("room again");
+    const std::vector<std::string> lines = fileLines(path);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "room again");
+    // A line the disk took only part of counts as lost.
+    const auto whole = [](const std::string& l) {
+        return l.starts_with("line ") && l.ends_with(std::string(1000, 'x'));
+    };
+    const auto inFile = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), whole));
+    const std::regex notice(
+        R"(\*\*\* (\d+) lines could not be written to the log file from .*Megtelt a lemez.*\*\*\*)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], m, notice)) << lines[lines.size() - 2];
+    EXPECT_EQ(std::stoul(m[1]) + inFile, static_cast<size_t>(total)) << "every line is in the file or counted";
+}
+
+class Refusals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        limits.headDeadlineSec = 1;
+        limits.requestDeadlineSec = 3;
+        limits.bodyGraceSec = 1;
+        limits.minBodyBytesPerSec = 1000;
+        limits.maxBodyBytes = 64 * 1024;
+        server = std::make_unique<ServerControl>(log, limits);
+        ASSERT_TRUE(server->start(f.serverSettings()));
+        log.takeLines();
+    }
+    void TearDown() override { server->stop(); }
+
+    // The lines of the log that name the address, waited for until one says it was refused.
+    std::vector<std::string> refusalsOf(const std::string& peer)
+    {
+        std::vector<std::string> found;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (found.empty() && std::chrono::steady_clock::now() < until) {
+            for (const std::string& line : log.takeLines())
+                if (line.find(" " + peer + "] Refused with ") != std::string::npos)
+                    found.push_back(line);
+            if (found.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return found;
+    }
+
+    WebFixture f;
+    WebLog log;
+    ListenerLimits limits;
+    std::unique_ptr<ServerControl> server;
+};
+
+// Every request the server refuses before a page sees it gets its status and one log line with
+// its address, the reason and the start of its request line.
+TEST_F(Refusals, EveryRefusalIsLoggedWithItsAddressAndReason)
+{
+    const std::string form =
+        "POST /login.html HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+    std::string bigHead = "GET /big-head HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 64; ++i)
+        bigHead += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+    std::string chunks = form + "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 17; ++i)
+        chunks += "1000\r\n" + std::string(4096, 'c') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool slowBody;
+        int status;
+        const char* reason;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a 64 kB head", bigHead + "\r\n", false, 400, "its head is longer than 16384 bytes", "GET /big-head"},
+        {"a head that never ends", "GET /slow HTTP/1.1\r\nHost: x\r\n", false, 408, "its head did not come whole",
+         "GET /slow"},
+        {"a body too slow", form + "Content-Length: 30000\r\n\r\nLoginName=", true, 408,
+         "its body did not come at a steady pace", "POST /login.html"},
+        {"a body too long", form + "Content-Length: 104857600\r\n\r\n", false, 413,
+         "a body of 104857600 bytes announced", "POST /login.html"},
+        {"chunks too long", chunks, false, 413, "a chunked body of more than 65536 bytes", "POST /login.html"},
+        {"a request line too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", false, 414,
+         "its request line is longer", "aaaa... (9014 bytes)"},
+        {"a form without its length", form + "\r\n", false, 411, "a form without its length", "POST /login.html"},
+        {"a body framed as gzip", form + "Transfer-Encoding: gzip\r\n\r\nxx", false, 400,
+         "a Transfer-Encoding other than chunked", "POST /login.html"},
+        {"a method no page answers", "PUT /x.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n", false, 404,
+         "no page answers its method", "PUT /x.html"},
+    };
+    int address = 70;
+    for (const Case& c : cases) {
+        const std::string peer = "127.0.0." + std::to_string(++address);
+        Connection client(server->port(), peer.c_str());
+        client.send(c.sent);
+        if (c.slowBody)
+            for (int i = 0; i < 40 && client.send("x"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string answer = client.readAll(std::chrono::milliseconds(8000));
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status) + " "))
+            << c.what << ": " << answer.substr(0, 40);
+        const std::vector<std::string> lines = refusalsOf(peer);
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find("Refused with " + std::to_string(c.status) + ": " + c.reason), std::string::npos)
+            << c.what << ": " << lines[0];
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.what << ": " << lines[0];
+        EXPECT_LT(lines[0].size(), 600u) << c.what;
+    }
+}
+
+// A request that waits for room longer than a head may take gets "503" and is logged; so is one
+// whose connection gives way to a newcomer on a full server.
+TEST(RefusalsForRoom, WaitingPastItsTimeAndGivingWayAreLogged)
+{
+    std::atomic<bool> released{false};
+    std::atomic<int> holding{0};
+    ListenerLimits limits;
+    limits.threads = 1;
+    limits.maxConnections = 2;
+    limits.headDeadlineSec = 1;
+    HttpListener listener(
+        [&](const WebRequest& r) {
+            WebResponse w;
+            if (r.path == "/hold") {
+                ++holding;
+                while (!released)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            w.body = "ok";
+            return w;
+        },
+        limits);
+    std::mutex mutex;
+    std::vector<std::string> logged;
+    listener.setRefusalLog([&](std::string_view peer, int status, std::string_view why, std::string_view request) {
+        std::lock_guard lock(mutex);
+        logged.push_back(std::string(peer) + " " + std::to_string(status) + " " + std::string(why) + ": "
+                         + std::string(request));
+    });
+    std::string error;
+    int code = 0;
+    ASSERT_TRUE(listener.start("127.0.0.1", 0, error, code)) << error;
+
+    Connection holder(listener.port(), "127.0.0.81");
+    holder.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (holding == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(holding, 1);
+    Connection waiting(listener.port(), "127.0.0.82");
+    waiting.send("GET /waits HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(waiting.readAll(std::chrono::milliseconds(8000)).starts_with("HTTP/1.1 503 "));
+    // The server holds two connections: a third takes the place of the one that has asked for
+    // nothing yet.
+    Connection second(listener.port(), "127.0.0.83");
+    Connection third(listener.port(), "127.0.0.84");
+    EXPECT_TRUE(second.readAll(std::chrono::milliseconds(8000)).starts_with("HTTP/1.1 503 ")) << "it gave way";
+    released = true;
+    EXPECT_NE(holder.readAnswer().find("ok"), std::string::npos);
+    listener.stop();
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "127.0.0.82 503 it waited 1 s for room to be answered: GET /waits HTTP/1.1");
+    EXPECT_EQ(logged[1], "127.0.0.83 503 its connection gave way to a newcomer: ");
+}
+
+// A build pace of two (one processor): however many workers wait, two builds run at once while
+// the processor is busy; builds that wait for something else than the processor let more start,
+// so that the quick ones behind them are not held back.
+TEST(BuildPace, TwoAtOnceUnlessTheBuildsStall)
+{
+    struct Queue {
+        std::mutex mutex;
+        std::deque<std::function<void()>> items;
+        bool stopping = false;
+    };
+    const auto run = [](BuildPace& pace, Queue& q, int workers) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < workers; ++i)
+            threads.emplace_back([&] {
+                bool building = false;
+                while (true) {
+                    std::function<void()> item;
+                    {
+                        std::unique_lock lock(q.mutex);
+                        if (building)
+                            pace.ended();
+                        building = pace.await(
+                            lock, [&] { return q.stopping; }, [&] { return !q.items.empty(); });
+                        if (!building)
+                            return;
+                        item = std::move(q.items.front());
+                        q.items.pop_front();
+                        if (!q.items.empty() && pace.wantsWorker())
+                            pace.wakeOne();
+                    }
+                    item();
+                }
+            });
+        return threads;
+    };
+    const auto push = [](BuildPace& pace, Queue& q, std::function<void()> item) {
+        std::lock_guard lock(q.mutex);
+        q.items.push_back(std::move(item));
+        if (pace.wantsWorker())
+            pace.wakeOne();
+    };
+    const auto stop = [](BuildPace& pace, Queue& q, std::vector<std::thread>& threads) {
+        {
+            std::lock_guard lock(q.mutex);
+            q.stopping = true;
+            pace.wakeAll();
+        }
+        for (std::thread& t : threads)
+            t.join();
+    };
+
+    {
+        // Builds that keep starting never stall for an hour, and the processor is never idle:
+        // two at most run at once.
+        const auto busy = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(BuildPace::Clock::now().time_since_epoch());
+        };
+        BuildPace pace([] { return 1; }, 8, std::chrono::hours(1), busy);
+        Queue q;
+        std::atomic<int> running{0}, most{0}, done{0};
+        std::vector<std::thread> threads = run(pace, q, 8);
+        for (int i = 0; i < 400; ++i)
+            push(pace, q, [&] {
+                most = std::max(most.load(), ++running);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                --running;
+                ++done;
+            });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (done < 400 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(done, 400);
+        EXPECT_LE(most, 2);
+        stop(pace, q, threads);
+    }
+    {
+        // Two builds that wait for a release: the quick ones behind them start beside them, as
+        // the processor is idle.
+        BuildPace pace([] { return 1; }, 8, std::chrono::hours(1));
+        Queue q;
+        std::atomic<bool> released{false};
+        std::atomic<int> quick{0};
+        std::vector<std::thread> threads = run(pace, q, 4);
+        for (int i = 0; i < 2; ++i)
+            push(pace, q, [&] {
+                while (!released)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        for (int i = 0; i < 3; ++i)
+            push(pace, q, [&] { ++quick; });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (quick < 3 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(quick, 3) << "the quick builds went on beside the waiting ones";
+        released = true;
+        stop(pace, q, threads);
+    }
+}
+
+}  // namespace
