@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/money.h"
 #include "dbstru/klvdbstru.h"
+#include "main/core/lists/runlists.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
@@ -224,6 +225,38 @@ TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)
     // A name of the job never leads out of the list folder.
     CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
     EXPECT_EQ(SaveCumulation(kit.site, "../../x"), kit.site + "LST/.._.._x (000).gnl");
+}
+
+// A job's run cut short while it writes its cumulative list (its export fails here, and nothing
+// takes the run back, as after a kill) has taken no number: another job of the same file name
+// takes the first free one, and the cut run's rerun, taking it back, leaves that job's list and
+// nothing of its own.
+TEST_F(DetailsTest, ARunCutInItsCumulativeListTakesBackOnlyWhatItMade)
+{
+    const std::string lst = kit.site + "LST/";
+    fs::create_directories(lst);
+    const auto cumulation = [&](double total) {
+        CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+        kit.exec(kit.site,
+                 R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', :t, 3))",
+                 {{"t", total}});
+    };
+    cumulation(1e300);  // a figure no field holds
+    klv::lists::RunLists cut(lst, "job-1-20240301000000");
+    EXPECT_THROW(SaveCumulation(kit.site, "Gongy", &cut), klv::FileError);
+
+    cumulation(12.5);
+    klv::lists::RunLists other(lst, "job-2-20240301000000");
+    const std::string kept = SaveCumulation(kit.site, "Gongy", &other);
+    other.keep();
+    EXPECT_EQ(kept, lst + "Gongy (000).gnl");
+
+    klv::lists::RunLists(lst, "job-1-20240301000000").takeBack();
+    EXPECT_TRUE(fs::exists(kept)) << "another job's list stays";
+    for (const auto& f : fs::directory_iterator(lst)) {
+        const std::string name = f.path().filename().string();
+        EXPECT_TRUE(name == "Gongy (000).gnl" || name == ".klvlists") << name;
+    }
 }
 
 TEST_F(DetailsTest, AnExportingJobJoinsItsListsIntoOneWorkbook)
