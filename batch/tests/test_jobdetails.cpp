@@ -13,14 +13,19 @@
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/python.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,6 +261,46 @@ TEST_F(DetailsTest, ARunCutInItsCumulativeListTakesBackOnlyWhatItMade)
     for (const auto& f : fs::directory_iterator(lst)) {
         const std::string name = f.path().filename().string();
         EXPECT_TRUE(name == "Gongy (000).gnl" || name == ".klvlists") << name;
+    }
+}
+
+// A run killed while it writes its cumulative list, as soon as the list's first file shows in the
+// folder or once the list took its number: its rerun, taking it back, leaves nothing of it.
+TEST_F(DetailsTest, ARunKilledInItsCumulativeListLeavesNothingToItsRerun)
+{
+    const std::string lst = kit.site + "LST/";
+    for (const bool untilPlaced : {false, true}) {
+        SCOPED_TRACE(untilPlaced ? "killed once placed" : "killed at its first file");
+        fs::create_directories(lst);
+        CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+        kit.exec(kit.site, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
+                              INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db)
+                              SELECT printf('%05d', i), 'Egység ' || i, '1', i / 4.0, i % 7 FROM n)");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            klv::lists::RunLists run(lst, "job-1-20240301000000");
+            SaveCumulation(kit.site, "Gongy", &run);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + klv::testing::kChildDeadline;
+        const auto reached = [&] {
+            for (const auto& f : fs::directory_iterator(lst))
+                if (f.path().filename().string() != ".klvlists" && (!untilPlaced || f.path().extension() == ".gnl"))
+                    return true;
+            return false;
+        };
+        while (!reached() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(klv::testing::waitForChild(child));
+        EXPECT_TRUE(reached()) << "the run reached no file within the deadline";
+
+        klv::lists::RunLists(lst, "job-1-20240301000000").takeBack();
+        for (const auto& f : fs::directory_iterator(lst))
+            EXPECT_EQ(f.path().filename().string(), ".klvlists");
+        fs::remove_all(lst);
     }
 }
 
