@@ -74,6 +74,7 @@ BatchProgram::BatchProgram(BatchStartSettings settings, BatchView& view, SiteImp
         EventLog(settings_.sharedDataPath).write(programFileName(settings_.programPath), text);
     };
     jobSteps.statePath = statePath_;
+    jobSteps.sharedStatePath = sharedStatePath_;
     jobs_ = std::make_unique<JobRunner>(settings_.sharedDataPath, log_, view, outbox_, std::move(jobSteps));
     session_->setCloseAfter(settings_.closeAfter);
     session_->logEvent = [this](const std::string& text) {

@@ -6,6 +6,7 @@
 #include "platform/text/trim.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 
@@ -21,6 +22,23 @@ constexpr const char* kBegunKey = "Begun";
 constexpr std::string_view kCheckerKeyPrefix = "Run.";
 constexpr int kCheckerDaysKept = 62;
 constexpr const char* kJobsSection = "JOBS";
+// Who ran a job's period: kept for more periods than a cycle makes up, so that a run's staged
+// mail, settled at its installation's next start, still finds its period.
+constexpr const char* kJobRunSection = "JOBRUN";
+constexpr size_t kRunnerPeriodsKept = 40;
+
+// "<ID>.<yyyymmddhhmmss>"; the ID alone for a key that is none.
+std::optional<std::pair<std::string, std::string>> jobRunKey(std::string_view key)
+{
+    const size_t dot = key.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 10 || key.size() - dot - 1 != 14)
+        return std::nullopt;
+    const std::string id(key.substr(0, dot)), period(key.substr(dot + 1));
+    if (id.find_first_not_of("0123456789") != std::string::npos
+        || period.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::pair{id, period};
+}
 // One section per kept mail; its body, lines and all, as base64 (an INI value is one line).
 constexpr std::string_view kMailSectionPrefix = "ALARMMAIL ";
 
@@ -62,6 +80,8 @@ bool knownStateValue(const std::string& section, const std::string& key, const s
     if (equalsNoCase(section, kJobsSection))
         return !key.empty() && key.size() <= 10 && key.find_first_not_of("0123456789") == std::string::npos
             && DateTime::fromIso(value);
+    if (equalsNoCase(section, kJobRunSection))
+        return jobRunKey(key) && !value.empty();
     if (equalsNoCase(section, "CYCLE"))
         return (equalsNoCase(key, "LastUpkeep") && Date::fromIso(value))
             || (equalsNoCase(key, "TextListMonth") && value.size() <= 12
@@ -190,6 +210,39 @@ void forgetJobLastRun(const std::string& path, int jobId)
 {
     IniFile ini = stateIni(path);
     ini.deleteKey(kJobsSection, std::to_string(jobId));
+}
+
+std::optional<std::string> readJobPeriodRunner(const std::string& path, int jobId, const std::string& period)
+{
+    const IniFile ini = stateIni(path);
+    const std::string key = std::to_string(jobId) + "." + period;
+    if (!ini.valueExists(kJobRunSection, key))
+        return std::nullopt;
+    return ini.readString(kJobRunSection, key);
+}
+
+void writeJobPeriodRunner(const std::string& path, int jobId, const std::string& period, const std::string& runner)
+{
+    IniFile ini = stateIni(path);
+    const std::string id = std::to_string(jobId);
+    ini.writeString(kJobRunSection, id + "." + period, runner);
+    std::vector<std::string> periods;
+    for (const std::string& key : ini.keys(kJobRunSection))
+        if (const auto parts = jobRunKey(key); parts && parts->first == id)
+            periods.push_back(parts->second);
+    if (periods.size() <= kRunnerPeriodsKept)
+        return;
+    std::sort(periods.begin(), periods.end());
+    for (size_t i = 0; i + kRunnerPeriodsKept < periods.size(); ++i)
+        ini.deleteKey(kJobRunSection, id + "." + periods[i]);
+}
+
+std::string installationName(const std::string& ownStatePath)
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    return std::string(host) + ":" + ownStatePath;
 }
 
 std::vector<std::string> keptAlarmKeys(const std::string& path)

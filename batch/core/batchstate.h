@@ -65,6 +65,17 @@ void writeJobLastRun(const std::string& path, int jobId, const DateTime& when);
 // Throws FileError when the file cannot be written.
 void forgetJobLastRun(const std::string& path, int jobId);
 
+// [JOBRUN] <ID>.<period start, yyyymmddhhmmss>: the installation whose run of the job's period
+// was about to mark it done (installationName), written before it does; nullopt for a period
+// an earlier version ran, or none.
+std::optional<std::string> readJobPeriodRunner(const std::string& path, int jobId, const std::string& period);
+// Also forgets the job's older periods beyond the last few. Throws FileError when the file cannot
+// be written.
+void writeJobPeriodRunner(const std::string& path, int jobId, const std::string& period, const std::string& runner);
+
+// Who an installation is among those serving one data folder: its machine and its own state file.
+std::string installationName(const std::string& ownStatePath);
+
 // An alarm mail that an earlier version kept.
 struct KeptAlarm {
     std::string key;  // the check's day and the mail's number in it: "2024-03-10.2"

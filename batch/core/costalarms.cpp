@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace klv::batch {
 
@@ -91,10 +90,7 @@ CostAlarms::CostAlarms(std::string sharedDataPath, const BatchLog& log, std::str
       statePath_(std::move(statePath)),
       keptPath_(keptPath.empty() ? statePath_ : std::move(keptPath))
 {
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0)
-        host[0] = '\0';
-    checker_ = std::string(host) + ":" + keptPath_;
+    checker_ = installationName(keptPath_);
 }
 
 namespace {

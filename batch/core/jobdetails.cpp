@@ -5,18 +5,23 @@
 #include "common/clock.h"
 #include "common/numtext.h"
 #include "dbstru/layouts.h"
+#include "main/core/lists/listnames.h"
 #include "main/core/lists/runlists.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/dbase/dbasefile.h"
+#include "platform/dbase/dbasewriter.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace klv::batch {
 
@@ -204,21 +209,50 @@ std::string SaveCumulation(const std::string& siteFolder, const std::string& gfi
     for (char& c : base)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
             c = '_';
-    std::string path;
-    for (int n = 0; n <= 999; ++n) {
+    const auto numbered = [&](int n) {
         char number[8];
         std::snprintf(number, sizeof number, "%03d", n);
-        path = lst + base + " (" + number + ").gnl";
-        if (!paths::fileExists(path))
-            break;
-    }
+        return lst + base + " (" + number + ").gnl";
+    };
+    // The list is made whole under a name of this run's own, then takes the first free number:
+    // a run cut short holds no number that another writer may take meanwhile, and its record
+    // names no file but its own.
+    static std::atomic<int> made{0};
+    const std::string part =
+        lst + "." + base + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".gnlpart";
     Database site(siteFolder);
     site.dropIndexes(kJobCumulativeTable);
-    if (record)
-        record->recordFile(path, std::nullopt);
-    exportTableToDbase(site, kJobCumulativeTable, path);
-    if (record)
-        record->recordFile(path, lists::fileIdentity(path));
+    std::string path;
+    try {
+        if (record) {
+            record->recordFile(part, std::nullopt);
+            record->recordFile(DbaseWriter::unfinishedPath(part), std::nullopt);
+        }
+        exportTableToDbase(site, kJobCumulativeTable, part);
+        const std::optional<lists::FileIdentity> identity = lists::fileIdentity(part);
+        for (int n = 0; n <= 999 && path.empty(); ++n) {
+            if (lists::nameThere(numbered(n)))
+                continue;
+            if (record)
+                record->recordFile(numbered(n), identity);
+            if (const FsResult moved = paths::renameFile(part, numbered(n)); moved)
+                path = numbered(n);
+            else if (!lists::nameThere(numbered(n)))
+                throw FileError(moved.error);
+        }
+        if (path.empty()) {
+            // Every number taken: the last is written over.
+            path = numbered(999);
+            if (record)
+                record->recordFile(path, identity);
+            if (const FsResult moved = moveFileReplacing(part, path); !moved)
+                throw FileError(moved.error);
+        }
+    } catch (...) {
+        if (lists::nameThere(part))
+            static_cast<void>(paths::removeFile(part));
+        throw;
+    }
     site.dropTable(kJobCumulativeTable);
     return path;
 }

@@ -42,9 +42,10 @@ std::string detailListName(int type, const std::string& unit, const DateTime& no
 std::string joinedListName(int jobId, const Date& today);
 
 // The ".gnl" copy of BatGongy.DBF: the first free "LST/" + GFILE + " (nnn).gnl", nnn from 000
-// to 999 (999 is written over when all are taken), a dBase file; the table leaves the site's
-// store. GFILE never leads out of the LST folder. The file is noted in the run's record when
-// there is one. Returns the file's path.
+// to 999 (999 is written over when all are taken), a dBase file made whole under a name of the
+// run's own before it takes its number; the table leaves the site's store. GFILE never leads out
+// of the LST folder. Each file the run makes is noted in its record when there is one, so that
+// the rerun of a run cut short removes them and nothing else. Returns the file's path.
 std::string SaveCumulation(const std::string& siteFolder, const std::string& gfile, lists::RunLists* record = nullptr);
 
 struct DetailResult {

@@ -22,7 +22,8 @@ JobRunner::JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView&
       outbox_(outbox),
       steps_(std::move(steps)),
       collection_(shared_, log_, steps_.keepAlive),
-      details_(shared_, log_, steps_.exporter, steps_.keepAlive)
+      details_(shared_, log_, steps_.exporter, steps_.keepAlive),
+      installation_(installationName(steps_.statePath))
 {
 }
 
@@ -30,6 +31,16 @@ namespace {
 // Periods counted at most for a job behind: far more than a run makes up.
 constexpr int kMostPeriodsCounted = 1000000;
 constexpr std::string_view kJobGroup = "job-";
+
+// "yyyymmddhhmmss".
+std::string compact(const DateTime& when)
+{
+    std::string text;
+    for (const char c : when.toIso())
+        if (c >= '0' && c <= '9')
+            text += c;
+    return text;
+}
 
 std::string joined(const std::vector<std::string>& names)
 {
@@ -187,6 +198,10 @@ bool JobRunner::RunJob(BatchJob job)
         return false;
     }
     try {
+        // Another installation that runs the period after this one was cut short names itself
+        // here, and what this one staged is then not mailed at its next start.
+        if (!steps_.sharedStatePath.empty())
+            writeJobPeriodRunner(steps_.sharedStatePath, job.id, compact(job.dts), installation_);
         markDone(job.id, result.producedFiles);
     } catch (const std::exception& e) {
         // Not done: the job runs again, and its mail goes with that run.
@@ -240,7 +255,9 @@ void JobRunner::takeBackUnfinishedRuns(const std::string& lstFolder, const Batch
         lists::RunLists record(lstFolder, run);
         // A run recorded as done keeps its lists; any other did not end, and is run again now
         // or was left behind.
-        if (committed(run) == true) {
+        int id = 0;
+        std::string period;
+        if (periodDone(run, id, period)) {
             record.keep();
             continue;
         }
@@ -265,19 +282,6 @@ void JobRunner::markDone(int jobId, const std::vector<std::string>& producedFile
     t.commit();
 }
 
-namespace {
-
-// "yyyymmddhhmmss".
-std::string compact(const DateTime& when)
-{
-    std::string text;
-    for (const char c : when.toIso())
-        if (c >= '0' && c <= '9')
-            text += c;
-    return text;
-}
-}  // namespace
-
 std::string JobRunner::mailGroup(const BatchJob& job)
 {
     return std::string(kJobGroup) + std::to_string(job.id) + "-" + compact(job.dts);
@@ -287,15 +291,31 @@ std::optional<bool> JobRunner::committed(const std::string& group) const
 {
     if (!group.starts_with(kJobGroup))
         return std::nullopt;
+    int id = 0;
+    std::string period;
+    if (!periodDone(group, id, period))
+        return false;
+    if (steps_.sharedStatePath.empty())
+        return true;
+    // Run by another installation after this one staged its mail: the mail went from there. A
+    // period an earlier version ran names nobody.
+    const std::optional<std::string> by = readJobPeriodRunner(steps_.sharedStatePath, id, period);
+    return !by || *by == installation_;
+}
+
+bool JobRunner::periodDone(const std::string& group, int& jobId, std::string& period) const
+{
+    if (!group.starts_with(kJobGroup))
+        return false;
     const std::string rest = group.substr(kJobGroup.size());
     const size_t dash = rest.find('-');
     if (dash == std::string::npos || dash == 0)
         return false;
-    const int id = std::atoi(rest.substr(0, dash).c_str());
-    const std::string period = rest.substr(dash + 1);
+    jobId = std::atoi(rest.substr(0, dash).c_str());
+    period = rest.substr(dash + 1);
     Database shared(shared_);
     Statement st = shared.prepare(R"(SELECT "STATUS", "DTS" FROM "BATMAIN.DB" WHERE "ID" = :id)");
-    st.bind("id", id);
+    st.bind("id", jobId);
     if (!st.next())
         return false;
     const std::string now = compact(st.field(1).dateTime().value_or(DateTime{}));

@@ -53,6 +53,10 @@ public:
         // The program's state file, where each job's last run is kept (batchstate.h); empty
         // keeps none.
         std::string statePath;
+        // The state shared by the installations of the data folder, where the one that ran each
+        // period is kept, so that the mail a killed installation staged goes only when the
+        // period was its own run's; empty keeps none.
+        std::string sharedStatePath;
     };
 
     JobRunner(std::string sharedDataPath, const BatchLog& log, BatchView& view, Outbox& outbox, Steps steps);
@@ -68,8 +72,9 @@ public:
 
     // The outbox group of the mail of a job's run: the job and the start of its period.
     static std::string mailGroup(const BatchJob& job);
-    // Whether the run of an outbox group was recorded (the job done for that period, or moved on
-    // past it): true, false, or nullopt for a group that is not a job's.
+    // Whether the run of an outbox group was recorded by this installation (the job done for that
+    // period, or moved on past it, and the period not run by another installation since): true,
+    // false, or nullopt for a group that is not a job's.
     std::optional<bool> committed(const std::string& group) const;
 
 private:
@@ -82,6 +87,8 @@ private:
     // Writes a job's schedule as moved; false when the job changed meanwhile (the editor wins).
     bool storeSchedule(Database& shared, const BatchJob& before, const BatchJob& after);
     void tell(const std::string& text) const;
+    // Whether the job of a run's group was done for that period, or moved on past it, whoever ran it.
+    bool periodDone(const std::string& group, int& jobId, std::string& period) const;
     // The saved lists of the job's runs that did not end (killed, or failed before they were
     // taken back) removed, the records of runs that ended let go.
     void takeBackUnfinishedRuns(const std::string& lstFolder, const BatchJob& job);
@@ -95,6 +102,7 @@ private:
     Steps steps_;
     JobCollection collection_;
     JobDetails details_;
+    std::string installation_;  // installationName of this one
 };
 
 }  // namespace klv::batch

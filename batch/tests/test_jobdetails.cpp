@@ -9,17 +9,23 @@
 #include "common/clock.h"
 #include "common/money.h"
 #include "dbstru/klvdbstru.h"
+#include "main/core/lists/runlists.h"
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/python.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +230,78 @@ TEST_F(DetailsTest, TheCumulativeListIsKeptUnderTheFirstFreeNumber)
     // A name of the job never leads out of the list folder.
     CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
     EXPECT_EQ(SaveCumulation(kit.site, "../../x"), kit.site + "LST/.._.._x (000).gnl");
+}
+
+// A job's run cut short while it writes its cumulative list (its export fails here, and nothing
+// takes the run back, as after a kill) has taken no number: another job of the same file name
+// takes the first free one, and the cut run's rerun, taking it back, leaves that job's list and
+// nothing of its own.
+TEST_F(DetailsTest, ARunCutInItsCumulativeListTakesBackOnlyWhatItMade)
+{
+    const std::string lst = kit.site + "LST/";
+    fs::create_directories(lst);
+    const auto cumulation = [&](double total) {
+        CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+        kit.exec(kit.site,
+                 R"(INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db) VALUES ('201', 'Portás', '1', :t, 3))",
+                 {{"t", total}});
+    };
+    cumulation(1e300);  // a figure no field holds
+    klv::lists::RunLists cut(lst, "job-1-20240301000000");
+    EXPECT_THROW(SaveCumulation(kit.site, "Gongy", &cut), klv::FileError);
+
+    cumulation(12.5);
+    klv::lists::RunLists other(lst, "job-2-20240301000000");
+    const std::string kept = SaveCumulation(kit.site, "Gongy", &other);
+    other.keep();
+    EXPECT_EQ(kept, lst + "Gongy (000).gnl");
+
+    klv::lists::RunLists(lst, "job-1-20240301000000").takeBack();
+    EXPECT_TRUE(fs::exists(kept)) << "another job's list stays";
+    for (const auto& f : fs::directory_iterator(lst)) {
+        const std::string name = f.path().filename().string();
+        EXPECT_TRUE(name == "Gongy (000).gnl" || name == ".klvlists") << name;
+    }
+}
+
+// A run killed while it writes its cumulative list, as soon as the list's first file shows in the
+// folder or once the list took its number: its rerun, taking it back, leaves nothing of it.
+TEST_F(DetailsTest, ARunKilledInItsCumulativeListLeavesNothingToItsRerun)
+{
+    const std::string lst = kit.site + "LST/";
+    for (const bool untilPlaced : {false, true}) {
+        SCOPED_TRACE(untilPlaced ? "killed once placed" : "killed at its first file");
+        fs::create_directories(lst);
+        CHKDB_GONGY(kit.site.c_str(), "BatGongy.DBF", true);
+        kit.exec(kit.site, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
+                              INSERT INTO "BatGongy.DBF" (egyseg, Nev, Exp, ossz, db)
+                              SELECT printf('%05d', i), 'Egység ' || i, '1', i / 4.0, i % 7 FROM n)");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            klv::lists::RunLists run(lst, "job-1-20240301000000");
+            SaveCumulation(kit.site, "Gongy", &run);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + klv::testing::kChildDeadline;
+        const auto reached = [&] {
+            for (const auto& f : fs::directory_iterator(lst))
+                if (f.path().filename().string() != ".klvlists" && (!untilPlaced || f.path().extension() == ".gnl"))
+                    return true;
+            return false;
+        };
+        while (!reached() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(klv::testing::waitForChild(child));
+        EXPECT_TRUE(reached()) << "the run reached no file within the deadline";
+
+        klv::lists::RunLists(lst, "job-1-20240301000000").takeBack();
+        for (const auto& f : fs::directory_iterator(lst))
+            EXPECT_EQ(f.path().filename().string(), ".klvlists");
+        fs::remove_all(lst);
+    }
 }
 
 TEST_F(DetailsTest, AnExportingJobJoinsItsListsIntoOneWorkbook)

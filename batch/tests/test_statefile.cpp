@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -22,6 +23,9 @@ const std::string kState = "[ALARM]\n"
                            "[JOBS]\n"
                            "1=2024-03-01 10:00:00\n"
                            "7=tegnap\n"
+                           "[JOBRUN]\n"
+                           "1.20240301000000=gep:/opt/klv/klvbatch.state\n"
+                           "1.tegnap=gep:/opt/klv/klvbatch.state\n"
                            "[CYCLE]\n"
                            "LastUpkeep=2024-03-10\n"
                            "TextListMonth=2024-02\n";
@@ -49,7 +53,9 @@ TEST(StateFile, OneLargerThanAStateCanBeIsRebuiltFromWhatReadsAsAState)
     EXPECT_EQ(readTextListMonth(path), 2024 * 12 + 2);
     EXPECT_EQ(readLastAlarmCheck(path), (klv::Date{2024, 3, 10}));
     EXPECT_EQ(readAlarmDayChecker(path, {2024, 3, 10}), "gep:/opt/klv/klvbatch.state") << "who checked the day";
-    EXPECT_EQ(stateIni(path).sections(), (std::vector<std::string>{"ALARM", "JOBS", "CYCLE"}));
+    EXPECT_EQ(readJobPeriodRunner(path, 1, "20240301000000"), "gep:/opt/klv/klvbatch.state") << "who ran the period";
+    EXPECT_EQ(stateIni(path).keys("JOBRUN"), std::vector<std::string>{"1.20240301000000"});
+    EXPECT_EQ(stateIni(path).sections(), (std::vector<std::string>{"ALARM", "JOBS", "JOBRUN", "CYCLE"}));
     // Refused with its name, as an error of the run; its alarm days go over to the data folder's
     // state, which every installation shares.
     EXPECT_EQ(program.log().errorCount(), 1);
@@ -62,6 +68,26 @@ TEST(StateFile, OneLargerThanAStateCanBeIsRebuiltFromWhatReadsAsAState)
     const std::string before = batchtest::readFile(path);
     EXPECT_EQ(rebuildOversizedState(path), std::nullopt);
     EXPECT_EQ(batchtest::readFile(path), before);
+}
+
+// Who ran each period is kept for a job's last 40 periods, the newest always, each job's apart.
+TEST(StateFile, TheRunnersOfAJobsLastPeriodsAreKept)
+{
+    batchtest::BatchKit kit;
+    const std::string path = sharedStateFilePath(kit.shared);
+    writeJobPeriodRunner(path, 2, "20230101000000", "b");
+    klv::DateTime period{{2024, 1, 1}, {}};
+    std::vector<std::string> periods;
+    for (int n = 0; n < 45; ++n, period = klv::DateTime{period.date.addDays(1), {}}) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d000000", period.date.year, period.date.month, period.date.day);
+        periods.push_back(text);
+        writeJobPeriodRunner(path, 1, text, "a" + std::to_string(n));
+    }
+    EXPECT_EQ(readJobPeriodRunner(path, 1, periods.back()), "a44");
+    EXPECT_EQ(readJobPeriodRunner(path, 1, periods[5]), "a5");
+    EXPECT_EQ(readJobPeriodRunner(path, 1, periods[4]), std::nullopt);
+    EXPECT_EQ(readJobPeriodRunner(path, 2, "20230101000000"), "b");
 }
 
 }  // namespace

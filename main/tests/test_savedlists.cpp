@@ -12,6 +12,7 @@
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/files.h"
 #include "testsupport/python.h"
 #include "testsupport/rights.h"
 #include "testsupport/smalldisk.h"
@@ -648,6 +649,80 @@ TEST_F(OldLists, ANameInBothPlacesIsResolvedWithoutLoss)
     EXPECT_EQ(inList("Clash_3", "SELECT COUNT(*) || '/' || MIN(EXT) FROM \"list.dbf\""), "2/400");
     EXPECT_FALSE(fs::exists(lst + "Clash_3.txt"));
     EXPECT_EQ(klv::readFileBytes(lst + "clash.txt").bytes, "[300] Új\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The programs' own folder of a list folder, or a claim file in it, laid as something else by an
+// outside hand: a save is refused at once with its reason (a FIFO never blocks it), nothing is
+// left outside the list folder nor written through a link, and the lists there are still shown.
+TEST_F(SavedLists, AnOwnFolderOrClaimLaidAsSomethingElseRefusesTheSaveAndHarmsNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& own, const std::string& outside)> lay;
+        bool deletes;  // a list of another name is deleted as ever
+    };
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    const Case cases[] = {
+        {"own folder a file", [](const std::string& own, const std::string&) { klv::testing::writeFile(own, "x"); },
+         false},
+        {"own folder a FIFO", [&](const std::string& own, const std::string&) { fifo(own); }, false},
+        {"own folder a link out",
+         [](const std::string& own, const std::string& outside) { fs::create_directory_symlink(outside, own); }, true},
+        {"claim a FIFO",
+         [&](const std::string& own, const std::string&) {
+             fs::create_directories(own);
+             fifo(own + "/neu.claim");
+         },
+         true},
+        {"claim a link out",
+         [](const std::string& own, const std::string& outside) {
+             fs::create_directories(own);
+             klv::testing::writeFile(outside + "/victim", "keep");
+             fs::create_symlink(outside + "/victim", own + "/neu.claim");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lst);
+        fs::create_directories(lst);
+        save("Lista", {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+        fs::remove_all(lst + ".klvlists");
+        const std::string outside = tmp.sub("outside-" + std::to_string(&c - cases));
+        c.lay(lst + ".klvlists", outside);
+
+        std::string said;
+        try {
+            save("Neu", {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+        } catch (const std::exception& e) {
+            said = e.what();
+        }
+        EXPECT_THAT(said, ::testing::HasSubstr(".klvlists")) << "refused, naming what stands in its way";
+        std::set<std::string> there;
+        for (const auto& f : fs::directory_iterator(lst))
+            there.insert(f.path().filename().string());
+        EXPECT_EQ(there, (std::set<std::string>{".klvlists", "Lista.lst.sqlite", "Lista.txt"}));
+        EXPECT_EQ(klv::lists::savedLists(lst).size(), 1u);
+        if (c.deletes) {
+            klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, "Lista");
+            EXPECT_TRUE(klv::lists::savedLists(lst).empty());
+        } else {
+            EXPECT_THROW(klv::lists::deleteSavedList(klvtest::granted<klv::rights::LstDel>(), lst, "Lista"),
+                         klv::FileError);
+        }
+        std::set<std::string> left;
+        for (const auto& f : fs::directory_iterator(outside))
+            left.insert(f.path().filename().string());
+        EXPECT_EQ(left, fs::exists(outside + "/victim") ? std::set<std::string>{"victim"} : std::set<std::string>{});
+        if (fs::exists(outside + "/victim")) {
+            EXPECT_EQ(klv::readFileBytes(outside + "/victim").bytes, "keep");
+        }
+        fs::remove_all(lst + ".klvlists");
+    }
 }
 
 }  // namespace

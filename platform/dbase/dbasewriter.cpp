@@ -35,9 +35,7 @@ DbaseWriter::DbaseWriter(std::string path, std::vector<DbaseField> fields)
 {
     // The library names its file itself from the base name: the unfinished file is a ".dbf"
     // beside the target.
-    const std::filesystem::path target(path_);
-    temp_ =
-        (target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf")).string();
+    temp_ = unfinishedPath(path_);
     ::unlink(temp_.c_str());
     SAHooks hooks = dbase::blockFileHooks();
     errno = 0;
@@ -64,6 +62,12 @@ DbaseWriter::DbaseWriter(std::string path, std::vector<DbaseField> fields)
             throw FileError(path_ + ": the field " + f.name + " cannot be stored");
     }
     set_.assign(fields_.size(), 0);
+}
+
+std::string DbaseWriter::unfinishedPath(const std::string& path)
+{
+    const std::filesystem::path target(path);
+    return (target.parent_path() / ("." + target.stem().string() + "-" + std::to_string(::getpid()) + ".dbf")).string();
 }
 
 DbaseWriter::~DbaseWriter()

@@ -35,6 +35,8 @@ class DbaseWriter {
 public:
     // Creates the temporary file with the fields. Throws FileError.
     DbaseWriter(std::string path, std::vector<DbaseField> fields);
+    // The file a writer of this process fills before it takes the name path.
+    static std::string unfinishedPath(const std::string& path);
     ~DbaseWriter();
     DbaseWriter(const DbaseWriter&) = delete;
     DbaseWriter& operator=(const DbaseWriter&) = delete;
