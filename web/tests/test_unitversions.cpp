@@ -111,7 +111,8 @@ TEST_F(UnitVersions, AnEditReachesTheCurrentRowAndOneThatFindsNoRowSaysSo)
 {
     const std::string url = s("&rt=2&edit=E&unit=200&row=" + std::to_string(currentRow) + "&deptkod=T1");
     EXPECT_TRUE(has(f.get("/admin.html", url).body, "value=\"Új Béla\""));
-    const WebResponse saved = f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"name", "Új Béla 2"}, {"dept", "T1"}}));
+    const WebResponse saved =
+        f.post("/admin.html", url, f.form(id, {{"ut", "E"}, {"name", "Új Béla 2"}, {"dept", "T1"}}));
     EXPECT_FALSE(has(saved.body, "class=\"error\"")) << saved.body;
     EXPECT_EQ(names(R"(SELECT group_concat("Nev", '|') FROM "mellek.dbf" WHERE "Mellek" = '200')"),
               "Régi Béla|Új Béla 2");
