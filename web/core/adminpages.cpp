@@ -4,6 +4,7 @@
 #include "web/core/adminpages.h"
 
 #include "common/displaytext.h"
+#include "platform/rules/unitversion.h"
 #include "platform/text/ascii.h"
 #include "web/core/htmltext.h"
 #include "web/core/optionlists.h"
@@ -395,9 +396,8 @@ PageResult ShowAdminList(PageContext& ctx, const std::string& deptCode)
             const std::string sql = extensions
                 ? "SELECT \"Mellek\", \"Nev\", \"ImpDij\", \"Elof\", rowid FROM \"mellek.dbf\""
                 : "SELECT \"Kod\", \"Nev\", \"ImpDij\", NULL, rowid FROM \"pinkod.dbf\"";
-            rows.emplace(db.prepare(sql + " WHERE \"Valid\" = :valid AND "
+            rows.emplace(db.prepare(sql + " WHERE " + currentVersionSql("\"Valid\"") + " AND "
                                     + (deptCode.empty() ? dept + " IS NULL" : dept + " = :d") + " ORDER BY 1, 5"));
-            rows->bind("valid", kCurrentVersion);
             if (!deptCode.empty())
                 rows->bind("d", deptCode);
         }

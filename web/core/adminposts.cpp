@@ -2,6 +2,7 @@
 // search of a unit's department. Every value goes in as a bound parameter.
 
 #include "common/numtext.h"
+#include "platform/rules/unitversion.h"
 #include "web/core/adminpages.h"
 #include "web/core/masterstore.h"
 #include "web/core/pages.h"
@@ -112,9 +113,12 @@ PageResult PostSearch(PageContext& ctx)
         const bool extension = ctx.query("rt") == "2";
         const char* table = extension ? "mellek.dbf" : "pinkod.dbf";
         if (db.tableExists(table)) {
-            Statement st = db.prepare(
-                extension ? "SELECT \"Csoport\" FROM \"mellek.dbf\" WHERE \"Mellek\" = :c ORDER BY rowid LIMIT 1"
-                          : "SELECT \"ID\" FROM \"pinkod.dbf\" WHERE \"Kod\" = :c ORDER BY rowid LIMIT 1");
+            // The department of the unit's current version, which the list shows; an older one's
+            // where it has none now.
+            Statement st =
+                db.prepare(std::string(extension ? "SELECT \"Csoport\" FROM \"mellek.dbf\" WHERE \"Mellek\" = :c"
+                                                 : "SELECT \"ID\" FROM \"pinkod.dbf\" WHERE \"Kod\" = :c")
+                           + " ORDER BY " + versionDaySql("\"Valid\"") + " DESC, rowid LIMIT 1");
             st.bind("c", code);
             if (st.next())
                 dept = st.field(0).text();

@@ -4,6 +4,7 @@
 #include "platform/rules/refused.h"
 #include "platform/rules/structurerules.h"
 #include "platform/rules/tablerules.h"
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "platform/text/textform.h"
@@ -83,6 +84,13 @@ std::string pageWords(const Refused& r, const Kind& kind, const std::string& tai
 
 std::string notMade(const Kind& kind) { return std::string(", az új ") + kind.noun + " nem jött létre."; }
 std::string notChanged(const Kind& kind) { return std::string(", a ") + kind.noun + " nem változott."; }
+
+// An edit that found no row to change: the unit was deleted, or its current version ended, since
+// the form was shown.
+std::string noCurrentVersion(const Kind& kind, const std::string& code)
+{
+    return "Nincs " + code + " kódú aktuális " + kind.noun + notChanged(kind);
+}
 
 // A typed text loses the spaces around it (textform.h); a control character stays, for its rule.
 std::string typed(const std::string& text) { return std::string(withoutSpaces(text)); }
@@ -198,14 +206,22 @@ std::optional<std::string> updateUnit(Database& site, const Kind& kind, const st
     }
     // One row: the current version the form showed. An older site may hold the current version of
     // a code twice; each is changed on its own.
-    p.emplace_back("row", shownUnitRow(site, extension, code, row).value_or(-1));
+    const std::optional<int64_t> shown = shownUnitRow(site, extension, code, row);
+    if (!shown)
+        return noCurrentVersion(kind, code);
+    p.emplace_back("row", *shown);
+    int64_t changed = 0;
     try {
         underTableRules(
-            [&] { site.execute("UPDATE " + quoteIdent(kind.table) + " SET " + sets + " WHERE rowid = :row", p); },
+            [&] {
+                changed = site.execute("UPDATE " + quoteIdent(kind.table) + " SET " + sets + " WHERE rowid = :row", p);
+            },
             {{"Nev", unit.name}});
     } catch (const Refused& r) {
         return pageWords(r, kind, notChanged(kind));
     }
+    if (changed == 0)
+        return noCurrentVersion(kind, code);
     return std::nullopt;
 }
 
@@ -226,9 +242,10 @@ std::optional<int64_t> shownUnitRow(Database& site, bool extension, const std::s
     const Kind& kind = extension ? kExtensions : kPinCodes;
     if (!site.tableExists(kind.table))
         return std::nullopt;
-    Statement st = site.prepare("SELECT rowid FROM " + quoteIdent(kind.table) + " WHERE " + quoteIdent(kind.key)
-                                + " = :unit AND \"Valid\" = :valid ORDER BY rowid <> :row, rowid LIMIT 1");
-    st.bind("unit", code).bind("valid", kCurrentVersion).bind("row", row.value_or(-1));
+    Statement st =
+        site.prepare("SELECT rowid FROM " + quoteIdent(kind.table) + " WHERE " + quoteIdent(kind.key) + " = :unit AND "
+                     + currentVersionSql("\"Valid\"") + " ORDER BY rowid <> :row, rowid LIMIT 1");
+    st.bind("unit", code).bind("row", row.value_or(-1));
     if (!st.next())
         return std::nullopt;
     return st.field(0).integer();
@@ -302,17 +319,21 @@ std::optional<std::string> updateDepartment(Database& site, const std::string& c
     }
     if (!code.empty())
         p.emplace_back("k", code);
+    int64_t changed = 0;
     try {
         underTableRules(
             [&] {
-                site.execute("UPDATE \"CSOPORT.DBF\" SET " + sets + " WHERE "
-                                 + (code.empty() ? "\"Kod\" IS NULL" : "\"Kod\" = :k"),
-                             p);
+                changed = site.execute("UPDATE \"CSOPORT.DBF\" SET " + sets + " WHERE "
+                                           + (code.empty() ? "\"Kod\" IS NULL" : "\"Kod\" = :k"),
+                                       p);
             },
             {{"Nev", dept.name}});
     } catch (const Refused& r) {
         return pageWords(r, kDepartments, notChanged(kDepartments));
     }
+    if (changed == 0)
+        return "Nincs ilyen költséghely" + (code.empty() ? std::string() : " (" + code + ")")
+            + notChanged(kDepartments);
     tx.commit();
     return std::nullopt;
 }

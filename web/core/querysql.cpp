@@ -2,6 +2,7 @@
 
 #include "common/monthtablename.h"
 #include "dbstru/layouts.h"
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 #include "web/core/formfields.h"
 #include "web/core/queryjob.h"
@@ -170,8 +171,8 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
         if (!siteHas(db, table))
             return std::string("NULL");
         return std::string("(SELECT x.") + quoteIdent(value) + " FROM \"site\"." + quoteIdent(table) + " x WHERE x."
-            + quoteIdent(key) + " = t." + quoteIdent(column) + " AND x.\"Valid\" >= t.\"DDATE\" ORDER BY x.\"Valid\" "
-            + "LIMIT 1)";
+            + quoteIdent(key) + " = t." + quoteIdent(column) + " AND " + versionDaySql("x.\"Valid\"")
+            + " >= t.\"DDATE\" ORDER BY " + versionDaySql("x.\"Valid\"") + ", x.rowid LIMIT 1)";
     };
     const auto plain = [&](const char* table, const char* key, const char* column) {
         if (!siteHas(db, table))

@@ -1,5 +1,6 @@
 #include "web/core/unitlists.h"
 
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 #include "platform/store/storepool.h"
 #include "web/core/rights.h"
@@ -106,18 +107,23 @@ std::vector<OptionItem> UnitListSource::items(int unitType) const
     std::optional<StorePool::Lease> own;
     Database& site =
         session_.sysDataPath == session_.dataPath ? data_ : *own.emplace(stores_.take(session_.sysDataPath));
-    const char* sql = nullptr;
+    // A unit's latest version: its current one, or the last that ended where it has none now.
+    const auto latest = [](const char* table, const char* key) {
+        return std::string("SELECT u.") + quoteIdent(key) + ", u.\"Nev\", u.\"Nod\" FROM " + quoteIdent(table)
+            + " u WHERE " + versionDaySql("u.\"Valid\"") + " = (SELECT MAX(" + versionDaySql("\"Valid\"") + ") FROM "
+            + quoteIdent(table) + " WHERE " + quoteIdent(key) + " = u." + quoteIdent(key) + ") ORDER BY u.\"Nev\", u."
+            + quoteIdent(key);
+    };
+    std::string sql;
     const char* table = nullptr;
     switch (unitType) {
     case kUnitExtension:
         table = "mellek.dbf";
-        sql = "SELECT m.\"Mellek\", m.\"Nev\", m.\"Nod\" FROM \"mellek.dbf\" m WHERE m.\"Valid\" = (SELECT "
-              "MAX(\"Valid\") FROM \"mellek.dbf\" WHERE \"Mellek\" = m.\"Mellek\") ORDER BY m.\"Nev\", m.\"Mellek\"";
+        sql = latest(table, "Mellek");
         break;
     case kUnitPin:
         table = "pinkod.dbf";
-        sql = "SELECT p.\"Kod\", p.\"Nev\", p.\"Nod\" FROM \"pinkod.dbf\" p WHERE p.\"Valid\" = (SELECT MAX(\"Valid\") "
-              "FROM \"pinkod.dbf\" WHERE \"Kod\" = p.\"Kod\") ORDER BY p.\"Nev\", p.\"Kod\"";
+        sql = latest(table, "Kod");
         break;
     case kUnitDepartment:
         table = "CSOPORT.DBF";

@@ -1,5 +1,6 @@
 #include "web/core/webusers.h"
 
+#include "platform/rules/unitversion.h"
 #include "platform/security/password.h"
 #include "platform/store/database.h"
 #include "web/core/rights.h"
@@ -7,8 +8,6 @@
 namespace klv::web {
 
 namespace {
-
-const Date kCurrentVersion{3000, 1, 1};
 
 WebUser readUser(const Statement& st)
 {
@@ -126,11 +125,13 @@ std::vector<UnitEntry> siteUnits(Database& site, int kind)
     switch (kind) {
     case kUnitExtension:
         table = "mellek.dbf";
-        sql = "SELECT \"Mellek\", \"Nev\" FROM \"mellek.dbf\" WHERE \"Valid\" = :v ORDER BY \"Nev\"";
+        sql = "SELECT \"Mellek\", \"Nev\" FROM \"mellek.dbf\" WHERE " + currentVersionSql("\"Valid\"")
+            + " ORDER BY \"Nev\"";
         break;
     case kUnitPin:
         table = "pinkod.dbf";
-        sql = "SELECT \"Kod\", \"Nev\" FROM \"pinkod.dbf\" WHERE \"Valid\" = :v ORDER BY \"Nev\"";
+        sql =
+            "SELECT \"Kod\", \"Nev\" FROM \"pinkod.dbf\" WHERE " + currentVersionSql("\"Valid\"") + " ORDER BY \"Nev\"";
         break;
     case kUnitDepartment:
         table = "CSOPORT.DBF";
@@ -149,8 +150,6 @@ std::vector<UnitEntry> siteUnits(Database& site, int kind)
     if (!site.tableExists(table))
         return units;
     Statement st = site.prepare(sql);
-    if (st.parameterIndex("v") > 0)
-        st.bind("v", kCurrentVersion);
     while (st.next())
         units.push_back({st.field(0).text(), st.field(1).text()});
     return units;

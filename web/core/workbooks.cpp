@@ -2,6 +2,7 @@
 
 #include "common/displaytext.h"
 #include "platform/fs/paths.h"
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 #include "platform/xls/sheetseries.h"
 #include "platform/xls/workbook.h"
@@ -52,15 +53,17 @@ bool siteHas(Database& db, const char* table)
 std::string currentName(Database& db, int kind, const std::string& code)
 {
     const char* table = nullptr;
-    const char* sql = nullptr;
+    std::string sql;
     switch (kind) {
     case kUnitExtension:
         table = "mellek.dbf";
-        sql = "SELECT \"Nev\" FROM \"site\".\"mellek.dbf\" WHERE \"Mellek\" = :c AND \"Valid\" = '3000-01-01' LIMIT 1";
+        sql = "SELECT \"Nev\" FROM \"site\".\"mellek.dbf\" WHERE \"Mellek\" = :c AND " + currentVersionSql("\"Valid\"")
+            + " LIMIT 1";
         break;
     case kUnitPin:
         table = "pinkod.dbf";
-        sql = "SELECT \"Nev\" FROM \"site\".\"pinkod.dbf\" WHERE \"Kod\" = :c AND \"Valid\" = '3000-01-01' LIMIT 1";
+        sql = "SELECT \"Nev\" FROM \"site\".\"pinkod.dbf\" WHERE \"Kod\" = :c AND " + currentVersionSql("\"Valid\"")
+            + " LIMIT 1";
         break;
     case kUnitDepartment:
         table = "CSOPORT.DBF";

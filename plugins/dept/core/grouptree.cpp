@@ -1,5 +1,6 @@
 #include "plugins/dept/core/grouptree.h"
 
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 
 #include <QString>
@@ -142,9 +143,8 @@ std::map<std::string, int> unitCounts(Database& site, UnitKind kind)
     if (!site.tableExists(k.table))
         return counts;
     const std::string group = quoteIdent(k.groupField);
-    Statement st = site.prepare("SELECT " + group + ", COUNT(*) FROM " + quoteIdent(k.table)
-                                + " WHERE COALESCE(\"Valid\", :valid) = :valid GROUP BY " + group);
-    st.bind("valid", kCurrentValid);
+    Statement st = site.prepare("SELECT " + group + ", COUNT(*) FROM " + quoteIdent(k.table) + " WHERE "
+                                + currentVersionSql("\"Valid\"") + " GROUP BY " + group);
     while (st.next())
         counts[std::string(trimBlanks(st.field(0).text()))] += static_cast<int>(st.field(1).integer());
     return counts;

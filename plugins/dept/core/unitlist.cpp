@@ -2,6 +2,7 @@
 
 #include "common/timetext.h"
 #include "platform/grid/columntext.h"
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 
 #include <QString>
@@ -73,13 +74,12 @@ std::vector<UnitRow> unitList(Database& site, const UnitListQuery& q)
         break;
     }
     // A last day left empty is the current version's, as the table's rule and pricing read it.
-    sql += " WHERE COALESCE(\"Valid\", :valid) = :valid AND " + groupCondition(k, q.group);
+    sql += " WHERE " + currentVersionSql("\"Valid\"") + " AND " + groupCondition(k, q.group);
     if (byNode)
         sql += " AND \"Nod\" = :nod";
     sql += " ORDER BY " + quoteIdent(k.keyField) + ", rowid";
 
     Statement st = site.prepare(sql);
-    st.bind("valid", kCurrentValid);
     if (!q.group.empty())
         st.bind("grp", q.group);
     if (byNode)

@@ -4,6 +4,7 @@
 #include "platform/rules/refused.h"
 #include "platform/rules/structurerules.h"
 #include "platform/rules/tablerules.h"
+#include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 #include "platform/text/textform.h"
@@ -18,7 +19,7 @@ using Columns = std::vector<std::pair<std::string, Value>>;
 
 // A row of the version :valid, a last day left empty read as the current version's, as
 // readVersions reads it.
-constexpr const char* kShownVersion = "COALESCE(\"Valid\", :current) = :valid";
+std::string shownVersion() { return versionDaySql("\"Valid\"") + " = :valid"; }
 
 Value text(const std::string& s) { return Value(s); }
 
@@ -142,8 +143,9 @@ bool versionExists(Database& site, UnitKind kind, const std::string& key, const 
 std::vector<UnitFields> readVersions(Database& site, UnitKind kind, const std::string& key)
 {
     const UnitKindInfo& k = kindInfo(kind);
-    Statement st = site.prepare("SELECT rowid AS klv_row, * FROM " + quoteIdent(k.table) + " WHERE "
-                                + quoteIdent(k.keyField) + " = :unit ORDER BY \"Valid\" DESC, rowid");
+    Statement st =
+        site.prepare("SELECT rowid AS klv_row, * FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+                     + " = :unit ORDER BY " + versionDaySql("\"Valid\"") + " DESC, rowid");
     st.bind("unit", key);
     std::vector<UnitFields> versions;
     while (st.next()) {
@@ -210,7 +212,7 @@ void updateVersion(Database& site, UnitKind kind, const std::string& key, const 
     const UnitKindInfo& k = kindInfo(kind);
     const Columns columns = updateColumns(kind, f, severalUnits, trunkGroupToo);
     std::string set;
-    Params values{{"unit", key}, {"valid", valid}, {"row", row.value_or(-1)}, {"current", kCurrentValid}};
+    Params values{{"unit", key}, {"valid", valid}, {"row", row.value_or(-1)}};
     for (size_t i = 0; i < columns.size(); ++i) {
         set += (i ? ", " : "") + quoteIdent(columns[i].first) + " = :c" + std::to_string(i);
         values.emplace_back("c" + std::to_string(i), columns[i].second);
@@ -219,7 +221,7 @@ void updateVersion(Database& site, UnitKind kind, const std::string& key, const 
     // may have filled the table anew since), else the first of the version.
     underTableRules([&] {
         site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = (SELECT rowid FROM "
-                         + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + kShownVersion
+                         + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + shownVersion()
                          + " ORDER BY rowid <> :row, rowid LIMIT 1)",
                      values);
     });
@@ -255,13 +257,9 @@ VersionChange changeVersion(Database& site, UnitKind kind, const std::string& ke
     if (const std::optional<UnitTable> table = ruledTable(kind))
         checkUnitChange(site, *table, textsOf(f, false));
     site.execute("UPDATE " + quoteIdent(k.table) + " SET \"Valid\" = :today WHERE rowid = (SELECT rowid FROM "
-                     + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + kShownVersion
+                     + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField) + " = :unit AND " + shownVersion()
                      + " ORDER BY rowid <> :row, rowid LIMIT 1)",
-                 {{"today", today},
-                  {"unit", key},
-                  {"valid", kCurrentValid},
-                  {"current", kCurrentValid},
-                  {"row", row.value_or(-1)}});
+                 {{"today", today}, {"unit", key}, {"valid", kCurrentValid}, {"row", row.value_or(-1)}});
     UnitFields current = f;
     current.key = key;
     Columns columns = newRowColumns(kind, current);

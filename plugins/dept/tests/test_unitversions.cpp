@@ -94,6 +94,23 @@ TEST_F(VersionsTest, AnEditReachesTheVersionShownWhenItsRowMovedMeanwhile)
                 ::testing::ElementsAre("3000-01-01:D", "2024-03-15:C", "2024-01-31:A"));
 }
 
+// A current row an outside writer left without a last day, beside an older version: listed first
+// as the current one, edited, and closed by a change.
+TEST_F(VersionsTest, ACurrentVersionWithoutALastDayIsShownEditedAndClosed)
+{
+    db.execute(R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'A', NULL),
+                  ('100', 'B', '2024-01-31'))");
+    UnitFields f = readVersions(db, UnitKind::Extensions, "100").front();
+    EXPECT_EQ(f.group, "A");
+    f.group = "C";
+    updateVersion(db, UnitKind::Extensions, "100", kCurrentValid, f, false, false, f.rowId);
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"), ::testing::ElementsAre("3000-01-01:C", "2024-01-31:B"));
+    f.group = "D";
+    EXPECT_EQ(changeVersion(db, UnitKind::Extensions, "100", f, today, f.rowId), VersionChange::Done);
+    EXPECT_THAT(valids(UnitKind::Extensions, "100"),
+                ::testing::ElementsAre("3000-01-01:D", "2024-03-15:C", "2024-01-31:B"));
+}
+
 TEST_F(VersionsTest, APinChangeKeepsItsNode)
 {
     db.execute(R"(INSERT INTO "pinkod.dbf" ("Kod", "ID", "Nod", "Valid") VALUES ('1234', 'A', 1, '3000-01-01'))");
