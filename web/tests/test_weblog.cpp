@@ -316,9 +316,19 @@ TEST(RefusalsForRoom, WaitingPastItsTimeAndGivingWayAreLogged)
     Connection waiting(listener.port(), "127.0.0.82");
     waiting.send("GET /waits HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(waiting.readAll(std::chrono::milliseconds(8000)).starts_with("HTTP/1.1 503 "));
+    // Each step waits until the server has seen the one before, whatever the machine's pace: the
+    // refused connection let go, the second one held, before the third comes.
+    const auto awaitOpen = [&](const char* address, int open) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (listener.connectionsOf(address) != open && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return listener.connectionsOf(address) == open;
+    };
+    ASSERT_TRUE(awaitOpen("127.0.0.82", 0)) << "the refused connection let go";
     // The server holds two connections: a third takes the place of the one that has asked for
     // nothing yet.
     Connection second(listener.port(), "127.0.0.83");
+    ASSERT_TRUE(awaitOpen("127.0.0.83", 1)) << "the second connection held";
     Connection third(listener.port(), "127.0.0.84");
     EXPECT_TRUE(second.readAll(std::chrono::milliseconds(8000)).starts_with("HTTP/1.1 503 ")) << "it gave way";
     released = true;
