@@ -305,16 +305,19 @@ RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& 
     for (const auto& [field, value] : row)
         if (equalsNoCase(field, "Valid"))
             valid = value;
-    // A version of the unit that ends on the same day: the same row again, or a second one.
-    const std::string sameVersion = "SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
-        + " = :key AND \"Valid\" IS :valid";
+    // A version of the unit that ends on the same day: the same row again, or a second one. Made
+    // only when asked: most rows filed are current versions, which the table itself checks.
+    const auto sameVersionSql = [&] {
+        return "SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+            + " = :key AND \"Valid\" IS :valid";
+    };
     const auto versionThere = [&] {
-        Statement version = site.prepare(sameVersion);
+        Statement version = site.prepare(sameVersionSql());
         version.bind("key", key).bind("valid", valid);
         return version.next() && version.field(0).integer() > 0;
     };
     const auto sameRowThere = [&] {
-        std::string sameValues = sameVersion;
+        std::string sameValues = sameVersionSql();
         for (size_t i = 0; i < row.size(); ++i)
             sameValues += " AND " + quoteIdent(row[i].first) + " IS :v" + std::to_string(i);
         Statement same = site.prepare(sameValues);
