@@ -186,9 +186,16 @@ std::string oddTextSql(const std::string& v, TextKind kind)
     return v + " GLOB '" + (kind == TextKind::Code ? code : name) + "'";
 }
 
-std::string blankSetSql() { return formSet("b"); }
-std::string controlPatternSql() { return formSet("h"); }
-std::string specialSpacePatternSql() { return formSet("s"); }
+// One subquery rather than one a set: each costs a trigger its cursor and registers on every
+// write, even where the text is plain and the checks are never run.
+std::string withFormSetsSql(const std::string& checks)
+{
+    return "(SELECT " + checks + " FROM " + kForm + " f WHERE f.n=0)";
+}
+
+std::string blankSetSql() { return "f.b"; }
+std::string controlPatternSql() { return "f.h"; }
+std::string specialSpacePatternSql() { return "f.s"; }
 
 std::string comparedNameSql(const std::string& v)
 {

@@ -27,6 +27,9 @@ enum class TextKind { Code, Name };
 // SQL that is true when the text `v` (SQL of a value) holds a character that is not plain; NULL
 // for NULL.
 std::string oddTextSql(const std::string& v, TextKind kind);
+// The checks of a text that is not plain read the sets of characters from one row, once:
+// `checks` (SQL of a value) may use the names below, which stand for the row's columns.
+std::string withFormSetsSql(const std::string& checks);
 // SQL of the characters TRIM takes off a text that is not plain: every blank.
 std::string blankSetSql();
 // SQL of GLOB patterns of a text holding a control character or one that shows nothing, and of

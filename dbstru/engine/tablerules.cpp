@@ -214,8 +214,8 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
             check.breaks = [name, kind, odd, plain](const std::string& r, const std::string&, bool) {
                 const std::string v = column(r, name);
                 const std::string p = plain(v);
-                return "CASE WHEN " + oddTextSql(v, kind) + " THEN " + odd(v) + " ELSE " + (p.empty() ? "0" : p)
-                    + " END";
+                return "CASE WHEN " + oddTextSql(v, kind) + " THEN " + withFormSetsSql(odd(v)) + " ELSE "
+                    + (p.empty() ? "0" : p) + " END";
             };
         };
         const auto never = [](const std::string&) { return std::string(); };
@@ -357,8 +357,8 @@ std::string formGroup(const std::string& table, const std::vector<const Check*>&
             plain += " WHEN " + p + " THEN " + n;
         raises += " WHEN " + n + raise(table, c);
     }
-    return "CASE CASE WHEN " + oddTextSql(v, f.kind) + " THEN CASE" + odd + " END" + plain + " END" + raises
-        + " END THEN NULL";
+    return "CASE CASE WHEN " + oddTextSql(v, f.kind) + " THEN " + withFormSetsSql("CASE" + odd + " END") + plain
+        + " END" + raises + " END THEN NULL";
 }
 
 // The triggers of the table. The checks of a table without a key run after the row is written

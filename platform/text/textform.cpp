@@ -103,6 +103,9 @@ std::string_view withoutSpaces(std::string_view text) { return cut(text, kSpaces
 
 CodeFault codeFault(std::string_view code)
 {
+    // Visible ASCII is neither blank nor control: most codes are told by their bytes alone.
+    if (!code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+        return CodeFault::None;
     const std::vector<Char> cs = charsOf(code);
     if (withoutBlanks(code).empty())
         return CodeFault::Empty;

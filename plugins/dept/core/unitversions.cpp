@@ -82,21 +82,38 @@ Columns updateColumns(UnitKind kind, const UnitFields& f, bool severalUnits, boo
     return c;
 }
 
-void insertRow(Database& site, UnitKind kind, const Columns& columns)
+// The INSERT of a row of these columns, made again only when they change: an import files
+// every line with the columns of its header.
+const std::string& insertSql(UnitKind kind, const Columns& columns)
 {
+    thread_local std::string table, sql;
+    thread_local std::vector<std::string> made;
+    bool same = table == kindInfo(kind).table && made.size() == columns.size();
+    for (size_t i = 0; same && i < columns.size(); ++i)
+        same = made[i] == columns[i].first;
+    if (same)
+        return sql;
     std::string names, params;
+    made.clear();
     for (size_t i = 0; i < columns.size(); ++i) {
         names += (i ? ", " : "") + quoteIdent(columns[i].first);
         params += i ? ", ?" : "?";
+        made.push_back(columns[i].first);
     }
+    table = kindInfo(kind).table;
+    sql = "INSERT INTO " + quoteIdent(table) + " (" + names + ") VALUES (" + params + ")";
+    return sql;
+}
+
+void insertRow(Database& site, UnitKind kind, const Columns& columns)
+{
     std::string key;
     for (const auto& [column, value] : columns)
         if (equalsNoCase(column, kindInfo(kind).keyField))
             key = value.toString();
     underTableRules(
         [&] {
-            Statement insert = site.prepare("INSERT INTO " + quoteIdent(kindInfo(kind).table) + " (" + names
-                                            + ") VALUES (" + params + ")");
+            Statement insert = site.prepare(insertSql(kind, columns));
             for (size_t i = 0; i < columns.size(); ++i)
                 insert.bind(static_cast<int>(i) + 1, columns[i].second);
             insert.run();
@@ -312,16 +329,19 @@ RowFiling::Kind fileUnitVersion(Database& site, UnitKind kind, const ImportRow& 
     for (const auto& [field, value] : row)
         if (equalsNoCase(field, "Valid"))
             valid = value;
-    // A version of the unit that ends on the same day: the same row again, or a second one.
-    const std::string sameVersion = "SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
-        + " = :key AND \"Valid\" IS :valid";
+    // A version of the unit that ends on the same day: the same row again, or a second one. Made
+    // only when asked: most rows filed are current versions, which the table itself checks.
+    const auto sameVersionSql = [&] {
+        return "SELECT COUNT(*) FROM " + quoteIdent(k.table) + " WHERE " + quoteIdent(k.keyField)
+            + " = :key AND \"Valid\" IS :valid";
+    };
     const auto versionThere = [&] {
-        Statement version = site.prepare(sameVersion);
+        Statement version = site.prepare(sameVersionSql());
         version.bind("key", key).bind("valid", valid);
         return version.next() && version.field(0).integer() > 0;
     };
     const auto sameRowThere = [&] {
-        std::string sameValues = sameVersion;
+        std::string sameValues = sameVersionSql();
         for (size_t i = 0; i < row.size(); ++i)
             sameValues += " AND " + quoteIdent(row[i].first) + " IS :v" + std::to_string(i);
         Statement same = site.prepare(sameValues);

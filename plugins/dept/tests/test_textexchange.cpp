@@ -227,6 +227,18 @@ TEST_F(TextExchangeTest, HeaderNamesBeyondTheTablesFieldsAreNotRead)
     EXPECT_EQ(one(site, R"(SELECT "Torzsszam" || '/' || "Valid" FROM "pinkod.dbf")"), "12345678/2023-01-31");
 }
 
+TEST_F(TextExchangeTest, FilesOfOtherColumnsOneAfterAnotherFillTheirOwnColumns)
+{
+    // Each file's values land in the columns its header names, whatever the file before it named.
+    const std::string row = R"(SELECT "Mellek" || '/' || "Nev" || '/' || IFNULL("Cim1", '-') FROM "mellek.dbf")";
+    EXPECT_EQ(import("mellek.dbf", "Mellek;Nev\r\n100;Első\r\n").rows, 1);
+    EXPECT_EQ(one(site, row), "100/Első/-");
+    EXPECT_EQ(import("mellek.dbf", "Cim1;Mellek;Nev\r\nUtca;200;Második\r\n").rows, 1);
+    EXPECT_EQ(one(site, row), "200/Második/Utca");
+    EXPECT_EQ(import("pinkod.dbf", "Nev;Kod\r\nHarmadik;300\r\n").rows, 1);
+    EXPECT_EQ(one(site, R"(SELECT "Kod" || '/' || "Nev" FROM "pinkod.dbf")"), "300/Harmadik");
+}
+
 TEST_F(TextExchangeTest, AnUnknownFieldLeavesTheTableAsItWas)
 {
     addExtension("100", "A");
