@@ -104,4 +104,32 @@ TEST(RotatingLogFile, AFullDiskFailsTheLineAndTheNextStartsClean)
         EXPECT_EQ(lines[i].find_first_not_of(lines[i][0]), std::string::npos) << "line " << i << " is one line's bytes";
 }
 
+// Another writer at the same name (a second copy of the program) or a tool that copies the file
+// and empties it: the file is turned over by what it holds, not by what this writer wrote, so
+// that the file and its copies stay within the bound together.
+TEST(RotatingLogFile, OtherWritersAndATruncationCountInTheBound)
+{
+    namespace fs = std::filesystem;
+    klv::testing::TempFolder dir;
+    const std::string path = dir.path() + "klvnet.log";
+    const RotatingLogFile::Bounds bounds{1000, 2, std::chrono::milliseconds(0)};
+    RotatingLogFile one(path, bounds), two(path, bounds);
+    ASSERT_TRUE(one.open());
+    ASSERT_TRUE(two.open());
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE((i % 2 ? two : one).append(numbered(i)));
+        for (const std::string& name : {path, path + ".1", path + ".2"})
+            if (fs::exists(name))
+                ASSERT_LE(fs::file_size(name), bounds.fileBytes) << name << " after line " << i;
+    }
+
+    // Emptied in place (copied away first): the writer goes on at its end and fills it whole.
+    fs::resize_file(path, 0);
+    fs::remove(path + ".1");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(one.append(numbered(i)));
+    EXPECT_FALSE(fs::exists(path + ".1")) << "turned over before it was full";
+    EXPECT_EQ(linesOf(klv::testing::readFile(path)).size(), 10u);
+}
+
 }  // namespace
