@@ -95,6 +95,12 @@ bool RotatingLogFile::turnOver(std::string* error)
             const std::string from = turnedOverName(path_, n - 1);
             const std::string to = turnedOverName(path_, n);
             if (std::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) {
+                // A folder laid at a copy's name takes no file: the copy that would go there is
+                // dropped as the oldest is, so that the log goes on within its bound.
+                const int err = errno;
+                if ((err == EISDIR || err == ENOTEMPTY || err == EEXIST) && ::unlink(from.c_str()) == 0)
+                    continue;
+                errno = err;
                 setError(error, fsText("@cRename", {quoted(from), quoted(to)}) + ": " + reason(errno));
                 return false;
             }

@@ -132,4 +132,24 @@ TEST(RotatingLogFile, OtherWritersAndATruncationCountInTheBound)
     EXPECT_EQ(linesOf(klv::testing::readFile(path)).size(), 10u);
 }
 
+// A folder laid at a copy's name: the file is still turned over, the copy that would go there
+// dropped, and every line written.
+TEST(RotatingLogFile, AFolderAtACopysNameDoesNotStopTheLog)
+{
+    namespace fs = std::filesystem;
+    klv::testing::TempFolder dir;
+    const std::string path = dir.path() + "klvnet.log";
+    fs::create_directories(path + ".2/inside");
+    const RotatingLogFile::Bounds bounds{1000, 2, std::chrono::milliseconds(0)};
+    RotatingLogFile log(path, bounds);
+    ASSERT_TRUE(log.open());
+    for (int i = 0; i < 100; ++i) {
+        std::string error;
+        ASSERT_TRUE(log.append(numbered(i), &error)) << "line " << i << ": " << error;
+    }
+    EXPECT_TRUE(fs::is_directory(path + ".2/inside"));
+    EXPECT_LE(fs::file_size(path + ".1"), bounds.fileBytes);
+    EXPECT_EQ(linesOf(klv::testing::readFile(path)).back(), numbered(99));
+}
+
 }  // namespace
