@@ -95,6 +95,12 @@ bool RotatingLogFile::turnOver(std::string* error)
             const std::string from = turnedOverName(path_, n - 1);
             const std::string to = turnedOverName(path_, n);
             if (std::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT) {
+                // A folder laid at a copy's name takes no file: the copy that would go there is
+                // dropped as the oldest is, so that the log goes on within its bound.
+                const int err = errno;
+                if ((err == EISDIR || err == ENOTEMPTY || err == EEXIST) && ::unlink(from.c_str()) == 0)
+                    continue;
+                errno = err;
                 setError(error, fsText("@cRename", {quoted(from), quoted(to)}) + ": " + reason(errno));
                 return false;
             }
@@ -114,9 +120,17 @@ bool RotatingLogFile::append(std::string_view line, std::string* error)
         bytes.push_back('\n');
     bytes.append(line);
     bytes.push_back('\n');
+    // Another writer at the name (a second copy of the program) or a tool that emptied the file
+    // in place changes what it holds: it is turned over by that, not by what this one wrote.
+    if (struct stat st{}; ::fstat(file_->fd(), &st) == 0)
+        size_ = static_cast<uint64_t>(st.st_size);
     if (size_ > 0 && size_ + bytes.size() > bounds_.fileBytes) {
         const bool ended = lineOpen_;
-        if (!turnOver(error))
+        // The other writer may have turned it over already: then the line goes to its new file.
+        close();
+        if (!open(error))
+            return false;
+        if (size_ > 0 && size_ + bytes.size() > bounds_.fileBytes && !turnOver(error))
             return false;
         // The line cut short stays in the file turned over; the new one starts clean.
         if (ended)

@@ -2,7 +2,8 @@
 // A log file of one program kept open while the program writes to it, and turned over by size
 // so that it never takes more of the disk than its bounds allow: once the next line would take
 // the file past fileBytes, "name" becomes "name.1", "name.1" becomes "name.2" and so on up to
-// keptFiles, the oldest is replaced, and a new "name" begins. The file is opened through the
+// keptFiles, the oldest is replaced, and a new "name" begins; what the file holds counts, also
+// what another writer at the name added. The file is opened through the
 // opener (a regular file only, a link at its name refused). A file moved away or removed by
 // someone else is noticed within lookAgain and opened anew at its name.
 

@@ -256,6 +256,16 @@ Database::Database(std::string folder, std::string file, bool create, bool folde
 
 void Database::setDefaultBusyTimeoutMs(int ms) { gBusyTimeoutMs = ms; }
 
+void Database::emptyWalNow()
+{
+    // Without its wait, put back after: a busy_timeout pragma would replace the wait by SQLite's own.
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_handler(db_, busyHandler, &cache_->busy);
+    if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED)
+        throw sqliteError(db_, rc, sqlite3_errmsg(db_), file_);
+}
+
 Database::~Database() { close(); }
 
 Database::Database(Database&& o) noexcept

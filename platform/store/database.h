@@ -74,6 +74,11 @@ public:
     // the store open.
     bool hasActiveStatements() const;
 
+    // Empties the write-ahead log into the store when nobody reads or writes through it, without
+    // waiting for them (then it stays as it is); the connection's own wait for locks is kept.
+    // Throws DbError when the store fails.
+    void emptyWalNow();
+
     // How long a statement of a connection opened afterwards waits for another connection's
     // lock before it fails with "database is locked" (tests shorten it).
     static void setDefaultBusyTimeoutMs(int ms);

@@ -42,11 +42,7 @@ bool lighten(Database& db)
         db.exec("PRAGMA shrink_memory");
         if (!longWal)
             return true;
-        Statement timeout = db.prepare("PRAGMA busy_timeout");
-        const int64_t ms = timeout.next() ? timeout.field(0).integer() : 0;
-        timeout = Statement();
-        db.exec("PRAGMA busy_timeout = 0; PRAGMA wal_checkpoint(TRUNCATE)");
-        db.exec("PRAGMA busy_timeout = " + std::to_string(ms));
+        db.emptyWalNow();
         return true;
     } catch (const DbError&) {
         return false;

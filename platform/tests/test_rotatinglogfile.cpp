@@ -104,4 +104,52 @@ TEST(RotatingLogFile, AFullDiskFailsTheLineAndTheNextStartsClean)
         EXPECT_EQ(lines[i].find_first_not_of(lines[i][0]), std::string::npos) << "line " << i << " is one line's bytes";
 }
 
+// Another writer at the same name (a second copy of the program) or a tool that copies the file
+// and empties it: the file is turned over by what it holds, not by what this writer wrote, so
+// that the file and its copies stay within the bound together.
+TEST(RotatingLogFile, OtherWritersAndATruncationCountInTheBound)
+{
+    namespace fs = std::filesystem;
+    klv::testing::TempFolder dir;
+    const std::string path = dir.path() + "klvnet.log";
+    const RotatingLogFile::Bounds bounds{1000, 2, std::chrono::milliseconds(0)};
+    RotatingLogFile one(path, bounds), two(path, bounds);
+    ASSERT_TRUE(one.open());
+    ASSERT_TRUE(two.open());
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE((i % 2 ? two : one).append(numbered(i)));
+        for (const std::string& name : {path, path + ".1", path + ".2"})
+            if (fs::exists(name))
+                ASSERT_LE(fs::file_size(name), bounds.fileBytes) << name << " after line " << i;
+    }
+
+    // Emptied in place (copied away first): the writer goes on at its end and fills it whole.
+    fs::resize_file(path, 0);
+    fs::remove(path + ".1");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(one.append(numbered(i)));
+    EXPECT_FALSE(fs::exists(path + ".1")) << "turned over before it was full";
+    EXPECT_EQ(linesOf(klv::testing::readFile(path)).size(), 10u);
+}
+
+// A folder laid at a copy's name: the file is still turned over, the copy that would go there
+// dropped, and every line written.
+TEST(RotatingLogFile, AFolderAtACopysNameDoesNotStopTheLog)
+{
+    namespace fs = std::filesystem;
+    klv::testing::TempFolder dir;
+    const std::string path = dir.path() + "klvnet.log";
+    fs::create_directories(path + ".2/inside");
+    const RotatingLogFile::Bounds bounds{1000, 2, std::chrono::milliseconds(0)};
+    RotatingLogFile log(path, bounds);
+    ASSERT_TRUE(log.open());
+    for (int i = 0; i < 100; ++i) {
+        std::string error;
+        ASSERT_TRUE(log.append(numbered(i), &error)) << "line " << i << ": " << error;
+    }
+    EXPECT_TRUE(fs::is_directory(path + ".2/inside"));
+    EXPECT_LE(fs::file_size(path + ".1"), bounds.fileBytes);
+    EXPECT_EQ(linesOf(klv::testing::readFile(path)).back(), numbered(99));
+}
+
 }  // namespace

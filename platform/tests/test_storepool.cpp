@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -152,6 +153,21 @@ TEST(StorePool, ALongWriteAheadLogIsEmptiedWhenGivenBack)
     }
     EXPECT_EQ(std::filesystem::file_size(wal), 0u);
     EXPECT_EQ(pool.idle(), 1u);
+
+    // Emptied without waiting, the connection still waits for another writer as every one does.
+    StorePool::Lease lease = pool.take(dir.path());
+    Database other(dir.path());
+    other.exec("BEGIN IMMEDIATE");
+    std::thread letGo([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.exec("COMMIT");
+    });
+    EXPECT_NO_THROW({
+        klv::Transaction tx(*lease);
+        lease->exec("DELETE FROM t");
+        tx.commit();
+    });
+    letGo.join();
 }
 
 TEST(StorePool, KeepsNoMoreThanItsBounds)

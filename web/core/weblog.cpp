@@ -1,7 +1,9 @@
 #include "web/core/weblog.h"
 
 #include "common/clock.h"
+#include "platform/text/textform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace klv::web {
@@ -25,6 +27,31 @@ std::string fileStamp()
     return "[" + timeOfDay(now) + " " + buf + " ";
 }
 
+// The length of the valid UTF-8 character at text[i] and its code point; 0 for a byte that
+// starts none (a lone continuation, an overlong form, a surrogate, a sequence cut short).
+size_t utf8CharAt(std::string_view text, size_t i, char32_t& cp)
+{
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > text.size())
+        return 0;
+    cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; k < len; ++k) {
+        const auto n = static_cast<unsigned char>(text[i + k]);
+        if ((n & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+// What a log line never holds as it came: a control character, one that shows nothing or turns
+// the text's direction, and the line and paragraph separators a window or an editor breaks at.
+bool escapedInLog(char32_t cp) { return inChars(cp, controlChars()) || cp == 0x2028 || cp == 0x2029; }
+
 }  // namespace
 
 std::string logField(std::string_view text, size_t most)
@@ -32,16 +59,20 @@ std::string logField(std::string_view text, size_t most)
     static const char* const hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(std::min(text.size(), most) + 16);
-    for (const char ch : text) {
-        if (out.size() > most)
-            break;
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 || c == 0x7F) {
+    for (size_t i = 0; i < text.size() && out.size() <= most;) {
+        char32_t cp = 0;
+        const size_t len = utf8CharAt(text, i, cp);
+        if (len > 0 && !escapedInLog(cp)) {
+            out.append(text, i, len);
+            i += len;
+            continue;
+        }
+        // Bytes that are no character, and the character escaped, written byte by byte as %XX.
+        for (const size_t end = i + std::max<size_t>(len, 1); i < end; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
-        } else {
-            out += ch;
         }
     }
     if (out.size() <= most)

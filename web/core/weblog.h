@@ -32,7 +32,8 @@ inline constexpr std::string_view kPageLines = "page";        // what a page bui
 // The length a field that comes from a client (a path, a header) is cut to in a log line.
 inline constexpr size_t kLoggedFieldBytes = 256;
 
-// text as one log line: control characters written %XX, and cut to `most` bytes at a character's
+// text as one log line: control characters, those that show nothing or break a line (U+2028) and
+// bytes that are no UTF-8 written %XX, and cut to `most` bytes at a character's
 // start with the length it had ("... (8192 bytes)").
 std::string logField(std::string_view text, size_t most = kLoggedFieldBytes);
 // "[HH:NN:SS peer]", how the lines of a request begin.

@@ -145,6 +145,47 @@ TEST(WebLog, AClientCannotSplitOrForgeALine)
     EXPECT_EQ(countWith(lines, "... (" + std::to_string(note.size()) + " bytes)"), 2u) << "the header cut, twice";
 }
 
+// Beyond the ASCII controls: what a window or an editor breaks a line at (U+2028, U+2029, NEL),
+// what turns the text's direction or shows nothing, and bytes that are no UTF-8 are written as
+// their bytes' %XX; letters of any script stay as they came.
+TEST(WebLog, WhatBreaksOrHidesALineIsWrittenAsItsBytes)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"a\u2028[10:00:00 127.0.0.1] b", "a%E2%80%A8[10:00:00 127.0.0.1] b"},
+        {"a\u2029b", "a%E2%80%A9b"},
+        {"a\u0085b", "a%C2%85b"},
+        {"a\u202Eb\u200Bc\uFEFFd", "a%E2%80%AEb%E2%80%8Bc%EF%BB%BFd"},
+        {"a\xFF\xFE"
+         "b\xC0\xAF"
+         "c",
+         "a%FF%FEb%C0%AFc"},            // no UTF-8; an overlong '/'
+        {"a\xE2\x80", "a%E2%80"},       // a character cut short at the end
+        {"\xED\xA0\x80", "%ED%A0%80"},  // a surrogate
+        {"Sikertelen belépés \u4E2D\U0001F600", "Sikertelen belépés \u4E2D\U0001F600"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logField(c.in), c.out) << c.in;
+
+    // Through the pages: a path and a login name (a form's field, decoded) with a line separator.
+    WebFixture f;
+    f.log.takeLines();
+    WebRequest r;
+    r.peer = "127.0.0.61";
+    r.path = "/x\u2028[10:00:00 127.0.0.1] 1: HTTP/1.1 GET /forged";
+    f.core->handle(r);
+    r.method = "POST";
+    r.path = "/login.html";
+    r.body = "LoginName=x%E2%80%A8%5B10:00:00&LoginPass=y";
+    f.core->handle(r);
+    const std::vector<std::string> lines = f.log.takeLines();
+    EXPECT_GE(lines.size(), 3u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("\u2028"), std::string::npos) << line;
+    EXPECT_EQ(countWith(lines, "%E2%80%A8[10:00:00"), 2u) << "the path and the login name";
+}
+
 // The disk of the log fills up: the memo still gets every line and says once that the file
 // failed; once there is room again the file first counts exactly the lines it lost.
 TEST(WebLog, AFullDiskIsSaidOnceAndItsLostLinesCounted)
