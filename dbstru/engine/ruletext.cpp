@@ -129,13 +129,30 @@ std::string schemaSql(Database& db, const char* type, const std::string& name)
     return st.next() ? st.field(0).text() : std::string();
 }
 
-// A sum over the rows of "text fold", to tell a table whose rows were changed.
-std::string foldSum()
+// The rows of "text fold" as the check reads them back, in the order of their characters: each
+// character and its compare form in hexadecimal UTF-8, so that no edit of a row goes unseen.
+std::string foldRows()
 {
-    int64_t sum = 0;
-    for (const auto& [c, f] : comparedChars())
-        sum += static_cast<int64_t>(c) * 3 + static_cast<int64_t>(f) * 5;
-    return std::to_string(comparedChars().size()) + "/" + std::to_string(sum);
+    static const std::string rows = [] {
+        static const char* const digits = "0123456789ABCDEF";
+        const auto hex = [](char32_t c) {
+            std::string text, out;
+            appendUtf8(text, c);
+            for (const unsigned char b : text) {
+                out += digits[b >> 4];
+                out += digits[b & 15];
+            }
+            return out;
+        };
+        std::vector<std::pair<char32_t, char32_t>> pairs = comparedChars();
+        // As SQLite orders texts: by their UTF-8 bytes, which is the code points' order.
+        std::sort(pairs.begin(), pairs.end());
+        std::string out;
+        for (const auto& [c, f] : pairs)
+            out += (out.empty() ? "" : ",") + hex(c) + "." + hex(f);
+        return out;
+    }();
+    return rows;
 }
 
 }  // namespace
@@ -153,9 +170,14 @@ bool ruleTextCurrent(Database& db)
     if (!form.next() || form.field(0).integer() != kPositions + 1 || form.field(1).integer() != kPositions
         || !form.field(2).boolean())
         return false;
-    Statement fold = db.prepare("SELECT count(*), sum(unicode(c) * 3 + unicode(f) * 5) FROM " + std::string(kFold));
-    return fold.next()
-        && std::to_string(fold.field(0).integer()) + "/" + std::to_string(fold.field(1).integer()) == foldSum();
+    // Every position from 1 to the last, and nothing else in their rows.
+    Statement positions = db.prepare("SELECT count(*) FROM " + std::string(kForm) + " WHERE n BETWEEN 1 AND "
+                                     + std::to_string(kPositions) + " AND b IS NULL AND h IS NULL AND s IS NULL");
+    if (!positions.next() || positions.field(0).integer() != kPositions)
+        return false;
+    Statement fold = db.prepare("SELECT group_concat(hex(c) || '.' || hex(f), ',') FROM (SELECT c, f FROM "
+                                + std::string(kFold) + " ORDER BY c)");
+    return fold.next() && fold.field(0).text() == foldRows();
 }
 
 void makeRuleText(Database& db)
@@ -183,8 +205,11 @@ std::string oddTextSql(const std::string& v, TextKind kind)
 {
     static const std::string code = oddPattern(TextKind::Code);
     static const std::string name = oddPattern(TextKind::Name);
-    return v + " GLOB '" + (kind == TextKind::Code ? code : name) + "'";
+    // GLOB reads a text up to a NUL byte, which no plain text holds.
+    return "(" + v + " GLOB '" + (kind == TextKind::Code ? code : name) + "' OR " + holdsNulSql(v) + ")";
 }
+
+std::string holdsNulSql(const std::string& v) { return "instr(CAST(" + v + " AS BLOB),x'00')>0"; }
 
 // One subquery rather than one a set: each costs a trigger its cursor and registers on every
 // write, even where the text is plain and the checks are never run.

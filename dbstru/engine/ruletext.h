@@ -27,6 +27,9 @@ enum class TextKind { Code, Name };
 // SQL that is true when the text `v` (SQL of a value) holds a character that is not plain; NULL
 // for NULL.
 std::string oddTextSql(const std::string& v, TextKind kind);
+// SQL of whether the text v holds a NUL byte (a control character that GLOB and most of SQLite's
+// text functions do not see, reading a text only up to it).
+std::string holdsNulSql(const std::string& v);
 // The checks of a text that is not plain read the sets of characters from one row, once:
 // `checks` (SQL of a value) may use the names below, which stand for the row's columns.
 std::string withFormSetsSql(const std::string& checks);

@@ -238,8 +238,8 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
             textForm(
                 c,
                 [b](const std::string& v) {
-                    return v + " GLOB " + controlPatternSql() + " OR " + v + " GLOB " + specialSpacePatternSql()
-                        + " AND " + v + "=TRIM(" + v + "," + b + ")";
+                    return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v) + " OR " + v + " GLOB "
+                        + specialSpacePatternSql() + " AND " + v + "=TRIM(" + v + "," + b + ")";
                 },
                 never);
             blanks.key = "@cCodeBlanks";
@@ -251,7 +251,8 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         }
         case Kind::NameForm:
             textForm(
-                c, [](const std::string& v) { return v + " GLOB " + controlPatternSql(); }, never);
+                c, [](const std::string& v) { return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v); },
+                never);
             break;
         case Kind::ValidDate:
             c.breaks = [name](const std::string& r, const std::string&, bool) {
@@ -597,7 +598,9 @@ std::vector<std::string> keepRules(Database& db, const std::string& table, const
     std::vector<std::string> lines;
     if (def.rules.empty())
         return lines;
-    if (!ruleTextCurrent(db)) {
+    // Rows written while the rules' own tables were edited were held by edited rules: named too.
+    const bool textNow = ruleTextCurrent(db);
+    if (!textNow) {
         makeRuleText(db);
         // Names kept in compare forms that may have changed.
         remakeEveryNameKeys(db);
@@ -605,8 +608,10 @@ std::vector<std::string> keepRules(Database& db, const std::string& table, const
     const std::vector<Check> checks = checksOf(db, table, def);
     const std::vector<Wanted> wanted = wantedTriggers(table, def, checks);
     const bool triggersNow = triggersCurrent(db, wanted);
+    if (!textNow)
+        lines = rowsBreaking(db, table, def, checks);
     if (!triggersNow || !nameKeysCurrent(db, checks)) {
-        if (!triggersNow)
+        if (!triggersNow && textNow)
             lines = rowsBreaking(db, table, def, checks);
         const std::map<std::string, std::string> present = presentTriggers(db, wanted);
         for (const Wanted& w : wanted)

@@ -54,7 +54,6 @@ protected:
 // Edits that keep the count of rows and their sums as the check reads them.
 TEST_F(RuleTablesTamper, EditedRuleTablesAreMadeWholeByTheNextCheck)
 {
-    GTEST_SKIP() << "open: helpersCurrent checks a row count and a weighted sum only";
     const struct {
         const char* what;
         const char* table;
@@ -80,11 +79,10 @@ TEST_F(RuleTablesTamper, EditedRuleTablesAreMadeWholeByTheNextCheck)
 // Rows written while a rule's table was edited are named when the next check puts it right.
 TEST_F(RuleTablesTamper, RowsWrittenWhileARuleTableWasEditedAreNamed)
 {
-    GTEST_SKIP() << "open: keepRules names rows only when a table's own triggers were not current";
     RawDb db(site());
     db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A1', 'Árukiadás'))");
     db.exec(R"(DROP TRIGGER "text fold read only on update")");
-    db.exec(R"(UPDATE "text fold" SET f = NULL WHERE c = 'Á')");
+    db.exec(R"(UPDATE "text fold" SET f = c WHERE c = 'Á')");
     ASSERT_EQ(plainSql(db, R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('A2', 'ÁRUKIADÁS'))"), SQLITE_OK);
     CHKDB_CSOPORT(site().c_str(), "Telephely", 1);
     EXPECT_EQ(db.one(R"(SELECT f FROM "text fold" WHERE c = 'Á')"), "á") << "made whole";
@@ -113,7 +111,6 @@ TEST_F(RuleTablesTamper, ACodeOrNameHoldingACharacterThatShowsNothingIsRefused)
 // NUL is a control character: a code holding one is no code, whoever writes it.
 TEST_F(RuleTablesTamper, ACodeHoldingANulByteIsRefused)
 {
-    GTEST_SKIP() << "open: the rules' character sets leave out U+0000";
     RawDb db(site());
     db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
     for (const char* sql : {R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES (CAST(X'31303000' AS TEXT), NULL))",

@@ -118,9 +118,11 @@ TEST(RotatingLogFile, OtherWritersAndATruncationCountInTheBound)
     ASSERT_TRUE(two.open());
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE((i % 2 ? two : one).append(numbered(i)));
-        for (const std::string& name : {path, path + ".1", path + ".2"})
-            if (fs::exists(name))
+        for (const std::string& name : {path, path + ".1", path + ".2"}) {
+            if (fs::exists(name)) {
                 ASSERT_LE(fs::file_size(name), bounds.fileBytes) << name << " after line " << i;
+            }
+        }
     }
 
     // Emptied in place (copied away first): the writer goes on at its end and fills it whole.
