@@ -14,6 +14,7 @@
 #include "platform/fs/stagingfolder.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
+#include "platform/store/sqltokens.h"
 #include "platform/text/ascii.h"
 
 #include <algorithm>
@@ -66,6 +67,46 @@ std::vector<std::string> columnsOf(Database& old, const std::string& table)
     return out;
 }
 
+// The same names read from the table's CREATE text where it lists its columns: no lookup of the
+// table by its name, which costs more the more tables the old store holds. Empty where the text
+// lists no columns (a table made from a query), and then asked of the store.
+std::vector<std::string> columnsOf(Database& old, const std::string& table, const std::string& createSql)
+{
+    const std::vector<sql::Token> tokens = sql::tokenize(createSql);
+    std::vector<std::string> out;
+    int depth = 0;
+    bool first = false;  // the next token begins a column's or a constraint's definition
+    for (const sql::Token& t : tokens) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") {
+            if (++depth == 1)
+                first = true;
+            continue;
+        }
+        if (t.kind == sql::TokenKind::Punct && t.text == ")") {
+            if (--depth == 0)
+                break;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        if (t.kind == sql::TokenKind::Punct && t.text == ",") {
+            first = true;
+            continue;
+        }
+        if (!first)
+            continue;
+        first = false;
+        const std::string word = asciiUppered(t.text);
+        if (t.kind == sql::TokenKind::Word
+            && (word == "CONSTRAINT" || word == "PRIMARY" || word == "UNIQUE" || word == "CHECK" || word == "FOREIGN"))
+            continue;
+        if (t.kind != sql::TokenKind::Word && t.kind != sql::TokenKind::QuotedIdent)
+            return columnsOf(old, table);
+        out.push_back(word);
+    }
+    return out.empty() ? columnsOf(old, table) : out;
+}
+
 bool holds(const std::vector<std::string>& columns, std::string_view column)
 {
     return std::find(columns.begin(), columns.end(), column) != columns.end();
@@ -98,8 +139,9 @@ std::vector<OldList> oldLists(Database& old, bool firstOnly = false)
         const auto info = infos.find(asciiLowered(name));
         if (info == infos.end())
             continue;
-        const std::vector<std::string> calls = columnsOf(old, t);
-        if (holds(calls, "EXT") && holds(calls, "DDATE") && holds(columnsOf(old, info->second), "LT")) {
+        const std::vector<std::string> calls = columnsOf(old, t, sqls.at(t));
+        if (holds(calls, "EXT") && holds(calls, "DDATE")
+            && holds(columnsOf(old, info->second, sqls.at(info->second)), "LT")) {
             out.push_back({name, t, info->second, sqls.at(t), sqls.at(info->second)});
             if (firstOnly)
                 break;
