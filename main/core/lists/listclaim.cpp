@@ -35,8 +35,6 @@ struct Note {
     bool aside = false;
 };
 
-std::string identityText(const FileIdentity& id) { return std::to_string(id.inode) + " " + std::to_string(id.size); }
-
 std::string noteText(const Note& n)
 {
     std::string text = "as=" + n.as + "\n";
@@ -51,15 +49,6 @@ std::string noteText(const Note& n)
     if (n.aside)
         text += "aside=1\n";
     return text;
-}
-
-std::optional<FileIdentity> identityOf(const std::string& text)
-{
-    std::istringstream in(text);
-    FileIdentity id;
-    if (!(in >> id.inode >> id.size))
-        return std::nullopt;
-    return id;
 }
 
 std::optional<Note> parseNote(const std::string& text)
@@ -311,6 +300,17 @@ void recoverAbandonedClaims(const std::string& lstFolder)
             writeProgramLog(own + file + ": " + e.what());
         }
     }
+}
+
+std::string identityText(const FileIdentity& id) { return std::to_string(id.inode) + " " + std::to_string(id.size); }
+
+std::optional<FileIdentity> identityOf(const std::string& text)
+{
+    std::istringstream in(text);
+    FileIdentity id;
+    if (!(in >> id.inode >> id.size))
+        return std::nullopt;
+    return id;
 }
 
 }  // namespace klv::lists

@@ -31,6 +31,10 @@ struct FileIdentity {
 };
 // The identity of the file at path (a link is not followed); nullopt when nothing is there.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+// An identity as the programs' notes keep it ("<inode> <size>"), and read back; nullopt for a
+// text that is none.
+std::string identityText(const FileIdentity& id);
+std::optional<FileIdentity> identityOf(const std::string& text);
 
 // A list's files made ready for their place: its store, and its units file or none.
 struct StagedList {

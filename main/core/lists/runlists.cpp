@@ -17,19 +17,7 @@ namespace {
 constexpr const char* kRunEnding = ".run";
 constexpr const char* kNone = "-";
 
-std::string identityText(const std::optional<FileIdentity>& id)
-{
-    return id ? std::to_string(id->inode) + " " + std::to_string(id->size) : kNone;
-}
-
-std::optional<FileIdentity> identityOf(const std::string& text)
-{
-    std::istringstream in(text);
-    FileIdentity id;
-    if (!(in >> id.inode >> id.size))
-        return std::nullopt;
-    return id;
-}
+std::string identityText(const std::optional<FileIdentity>& id) { return id ? lists::identityText(*id) : kNone; }
 
 // A name of the record that leads out of the list folder is none of the run's.
 bool plainName(const std::string& name)
