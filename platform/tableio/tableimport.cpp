@@ -269,21 +269,23 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         if (waiting.empty())
             return true;
         if (waiting.size() > 1) {
-            Statement& st = insertFor(waiting.size());
-            int k = 0;
-            for (const Waiting& w : waiting)
-                for (const Value& v : w.values)
-                    st.bind(++k, v);
+            Statement* st = nullptr;
             try {
+                st = &insertFor(waiting.size());
+                int k = 0;
+                for (const Waiting& w : waiting)
+                    for (const Value& v : w.values)
+                        st->bind(++k, v);
                 Savepoint savepoint(db, "klv_import_rows");
-                st.run();
+                st->run();
                 savepoint.release();
                 result.rows += static_cast<int>(waiting.size());
                 waiting.clear();
                 return true;
             } catch (const DbError&) {
                 // Rolled back: its rows are filed one by one below, where the refused one is told.
-                st.reset();
+                if (st)
+                    st->reset();
             }
         }
         for (const Waiting& w : waiting) {
