@@ -283,6 +283,58 @@ TEST_F(TableIo, RowsTheTableRefusesAreCountedAndTheRestStored)
     EXPECT_EQ(klv::rowsLeftOutText(import("NAME\r\nz\r\n"), " skipped", " dropped:"), "");
 }
 
+// Many rows go to the table at once: a row it refuses among them, or among the last rows of the
+// file, is told with its own line and in the file's order among the other questions, and the
+// rows around it are filed; a Cancel there leaves the table as it was.
+TEST_F(TableIo, RowRefusedAmongManyIsToldByItsLineAndTheRowsAroundItFiled)
+{
+    Database(folder).exec(R"(CREATE UNIQUE INDEX "mix_name" ON "mix.dbf" ("NAME"))");
+    constexpr int kRows = 150;
+    std::string text = "NAME;QTY\r\n";
+    std::vector<std::string> filed;
+    for (int i = 0; i < kRows; ++i) {  // row i on line i + 2
+        const std::string name = i == 20 ? "n3" : i == kRows - 1 ? "n0" : "n" + std::to_string(i);
+        text += name + ";" + (i == 60 ? "x" : std::to_string(i)) + "\r\n";
+        if (i != 20 && i != 60 && i != kRows - 1)
+            filed.push_back(name);
+    }
+    std::vector<std::string> asked;
+    const auto importAnswering = [&](int cancelAtLine) {
+        asked.clear();
+        klv::ImportCallbacks callbacks;
+        callbacks.valueRefused = [&](const klv::ValueRefusal& r) {
+            asked.push_back(std::to_string(r.line) + " " + r.field);
+            return true;
+        };
+        callbacks.rowRefused = [&](const klv::RefusedRow& r) {
+            asked.push_back(std::to_string(r.line) + (r.reason.find("UNIQUE") != std::string::npos ? " UNIQUE" : ""));
+            return r.line != cancelAtLine;
+        };
+        return import(text, ';', callbacks);
+    };
+    const std::vector<std::string> questions{"22 UNIQUE", "62 QTY", "151 UNIQUE"};
+
+    const klv::ImportResult r = importAnswering(0);
+    EXPECT_EQ(r.outcome, ImportOutcome::Done);
+    EXPECT_EQ(asked, questions);
+    EXPECT_EQ(r.rows, kRows - 3);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(r.dropped, 2);
+    EXPECT_EQ(r.removed, 3);
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), filed.size());
+    for (size_t i = 0; i < filed.size(); ++i)
+        EXPECT_EQ(stored[i][0], filed[i]) << "row " << i;
+    EXPECT_EQ(stored[21][1], "22") << "the row after the refused one keeps its own values";
+
+    for (const int cancelAt : {22, 151}) {
+        Database(folder).exec(R"(DELETE FROM "mix.dbf")");
+        EXPECT_EQ(importAnswering(cancelAt).outcome, ImportOutcome::Stopped);
+        EXPECT_EQ(asked, std::vector<std::string>(questions.begin(), questions.begin() + (cancelAt == 22 ? 1 : 3)));
+        EXPECT_TRUE(rows().empty()) << "cancelled at line " << cancelAt;
+    }
+}
+
 // A second writer that removes a row while an import makes its copy of the table (another
 // importer committing its own file) cannot come between the look at the older copy and its
 // replacement: the row it removed stays in a copy, never in none.

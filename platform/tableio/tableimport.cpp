@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +59,11 @@ std::string fileTextOf(std::string_view bytes)
 
 // The table the rows of a table stood in before an import, for the import's own counts.
 constexpr const char* kBefore = "klv import before";
+
+// Rows filed by one INSERT, and the most parameters such an INSERT is given (the least limit a
+// store of SQLite takes).
+constexpr size_t kBatchRows = 48;
+constexpr size_t kMaxBatchParameters = 999;
 
 // Rows of `from` that `in` does not hold (the same value in every column). Tables whose columns
 // differ are not compared: their rows count as missing.
@@ -218,11 +224,97 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         cols += (i ? ", " : "") + quoteIdent(name);
         params += (i ? ", :p" : ":p") + std::to_string(i);
     }
-    Statement insert;
+    // Rows go to the table several to one INSERT, which sets the table's rules up once for all of
+    // them. A batch the table refuses is filed again row by row, each in a savepoint of its own,
+    // so that the refused row is told with its line and the others are filed as they would be
+    // alone. Rows wait for their batch only while nobody is asked anything: the questions come
+    // in the file's order.
+    struct Waiting {
+        int line;
+        std::vector<Value> values;
+    };
+    std::vector<Waiting> waiting;
+    const size_t batchRows = width == 0 ? 1 : std::clamp<size_t>(kMaxBatchParameters / width, 1, kBatchRows);
+    Statement insert, batchInsert, tailInsert;
+    bool batchMade = false;
+    size_t tailRows = 0;
+    const auto insertFor = [&](size_t rows) -> Statement& {
+        if (rows == 1)
+            return insert;
+        const bool full = rows == batchRows;
+        Statement& st = full ? batchInsert : tailInsert;
+        if (full ? !batchMade : tailRows != rows) {
+            // Named parameters, as the store cuts a text to the width of the column it is bound for.
+            std::string sql = "INSERT INTO " + quoteIdent(table) + " (" + cols + ") VALUES ";
+            for (size_t n = 0, k = 0; n < rows; ++n) {
+                sql += n ? ", (" : "(";
+                for (size_t i = 0; i < width; ++i, ++k)
+                    sql += (i ? ", :p" : ":p") + std::to_string(k);
+                sql += ")";
+            }
+            st = db.prepare(sql);
+            if (full)
+                batchMade = true;
+            else
+                tailRows = rows;
+        }
+        return st;
+    };
+    // A row the table must not hold is left out only where the user says so.
+    const auto leaveOut = [&](int line, const std::string& why) {
+        return !callbacks.rowRefused || callbacks.rowRefused(RefusedRow{line, why});
+    };
+    // Files the waiting rows; false where the user stopped the import at a refused one.
+    const auto fileWaiting = [&]() -> bool {
+        if (waiting.empty())
+            return true;
+        if (waiting.size() > 1) {
+            Statement* st = nullptr;
+            try {
+                st = &insertFor(waiting.size());
+                int k = 0;
+                for (const Waiting& w : waiting)
+                    for (const Value& v : w.values)
+                        st->bind(++k, v);
+                Savepoint savepoint(db, "klv_import_rows");
+                st->run();
+                savepoint.release();
+                result.rows += static_cast<int>(waiting.size());
+                waiting.clear();
+                return true;
+            } catch (const DbError&) {
+                // Rolled back: its rows are filed one by one below, where the refused one is told.
+                if (st)
+                    st->reset();
+            }
+        }
+        for (const Waiting& w : waiting) {
+            for (size_t i = 0; i < w.values.size(); ++i)
+                insert.bind(static_cast<int>(i) + 1, w.values[i]);
+            try {
+                Savepoint savepoint(db, "klv_import_row");
+                insert.run();
+                savepoint.release();
+                ++result.rows;
+            } catch (const DbError& e) {
+                insert.reset();
+                const std::string why = droppedBecause(e, callbacks);
+                if (!leaveOut(w.line, why)) {
+                    waiting.clear();
+                    return false;
+                }
+                if (result.dropped++ == 0)
+                    result.dropError = why;
+            }
+        }
+        waiting.clear();
+        return true;
+    };
     if (!targets.empty())
         insert = db.prepare("INSERT INTO " + quoteIdent(table) + " (" + cols + ") VALUES (" + params + ")");
     for (size_t r = 1; r < records.size(); ++r) {
         if (callbacks.stopRequested && callbacks.stopRequested()) {
+            fileWaiting();  // the rows before are told as they would have been
             result.outcome = ImportOutcome::Stopped;
             return result;  // rolled back
         }
@@ -237,7 +329,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             const std::string value = i < record.size() ? record[i] : std::string();
             Value v;
             const auto refused = [&](int tooLongFor) {
-                return !callbacks.valueRefused
+                return !fileWaiting() || !callbacks.valueRefused
                     || !callbacks.valueRefused(ValueRefusal{records[r].line, targets[i].name, value, tooLongFor});
             };
             if (auto given = callbacks.valueFor ? callbacks.valueFor(targets[i].name, value) : std::nullopt) {
@@ -267,13 +359,9 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             continue;
         }
         row.insert(row.end(), defaults.begin(), defaults.end());
-        // A row the table must not hold is left out only where the user says so.
-        const auto leaveOut = [&](const std::string& why) {
-            return !callbacks.rowRefused || callbacks.rowRefused(RefusedRow{records[r].line, why});
-        };
         if (callbacks.refuseRow) {
             if (std::string why = callbacks.refuseRow(row); !why.empty()) {
-                if (!leaveOut(why)) {
+                if (!fileWaiting() || !leaveOut(records[r].line, why)) {
                     result.outcome = ImportOutcome::Stopped;
                     return result;  // rolled back
                 }
@@ -284,6 +372,10 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         }
         if (callbacks.refuseImport) {
             if (std::string why = callbacks.refuseImport(row); !why.empty()) {
+                if (!fileWaiting()) {
+                    result.outcome = ImportOutcome::Stopped;
+                    return result;  // rolled back
+                }
                 result.outcome = ImportOutcome::Refused;
                 result.refusal = std::move(why);
                 result.refusedLine = records[r].line;
@@ -297,7 +389,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             } else if (filed.kind == RowFiling::Kind::AlreadyThere) {
                 ++result.already;
             } else {
-                if (!leaveOut(filed.reason)) {
+                if (!leaveOut(records[r].line, filed.reason)) {
                     result.outcome = ImportOutcome::Stopped;
                     return result;  // rolled back
                 }
@@ -305,23 +397,19 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             }
             continue;
         }
-        for (size_t i = 0; i < row.size(); ++i)
-            insert.bind(static_cast<int>(i) + 1, row[i].second);
-        try {
-            Savepoint savepoint(db, "klv_import_row");
-            insert.run();
-            savepoint.release();
-            ++result.rows;
-        } catch (const DbError& e) {
-            insert.reset();
-            const std::string why = droppedBecause(e, callbacks);
-            if (!leaveOut(why)) {
-                result.outcome = ImportOutcome::Stopped;
-                return result;  // rolled back
-            }
-            if (result.dropped++ == 0)
-                result.dropError = why;
+        Waiting w{records[r].line, {}};
+        w.values.reserve(row.size());
+        for (auto& [field, value] : row)
+            w.values.push_back(std::move(value));
+        waiting.push_back(std::move(w));
+        if (waiting.size() == batchRows && !fileWaiting()) {
+            result.outcome = ImportOutcome::Stopped;
+            return result;  // rolled back
         }
+    }
+    if (!fileWaiting()) {
+        result.outcome = ImportOutcome::Stopped;
+        return result;  // rolled back
     }
     if (callbacks.validate) {
         result.refusal = callbacks.validate(db);
