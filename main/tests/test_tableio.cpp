@@ -335,6 +335,32 @@ TEST_F(TableIo, RowRefusedAmongManyIsToldByItsLineAndTheRowsAroundItFiled)
     }
 }
 
+// A rule that undoes the whole write (as an outside tool may give a table) ends the import's
+// transaction: the import is refused at the row it undid, and no row is filed after it beside
+// the table's old rows.
+TEST_F(TableIo, RuleThatUndoesTheWholeWriteRefusesTheImportAtItsRow)
+{
+    for (const char* rule : {R"(CREATE TABLE "r.dbf" ("NAME" CHAR(10) UNIQUE ON CONFLICT ROLLBACK, "QTY" INTEGER))",
+                             R"(CREATE TABLE "r.dbf" ("NAME" CHAR(10), "QTY" INTEGER);
+             CREATE TRIGGER "r no minus" BEFORE INSERT ON "r.dbf" WHEN NEW."QTY" < 0
+             BEGIN SELECT RAISE(ROLLBACK, 'no minus'); END)"}) {
+        Database db(folder);
+        db.exec(std::string(R"(DROP TABLE IF EXISTS "r.dbf"; )") + rule);
+        db.exec(R"(INSERT INTO "r.dbf" VALUES ('old', 1))");
+        std::string text = "NAME;QTY\r\n";
+        for (int i = 0; i < 100; ++i)  // row i on line i + 2; line 62 repeats line 2's name, minus
+            text += (i == 60 ? std::string("n0") : "n" + std::to_string(i)) + ";" + (i == 60 ? "-1" : "1") + "\r\n";
+        int asked = 0;
+        klv::ImportCallbacks callbacks;
+        callbacks.rowRefused = [&](const klv::RefusedRow&) { return ++asked > 0; };
+        const klv::ImportResult r = klv::importDelimitedText(db, "r.dbf", text, ';', callbacks);
+        EXPECT_EQ(r.outcome, ImportOutcome::Refused) << rule;
+        EXPECT_EQ(r.refusedLine, 62) << rule;
+        EXPECT_EQ(asked, 0) << rule;
+        EXPECT_EQ(rows("r.dbf"), (std::vector<std::vector<std::string>>{{"old", "1"}})) << rule;
+    }
+}
+
 // A second writer that removes a row while an import makes its copy of the table (another
 // importer committing its own file) cannot come between the look at the older copy and its
 // replacement: the row it removed stays in a copy, never in none.

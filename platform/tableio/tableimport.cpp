@@ -65,6 +65,20 @@ constexpr const char* kBefore = "klv import before";
 constexpr size_t kBatchRows = 48;
 constexpr size_t kMaxBatchParameters = 999;
 
+// Whether a rule of the store may undo the whole write (ON CONFLICT ROLLBACK, RAISE(ROLLBACK), as
+// an outside tool may give a table): it takes the import's transaction with it, so rows then go
+// one to an INSERT, and the row it undid is known.
+bool rulesMayRollBack(Database& db)
+{
+    for (const char* schema : {"main", "temp"}) {
+        Statement st =
+            db.prepare(std::string("SELECT 1 FROM ") + schema + ".sqlite_schema WHERE sql LIKE '%ROLLBACK%'");
+        if (st.next())
+            return true;
+    }
+    return false;
+}
+
 // Rows of `from` that `in` does not hold (the same value in every column). Tables whose columns
 // differ are not compared: their rows count as missing.
 bool rowsMissing(Database& db, const std::string& from, const std::string& in)
@@ -234,7 +248,8 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         std::vector<Value> values;
     };
     std::vector<Waiting> waiting;
-    const size_t batchRows = width == 0 ? 1 : std::clamp<size_t>(kMaxBatchParameters / width, 1, kBatchRows);
+    const size_t batchRows =
+        width == 0 || rulesMayRollBack(db) ? 1 : std::clamp<size_t>(kMaxBatchParameters / width, 1, kBatchRows);
     Statement insert, batchInsert, tailInsert;
     bool batchMade = false;
     size_t tailRows = 0;
@@ -264,6 +279,22 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     const auto leaveOut = [&](int line, const std::string& why) {
         return !callbacks.rowRefused || callbacks.rowRefused(RefusedRow{line, why});
     };
+    // A rule that undid the whole write ended the import's transaction: a row filed after it
+    // would stand alone beside the table's old rows. The import is refused at that row.
+    bool undone = false;
+    const auto undoneBy = [&](const DbError& e, int line) {
+        undone = true;
+        result.outcome = ImportOutcome::Refused;
+        result.refusal = droppedBecause(e, callbacks);
+        result.refusedLine = line;
+        waiting.clear();
+        return false;
+    };
+    const auto stopped = [&] {
+        if (!undone)
+            result.outcome = ImportOutcome::Stopped;
+        return result;  // rolled back
+    };
     // Files the waiting rows; false where the user stopped the import at a refused one.
     const auto fileWaiting = [&]() -> bool {
         if (waiting.empty())
@@ -282,10 +313,12 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 result.rows += static_cast<int>(waiting.size());
                 waiting.clear();
                 return true;
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
                 // Rolled back: its rows are filed one by one below, where the refused one is told.
                 if (st)
                     st->reset();
+                if (!db.inTransaction())
+                    return undoneBy(e, waiting.front().line);
             }
         }
         for (const Waiting& w : waiting) {
@@ -298,6 +331,8 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 ++result.rows;
             } catch (const DbError& e) {
                 insert.reset();
+                if (!db.inTransaction())
+                    return undoneBy(e, w.line);
                 const std::string why = droppedBecause(e, callbacks);
                 if (!leaveOut(w.line, why)) {
                     waiting.clear();
@@ -315,8 +350,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
     for (size_t r = 1; r < records.size(); ++r) {
         if (callbacks.stopRequested && callbacks.stopRequested()) {
             fileWaiting();  // the rows before are told as they would have been
-            result.outcome = ImportOutcome::Stopped;
-            return result;  // rolled back
+            return stopped();
         }
         const std::vector<std::string>& record = records[r].values;
         if (record.empty())
@@ -337,8 +371,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             } else if (targets[i].width > 0 && longerThan(value, static_cast<size_t>(targets[i].width))) {
                 // The store would keep its start only: a name or a code that is not the file's.
                 if (refused(targets[i].width)) {
-                    result.outcome = ImportOutcome::Stopped;
-                    return result;  // rolled back
+                    return stopped();
                 }
                 leftOut = true;
             } else {
@@ -346,8 +379,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                     v = textValue(value, targets[i].kind);
                 } catch (const std::invalid_argument&) {
                     if (refused(0)) {
-                        result.outcome = ImportOutcome::Stopped;
-                        return result;  // rolled back
+                        return stopped();
                     }
                     leftOut = true;
                 }
@@ -362,8 +394,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         if (callbacks.refuseRow) {
             if (std::string why = callbacks.refuseRow(row); !why.empty()) {
                 if (!fileWaiting() || !leaveOut(records[r].line, why)) {
-                    result.outcome = ImportOutcome::Stopped;
-                    return result;  // rolled back
+                    return stopped();
                 }
                 if (result.dropped++ == 0)
                     result.dropError = why;
@@ -373,8 +404,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         if (callbacks.refuseImport) {
             if (std::string why = callbacks.refuseImport(row); !why.empty()) {
                 if (!fileWaiting()) {
-                    result.outcome = ImportOutcome::Stopped;
-                    return result;  // rolled back
+                    return stopped();
                 }
                 result.outcome = ImportOutcome::Refused;
                 result.refusal = std::move(why);
@@ -390,8 +420,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
                 ++result.already;
             } else {
                 if (!leaveOut(records[r].line, filed.reason)) {
-                    result.outcome = ImportOutcome::Stopped;
-                    return result;  // rolled back
+                    return stopped();
                 }
                 result.refusedRows.push_back({records[r].line, filed.reason});
             }
@@ -403,13 +432,11 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
             w.values.push_back(std::move(value));
         waiting.push_back(std::move(w));
         if (waiting.size() == batchRows && !fileWaiting()) {
-            result.outcome = ImportOutcome::Stopped;
-            return result;  // rolled back
+            return stopped();
         }
     }
     if (!fileWaiting()) {
-        result.outcome = ImportOutcome::Stopped;
-        return result;  // rolled back
+        return stopped();
     }
     if (callbacks.validate) {
         result.refusal = callbacks.validate(db);
