@@ -129,27 +129,16 @@ std::string schemaSql(Database& db, const char* type, const std::string& name)
     return st.next() ? st.field(0).text() : std::string();
 }
 
-// The rows of "text fold" as the check reads them back, in the order of their characters: each
-// character and its compare form in hexadecimal UTF-8, so that no edit of a row goes unseen.
-std::string foldRows()
+// The rows of "text fold" as they are written, in the order written: each character followed by
+// its compare form.
+const std::string& foldRows()
 {
     static const std::string rows = [] {
-        static const char* const digits = "0123456789ABCDEF";
-        const auto hex = [](char32_t c) {
-            std::string text, out;
-            appendUtf8(text, c);
-            for (const unsigned char b : text) {
-                out += digits[b >> 4];
-                out += digits[b & 15];
-            }
-            return out;
-        };
-        std::vector<std::pair<char32_t, char32_t>> pairs = comparedChars();
-        // As SQLite orders texts: by their UTF-8 bytes, which is the code points' order.
-        std::sort(pairs.begin(), pairs.end());
         std::string out;
-        for (const auto& [c, f] : pairs)
-            out += (out.empty() ? "" : ",") + hex(c) + "." + hex(f);
+        for (const auto& [c, f] : comparedChars()) {
+            appendUtf8(out, c);
+            appendUtf8(out, f);
+        }
         return out;
     }();
     return rows;
@@ -175,9 +164,13 @@ bool ruleTextCurrent(Database& db)
                                      + std::to_string(kPositions) + " AND b IS NULL AND h IS NULL AND s IS NULL");
     if (!positions.next() || positions.field(0).integer() != kPositions)
         return false;
-    Statement fold = db.prepare("SELECT group_concat(hex(c) || '.' || hex(f), ',') FROM (SELECT c, f FROM "
-                                + std::string(kFold) + " ORDER BY c)");
-    return fold.next() && fold.field(0).text() == foldRows();
+    // Row for row, in the order written: every row one character and its form, their texts in a row
+    // as written. Rows in another order (deleted and written again) count as edited, and are made anew.
+    Statement fold = db.prepare("SELECT count(*), sum(length(c) = 1 AND length(f) = 1), group_concat(c || f, '') FROM "
+                                + std::string(kFold));
+    const int64_t rows = static_cast<int64_t>(comparedChars().size());
+    return fold.next() && fold.field(0).integer() == rows && fold.field(1).integer() == rows
+        && fold.field(2).text() == foldRows();
 }
 
 void makeRuleText(Database& db)
