@@ -2,7 +2,6 @@
 // with its workbook.
 
 #include "platform/fs/paths.h"
-#include "testsupport/python.h"
 #include "web/core/rights.h"
 #include "web/tests/webfixture.h"
 
@@ -17,22 +16,6 @@ using namespace klv::web::testing;
 namespace {
 
 constexpr int kAll = kRightDetails | kRightOutgoing | kRightIncoming | kRightAdmin;
-
-const char* const kReadBook = R"(
-import sys, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-for s in range(book.nsheets):
-    sheet = book.sheet_by_index(s)
-    for r in range(sheet.nrows):
-        print("|".join(str(v) for v in sheet.row_values(r)))
-)";
-
-std::string readBook(const std::string& path)
-{
-    const klv::testing::PythonRun run = klv::testing::runPython(kReadBook, {path});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return run.output;
-}
 
 class Outputs : public ::testing::Test {
 protected:

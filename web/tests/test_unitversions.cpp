@@ -2,7 +2,6 @@
 // beside an older version of it and ordinary rows: every page that picks a unit's version finds
 // that row as the current one, as pricing does, and an edit reaches it.
 
-#include "testsupport/python.h"
 #include "web/core/rights.h"
 #include "web/core/webusers.h"
 #include "web/tests/webfixture.h"
@@ -18,22 +17,6 @@ using namespace klv::web::testing;
 namespace {
 
 constexpr int kAll = kRightDetails | kRightOutgoing | kRightIncoming | kRightAdmin;
-
-const char* const kReadBook = R"(
-import sys, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-for s in range(book.nsheets):
-    sheet = book.sheet_by_index(s)
-    for r in range(sheet.nrows):
-        print("|".join(str(v) for v in sheet.row_values(r)))
-)";
-
-std::string readBook(const std::string& path)
-{
-    const klv::testing::PythonRun run = klv::testing::runPython(kReadBook, {path});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return run.output;
-}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -2,6 +2,7 @@
 
 #include "dbstru/klvdbstru.h"
 #include "dbstru/layouts.h"
+#include "testsupport/python.h"
 #include "web/core/formfields.h"
 #include "web/core/querysql.h"
 #include "web/core/sessions.h"
@@ -38,6 +39,21 @@ std::string urlForm(Fields fields)
     for (const auto& [name, value] : fields)
         out += (out.empty() ? "" : "&") + urlEncode(name) + "=" + urlEncode(value);
     return out;
+}
+
+std::string readBook(const std::string& path)
+{
+    static const char* const kReadBook = R"(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+for s in range(book.nsheets):
+    sheet = book.sheet_by_index(s)
+    for r in range(sheet.nrows):
+        print("|".join(str(v) for v in sheet.row_values(r)))
+)";
+    const klv::testing::PythonRun run = klv::testing::runPython(kReadBook, {path});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return run.output;
 }
 
 std::string sessidIn(const std::string& page)

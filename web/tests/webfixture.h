@@ -79,5 +79,8 @@ public:
 std::string urlForm(Fields fields);
 // The session id carried by a page's links; empty when there is none.
 std::string sessidIn(const std::string& page);
+// The rows of every sheet of a workbook as an independent reader (xlrd) reads them, a line each,
+// the cells joined by "|".
+std::string readBook(const std::string& path);
 
 }  // namespace klv::web::testing
