@@ -520,15 +520,30 @@ void Database::copyTable(std::string_view from, std::string_view to, Database* t
 
 void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to)
 {
-    copyTableInto(from, schema, to, createSql(from));
-}
-
-void Database::copyTableInto(std::string_view from, std::string_view schema, std::string_view to,
-                             const std::string& fromCreateSql)
-{
-    exec(renamedCreateSql(fromCreateSql, to, schema));
+    exec(renamedCreateSql(createSql(from), to, schema));
     exec("INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(to) + " SELECT * FROM main." + quoteIdent(from)
          + " ORDER BY rowid");
+}
+
+void Database::copyTableInto(std::string_view from, const std::string& fromCreateSql, Database& target,
+                             std::string_view schema, std::string_view to)
+{
+    target.exec(renamedCreateSql(fromCreateSql, to, schema));
+    Statement rows = prepare("SELECT * FROM main." + quoteIdent(from) + " ORDER BY rowid");
+    const int columns = rows.columnCount();
+    std::string insertSql = "INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(to) + " VALUES (";
+    for (int c = 0; c < columns; ++c)
+        insertSql += c ? ", ?" : "?";
+    Statement insert = target.prepare(insertSql + ")");
+    sqlite3_stmt* in = insert.stmt();
+    while (rows.next()) {
+        // Each value as stored, its type with it: the copy is the table's, not a cleaned one.
+        sqlite3_stmt* out = rows.stmt();
+        for (int c = 0; c < columns; ++c)
+            if (const int rc = sqlite3_bind_value(in, c + 1, sqlite3_column_value(out, c)); rc != SQLITE_OK)
+                throw sqliteError(target.db_, rc, sqlite3_errmsg(target.db_), target.file_);
+        insert.run();
+    }
 }
 
 void Database::emptyTable(std::string_view table) { exec("DELETE FROM " + quoteIdent(table)); }

@@ -266,6 +266,44 @@ TEST(TableStore, TableOperations)
     EXPECT_FALSE(db.tableExists("TO240300.dbf"));
 }
 
+TEST(TableStore, ATableCopiedIntoAnotherConnectionsStoreKeepsEachValueAsStored)
+{
+    TempFolder dir;
+    Database db(dir.path());
+    // Written raw, as an earlier version left them: texts the store's own writes would clean.
+    db.exec("CREATE TABLE \"old.dbf\" (EXT CHAR(4), N_VAL DECIMAL(20,4), RAW BLOB, NOTE VARCHAR(3)); "
+            "INSERT INTO \"old.dbf\" (rowid, EXT, N_VAL, RAW, NOTE) VALUES "
+            "(9, '0071', 2.5, x'00ff', ''), (2, '  12  ', NULL, NULL, 'longer than three'), "
+            "(5, NULL, 3, 'text', ' ')");
+    const std::string createSql = db.createSql("old.dbf");
+    Database copier = Database::openFile(dir.sub("copier") + "copier.sqlite", true);
+    copier.attachFile(dir.path() + "new.sqlite", "klv_new", true);
+    db.copyTableInto("old.dbf", createSql, copier, "klv_new", "list.dbf");
+
+    const auto rows = [](Database& d, const std::string& table) {
+        std::vector<std::string> out;
+        klv::Statement q = d.prepare("SELECT quote(EXT), typeof(N_VAL), quote(N_VAL), quote(RAW), quote(NOTE) FROM " + table
+                                + " ORDER BY rowid");
+        while (q.next()) {
+            std::string row;
+            for (int c = 0; c < q.columnCount(); ++c)
+                row += q.field(c).text() + "|";
+            out.push_back(row);
+        }
+        return out;
+    };
+    const std::vector<std::string> copied = rows(copier, "klv_new.\"list.dbf\"");
+    EXPECT_EQ(copied, rows(db, "\"old.dbf\""));
+    ASSERT_EQ(copied.size(), 3u);
+    EXPECT_EQ(copied[0], "'  12  '|null|NULL|NULL|'longer than three'|");
+    EXPECT_EQ(copier.columns("klv_new.list.dbf")[1].declaredType, "DECIMAL(20,4)");
+    // The copy stands in its own store once the connection lets it go.
+    copier.detach("klv_new");
+    Database copy = Database::openFile(dir.path() + "new.sqlite");
+    EXPECT_EQ(count(copy, "SELECT COUNT(*) FROM \"list.dbf\""), 3);
+    EXPECT_THROW(db.copyTableInto("missing.dbf", createSql, copier, "main", "x.dbf"), DbError);
+}
+
 TEST(TableStore, StatementSpanningTwoFolders)
 {
     TempFolder dir;

@@ -346,6 +346,16 @@ private:
         return found && nameThere(folder_ + *found);
     }
 
+    // The connection the lists' new stores are made on, one at a time attached to it: not the old
+    // store's, in whose schema of two tables a list every name looked up takes the longer the more
+    // lists it holds. Its own store is a scratch file of the staging folder.
+    Database& copier()
+    {
+        if (!copier_)
+            copier_ = Database::openFile(staging_->folder() + "copier.sqlite", true);
+        return *copier_;
+    }
+
     // The list's store made beside the folder; durable: on the disk when this returns.
     std::string stage(const OldList& list, bool durable)
     {
@@ -353,11 +363,12 @@ private:
             staging_ = listStaging(folder_);
         const std::string staged = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
         try {
-            AttachedFolder store(old_, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
-            prepareNewListStore(old_, kNewAlias, durable);
-            Savepoint copy(old_, "klv_move");
-            old_.copyTableInto(list.table, kNewAlias, kListTable, list.tableSql);
-            old_.copyTableInto(list.info, kNewAlias, kListInfoTable, list.infoSql);
+            Database& copier = this->copier();
+            AttachedFolder store(copier, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
+            prepareNewListStore(copier, kNewAlias, durable);
+            Savepoint copy(copier, "klv_move");
+            old_.copyTableInto(list.table, list.tableSql, copier, kNewAlias, kListTable);
+            old_.copyTableInto(list.info, list.infoSql, copier, kNewAlias, kListInfoTable);
             copy.release();
         } catch (...) {
             if (nameThere(staged))
@@ -418,6 +429,7 @@ private:
     paths::FolderNames scan_;
     ListNames names_;
     std::unique_ptr<StagingFolder> staging_;
+    std::optional<Database> copier_;  // closed before its staging folder goes
     std::vector<Taken> taken_;
     std::set<std::string> moved_;
     std::string failed_;
