@@ -282,8 +282,8 @@ TEST(TableStore, ATableCopiedIntoAnotherConnectionsStoreKeepsEachValueAsStored)
 
     const auto rows = [](Database& d, const std::string& table) {
         std::vector<std::string> out;
-        klv::Statement q = d.prepare("SELECT quote(EXT), typeof(N_VAL), quote(N_VAL), quote(RAW), quote(NOTE) FROM " + table
-                                + " ORDER BY rowid");
+        klv::Statement q = d.prepare("SELECT quote(EXT), typeof(N_VAL), quote(N_VAL), quote(RAW), quote(NOTE) FROM "
+                                     + table + " ORDER BY rowid");
         while (q.next()) {
             std::string row;
             for (int c = 0; c < q.columnCount(); ++c)
