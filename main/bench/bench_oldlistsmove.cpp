@@ -5,6 +5,9 @@
 // the smallest count's, by the clock and by processor time (which a busy machine changes less).
 // KLV_BENCH_LISTS sets the counts ("10000,30000,100000"), KLV_BENCH_ROUNDS the runs of each (3
 // unless set), KLV_BENCH_MODELS a folder that keeps the earlier version's folders between runs.
+// KLV_BENCH_SHARED_PAGES=1 makes each earlier version's store in seconds rather than hours: its
+// lists' tables are entered in its schema as the earlier version made them, all of them over the
+// first list's pages (their rows alike in any case), which the move reads as it reads any.
 
 #include "dbstru/layouts.h"
 #include "main/bench/savedlistfolders.h"
@@ -17,6 +20,7 @@
 #include "testsupport/tempfolder.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,23 +55,47 @@ public:
         db.exec("PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -262144");
         klv::Transaction tx(db);
         const std::string unit = "[1000] Employee 0";
+        const char* sharedEnv = std::getenv("KLV_BENCH_SHARED_PAGES");
+        const bool shared = sharedEnv && std::string(sharedEnv) == "1";
+        int64_t listRoot = 0, infoRoot = 0;  // the first list's pages, where the lists share them
+        // A table of the store that is no list, which stays.
+        db.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
         for (int i = 0; i < lists; ++i) {
             const std::string name = benchlists::savedListName(i);
-            std::string sql = klv::layouts::createTableSql(name + ".dbf", klv::layouts::kCallListRecord)
-                + "; INSERT INTO " + klv::quoteIdent(name + ".dbf")
-                + " (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL, OO) VALUES ";
-            for (int c = 0; c < kCalls; ++c)
-                sql += std::string(c ? ", " : "") + "('1000', '2022-01-05', " + std::to_string(8 * 3600 + c)
-                    + ", 60, '0612345678', 2.5, 'I', 'I')";
-            sql += "; " + klv::layouts::createTableSql(name + ".db", klv::layouts::kListInfo) + "; INSERT INTO "
-                + klv::quoteIdent(name + ".db") + " (LT, UNIT, RS) VALUES ('E', '" + unit + "', "
-                + std::to_string(kCalls) + ")";
-            db.exec(sql);
+            const std::string listSql = klv::layouts::createTableSql(name + ".dbf", klv::layouts::kCallListRecord);
+            const std::string infoSql = klv::layouts::createTableSql(name + ".db", klv::layouts::kListInfo);
+            if (shared && i > 0) {
+                klv::Statement enter =
+                    db.prepare("INSERT INTO main.sqlite_schema (type, name, tbl_name, rootpage, sql) "
+                               "VALUES ('table', :name, :name, :root, :sql)");
+                enter.bind("name", name + ".dbf").bind("root", listRoot).bind("sql", listSql).run();
+                enter.bind("name", name + ".db").bind("root", infoRoot).bind("sql", infoSql).run();
+            } else {
+                std::string sql = listSql + "; INSERT INTO " + klv::quoteIdent(name + ".dbf")
+                    + " (EXT, DDATE, START, DUR, CALLED, N_VAL, OFFICIAL, OO) VALUES ";
+                for (int c = 0; c < kCalls; ++c)
+                    sql += std::string(c ? ", " : "") + "('1000', '2022-01-05', " + std::to_string(8 * 3600 + c)
+                        + ", 60, '0612345678', 2.5, 'I', 'I')";
+                sql += "; " + infoSql + "; INSERT INTO " + klv::quoteIdent(name + ".db")
+                    + " (LT, UNIT, RS) VALUES ('E', '" + unit + "', " + std::to_string(kCalls) + ")";
+                db.exec(sql);
+            }
+            if (shared && i == 0) {
+                klv::Statement roots = db.prepare("SELECT name, rootpage FROM main.sqlite_schema WHERE type = 'table'");
+                while (roots.next())
+                    (roots.field(0).text() == name + ".dbf" ? listRoot : infoRoot) = roots.field(1).integer();
+                // The schema written as rows from here on; the store is read anew once made.
+                db.exec("PRAGMA writable_schema = ON");
+            }
             klv::writeFileAtomic(model_ + name + ".txt", unit + "\r\n", klv::FilePermissions::Keep,
                                  klv::FileSync::Deferred);
         }
-        // A table of the store that is no list, which stays.
-        db.exec(klv::layouts::createTableSql("export.dbf", klv::layouts::kCallListRecord));
+        if (shared) {
+            klv::Statement version = db.prepare("PRAGMA schema_version");
+            const int64_t next = version.next() ? version.field(0).integer() + 1 : 1;
+            version = klv::Statement();
+            db.exec("PRAGMA schema_version = " + std::to_string(next) + "; PRAGMA writable_schema = OFF");
+        }
         tx.commit();
         klv::writeFileAtomic(model_ + "complete", "");
     }

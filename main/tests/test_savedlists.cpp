@@ -554,18 +554,22 @@ TEST_F(OldLists, AMoveThatCannotWriteStopsAtItsFirstFailure)
     ASSERT_FALSE(done.empty());
     EXPECT_GT(done.back(), 0u) << "the lists made ready before the disk filled are in their places";
     EXPECT_LT(done.back(), size_t{kMany});
+    // The lists move in an order of the move's own; those placed are the ones it told of before
+    // it stopped, and the one it names is not among them.
     int placed = 0, stoppedAt = -1;
     for (int i = 0; i < kMany; ++i) {
-        if (said.find(listName(i)) != std::string::npos)
+        const bool there = fs::exists(lst + klv::lists::listStoreFile(listName(i)));
+        if (said.find("„" + listName(i) + "”") != std::string::npos) {
             stoppedAt = i;
-        if (fs::exists(lst + klv::lists::listStoreFile(listName(i)))) {
+            EXPECT_FALSE(there) << i << ": the list it stopped at";
+        }
+        if (there) {
             ++placed;
             EXPECT_EQ(moved(listName(i)), expected(i)) << i;
-            EXPECT_EQ(stoppedAt, -1) << i << ": no list after the one it stopped at";
         }
     }
-    EXPECT_GE(stoppedAt, placed) << "it names the list it stopped at";
-    EXPECT_EQ(static_cast<size_t>(placed), done.back());
+    EXPECT_NE(stoppedAt, -1) << "it names the list it stopped at: " << said;
+    EXPECT_EQ(static_cast<size_t>(placed), done.back()) << "no list placed after it stopped";
     EXPECT_EQ(oldTables().size(), 2u * kMany + 2) << "the old store lets no table go before every list moved";
 
     ASSERT_TRUE(disk.limitFiles(100000));

@@ -525,23 +525,21 @@ void Database::copyTableInto(std::string_view from, std::string_view schema, std
          + " ORDER BY rowid");
 }
 
-void Database::copyTableInto(std::string_view from, const std::string& fromCreateSql, Database& target,
-                             std::string_view schema, std::string_view to)
+void Database::copyRowsInto(Statement& rows, const std::string& createSql, std::string_view schema, std::string_view to)
 {
-    target.exec(renamedCreateSql(fromCreateSql, to, schema));
-    Statement rows = prepare("SELECT * FROM main." + quoteIdent(from) + " ORDER BY rowid");
+    exec(renamedCreateSql(createSql, to, schema));
     const int columns = rows.columnCount();
     std::string insertSql = "INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(to) + " VALUES (";
     for (int c = 0; c < columns; ++c)
         insertSql += c ? ", ?" : "?";
-    Statement insert = target.prepare(insertSql + ")");
+    Statement insert = prepare(insertSql + ")");
     sqlite3_stmt* in = insert.stmt();
     while (rows.next()) {
         // Each value as stored, its type with it: the copy is the table's, not a cleaned one.
         sqlite3_stmt* out = rows.stmt();
         for (int c = 0; c < columns; ++c)
             if (const int rc = sqlite3_bind_value(in, c + 1, sqlite3_column_value(out, c)); rc != SQLITE_OK)
-                throw sqliteError(target.db_, rc, sqlite3_errmsg(target.db_), target.file_);
+                throw sqliteError(db_, rc, sqlite3_errmsg(db_), file_);
         insert.run();
     }
 }

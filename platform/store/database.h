@@ -108,13 +108,13 @@ public:
     // Creates `to` in the attached database `schema` with the layout of `from` (this database's
     // own) and copies its rows in their order; its indexes stay behind.
     void copyTableInto(std::string_view from, std::string_view schema, std::string_view to);
-    // The same into a database attached to another connection, `target`, with the CREATE TABLE
-    // text of `from` as stored given: for a caller that copies many tables out of a store of many.
-    // Only this connection holds that store's schema, in which each lookup of a name takes the
-    // longer the more tables it holds (attaching a store to it, or making a table beside it, looks
-    // names up in it too); the copy looks up `from` in it once. The rows go value for value.
-    void copyTableInto(std::string_view from, const std::string& fromCreateSql, Database& target,
-                       std::string_view schema, std::string_view to);
+    // Creates `to` in the attached database `schema` with the layout its CREATE TABLE text gives
+    // and fills it with the rows `rows` (a statement of another connection, as a rule) yields,
+    // value for value, each with its type as stored. For copies out of a store of many tables:
+    // only the connection that reads it holds its schema, in which each lookup of a name takes
+    // the longer the more tables it holds (attaching a store to it, or making a table beside it,
+    // looks names up in it too), and the caller prepares its reads when it suits the lookups.
+    void copyRowsInto(Statement& rows, const std::string& createSql, std::string_view schema, std::string_view to);
     void emptyTable(std::string_view table);
     // Makes this store a page-for-page copy of source's, as one write: other connections see the
     // old content or the new, never a mix. The two must have one page size. Throws DbError.

@@ -278,7 +278,9 @@ TEST(TableStore, ATableCopiedIntoAnotherConnectionsStoreKeepsEachValueAsStored)
     const std::string createSql = db.createSql("old.dbf");
     Database copier = Database::openFile(dir.sub("copier") + "copier.sqlite", true);
     copier.attachFile(dir.path() + "new.sqlite", "klv_new", true);
-    db.copyTableInto("old.dbf", createSql, copier, "klv_new", "list.dbf");
+    klv::Statement oldRows = db.prepare("SELECT * FROM \"old.dbf\" ORDER BY rowid");
+    copier.copyRowsInto(oldRows, createSql, "klv_new", "list.dbf");
+    oldRows = klv::Statement();
 
     const auto rows = [](Database& d, const std::string& table) {
         std::vector<std::string> out;
@@ -301,7 +303,10 @@ TEST(TableStore, ATableCopiedIntoAnotherConnectionsStoreKeepsEachValueAsStored)
     copier.detach("klv_new");
     Database copy = Database::openFile(dir.path() + "new.sqlite");
     EXPECT_EQ(count(copy, "SELECT COUNT(*) FROM \"list.dbf\""), 3);
-    EXPECT_THROW(db.copyTableInto("missing.dbf", createSql, copier, "main", "x.dbf"), DbError);
+    // A layout that cannot be read makes nothing.
+    klv::Statement none = db.prepare("SELECT 1");
+    EXPECT_THROW(copier.copyRowsInto(none, "CREATE TABLE x", "main", "x.dbf"), DbError);
+    EXPECT_FALSE(copier.tableExists("x.dbf"));
 }
 
 TEST(TableStore, StatementSpanningTwoFolders)

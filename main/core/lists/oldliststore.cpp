@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
@@ -150,6 +151,33 @@ std::vector<OldList> oldLists(Database& old, bool firstOnly = false)
     return out;
 }
 
+// SQLite finds a table of a store by its name in a hash table of the store's schema, whose
+// buckets its build caps at 64: a lookup walks a chain of one in 64 of the store's tables, and in
+// a store of thousands of lists each step is a miss of the processor's cache. The lists are
+// moved in the order of those chains (by the bucket of their calls table, then of their
+// information table), so that consecutive lookups walk what the ones before brought into the
+// cache. The bucket is the one SQLite's own name hash gives; were its hash another, only the
+// speed of the move would differ.
+constexpr uint32_t kSchemaBuckets = 64;
+
+uint32_t schemaBucketOf(const std::string& table)
+{
+    uint32_t h = 0;
+    for (const char c : table) {
+        h += static_cast<unsigned char>(asciiLower(c));
+        h *= 0x9e3779b1U;
+    }
+    return h % kSchemaBuckets;
+}
+
+void putInLookupOrder(std::vector<OldList>& lists)
+{
+    std::stable_sort(lists.begin(), lists.end(), [](const OldList& a, const OldList& b) {
+        return std::make_pair(schemaBucketOf(a.table), schemaBucketOf(a.info))
+            < std::make_pair(schemaBucketOf(b.table), schemaBucketOf(b.info));
+    });
+}
+
 // Whether two tables hold the same rows in the same order, value for value.
 bool sameRows(Database& db, const std::string& a, const std::string& b)
 {
@@ -248,6 +276,35 @@ public:
     {
     }
 
+    // The reads of the lists from `first` on (those of the batch about to be taken) prepared at
+    // once, before any is copied: each prepare looks the table up by its name in the old store's
+    // schema, and lookups one after another in the order the lists come in (putInLookupOrder)
+    // walk what the one before left in the processor's cache. A read that cannot be prepared
+    // fails the list's own copy.
+    void prepareReads(const OldList* first, size_t count)
+    {
+        std::vector<const OldList*> batch;
+        for (size_t i = 0; i < count; ++i)
+            batch.push_back(first + i);
+        const auto prepare = [&](const OldList* list, bool info) {
+            Reads& r = reads_[list];
+            if (r.failed)
+                return;
+            try {
+                (info ? r.info : r.list) = rowsOf(info ? list->info : list->table);
+            } catch (...) {
+                r.failed = std::current_exception();
+            }
+        };
+        for (const OldList* list : batch)
+            prepare(list, false);
+        std::stable_sort(batch.begin(), batch.end(), [](const OldList* a, const OldList* b) {
+            return schemaBucketOf(a->info) < schemaBucketOf(b->info);
+        });
+        for (const OldList* list : batch)
+            prepare(list, true);
+    }
+
     // A list taken in: its store made ready, unless a store of its name is there already (a move
     // cut short, looked at when the batch is placed).
     void take(const OldList& list)
@@ -275,6 +332,7 @@ public:
             placedOne(*taken_[i].list);
         }
         taken_.clear();
+        reads_.clear();
     }
 
     // The list a batch stopped at.
@@ -288,6 +346,30 @@ private:
         const OldList* list;
         std::optional<std::string> staged;  // its store ready for its place
     };
+
+    // A list's two reads of the old store, prepared.
+    struct Reads {
+        Statement list, info;
+        std::exception_ptr failed;  // why one could not be prepared
+    };
+
+    Statement rowsOf(const std::string& table)
+    {
+        return old_.prepare("SELECT * FROM main." + quoteIdent(table) + " ORDER BY rowid");
+    }
+
+    // The list's reads: prepared ahead, or now.
+    Reads readsOf(const OldList& list)
+    {
+        if (const auto ahead = reads_.find(&list); ahead != reads_.end()) {
+            Reads r = std::move(ahead->second);
+            reads_.erase(ahead);
+            if (r.failed)
+                std::rethrow_exception(r.failed);
+            return r;
+        }
+        return {rowsOf(list.table), rowsOf(list.info), nullptr};
+    }
 
     // The list under the first of its names that is free, or that holds it already (a move cut
     // short). The names come in the same order each time, so that a move cut short is found
@@ -363,12 +445,13 @@ private:
             staging_ = listStaging(folder_);
         const std::string staged = staging_->folder() + std::to_string(++made_) + std::string(kListStoreEnding);
         try {
+            Reads reads = readsOf(list);
             Database& copier = this->copier();
             AttachedFolder store(copier, staged, kNewAlias, AttachedFolder::Kind::NewStoreFile);
             prepareNewListStore(copier, kNewAlias, durable);
             Savepoint copy(copier, "klv_move");
-            old_.copyTableInto(list.table, list.tableSql, copier, kNewAlias, kListTable);
-            old_.copyTableInto(list.info, list.infoSql, copier, kNewAlias, kListInfoTable);
+            copier.copyRowsInto(reads.list, list.tableSql, kNewAlias, kListTable);
+            copier.copyRowsInto(reads.info, list.infoSql, kNewAlias, kListInfoTable);
             copy.release();
         } catch (...) {
             if (nameThere(staged))
@@ -431,6 +514,7 @@ private:
     std::unique_ptr<StagingFolder> staging_;
     std::optional<Database> copier_;  // closed before its staging folder goes
     std::vector<Taken> taken_;
+    std::unordered_map<const OldList*, Reads> reads_;  // prepared for the batch being taken
     std::set<std::string> moved_;
     std::string failed_;
     int made_ = 0;
@@ -527,7 +611,8 @@ OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void
     FileLock oneMover = takeMoveLock(listOwnFolder(folder) + kMoveLock, progress, stall);
     recoverAbandonedClaims(folder);
     Database old(folder);
-    const std::vector<OldList> lists = oldLists(old);
+    std::vector<OldList> lists = oldLists(old);
+    putInLookupOrder(lists);
     result.found = lists.size();
     if (lists.empty())
         return result;
@@ -548,7 +633,10 @@ OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void
             throw FileError(listText("@cMoveStopped", {mover.failed(), e.what()}));
         }
     };
-    for (const OldList& list : lists) {
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const OldList& list = lists[i];
+        if (mover.waiting() == 0)
+            mover.prepareReads(&list, std::min(kBatch, lists.size() - i));
         try {
             mover.take(list);
         } catch (const DbError& e) {
