@@ -730,3 +730,255 @@ TEST_F(SavedLists, AnOwnFolderOrClaimLaidAsSomethingElseRefusesTheSaveAndHarmsNo
 }
 
 }  // namespace
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace {
+
+// Each row of a table as "<type>:<hex of its bytes>" column by column, in the order of its rowids.
+std::vector<std::string> rowsAsStored(klv::Database& db, const std::string& table)
+{
+    std::vector<std::string> columns;
+    {
+        klv::Statement q = db.prepare("SELECT name FROM pragma_table_info(:t, 'main')");
+        q.bind("t", table);
+        while (q.next())
+            columns.push_back(q.field(0).text());
+    }
+    std::string sql = "SELECT ''";
+    for (const std::string& c : columns)
+        sql += " || typeof(" + klv::quoteIdent(c) + ") || ':' || hex(" + klv::quoteIdent(c) + ") || ' '";
+    klv::Statement q = db.prepare(sql + " FROM main." + klv::quoteIdent(table) + " ORDER BY rowid");
+    std::vector<std::string> out;
+    while (q.next())
+        out.push_back(q.field(0).text());
+    return out;
+}
+
+// A list's old tables as they are stored, each value with its type, rows in their order: the same
+// after the move, however odd the values (a value whose type its column would not give it among
+// them, laid there as another program may have written it).
+TEST_F(OldLists, AMovedListHoldsEachValueWithItsTypeAsStored)
+{
+    {
+        klv::Database store(lst);
+        writeOldList(store, lst, "v", "100", 3);
+        store.exec("INSERT INTO \"v.dbf\" (EXT, CALLED, CO, DDATE, START, N_VAL) VALUES "
+                   "('', 'trailing   ', 'longer than twelve characters by far', NULL, 7.25, -0.0),"
+                   "(X'00FF10', CAST(X'61FF62' AS TEXT), 'a' || char(0) || 'b', 'not a date', '  12  ', 1e308),"
+                   "('0012', '1e3', NULL, 20240305, 9223372036854775807, 0.1)");
+        store.exec("DELETE FROM \"v.dbf\" WHERE rowid = 2");  // a gap in the rowids
+    }
+    {
+        // A value of another type than its column's, as a program that wrote the store around
+        // SQLite's column types left it.
+        klv::Database store(lst);
+        store.exec("CREATE TABLE \"t.dbf\" (EXT, DDATE, START, DUR, N_VAL)");
+        store.exec("INSERT INTO \"t.dbf\" VALUES (100, 1.5, 'x', X'01', 2)");
+        store.exec("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE \"t.dbf\" (EXT CHAR(12), "
+                   "DDATE DATE, START DECIMAL(6), DUR DECIMAL(11), N_VAL MONEY)' WHERE name = 't.dbf'; "
+                   "PRAGMA writable_schema = OFF");
+        klv::lists::ListInfo info;
+        info.lt = "E";
+        klv::lists::writeListInfo(store, "t.db", info);
+    }
+    std::map<std::string, std::vector<std::string>> before;
+    {
+        klv::Database store(lst);
+        for (const std::string name : {"v", "t"}) {
+            before[name + ".dbf"] = rowsAsStored(store, name + ".dbf");
+            before[name + ".db"] = rowsAsStored(store, name + ".db");
+        }
+    }
+    ASSERT_EQ(before["t.dbf"].front(), "integer:313030 real:312E35 text:78 blob:01 integer:32 ");
+
+    const klv::lists::OldListsMove result = klv::lists::moveOldLists(lst);
+    EXPECT_EQ(result.moved, 2u);
+    for (const std::string name : {"v", "t"}) {
+        SCOPED_TRACE(name);
+        klv::Database moved = listStore(name);
+        EXPECT_EQ(rowsAsStored(moved, "list.dbf"), before[name + ".dbf"]);
+        EXPECT_EQ(rowsAsStored(moved, "list.db"), before[name + ".db"]);
+    }
+}
+
+// Another program that writes a table of the old store that is no list while the lists move (as
+// the sqlite3 shell would, with a wait for a lock): every row it was told it wrote is there after.
+TEST_F(OldLists, RowsAnotherProgramWritesDuringTheMoveStay)
+{
+    oldStore();
+    {
+        klv::Database store(lst);
+        klv::Transaction tx(store);
+        klv::Statement row = store.prepare("INSERT INTO \"export.dbf\" (EXT, N_VAL) VALUES (:e, 1)");
+        for (int i = 0; i < 200000; ++i)
+            row.bind("e", "x" + std::to_string(i)).run();
+        tx.commit();
+    }
+    std::atomic<bool> stop{false};
+    std::vector<int> written;
+    std::vector<std::string> failures;
+    std::thread writer([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((lst + "kalvora.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            failures.push_back(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 30000);
+        for (int i = 0; !stop; ++i) {
+            const std::string sql = "INSERT INTO \"export.dbf\" (EXT, N_VAL) VALUES ('w" + std::to_string(i) + "', 2)";
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+                written.push_back(i);
+            else
+                failures.push_back(sqlite3_errmsg(db));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        sqlite3_close(db);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const klv::lists::OldListsMove result = klv::lists::moveOldLists(lst);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = true;
+    writer.join();
+    EXPECT_EQ(result.moved, size_t{kLists});
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    std::vector<int> there;
+    {
+        klv::Database store(lst);
+        klv::Statement q = store.prepare("SELECT CAST(substr(EXT, 2) AS INTEGER) FROM \"export.dbf\" WHERE EXT "
+                                         "LIKE 'w%' ORDER BY 1");
+        while (q.next())
+            there.push_back(static_cast<int>(q.field(0).integer()));
+    }
+    std::vector<int> lost;
+    std::set_difference(written.begin(), written.end(), there.begin(), there.end(), std::back_inserter(lost));
+    EXPECT_TRUE(lost.empty()) << lost.size() << " of " << written.size() << " rows lost, the first " << lost.front();
+}
+
+// Damages the pages of a table of the old store: its root page's type byte.
+void damage(const std::string& lstFolder, const std::string& table)
+{
+    int64_t root = 0, pageSize = 0;
+    {
+        klv::Database store(lstFolder);
+        {
+            klv::Statement q = store.prepare("SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                                             "sqlite_schema WHERE name = :t");
+            q.bind("t", table);
+            ASSERT_TRUE(q.next());
+            root = q.field(0).integer();
+            pageSize = q.field(1).integer();
+        }
+        store.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    std::fstream f(lstFolder + "kalvora.sqlite", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((root - 1) * pageSize);
+    f.put('\x00');
+    ASSERT_TRUE(f.good());
+}
+
+// A list whose pages are damaged stays in the old store and the others move; also when a move cut
+// short had placed its store already.
+TEST_F(OldLists, ADamagedListStaysAndTheOthersMove)
+{
+    constexpr int kFew = 6, kDamaged = 2;
+    for (const bool placedBefore : {false, true}) {
+        SCOPED_TRACE(placedBefore ? "its store placed by a move cut short" : "nothing moved before");
+        fs::remove_all(lst);
+        fs::create_directories(lst);
+        expected_.clear();
+        oldStore(kFew);
+        if (placedBefore) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
+                    if (done == kFew)
+                        ::raise(SIGSTOP);
+                });
+                ::_exit(0);
+            }
+            ASSERT_TRUE(klv::testing::waitForChildStop(child));
+            ::kill(child, SIGKILL);
+            ASSERT_TRUE(klv::testing::waitForChild(child));
+            ASSERT_TRUE(fs::exists(lst + klv::lists::listStoreFile(listName(kDamaged))));
+        }
+        damage(lst, listName(kDamaged) + ".dbf");
+        klv::lists::OldListsMove result;
+        try {
+            result = klv::lists::moveOldLists(lst);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the move stopped: " << e.what();
+        }
+        EXPECT_TRUE(result.renamed.empty()) << result.renamed.front().second;
+        for (int i = 0; i < kFew; ++i)
+            if (i != kDamaged) {
+                EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+            }
+        EXPECT_FALSE(fs::exists(lst + klv::lists::listStoreFile(listName(kDamaged) + "_2")));
+        const std::vector<std::string> left = oldTables();
+        EXPECT_TRUE(std::find(left.begin(), left.end(), listName(kDamaged) + ".dbf") != left.end());
+    }
+}
+
+// Lists whose names differ only in the case of their letters, with names hard to quote or to
+// keep as file names: a move cut short after any list and then resumed ends as one never cut.
+TEST_F(OldLists, AMoveCutShortAndResumedEndsAsOneNeverCut)
+{
+    const std::string longName(251, 'h');
+    const std::vector<std::string> names = {
+        "Lista", "Árva",      "árva",        "a\"b",   "a'b",
+        "[x]]",  "árvíztűrő", "bad\xff\xfe", longName, longName.substr(0, 200) + "\xc3\xa1"};
+    {
+        klv::Database store(lst);
+        int n = 0;
+        for (const std::string& name : names)
+            writeOldList(store, lst, name, std::to_string(100 + n), 1 + n, n % 2 ? "" : "[1] u\r\n"), ++n;
+        writeOldList(store, lst, "UpperEnd", "900", 4);
+        store.exec("ALTER TABLE \"UpperEnd.dbf\" RENAME TO u1; ALTER TABLE u1 RENAME TO \"UpperEnd.DBF\"");
+        store.exec("ALTER TABLE \"UpperEnd.db\" RENAME TO u2; ALTER TABLE u2 RENAME TO \"UpperEnd.Db\"");
+    }
+    const std::string model = tmp.sub("model");
+    fs::remove(model);
+    fs::copy(lst, model, fs::copy_options::recursive);
+    const auto outcome = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : klv::lists::savedLists(lst))
+            out[e.name] = moved(e.name);
+        return out;
+    };
+    const klv::lists::OldListsMove whole = klv::lists::moveOldLists(lst);
+    EXPECT_EQ(whole.moved, names.size() + 1);
+    EXPECT_TRUE(whole.errors.empty());
+    const std::map<std::string, std::string> uncut = outcome();
+    EXPECT_EQ(uncut.size(), names.size() + 1);
+    EXPECT_TRUE(oldTables().empty());
+    for (size_t at = 1; at <= names.size(); ++at) {
+        SCOPED_TRACE("cut after list " + std::to_string(at));
+        fs::remove_all(lst);
+        fs::copy(model, lst, fs::copy_options::recursive);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
+                if (done == at)
+                    ::raise(SIGSTOP);
+            });
+            ::_exit(0);
+        }
+        ASSERT_TRUE(klv::testing::waitForChildStop(child));
+        ::kill(child, SIGKILL);
+        ASSERT_TRUE(klv::testing::waitForChild(child));
+        const klv::lists::OldListsMove rest = klv::lists::moveOldLists(lst);
+        EXPECT_TRUE(rest.errors.empty());
+        EXPECT_EQ(outcome(), uncut);
+        EXPECT_TRUE(oldTables().empty());
+        EXPECT_EQ(stagingFolders(), 0u);
+    }
+}
+
+}  // namespace
