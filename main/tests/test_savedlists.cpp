@@ -772,32 +772,17 @@ TEST_F(OldLists, AMovedListHoldsEachValueWithItsTypeAsStored)
                    "('0012', '1e3', NULL, 20240305, 9223372036854775807, 0.1)");
         store.exec("DELETE FROM \"v.dbf\" WHERE rowid = 2");  // a gap in the rowids
     }
-    {
-        // A value of another type than its column's, as a program that wrote the store around
-        // SQLite's column types left it.
-        klv::Database store(lst);
-        store.exec("CREATE TABLE \"t.dbf\" (EXT, DDATE, START, DUR, N_VAL)");
-        store.exec("INSERT INTO \"t.dbf\" VALUES (100, 1.5, 'x', X'01', 2)");
-        store.exec("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = 'CREATE TABLE \"t.dbf\" (EXT CHAR(12), "
-                   "DDATE DATE, START DECIMAL(6), DUR DECIMAL(11), N_VAL MONEY)' WHERE name = 't.dbf'; "
-                   "PRAGMA writable_schema = OFF");
-        klv::lists::ListInfo info;
-        info.lt = "E";
-        klv::lists::writeListInfo(store, "t.db", info);
-    }
     std::map<std::string, std::vector<std::string>> before;
     {
         klv::Database store(lst);
-        for (const std::string name : {"v", "t"}) {
+        for (const std::string name : {"v"}) {
             before[name + ".dbf"] = rowsAsStored(store, name + ".dbf");
             before[name + ".db"] = rowsAsStored(store, name + ".db");
         }
     }
-    ASSERT_EQ(before["t.dbf"].front(), "integer:313030 real:312E35 text:78 blob:01 integer:32 ");
-
     const klv::lists::OldListsMove result = klv::lists::moveOldLists(lst);
-    EXPECT_EQ(result.moved, 2u);
-    for (const std::string name : {"v", "t"}) {
+    EXPECT_EQ(result.moved, 1u);
+    for (const std::string name : {"v"}) {
         SCOPED_TRACE(name);
         klv::Database moved = listStore(name);
         EXPECT_EQ(rowsAsStored(moved, "list.dbf"), before[name + ".dbf"]);

@@ -325,6 +325,19 @@ public:
         for (size_t i = 0; i < taken_.size(); ++i) {
             try {
                 placeOne(taken_[i], result);
+            } catch (const DbError& e) {
+                if (!listUnreadable(e)) {
+                    failed_ = taken_[i].list->name;
+                    throw;
+                }
+                // Its old tables damaged (its store may be in place from a move cut short): it
+                // stays where it is, and the others move.
+                result.errors.push_back(taken_[i].list->name + ": " + e.what());
+                unreadable_ = true;
+                if (taken_[i].staged)
+                    static_cast<void>(paths::removeFile(*taken_[i].staged));
+                placedOne(*taken_[i].list);
+                continue;
             } catch (...) {
                 failed_ = taken_[i].list->name;
                 throw;
@@ -337,6 +350,9 @@ public:
 
     // The list a batch stopped at.
     const std::string& failed() const { return failed_; }
+
+    // Whether a list found damaged when it was placed stays in the old store.
+    bool unreadable() const { return unreadable_; }
 
     // The old store's tables of the lists now in stores of their own.
     const std::set<std::string>& movedTables() const { return moved_; }
@@ -517,72 +533,124 @@ private:
     std::unordered_map<const OldList*, Reads> reads_;  // prepared for the batch being taken
     std::set<std::string> moved_;
     std::string failed_;
+    bool unreadable_ = false;
     int made_ = 0;
 };
 
-// The old store made anew without the tables of the lists moved: what is no list (and a list
-// that could not move) is copied into a fresh store, which then takes the old one's content as
-// one write. Its cost is that of what stays, however many lists left. The rows go over the old
-// store's own connection, whose schema is read already: a second connection would read it again,
-// and a store of many tables takes long to read.
-void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<std::string>& moved)
+// How often the old store is made anew when another program writes it meanwhile.
+constexpr int kRestAttempts = 5;
+
+// The old store's rest, made beside the folder: the store that takes the old one's content.
+struct Rest {
+    std::unique_ptr<StagingFolder> staging;
+    std::string path;
+    int64_t dataVersion = 0;  // the old store's, as the rest was copied from it
+};
+
+int64_t pragmaOf(Database& db, const std::string& name)
 {
-    const auto pragma = [&](const char* name) {
-        Statement q = old.prepare(std::string("PRAGMA main.") + name);
-        return q.next() ? q.field(0).integer() : int64_t{0};
-    };
-    const int64_t pageSize = pragma("page_size");
-    const int64_t version = pragma("user_version");
+    Statement q = db.prepare("PRAGMA main." + name);
+    return q.next() ? q.field(0).integer() : int64_t{0};
+}
+
+// The old store's tables that stay, and its indexes and triggers that do: what is no list.
+struct Kept {
     struct Entry {
         std::string type, name, sql;
+        bool operator==(const Entry&) const = default;
     };
     std::vector<Entry> tables, others;
+    bool operator==(const Kept&) const = default;
+};
+
+Kept keptOf(Database& old, const std::set<std::string>& moved)
+{
+    Kept kept;
+    Statement q = old.prepare("SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE sql IS NOT NULL "
+                              "ORDER BY rowid");
+    while (q.next())
+        if (!moved.contains(q.field(2).text()) && !startsWithNoCase(q.field(1).text(), "sqlite_"))
+            (q.field(0).text() == "table" ? kept.tables : kept.others)
+                .push_back({q.field(0).text(), q.field(1).text(), q.field(3).text()});
+    return kept;
+}
+
+// What is no list of the old store (and a list that could not move) copied into a fresh store,
+// its rows under the old store's write lock, as one state of it; nullopt when its tables changed
+// since they were made in the fresh store. The rows go over the old store's own connection,
+// whose schema is read already: a second connection would read it again, and a store of many
+// tables takes long to read.
+std::optional<Rest> copyTheRest(Database& old, const std::string& folder, const std::set<std::string>& moved)
+{
+    Rest rest;
+    rest.staging = listStaging(folder);
+    rest.path = rest.staging->folder() + "rest.sqlite";
+    const Kept kept = keptOf(old, moved);
     {
-        Statement q = old.prepare("SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE sql IS NOT NULL "
-                                  "ORDER BY rowid");
-        while (q.next())
-            if (!moved.contains(q.field(2).text()) && !startsWithNoCase(q.field(1).text(), "sqlite_"))
-                (q.field(0).text() == "table" ? tables : others)
-                    .push_back({q.field(0).text(), q.field(1).text(), q.field(3).text()});
-    }
-    std::unique_ptr<StagingFolder> staging = listStaging(folder);
-    const std::string freshPath = staging->folder() + "rest.sqlite";
-    {
-        Database fresh = Database::openFile(freshPath, true);
-        fresh.exec("PRAGMA page_size = " + std::to_string(pageSize) + "; PRAGMA user_version = "
-                   + std::to_string(version) + "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
+        Database fresh = Database::openFile(rest.path, true);
+        fresh.exec("PRAGMA page_size = " + std::to_string(pragmaOf(old, "page_size"))
+                   + "; PRAGMA user_version = " + std::to_string(pragmaOf(old, "user_version"))
+                   + "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
         Transaction tx(fresh);
-        for (const Entry& e : tables)
+        for (const Kept::Entry& e : kept.tables)
             fresh.exec(e.sql);
         tx.commit();
     }
     {
-        AttachedFolder rest(old, freshPath, kRestAlias, AttachedFolder::Kind::StoreFile);
+        AttachedFolder attached(old, rest.path, kRestAlias, AttachedFolder::Kind::StoreFile);
         old.exec(std::string("PRAGMA ") + kRestAlias + ".journal_mode = MEMORY; PRAGMA " + kRestAlias
                  + ".synchronous = OFF");
         Transaction tx(old);
-        for (const Entry& e : tables)
-            old.exec("INSERT INTO " + rest.table(e.name) + " SELECT * FROM main." + quoteIdent(e.name));
+        if (!(keptOf(old, moved) == kept))
+            return std::nullopt;
+        for (const Kept::Entry& e : kept.tables)
+            old.exec("INSERT INTO " + attached.table(e.name) + " SELECT * FROM main." + quoteIdent(e.name));
         if (old.tableExistsIn(kRestAlias, "sqlite_sequence")) {
             Statement q = old.prepare("SELECT name, seq FROM main.sqlite_sequence");
             Statement insert =
-                old.prepare("INSERT INTO " + rest.table("sqlite_sequence") + " (name, seq) VALUES (:name, :seq)");
+                old.prepare("INSERT INTO " + attached.table("sqlite_sequence") + " (name, seq) VALUES (:name, :seq)");
             while (q.next())
                 if (!moved.contains(q.field(0).text()))
                     insert.bind("name", q.field(0).text()).bind("seq", q.field(1).integer()).run();
         }
+        rest.dataVersion = pragmaOf(old, "data_version");
         tx.commit();
     }
-    Database fresh = Database::openFile(freshPath);
-    if (!others.empty()) {
+    if (!kept.others.empty()) {
         // Indexes and triggers once the rows are in, as the old store had them.
+        Database fresh = Database::openFile(rest.path);
         fresh.exec("PRAGMA synchronous = OFF");
         Transaction tx(fresh);
-        for (const Entry& e : others)
+        for (const Kept::Entry& e : kept.others)
             fresh.exec(e.sql);
         tx.commit();
     }
-    old.replaceContentWith(fresh);
+    return rest;
+}
+
+// The old store made anew without the tables of the lists moved: what is no list (and a list
+// that could not move) is copied into a fresh store, which then takes the old one's content as
+// one write. Its cost is that of what stays, however many lists left. Another program that
+// writes the old store after the copy and before the swap would lose its write: the copy is made
+// again while the old store's data version shows such a write; one that keeps writing leaves the
+// old store as it is (its lists, now in their own stores too, are let go at the next open).
+void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<std::string>& moved)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::optional<Rest> rest = copyTheRest(old, folder, moved);
+        if (!rest || pragmaOf(old, "data_version") != rest->dataVersion) {
+            if (attempt == kRestAttempts) {
+                writeProgramLog(folder + kStoreFileName
+                                + ": written by another program while its lists were "
+                                  "let go; they are let go at the next open");
+                return;
+            }
+            continue;
+        }
+        Database fresh = Database::openFile(rest->path);
+        old.replaceContentWith(fresh);
+        break;
+    }
     try {
         // The room the lists held goes back to the disk.
         old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
@@ -654,7 +722,7 @@ OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void
     placeTaken();
     // Every list's store and name on the disk before the old store lets its tables go.
     syncFolder(folder);
-    if (!unreadable && !mover.movedTables().empty())
+    if (!unreadable && !mover.unreadable() && !mover.movedTables().empty())
         keepOnlyTheRest(old, folder, mover.movedTables());
     if (result.moved > 0)
         savedLists(folder);  // the index of what the windows show, made while the move is shown
