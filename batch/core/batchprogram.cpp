@@ -249,12 +249,15 @@ void BatchProgram::MoveOldLists()
         const std::string tag = "[" + site.name + "] ";
         try {
             const auto lst = paths::findCaseInsensitive(site.folder, "LST");
-            if (!lst || !lists::hasOldLists(*lst))
+            if (!lst)
                 continue;
-            const std::string folder = paths::withTrailingSlash(*lst);
+            lists::OldListStore old(*lst);
+            if (!old.hasLists())
+                continue;
+            const std::string& folder = old.folder();
             log_.BatLog(tag + "A korábbi változat mentett listái saját tárolóba kerülnek: " + folder);
             auto logged = std::chrono::steady_clock::now();
-            const lists::OldListsMove moved = lists::moveOldLists(folder, [&](size_t done, size_t total) {
+            const lists::OldListsMove moved = lists::moveOldLists(old, [&](size_t done, size_t total) {
                 if (keepAlive)
                     keepAlive();
                 if (std::chrono::steady_clock::now() - logged >= std::chrono::seconds(10)) {

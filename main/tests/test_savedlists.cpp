@@ -20,9 +20,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -382,6 +384,39 @@ protected:
 
     static std::string listName(int i) { return "[" + std::to_string(100 + i) + "]_Lista_2022-01-28_180000"; }
 
+    // A move of the folder's lists in another process, stopped there once it has told of `lists`
+    // lists placed: its process, to be killed or let go; 0 when it could not be made so.
+    pid_t moveStoppedAfter(size_t lists)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
+                if (done == lists)
+                    ::raise(SIGSTOP);
+            });
+            ::_exit(0);
+        }
+        if (child < 0) {
+            ADD_FAILURE() << "fork: " << std::strerror(errno);
+            return 0;
+        }
+        if (!klv::testing::waitForChildStop(child)) {
+            ADD_FAILURE() << "the move did not stop after " << lists << " lists";
+            return 0;
+        }
+        return child;
+    }
+
+    // The same, killed there (as by kill -9). False when it could not be made so.
+    bool moveKilledAfter(size_t lists)
+    {
+        const pid_t child = moveStoppedAfter(lists);
+        if (child <= 0)
+            return false;
+        ::kill(child, SIGKILL);
+        return klv::testing::waitForChild(child).has_value();
+    }
+
     // An earlier version's store of kLists lists and of tables that are no lists; what each list
     // holds is kept to be found again after the move.
     void oldStore(int lists = kLists)
@@ -587,16 +622,8 @@ TEST_F(OldLists, AMoveThatCannotWriteStopsAtItsFirstFailure)
 TEST_F(OldLists, ASecondProgramShowsTheMoversProgressOrNamesItsLock)
 {
     oldStore();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
-            if (done == 40)
-                ::raise(SIGSTOP);
-        });
-        ::_exit(0);
-    }
-    ASSERT_TRUE(klv::testing::waitForChildStop(child));
+    const pid_t child = moveStoppedAfter(40);
+    ASSERT_GT(child, 0);
     std::set<std::pair<size_t, size_t>> shown;
     try {
         klv::lists::moveOldLists(
@@ -878,18 +905,7 @@ TEST_F(OldLists, ADamagedListStaysAndTheOthersMove)
         expected_.clear();
         oldStore(kFew);
         if (placedBefore) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
-                    if (done == kFew)
-                        ::raise(SIGSTOP);
-                });
-                ::_exit(0);
-            }
-            ASSERT_TRUE(klv::testing::waitForChildStop(child));
-            ::kill(child, SIGKILL);
-            ASSERT_TRUE(klv::testing::waitForChild(child));
+            ASSERT_TRUE(moveKilledAfter(kFew));
             ASSERT_TRUE(fs::exists(lst + klv::lists::listStoreFile(listName(kDamaged))));
         }
         damage(lst, listName(kDamaged) + ".dbf");
@@ -946,18 +962,7 @@ TEST_F(OldLists, AMoveCutShortAndResumedEndsAsOneNeverCut)
         SCOPED_TRACE("cut after list " + std::to_string(at));
         fs::remove_all(lst);
         fs::copy(model, lst, fs::copy_options::recursive);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            klv::lists::moveOldLists(lst, [&](size_t done, size_t) {
-                if (done == at)
-                    ::raise(SIGSTOP);
-            });
-            ::_exit(0);
-        }
-        ASSERT_TRUE(klv::testing::waitForChildStop(child));
-        ::kill(child, SIGKILL);
-        ASSERT_TRUE(klv::testing::waitForChild(child));
+        ASSERT_TRUE(moveKilledAfter(at));
         const klv::lists::OldListsMove rest = klv::lists::moveOldLists(lst);
         EXPECT_TRUE(rest.errors.empty());
         EXPECT_EQ(outcome(), uncut);

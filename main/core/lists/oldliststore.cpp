@@ -661,24 +661,36 @@ void keepOnlyTheRest(Database& old, const std::string& folder, const std::set<st
 
 }  // namespace
 
-bool hasOldLists(const std::string& lstFolder)
+OldListStore::OldListStore(const std::string& lstFolder) : folder_(paths::withTrailingSlash(lstFolder))
 {
-    if (!paths::fileExists(paths::joinPath(lstFolder, kStoreFileName)))
-        return false;
-    Database old(lstFolder);
-    return !oldLists(old, true).empty();
+    if (paths::fileExists(folder_ + kStoreFileName))
+        store_ = std::make_unique<Database>(folder_);
 }
+
+OldListStore::~OldListStore() = default;
+
+bool OldListStore::hasLists() { return store_ && !oldLists(*store_, true).empty(); }
+
+bool hasOldLists(const std::string& lstFolder) { return OldListStore(lstFolder).hasLists(); }
 
 OldListsMove moveOldLists(const std::string& lstFolder, const std::function<void(size_t, size_t)>& progress,
                           std::chrono::milliseconds stall)
 {
+    OldListStore old(lstFolder);
+    return moveOldLists(old, progress, stall);
+}
+
+OldListsMove moveOldLists(OldListStore& store, const std::function<void(size_t, size_t)>& progress,
+                          std::chrono::milliseconds stall)
+{
     OldListsMove result;
-    const std::string folder = paths::withTrailingSlash(lstFolder);
-    if (!paths::fileExists(folder + kStoreFileName))
+    const std::string& folder = store.folder();
+    if (!store.store())
         return result;
     FileLock oneMover = takeMoveLock(listOwnFolder(folder) + kMoveLock, progress, stall);
     recoverAbandonedClaims(folder);
-    Database old(folder);
+    // Read again under the lock: another program may have moved them meanwhile.
+    Database& old = *store.store();
     std::vector<OldList> lists = oldLists(old);
     putInLookupOrder(lists);
     result.found = lists.size();

@@ -18,9 +18,14 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace klv {
+class Database;
+}
 
 namespace klv::lists {
 
@@ -37,8 +42,29 @@ struct OldListsMove {
     std::vector<std::string> errors;
 };
 
-// Whether the folder's store holds lists of an earlier version; a folder without a store holds
-// none, and none is made. Throws DbError when the store cannot be read.
+// A list folder's store, opened once to be asked whether it holds lists of an earlier version and
+// then to move them: reading the schema of a store of many lists takes long (a minute and more at
+// 100,000), so a program that asks and then moves reads it once. A folder without a store holds
+// none, and none is made.
+class OldListStore {
+public:
+    // Throws DbError when the store cannot be opened.
+    explicit OldListStore(const std::string& lstFolder);
+    ~OldListStore();
+    OldListStore(const OldListStore&) = delete;
+    OldListStore& operator=(const OldListStore&) = delete;
+
+    // Whether it holds lists of an earlier version. Throws DbError when it cannot be read.
+    bool hasLists();
+
+    const std::string& folder() const { return folder_; }  // ending in "/"
+    Database* store() { return store_.get(); }             // none when the folder has no store
+
+private:
+    std::string folder_;
+    std::unique_ptr<Database> store_;
+};
+
 bool hasOldLists(const std::string& lstFolder);
 
 // Moves them; progress(done, total) once the lists are counted and after each list (while another
@@ -46,6 +72,8 @@ bool hasOldLists(const std::string& lstFolder);
 // FileError when a list cannot be moved (naming it, the lists left for the next open) or when
 // another program holds the move without progress (naming its lock file).
 // stall: how long another program that holds the move may make no progress.
+OldListsMove moveOldLists(OldListStore& old, const std::function<void(size_t done, size_t total)>& progress = {},
+                          std::chrono::milliseconds stall = kMoveStall);
 OldListsMove moveOldLists(const std::string& lstFolder,
                           const std::function<void(size_t done, size_t total)>& progress = {},
                           std::chrono::milliseconds stall = kMoveStall);

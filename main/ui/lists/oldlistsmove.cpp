@@ -31,7 +31,10 @@ void moveOldSavedLists(const std::string& siteFolder, int language, QWidget* par
     const WordTable& w = oldListsMoveWords();
     try {
         const auto lst = paths::findCaseInsensitive(siteFolder, "LST");
-        if (!lst || !lists::hasOldLists(*lst))
+        if (!lst)
+            return;
+        lists::OldListStore old(*lst);
+        if (!old.hasLists())
             return;
         BusyCursor busy;
         QProgressDialog progress(parent);
@@ -47,7 +50,7 @@ void moveOldSavedLists(const std::string& siteFolder, int language, QWidget* par
             QApplication::processEvents();
         };
         show(0, 0);
-        const lists::OldListsMove moved = lists::moveOldLists(paths::withTrailingSlash(*lst), show);
+        const lists::OldListsMove moved = lists::moveOldLists(old, show);
         progress.close();
         std::string told;
         if (!moved.renamed.empty()) {
