@@ -27,9 +27,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -969,6 +971,205 @@ TEST_F(OldLists, AMoveCutShortAndResumedEndsAsOneNeverCut)
         EXPECT_TRUE(oldTables().empty());
         EXPECT_EQ(stagingFolders(), 0u);
     }
+}
+
+// A program that asked the old store whether it holds lists and keeps it open until it moves
+// them: another program moving them meanwhile is neither failed nor held by the idle connection
+// (its rewrite of the store and its checkpoint go through), and the first then finds none left.
+TEST_F(OldLists, AStoreHeldOpenDoesNotHoldAnotherMove)
+{
+    oldStore();
+    klv::lists::OldListStore held(lst);
+    ASSERT_TRUE(held.hasLists());
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const klv::lists::OldListsMove r = klv::lists::moveOldLists(lst);
+        ::_exit(r.moved == size_t{kLists} && r.errors.empty() ? 0 : 1);
+    }
+    EXPECT_TRUE(klv::testing::childSucceeded(child));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(fs::exists(lst + "kalvora.sqlite-wal") ? fs::file_size(lst + "kalvora.sqlite-wal") : 0u, 0u)
+        << "the other program's checkpoint went through";
+    EXPECT_FALSE(held.hasLists());
+    const klv::lists::OldListsMove mine = klv::lists::moveOldLists(held);
+    EXPECT_EQ(mine.found, 0u);
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+    ASSERT_EQ(klv::lists::savedLists(lst).size(), size_t{kLists});
+    for (int i = 0; i < kLists; ++i)
+        EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+}
+
+// Between the question and the move, another writer adds a list to the old store: it moves too.
+// Another program moved the lists and a list came into the store after: that one moves.
+TEST_F(OldLists, AListAddedBetweenTheQuestionAndTheMoveMoves)
+{
+    oldStore(20);
+    klv::lists::OldListStore held(lst);
+    ASSERT_TRUE(held.hasLists());
+    {
+        klv::Database other(lst);
+        writeOldList(other, lst, "late", "777", 3);
+    }
+    klv::lists::OldListsMove r = klv::lists::moveOldLists(held);
+    EXPECT_EQ(r.moved, 21u);
+    EXPECT_EQ(inList("late", "SELECT COUNT(*) FROM \"list.dbf\""), "3");
+
+    // Moved by another program, then one more added, all while held.
+    fs::remove_all(lst);
+    fs::create_directories(lst);
+    expected_.clear();
+    oldStore(20);
+    klv::lists::OldListStore held2(lst);
+    ASSERT_TRUE(held2.hasLists());
+    EXPECT_EQ(klv::lists::moveOldLists(lst).moved, 20u);
+    {
+        klv::Database other(lst);
+        writeOldList(other, lst, "later", "778", 4);
+    }
+    r = klv::lists::moveOldLists(held2);
+    EXPECT_EQ(r.found, 1u);
+    EXPECT_EQ(r.moved, 1u);
+    EXPECT_EQ(inList("later", "SELECT COUNT(*) FROM \"list.dbf\""), "4");
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+    EXPECT_EQ(klv::lists::savedLists(lst).size(), 21u);
+}
+
+// The store's file replaced under the held store (by a rename of a copy that holds one more
+// list, or deleted, or truncated) between the question and the move: no list is lost, none is
+// doubled, the store at its name stays whole, and nothing crashes.
+TEST_F(OldLists, AStoreReplacedBetweenTheQuestionAndTheMoveLosesNone)
+{
+    oldStore(20);
+    const std::string model = tmp.sub("model");
+    fs::remove(model);
+    fs::copy(lst, model, fs::copy_options::recursive);
+    const std::string store = lst + "kalvora.sqlite";
+    const auto integrity = [&] {
+        const auto read = klv::testing::runPython("import sqlite3, sys\n"
+                                                  "db = sqlite3.connect(sys.argv[1])\n"
+                                                  "print(db.execute('PRAGMA integrity_check').fetchone()[0])\n",
+                                                  {store});
+        return read.output;
+    };
+    for (const std::string how : {"renamed", "deleted", "truncated"}) {
+        SCOPED_TRACE(how);
+        fs::remove_all(lst);
+        fs::copy(model, lst, fs::copy_options::recursive);
+        std::optional<klv::lists::OldListStore> held(std::in_place, lst);
+        ASSERT_TRUE(held->hasLists());
+        if (how == "renamed") {
+            const std::string other = tmp.sub("other");
+            fs::remove_all(other);
+            fs::copy(model, other, fs::copy_options::recursive);
+            {
+                klv::Database db(other);
+                writeOldList(db, other, "late", "777", 3, "");
+            }
+            fs::rename(other + "kalvora.sqlite", store);
+        } else if (how == "deleted") {
+            fs::remove(store);
+        } else {
+            fs::resize_file(store, 0);
+        }
+        try {
+            const klv::lists::OldListsMove r = klv::lists::moveOldLists(*held);
+            std::printf("%s: found %zu moved %zu errors %zu\n", how.c_str(), r.found, r.moved, r.errors.size());
+        } catch (const std::exception& e) {
+            std::printf("%s: threw %s\n", how.c_str(), e.what());
+        }
+        held.reset();
+        if (fs::exists(store)) {
+            EXPECT_EQ(integrity(), "ok\n");
+        }
+        // The next open ends the move, each list once.
+        try {
+            const klv::lists::OldListsMove r = klv::lists::moveOldLists(lst);
+            EXPECT_TRUE(r.renamed.empty()) << r.renamed.front().second;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "next open: " << e.what();
+        }
+        std::set<std::string> names;
+        for (const auto& e : klv::lists::savedLists(lst))
+            names.insert(e.name);
+        for (int i = 0; i < 20; ++i) {
+            if (how == "renamed" || names.contains(listName(i))) {
+                EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+            }
+        }
+        if (how == "renamed") {
+            EXPECT_TRUE(names.contains("late")) << "the list the new store brought";
+            EXPECT_EQ(names.size(), 21u);
+            if (names.contains("late")) {
+                EXPECT_EQ(inList("late", "SELECT COUNT(*) FROM \"list.dbf\""), "3");
+            }
+            EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+        }
+        std::printf("%s: %zu lists after the next open\n", how.c_str(), names.size());
+    }
+}
+
+// The store held open while another program's move is stopped and then killed mid-way: the held
+// store's move names the other's lock while it stalls, and once it is gone finishes the move,
+// each list once. The store's name laid as a FIFO under the held store: neither the held move
+// nor the next open hangs or crashes.
+TEST_F(OldLists, AStoreHeldWhileAnotherMoverIsKilledFinishesItsMove)
+{
+    oldStore();
+    klv::lists::OldListStore held(lst);
+    ASSERT_TRUE(held.hasLists());
+    const pid_t child = moveStoppedAfter(70);
+    ASSERT_GT(child, 0);
+    EXPECT_THROW(klv::lists::moveOldLists(held, {}, std::chrono::milliseconds(600)), klv::FileError);
+    ::kill(child, SIGKILL);
+    ASSERT_TRUE(klv::testing::waitForChild(child));
+    const klv::lists::OldListsMove r = klv::lists::moveOldLists(held);
+    EXPECT_EQ(r.moved, size_t{kLists});
+    EXPECT_TRUE(r.renamed.empty());
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(oldTables(), (std::vector<std::string>{"export.dbf", "orphan.db"}));
+    ASSERT_EQ(klv::lists::savedLists(lst).size(), size_t{kLists});
+    for (int i = 0; i < kLists; ++i)
+        EXPECT_EQ(moved(listName(i)), expected(i)) << i;
+}
+
+TEST_F(OldLists, AStoreNameLaidAsAFifoUnderTheHeldStoreHangsNothing)
+{
+    oldStore(10);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        {
+            klv::lists::OldListStore held(lst);
+            if (!held.hasLists())
+                ::_exit(3);
+            fs::remove(lst + "kalvora.sqlite");
+            if (::mkfifo((lst + "kalvora.sqlite").c_str(), 0600) != 0)
+                ::_exit(4);
+            try {
+                code = klv::lists::moveOldLists(held).moved == 10 ? 0 : 1;
+            } catch (const std::exception& e) {
+                std::printf("held move: %s\n", e.what());
+                code = 0;
+            }
+        }
+        try {
+            klv::lists::moveOldLists(lst);
+        } catch (const std::exception& e) {
+            std::printf("next open: %s\n", e.what());
+        }
+        std::fflush(stdout);
+        ::_exit(code);
+    }
+    const std::optional<int> code = klv::testing::waitForChild(child, std::chrono::seconds(20));
+    if (!code) {
+        ::kill(child, SIGKILL);
+        klv::testing::waitForChild(child);
+    }
+    ASSERT_TRUE(code.has_value()) << "hung";
+    EXPECT_EQ(*code, 0);
 }
 
 }  // namespace
