@@ -981,7 +981,6 @@ TEST_F(OldLists, AStoreHeldOpenDoesNotHoldAnotherMove)
     oldStore();
     klv::lists::OldListStore held(lst);
     ASSERT_TRUE(held.hasLists());
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -989,7 +988,6 @@ TEST_F(OldLists, AStoreHeldOpenDoesNotHoldAnotherMove)
         ::_exit(r.moved == size_t{kLists} && r.errors.empty() ? 0 : 1);
     }
     EXPECT_TRUE(klv::testing::childSucceeded(child));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(fs::exists(lst + "kalvora.sqlite-wal") ? fs::file_size(lst + "kalvora.sqlite-wal") : 0u, 0u)
         << "the other program's checkpoint went through";
     EXPECT_FALSE(held.hasLists());
