@@ -1,5 +1,6 @@
 #include "platform/fs/filelock.h"
 
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
 
@@ -27,17 +28,11 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The read and write bits of the classes that may write a folder of this mode.
-unsigned writersBits(mode_t folderMode)
-{
-    return 0600u | ((folderMode & S_IWGRP) ? 0060u : 0u) | ((folderMode & S_IWOTH) ? 0006u : 0u);
-}
-
 // Why a lock file of this status in a folder of that status is open to more than those who may
 // write the folder; empty when it is not.
 std::string untrustedWhy(const struct stat& file, const struct stat& folder)
 {
-    const unsigned extra = (file.st_mode & 0066u) & ~writersBits(folder.st_mode);
+    const unsigned extra = (file.st_mode & 0066u) & ~madeFileMode(folder, MadeFor::Writers);
     // An owner who is neither this user, the folder's owner nor root may change the mode at will,
     // unless the folder lets others than its owner make files anyway.
     const bool foreignOwner = file.st_uid != ::geteuid() && file.st_uid != folder.st_uid && file.st_uid != 0
@@ -117,13 +112,7 @@ int replaceUntrusted(const std::string& path, int fd)
 
 }  // namespace
 
-unsigned lockFileMode(const std::string& folder)
-{
-    struct stat st {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
-        return 0600u;
-    return writersBits(st.st_mode);
-}
+unsigned lockFileMode(const std::string& folder) { return madeFileModeIn(folder, MadeFor::Writers); }
 
 std::optional<FileLock> FileLock::acquire(const std::string& path, std::chrono::milliseconds wait,
                                           const std::function<void()>& whileWaiting)
