@@ -2,10 +2,14 @@
 
 #include "batch/core/importschedule.h"
 #include "batch/core/passscramble.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/fileopener.h"
 #include "platform/fs/fsresult.h"
 #include "platform/ini/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,15 +24,38 @@ constexpr const char* L = "ALARM";
 constexpr const char* S = "SMTP";
 constexpr const char* C = "COPY";
 
-// An options file that group or others may read loses those rights before it is read: it may
-// hold the SMTP password of an older run.
-void narrowToOwner(const std::string& path)
+// The options file holds the SMTP password: it is for those who may write the program folder
+// (its owner, or the group that shares the installation) and nobody else. One of an earlier
+// version (open to readers, or kept to its owner in a group's folder) gets that mode before it is
+// read; one of another user of the group that readers may read is made anew by this one.
+void keepToWriters(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0)
+    struct stat folder {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::stat(folderOfPath(path).c_str(), &folder) != 0)
         return;
-    if (::chmod(path.c_str(), st.st_mode & 0700) != 0)
-        throw FileError(path + ": " + std::strerror(errno));
+    const unsigned wanted = madeFileMode(folder, MadeFor::Writers);
+    if ((st.st_mode & 07777) == wanted)
+        return;
+    if (st.st_uid == ::geteuid()) {
+        std::string why;
+        const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW, MadeFor::Writers, &why);
+        if (fd < 0)
+            throw FileError(path + ": " + why);
+        const int changed = ::fchmod(fd, wanted);
+        const int err = errno;
+        ::close(fd);
+        if (changed != 0)
+            throw FileError(path + ": " + std::strerror(err));
+        return;
+    }
+    if ((st.st_mode & 0077u & ~wanted) == 0)
+        return;
+    const FileRead read = readOwnFile(path);
+    if (!read.result)
+        throw FileError(read.result.error);
+    if (const FsResult written = writeFileAtomic(path, read.bytes, MadeFor::Writers); !written)
+        throw FileError(written.error);
 }
 
 }  // namespace
@@ -91,7 +118,7 @@ std::optional<int> smtpPortNumber(std::string_view text)
 
 BatchOptions readBatchOptions(const std::string& path)
 {
-    narrowToOwner(path);
+    keepToWriters(path);
     const IniFile ini(path);
     // An options file that is there but cannot be read is said, not taken for the defaults.
     if (!ini.readError().empty())
@@ -131,7 +158,7 @@ BatchOptions readBatchOptions(const std::string& path)
 
 void writeBatchOptions(const std::string& path, const BatchOptions& o)
 {
-    IniFile ini(path, FilePermissions::OwnerOnly);
+    IniFile ini(path, MadeFor::Writers);
     ini.writeInteger(P, "Repetition", static_cast<int>(o.repetition));
     ini.writeString(P, "Time", o.time);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The settings of the options dialog and its options file: the program's own path + ".ini",
 // sections PROCESSING, ADMIN, ALARM, SMTP and COPY. The file holds the SMTP password (only
-// scrambled), so it is written readable by its owner alone.
+// scrambled), so it is readable by those who may write the program folder alone: its owner, or
+// the group that shares the installation (platform/fs/filemodes.h).
 
 #include <optional>
 #include <string>
@@ -54,11 +55,13 @@ std::string optionsFilePath(const std::string& programPath);
 
 // Reads the file; a missing file or key gives the defaults. A stored time that is not a time
 // reads "00:00:00", an authentication outside 0..5 reads None, the ID is cut to 40 characters.
-// An existing file that others may read is narrowed to its owner first (it holds the password).
+// An existing file is given the mode of a file kept to the folder's writers first (it holds the
+// password).
 // A file that is there but cannot be read (not a file, no rights) throws FileError.
 BatchOptions readBatchOptions(const std::string& path);
 
-// Writes every key; the file is (re)written with mode 0600. Throws FileError on failure.
+// Writes every key; the file is (re)written kept to the folder's writers. Throws FileError on
+// failure.
 void writeBatchOptions(const std::string& path, const BatchOptions& options);
 
 // "a@x;b@y;" <-> {"a@x", "b@y"}: each address followed by ";", empty parts dropped.

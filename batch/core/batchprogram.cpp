@@ -12,6 +12,7 @@
 #include "common/displaytext.h"
 #include "dbstru/klvdbstru.h"
 #include "main/core/lists/oldliststore.h"
+#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
 #include "platform/log/eventlog.h"
@@ -124,6 +125,10 @@ void BatchProgram::checkStateFiles()
 {
     for (const std::string& path : {statePath_, sharedStatePath_}) {
         try {
+            // A link, a pipe or another file's second name in its place is never read: the state
+            // is made anew.
+            if (const std::optional<std::string> said = setAsideIfNotOwn(path))
+                log_.logError(*said);
             if (const std::optional<std::string> said = rebuildOversizedState(path))
                 log_.logError(*said);
         } catch (const std::exception& e) {

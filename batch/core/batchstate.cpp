@@ -64,7 +64,7 @@ void adoptAlarmDays(const std::string& ownPath, const std::string& sharedPath)
         writeLastAlarmCheck(sharedPath, *last);
 }
 
-IniFile stateIni(const std::string& path) { return IniFile(path, FilePermissions::Keep, kStateLimit); }
+IniFile stateIni(const std::string& path) { return IniFile(path, MadeFor::Writers, kStateLimit); }
 
 namespace {
 
@@ -96,7 +96,7 @@ std::optional<std::string> rebuildOversizedState(const std::string& path)
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) <= kStateLimit)
         return std::nullopt;
-    const FileRead head = readFileHead(path, kStateLimit);
+    const FileRead head = readFileHead(path, kStateLimit, true);
     if (!head.result)
         throw FileError(head.result.error);
     // Whole lines only: the last one may be cut at the bound.
@@ -140,7 +140,7 @@ std::optional<std::string> rebuildOversizedState(const std::string& path)
         for (const std::string& l : lines)
             rebuilt += l + "\n";
     }
-    if (FsResult written = writeFileAtomic(path, rebuilt); !written)
+    if (FsResult written = writeFileAtomic(path, rebuilt, MadeFor::Writers); !written)
         throw FileError(written.error);
     return path + ": " + fsText("@cTooBig", {std::to_string(kStateLimit)}) + " (" + std::to_string(st.st_size)
         + " bájt); az állapot újraépítve, " + std::to_string(values) + " érték megmaradt";

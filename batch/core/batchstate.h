@@ -35,6 +35,7 @@ void adoptAlarmDays(const std::string& ownPath, const std::string& sharedPath);
 // version kept, come nowhere near it.
 inline constexpr size_t kStateLimit = size_t{4} << 20;
 // The state file, read within kStateLimit: a larger one reads as empty and is not written over.
+// It decides work: kept to those who may write its folder (platform/fs/filemodes.h).
 IniFile stateIni(const std::string& path);
 // At start: a state file larger than kStateLimit (grown by hand or by another program) is not
 // read whole at every look; it is rebuilt from the values of its first kStateLimit bytes that

@@ -9,8 +9,11 @@
 #include "platform/ini/inifile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -89,13 +92,6 @@ long long mailNumberOf(const std::string& name)
     return isMailNumber(number) ? std::stoll(number) : 0;
 }
 
-// A file's name inside the mail's folder: one component, never leading out of it.
-bool isPlainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-        && name.find('\0') == std::string::npos;
-}
-
 std::vector<std::string> subfolders(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -161,7 +157,7 @@ std::optional<OutboxMail> loadMail(const std::string& folder, const std::string&
     for (int i = 1; i <= files; ++i) {
         const std::string n = std::to_string(i);
         OutboxFile file{ini.readString("MAIL", "File" + n), ini.readString("MAIL", "Origin" + n)};
-        if (!isPlainName(file.name)) {
+        if (!paths::isPlainName(file.name)) {
             error = "attachment " + n + " has no valid name";
             return std::nullopt;
         }
@@ -279,6 +275,41 @@ std::string outboxFolderPath(const std::string& programPath) { return programPat
 
 Outbox::Outbox(std::string folder, const BatchLog& log) : folder_(paths::withTrailingSlash(folder)), log_(log) {}
 
+void Outbox::keepToWriters() const
+{
+    // The mails hold lists of calls and addresses: for those who may write the program folder
+    // (its owner, or the group that shares the installation) and nobody else. An outbox of an
+    // earlier version (its owner's alone, or open to readers) gets that mode, and so does what
+    // this user made in it, so that each user of the group sends and settles every mail.
+    const std::string top(folder_, 0, folder_.find_last_not_of('/') + 1);
+    struct stat st {};
+    struct stat parent {};
+    if (::lstat(top.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()
+        || ::stat(folderOfPath(top).c_str(), &parent) != 0)
+        return;
+    const unsigned wanted = madeFolderMode(parent, MadeFor::Writers);
+    if ((st.st_mode & 07777) == wanted)
+        return;
+    if (::chmod(top.c_str(), wanted) != 0) {
+        log_.logError("-  " + top + ": " + std::strerror(errno));
+        return;
+    }
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string path = it->path().string();
+        struct stat entry {};
+        struct stat in {};
+        if (::lstat(path.c_str(), &entry) != 0 || entry.st_uid != ::geteuid()
+            || ::stat(folderOfPath(path).c_str(), &in) != 0)
+            continue;
+        if (S_ISDIR(entry.st_mode))
+            static_cast<void>(::chmod(path.c_str(), madeFolderMode(in, MadeFor::Writers)));
+        else if (S_ISREG(entry.st_mode))
+            static_cast<void>(::chmod(path.c_str(), madeFileMode(in, MadeFor::Writers)));
+    }
+}
+
 bool Outbox::folderIsLink() const
 {
     struct stat named {};
@@ -311,12 +342,11 @@ std::string Outbox::nextId()
 void Outbox::open(const std::function<bool(const std::string& group)>& committed)
 {
     mails_.clear();
-    if (const FsResult made = paths::ensureFolder(folder_); !made)
+    if (const FsResult made = paths::ensureFolder(folder_, MadeFor::Writers); !made)
         throw FileError(made.error);
     refuseLinkedFolder();
-    // The mails hold lists of calls and addresses: for the program's user only.
+    keepToWriters();
     std::error_code ec;
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
 
     // Numbers already given, so that no new mail meets an old folder or the kept attachments of
     // one: those of a later mail of the same number and name could not be kept beside them.
@@ -396,19 +426,19 @@ std::vector<std::string> Outbox::stage(const std::string& group, std::vector<Out
             if (!mail.queued.isValid())
                 mail.queued = Clock::now();
             const std::string folder = stagingFolder(group) + ids.back() + "/";
-            if (const FsResult made = paths::ensureFolder(folder + kFilesFolder); !made)
+            if (const FsResult made = paths::ensureFolder(folder + kFilesFolder, MadeFor::Writers); !made)
                 throw FileError(made.error);
             std::set<std::string> names;
             for (OutboxFile& file : mail.attachments) {
                 file.name = fs::path(file.origin).filename().string();
-                if (!isPlainName(file.name) || !names.insert(file.name).second)
+                if (!paths::isPlainName(file.name) || !names.insert(file.name).second)
                     throw FileError("Két azonos nevű melléklet egy levélben: " + file.origin);
                 const std::string target = folder + kFilesFolder + file.name;
                 if (const FsResult in = moveFileReplacing(file.origin, target); !in)
                     throw FileError(in.error);
                 moved.emplace_back(target, file.origin);
             }
-            if (const FsResult written = writeFileAtomic(folder + kBodyFile, mail.body, FilePermissions::OwnerOnly);
+            if (const FsResult written = writeFileAtomic(folder + kBodyFile, mail.body, MadeFor::Writers);
                 !written)
                 throw FileError(written.error);
             writeState(folder, mail);
@@ -529,7 +559,7 @@ std::vector<std::string> Outbox::takeFutureAsNow(const DateTime& now)
 
 void Outbox::writeState(const std::string& folder, const OutboxMail& mail) const
 {
-    if (const FsResult written = writeFileAtomic(folder + kStateFile, stateText(mail), FilePermissions::OwnerOnly);
+    if (const FsResult written = writeFileAtomic(folder + kStateFile, stateText(mail), MadeFor::Writers);
         !written)
         throw FileError(written.error);
 }
@@ -547,7 +577,7 @@ std::vector<std::string> Outbox::putBack(const std::string& folder, const Outbox
         }
         // Its place is taken or gone: it stays beside the outbox, under the mail's number.
         const std::string aside = folder_ + kKeptFolder + mail.id + "-" + file.name;
-        if (const FsResult made = paths::ensureFolder(folder_ + kKeptFolder); !made) {
+        if (const FsResult made = paths::ensureFolder(folder_ + kKeptFolder, MadeFor::Writers); !made) {
             log_.logError("-  " + made.error);
             continue;
         }

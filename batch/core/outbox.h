@@ -5,7 +5,8 @@
 // moment (a shutdown, a scheduler's time limit, a kill): what the outbox held, the next run
 // sends; what left it, no run sends again.
 //
-// On disk, the program's path + ".outbox/", readable by its owner only: one folder per mail,
+// On disk, the program's path + ".outbox/", for those who may write the program folder only (its
+// owner, or the group that shares the installation; platform/fs/filemodes.h): one folder per mail,
 // named by a number that grows in the order the mails came, holding "mail.ini" (kind, job,
 // subject, when it came, attachments, and one section per recipient with its state, failed
 // attempts, next attempt and the server's last words), "body.txt" and the attached files in
@@ -141,6 +142,7 @@ private:
     // A link in the outbox folder's place would have the mails, their lists and addresses,
     // written (or removed) wherever it leads: refused as FileError before anything is done.
     void refuseLinkedFolder() const;
+    void keepToWriters() const;
     bool folderIsLink() const;
     void removeFolder(const std::string& folder) const;
 

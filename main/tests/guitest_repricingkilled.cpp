@@ -237,7 +237,7 @@ TEST_F(RepricingLockLaid, ABrokenLockFileHoldsNoRunAndIsToldForWhatItIs)
     };
     const std::string lock = site + "klvrecalc.lck";
     const std::string secret = temp.path() + "secret";
-    ASSERT_TRUE(klv::writeFileAtomic(secret, "the owner's secret", klv::FilePermissions::OwnerOnly));
+    ASSERT_TRUE(klv::writeFileAtomic(secret, "the owner's secret", klv::MadeFor::Writers));
     const std::string fifo = "nem fájl, hanem csővezeték (FIFO)";
     const std::string link = "nem fájl, hanem szimbolikus hivatkozás";
     struct Case {

@@ -696,7 +696,7 @@ TEST_F(SavedLists, AnOwnFolderOrClaimLaidAsSomethingElseRefusesTheSaveAndHarmsNo
     struct Case {
         const char* what;
         std::function<void(const std::string& own, const std::string& outside)> lay;
-        bool deletes;  // a list of another name is deleted as ever
+        bool deletes;  // a list of another name is deleted as ever (not where its claim would be made elsewhere)
     };
     const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
     const Case cases[] = {
@@ -704,7 +704,7 @@ TEST_F(SavedLists, AnOwnFolderOrClaimLaidAsSomethingElseRefusesTheSaveAndHarmsNo
          false},
         {"own folder a FIFO", [&](const std::string& own, const std::string&) { fifo(own); }, false},
         {"own folder a link out",
-         [](const std::string& own, const std::string& outside) { fs::create_directory_symlink(outside, own); }, true},
+         [](const std::string& own, const std::string& outside) { fs::create_directory_symlink(outside, own); }, false},
         {"claim a FIFO",
          [&](const std::string& own, const std::string&) {
              fs::create_directories(own);

@@ -1,12 +1,12 @@
 #include "platform/fs/atomicfile.h"
 
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fswords.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,30 +18,9 @@ constexpr size_t kBufferSize = 1 << 16;
 
 std::string quotedPath(std::string_view path) { return "\"" + std::string(path) + "\""; }
 
-// The process umask without changing it (umask(2) would race with other threads).
-mode_t currentUmask()
-{
-    std::istringstream status(readFileHead("/proc/self/status", kNoteLimit).bytes);
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace
 
-AtomicFile::AtomicFile(std::string_view path, FilePermissions permissions) : target_(path)
+AtomicFile::AtomicFile(std::string_view path, MadeFor who) : target_(path)
 {
     if (target_.empty()) {
         fail(fsText("@cNoFileName"));
@@ -55,18 +34,20 @@ AtomicFile::AtomicFile(std::string_view path, FilePermissions permissions) : tar
         fail(fsText("@cIsFolder"));
         return;
     }
-    const bool existed = named && S_ISREG(st.st_mode);
-    mode_t mode;
-    if (permissions == FilePermissions::OwnerOnly)
-        mode = 0600;
-    else if (existed)
-        mode = st.st_mode & 07777;
-    else
-        mode = 0666 & ~currentUmask();
+    const std::string folder = folderOfPath(target_);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) {
+        fail(std::strerror(errno));
+        return;
+    }
+    // A file of the programs' own that is replaced keeps out those it kept out; what is not
+    // theirs (a second name of another file, a stranger's) says nothing of who may read.
+    const bool existed = named && S_ISREG(st.st_mode) && notOwnFileText(st, dir).empty();
+    const mode_t mode = existed ? remadeFileMode(dir, who, st.st_mode & 0777) : madeFileMode(dir, who);
 
     const size_t slash = target_.rfind('/');
     const std::string base = target_.substr(slash == std::string::npos ? 0 : slash + 1);
-    temp_ = folderOf(target_) + "/." + base + ".XXXXXX";
+    temp_ = folder + "/." + base + ".XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temp_.clear();

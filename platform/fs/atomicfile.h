@@ -3,7 +3,8 @@
 // to a temporary file in the target's folder, which commit() renames over the target. Until
 // then an existing file of that name stays as it was; a writer dropped without commit() (an
 // error, an exception) removes its temporary file, so no half file is ever left behind. The
-// commit replaces the name: a link there is replaced by the file, never written through.
+// commit replaces the name: a link there is replaced by the file, never written through. The file
+// takes its permission bits from its folder (filemodes.h), whatever the umask.
 
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fsresult.h"
@@ -16,7 +17,8 @@ namespace klv {
 class AtomicFile {
 public:
     // Creates the temporary file; a failure leaves the writer closed and says why in error().
-    explicit AtomicFile(std::string_view path, FilePermissions permissions = FilePermissions::Keep);
+    // who: who may open the file (filemodes.h).
+    explicit AtomicFile(std::string_view path, MadeFor who = MadeFor::Readers);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;

@@ -28,10 +28,10 @@ namespace {
 
 // Reads up to most bytes of the file at path; with wholeOrNothing a file larger than that is
 // refused instead.
-FileRead readRegular(std::string_view path, size_t most, bool wholeOrNothing)
+FileRead readRegular(std::string_view path, size_t most, bool wholeOrNothing, bool own = false)
 {
     FileRead out;
-    RegularFile file = RegularFile::open(path);
+    RegularFile file = RegularFile::open(path, OpenFor::Read, {.own = own});
     out.exists = file.exists();
     if (!file.isOpen()) {
         if (!file.error().empty())
@@ -68,11 +68,42 @@ FileRead readRegular(std::string_view path, size_t most, bool wholeOrNothing)
 
 FileRead readFileBytes(std::string_view path, size_t limit) { return readRegular(path, limit, true); }
 
-FileRead readFileHead(std::string_view path, size_t most) { return readRegular(path, most, false); }
+FileRead readFileHead(std::string_view path, size_t most, bool own) { return readRegular(path, most, false, own); }
 
-FsResult writeFileAtomic(std::string_view path, std::string_view bytes, FilePermissions permissions, FileSync sync)
+FileRead readOwnFile(std::string_view path, size_t limit) { return readRegular(path, limit, true, true); }
+
+std::optional<std::string> setAsideIfNotOwn(const std::string& path)
 {
-    AtomicFile file(path, permissions);
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || S_ISDIR(named.st_mode))
+        return std::nullopt;
+    std::string what;
+    if (!S_ISREG(named.st_mode)) {
+        what = notRegularFileText(named.st_mode);
+    } else {
+        struct stat folder {};
+        what = ::stat(folderOfPath(path).c_str(), &folder) == 0 ? notOwnFileText(named, folder)
+            : named.st_nlink > 1 ? fsText("@cHardLink", {std::to_string(named.st_nlink)})
+                                 : std::string();
+        if (what.empty())
+            return std::nullopt;
+    }
+    // The entry itself moves: a link stays a link to what it named, a second name of a file
+    // leaves that file as it was.
+    const std::string aside = path + ".aside";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        const int err = errno;
+        // An older one in the way that cannot be replaced (a folder): the name goes.
+        if (::unlink(path.c_str()) != 0)
+            throw FileError(fsText("@cRename", {"\"" + path + "\"", "\"" + aside + "\""}) + ": " + std::strerror(err));
+        return fsText("@cSetAside", {path, what, "-"});
+    }
+    return fsText("@cSetAside", {path, what, aside});
+}
+
+FsResult writeFileAtomic(std::string_view path, std::string_view bytes, MadeFor who, FileSync sync)
+{
+    AtomicFile file(path, who);
     if (!file.isOpen())
         return FsResult::failure(file.error());
     file.write(bytes);
@@ -143,7 +174,7 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
 
     // Another file system: the copy is whole and on the disk before it takes the target's name.
     std::string why;
-    const int in = openRegularFile(source, O_RDONLY, 0, &why);
+    const int in = openRegularFile(source, O_RDONLY, MadeFor::Readers, &why);
     if (in < 0)
         return fail(why);
     if (::fstat(in, &st) != 0) {
@@ -156,11 +187,15 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
     // One name per target: a copy cut short by a crash is replaced by the next attempt.
     const std::string temp = folder + "/." + targetPath.filename().string() + ".part";
     ::unlink(temp.c_str());
-    const int out = openFile(temp, OpenFor::CreateNew, &why, {.mode = st.st_mode & 0777});
+    const int out = openFile(temp, OpenFor::CreateNew, &why);
     if (out < 0) {
         ::close(in);
         return fail(why);
     }
+    // The copy is made in the target's folder and takes its rule, kept from those who may only
+    // read where the source kept them out.
+    if (struct stat into {}; ::stat(folder.c_str(), &into) == 0)
+        static_cast<void>(::fchmod(out, remadeFileMode(into, MadeFor::Readers, st.st_mode)));
     bool copied = copyContent(in, out) && ::fsync(out) == 0;
     int err = copied ? 0 : errno;
     ::close(in);

@@ -4,6 +4,7 @@
 // half-written one, and a full disk leaves the old file intact.
 
 #include "platform/fs/filelock.h"
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fsresult.h"
 
 #include <chrono>
@@ -29,13 +30,20 @@ inline constexpr size_t kNoteLimit = 4096;
 // Reads the whole of a regular file (regularfile.h: a pipe, a device or a link to one is refused
 // as one, never waited for); a file larger than limit is refused without being read.
 FileRead readFileBytes(std::string_view path, size_t limit = kReadLimit);
-// The first bytes of a file of any size, up to most, opened as readFileBytes opens it.
-FileRead readFileHead(std::string_view path, size_t most);
+// The first bytes of a file of any size, up to most, opened as readFileBytes opens it (as
+// readOwnFile does, for own).
+FileRead readFileHead(std::string_view path, size_t most, bool own = false);
+// A program's own file (an INI, a state, a record) read whole: never through a link, nor a file
+// with a second name or a stranger's (fileopener.h), which is refused with what it is.
+FileRead readOwnFile(std::string_view path, size_t limit = kReadLimit);
 
-enum class FilePermissions {
-    Keep,       // an existing file keeps its permission bits; a new one gets 0666 less the umask
-    OwnerOnly,  // 0600 whether the file is new or not: the file holds a secret
-};
+// A name where a program keeps a file of its own that holds something else (a link, a pipe, a
+// device, a socket, a file with a second name or a stranger's; not a folder, which may hold
+// anything) is moved aside ("<name>.aside", replacing an older one), so that the program makes
+// the file anew without reading or writing through what was there. The words of what it did,
+// naming the file (to be said by the caller); nullopt when the name holds the programs' own file
+// or nothing. Throws FileError when the name cannot be moved aside.
+std::optional<std::string> setAsideIfNotOwn(const std::string& path);
 
 enum class FileSync {
     Durable,   // the bytes reach the disk before the file is replaced
@@ -44,8 +52,9 @@ enum class FileSync {
 };
 
 // Replaces path's content by bytes: a link at path is replaced by the file, what it named stays.
-FsResult writeFileAtomic(std::string_view path, std::string_view bytes,
-                         FilePermissions permissions = FilePermissions::Keep, FileSync sync = FileSync::Durable);
+// The file takes its permission bits from its folder, for `who` (filemodes.h).
+FsResult writeFileAtomic(std::string_view path, std::string_view bytes, MadeFor who = MadeFor::Readers,
+                         FileSync sync = FileSync::Durable);
 
 // Moves the file `from` to `to`, replacing a file there only once the whole of it has arrived:
 // on one file system by a rename; across file systems by a copy into a temporary file beside the

@@ -20,53 +20,62 @@ namespace {
 
 constexpr std::chrono::milliseconds kPoll{50};
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Why a lock file of this status in a folder of that status is open to more than those who may
-// write the folder; empty when it is not.
+// write the folder, or is not the programs' own (a second name of another file, a stranger's who
+// may change its mode at will); empty when it is neither.
 std::string untrustedWhy(const struct stat& file, const struct stat& folder)
 {
     const unsigned extra = (file.st_mode & 0066u) & ~madeFileMode(folder, MadeFor::Writers);
-    // An owner who is neither this user, the folder's owner nor root may change the mode at will,
-    // unless the folder lets others than its owner make files anyway.
-    const bool foreignOwner = file.st_uid != ::geteuid() && file.st_uid != folder.st_uid && file.st_uid != 0
-        && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    if (extra == 0 && !foreignOwner)
+    if (extra == 0 && notOwnFileText(file, folder).empty())
         return {};
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.st_mode & 07777));
-    return fsText("@cLockUntrusted", {mode, std::to_string(file.st_uid)});
+    std::string why = fsText("@cLockUntrusted", {mode, std::to_string(file.st_uid)});
+    if (file.st_nlink > 1)
+        why += " (" + fsText("@cHardLink", {std::to_string(file.st_nlink)}) + ")";
+    return why;
+}
+
+// Whether the lock file open as fd is the programs' own: one that may be written (a note).
+bool ownLockFile(int fd, const std::string& path)
+{
+    struct stat file {};
+    struct stat folder {};
+    return ::fstat(fd, &file) == 0 && ::stat(folderOfPath(path).c_str(), &folder) == 0
+        && notOwnFileText(file, folder).empty();
 }
 
 std::string untrustedWhy(int fd, const std::string& path)
 {
     struct stat file {};
     struct stat folder {};
-    if (::fstat(fd, &file) != 0 || ::stat(folderOf(path).c_str(), &folder) != 0)
+    if (::fstat(fd, &file) != 0 || ::stat(folderOfPath(path).c_str(), &folder) != 0)
         return {};
     return untrustedWhy(file, folder);
 }
 
 // A lock file is a regular file of its own folder: a link (to whatever) or a pipe laid under its
 // name is refused with what it is, never followed or waited for. One this program makes gets the
-// mode of its folder's writers whatever the umask says.
+// mode of its folder's writers whatever the umask says. A file there that is not the programs'
+// own (a second name of another file, a stranger's) is opened for its lock alone, never to be
+// written: once its lock is held, a new lock file takes the name.
 int openLockFile(const std::string& path)
 {
-    const unsigned mode = lockFileMode(folderOf(path));
     std::string why;
-    int fd = openRegularFile(path, O_RDWR | O_CREAT | O_EXCL, mode, &why);
-    if (fd >= 0) {
-        static_cast<void>(::fchmod(fd, mode));
-        return fd;
+    int fd = openRegularFile(path, O_RDWR | O_CREAT, MadeFor::Writers, &why);
+    if (fd < 0 && errno == kNotOwnFile) {
+        do
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            why = notRegularFileText(st.st_mode);
+            ::close(fd);
+            fd = -1;
+        } else if (fd < 0) {
+            why = std::strerror(errno);
+        }
     }
-    if (errno == EEXIST)
-        fd = openRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, mode, &why);
     if (fd < 0)
         throw FileError(cannotOpenLockText(path, why));
     return fd;
@@ -90,23 +99,31 @@ std::atomic<unsigned> gReplacements{0};
 // take the name: the holding is right all the same.
 int replaceUntrusted(const std::string& path, int fd)
 {
-    const unsigned mode = lockFileMode(folderOf(path));
+    const bool own = ownLockFile(fd, path);
     const std::string fresh = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++gReplacements);
-    const int made = openRegularFile(fresh, O_RDWR | O_CREAT | O_EXCL, mode);
+    const int made = openRegularFile(fresh, O_RDWR | O_CREAT | O_EXCL, MadeFor::Writers);
     if (made >= 0) {
-        static_cast<void>(::fchmod(made, mode));
-        // What the old file holds (a holder's note) goes over with the name.
+        // What the programs' own old file holds (a holder's note) goes over with the name; nothing
+        // of a file that is not theirs does.
         char note[4096];
-        const ssize_t n = ::pread(fd, note, sizeof note, 0);
+        const ssize_t n = own ? ::pread(fd, note, sizeof note, 0) : 0;
         const bool copied = n <= 0 || ::pwrite(made, note, static_cast<size_t>(n), 0) == n;
         if (copied && ::flock(made, LOCK_EX | LOCK_NB) == 0 && ::rename(fresh.c_str(), path.c_str()) == 0) {
             ::close(fd);
             return made;
         }
+        const int err = errno;
         ::close(made);
         ::unlink(fresh.c_str());
+        errno = err;
     }
-    static_cast<void>(::fchmod(fd, mode));
+    // A file that is not the programs' own is never written, nor its mode changed.
+    if (!own) {
+        const int err = errno;
+        ::close(fd);
+        throw FileError(cannotOpenLockText(path, std::strerror(err)));
+    }
+    static_cast<void>(::fchmod(fd, lockFileMode(folderOfPath(path))));
     return fd;
 }
 
@@ -167,7 +184,7 @@ std::string FileLock::untrustedText(const std::string& path)
 {
     struct stat file {};
     struct stat folder {};
-    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || ::stat(folderOf(path).c_str(), &folder) != 0)
+    if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || ::stat(folderOfPath(path).c_str(), &folder) != 0)
         return {};
     return untrustedWhy(file, folder);
 }
@@ -189,6 +206,19 @@ FileLock::~FileLock()
 }
 
 bool FileLock::stillNamed() const { return fd_ >= 0 && namesFile(path_, fd_); }
+
+std::string FileLock::readNote(size_t most) const
+{
+    std::string note(most, '\0');
+    ssize_t n;
+    do
+        n = ::pread(fd_, note.data(), most, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        throw FileError(fsText("@cRead", {path_}) + ": " + std::strerror(errno));
+    note.resize(static_cast<size_t>(n));
+    return note;
+}
 
 void FileLock::writeNote(std::string_view text)
 {

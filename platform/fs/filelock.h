@@ -14,8 +14,12 @@
 // by an earlier version, or changed by hand) is not trusted: a reader may hold it open. Once its
 // lock is taken it is replaced by a new lock file of the right mode, so that whoever held the old
 // one open holds nothing of worth; while it stays held, the words of the held lock say what it is.
+// So is a lock file that is not the programs' own (filemodes.h: a second name of another file, a
+// stranger's): it is locked, never written nor its mode changed, and replaced; where no new file
+// can take its name, the lock is refused with its name.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,6 +66,8 @@ public:
     // Writes text into the locked file in place of what it held (who holds it, for those who find
     // it held). Throws FileError.
     void writeNote(std::string_view text);
+    // What the locked file holds, up to most bytes: the note of its last holder. Throws FileError.
+    std::string readNote(size_t most) const;
 
 private:
     FileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

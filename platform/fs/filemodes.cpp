@@ -1,7 +1,11 @@
 #include "platform/fs/filemodes.h"
 
+#include "platform/fs/fswords.h"
+
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace klv {
 
@@ -48,7 +52,17 @@ unsigned madeFileModeAt(int dirfd, MadeFor who)
     return madeFileMode(st, who);
 }
 
-unsigned madeFolderMode(const struct stat& parent, MadeFor who) { return withSearch(fileBits(parent.st_mode, who)); }
+unsigned remadeFileMode(const struct stat& folder, MadeFor who, unsigned before)
+{
+    const unsigned rule = fileBits(folder.st_mode, who);
+    const unsigned readersOnly = rule & ~fileBits(folder.st_mode, MadeFor::Writers);
+    return rule & ~(readersOnly & ~before);
+}
+
+unsigned madeFolderMode(const struct stat& parent, MadeFor who)
+{
+    return withSearch(fileBits(parent.st_mode, who)) | (parent.st_mode & S_ISGID);
+}
 
 unsigned madeFolderModeIn(const std::string& parent, MadeFor who)
 {
@@ -56,6 +70,42 @@ unsigned madeFolderModeIn(const std::string& parent, MadeFor who)
     if (::stat(parent.empty() ? "." : parent.c_str(), &st) != 0)
         return 0700u;
     return madeFolderMode(st, who);
+}
+
+unsigned madeFolderModeAt(int dirfd, MadeFor who)
+{
+    struct stat st {};
+    if (::fstat(dirfd, &st) != 0)
+        return 0700u;
+    return madeFolderMode(st, who);
+}
+
+std::string folderOfPath(const std::string& path)
+{
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    const size_t slash = path.rfind('/', end - 1);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string notOwnFileText(const struct stat& file, const struct stat& folder)
+{
+    // snprintf, not std::to_string: the plug-ins link this file, and to_string's table of digits
+    // is a symbol the loader keeps a library loaded for.
+    char number[24];
+    if (file.st_nlink > 1) {
+        std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(file.st_nlink));
+        return fsText("@cHardLink", {number});
+    }
+    const bool shared = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (file.st_uid != ::geteuid() && file.st_uid != folder.st_uid && file.st_uid != 0 && !shared) {
+        std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(file.st_uid));
+        return fsText("@cStrangersFile", {number});
+    }
+    return {};
 }
 
 }  // namespace klv

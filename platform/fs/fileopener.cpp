@@ -1,5 +1,6 @@
 #include "platform/fs/fileopener.h"
 
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fswords.h"
 
 #include <algorithm>
@@ -78,65 +79,108 @@ std::string notRegularNameText(const std::string& path)
     return notRegularFileText(st.st_mode);
 }
 
-int openRegularFile(const std::string& path, int flags, unsigned mode, std::string* why)
+namespace {
+
+// Why the regular file open as fd is not the programs' own; empty when it is.
+std::string notOwn(int fd, const std::string& path)
 {
-    if (writesOrCreates(flags))
+    struct stat file {};
+    struct stat folder {};
+    if (::fstat(fd, &file) != 0)
+        return {};
+    if (::stat(folderOfPath(path).c_str(), &folder) != 0)
+        return file.st_nlink > 1 ? fsText("@cHardLink", {std::to_string(file.st_nlink)}) : std::string();
+    return notOwnFileText(file, folder);
+}
+
+// Bounds the retries of a name that changes between the look and the open.
+constexpr int kLooks = 4;
+
+}  // namespace
+
+int openRegularFile(const std::string& path, int flags, MadeFor made, std::string* why)
+{
+    const bool own = writesOrCreates(flags) || (flags & O_NOFOLLOW) != 0;
+    if (own)
         flags |= O_NOFOLLOW;
     // Emptied only once it is known to be a regular file: a device swapped in under the name
     // between the look and the open is never truncated.
     const bool truncate = (flags & O_TRUNC) != 0;
     flags &= ~O_TRUNC;
-
-    // Looked at first: merely opening some devices does something (a watchdog starts, a tape
-    // rewinds), so only a name that leads to a regular file, or to nothing yet, is opened.
-    struct stat named {};
     const bool follow = (flags & O_NOFOLLOW) == 0;
-    if ((follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) == 0) {
-        // A folder opened for writing is refused by the system, in its words.
-        if (S_ISDIR(named.st_mode) && (flags & O_ACCMODE) != O_RDONLY)
-            return failWith(EISDIR, why, std::strerror(EISDIR));
-        if (!S_ISREG(named.st_mode))
-            return failWith(S_ISDIR(named.st_mode) ? EISDIR : EINVAL, why, notRegularFileText(named.st_mode));
-        if ((flags & O_EXCL) && (flags & O_CREAT))
-            return failWith(EEXIST, why, std::strerror(EEXIST));
-    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-        return systemFailure(why);
+    const bool exclusive = (flags & O_EXCL) && (flags & O_CREAT);
+
+    for (int look = 1;; ++look) {
+        // Looked at first: merely opening some devices does something (a watchdog starts, a tape
+        // rewinds), so only a name that leads to a regular file, or to nothing yet, is opened.
+        struct stat named {};
+        bool absent = false;
+        if ((follow ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) == 0) {
+            // A folder opened for writing is refused by the system, in its words.
+            if (S_ISDIR(named.st_mode) && (flags & O_ACCMODE) != O_RDONLY)
+                return failWith(EISDIR, why, std::strerror(EISDIR));
+            if (!S_ISREG(named.st_mode))
+                return failWith(S_ISDIR(named.st_mode) ? EISDIR : EINVAL, why, notRegularFileText(named.st_mode));
+            if (exclusive)
+                return failWith(EEXIST, why, std::strerror(EEXIST));
+        } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+            return systemFailure(why);
+        } else {
+            absent = true;
+        }
+        // A missing name is made by this open alone, so that what it makes is its own and takes
+        // its folder's rule; a name there is opened as it is.
+        const int openFlags = (absent ? flags | O_EXCL : flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        const unsigned mode = absent ? madeFileModeIn(folderOfPath(path), made) : 0;
+        int fd;
+        do
+            fd = ::open(path.c_str(), openFlags, static_cast<mode_t>(mode));
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            // Another made the name, or took it away, between the look and the open.
+            if (!exclusive && look < kLooks && (absent ? errno == EEXIST : errno == ENOENT && (flags & O_CREAT)))
+                continue;
+            // A link laid under the name between the look and the open.
+            if (errno == ELOOP && !follow)
+                return failWith(ELOOP, why, fsText("@cIsLink"));
+            return systemFailure(why);
+        }
+        // The name may have been given to something else between the look and the open.
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return failWith(err, why, std::strerror(err));
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return failWith(EINVAL, why, notRegularFileText(opened.st_mode));
+        }
+        if (absent) {
+            // The umask took bits the rule gives.
+            static_cast<void>(::fchmod(fd, mode));
+        } else if (own) {
+            if (const std::string what = notOwn(fd, path); !what.empty()) {
+                ::close(fd);
+                return failWith(kNotOwnFile, why, what);
+            }
+        }
+        if (truncate && opened.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return failWith(err, why, std::strerror(err));
+        }
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status >= 0)
+            static_cast<void>(::fcntl(fd, F_SETFL, status & ~O_NONBLOCK));
+        return fd;
     }
-    int fd;
-    do
-        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(mode));
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // A link laid under the name between the look and the open.
-        if (errno == ELOOP && !follow)
-            return failWith(ELOOP, why, fsText("@cIsLink"));
-        return systemFailure(why);
-    }
-    // The name may have been given to something else between the look and the open.
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failWith(err, why, std::strerror(err));
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return failWith(EINVAL, why, notRegularFileText(opened.st_mode));
-    }
-    if (truncate && opened.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failWith(err, why, std::strerror(err));
-    }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0)
-        static_cast<void>(::fcntl(fd, F_SETFL, status & ~O_NONBLOCK));
-    return fd;
 }
 
 int openFile(const std::string& path, OpenFor how, std::string* why, OpenOptions options)
 {
-    return openRegularFile(path, flagsFor(how) | (options.sync ? O_SYNC : 0), options.mode, why);
+    const int own = options.own && how == OpenFor::Read ? O_NOFOLLOW : 0;
+    return openRegularFile(path, flagsFor(how) | own | (options.sync ? O_SYNC : 0), options.made, why);
 }
 
 int openUnnamedFile(const std::string& folder)

@@ -8,10 +8,19 @@
 //   open) and without becoming the program's terminal, and what was opened is checked to be a
 //   regular file; anything else is refused with what it is;
 // - a name the program writes to is never followed: a link there is refused (a replace,
-//   atomicfile.h, replaces the link itself and leaves what it pointed to alone);
-// - a name that is only read may be a link to a regular file, as the old programs allowed.
+//   atomicfile.h, replaces the link itself and leaves what it pointed to alone); nor is a file
+//   written through that is not the programs' own (filemodes.h): one with a second name (a hard
+//   link), or another user's that they may change at will;
+// - a name that is only read may be a link to a regular file, as the old programs allowed,
+//   unless it is a program's own record (own): that is read as the programs' own file or not at
+//   all;
+// - a file the open makes takes its permission bits from its folder (filemodes.h), whatever the
+//   umask.
 // A lock on a file that others share (a log) is waited for within a bound (lockWithin).
 
+#include "platform/fs/filemodes.h"
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -27,10 +36,15 @@ enum class OpenFor {
 };
 
 struct OpenOptions {
-    unsigned mode = 0666;  // of a file created (less the umask)
-    bool sync = false;     // every write reaches the disk before it returns (a file another
-                           // program polls)
+    MadeFor made = MadeFor::Readers;  // who may open a file the open makes
+    bool sync = false;                // every write reaches the disk before it returns (a file
+                                      // another program polls)
+    bool own = false;                 // read as a program's own record (above)
 };
+
+// errno of an open refused because the name holds a regular file that is not the programs' own
+// (a second name, a stranger's): a program that must have the name back sets it aside.
+inline constexpr int kNotOwnFile = EMLINK;
 
 // Opens path for how. -1 with errno set when it cannot be (ENOENT: there is no such file), and
 // why set to the reason in words: the system's where it gives one, else what the name leads to
@@ -38,9 +52,9 @@ struct OpenOptions {
 int openFile(const std::string& path, OpenFor how, std::string* why = nullptr, OpenOptions options = {});
 
 // The same with open(2)'s flags, for the few callers that are handed them (the dBase library's
-// access texts, a lock file). Flags that write or create are opened as openFile opens them:
-// O_NOFOLLOW is added.
-int openRegularFile(const std::string& path, int flags, unsigned mode = 0666, std::string* why = nullptr);
+// access texts, a lock file). Flags that write or create are opened as openFile opens them, and
+// so is a read with O_NOFOLLOW: as the programs' own file.
+int openRegularFile(const std::string& path, int flags, MadeFor made = MadeFor::Readers, std::string* why = nullptr);
 
 // A file without a name in folder, open for reading and writing, gone with its last descriptor
 // (where the file system makes no such file: one of mode 600 whose name is removed at once);

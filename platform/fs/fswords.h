@@ -17,7 +17,9 @@ std::string relativeCollectionRootText(std::string_view root);
 // operations ("@cRead", "@cWrite", "@cCreateFolder", "@cDelete" of a path; "@cMove", "@cRename"
 // of a path to another; "@cNoFolderName"), and the reasons of our own that go after them
 // ("@cIsFolder", "@cNotAFile", "@cIsFifo", "@cIsDevice", "@cIsSocket", "@cIsLink", "@cTooBig" of a
-// size, "@cFileHasName", "@cNoFileName", "@cNotOpen", "@cLockHeld"), a lock held by another
+// size, "@cFileHasName", "@cNoFileName", "@cNotOpen", "@cLockHeld", "@cHardLink" of a count of
+// names, "@cStrangersFile" of an owner), a program file set aside ("@cSetAside" of its path, what
+// it was and where it went), a lock held by another
 // ("@cLockHeldBy" of its path) or open to those who may only read its folder ("@cLockUntrusted" of
 // its mode and owner), and "@cLinesToEventLog" of a log
 // that cannot be written.

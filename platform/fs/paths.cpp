@@ -1,6 +1,7 @@
 #include "platform/fs/paths.h"
 
 #include "common/pathtext.h"
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fswords.h"
 #include "platform/text/ascii.h"
 
@@ -205,22 +206,47 @@ bool fileExists(std::string_view path)
     return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isPlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 bool folderExists(std::string_view path)
 {
     struct stat st;
     return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-FsResult ensureFolder(std::string_view path)
+FsResult ensureFolder(std::string_view path, MadeFor who)
 {
     if (path.empty())
         return FsResult::failure(fsText("@cNoFolderName"));
-    std::error_code ec;
-    fs::create_directories(fs::path(std::string(path)), ec);
-    if (ec && !folderExists(path))
-        return FsResult::failure(fsText("@cCreateFolder", {quoted(path)}) + ": " + ec.message());
-    if (!folderExists(path))
-        return FsResult::failure(fsText("@cCreateFolder", {quoted(path)}) + ": " + fsText("@cFileHasName"));
+    std::string folder(path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folderExists(folder))
+        return FsResult::success();
+    const std::string parent = folderOfPath(folder);
+    if (parent != folder && parent != ".")
+        if (FsResult up = ensureFolder(parent, who); !up)
+            return up;
+    const auto failed = [&](const std::string& why) {
+        return FsResult::failure(fsText("@cCreateFolder", {quoted(path)}) + ": " + why);
+    };
+    const unsigned mode = madeFolderModeIn(parent, who);
+    if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return folderExists(folder) ? FsResult::success() : failed(fsText("@cFileHasName"));
+        return failed(sysError(err));
+    }
+    // The umask took bits the rule gives. The folder made is changed through a descriptor of its
+    // own: a link laid at its name meanwhile is not followed.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        static_cast<void>(::fchmod(fd, static_cast<mode_t>(mode)));
+        ::close(fd);
+    }
     return FsResult::success();
 }
 

@@ -3,6 +3,7 @@
 // ends in "/". Names are looked up without regard to ASCII case where the old system did, since
 // its files came from a case-insensitive file system.
 
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fsresult.h"
 
 #include <optional>
@@ -38,11 +39,17 @@ bool isInside(std::string_view folder, std::string_view path);
 // "\" in name counts as "/".
 std::optional<std::string> safeJoin(std::string_view folder, std::string_view name);
 
+// Whether name, read from a program's own record (an index row, a note, a job's record), is a
+// plain name of an entry of its folder: not empty, not "." or "..", without "/" and without NUL,
+// so that joined to its folder it names an entry of that folder and nothing else.
+bool isPlainName(std::string_view name);
+
 // Existence: fileExists is true for a regular file (following links), folderExists for a folder.
 bool fileExists(std::string_view path);
 bool folderExists(std::string_view path);
-// Creates the folder and every missing parent (an existing folder is success).
-FsResult ensureFolder(std::string_view path);
+// Creates the folder and every missing parent (an existing folder is success), each with the
+// mode its parent gives one made for `who` (filemodes.h), whatever the umask.
+FsResult ensureFolder(std::string_view path, MadeFor who = MadeFor::Readers);
 // Removes one file (a missing file is a failure, as it was for the old system's callers).
 FsResult removeFile(std::string_view path);
 // Renames or moves a file. An existing target is not replaced (the old platform refused it);

@@ -103,7 +103,7 @@ private:
 std::optional<HeldLock> lockIfFree(const std::string& path, std::string& error)
 {
     std::string why;
-    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW, 0, &why);
+    const int fd = openRegularFile(path, O_RDONLY | O_NOFOLLOW, MadeFor::Readers, &why);
     if (fd < 0) {
         if (errno == ENOENT)
             return HeldLock(-1);

@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace klv {
@@ -28,6 +30,11 @@ std::string storeFileProblem(const std::string& path)
         const std::string other = path + beside;
         if (const std::string what = notRegularNameText(other); !what.empty())
             return other + ": " + what;
+        // SQLite writes and empties these in place: a second name of another file would have that
+        // file written over.
+        struct stat st {};
+        if (::lstat(other.c_str(), &st) == 0 && st.st_nlink > 1)
+            return other + ": " + fsText("@cHardLink", {std::to_string(st.st_nlink)});
     }
     return {};
 }
@@ -64,6 +71,24 @@ std::string storeLockHeldText(const std::string& path)
     return {};
 }
 
+bool makeStoreFileIfMissing(const std::string& path, std::string* why)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)
+        return true;
+    std::string failed;
+    const int made = openRegularFile(path, O_RDWR | O_CREAT | O_EXCL, MadeFor::Readers, &failed);
+    if (made >= 0) {
+        ::close(made);
+        return true;
+    }
+    if (errno == EEXIST)
+        return true;
+    if (why)
+        *why = std::move(failed);
+    return false;
+}
+
 int storeOpenFlags(bool create)
 {
     return SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
@@ -78,6 +103,8 @@ int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool 
         return SQLITE_CANTOPEN;
     }
     [[maybe_unused]] static const bool uncounted = withoutMemoryCounts();
+    if (create && !makeStoreFileIfMissing(path, why))
+        return SQLITE_CANTOPEN;
     const int rc = sqlite3_open_v2(path.c_str(), db, storeOpenFlags(create), nullptr);
     // A link laid under the name after the look.
     if (rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK && why)

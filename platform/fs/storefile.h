@@ -27,6 +27,11 @@ std::string storeFileProblem(const std::string& path);
 // when neither (or this process holds them).
 std::string storeLockHeldText(const std::string& path);
 
+// A store file that is missing made empty (SQLite takes it for a new database) with its folder's
+// rule (filemodes.h), whatever the umask: SQLite would make it 0644, and its -wal and -shm take
+// its mode. False with why set when it cannot be made; a name there is left to the open.
+bool makeStoreFileIfMissing(const std::string& path, std::string* why);
+
 // The flags of openStoreFile, which a database attached to a connection opened by it inherits.
 int storeOpenFlags(bool create = true);
 

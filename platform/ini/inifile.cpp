@@ -2,6 +2,7 @@
 
 #include "common/textlines.h"
 #include "platform/fs/fileopener.h"
+#include "platform/log/programlog.h"
 #include "platform/text/ascii.h"
 #include "platform/text/trim.h"
 
@@ -42,20 +43,12 @@ void checkValue(std::string_view key, std::string_view value)
         throw std::invalid_argument("The value of INI key \"" + std::string(key) + "\" holds a line break");
 }
 
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Read-modify-write cycles of two programs on one file take turns: the lock of a file of its own
 // beside it, waited for within a bound (a folder this program may not write gets none: the write
 // fails there with its own reason).
 std::optional<FileLock> lockForWrite(const std::string& path)
 {
-    if (::access(folderOf(path).c_str(), W_OK) != 0)
+    if (::access(folderOfPath(path).c_str(), W_OK) != 0)
         return std::nullopt;
     return FileLock::take(IniFile::lockFilePath(path), kSharedFileLockBound);
 }
@@ -110,8 +103,8 @@ std::optional<double> parseFloat(std::string_view s)
 
 }  // namespace
 
-IniFile::IniFile(std::string path, FilePermissions permissions, size_t readLimit)
-    : path_(std::move(path)), permissions_(permissions), readLimit_(readLimit)
+IniFile::IniFile(std::string path, MadeFor who, size_t readLimit)
+    : path_(std::move(path)), who_(who), readLimit_(readLimit)
 {
     load();
 }
@@ -125,7 +118,7 @@ void IniFile::load()
     lines_.clear();
     bom_.clear();
     readError_.clear();
-    FileRead read = readFileBytes(path_, readLimit_);
+    FileRead read = readOwnFile(path_, readLimit_);
     if (!read.result) {
         readError_ = read.result.error;
         index();
@@ -289,6 +282,14 @@ void IniFile::insertLine(size_t at, std::string text)
 void IniFile::refreshForWrite()
 {
     load();
+    if (readError_.empty())
+        return;
+    // Not the programs' own file: what it holds or leads to is no part of the new one.
+    if (std::optional<std::string> said = setAsideIfNotOwn(path_)) {
+        writeProgramLog(*said);
+        setAside_ = std::move(*said);
+        load();
+    }
     if (!readError_.empty())
         throw FileError(readError_);
 }
@@ -298,7 +299,7 @@ void IniFile::save()
     std::string content = bom_;
     for (const Line& line : lines_)
         content.append(line.text).append(line.eol);
-    FsResult written = writeFileAtomic(path_, content, permissions_);
+    FsResult written = writeFileAtomic(path_, content, who_);
     if (!written) {
         load();  // back to what the disk holds
         throw FileError(written.error);

@@ -8,13 +8,21 @@
 // file reads as empty, so every read returns its default. Values are the file's bytes as they
 // stand (the caller decides on the code page).
 //
+// An INI file is the programs' own: it is never read through a link, nor is a file with a second
+// name or a stranger's (filecontent.h, readOwnFile); such a file reads as an error (readError).
+//
 // Writing: each write goes to the file at once (read again from disk first, so that changes
 // of other programs are kept), atomically, and changes only the lines it must: comments, blank
 // lines, order, the case of names and the line ends (CR LF or LF, as the file has them) stay.
 // Two programs that write one file take turns by the lock of a file beside it (lockFilePath),
 // waited for within a bound: one held past it throws LockHeld, naming the lock file.
 // A new key is put after the last entry of its section, a new section at the end of the file,
-// and a new file gets LF line ends. A failed write throws FileError.
+// and a new file gets LF line ends. A failed write throws FileError. A write that finds at the
+// file's name what is not the programs' own file (a link, a pipe, a second name of another file)
+// sets it aside and makes the file anew, carrying nothing of what was there, and says so in the
+// program's log; setAside() tells the words of the last such.
+// The file takes its permission bits from its folder (filemodes.h): Writers for a file that holds
+// a secret or a state that decides work.
 
 #include "platform/fs/filecontent.h"
 
@@ -27,11 +35,10 @@ namespace klv {
 
 class IniFile {
 public:
-    // OwnerOnly: the file is (re)written readable by its owner only, for files holding secrets.
-    // A file larger than readLimit is not read (readError says so): a program's own small file
-    // that grew past what it can hold costs no time.
-    explicit IniFile(std::string path, FilePermissions permissions = FilePermissions::Keep,
-                     size_t readLimit = kReadLimit);
+    // who: who may open the file (filemodes.h). A file larger than readLimit is not read
+    // (readError says so): a program's own small file that grew past what it can hold costs no
+    // time.
+    explicit IniFile(std::string path, MadeFor who = MadeFor::Readers, size_t readLimit = kReadLimit);
 
     const std::string& path() const { return path_; }
     // The lock file of the writes of the file at path: its name + ".lck".
@@ -41,6 +48,9 @@ public:
     // Why the last read of the file failed (no rights, a folder ...); empty when it did not.
     // While it is set, reads give defaults and writes throw instead of overwriting the file.
     const std::string& readError() const { return readError_; }
+    // The words of the last write's setting aside of what was at the name, naming it; empty when
+    // none.
+    const std::string& setAside() const { return setAside_; }
 
     std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
     // Decimal or "0x" hexadecimal within 32 bits; anything else gives def.
@@ -99,9 +109,10 @@ private:
     void insertLine(size_t at, std::string text);
 
     std::string path_;
-    FilePermissions permissions_;
+    MadeFor who_;
     size_t readLimit_;
     std::string readError_;
+    std::string setAside_;
     std::string bom_;  // a UTF-8 byte-order mark in front of the first line, kept as it was
     std::vector<Line> lines_;
     std::vector<Section> sections_;

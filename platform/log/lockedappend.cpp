@@ -48,7 +48,7 @@ bool firstTelling(const std::string& path)
 
 AppendResult appendLine(const std::string& path, std::string_view line, std::chrono::milliseconds bound)
 {
-    RegularFile file = RegularFile::open(path, OpenFor::Append, {.mode = 0644});
+    RegularFile file = RegularFile::open(path, OpenFor::Append);
     if (!file.isOpen())
         return {AppendOutcome::Refused, file.error()};
 

@@ -41,7 +41,7 @@ bool RotatingLogFile::open(std::string* error)
 {
     if (file_)
         return true;
-    RegularFile file = RegularFile::open(path_, OpenFor::Append, {.mode = 0644});
+    RegularFile file = RegularFile::open(path_, OpenFor::Append);
     if (!file.isOpen()) {
         setError(error, file.error());
         return false;

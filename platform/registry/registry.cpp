@@ -56,7 +56,7 @@ IniFile openForWrite()
     std::string folder = configFolder() + "kalvora";
     if (FsResult made = paths::ensureFolder(folder); !made)
         throw FileError(made.error);
-    return IniFile(registryFilePath(), FilePermissions::OwnerOnly);
+    return IniFile(registryFilePath(), MadeFor::Writers);
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ bool deleteValue(Root root, std::string_view key, std::string_view name)
 {
     if (isRunKey(key))
         return autostart::remove(autostartFolder(), name);
-    IniFile file(registryFilePath(), FilePermissions::OwnerOnly);
+    IniFile file(registryFilePath(), MadeFor::Writers);
     std::string section = sectionOf(root, key);
     if (!file.valueExists(section, valueKey(name)))
         return false;
@@ -173,7 +173,7 @@ bool deleteKey(Root root, std::string_view key)
 {
     std::string section = sectionOf(root, key);
     std::string prefix = section + "\\";
-    IniFile file(registryFilePath(), FilePermissions::OwnerOnly);
+    IniFile file(registryFilePath(), MadeFor::Writers);
     bool existed = false;
     for (const std::string& name : file.sections()) {
         if (equalsNoCase(name, section) || startsWithNoCase(name, prefix)) {

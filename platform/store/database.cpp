@@ -131,6 +131,7 @@ struct Database::Cache {
     std::map<std::string, Layout> layouts;              // key: lower-case "schema.table"
     std::map<std::string, RowSourceTable*> rowSources;  // key: lower-case name; SQLite owns them
     std::function<bool()> progress;
+    bool makesStores = true;  // opened to make its store, so ATTACH makes missing ones too
 };
 
 // ---- free helpers ---------------------------------------------------------------------------
@@ -231,6 +232,7 @@ Database::Database(std::string folder, std::string file, bool create, bool folde
     }
     if (folderStore)
         file_ = folder_ + kStoreFileName;
+    cache_->makesStores = create;
     std::string why;
     const int rc = openStoreFile(file_, &db_, &why, create);
     if (rc != SQLITE_OK) {
@@ -783,6 +785,9 @@ void Database::attach(std::string_view folder, std::string_view alias)
     const std::string file = f + kStoreFileName;
     if (const std::string what = storeFileProblem(file); !what.empty())
         throw notAStoreFile(file, what);
+    // ATTACH would make a missing store with SQLite's own mode.
+    if (std::string why; cache_->makesStores && !makeStoreFileIfMissing(file, &why))
+        throw notAStoreFile(file, why);
     execute("ATTACH DATABASE :file AS " + quoteIdent(alias), {{"file", file}});
     exec("PRAGMA " + quoteIdent(alias) + ".journal_mode=WAL; PRAGMA " + quoteIdent(alias) + ".synchronous=NORMAL");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,7 +15,7 @@
 
 namespace {
 
-using klv::FilePermissions;
+using klv::MadeFor;
 using klv::IniFile;
 
 using klv::testing::readFile;
@@ -214,43 +215,89 @@ TEST_F(IniTest, WritesTakeTurnsByALockFileWithinABoundAndABoundedReadRefusesMore
     }
     EXPECT_EQ(IniFile(path).readString("A", "x"), "2");
 
-    const IniFile bounded(path, klv::FilePermissions::Keep, 4);
+    const IniFile bounded(path, MadeFor::Readers, 4);
     EXPECT_NE(bounded.readError().find(path), std::string::npos) << bounded.readError();
     EXPECT_EQ(bounded.readString("A", "x", "none"), "none");
 }
 
-TEST_F(IniTest, PermissionsAreKeptOrMadeOwnerOnly)
+// Who may open the file comes from its folder, whatever the umask: readers of the folder read an
+// ordinary file, and nothing of one kept to its writers (a secret); a group that writes the folder
+// writes the file. A rewrite never opens a file wider to readers than it was.
+TEST_F(IniTest, ModesComeFromTheFolderWhateverTheUmask)
 {
-    writeFile(path, "[A]\nx=1\n");
-    ::chmod(path.c_str(), 0640);
-    IniFile(path).writeString("A", "x", "2");
-    EXPECT_EQ(modeOf(path), 0640u);
+    const std::string shared = tmp.sub("shared"), own = tmp.sub("own");
+    ::chmod(shared.c_str(), 02775);
+    ::chmod(own.c_str(), 0755);
+    const mode_t umaskBefore = ::umask(077);
+    struct Case {
+        const std::string& folder;
+        MadeFor who;
+        unsigned mode;
+    } cases[] = {
+        {own, MadeFor::Readers, 0644u},
+        {own, MadeFor::Writers, 0600u},
+        {shared, MadeFor::Readers, 0664u},
+        {shared, MadeFor::Writers, 0660u},
+    };
+    for (const mode_t mask : {mode_t{077}, mode_t{002}, mode_t{0}}) {
+        ::umask(mask);
+        for (const Case& c : cases) {
+            const std::string file = c.folder + "settings.ini";
+            std::filesystem::remove(file);
+            IniFile(file, c.who).writeString("A", "x", "1");
+            EXPECT_EQ(modeOf(file), c.mode) << file << " umask " << mask;
+        }
+    }
+    ::umask(umaskBefore);
 
-    std::string secret = tmp.path() + "klvbatch.ini";
-    IniFile(secret, FilePermissions::OwnerOnly).writeString("SMTP", "Pass", "12345");
-    EXPECT_EQ(modeOf(secret), 0600u);
-
-    // An existing file that holds a secret is narrowed on its next write.
+    // A secret once open to readers is narrowed on its next write; a file kept from readers stays
+    // so when an ordinary writer rewrites it (the master code beside the settings).
+    const std::string secret = own + "klvbatch.ini";
+    writeFile(secret, "[SMTP]\nPass=1\n");
     ::chmod(secret.c_str(), 0644);
-    IniFile(secret, FilePermissions::OwnerOnly).writeString("SMTP", "User", "u");
+    IniFile(secret, MadeFor::Writers).writeString("SMTP", "User", "u");
     EXPECT_EQ(modeOf(secret), 0600u);
+    IniFile(secret).writeString("SMTP", "Host", "h");
+    EXPECT_EQ(modeOf(secret), 0600u);
+}
 
-    // A link at the name is read through, and replaced by the written file: what it named stays.
-    std::string link = tmp.path() + "link.ini";
-    std::filesystem::create_symlink(path, link);
-    IniFile(link).writeString("A", "y", "3");
-    EXPECT_FALSE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(IniFile(link).readString("A", "x"), "2");
-    EXPECT_EQ(IniFile(link).readString("A", "y"), "3");
-    EXPECT_EQ(IniFile(path).readString("A", "y"), "");
-    // No temporary file is left behind (beside each file written, the lock file of its writes).
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Kalvora.ini", "Kalvora.ini.lck", "klvbatch.ini", "klvbatch.ini.lck",
-                                        "link.ini", "link.ini.lck"}));
+// An INI file is the programs' own: what lies at its name as a link (to a file only its owner may
+// read), a second name of another file or a pipe is never read, and a write sets it aside and makes
+// the file anew with nothing of it, leaving what it led to as it was.
+TEST_F(IniTest, AFileThatIsNotTheProgramsOwnIsNeverReadAndAWriteSetsItAside)
+{
+    const std::string secret = tmp.sub("elsewhere") + "secret.ini";
+    writeFile(secret, "[A]\nx=secret\n");
+    ::chmod(secret.c_str(), 0600);
+    const std::string name = tmp.path() + "state.ini";
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        const char* said;
+    } cases[] = {
+        {"link", [&] { std::filesystem::create_symlink(secret, name); }, "szimbolikus hivatkozás"},
+        {"hard link", [&] { std::filesystem::create_hard_link(secret, name); }, "más neve is van"},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }, "FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(name);
+        std::filesystem::remove(name + ".aside");
+        c.lay();
+        const IniFile read(name);
+        EXPECT_EQ(read.readString("A", "x", "none"), "none");
+        EXPECT_NE(read.readError().find(c.said), std::string::npos) << read.readError();
+
+        IniFile written(name);
+        written.writeString("A", "y", "3");
+        EXPECT_NE(written.setAside().find(name + ".aside"), std::string::npos) << written.setAside();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name)));
+        EXPECT_EQ(readFile(name), "[A]\ny=3\n");
+        EXPECT_EQ(modeOf(name), klv::madeFileModeIn(tmp.path()));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name + ".aside")));
+        EXPECT_EQ(readFile(secret), "[A]\nx=secret\n");
+        EXPECT_EQ(modeOf(secret), 0600u);
+    }
 }
 
 TEST_F(IniTest, UnstorableNamesAndValuesAreRefused)

@@ -7,6 +7,7 @@
 #include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
+#include "platform/text/ascii.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -76,11 +77,11 @@ std::optional<Note> parseNote(const std::string& text)
             n.aside = value == "1";
         }
     }
-    // A name that leads out of the folder is no note of ours.
-    const auto plain = [](const std::string& name) {
-        return name.find('/') == std::string::npos && name != "." && name != "..";
-    };
-    if (!named || n.as.empty() || !plain(n.as) || !plain(n.unitsFile))
+    // A name that is no list's of the folder, or a units file of another list, is no note of ours.
+    const bool unitsOfIt = n.unitsFile.empty()
+        || (n.unitsFile.size() == n.as.size() + 4 && n.unitsFile.starts_with(n.as)
+            && endsWithNoCase(n.unitsFile, ".txt"));
+    if (!named || !isPlainListName(n.as) || !unitsOfIt)
         return std::nullopt;
     return n;
 }
@@ -130,6 +131,7 @@ std::optional<ListClaim> ListClaim::acquire(const std::string& lstFolder, const 
                                             std::chrono::milliseconds wait)
 {
     const std::string folder = paths::withTrailingSlash(lstFolder);
+    requirePlainListName(name, folder);
     listOwnFolder(folder);
     std::optional<FileLock> lock = FileLock::acquire(claimPath(folder, name), wait);
     if (!lock)
@@ -150,10 +152,10 @@ void ListClaim::note(const std::string& text) { lock_.writeNote(text); }
 
 void ListClaim::recover()
 {
-    const FileRead read = readFileHead(lock_.path(), kNoteLimit);
-    if (!read.result || read.bytes.empty())
+    const std::string read = lock_.readNote(kNoteLimit);
+    if (read.empty())
         return;
-    const std::optional<Note> n = parseNote(read.bytes);
+    const std::optional<Note> n = parseNote(read);
     if (n) {
         const std::string store = folder_ + listStoreFile(n->as);
         const std::string units = folder_ + (n->unitsFile.empty() ? n->as + ".txt" : n->unitsFile);
@@ -187,6 +189,7 @@ std::optional<std::string> ListClaim::existing(ListNames& names)
 
 Placed ListClaim::place(const std::string& as, const StagedList& staged, bool replace, bool durable, ListNames& names)
 {
+    requirePlainListName(as, folder_);
     const std::string store = folder_ + listStoreFile(as);
     // A list replaced keeps its units file's name, whatever the case of its ending.
     const std::optional<std::string> unitsThere = unitsFileThere(folder_, as);
@@ -237,6 +240,7 @@ Placed ListClaim::place(const std::string& as, const StagedList& staged, bool re
 
 void ListClaim::remove(const std::string& as, ListNames& names)
 {
+    requirePlainListName(as, folder_);
     Note n;
     n.as = as;
     n.removing = true;
@@ -259,6 +263,7 @@ void ListClaim::remove(const std::string& as, ListNames& names)
 
 bool ListClaim::removePlaced(const PlacedList& list, ListNames& names)
 {
+    requirePlainListName(list.name, folder_);
     const std::string store = folder_ + listStoreFile(list.name);
     const std::string units = unitsFileThere(folder_, list.name).value_or(folder_ + list.name + ".txt");
     const bool storeThere = fileIdentity(store) == list.store;

@@ -1,6 +1,7 @@
 #include "main/core/lists/listinfoindex.h"
 
 #include "dbstru/layouts.h"
+#include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
@@ -37,8 +38,28 @@ std::optional<StoreStamp> storeStamp(const std::string& path)
                       static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
+namespace {
+
+// The index is the programs' own: what stands at its names and is not their own file (a link, a
+// pipe, a second name of another file) is never read or written through, and the index is made
+// anew.
+void setAsideWhatIsNotOwn(const std::string& path)
+{
+    for (const char* ending : {"", "-wal", "-shm"}) {
+        try {
+            if (const std::optional<std::string> said = setAsideIfNotOwn(path + ending))
+                writeProgramLog(*said);
+        } catch (const FileError& e) {
+            writeProgramLog(e.what());
+        }
+    }
+}
+
+}  // namespace
+
 ListInfoIndex::ListInfoIndex(std::string lstFolder) : path_(paths::joinPath(lstFolder, kIndexFile))
 {
+    setAsideWhatIsNotOwn(path_);
     if (!paths::fileExists(path_))
         return;
     try {
@@ -90,6 +111,7 @@ void ListInfoIndex::save()
         forgotten = forgotten || (!k.asked && !kept_.contains(file));
     if (kept_.empty() && !forgotten)
         return;
+    setAsideWhatIsNotOwn(path_);
     try {
         Database index = Database::openFile(path_, true);
         // A copy only: a crash that loses its last writes costs a reading of those lists.

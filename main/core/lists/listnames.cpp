@@ -1,6 +1,10 @@
 #include "main/core/lists/listnames.h"
 
+#include "main/core/lists/listwords.h"
 #include "main/core/lists/savedlists.h"
+#include "platform/fs/filecontent.h"
+#include "platform/fs/fileopener.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/foldernames.h"
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
@@ -20,10 +24,31 @@ constexpr const char* kOwnFolder = ".klvlists";
 constexpr const char* kNamesFile = "names.sqlite";
 // A key longer than this is shortened: the claim and its files add their endings to it.
 constexpr size_t kLongestKey = 200;
+constexpr size_t kMaxFileName = 255;
+// What a store's name may get after it: SQLite's journal.
+constexpr size_t kLongestEnding = std::string_view("-journal").size();
+
+// Whether a row of the index names a list of the folder: a plain list name of its key, and a file
+// of that list (its store or its units file).
+bool plainRow(const std::string& key, const std::string& name, const std::string& file)
+{
+    return isPlainListName(name) && listKey(name) == key && paths::isPlainName(file) && listOfFile(file) == name;
+}
 
 bool damaged(const DbError& e) { return (e.code() & 0xff) == SQLITE_CORRUPT || (e.code() & 0xff) == SQLITE_NOTADB; }
 
 }  // namespace
+
+bool isPlainListName(const std::string& name)
+{
+    return paths::isPlainName(name) && name.size() + kListStoreEnding.size() + kLongestEnding <= kMaxFileName;
+}
+
+void requirePlainListName(const std::string& name, const std::string& lstFolder)
+{
+    if (!isPlainListName(name))
+        throw FileError(listText("@cNoListName", {std::string_view(name.c_str()), lstFolder}));
+}
 
 bool nameThere(const std::string& path)
 {
@@ -34,9 +59,13 @@ bool nameThere(const std::string& path)
 std::string listOwnFolder(const std::string& lstFolder, bool made)
 {
     const std::string folder = paths::joinPath(lstFolder, kOwnFolder) + "/";
-    if (made)
-        if (const FsResult ok = paths::ensureFolder(folder); !ok)
-            throw FileError(ok.error);
+    if (!made)
+        return folder;
+    if (const FsResult ok = paths::ensureFolder(folder); !ok)
+        throw FileError(ok.error);
+    // The programs' own files are made in it: a link in its place would have them made elsewhere.
+    if (struct stat st {}; ::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        throw FileError(fsText("@cWrite", {folder}) + ": " + notRegularFileText(st.st_mode));
     return folder;
 }
 
@@ -93,6 +122,10 @@ Database& ListNames::index()
     path_ = listOwnFolder(folder_) + kNamesFile;
     for (int attempt = 0;; ++attempt) {
         try {
+            // What stands at its names and is not the programs' own is never opened: made anew.
+            for (const char* ending : {"", "-wal", "-shm"})
+                if (const std::optional<std::string> said = setAsideIfNotOwn(path_ + ending))
+                    writeProgramLog(*said);
             auto db = std::make_unique<Database>(Database::openFile(path_, true));
             db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                      "CREATE TABLE IF NOT EXISTS names (key TEXT PRIMARY KEY, name TEXT NOT NULL, file TEXT NOT NULL)");
@@ -132,7 +165,12 @@ std::optional<std::pair<std::string, std::string>> ListNames::known(const std::s
     q.bind("key", key);
     if (!q.next())
         return std::nullopt;
-    return std::make_pair(q.field(0).text(), q.field(1).text());
+    std::string name = q.field(0).text(), file = q.field(1).text();
+    if (!plainRow(key, name, file)) {
+        writeProgramLog(path_ + ": " + listText("@cNoListName", {std::string_view(name.c_str()), key}));
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(name), std::move(file));
 }
 
 bool ListNames::stillThere(const std::pair<std::string, std::string>& known) const

@@ -4,7 +4,10 @@
 // programs' own file ".klvlists/names.sqlite" in the folder holds each name a list was placed
 // under, by its key (the name in lower case). It is a guide only: the files on the disk decide,
 // and a name whose files are gone counts as free. It is made from the folder the first time it is
-// needed; names of lists copied in by hand since are added when a save dialog finds them.
+// needed; names of lists copied in by hand since are added when a save dialog finds them. Its rows
+// are data: a row whose name is no plain list name of the folder, or not the name of its key and
+// its file, is passed over. An index that is not the programs' own file (a link, a second name of
+// another file, a pipe) is set aside and made anew.
 
 #include <memory>
 #include <optional>
@@ -26,6 +29,13 @@ std::string listOwnFolder(const std::string& lstFolder, bool made = true);
 // The key of a list name among the programs' own files: its letters in lower case, a long name
 // shortened with a digest of it, so that the key and what is added to it stay a file name.
 std::string listKey(const std::string& name);
+
+// Whether name can be a saved list's name in its folder: a plain name of the folder (no "/" nor
+// NUL, not "." or ".."), short enough for its files. A name read from the
+// programs' own files (the index of names, a claim's note, a run's record) is used only then.
+bool isPlainListName(const std::string& name);
+// The same, or a FileError naming where the name was read and the folder.
+void requirePlainListName(const std::string& name, const std::string& lstFolder);
 
 // Whether anything (a file, a link, a folder) is at path; a link is not followed.
 bool nameThere(const std::string& path);

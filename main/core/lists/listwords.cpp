@@ -14,6 +14,8 @@ const WordTable& listWords()
         {"@cListBeingSaved", "Egy másik program most ment „%1” nevű listát (%2)",
          "Another program is saving a list named \"%1\" now (%2)",
          "Un alt program salvează acum o listă numită „%1” (%2)"},
+        {"@cNoListName", "Nem listanév: „%1” (%2)", "Not a list's name: \"%1\" (%2)",
+         "Nu este numele unei liste: „%1” (%2)"},
         {"@cListsBeingMoved",
          "Egy másik program helyezi át a korábbi változat mentett listáit (%1), és %2 másodperce nem haladt; "
          "a listák a következő megnyitáskor kerülnek sorra",

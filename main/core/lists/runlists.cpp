@@ -6,6 +6,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/regularfile.h"
+#include "platform/log/programlog.h"
 
 #include <map>
 #include <sstream>
@@ -19,12 +20,6 @@ constexpr const char* kNone = "-";
 
 std::string identityText(const std::optional<FileIdentity>& id) { return id ? lists::identityText(*id) : kNone; }
 
-// A name of the record that leads out of the list folder is none of the run's.
-bool plainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 }  // namespace
 
 RunLists::RunLists(std::string lstFolder, std::string run)
@@ -36,34 +31,44 @@ RunLists::RunLists(std::string lstFolder, std::string run)
 
 void RunLists::record(const PlacedList& list)
 {
-    listOwnFolder(folder_);
-    RegularFile file = RegularFile::open(path_, OpenFor::Append);
-    if (!file.isOpen())
-        throw FileError(file.error());
-    if (!file.write("list\t" + list.name + "\t" + identityText(list.store) + "\t" + identityText(list.units) + "\n")
-        || !file.close())
-        throw FileError(file.error());
+    append("list\t" + list.name + "\t" + identityText(list.store) + "\t" + identityText(list.units) + "\n");
 }
 
 void RunLists::recordFile(const std::string& path, const std::optional<FileIdentity>& made)
 {
-    const std::string name = path.substr(path.rfind('/') + 1);
+    append("file\t" + path.substr(path.rfind('/') + 1) + "\t" + identityText(made) + "\n");
+}
+
+void RunLists::append(const std::string& line)
+{
     listOwnFolder(folder_);
     RegularFile file = RegularFile::open(path_, OpenFor::Append);
+    // What is not the programs' own file at the record's name is set aside, never written through.
+    if (!file.isOpen())
+        if (const std::optional<std::string> said = setAsideIfNotOwn(path_)) {
+            writeProgramLog(*said);
+            file = RegularFile::open(path_, OpenFor::Append);
+        }
     if (!file.isOpen())
         throw FileError(file.error());
-    if (!file.write("file\t" + name + "\t" + identityText(made) + "\n") || !file.close())
+    if (!file.write(line) || !file.close())
         throw FileError(file.error());
 }
 
 std::vector<std::string> RunLists::takeBack()
 {
     std::vector<std::string> removed;
-    const FileRead read = readFileBytes(path_);
+    const FileRead read = readOwnFile(path_);
     if (!read.exists)
         return removed;
-    if (!read.result)
-        throw FileError(read.result.error);
+    if (!read.result) {
+        // What is not the programs' own file records nothing of a run: it goes aside, unread.
+        const std::optional<std::string> said = setAsideIfNotOwn(path_);
+        if (!said)
+            throw FileError(read.result.error);
+        writeProgramLog(*said);
+        return removed;
+    }
     std::vector<PlacedList> lists;
     std::map<std::string, std::optional<FileIdentity>> files;  // the last identity noted wins
     std::istringstream in(read.bytes);
@@ -72,10 +77,10 @@ std::vector<std::string> RunLists::takeBack()
         std::istringstream parts(line);
         for (std::string field; std::getline(parts, field, '\t');)
             fields.push_back(field);
-        if (fields.size() == 4 && fields[0] == "list" && plainName(fields[1])) {
+        if (fields.size() == 4 && fields[0] == "list" && isPlainListName(fields[1])) {
             if (const auto store = identityOf(fields[2]))
                 lists.push_back({fields[1], *store, identityOf(fields[3])});
-        } else if (fields.size() == 3 && fields[0] == "file" && plainName(fields[1])) {
+        } else if (fields.size() == 3 && fields[0] == "file" && paths::isPlainName(fields[1])) {
             files[fields[1]] = identityOf(fields[2]);
         }
     }

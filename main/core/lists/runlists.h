@@ -3,7 +3,10 @@
 // in a file of the programs' own in the list folder (".klvlists/<run>.run") before each takes its
 // place. A run that does not end (it failed, or its program was killed) is taken back: by itself
 // when it fails, else by its rerun, which finds the record; each list goes only while its files
-// are those the run placed. A run that ends well forgets its record, and its lists stay.
+// are those the run placed. A run that ends well forgets its record, and its lists stay. The record
+// is data: a name in it that is no plain name of the list folder is passed over, and a record
+// that is not the programs' own file (a link, a pipe, a second name of another file) is set
+// aside unread.
 
 #include "main/core/lists/listclaim.h"
 
@@ -35,6 +38,8 @@ public:
     static std::vector<std::string> recorded(const std::string& lstFolder, const std::string& prefix);
 
 private:
+    void append(const std::string& line);
+
     std::string folder_;
     std::string run_;
     std::string path_;

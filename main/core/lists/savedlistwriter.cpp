@@ -38,7 +38,7 @@ std::string unitsText(const std::vector<std::string>& lines)
 
 void writeUnitLines(const std::string& path, const std::vector<std::string>& lines, FileSync sync)
 {
-    if (const FsResult written = writeFileAtomic(path, unitsText(lines), FilePermissions::Keep, sync); !written)
+    if (const FsResult written = writeFileAtomic(path, unitsText(lines), MadeFor::Readers, sync); !written)
         throw FileError(written.error);
 }
 
@@ -141,7 +141,7 @@ void SavedListWriter::publishText(const std::optional<std::string>& text)
             // Beside its store until both take their place: a writer killed now leaves nothing
             // in the list folder.
             stagedUnits_ = staging_->folder() + std::to_string(made_) + ".txt";
-            if (const FsResult written = writeFileAtomic(stagedUnits_, *text, FilePermissions::Keep, sync_); !written)
+            if (const FsResult written = writeFileAtomic(stagedUnits_, *text, MadeFor::Readers, sync_); !written)
                 throw FileError(written.error);
             staged.units = stagedUnits_;
         }

@@ -181,7 +181,7 @@ void makeFolder(const std::string& folder, Undo& undo)
 // The batch program imports nothing until it is told when: a new installation imports daily.
 void setDailyImport(const std::string& exeDir)
 {
-    IniFile options(paths::joinPath(exeDir, "klvbatch.ini"), FilePermissions::OwnerOnly);
+    IniFile options(paths::joinPath(exeDir, "klvbatch.ini"), MadeFor::Writers);
     if (options.readString("PROCESSING", "Repetition").empty()) {
         options.writeInteger("PROCESSING", "Repetition", 1);
         options.writeString("PROCESSING", "Time", "00:00:00");

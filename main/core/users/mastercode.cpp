@@ -33,7 +33,7 @@ bool MasterCode::matches(std::string_view password) const
 
 void storeMasterCode(const std::string& iniPath, std::string_view code)
 {
-    IniFile ini(iniPath, FilePermissions::OwnerOnly);
+    IniFile ini(iniPath, MadeFor::Writers);
     if (code.empty()) {
         ini.deleteKey(kMainSection, kMasterCodeKey);
         return;
