@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -116,6 +117,53 @@ TEST(FileLock, AnUntrustedLockFileIsReplacedOnceTakenAndItsNoteKept)
     EXPECT_TRUE(FileLock::acquire(path)) << "the reader's lock keeps nobody out";
     ::close(reader);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "nothing else is left";
+}
+
+// A lock file that is not the programs' own: a second name of another file (which a lock note or
+// a mode change would write through), or a stranger's in a folder one user writes. It is locked,
+// never written nor its mode changed, and a new lock file takes its name.
+TEST(FileLock, ALockFileThatIsNotTheProgramsOwnIsReplacedNeverWritten)
+{
+    klv::testing::TempFolder tmp;
+    const std::string folder = readableFolder(tmp, "site", 0755);
+    const std::string other = tmp.sub("elsewhere") + "victim";
+    const std::string path = folder + "klvimport.lck";
+    struct Case {
+        const char* what;
+        std::function<void()> lay;
+        bool asRoot;
+    } cases[] = {
+        {"second name", [&] { std::filesystem::create_hard_link(other, path); }, false},
+        {"stranger's",
+         [&] {
+             klv::testing::writeFile(path, "the stranger's");
+             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+             ::chmod(path.c_str(), 0644);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && ::geteuid() != 0)
+            continue;
+        std::filesystem::remove(path);
+        klv::testing::writeFile(other, "keep me");
+        ::chmod(other.c_str(), 0644);
+        c.lay();
+        const ino_t laid = inodeOf(path);
+        EXPECT_NE(FileLock::untrustedText(path), "");
+        {
+            std::optional<FileLock> lock = FileLock::acquire(path);
+            ASSERT_TRUE(lock);
+            lock->writeNote("pid 1 since now");
+            EXPECT_NE(inodeOf(path), laid);
+            EXPECT_EQ(modeOf(path), 0600u);
+            EXPECT_EQ(klv::testing::readFile(path), "pid 1 since now");
+            EXPECT_EQ(FileLock::untrustedText(path), "");
+        }
+        EXPECT_EQ(klv::testing::readFile(other), "keep me");
+        EXPECT_EQ(modeOf(other), 0644u);
+    }
 }
 
 TEST(FileLock, AHeldLockEndsItsWaitAtTheBoundNamingTheFile)

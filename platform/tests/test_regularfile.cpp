@@ -159,7 +159,9 @@ TEST_F(RegularFile, ANameTheProgramWritesIsNeverFollowed)
     const std::string before = outside.state();
     fs::create_symlink(outside.path, dir + "link to secret");
     fs::create_symlink(dir + "nothing yet", dir + "link to nothing");
+    fs::create_hard_link(outside.path, dir + "second name of secret");
     const std::string link = klv::fsText("@cIsLink");
+    const std::string secondName = klv::fsText("@cHardLink", {"2"});
     struct Case {
         const char* name;
         klv::OpenFor how;
@@ -178,6 +180,9 @@ TEST_F(RegularFile, ANameTheProgramWritesIsNeverFollowed)
         {"fifo", klv::OpenFor::Append, "0 |" + klv::fsText("@cIsFifo")},
         {"fifo", klv::OpenFor::Update, "0 |" + klv::fsText("@cIsFifo")},
         {"link to zero", klv::OpenFor::Truncate, "0 |" + link},
+        {"second name of secret", klv::OpenFor::Append, "0 the owner's secret|" + secondName},
+        {"second name of secret", klv::OpenFor::Update, "0 the owner's secret|" + secondName},
+        {"second name of secret", klv::OpenFor::Truncate, "0 the owner's secret|" + secondName},
         {"folder", klv::OpenFor::Append, "0 |" + std::string(std::strerror(EISDIR))},
     };
     for (const Case& c : cases) {

@@ -28,6 +28,12 @@ constexpr size_t kMaxFileName = 255;
 // What a store's name may get after it: SQLite's journal.
 constexpr size_t kLongestEnding = std::string_view("-journal").size();
 
+// A row of the index that names no list of the folder: no guide for its key.
+class RowRefused : public FileError {
+public:
+    using FileError::FileError;
+};
+
 // Whether a row of the index names a list of the folder: a plain list name of its key, and a file
 // of that list (its store or its units file).
 bool plainRow(const std::string& key, const std::string& name, const std::string& file)
@@ -166,10 +172,8 @@ std::optional<std::pair<std::string, std::string>> ListNames::known(const std::s
     if (!q.next())
         return std::nullopt;
     std::string name = q.field(0).text(), file = q.field(1).text();
-    if (!plainRow(key, name, file)) {
-        writeProgramLog(path_ + ": " + listText("@cNoListName", {std::string_view(name.c_str()), key}));
-        return std::nullopt;
-    }
+    if (!plainRow(key, name, file))
+        throw RowRefused(path_ + ": " + listText("@cNoListName", {std::string_view(name.c_str()), key}));
     return std::make_pair(std::move(name), std::move(file));
 }
 
@@ -187,21 +191,37 @@ std::optional<std::string> ListNames::find(const std::string& name)
             return other->first;
         return std::nullopt;
     } catch (const std::exception& e) {
-        // Without its index the folder is read for the name.
+        // Without its index (or with a row that is no guide) the folder is read for the name.
         writeProgramLog(folder_ + kOwnFolder + "/" + kNamesFile + ": " + e.what());
-        paths::FolderNames names(folder_);
-        if (const auto store = names.find(listStoreFile(name)))
-            return listOfStoreFile(*store);
-        if (const auto units = names.find(name + ".txt"))
-            return units->substr(0, units->size() - 4);
-        return std::nullopt;
+        return fromFolder(name);
     }
+}
+
+std::optional<std::string> ListNames::fromFolder(const std::string& name) const
+{
+    paths::FolderNames names(folder_);
+    if (const auto store = names.find(listStoreFile(name)))
+        return listOfStoreFile(*store);
+    if (const auto units = names.find(name + ".txt"))
+        return units->substr(0, units->size() - 4);
+    return std::nullopt;
 }
 
 void ListNames::forgetIfGone(const std::string& name)
 {
     const std::string key = listKey(name);
-    const auto other = known(key);
+    std::optional<std::pair<std::string, std::string>> other;
+    try {
+        other = known(key);
+    } catch (const RowRefused& e) {
+        // Under the name's claim the row is put right from the folder.
+        writeProgramLog(e.what());
+        if (const std::optional<std::string> there = fromFolder(name))
+            add(*there);
+        else
+            index().execute("DELETE FROM names WHERE key = :key", {{"key", key}});
+        return;
+    }
     if (other && !stillThere(*other))
         index().execute("DELETE FROM names WHERE key = :key", {{"key", key}});
 }

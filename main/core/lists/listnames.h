@@ -6,7 +6,7 @@
 // and a name whose files are gone counts as free. It is made from the folder the first time it is
 // needed; names of lists copied in by hand since are added when a save dialog finds them. Its rows
 // are data: a row whose name is no plain list name of the folder, or not the name of its key and
-// its file, is passed over. An index that is not the programs' own file (a link, a second name of
+// its file, is no guide: the folder is read for that name, and the row put right under its claim. An index that is not the programs' own file (a link, a second name of
 // another file, a pipe) is set aside and made anew.
 
 #include <memory>
@@ -60,7 +60,8 @@ public:
     // or a units file): the exact name when its files are there, else the one the index knows
     // while its files are there; nullopt when none.
     std::optional<std::string> find(const std::string& name);
-    // The index knows a name whose files are gone: forgotten. Only under the name's claim.
+    // The index knows a name whose files are gone: forgotten; a row that names no list of the
+    // folder is put right from the folder. Only under the name's claim.
     void forgetIfGone(const std::string& name);
     // A list is placed under `name`: known from now on. Throws DbError or FileError.
     void add(const std::string& name);
@@ -70,8 +71,11 @@ public:
 
 private:
     Database& index();
-    // The name the index knows for a key, and the file it was known by.
+    // The name the index knows for a key, and the file it was known by; a row that names no list
+    // of the folder under that key throws FileError.
     std::optional<std::pair<std::string, std::string>> known(const std::string& key);
+    // The name the folder itself holds a list of `name` under, in any case, read from the folder.
+    std::optional<std::string> fromFolder(const std::string& name) const;
     bool stillThere(const std::pair<std::string, std::string>& known) const;
 
     std::string folder_;
