@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,12 +83,39 @@ TEST_F(OptionsTest, EveryKeyRoundTripsAndTheFileIsTheOwnersOnly)
     EXPECT_NE(text.find("Pass=" + klv::batch::ScramblePassword(o.smtpPassword)), std::string::npos);
 }
 
-TEST_F(OptionsTest, AnOlderFileThatOthersMayReadIsNarrowedBeforeItIsRead)
+// The file is for those who may write the program folder: its owner, or the group that shares the
+// installation. One of an earlier version gets that mode before it is read: open to readers it is
+// narrowed, kept to its owner in a group's folder it is opened to the group; one of another user
+// of the group that readers may read is made anew by this one.
+TEST_F(OptionsTest, AnOlderFileGetsTheModeOfAFileKeptToTheFoldersWriters)
 {
-    writeFile(path, "[SMTP]\nPass=" + klv::batch::ScramblePassword("titok") + "\n");
-    ::chmod(path.c_str(), 0644);
-    EXPECT_EQ(klv::batch::readBatchOptions(path).smtpPassword, "titok");
-    EXPECT_EQ(modeOf(path), 0600u);
+    ::chmod(temp.path().c_str(), 0755);
+    const std::string group = temp.sub("group");
+    ::chmod(group.c_str(), 02775);
+    struct Case {
+        std::string path;
+        unsigned before, after;
+        bool anothers;
+    } cases[] = {
+        {path, 0644, 0600, false},
+        {path, 0600, 0600, false},
+        {klv::batch::optionsFilePath(group + "klvbatch"), 0600, 0660, false},
+        {klv::batch::optionsFilePath(group + "klvbatch"), 0664, 0660, false},
+        {klv::batch::optionsFilePath(group + "klvbatch"), 0664, 0660, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.before) + (c.anothers ? " of another user" : ""));
+        if (c.anothers && ::geteuid() != 0)
+            continue;
+        writeFile(c.path, "[SMTP]\nPass=" + klv::batch::ScramblePassword("titok") + "\n");
+        ::chmod(c.path.c_str(), c.before);
+        if (c.anothers)
+            ASSERT_EQ(::chown(c.path.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(klv::batch::readBatchOptions(c.path).smtpPassword, "titok");
+        EXPECT_EQ(modeOf(c.path), c.after);
+        klv::batch::writeBatchOptions(c.path, klv::batch::readBatchOptions(c.path));
+        EXPECT_EQ(modeOf(c.path), c.after) << "and so it is written";
+    }
 }
 
 TEST_F(OptionsTest, OddStoredValuesReadAsTheirDefaults)

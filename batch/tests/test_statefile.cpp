@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +71,56 @@ TEST(StateFile, OneLargerThanAStateCanBeIsRebuiltFromWhatReadsAsAState)
     const std::string before = batchtest::readFile(path);
     EXPECT_EQ(rebuildOversizedState(path), std::nullopt);
     EXPECT_EQ(batchtest::readFile(path), before);
+}
+
+// A state file laid as a link to a file only its owner may read, as a second name of it or as a
+// pipe is never read: the run's start names it and sets it aside, the state is made anew with
+// nothing of it, kept to those who may write the folder, and the next start finds nothing to say.
+TEST(StateFile, OneThatIsNotTheProgramsOwnFileIsNamedSetAsideAndMadeAnew)
+{
+    batchtest::BatchKit kit;
+    // Folders others may read: a state made for readers would show in its mode.
+    ::chmod(kit.bin.c_str(), 0755);
+    ::chmod(kit.shared.c_str(), 0755);
+    const std::string secret = kit.bin + "../secret.ini";
+    batchtest::writeFile(secret, "[JOBS]\n1=2024-03-01 10:00:00\n[SECRET]\nPass=titok\n");
+    ::chmod(secret.c_str(), 0600);
+    struct Form {
+        const char* what;
+        std::function<void(const std::string&)> lay;
+    } forms[] = {
+        {"link", [&](const std::string& at) { std::filesystem::create_symlink(secret, at); }},
+        {"second name", [&](const std::string& at) { std::filesystem::create_hard_link(secret, at); }},
+        {"pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+    };
+    for (const std::string& path : {stateFilePath(kit.bin + "klvbatch"), sharedStateFilePath(kit.shared)})
+        for (const Form& form : forms) {
+            SCOPED_TRACE(path + " as " + form.what);
+            std::filesystem::remove(path);
+            std::filesystem::remove(path + ".aside");
+            form.lay(path);
+            EXPECT_EQ(readJobLastRun(path, 1), std::nullopt) << "never read through";
+            batchtest::RecordingView view;
+            {
+                BatchProgram program(kit.settings(), view, [](int) { return 0; });
+                program.start();
+                EXPECT_EQ(program.log().errorCount(), 1);
+            }
+            const std::vector<std::string> log = kit.logTexts();
+            ASSERT_FALSE(log.empty());
+            EXPECT_NE(log.back().find(path + ".aside"), std::string::npos) << log.back();
+            writeJobLastRun(path, 2, klv::DateTime{{2024, 3, 2}, klv::Time::fromHms(10, 0, 0)});
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+            EXPECT_EQ(batchtest::readFile(path).find("titok"), std::string::npos);
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 077, 0u) << "kept to those who may write the folder";
+            EXPECT_EQ(st.st_nlink, 1u);
+            BatchProgram again(kit.settings(), view, [](int) { return 0; });
+            again.start();
+            EXPECT_EQ(again.log().errorCount(), 0);
+        }
+    EXPECT_EQ(batchtest::readFile(secret), "[JOBS]\n1=2024-03-01 10:00:00\n[SECRET]\nPass=titok\n");
 }
 
 // Who ran each period is kept for a job's last 40 periods, the newest always, each job's apart.
