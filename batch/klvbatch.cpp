@@ -68,11 +68,12 @@ int main(int argc, char** argv)
     klv::batch::BatchStartSettings settings = klv::batch::readStartSettings(programPath(), arguments);
     klv::batch::installBatchProgramLog(settings.programFolder);
     klv::setUnattended(true);
-    if (!settings.iniError.empty()) {
-        klv::batch::BatchLog(settings.programFolder).logError(settings.iniError);
-        std::cerr << settings.iniError << std::endl;
-        return 1;
-    }
+    for (const std::string& error : {settings.iniError, settings.optionsError})
+        if (!error.empty()) {
+            klv::batch::BatchLog(settings.programFolder).logError(error);
+            std::cerr << error << std::endl;
+            return 1;
+        }
 
     const bool closeAfter = settings.closeAfter;
     klv::batch::TBatchMain window(std::move(settings), klv::batch::calcSiteImporter());

@@ -1,5 +1,6 @@
 #include "batch/core/batchstart.h"
 
+#include "batch/core/batchoptions.h"
 #include "batch/core/batchtexts.h"
 #include "common/pathtext.h"
 #include "platform/fs/paths.h"
@@ -51,6 +52,11 @@ BatchStartSettings readStartSettings(const std::string& programPath, const std::
     s.textListPrefix = paths::toSlashes(ini.readString("MAIN", "ToTxt", ""));
     s.textListDay = clampTextListDay(ini.readInteger("MAIN", "ToTxtDay", 0));
     s.language = ini.readInteger("MAIN", "Language", 0);
+    try {
+        static_cast<void>(readBatchOptions(optionsFilePath(programPath)));
+    } catch (const std::exception& e) {
+        s.optionsError = e.what();
+    }
     return s;
 }
 

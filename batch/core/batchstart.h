@@ -19,6 +19,9 @@ struct BatchStartSettings {
     // when it was read or is missing. The program does not run on defaults then: they would name
     // another data folder.
     std::string iniError;
+    // The same of the options file (klvbatch.ini): its defaults would switch the import off and
+    // run the jobs over calls not yet imported.
+    std::string optionsError;
 };
 
 // True when any argument is "/closeafter" in any case.
@@ -29,7 +32,8 @@ int clampTextListDay(int day);
 
 // Reads [MAIN] Path2db, ToTxt, ToTxtDay and Language of Kalvora.ini in programFolder (the file found
 // without regard to case). A missing file or key gives the defaults: the shared data folder is
-// the install root (programFolder with its "bin" cut off) + "_data/".
+// the install root (programFolder with its "bin" cut off) + "_data/". Tells whether the options
+// file can be read.
 BatchStartSettings readStartSettings(const std::string& programPath, const std::vector<std::string>& arguments);
 
 // The file name of the program without its folder ("klvbatch"): the name under which the

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 using batchtest::readFile;
@@ -34,6 +36,20 @@ TEST(StartSettings, AMissingIniGivesTheInstallRootsDataFolderAndNoTextList)
     EXPECT_EQ(s.textListPrefix, "");
     EXPECT_EQ(s.textListDay, 1);
     EXPECT_TRUE(s.closeAfter);
+}
+
+// An options file that is there but cannot be read (a pipe, a link, a second name of another file)
+// is said with its name, and the program does not run on the defaults, which would switch the
+// import off and run the jobs over calls not imported yet. A missing one gives the defaults.
+TEST(StartSettings, AnOptionsFileThatCannotBeReadIsSaid)
+{
+    klv::testing::TempFolder temp;
+    const std::string bin = temp.sub("bin");
+    EXPECT_EQ(klv::batch::readStartSettings(bin + "klvbatch", {}).optionsError, "");
+    ASSERT_EQ(::mkfifo((bin + "klvbatch.ini").c_str(), 0600), 0);
+    const std::string said = klv::batch::readStartSettings(bin + "klvbatch", {}).optionsError;
+    EXPECT_NE(said.find(bin + "klvbatch.ini"), std::string::npos) << said;
+    EXPECT_NE(said.find("FIFO"), std::string::npos) << said;
 }
 
 TEST(StartSettings, MainKeysAndTheTextListDay)

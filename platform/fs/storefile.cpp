@@ -26,7 +26,7 @@ std::string storeFileProblem(const std::string& path)
 {
     if (std::string what = notRegularNameText(path); !what.empty())
         return what;
-    for (const char* beside : {"-wal", "-shm"}) {
+    for (const char* beside : {"-wal", "-shm", "-journal"}) {
         const std::string other = path + beside;
         if (const std::string what = notRegularNameText(other); !what.empty())
             return other + ": " + what;

@@ -16,9 +16,10 @@ namespace klv {
 int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool create = true);
 
 // Empty when the store file's name and the names of the files SQLite keeps beside it (its
-// write-ahead log "-wal" and shared index "-shm") lead to nothing or to regular files; otherwise
-// what the store file's name leads to, or the other file's path and what it leads to ("...-shm: not
-// a file but a pipe (FIFO)"), in words.
+// write-ahead log "-wal", shared index "-shm" and rollback journal "-journal") lead to nothing or
+// to regular files of one name; otherwise what the store file's name leads to, or the other
+// file's path and what it leads to ("...-shm: not a file but a pipe (FIFO)", "...-wal: the file has
+// other names too"), in words: SQLite writes and empties those files in place.
 std::string storeFileProblem(const std::string& path);
 
 // The file of a store that another process keeps locked, for the words of a store that stayed
