@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -438,8 +438,7 @@ std::vector<std::string> Outbox::stage(const std::string& group, std::vector<Out
                     throw FileError(in.error);
                 moved.emplace_back(target, file.origin);
             }
-            if (const FsResult written = writeFileAtomic(folder + kBodyFile, mail.body, MadeFor::Writers);
-                !written)
+            if (const FsResult written = writeFileAtomic(folder + kBodyFile, mail.body, MadeFor::Writers); !written)
                 throw FileError(written.error);
             writeState(folder, mail);
         }
@@ -559,8 +558,7 @@ std::vector<std::string> Outbox::takeFutureAsNow(const DateTime& now)
 
 void Outbox::writeState(const std::string& folder, const OutboxMail& mail) const
 {
-    if (const FsResult written = writeFileAtomic(folder + kStateFile, stateText(mail), MadeFor::Writers);
-        !written)
+    if (const FsResult written = writeFileAtomic(folder + kStateFile, stateText(mail), MadeFor::Writers); !written)
         throw FileError(written.error);
 }
 

@@ -36,8 +36,8 @@ using namespace tracedinstallation;
 // What the outside file holds: an INI and a state that read as the programs write them, and a
 // secret that must reach no file of the installation.
 constexpr const char* kSecretWord = "titok-7f3a9c";
-const std::string kSecret = std::string("[ALARM]\nLastCheck=2026-12-01\n[JOBS]\n1=2026-12-01 00:00:00\n[SMTP]\nPass=")
-    + kSecretWord + "\n";
+const std::string kSecret =
+    std::string("[ALARM]\nLastCheck=2026-12-01\n[JOBS]\n1=2026-12-01 00:00:00\n[SMTP]\nPass=") + kSecretWord + "\n";
 
 // The saved lists the twin job places, by the moment its period was due.
 const std::vector<std::string> kJobLists = {"K_ERT_2026-12-01_000000", "K_UZE_2026-12-01_000000"};
@@ -178,7 +178,8 @@ protected:
 
     // The clean run's work, done whole; with lists, the twin job's lists in their place (a run on a
     // hostile name that kept the calls out runs the jobs over what was filed).
-    void checkWork(const Installation& copy, const std::string& from, bool lists, std::vector<std::string>& problems) const
+    void checkWork(const Installation& copy, const std::string& from, bool lists,
+                   std::vector<std::string>& problems) const
     {
         if (copy.calls() != kSampleCalls)
             problems.push_back(std::to_string(copy.calls()) + " calls filed of " + std::to_string(kSampleCalls));
@@ -245,7 +246,8 @@ protected:
         checkOutside(copy, before, out.problems);
 
         // The name as it was, and the next clean run.
-        struct stat st {}, laid {};
+        struct stat st {
+        }, laid{};
         ::stat(secret.c_str(), &laid);
         const bool stillLaid = ::lstat(path.c_str(), &st) == 0
             && (S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode) || st.st_ino == laid.st_ino);
@@ -290,8 +292,9 @@ protected:
                 ::stat((copy.root + "outside/" + file).c_str(), &st);
                 return std::to_string(st.st_ino) + " " + std::to_string(st.st_size);
             };
-            klv::testing::writeFile(own + kJobRecord, "list\t" + hostile + "\t" + identity("victim.lst.sqlite") + "\t"
-                                                          + identity("victim.txt") + "\nfile\t" + hostile + ".txt\t-\n");
+            klv::testing::writeFile(own + kJobRecord,
+                                    "list\t" + hostile + "\t" + identity("victim.lst.sqlite") + "\t"
+                                        + identity("victim.txt") + "\nfile\t" + hostile + ".txt\t-\n");
         }
         const std::string before = snapshot(copy.root + "outside/");
         runAll(copy, {Program::Batch}, "clean", record, out);
@@ -352,7 +355,8 @@ TEST_F(HostileContents, EveryProgramFileLaidAsALinkASecondNameOrAPipeAndEveryRec
                 try {
                     outcomes[i] = trials[i]();
                 } catch (const std::exception& e) {
-                    outcomes[i] = Outcome{"trial " + std::to_string(i), {std::string("the trial failed: ") + e.what()}, {}};
+                    outcomes[i] =
+                        Outcome{"trial " + std::to_string(i), {std::string("the trial failed: ") + e.what()}, {}};
                 }
             }
         });

@@ -109,7 +109,8 @@ public:
         if (!runCommand({"/usr/sbin/groupadd", group}))
             return false;
         groupMade_ = true;
-        for (auto [user, name, inGroup] : {std::tuple{&a, "klva" + n, true}, {&b, "klvb" + n, true}, {&c, "klvc" + n, false}}) {
+        for (auto [user, name, inGroup] :
+             {std::tuple{&a, "klva" + n, true}, {&b, "klvb" + n, true}, {&c, "klvc" + n, false}}) {
             std::vector<std::string> argv = {"/usr/sbin/useradd", "--no-create-home", "--user-group", "--shell",
                                              "/usr/sbin/nologin"};
             if (inGroup)
@@ -220,7 +221,7 @@ protected:
     std::vector<std::string> environment(const User& user) const
     {
         const std::string home = root + "home-" + user.name + "/";
-        return {"PATH=/usr/bin:/bin",          "QT_QPA_PLATFORM=offscreen",          "HOME=" + home,
+        return {"PATH=/usr/bin:/bin",     "QT_QPA_PLATFORM=offscreen",          "HOME=" + home,
                 "TMPDIR=" + home + "tmp", "XDG_CONFIG_HOME=" + home + "config", "XDG_RUNTIME_DIR=" + home + "runtime"};
     }
 
@@ -240,8 +241,11 @@ protected:
     {
         // The clock is set in the program alone: libfaketime in setpriv, which starts as root, would
         // keep its state where the user may not reach it.
-        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
-                                         "--regid=" + std::to_string(user.gid), "--init-groups", "--",
+        std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                         "--reuid=" + std::to_string(user.uid),
+                                         "--regid=" + std::to_string(user.gid),
+                                         "--init-groups",
+                                         "--",
                                          "/usr/bin/env"};
         std::vector<std::string> env = environment(user);
         if (at) {
@@ -280,7 +284,8 @@ protected:
         const std::string log = bin + "KalvoBat.dbg";
         const size_t before = fs::is_regular_file(log) ? static_cast<size_t>(fs::file_size(log)) : 0;
         Ran r;
-        const std::optional<int> status = klv::testing::waitForChild(start(user, mask, program, at, errors), kRunDeadline);
+        const std::optional<int> status =
+            klv::testing::waitForChild(start(user, mask, program, at, errors), kRunDeadline);
         r.ended = status.has_value();
         if (status)
             r.exitCode = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
@@ -346,8 +351,8 @@ protected:
         klv::IniFile(bin + "Kalvora.ini").writeString("MAIN", "Path2DB", data);
         const User installer{"root", 0, 0};
         makeHome(installer);
-        const Ran laid = run(installer, 022, {bin + "klvmain", "--install-sample", KLV_SOURCE_DIR "/sample"},
-                             kInstallDay);
+        const Ran laid =
+            run(installer, 022, {bin + "klvmain", "--install-sample", KLV_SOURCE_DIR "/sample"}, kInstallDay);
         ASSERT_EQ(laid.exitCode, 0) << laid.said;
         server.configure(bin);
         klv::IniFile(bin + "klvbatch.ini").writeString("SMTP", "From", from);
@@ -369,7 +374,8 @@ protected:
             if (S_ISDIR(st.st_mode))
                 ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXG | S_ISGID);
             else if (S_ISREG(st.st_mode))
-                ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRGRP | S_IWGRP | ((st.st_mode & S_IXUSR) ? S_IXGRP : 0));
+                ::chmod(path.c_str(),
+                        (st.st_mode & 07777) | S_IRGRP | S_IWGRP | ((st.st_mode & S_IXUSR) ? S_IXGRP : 0));
         }
         ::chown(root.c_str(), users->a.uid, users->groupId);
         ::chmod(root.c_str(), 02775);
@@ -445,7 +451,8 @@ protected:
             info.lt = "E";
             info.unit = "[100] " + user.name;
             info.rs = 1;
-            klv::lists::saveList(db, R"("temp"."work")", klv::lists::listFolder(site), name, info, {info.unit}, replace);
+            klv::lists::saveList(db, R"("temp"."work")", klv::lists::listFolder(site), name, info, {info.unit},
+                                 replace);
         });
         EXPECT_EQ(said, "") << user.name << " saving " << name;
     }

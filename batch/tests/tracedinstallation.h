@@ -87,7 +87,8 @@ struct TracedName {
 // The names under root (relative to it) that the traced run opened, locked or made. An open that
 // found nothing ("ENOENT") and nothing made there is a look, not a use: the dynamic loader looks for
 // its libraries in the program folder so.
-inline std::map<std::string, TracedName> namesOfTrace(const std::string& traceFile, const std::string& root, Program program)
+inline std::map<std::string, TracedName> namesOfTrace(const std::string& traceFile, const std::string& root,
+                                                      Program program)
 {
     static const std::regex call(R"(^(\d+)\s+(?:<\.\.\. (\w+) resumed>|(\w+)\()(.*)$)");
     static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");

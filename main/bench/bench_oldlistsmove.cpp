@@ -87,8 +87,7 @@ public:
                 // The schema written as rows from here on; the store is read anew once made.
                 db.exec("PRAGMA writable_schema = ON");
             }
-            klv::writeFileAtomic(model_ + name + ".txt", unit + "\r\n", klv::MadeFor::Readers,
-                                 klv::FileSync::Deferred);
+            klv::writeFileAtomic(model_ + name + ".txt", unit + "\r\n", klv::MadeFor::Readers, klv::FileSync::Deferred);
         }
         if (shared) {
             klv::Statement version = db.prepare("PRAGMA schema_version");

@@ -88,7 +88,12 @@ TEST_F(ListRecords, AnIndexRowIsTakenForAListOfTheFolderOnly)
     fs::create_directory_symlink(outside + "pwnfolder", lst + "p");
     const std::string before = contents(outside);
     const std::string rows[] = {
-        "../../outside/pwnfolder/pwn", outside + "pwnfolder/pwn", "p/pwn", "..", "/", kNul,
+        "../../outside/pwnfolder/pwn",
+        outside + "pwnfolder/pwn",
+        "p/pwn",
+        "..",
+        "/",
+        kNul,
         "pwn",  // a plain name, but no name of the key
     };
     for (const std::string& row : rows) {
@@ -119,13 +124,14 @@ TEST_F(ListRecords, AClaimNoteAndARunRecordNameListsOfTheFolderOnly)
         const std::string own = klv::lists::listOwnFolder(lst);
         // The note of a writer that died removing the list, and the record of a run that was killed,
         // with the identities of the files outside.
-        const std::optional<klv::lists::FileIdentity> store = klv::lists::fileIdentity(outside + "other/victim.lst.sqlite");
+        const std::optional<klv::lists::FileIdentity> store =
+            klv::lists::fileIdentity(outside + "other/victim.lst.sqlite");
         const std::optional<klv::lists::FileIdentity> units = klv::lists::fileIdentity(outside + "other/victim.txt");
         ASSERT_TRUE(store && units);
         klv::testing::writeFile(own + "dead.claim", "as=" + name + "\nremoving=1\n");
-        klv::testing::writeFile(own + "job1-run.run", "list\t" + name + "\t" + klv::lists::identityText(*store) + "\t"
-                                                          + klv::lists::identityText(*units) + "\nfile\t" + name
-                                                          + ".txt\t-\n");
+        klv::testing::writeFile(own + "job1-run.run",
+                                "list\t" + name + "\t" + klv::lists::identityText(*store) + "\t"
+                                    + klv::lists::identityText(*units) + "\nfile\t" + name + ".txt\t-\n");
         klv::lists::recoverAbandonedClaims(lst);
         EXPECT_NO_THROW(klv::lists::RunLists(lst, "job1-run").takeBack());
         save("Lista", klv::lists::ListReplace::Yes);

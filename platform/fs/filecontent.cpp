@@ -83,8 +83,8 @@ std::optional<std::string> setAsideIfNotOwn(const std::string& path)
     } else {
         struct stat folder {};
         what = ::stat(folderOfPath(path).c_str(), &folder) == 0 ? notOwnFileText(named, folder)
-            : named.st_nlink > 1 ? fsText("@cHardLink", {std::to_string(named.st_nlink)})
-                                 : std::string();
+            : named.st_nlink > 1                                ? fsText("@cHardLink", {std::to_string(named.st_nlink)})
+                                                                : std::string();
         if (what.empty())
             return std::nullopt;
     }
@@ -194,7 +194,7 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
     }
     // The copy is made in the target's folder and takes its rule, kept from those who may only
     // read where the source kept them out.
-    if (struct stat into {}; ::stat(folder.c_str(), &into) == 0)
+    if (struct stat into{}; ::stat(folder.c_str(), &into) == 0)
         static_cast<void>(::fchmod(out, remadeFileMode(into, MadeFor::Readers, st.st_mode)));
     bool copied = copyContent(in, out) && ::fsync(out) == 0;
     int err = copied ? 0 : errno;

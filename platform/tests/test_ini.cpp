@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
 
-using klv::MadeFor;
 using klv::IniFile;
+using klv::MadeFor;
 
 using klv::testing::readFile;
 using klv::testing::writeFile;

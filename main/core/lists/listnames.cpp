@@ -4,8 +4,8 @@
 #include "main/core/lists/savedlists.h"
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fileopener.h"
-#include "platform/fs/fswords.h"
 #include "platform/fs/foldernames.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/log/programlog.h"
 #include "platform/store/database.h"
@@ -70,7 +70,7 @@ std::string listOwnFolder(const std::string& lstFolder, bool made)
     if (const FsResult ok = paths::ensureFolder(folder); !ok)
         throw FileError(ok.error);
     // The programs' own files are made in it: a link in its place would have them made elsewhere.
-    if (struct stat st {}; ::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    if (struct stat st{}; ::lstat(folder.substr(0, folder.size() - 1).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
         throw FileError(fsText("@cWrite", {folder}) + ": " + notRegularFileText(st.st_mode));
     return folder;
 }

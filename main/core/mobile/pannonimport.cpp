@@ -76,7 +76,8 @@ bool isItemOutOfPlace(std::string_view line)
 // A work file written line by line, created new in the work folder.
 class WorkFile {
 public:
-    explicit WorkFile(const std::string& path) : file_(RegularFile::open(path, OpenFor::CreateNew, {.made = MadeFor::Writers}))
+    explicit WorkFile(const std::string& path)
+        : file_(RegularFile::open(path, OpenFor::CreateNew, {.made = MadeFor::Writers}))
     {
         if (!file_.isOpen())
             throw FileError("Az állomány nem hozható létre: " + path + " (" + file_.error() + ")");
