@@ -74,72 +74,17 @@ bool programFile(const std::string& name, const TracedName& traced)
     return false;
 }
 
-struct Outcome {
-    std::string trial;
-    std::vector<std::string> problems;
-    std::string summary;
-};
-
-class HostileContents : public ::testing::Test {
+class HostileContents : public TracedTest {
 protected:
-    klv::testing::TempFolder temp;
-    batchtest::SmtpTestServer server;
-    Installation pristine{temp.sub("pristine")};
-    std::atomic<int> copies{0};
-
-    void SetUp() override
+    // The monthly job's twin saves its lists into the list folder instead of exporting them.
+    void prepare(klv::Database& shared) override
     {
-        ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
-        ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is missing (scripts/setup.sh installs it)";
-        ASSERT_EQ(std::system("/usr/bin/strace -f -qq -o /dev/null /bin/true"), 0)
-            << "strace cannot trace here (a container that forbids ptrace?)";
-        fs::create_directories(pristine.bin);
-        fs::create_directories(pristine.data);
-        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvbatch", pristine.bin + "klvbatch");
-        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvmain", pristine.bin + "klvmain");
-        fs::copy_file(KLV_SITEOPEN_CHILD, pristine.bin + "siteopen");
-        klv::IniFile(pristine.bin + "Kalvora.ini").writeString("MAIN", "Path2DB", pristine.data);
-        const Installation::Run laid =
-            pristine.run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}, kInstallDay);
-        ASSERT_EQ(laid.exitCode, 0) << laid.said;
-        server.configure(pristine.bin);
-        klv::Database shared(pristine.data);
-        shared.exec(R"(UPDATE "BATMAIN.DB" SET CLOSED = 1 WHERE ID = 1)");
-        shared.exec(R"(INSERT INTO "BATMAILS.DB" (MAIL_ID, MAIL_ADDR) VALUES (1, 'koltseg@minta.example'))");
-        // The monthly job's twin saves its lists into the list folder instead of exporting them.
         shared.exec(R"(CREATE TEMP TABLE twin AS SELECT * FROM "BATMAIN.DB" WHERE ID = 1;
                        UPDATE twin SET ID = 2, EXPORT_TYPE = 0, GFILE = 'Havi_lista';
                        INSERT INTO "BATMAIN.DB" SELECT * FROM twin;
                        CREATE TEMP TABLE units AS SELECT * FROM "BATUNIT.DB" WHERE ID = 1;
                        UPDATE units SET ID = 2;
                        INSERT INTO "BATUNIT.DB" SELECT * FROM units)");
-        shared.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-
-    Installation freshCopy(std::string& from)
-    {
-        const int n = ++copies;
-        from = "copy" + std::to_string(n) + "@example.com";
-        return pristine.copyTo(temp.sub("copy" + std::to_string(n)), from);
-    }
-
-    int mailsFrom(const std::string& from) const
-    {
-        int n = 0;
-        for (int i = 1; i <= server.mailCount(); ++i)
-            n += server.mailInfo(i).find("\"from\": \"" + from + "\"") != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-    std::map<std::string, TracedName> trace()
-    {
-        std::string from;
-        const Installation copy = freshCopy(from);
-        const Installation::Run batch = copy.batch(copy.root + "batch.trace");
-        EXPECT_EQ(batch.exitCode, 0) << batch.said;
-        const Installation::Run desktop = copy.desktop(copy.root + "desktop.trace");
-        EXPECT_EQ(desktop.exitCode, 0) << desktop.said;
-        return namesOfTraces(copy);
     }
 
     // The outside file of a copy: only its owner may read it.
@@ -181,10 +126,7 @@ protected:
     void checkWork(const Installation& copy, const std::string& from, bool lists,
                    std::vector<std::string>& problems) const
     {
-        if (copy.calls() != kSampleCalls)
-            problems.push_back(std::to_string(copy.calls()) + " calls filed of " + std::to_string(kSampleCalls));
-        if (const std::string status = copy.jobStatus(); status != "1")
-            problems.push_back("the job is not done (STATUS " + status + ")");
+        checkJobDone(copy, from, problems);
         if (const std::string twin = klv::testing::one(copy.data, R"(SELECT CASE WHEN "DTS" > '2026-11-01 00:00:00'
                                                                     THEN 1 ELSE ifnull("STATUS", 0) END
                                                                     FROM "BATMAIN.DB" WHERE "ID" = 2)");
@@ -193,14 +135,10 @@ protected:
         for (const std::string& list : kJobLists)
             if (lists && !fs::is_regular_file(copy.data + "minta/LST/" + list + ".lst.sqlite"))
                 problems.push_back("the twin job's list " + list + " is not in the list folder");
-        if (const int mails = mailsFrom(from); mails != 1)
-            problems.push_back(std::to_string(mails) + " mails of the job's lists went out");
-        if (copy.waitingMails() != 0)
-            problems.push_back(std::to_string(copy.waitingMails()) + " mails wait in the outbox");
     }
 
     static void runAll(const Installation& copy, const std::set<Program>& programs, const char* when,
-                       const std::string& named, Outcome& out)
+                       const std::string& named, TrialOutcome& out)
     {
         for (const Program p : programs) {
             const Installation::Run r = p == Program::Batch ? copy.batch() : copy.desktop();
@@ -217,9 +155,9 @@ protected:
         }
     }
 
-    Outcome layFile(const std::string& name, const TracedName& traced, Form form)
+    TrialOutcome layFile(const std::string& name, const TracedName& traced, Form form)
     {
-        Outcome out{name + " as " + formName(form), {}, {}};
+        TrialOutcome out{name + " as " + formName(form), {}, {}};
         std::string from;
         const Installation copy = freshCopy(from);
         const std::string secret = secretOf(copy);
@@ -265,9 +203,9 @@ protected:
 
     // A record of the list folder with a row naming `hostile`: the index, a dead writer's claim
     // or the twin job's record of a run that did not end.
-    Outcome layRow(const std::string& record, std::string hostile, const std::string& shown)
+    TrialOutcome layRow(const std::string& record, std::string hostile, const std::string& shown)
     {
-        Outcome out{record + " naming " + shown, {}, {}};
+        TrialOutcome out{record + " naming " + shown, {}, {}};
         std::string from;
         const Installation copy = freshCopy(from);
         secretOf(copy);
@@ -308,16 +246,12 @@ protected:
 
 TEST_F(HostileContents, EveryProgramFileLaidAsALinkASecondNameOrAPipeAndEveryRecordWithHostileRows)
 {
-    const std::map<std::string, TracedName> first = trace();
-    const std::map<std::string, TracedName> second = trace();
+    const std::map<std::string, TracedName> names = namesOfBothTraces();
     ASSERT_FALSE(HasFailure()) << "the traced runs did not work";
     std::map<std::string, TracedName> files;
-    for (const auto& [name, n] : first)
-        if (const auto other = second.find(name); other != second.end() && programFile(name, n)) {
-            TracedName both = n;
-            both.programs.insert(other->second.programs.begin(), other->second.programs.end());
-            files[name] = both;
-        }
+    for (const auto& [name, n] : names)
+        if (programFile(name, n))
+            files[name] = n;
     std::cout << files.size() << " files the programs keep as their own, met in both traced runs:\n";
     for (const auto& [name, n] : files) {
         std::cout << "  " << name << "  (";
@@ -328,7 +262,7 @@ TEST_F(HostileContents, EveryProgramFileLaidAsALinkASecondNameOrAPipeAndEveryRec
     ASSERT_TRUE(files.count("data/minta/LST/.klvlists/names.sqlite")) << "the twin job saved no list";
     ASSERT_TRUE(files.count("bin/klvbatch.state")) << "the trace found too little to be a trace of the programs";
 
-    std::vector<std::function<Outcome()>> trials;
+    std::vector<std::function<TrialOutcome()>> trials;
     for (const auto& [name, n] : files)
         for (const Form f : {Form::LinkToSecret, Form::SecondName, Form::Fifo})
             trials.push_back([this, name = name, n = n, f] { return layFile(name, n, f); });
@@ -345,36 +279,7 @@ TEST_F(HostileContents, EveryProgramFileLaidAsALinkASecondNameOrAPipeAndEveryRec
         for (const auto& [row, shown] : rows)
             trials.push_back([this, record, row = row, shown = shown] { return layRow(record, row, shown); });
 
-    std::vector<Outcome> outcomes(trials.size());
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w)
-        pool.emplace_back([&] {
-            for (size_t i = next++; i < trials.size(); i = next++) {
-                try {
-                    outcomes[i] = trials[i]();
-                } catch (const std::exception& e) {
-                    outcomes[i] =
-                        Outcome{"trial " + std::to_string(i), {std::string("the trial failed: ") + e.what()}, {}};
-                }
-            }
-        });
-    for (std::thread& t : pool)
-        t.join();
-
-    size_t failed = 0;
-    for (const Outcome& o : outcomes) {
-        std::cout << (o.problems.empty() ? "ok    " : "FAILED") << " " << o.trial << ":" << o.summary << "\n";
-        if (o.problems.empty())
-            continue;
-        ++failed;
-        std::string all;
-        for (const std::string& p : o.problems)
-            all += "\n  " + p;
-        ADD_FAILURE() << o.trial << ":" << all;
-    }
-    std::cout << trials.size() << " trials, " << failed << " failed\n";
+    runTrials(trials, std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // The users are made with useradd and removed at the end; the programs run as them through
 // setpriv. Without root, or without those commands, the test says so and is skipped.
 #include "batch/tests/batchtestkit.h"
+#include "batch/tests/tracedinstallation.h"
 #include "dbstru/layouts.h"
 #include "main/core/lists/listtables.h"
 #include "main/core/lists/savedlists.h"
@@ -71,11 +72,8 @@ std::string readAll(const std::string& path)
 // Runs a command of the system to its end; whether it ended with 0.
 bool runCommand(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
     std::vector<std::string> copy = argv;
-    for (std::string& a : copy)
-        args.push_back(a.data());
-    args.push_back(nullptr);
+    std::vector<char*> args = tracedinstallation::pointersTo(copy);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -254,13 +252,7 @@ protected:
             argv.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
         }
         argv.insert(argv.end(), program.begin(), program.end());
-        std::vector<char*> args, envp;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> args = tracedinstallation::pointersTo(argv), envp = tracedinstallation::pointersTo(env);
         const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -383,18 +375,7 @@ protected:
             makeHome(*u);
     }
 
-    int64_t calls() const
-    {
-        klv::Database db(site + "DAT/");
-        int64_t n = 0;
-        for (const char* pattern : {"TO??????.dbf", "TI??????.dbf"})
-            for (const std::string& table : db.listTables(pattern)) {
-                klv::Statement st = db.prepare("SELECT COUNT(*) FROM " + klv::quoteIdent(table));
-                if (st.next())
-                    n += st.field(0).integer();
-            }
-        return n;
-    }
+    int64_t calls() const { return tracedinstallation::callsFiled(site + "DAT/"); }
 
     int mailsFrom() const
     {

@@ -131,78 +131,14 @@ private:
     bool held_ = false;
 };
 
-struct Outcome {
-    std::string name;
-    Form form;
-    std::vector<std::string> problems;
-    std::string summary;  // the runs: program, exit code, seconds
-};
-
 // The base name of a traced name, as the programs' words name its file.
 std::string baseName(const std::string& name) { return fs::path(name).filename().string(); }
 
-class TracedSite : public ::testing::Test {
+class TracedSite : public TracedTest {
 protected:
-    klv::testing::TempFolder temp;
-    batchtest::SmtpTestServer server;
-    Installation pristine{temp.sub("pristine")};
-    std::atomic<int> copies{0};
-
-    void SetUp() override
+    TrialOutcome tryName(const std::string& name, const TracedName& traced, Form form)
     {
-        ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
-        ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is missing (scripts/setup.sh installs it)";
-        ASSERT_EQ(std::system("/usr/bin/strace -f -qq -o /dev/null /bin/true"), 0)
-            << "strace cannot trace here (a container that forbids ptrace?)";
-        fs::create_directories(pristine.bin);
-        fs::create_directories(pristine.data);
-        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvbatch", pristine.bin + "klvbatch");
-        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvmain", pristine.bin + "klvmain");
-        fs::copy_file(KLV_SITEOPEN_CHILD, pristine.bin + "siteopen");
-        klv::IniFile(pristine.bin + "Kalvora.ini").writeString("MAIN", "Path2DB", pristine.data);
-        const Installation::Run laid =
-            pristine.run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}, kInstallDay);
-        ASSERT_EQ(laid.exitCode, 0) << laid.said;
-        server.configure(pristine.bin);
-        klv::Database shared(pristine.data);
-        shared.exec(R"(UPDATE "BATMAIN.DB" SET CLOSED = 1 WHERE ID = 1)");
-        shared.exec(R"(INSERT INTO "BATMAILS.DB" (MAIL_ID, MAIL_ADDR) VALUES (1, 'koltseg@minta.example'))");
-        shared.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-
-    Installation freshCopy(std::string& from)
-    {
-        const int n = ++copies;
-        from = "copy" + std::to_string(n) + "@example.com";
-        return pristine.copyTo(temp.sub("copy" + std::to_string(n)), from);
-    }
-
-    // The mails the server took from a copy.
-    int mailsFrom(const std::string& from) const
-    {
-        int n = 0;
-        for (int i = 1; i <= server.mailCount(); ++i)
-            n += server.mailInfo(i).find("\"from\": \"" + from + "\"") != std::string::npos ? 1 : 0;
-        return n;
-    }
-
-    // The names of one traced run of both programs on a fresh copy.
-    std::map<std::string, TracedName> trace()
-    {
-        std::string from;
-        const Installation copy = freshCopy(from);
-        const Installation::Run batch = copy.batch(copy.root + "batch.trace");
-        EXPECT_EQ(batch.exitCode, 0) << batch.said;
-        const Installation::Run desktop = copy.desktop(copy.root + "desktop.trace");
-        EXPECT_EQ(desktop.exitCode, 0) << desktop.said;
-        EXPECT_EQ(copy.calls(), kSampleCalls);
-        EXPECT_EQ(mailsFrom(from), 1);
-        return namesOfTraces(copy);
-    }
-
-    Outcome tryName(const std::string& name, const TracedName& traced, Form form)
-    {
-        Outcome out{name, form, {}, {}};
+        TrialOutcome out{name + " as " + formName(form), {}, {}};
         std::string from;
         const Installation copy = freshCopy(from);
         const std::string path = copy.root + name;
@@ -292,17 +228,8 @@ protected:
         }
         runAll("clean");
         // The job's lists go with a mail only when the batch program runs.
-        if (traced.programs.count(Program::Batch)) {
-            if (copy.calls() != kSampleCalls)
-                out.problems.push_back(std::to_string(copy.calls()) + " calls filed of "
-                                       + std::to_string(kSampleCalls));
-            if (const std::string status = copy.jobStatus(); status != "1")
-                out.problems.push_back("the job is not done (STATUS " + status + ")");
-            if (const int mails = mailsFrom(from); mails != 1)
-                out.problems.push_back(std::to_string(mails) + " mails of the job's lists went out");
-            if (copy.waitingMails() != 0)
-                out.problems.push_back(std::to_string(copy.waitingMails()) + " mails wait in the outbox");
-        }
+        if (traced.programs.count(Program::Batch))
+            checkJobDone(copy, from, out.problems);
         std::error_code ec;
         fs::remove_all(copy.root, ec);
         return out;
@@ -311,18 +238,8 @@ protected:
 
 TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLocked)
 {
-    const std::map<std::string, TracedName> first = trace();
-    const std::map<std::string, TracedName> second = trace();
+    const std::map<std::string, TracedName> names = namesOfBothTraces();
     ASSERT_FALSE(HasFailure()) << "the traced runs did not work";
-    // Names of one run only (a process id, a random temporary name) are nobody's to lay.
-    std::map<std::string, TracedName> names;
-    for (const auto& [name, n] : first)
-        if (const auto other = second.find(name); other != second.end()) {
-            TracedName both = n;
-            both.folder = both.folder || other->second.folder;
-            both.programs.insert(other->second.programs.begin(), other->second.programs.end());
-            names[name] = both;
-        }
     std::cout << names.size() << " names the programs opened, locked or made in both traced runs:\n";
     for (const auto& [name, n] : names) {
         std::cout << "  " << name << (n.folder ? "/" : "") << "  (";
@@ -332,13 +249,9 @@ TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLock
     }
     ASSERT_GE(names.size(), 10u) << "the trace found too little to be a trace of the programs";
 
-    struct Trial {
-        std::string name;
-        Form form;
-    };
     // KLV_TRACED_NAME=<text> tries only the names that hold it (to look into one of them again).
     const char* only = std::getenv("KLV_TRACED_NAME");
-    std::vector<Trial> trials;
+    std::vector<std::function<TrialOutcome()>> trials;
     for (const auto& [name, n] : names)
         if (!only || name.find(only) != std::string::npos)
             for (const Form f : {Form::Fifo, Form::LinkOut, Form::Folder, Form::Flock, Form::Fcntl})
@@ -346,39 +259,8 @@ TEST_F(TracedSite, EveryNameTheProgramsOpenIsTriedAsAPipeALinkAFolderAndHeldLock
                 // who may read them can only hold them.
                 if (!(f == Form::Folder && n.folder)
                     && (!isInstallationFolder(name) || f == Form::Flock || f == Form::Fcntl))
-                    trials.push_back({name, f});
-
-    std::vector<Outcome> outcomes(trials.size());
-    std::atomic<size_t> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency() + 2, 4u, 12u);
-    std::vector<std::thread> pool;
-    for (unsigned w = 0; w < workers; ++w)
-        pool.emplace_back([&] {
-            for (size_t i = next++; i < trials.size(); i = next++) {
-                try {
-                    outcomes[i] = tryName(trials[i].name, names.at(trials[i].name), trials[i].form);
-                } catch (const std::exception& e) {
-                    outcomes[i] =
-                        Outcome{trials[i].name, trials[i].form, {std::string("the trial failed: ") + e.what()}, {}};
-                }
-            }
-        });
-    for (std::thread& t : pool)
-        t.join();
-
-    size_t failed = 0;
-    for (const Outcome& o : outcomes) {
-        std::cout << (o.problems.empty() ? "ok    " : "FAILED") << " " << o.name << " as " << formName(o.form) << ":"
-                  << o.summary << "\n";
-        if (o.problems.empty())
-            continue;
-        ++failed;
-        std::string all;
-        for (const std::string& p : o.problems)
-            all += "\n  " + p;
-        ADD_FAILURE() << o.name << " as " << formName(o.form) << ":" << all;
-    }
-    std::cout << trials.size() << " trials, " << failed << " failed\n";
+                    trials.push_back([this, name = name, n = n, f] { return tryName(name, n, f); });
+    runTrials(trials, std::clamp(std::thread::hardware_concurrency() + 2, 4u, 12u));
 }
 
 }  // namespace

@@ -9,21 +9,28 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/programenvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -157,6 +164,32 @@ inline std::map<std::string, TracedName> namesOfTrace(const std::string& traceFi
     return names;
 }
 
+// The texts as exec wants them: pointers into them, a null pointer last.
+inline std::vector<char*> pointersTo(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& t : texts)
+        pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The calls filed in the month tables of a DAT folder, outgoing and incoming.
+inline int64_t callsFiled(const std::string& dat)
+{
+    if (!fs::exists(dat + "kalvora.sqlite"))
+        return 0;
+    klv::Database db(dat);
+    int64_t n = 0;
+    for (const char* pattern : {"TO??????.dbf", "TI??????.dbf"})
+        for (const std::string& table : db.listTables(pattern)) {
+            klv::Statement st = db.prepare("SELECT COUNT(*) FROM " + klv::quoteIdent(table));
+            if (st.next())
+                n += st.field(0).integer();
+        }
+    return n;
+}
+
 // ---- an installation ---------------------------------------------------------------------------
 
 // The program folder and the data folder themselves.
@@ -227,13 +260,7 @@ public:
             ? static_cast<size_t>(fs::file_size(bin + "KalvoBat.dbg"))
             : 0;
 
-        std::vector<char*> args, envp;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> args = pointersTo(argv), envp = pointersTo(env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -288,21 +315,7 @@ public:
     }
 
     // The calls filed in the site's month tables, outgoing and incoming.
-    int64_t calls() const
-    {
-        const std::string dat = data + "minta/DAT/";
-        if (!fs::exists(dat + "kalvora.sqlite"))
-            return 0;
-        klv::Database db(dat);
-        int64_t n = 0;
-        for (const char* pattern : {"TO??????.dbf", "TI??????.dbf"})
-            for (const std::string& table : db.listTables(pattern)) {
-                klv::Statement st = db.prepare("SELECT COUNT(*) FROM " + klv::quoteIdent(table));
-                if (st.next())
-                    n += st.field(0).integer();
-            }
-        return n;
-    }
+    int64_t calls() const { return callsFiled(data + "minta/DAT/"); }
     // The monthly job's November: done, or moved on past it (a later run rolls a done job on).
     std::string jobStatus() const
     {
@@ -331,6 +344,144 @@ inline std::map<std::string, TracedName> namesOfTraces(const Installation& trace
     });
     return names;
 }
+
+// What a trial on a hostile name met: problems of its own, and its runs in a line.
+struct TrialOutcome {
+    std::string trial;  // what was laid where
+    std::vector<std::string> problems;
+    std::string summary;  // the runs: program, exit code, seconds
+};
+
+// Runs the trials on up to `workers` threads at once, each on a copy of its own, says each
+// outcome and fails the test with each one's problems.
+inline void runTrials(const std::vector<std::function<TrialOutcome()>>& trials, unsigned workers)
+{
+    std::vector<TrialOutcome> outcomes(trials.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < trials.size(); i = next++) {
+                try {
+                    outcomes[i] = trials[i]();
+                } catch (const std::exception& e) {
+                    outcomes[i] =
+                        TrialOutcome{"trial " + std::to_string(i), {std::string("the trial failed: ") + e.what()}, {}};
+                }
+            }
+        });
+    for (std::thread& t : pool)
+        t.join();
+    size_t failed = 0;
+    for (const TrialOutcome& o : outcomes) {
+        std::cout << (o.problems.empty() ? "ok    " : "FAILED") << " " << o.trial << ":" << o.summary << "\n";
+        if (o.problems.empty())
+            continue;
+        ++failed;
+        std::string all;
+        for (const std::string& p : o.problems)
+            all += "\n  " + p;
+        ADD_FAILURE() << o.trial << ":" << all;
+    }
+    std::cout << trials.size() << " trials, " << failed << " failed\n";
+}
+
+// Copies of one sample installation laid once, run on and traced: its monthly job released with a
+// recipient, its mail going to a server on 127.0.0.1. prepare() adds what a test's installation
+// starts from.
+class TracedTest : public ::testing::Test {
+protected:
+    klv::testing::TempFolder temp;
+    batchtest::SmtpTestServer server;
+    Installation pristine{temp.sub("pristine")};
+    std::atomic<int> copies{0};
+
+    virtual void prepare(klv::Database&) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(klv::testing::kFakeClockLibrary)) << "libfaketime is missing";
+        ASSERT_TRUE(fs::exists("/usr/bin/strace")) << "strace is missing (scripts/setup.sh installs it)";
+        ASSERT_EQ(std::system("/usr/bin/strace -f -qq -o /dev/null /bin/true"), 0)
+            << "strace cannot trace here (a container that forbids ptrace?)";
+        fs::create_directories(pristine.bin);
+        fs::create_directories(pristine.data);
+        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvbatch", pristine.bin + "klvbatch");
+        fs::copy_file(std::string(KLV_BIN_DIR) + "/klvmain", pristine.bin + "klvmain");
+        fs::copy_file(KLV_SITEOPEN_CHILD, pristine.bin + "siteopen");
+        klv::IniFile(pristine.bin + "Kalvora.ini").writeString("MAIN", "Path2DB", pristine.data);
+        const Installation::Run laid =
+            pristine.run("klvmain", {"--install-sample", KLV_SOURCE_DIR "/sample"}, kInstallDay);
+        ASSERT_EQ(laid.exitCode, 0) << laid.said;
+        server.configure(pristine.bin);
+        klv::Database shared(pristine.data);
+        shared.exec(R"(UPDATE "BATMAIN.DB" SET CLOSED = 1 WHERE ID = 1)");
+        shared.exec(R"(INSERT INTO "BATMAILS.DB" (MAIL_ID, MAIL_ADDR) VALUES (1, 'koltseg@minta.example'))");
+        prepare(shared);
+        shared.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    Installation freshCopy(std::string& from)
+    {
+        const int n = ++copies;
+        from = "copy" + std::to_string(n) + "@example.com";
+        return pristine.copyTo(temp.sub("copy" + std::to_string(n)), from);
+    }
+
+    // The mails the server took from a copy.
+    int mailsFrom(const std::string& from) const
+    {
+        int n = 0;
+        for (int i = 1; i <= server.mailCount(); ++i)
+            n += server.mailInfo(i).find("\"from\": \"" + from + "\"") != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    // The names of one traced run of both programs on a fresh copy.
+    std::map<std::string, TracedName> trace()
+    {
+        std::string from;
+        const Installation copy = freshCopy(from);
+        const Installation::Run batch = copy.batch(copy.root + "batch.trace");
+        EXPECT_EQ(batch.exitCode, 0) << batch.said;
+        const Installation::Run desktop = copy.desktop(copy.root + "desktop.trace");
+        EXPECT_EQ(desktop.exitCode, 0) << desktop.said;
+        EXPECT_EQ(copy.calls(), kSampleCalls);
+        EXPECT_EQ(mailsFrom(from), 1);
+        return namesOfTraces(copy);
+    }
+
+    // What the clean run of the batch program on a copy left undone: every call filed once, the
+    // monthly job done, its mail sent once in all, none waiting.
+    void checkJobDone(const Installation& copy, const std::string& from, std::vector<std::string>& problems) const
+    {
+        if (copy.calls() != kSampleCalls)
+            problems.push_back(std::to_string(copy.calls()) + " calls filed of " + std::to_string(kSampleCalls));
+        if (const std::string status = copy.jobStatus(); status != "1")
+            problems.push_back("the job is not done (STATUS " + status + ")");
+        if (const int mails = mailsFrom(from); mails != 1)
+            problems.push_back(std::to_string(mails) + " mails of the job's lists went out");
+        if (copy.waitingMails() != 0)
+            problems.push_back(std::to_string(copy.waitingMails()) + " mails wait in the outbox");
+    }
+
+    // The names that two traced runs both met: names of one run only (a process id, a random
+    // temporary name) are nobody's to lay.
+    std::map<std::string, TracedName> namesOfBothTraces()
+    {
+        const std::map<std::string, TracedName> first = trace();
+        const std::map<std::string, TracedName> second = trace();
+        std::map<std::string, TracedName> names;
+        for (const auto& [name, n] : first)
+            if (const auto other = second.find(name); other != second.end()) {
+                TracedName both = n;
+                both.folder = both.folder || other->second.folder;
+                both.programs.insert(other->second.programs.begin(), other->second.programs.end());
+                names[name] = both;
+            }
+        return names;
+    }
+};
 
 // What a folder outside the installation holds: its names, kinds, sizes and contents.
 inline std::string snapshot(const std::string& folder)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,25 +33,37 @@ unsigned withSearch(unsigned bits)
     return bits | ((bits & 0400u) ? 0100u : 0u) | ((bits & 0040u) ? 0010u : 0u) | ((bits & 0004u) ? 0001u : 0u);
 }
 
+// The status of a folder by its path (the current one for an empty path) or descriptor; nullopt
+// when it cannot be looked at.
+std::optional<struct stat> statusOf(const std::string& folder)
+{
+    struct stat st {};
+    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 ? std::optional<struct stat>(st) : std::nullopt;
+}
+
+std::optional<struct stat> statusAt(int dirfd)
+{
+    struct stat st {};
+    return ::fstat(dirfd, &st) == 0 ? std::optional<struct stat>(st) : std::nullopt;
+}
+
+// A rule applied to a folder's status; none when it could not be looked at.
+unsigned byStatus(const std::optional<struct stat>& st, unsigned (*rule)(const struct stat&, MadeFor), MadeFor who,
+                  unsigned none)
+{
+    return st ? rule(*st, who) : none;
+}
+
 }  // namespace
 
 unsigned madeFileMode(const struct stat& folder, MadeFor who) { return fileBits(folder.st_mode, who); }
 
 unsigned madeFileModeIn(const std::string& folder, MadeFor who)
 {
-    struct stat st {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
-        return 0600u;
-    return madeFileMode(st, who);
+    return byStatus(statusOf(folder), madeFileMode, who, 0600u);
 }
 
-unsigned madeFileModeAt(int dirfd, MadeFor who)
-{
-    struct stat st {};
-    if (::fstat(dirfd, &st) != 0)
-        return 0600u;
-    return madeFileMode(st, who);
-}
+unsigned madeFileModeAt(int dirfd, MadeFor who) { return byStatus(statusAt(dirfd), madeFileMode, who, 0600u); }
 
 unsigned remadeFileMode(const struct stat& folder, MadeFor who, unsigned before)
 {
@@ -66,19 +79,10 @@ unsigned madeFolderMode(const struct stat& parent, MadeFor who)
 
 unsigned madeFolderModeIn(const std::string& parent, MadeFor who)
 {
-    struct stat st {};
-    if (::stat(parent.empty() ? "." : parent.c_str(), &st) != 0)
-        return 0700u;
-    return madeFolderMode(st, who);
+    return byStatus(statusOf(parent), madeFolderMode, who, 0700u);
 }
 
-unsigned madeFolderModeAt(int dirfd, MadeFor who)
-{
-    struct stat st {};
-    if (::fstat(dirfd, &st) != 0)
-        return 0700u;
-    return madeFolderMode(st, who);
-}
+unsigned madeFolderModeAt(int dirfd, MadeFor who) { return byStatus(statusAt(dirfd), madeFolderMode, who, 0700u); }
 
 std::string folderOfPath(const std::string& path)
 {
