@@ -109,8 +109,9 @@ TEST_F(OptionsTest, AnOlderFileGetsTheModeOfAFileKeptToTheFoldersWriters)
             continue;
         writeFile(c.path, "[SMTP]\nPass=" + klv::batch::ScramblePassword("titok") + "\n");
         ::chmod(c.path.c_str(), c.before);
-        if (c.anothers)
+        if (c.anothers) {
             ASSERT_EQ(::chown(c.path.c_str(), 65534, 65534), 0);
+        }
         EXPECT_EQ(klv::batch::readBatchOptions(c.path).smtpPassword, "titok");
         EXPECT_EQ(modeOf(c.path), c.after);
         klv::batch::writeBatchOptions(c.path, klv::batch::readBatchOptions(c.path));
