@@ -1,11 +1,13 @@
 #include "platform/fs/storefile.h"
 
+#include "platform/fs/filemodes.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,21 +73,57 @@ std::string storeLockHeldText(const std::string& path)
     return {};
 }
 
+namespace {
+
+// The folder at path opened step by step with no link followed at any step, as SQLite opens a
+// store (SQLITE_OPEN_NOFOLLOW); -1 when a step is a link or cannot be opened.
+int openFolderWithoutLinks(const std::string& folder)
+{
+    int fd = ::open(folder.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t start = 0;
+    while (fd >= 0 && start < folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        const std::string step = folder.substr(start, end - start);
+        start = end + 1;
+        if (step.empty() || step == ".")
+            continue;
+        const int next = ::openat(fd, step.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool makeStoreFileIfMissing(const std::string& path, std::string* why)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)
         return true;
-    std::string failed;
-    const int made = openRegularFile(path, O_RDWR | O_CREAT | O_EXCL, MadeFor::Readers, &failed);
+    // Made in its folder as opened without a link at any step: a link on the way is left to
+    // SQLite, which refuses it by name.
+    const int folder = openFolderWithoutLinks(folderOfPath(path));
+    if (folder < 0)
+        return true;
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const unsigned mode = madeFileModeAt(folder, MadeFor::Readers);
+    const int made = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int err = errno;
+    ::close(folder);
     if (made >= 0) {
+        // The umask took bits the rule gives.
+        static_cast<void>(::fchmod(made, mode));
         ::close(made);
         return true;
     }
-    if (errno == EEXIST)
+    if (err == EEXIST)
         return true;
     if (why)
-        *why = std::move(failed);
+        *why = std::strerror(err);
     return false;
 }
 

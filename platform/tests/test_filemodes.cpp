@@ -110,6 +110,16 @@ TEST_F(FileModes, WhatEachWriterMakesTakesItsFoldersRuleWhateverTheUmask)
     }
 }
 
+// A store is made, as SQLite opens it, with no link followed at any step of its path: a folder on
+// the way laid as a link gets nothing made where it leads.
+TEST_F(FileModes, AStoreIsNeverMadeThroughALinkOnItsWay)
+{
+    const std::string elsewhere = tmp.sub("elsewhere");
+    fs::create_directory_symlink(elsewhere, own + "DAT");
+    EXPECT_THROW(klv::Database::openFile(own + "DAT/kalvora.sqlite", true), klv::DbError);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 // A rewrite keeps out of a file those who may only read where the file kept them out; a file that
 // held a secret in the open is narrowed.
 TEST_F(FileModes, ARewriteNeverOpensAFileWiderToReaders)
