@@ -16,6 +16,7 @@
 #include "main/core/lists/savedlists.h"
 #include "platform/ini/inifile.h"
 #include "platform/store/database.h"
+#include "testsupport/asuser.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/programenvironment.h"
 #include "testsupport/rights.h"
@@ -291,40 +292,23 @@ protected:
     // an empty string when it succeeded, else what it threw.
     std::string asUser(const User& user, mode_t mask, const std::function<void()>& work) const
     {
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0)
-            return "no pipe";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(pipe[0]);
-            std::string said;
-            if (::initgroups(user.name.c_str(), user.gid) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
-                said = "cannot become " + user.name;
-            ::umask(mask);
-            if (said.empty()) {
-                try {
-                    work();
-                } catch (const std::exception& e) {
-                    said = e.what();
-                }
-            }
-            static_cast<void>(::write(pipe[1], said.data(), said.size()));
-            ::_exit(said.empty() ? 0 : 1);
-        }
-        ::close(pipe[1]);
-        std::string said;
-        char buffer[1024];
-        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, static_cast<size_t>(n));
-        ::close(pipe[0]);
-        const std::optional<int> status = klv::testing::waitForChild(pid, kRunDeadline);
-        if (!status || !WIFEXITED(*status))
-            return "the work did not end: " + said;
-        return WEXITSTATUS(*status) == 0 ? std::string() : said;
+        std::vector<gid_t> groups(64);
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(user.name.c_str(), user.gid, groups.data(), &count) < 0)
+            return "too many groups";
+        groups.resize(static_cast<size_t>(count));
+        return klv::testing::whatWentWrongAs(
+            user.uid, user.gid, groups, mask,
+            [&] {
+                work();
+                return std::string();
+            },
+            kRunDeadline);
     }
 
-    // The installation of the sample, laid as root and then given to user a and the group.
-    void install(const std::string& folder)
+    // The installation of the sample, laid as root and then given to user a and the group; its
+    // folders hand their group on (set-group-ID) unless not handsGroupOn.
+    void install(const std::string& folder, bool handsGroupOn = true)
     {
         root = folder;
         bin = root + "bin/";
@@ -364,13 +348,13 @@ protected:
             ASSERT_EQ(::lstat(path.c_str(), &st), 0);
             ASSERT_EQ(::lchown(path.c_str(), users->a.uid, users->groupId), 0) << path;
             if (S_ISDIR(st.st_mode))
-                ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXG | S_ISGID);
+                ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRWXG | (handsGroupOn ? S_ISGID : 0));
             else if (S_ISREG(st.st_mode))
                 ::chmod(path.c_str(),
                         (st.st_mode & 07777) | S_IRGRP | S_IWGRP | ((st.st_mode & S_IXUSR) ? S_IXGRP : 0));
         }
         ::chown(root.c_str(), users->a.uid, users->groupId);
-        ::chmod(root.c_str(), 02775);
+        ::chmod(root.c_str(), handsGroupOn ? 02775 : 0775);
         for (const User* u : {&users->a, &users->b, &users->c})
             makeHome(*u);
     }
@@ -446,27 +430,41 @@ protected:
         EXPECT_EQ(said, "") << user.name << " deleting " << name;
     }
 
-    void webLogin(const User& user, mode_t mask)
+    // The web server of user, logged in to once (which opens the stores), until stopped.
+    struct WebServer {
+        pid_t pid = -1;
+        std::string errors;
+    };
+    WebServer startWebLogin(const User& user, mode_t mask) const
     {
-        SCOPED_TRACE("a web login with " + user.name + "'s server");
         const std::string log = bin + "klvnet.log";
         const size_t before = fs::is_regular_file(log) ? static_cast<size_t>(fs::file_size(log)) : 0;
-        const std::string errors = root + "klvnet-" + user.name + ".txt";
-        const pid_t pid = start(user, mask, {bin + "klvnet"}, nullptr, errors);
+        WebServer web{-1, root + "klvnet-" + user.name + ".txt"};
+        web.pid = start(user, mask, {bin + "klvnet"}, nullptr, web.errors);
         int port = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (port == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             port = portFromLog(log, before);
         }
-        EXPECT_NE(port, 0) << "the server did not listen: " << readAll(errors) << readAll(log);
+        EXPECT_NE(port, 0) << "the server did not listen: " << readAll(web.errors) << readAll(log);
         if (port != 0) {
             const std::string answer = post(port, "/login.html", "LoginName=minta&LoginPass=minta-jelszo");
             EXPECT_TRUE(std::regex_search(answer, std::regex("sessid=[0-9A-F]{32}"))) << answer.substr(0, 2000);
         }
-        ::kill(pid, SIGTERM);
-        const std::optional<int> status = klv::testing::waitForChild(pid);
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readAll(errors);
+        return web;
+    }
+    static void stop(const WebServer& web)
+    {
+        ::kill(web.pid, SIGTERM);
+        const std::optional<int> status = klv::testing::waitForChild(web.pid);
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << readAll(web.errors);
+    }
+
+    void webLogin(const User& user, mode_t mask)
+    {
+        SCOPED_TRACE("a web login with " + user.name + "'s server");
+        stop(startWebLogin(user, mask));
     }
 
     // The outsider holds every folder of the installation locked (flock) until destroyed.
@@ -606,6 +604,33 @@ TEST_F(SharedInstallation, TwoUsersOfTheGroupTakeTurnsAtEveryWriteAndAReaderHold
             EXPECT_EQ(what.find("OTHER"), std::string::npos) << path << " " << what;
         }
     }
+}
+
+// The same installation with folders that do not hand their group on (the sharing's last step
+// left out), the group's users of another primary group: what each makes is the group's all the
+// same, SQLite's files beside a store too, so that the other user works on it, also while the first
+// one's web server holds the stores open.
+TEST_F(SharedInstallation, FoldersThatDoNotHandTheirGroupOnServeEachUserAlike)
+{
+    const Users& u = *users;
+    from = "nogroupbit@example.com";
+    install(temp.sub("nogroupbit"), false);
+    if (HasFatalFailure())
+        return;
+    batchRun(u.a, 022, 0);
+    {
+        SCOPED_TRACE("while " + u.a.name + "'s web server holds the stores");
+        const WebServer web = startWebLogin(u.a, 022);
+        batchRun(u.b, 022, 1);
+        siteOpen(u.b, 022);
+        saveList(u.b, 022, "Fontos", klv::lists::ListReplace::No);
+        saveList(u.a, 022, "Fontos", klv::lists::ListReplace::Yes);
+        deleteList(u.b, 022, "Fontos");
+        stop(web);
+    }
+    batchRun(u.a, 022, 2);
+    for (const auto& [path, what] : madeByTheUsers())
+        EXPECT_EQ(what.find("OTHER"), std::string::npos) << path << " " << what;
 }
 
 }  // namespace

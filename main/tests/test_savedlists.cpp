@@ -46,7 +46,8 @@ protected:
     const klv::Date day{2024, 3, 5};
 
     // A list saved through the module from calls of the collected table.
-    void save(const std::string& name, const std::vector<Call>& calls, const std::string& unit)
+    void save(const std::string& name, const std::vector<Call>& calls, const std::string& unit,
+              klv::lists::ListReplace replace = klv::lists::ListReplace::No)
     {
         CHKDB_GYUJTOK(site.c_str(), "gyujto.dbf", true);
         klv::Database db(site);
@@ -56,7 +57,7 @@ protected:
         info.lt = "E";
         info.unit = unit;
         info.rs = static_cast<int64_t>(calls.size());
-        klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, name, info, {unit});
+        klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, name, info, {unit}, replace);
     }
 
     // The files of a folder, but for its own stores (the index of its lists among them) and the
@@ -264,6 +265,25 @@ TEST_F(SavedLists, NamesInTwoCasesNeverShareTheirFiles)
     EXPECT_TRUE(klv::lists::savedListTaken(lst, "hand"));
     klv::lists::saveList(db, "main.\"gyujto.dbf\"", lst, "hand", info, {"[300] Cili"}, klv::lists::ListReplace::Yes);
     EXPECT_EQ(files(lst), (std::vector<std::string>{"HAND.lst.sqlite", "HAND.txt", "Lista.lst.sqlite", "Lista.txt"}));
+}
+
+// A list kept from those who may only read the list folder (its files' read bits for others taken
+// away) stays so when it is saved over: the new list takes its place no wider.
+TEST_F(SavedLists, AListSavedOverAnotherOpensItNoWiderThanItWas)
+{
+    const mode_t before = ::umask(022);
+    ::chmod(lst.c_str(), 0755);
+    save("Titkos", {Call("100", day, 1).withValue(2.5)}, "[100] Anna");
+    for (const char* file : {"Titkos.lst.sqlite", "Titkos.txt"})
+        ::chmod((lst + file).c_str(), 0640);
+    save("Titkos", {Call("200", day, 1).withValue(7)}, "[200] Béla", klv::lists::ListReplace::Yes);
+    ::umask(before);
+    for (const char* file : {"Titkos.lst.sqlite", "Titkos.txt"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((lst + file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0007u, 0u) << file;
+    }
+    EXPECT_EQ(inList("Titkos", "SELECT GROUP_CONCAT(EXT) FROM \"list.dbf\""), "200") << "the list saved over it";
 }
 
 // A writer that fails while it replaces a list (its store cannot take its place) leaves the list

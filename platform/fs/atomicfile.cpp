@@ -54,7 +54,7 @@ AtomicFile::AtomicFile(std::string_view path, MadeFor who) : target_(path)
         fail(std::strerror(errno));
         return;
     }
-    if (::fchmod(fd_, mode) != 0) {
+    if (!giveMadeRule(fd_, dir, mode, who)) {
         fail(std::strerror(errno));
         discard();
         return;

@@ -93,6 +93,9 @@ std::optional<std::string> setAsideIfNotOwn(const std::string& path)
     const std::string aside = path + ".aside";
     if (::rename(path.c_str(), aside.c_str()) != 0) {
         const int err = errno;
+        // Another program set it aside first: nothing stands at the name now.
+        if (err == ENOENT)
+            return std::nullopt;
         // An older one in the way that cannot be replaced (a folder): the name goes.
         if (::unlink(path.c_str()) != 0)
             throw FileError(fsText("@cRename", {"\"" + path + "\"", "\"" + aside + "\""}) + ": " + std::strerror(err));
@@ -158,6 +161,28 @@ void syncFolder(std::string_view folder)
     ::close(fd);
 }
 
+namespace {
+
+// The file at source, about to take the place of a file of mode `before` in folder, loses the read
+// bits of those who may only read the folder where that file kept them out: a list saved over
+// another opens it no wider than it was.
+void narrowToWhatItReplaces(const std::string& source, const std::string& folder, unsigned before)
+{
+    struct stat in {};
+    if (::stat(folder.c_str(), &in) != 0)
+        return;
+    const unsigned readersOnly = madeFileMode(in, MadeFor::Readers) & ~madeFileMode(in, MadeFor::Writers);
+    const int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & readersOnly & ~before) != 0)
+        static_cast<void>(::fchmod(fd, st.st_mode & 07777 & ~(readersOnly & ~before)));
+    ::close(fd);
+}
+
+}  // namespace
+
 FsResult moveFileReplacing(std::string_view from, std::string_view to)
 {
     const std::string source(from), target(to);
@@ -165,8 +190,11 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
         return FsResult::failure(fsText("@cMove", {quoted(from), quoted(to)}) + ": " + why);
     };
     struct stat st;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    const bool replaces = ::lstat(target.c_str(), &st) == 0;
+    if (replaces && S_ISDIR(st.st_mode))
         return fail(fsText("@cIsFolder"));
+    if (replaces && S_ISREG(st.st_mode))
+        narrowToWhatItReplaces(source, folderOfPath(target), st.st_mode);
     if (::rename(source.c_str(), target.c_str()) == 0)
         return FsResult::success();
     if (errno != EXDEV)
@@ -195,7 +223,8 @@ FsResult moveFileReplacing(std::string_view from, std::string_view to)
     // The copy is made in the target's folder and takes its rule, kept from those who may only
     // read where the source kept them out.
     if (struct stat into{}; ::stat(folder.c_str(), &into) == 0)
-        static_cast<void>(::fchmod(out, remadeFileMode(into, MadeFor::Readers, st.st_mode)));
+        static_cast<void>(
+            giveMadeRule(out, into, remadeFileMode(into, MadeFor::Readers, st.st_mode), MadeFor::Readers));
     bool copied = copyContent(in, out) && ::fsync(out) == 0;
     int err = copied ? 0 : errno;
     ::close(in);

@@ -2,11 +2,15 @@
 
 #include "platform/fs/fswords.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace klv {
 
@@ -54,7 +58,52 @@ unsigned byStatus(const std::optional<struct stat>& st, unsigned (*rule)(const s
     return st ? rule(*st, who) : none;
 }
 
+// POSIX ACLs as Linux keeps them: a 4-byte version, then entries of a 16-bit tag, 16-bit
+// permissions and a 32-bit id, little-endian.
+constexpr uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08;
+constexpr uint16_t kAclWrite = 0x02;
+constexpr size_t kAclHeader = 4, kAclEntry = 8;
+
+// The users and groups an ACL of fd names (and the owning group) that it does not let write lose
+// what it lets them: an ACL inherited from a folder would otherwise let its readers read, and lock,
+// what is kept to its writers.
+bool withoutReaders(int fd, const char* attribute)
+{
+    const ssize_t size = ::fgetxattr(fd, attribute, nullptr, 0);
+    if (size <= 0)
+        return size == 0 || errno == ENODATA || errno == ENOTSUP;
+    std::vector<unsigned char> acl(static_cast<size_t>(size));
+    if (::fgetxattr(fd, attribute, acl.data(), acl.size()) != size)
+        return false;
+    bool changed = false;
+    for (size_t at = kAclHeader; at + kAclEntry <= acl.size(); at += kAclEntry) {
+        const unsigned tag = acl[at] | (acl[at + 1] << 8);
+        const unsigned perm = acl[at + 2] | (acl[at + 3] << 8);
+        if ((tag == kAclUser || tag == kAclGroupObj || tag == kAclGroup) && perm != 0 && (perm & kAclWrite) == 0) {
+            acl[at + 2] = acl[at + 3] = 0;
+            changed = true;
+        }
+    }
+    return !changed || ::fsetxattr(fd, attribute, acl.data(), acl.size(), 0) == 0;
+}
+
 }  // namespace
+
+bool giveMadeRule(int fd, const struct stat& folder, unsigned mode, MadeFor who)
+{
+    // What a set-group-ID folder does; first, since a change of group may clear that bit.
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((folder.st_mode & S_IWGRP) && made.st_gid != folder.st_gid)
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), folder.st_gid));
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+        return false;
+    if (who != MadeFor::Writers)
+        return true;
+    return withoutReaders(fd, "system.posix_acl_access")
+        && (!S_ISDIR(made.st_mode) || withoutReaders(fd, "system.posix_acl_default"));
+}
 
 unsigned madeFileMode(const struct stat& folder, MadeFor who) { return fileBits(folder.st_mode, who); }
 

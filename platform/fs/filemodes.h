@@ -9,7 +9,10 @@
 //   the folder's writers (a lock, a secret such as the mail password, a state that decides work);
 // - nobody gets more than the folder gives them.
 // A folder made in a folder gets the same classes, with search where read is given, and keeps
-// its parent's set-group-ID bit, so that what is made in it belongs to the group too.
+// its parent's set-group-ID bit, so that what is made in it belongs to the group too. What is made
+// in a folder its group may write belongs to that group even where the folder does not hand its
+// group on (not set-group-ID), and what is kept to the writers gives nothing to those an ACL
+// inherited from the folder lets only read.
 //
 // And whether a file found at a name is the programs' own to read as their record or to write
 // through: a file with a second name (a hard link) is also someone else's file, and one owned by
@@ -32,6 +35,13 @@ unsigned madeFileMode(const struct stat& folder, MadeFor who = MadeFor::Readers)
 // The same for the folder at path (0600 when it cannot be looked at), or the one open on dirfd.
 unsigned madeFileModeIn(const std::string& folder, MadeFor who = MadeFor::Readers);
 unsigned madeFileModeAt(int dirfd, MadeFor who = MadeFor::Readers);
+// Gives what was just made, open as fd (a file, or a folder opened for reading), in a folder of
+// this status the rule: the permission bits `mode` (madeFileMode, madeFolderMode...), the
+// folder's group where the group may write the folder, and for `who` Writers no access to those
+// whose entry of an inherited ACL does not let them write. False with errno set when the bits or
+// the ACL cannot be given; a group that this user may not give stays as it was.
+bool giveMadeRule(int fd, const struct stat& folder, unsigned mode, MadeFor who);
+
 // A file made anew in place of one of mode `before` (a rewrite): the rule, less the read bits of
 // those who may only read the folder where the file before kept them out, so that a rewrite
 // never opens a file wider to them than it was.

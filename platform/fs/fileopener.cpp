@@ -131,7 +131,9 @@ int openRegularFile(const std::string& path, int flags, MadeFor made, std::strin
         // A missing name is made by this open alone, so that what it makes is its own and takes
         // its folder's rule; a name there is opened as it is.
         const int openFlags = (absent ? flags | O_EXCL : flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        const unsigned mode = absent ? madeFileModeIn(folderOfPath(path), made) : 0;
+        struct stat folder {};
+        const bool folderSeen = absent && ::stat(folderOfPath(path).c_str(), &folder) == 0;
+        const unsigned mode = absent ? (folderSeen ? madeFileMode(folder, made) : 0600u) : 0;
         int fd;
         do
             fd = ::open(path.c_str(), openFlags, static_cast<mode_t>(mode));
@@ -158,7 +160,7 @@ int openRegularFile(const std::string& path, int flags, MadeFor made, std::strin
         }
         if (absent) {
             // The umask took bits the rule gives.
-            static_cast<void>(::fchmod(fd, mode));
+            static_cast<void>(folderSeen ? giveMadeRule(fd, folder, mode, made) : ::fchmod(fd, mode) == 0);
         } else if (own) {
             if (const std::string what = notOwn(fd, path); !what.empty()) {
                 ::close(fd);

@@ -16,7 +16,7 @@ std::string relativeCollectionRootText(std::string_view root);
 // A text of the file layer by key, its %1, %2 ... filled from args in order: failed file
 // operations ("@cRead", "@cWrite", "@cCreateFolder", "@cDelete" of a path; "@cMove", "@cRename"
 // of a path to another; "@cNoFolderName"), and the reasons of our own that go after them
-// ("@cIsFolder", "@cNotAFile", "@cIsFifo", "@cIsDevice", "@cIsSocket", "@cIsLink", "@cTooBig" of a
+// ("@cIsFolder", "@cNotAFile", "@cIsFifo", "@cIsDevice", "@cIsSocket", "@cIsLink", "@cLinkOnWay" of the link, "@cTooBig" of a
 // size, "@cFileHasName", "@cNoFileName", "@cNotOpen", "@cLockHeld", "@cHardLink" of a count of
 // names, "@cStrangersFile" of an owner), a program file set aside ("@cSetAside" of its path, what
 // it was and where it went), a lock held by another

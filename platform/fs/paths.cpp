@@ -234,7 +234,9 @@ FsResult ensureFolder(std::string_view path, MadeFor who)
     const auto failed = [&](const std::string& why) {
         return FsResult::failure(fsText("@cCreateFolder", {quoted(path)}) + ": " + why);
     };
-    const unsigned mode = madeFolderModeIn(parent, who);
+    struct stat above {};
+    const bool parentSeen = ::stat(parent.c_str(), &above) == 0;
+    const unsigned mode = parentSeen ? madeFolderMode(above, who) : 0700u;
     if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0) {
         const int err = errno;
         if (err == EEXIST)
@@ -245,7 +247,7 @@ FsResult ensureFolder(std::string_view path, MadeFor who)
     // own: a link laid at its name meanwhile is not followed.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        static_cast<void>(::fchmod(fd, static_cast<mode_t>(mode)));
+        static_cast<void>(parentSeen ? giveMadeRule(fd, above, mode, who) : ::fchmod(fd, mode) == 0);
         ::close(fd);
     }
     return FsResult::success();

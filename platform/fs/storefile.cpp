@@ -3,6 +3,7 @@
 #include "platform/fs/filemodes.h"
 #include "platform/fs/fileopener.h"
 #include "platform/fs/fswords.h"
+#include "platform/fs/storesidefiles.h"
 
 #include <sqlite3.h>
 
@@ -96,6 +97,19 @@ int openFolderWithoutLinks(const std::string& folder)
     return fd;
 }
 
+// The first part of path, from its start, that is a symbolic link; empty when none is.
+std::string firstLinkOf(const std::string& path)
+{
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        struct stat st {};
+        if (!part.empty() && ::lstat(part.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            return part;
+        if (end == std::string::npos)
+            return {};
+    }
+}
+
 }  // namespace
 
 bool makeStoreFileIfMissing(const std::string& path, std::string* why)
@@ -110,13 +124,15 @@ bool makeStoreFileIfMissing(const std::string& path, std::string* why)
         return true;
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const unsigned mode = madeFileModeAt(folder, MadeFor::Readers);
+    struct stat in {};
+    const bool folderSeen = ::fstat(folder, &in) == 0;
+    const unsigned mode = folderSeen ? madeFileMode(in, MadeFor::Readers) : 0600u;
     const int made = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     const int err = errno;
     ::close(folder);
     if (made >= 0) {
         // The umask took bits the rule gives.
-        static_cast<void>(::fchmod(made, mode));
+        static_cast<void>(folderSeen ? giveMadeRule(made, in, mode, MadeFor::Readers) : ::fchmod(made, mode) == 0);
         ::close(made);
         return true;
     }
@@ -141,12 +157,15 @@ int openStoreFile(const std::string& path, sqlite3** db, std::string* why, bool 
         return SQLITE_CANTOPEN;
     }
     [[maybe_unused]] static const bool uncounted = withoutMemoryCounts();
+    static_cast<void>(storeSideFilesTakeItsGroup());
     if (create && !makeStoreFileIfMissing(path, why))
         return SQLITE_CANTOPEN;
     const int rc = sqlite3_open_v2(path.c_str(), db, storeOpenFlags(create), nullptr);
-    // A link laid under the name after the look.
-    if (rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK && why)
-        *why = fsText("@cIsLink");
+    // A link on the store's path, or one laid under its name after the look.
+    if (rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK && why) {
+        const std::string link = firstLinkOf(path);
+        *why = link.empty() || link == path ? fsText("@cIsLink") : fsText("@cLinkOnWay", {link});
+    }
     return rc;
 }
 

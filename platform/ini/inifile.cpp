@@ -284,12 +284,13 @@ void IniFile::refreshForWrite()
     load();
     if (readError_.empty())
         return;
-    // Not the programs' own file: what it holds or leads to is no part of the new one.
+    // Not the programs' own file: what it holds or leads to is no part of the new one. Another
+    // program may have set it aside first; what stands at the name now is read.
     if (std::optional<std::string> said = setAsideIfNotOwn(path_)) {
         writeProgramLog(*said);
         setAside_ = std::move(*said);
-        load();
     }
+    load();
     if (!readError_.empty())
         throw FileError(readError_);
 }

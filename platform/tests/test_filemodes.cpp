@@ -2,24 +2,34 @@
 // file, a folder and a store made by each writer there (the opener, the atomic writer, the folders
 // made, the store's open, SQLite's -wal beside it). A program's own file is read only as its own:
 // never through a link, a second name of another file or a stranger's file; what stands at its
-// name so is set aside for the program to make the file anew.
+// name so is set aside for the program to make the file anew. What is made in a folder of a group
+// is the group's, set-group-ID or not; what is kept to writers gives nothing to a reader an ACL
+// names.
 #include "platform/fs/filecontent.h"
 #include "platform/fs/filemodes.h"
 #include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/regularfile.h"
 #include "platform/store/database.h"
+#include "testsupport/asuser.h"
 #include "testsupport/files.h"
 #include "testsupport/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,6 +41,8 @@ unsigned modeOf(const std::string& path)
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+
+constexpr uid_t kNobody = 65534;
 
 class FileModes : public ::testing::Test {
 protected:
@@ -111,12 +123,17 @@ TEST_F(FileModes, WhatEachWriterMakesTakesItsFoldersRuleWhateverTheUmask)
 }
 
 // A store is made, as SQLite opens it, with no link followed at any step of its path: a folder on
-// the way laid as a link gets nothing made where it leads.
+// the way laid as a link gets nothing made where it leads, and the link is named.
 TEST_F(FileModes, AStoreIsNeverMadeThroughALinkOnItsWay)
 {
     const std::string elsewhere = tmp.sub("elsewhere");
     fs::create_directory_symlink(elsewhere, own + "DAT");
-    EXPECT_THROW(klv::Database::openFile(own + "DAT/kalvora.sqlite", true), klv::DbError);
+    try {
+        klv::Database::openFile(own + "DAT/kalvora.sqlite", true);
+        ADD_FAILURE() << "opened through the link";
+    } catch (const klv::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find(klv::fsText("@cLinkOnWay", {own + "DAT"})), std::string::npos) << e.what();
+    }
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -207,6 +224,109 @@ TEST_F(FileModes, AStrangersFileIsTheProgramsOwnOnlyInAFolderTheyShare)
             EXPECT_FALSE(klv::setAsideIfNotOwn(file));
         }
     }
+}
+
+// A folder its group may write that does not hand its group on (not set-group-ID): what a user of
+// the group makes there is the group's all the same, the files SQLite makes beside a store too, so
+// that the group's other users write them.
+TEST_F(FileModes, WhatIsMadeInAGroupsFolderIsTheGroupsWithoutItsSetGroupIdBit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as a user of a group";
+    const gid_t group = 4242;
+    const std::string folder = tmp.sub("group");
+    ASSERT_EQ(::chown(folder.c_str(), 0, group), 0);
+    ::chmod(folder.c_str(), 0775);
+    const std::string said = klv::testing::whatWentWrongAs(kNobody, kNobody, {group}, 022, [&] {
+        std::string wrong;
+        const auto check = [&](const std::string& path) {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0 || st.st_gid != group)
+                wrong += path + " has group " + std::to_string(st.st_gid) + "; ";
+        };
+        klv::RegularFile log = klv::RegularFile::open(folder + "log", klv::OpenFor::Append);
+        check(folder + "log");
+        static_cast<void>(klv::writeFileAtomic(folder + "state", "x", MadeFor::Writers));
+        check(folder + "state");
+        static_cast<void>(klv::paths::ensureFolder(folder + "a/b", MadeFor::Writers));
+        check(folder + "a/b");
+        try {
+            klv::Database db = klv::Database::openFile(folder + "names.sqlite", true);
+            db.exec("PRAGMA journal_mode=WAL; CREATE TABLE t (x)");
+            for (const char* name : {"names.sqlite", "names.sqlite-wal", "names.sqlite-shm"})
+                check(folder + name);
+        } catch (const std::exception& e) {
+            wrong += e.what();
+        }
+        return wrong;
+    });
+    EXPECT_EQ(said, "");
+}
+
+// An ACL that lets a user read a group's folder (and what is made in it, by its default entries)
+// lets that user read the ordinary files made there, and neither read nor lock a file or folder
+// kept to the folder's writers.
+TEST_F(FileModes, AReaderAnAclNamesGetsNothingOfWhatIsKeptToWriters)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to read as another user";
+    // The folder's owner and group rwx, the reader r-x, others nothing; Linux's ACL as it keeps it.
+    std::vector<unsigned char> acl = {2, 0, 0, 0};
+    const auto entry = [&](uint32_t tag, uint32_t perm, uint32_t id) {
+        for (const uint32_t v : {tag, tag >> 8, perm, perm >> 8, id, id >> 8, id >> 16, id >> 24})
+            acl.push_back(static_cast<unsigned char>(v & 0xffu));
+    };
+    entry(0x01, 7, 0xffffffff);
+    entry(0x02, 5, kNobody);
+    entry(0x04, 7, 0xffffffff);
+    entry(0x10, 7, 0xffffffff);
+    entry(0x20, 0, 0xffffffff);
+    const std::string folder = tmp.sub("acl");
+    ::chmod(folder.c_str(), 02770);
+    for (const char* which : {"system.posix_acl_access", "system.posix_acl_default"})
+        if (::setxattr(folder.c_str(), which, acl.data(), acl.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no ACL: " << std::strerror(errno);
+    ::umask(022);
+    ASSERT_TRUE(klv::writeFileAtomic(folder + "list.txt", "calls"));
+    ASSERT_TRUE(klv::writeFileAtomic(folder + "klvbatch.ini", "[SMTP]\nPass=x\n", MadeFor::Writers));
+    ASSERT_TRUE(klv::paths::ensureFolder(folder + "klvbatch.outbox", MadeFor::Writers));
+    klv::RegularFile state =
+        klv::RegularFile::open(folder + "klvbatch.state", klv::OpenFor::Append, {.made = MadeFor::Writers});
+    ASSERT_TRUE(state.isOpen()) << state.error();
+    std::optional<klv::FileLock> lock = klv::FileLock::acquire(folder + "klvimport.lck");
+    ASSERT_TRUE(lock);
+    lock.reset();
+    const std::string said = klv::testing::whatWentWrongAs(kNobody, kNobody, {}, 022, [&] {
+        std::string wrong;
+        if (::access((folder + "list.txt").c_str(), R_OK) != 0)
+            wrong += "list.txt unread; ";
+        for (const char* kept : {"klvbatch.ini", "klvbatch.outbox", "klvbatch.state", "klvimport.lck"})
+            if (::access((folder + kept).c_str(), R_OK) == 0)
+                wrong += std::string(kept) + " read; ";
+        return wrong;
+    });
+    EXPECT_EQ(said, "");
+}
+
+// Two programs that find one name laid as a link set it aside at once: each goes on.
+TEST_F(FileModes, TwoProgramsSettingOneNameAsideAtOnceBothGoOn)
+{
+    const std::string name = own + "klvbatch.state";
+    std::atomic<int> failed{0};
+    for (int round = 0; round < 300 && failed == 0; ++round) {
+        fs::create_symlink(own + "elsewhere", name);
+        const auto setAside = [&] {
+            try {
+                static_cast<void>(klv::setAsideIfNotOwn(name));
+            } catch (const klv::FileError&) {
+                ++failed;
+            }
+        };
+        std::thread other(setAside);
+        setAside();
+        other.join();
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace
