@@ -9,6 +9,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/notify/notifier.h"
 #include "platform/words/language.h"
+#include "web/core/websettings.h"
 #include "web/server/openfiles.h"
 #include "web/ui/webservform.h"
 
@@ -43,6 +44,15 @@ int main(int argc, char** argv)
     // Without a screen nobody can answer a message box: messages go to the log instead.
     if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal")
         klv::setUnattended(true);
+    // An options file that is there but cannot be read (its rights, a link, a second name of
+    // another file, a pipe) is said and the server does not start: its defaults would listen on
+    // every address of the machine, serve another data folder, and be written over it at the end.
+    for (const std::string& file :
+         {klv::web::optionsFilePath(programFolder), klv::paths::joinPath(programFolder, "Kalvora.ini")})
+        if (const std::string error = klv::IniFile(file).readError(); !error.empty()) {
+            klv::showError(error);
+            return 1;
+        }
     const std::string currency =
         klv::IniFile(klv::paths::joinPath(programFolder, "Kalvora.ini")).readString("MAIN", "Currency", "Ft");
     klv::setCurrencyString(currency.empty() ? std::string() : " " + currency);
