@@ -9,6 +9,7 @@
 #include "main/tests/liststesting.h"
 #include "main/tests/oldlisttesting.h"
 #include "platform/fs/filecontent.h"
+#include "platform/fs/fswords.h"
 #include "platform/fs/paths.h"
 #include "platform/fs/stagingfolder.h"
 #include "testsupport/childprocess.h"
@@ -711,6 +712,22 @@ namespace {
 // The programs' own folder of a list folder, or a claim file in it, laid as something else by an
 // outside hand: a save is refused at once with its reason (a FIFO never blocks it), nothing is
 // left outside the list folder nor written through a link, and the lists there are still shown.
+// A list folder laid as a link (whose stores SQLite would refuse) is named before anything is made
+// where it leads.
+TEST_F(SavedLists, AListFolderLaidAsALinkIsNamedAndNothingIsMadeWhereItLeads)
+{
+    const std::string outside = tmp.sub("outside");
+    fs::remove_all(lst);
+    fs::create_directory_symlink(outside, site + "LST");
+    try {
+        klv::lists::listFolder(site);
+        ADD_FAILURE() << "the link was taken for the list folder";
+    } catch (const klv::FileError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(klv::fsText("@cLinkOnWay", {site + "LST"})));
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+}
+
 TEST_F(SavedLists, AnOwnFolderOrClaimLaidAsSomethingElseRefusesTheSaveAndHarmsNothing)
 {
     struct Case {

@@ -11,6 +11,8 @@
 #include "platform/store/database.h"
 #include "platform/text/ascii.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -95,8 +97,13 @@ Database openResolved(const ListTables::Resolved& o)
 
 std::string listFolder(const std::string& siteFolder)
 {
-    if (const auto found = paths::findCaseInsensitive(siteFolder, "LST"); found && paths::folderExists(*found))
+    if (const auto found = paths::findCaseInsensitive(siteFolder, "LST"); found && paths::folderExists(*found)) {
+        // The stores follow no link on their way: a list folder laid as one would have only the
+        // rest of a save (its own folder, a job's export) made where it leads.
+        if (struct stat st{}; ::lstat(found->c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw FileError(fsText("@cWrite", {*found}) + ": " + fsText("@cLinkOnWay", {*found}));
         return paths::withTrailingSlash(*found);
+    }
     const std::string folder = paths::joinPath(siteFolder, "LST/");
     if (const FsResult made = paths::ensureFolder(folder); !made)
         throw FileError(made.error);

@@ -26,7 +26,8 @@ inline constexpr std::string_view kListStoreEnding = ".lst.sqlite";
 inline constexpr const char* kListTable = "list.dbf";
 inline constexpr const char* kListInfoTable = "list.db";
 
-// The site's LST folder (found without regard to case), made when missing; ends in "/".
+// The site's LST folder (found without regard to case), made when missing; ends in "/". One laid as
+// a symbolic link throws FileError naming it.
 std::string listFolder(const std::string& siteFolder);
 
 // "<name>.lst.sqlite".
