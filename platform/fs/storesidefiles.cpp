@@ -47,7 +47,8 @@ bool storeSideFilesTakeItsGroup()
     Dl_info self{};
     if (::dladdr(reinterpret_cast<void*>(&toStoresGroup), &self) != 0 && self.dli_fname)
         static_cast<void>(::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE));
-    return taken = vfs->xSetSystemCall(vfs, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&toStoresGroup)) == SQLITE_OK
+    return taken =
+               vfs->xSetSystemCall(vfs, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&toStoresGroup)) == SQLITE_OK
         && vfs->xSetSystemCall(vfs, "geteuid", reinterpret_cast<sqlite3_syscall_ptr>(&asRoot)) == SQLITE_OK;
 }
 

@@ -33,7 +33,8 @@ TEST(OptionsFile, OneThatCannotBeReadAsTheServersOwnKeepsTheServerFromStarting)
         std::function<void(const std::string& path)> lay;
         std::string said;
     } cases[] = {
-        {"klvnet.ini", "a second name", [&](const std::string& path) { fs::create_hard_link(path, temp.path() + "copy"); },
+        {"klvnet.ini", "a second name",
+         [&](const std::string& path) { fs::create_hard_link(path, temp.path() + "copy"); },
          klv::fsText("@cHardLink", {"2"})},
         {"klvnet.ini", "a link",
          [&](const std::string& path) {
