@@ -90,7 +90,7 @@ void changePassword(PageContext& ctx, const Session& s)
     std::string digest;
     const std::string stored = st.field(1).text();
     if (ctx.core.passwordChecks().run(
-            brake.addressFailures(ctx.req.peer) + brake.nameFailures(login),
+            brake.standing(login, ctx.req.peer),
             [&] {
                 matches = verifyPassword(ctx.form("passwd0"), stored);
                 if (matches)

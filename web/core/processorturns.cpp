@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace klv::web {
@@ -25,8 +26,8 @@ int processorsAvailable()
     return std::max(1, CPU_COUNT(&set));
 }
 
-ProcessorTurns::ProcessorTurns(int slots, std::chrono::milliseconds slice)
-    : slots_(slots > 0 ? slots : processorsAvailable()), slice_(slice)
+ProcessorTurns::ProcessorTurns(int slots, std::chrono::milliseconds slice, std::chrono::milliseconds halfLife)
+    : slots_(slots > 0 ? slots : processorsAvailable()), slice_(slice), halfLife_(std::max(halfLife, slice))
 {
 }
 
@@ -42,39 +43,72 @@ int ProcessorTurns::waiting() const
     return static_cast<int>(waiters_.size());
 }
 
-// The address whose last turn lies furthest back, within it the user whose last turn does, then
-// the one that has waited longest.
+double ProcessorTurns::decayed(const Use& use, Clock::time_point now) const
+{
+    const double ago = std::chrono::duration<double>(now - use.at).count();
+    return use.seconds * std::exp2(-ago / std::chrono::duration<double>(halfLife_).count());
+}
+
+double ProcessorTurns::useOf(const std::map<std::string, Use>& uses, const std::string& key,
+                             Clock::time_point now) const
+{
+    const auto it = uses.find(key);
+    return it == uses.end() ? 0.0 : decayed(it->second, now);
+}
+
+double ProcessorTurns::usedBy(const std::string& address, const std::string& user) const
+{
+    std::lock_guard lock(mutex_);
+    const auto now = Clock::now();
+    return user.empty() ? useOf(addressUses_, address, now) : useOf(anyAddressUses_, user, now);
+}
+
+// The address and the user (from whichever address) that have used the least lately, within an
+// address the user that has, then the one that has waited longest.
 std::list<ProcessorTurns::Waiter>::const_iterator ProcessorTurns::next() const
 {
-    const auto turnOf = [](const std::map<std::string, uint64_t>& turns, const std::string& key) {
-        const auto it = turns.find(key);
-        return it == turns.end() ? uint64_t{0} : it->second;
-    };
-    // A user working from several addresses has had its turn at any of them; work without a
-    // user is counted by its address alone.
+    const auto now = Clock::now();
+    // A user working from several addresses has used what it used at all of them; work without
+    // a user is counted by its address alone.
     const auto rank = [&](const Waiter& w) {
-        const uint64_t address = turnOf(addressTurns_, *w.address);
-        const uint64_t user = w.user->empty() ? uint64_t{0} : turnOf(anyAddressTurns_, *w.user);
-        return std::make_tuple(std::max(address, user), address, turnOf(userTurns_, userKey(*w.address, *w.user)),
+        const double address = useOf(addressUses_, *w.address, now);
+        const double user = w.user->empty() ? 0.0 : useOf(anyAddressUses_, *w.user, now);
+        return std::make_tuple(std::max(address, user), address, useOf(userUses_, userKey(*w.address, *w.user), now),
                                w.arrived);
     };
     auto best = waiters_.cbegin();
-    for (auto it = waiters_.cbegin(); it != waiters_.cend(); ++it)
-        if (rank(*it) < rank(*best))
+    auto bestRank = rank(*best);
+    for (auto it = std::next(waiters_.cbegin()); it != waiters_.cend(); ++it)
+        if (const auto r = rank(*it); r < bestRank) {
             best = it;
+            bestRank = r;
+        }
     return best;
 }
 
-// The turns of addresses and users that neither work nor wait are forgotten now and then; they
-// start again from the front.
-void ProcessorTurns::forgetOldTurns()
+// What has faded to nothing is forgotten now and then.
+void ProcessorTurns::forgetOldUses(Clock::time_point now)
 {
-    if (addressTurns_.size() + userTurns_.size() + anyAddressTurns_.size() < 512)
+    if (addressUses_.size() + userUses_.size() + anyAddressUses_.size() < 512)
         return;
-    const uint64_t recent = turn_ > 256 ? turn_ - 256 : 0;
-    std::erase_if(addressTurns_, [&](const auto& t) { return t.second < recent; });
-    std::erase_if(userTurns_, [&](const auto& t) { return t.second < recent; });
-    std::erase_if(anyAddressTurns_, [&](const auto& t) { return t.second < recent; });
+    for (auto* uses : {&addressUses_, &userUses_, &anyAddressUses_})
+        std::erase_if(*uses, [&](const auto& u) { return decayed(u.second, now) < 1e-3; });
+}
+
+void ProcessorTurns::charge(const std::string& address, const std::string& user, Clock::time_point since,
+                            Clock::time_point now)
+{
+    const double seconds = std::chrono::duration<double>(now - since).count();
+    const auto add = [&](std::map<std::string, Use>& uses, const std::string& key) {
+        Use& u = uses[key];
+        u.seconds = useOf(uses, key, now) + seconds;
+        u.at = now;
+    };
+    add(addressUses_, address);
+    add(userUses_, userKey(address, user));
+    if (!user.empty())
+        add(anyAddressUses_, user);
+    forgetOldUses(now);
 }
 
 bool ProcessorTurns::take(const std::string& address, const std::string& user, const std::function<bool()>& wanted)
@@ -110,21 +144,17 @@ bool ProcessorTurns::take(const std::string& address, const std::string& user, c
     }
     waiters_.erase(me);
     ++working_;
-    addressTurns_[address] = ++turn_;
-    userTurns_[userKey(address, user)] = turn_;
-    if (!user.empty())
-        anyAddressTurns_[user] = turn_;
-    forgetOldTurns();
     lock.unlock();
     // Another waiter may come next when a slot is still free.
     changed_.notify_all();
     return true;
 }
 
-void ProcessorTurns::giveBack()
+void ProcessorTurns::giveBack(const std::string& address, const std::string& user, Clock::time_point since)
 {
     {
         std::lock_guard lock(mutex_);
+        charge(address, user, since, Clock::now());
         --working_;
     }
     changed_.notify_all();
@@ -142,18 +172,21 @@ void ProcessorTurns::Turn::release()
     if (!holding_)
         return;
     holding_ = false;
-    turns_.giveBack();
+    turns_.giveBack(address_, user_, since_);
 }
 
 bool ProcessorTurns::Turn::pass(const std::function<bool()>& wanted)
 {
     if (holding_) {
-        if (std::chrono::steady_clock::now() - since_ < turns_.slice_)
+        const auto now = std::chrono::steady_clock::now();
+        if (now - since_ < turns_.slice_)
             return true;
         {
             std::lock_guard lock(turns_.mutex_);
             if (turns_.waiters_.empty() || turns_.working_ < turns_.slots_) {
-                since_ = std::chrono::steady_clock::now();
+                // Alone: it goes on, what it used counted.
+                turns_.charge(address_, user_, since_, now);
+                since_ = now;
                 return true;
             }
         }

@@ -2,10 +2,12 @@
 // Long work takes the processors by turns: a query's statements and the build of a long page
 // run at most as many at once as the process has processors, each for a slice of time while
 // others wait, and the next turn goes to the work whose address and user (from whichever address)
-// both had their last turn furthest back (and within an address, to the user whose turn does). So one client with many queries or many
-// long pages at once gets a share of the processors, not all of them, and another address's
-// small query runs beside them at its own pace. Work that never asks for a turn (a short page)
-// is not held back.
+// have used the processors least lately (and within an address, to the user who has), counting
+// what each used with a half-life of a few seconds. So one client with many queries or many long
+// pages at once gets a share of the processors, not all of them, however many sessions and
+// addresses it works from, and small work of anybody who has used little runs nearly as fast as
+// alone beside any number of big ones; work that waits uses nothing, so its claim grows back and
+// it is never starved. Work that never asks for a turn (a short page) is not held back.
 
 #include <chrono>
 #include <condition_variable>
@@ -20,8 +22,10 @@ namespace klv::web {
 
 class ProcessorTurns {
 public:
-    // slots: work at once (0: the processors this process may run on).
-    explicit ProcessorTurns(int slots = 0, std::chrono::milliseconds slice = std::chrono::milliseconds(50));
+    // slots: work at once (0: the processors this process may run on). halfLife: how fast what
+    // was used is forgotten.
+    explicit ProcessorTurns(int slots = 0, std::chrono::milliseconds slice = std::chrono::milliseconds(50),
+                            std::chrono::milliseconds halfLife = std::chrono::milliseconds(4000));
     ProcessorTurns(const ProcessorTurns&) = delete;
     ProcessorTurns& operator=(const ProcessorTurns&) = delete;
 
@@ -29,6 +33,8 @@ public:
     // Work holding a turn, and work waiting for one.
     int working() const;
     int waiting() const;
+    // The processor seconds an address, or a user from whichever address, has used lately.
+    double usedBy(const std::string& address, const std::string& user = {}) const;
 
     // The turns of one piece of work of an address and a user; it gives back its turn when it
     // ends.
@@ -57,31 +63,40 @@ public:
     };
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Waiter {
         const std::string* address;
         const std::string* user;
         uint64_t arrived;
     };
+    // What a key used, as it was at a time; it halves every halfLife since.
+    struct Use {
+        double seconds = 0;
+        Clock::time_point at;
+    };
     // Waits for a turn; false when wanted() said no first.
     bool take(const std::string& address, const std::string& user, const std::function<bool()>& wanted);
-    void giveBack();
+    // A turn held since `since` ends or goes on: what it used is counted.
+    void charge(const std::string& address, const std::string& user, Clock::time_point since, Clock::time_point now);
+    void giveBack(const std::string& address, const std::string& user, Clock::time_point since);
+    double decayed(const Use& use, Clock::time_point now) const;
+    double useOf(const std::map<std::string, Use>& uses, const std::string& key, Clock::time_point now) const;
     // The waiter whose turn comes next.
     std::list<Waiter>::const_iterator next() const;
-    void forgetOldTurns();
+    void forgetOldUses(Clock::time_point now);
 
     const int slots_;
     const std::chrono::milliseconds slice_;
+    const std::chrono::milliseconds halfLife_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     int working_ = 0;
     std::list<Waiter> waiters_;
     uint64_t arrivals_ = 0;
-    uint64_t turn_ = 0;
-    // When each address, and each user of an address, last got a turn.
-    std::map<std::string, uint64_t> addressTurns_;
-    std::map<std::string, uint64_t> userTurns_;
-    // When each user last got a turn, from whichever address.
-    std::map<std::string, uint64_t> anyAddressTurns_;
+    // What each address, each user of an address, and each user from whichever address used.
+    std::map<std::string, Use> addressUses_;
+    std::map<std::string, Use> userUses_;
+    std::map<std::string, Use> anyAddressUses_;
 };
 
 // The processors this process may run on.

@@ -161,6 +161,8 @@ PageResult PostQuery(PageContext& ctx)
     s.query.wantXls = job.wantXls;
     s.query.wantGraph = wantGraph;
     s.query.order = job.order;
+    s.query.site = site;
+    s.query.units = job.units;
     storeChoices(data, s.userId, job, *value);
 
     // A period is read month table by month table; one longer than the longest allowed, or

@@ -5,6 +5,7 @@
 // the last of them lets go.
 
 #include "common/datetime.h"
+#include "web/core/rights.h"
 #include "web/core/webtables.h"
 
 #include <array>
@@ -41,6 +42,8 @@ struct QueryState {
     bool wantXls = false;
     bool wantGraph = false;
     int order = 0;
+    int site = 0;      // the site (Sys_ID) its units are of
+    UnitLists units;   // the units it asked for, whose rights it needs
     int64_t rows = 0;  // rows of the detail result
     std::vector<SummaryRow> summary;
 };

@@ -3,7 +3,7 @@
 // ledger may give to answers is what the bound leaves beside the memory the program holds when
 // it starts to listen and the memory of its query workers, which the ledger does not count.
 
-#include "web/server/httplistener.h"
+#include "web/server/listenerlimits.h"
 
 #include <cstdint>
 

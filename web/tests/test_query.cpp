@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -272,9 +273,9 @@ public:
     {
         expected = pageBytes;
         if (refuse)
-            throw BuildStopped(BuildStopped::Why::NoRoom);
+            throw BuildStopped(*refuse);
     }
-    bool refuse = false;
+    std::optional<BuildStopped::Why> refuse;
     int steps = 0;
     size_t mostHeld = 0;
     size_t expected = 0;
@@ -283,7 +284,9 @@ public:
 // The result page's size is known before it is built: it never takes more than the room it took
 // ahead, whatever its texts (marks to escape, runs of blanks, long names and large values) and
 // however many rows a page shows; and the bound is near the page, not a guess far above it. A
-// page whose room is refused is answered "503" before any of its rows is made.
+// page whose room is not there yet waits for it before any of its rows is made, unanswered and
+// unlogged (it is built, and logged, when it is tried again); one that no room could hold is
+// answered "503".
 TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
 {
     f.addExtension(0, "300", "Kovács & \"Társa\" <Kft.>   '\t'\nx");
@@ -318,17 +321,28 @@ TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
         }
     }
     s->rowsPerPage = 1000;
-    RecordingWatch refusing;
-    refusing.refuse = true;
-    WebRequest r;
-    r.path = "/query.html";
-    r.query = "sessid=" + id + "&rt=0";
-    r.peer = "127.0.0.1";
-    r.watch = &refusing;
-    const WebResponse refused = f.core->handle(r);
-    EXPECT_EQ(refused.status, 503);
-    EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
-    EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
+    for (const BuildStopped::Why why : {BuildStopped::Why::WaitForRoom, BuildStopped::Why::NoRoom}) {
+        f.log.takeLines();
+        RecordingWatch refusing;
+        refusing.refuse = why;
+        WebRequest r;
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = "127.0.0.1";
+        r.watch = &refusing;
+        const WebResponse refused = f.core->handle(r);
+        const bool waits = why == BuildStopped::Why::WaitForRoom;
+        EXPECT_EQ(refused.waitForRoom, waits);
+        if (!waits) {
+            EXPECT_EQ(refused.status, 503);
+        }
+        EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
+        EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
+        const std::vector<std::string> lines = f.log.takeLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("127.0.0.1 : 300") != std::string::npos; }),
+                  0);
+    }
 }
 
 // The sessions' work folders: a user may take the room while there is some; its last eighth is
@@ -439,8 +453,45 @@ TEST(ProcessorTurns, TheAddressWhoseTurnLiesFurthestBackComesNext)
     EXPECT_FALSE(gone.holding());
 }
 
+// Small work of whoever has used little goes first, before the work of one that has used much,
+// whichever waited first; what was used fades, so the big work's claim grows back.
+TEST(ProcessorTurns, WhoeverUsedLeastLatelyComesNext)
+{
+    ProcessorTurns turns(1, std::chrono::milliseconds(1), std::chrono::milliseconds(200));
+    {
+        ProcessorTurns::Turn big(turns, "X", "x");
+        ASSERT_TRUE(big.pass({}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    EXPECT_GE(turns.usedBy("X"), 0.05);
+    EXPECT_GE(turns.usedBy("elsewhere", "x"), 0.05) << "a user's use counts from any address";
+    ProcessorTurns::Turn holder(turns, "H", "");
+    ASSERT_TRUE(holder.pass({}));
+    std::mutex m;
+    std::vector<std::string> order;
+    std::vector<std::thread> waiters;
+    for (const char* who : {"X", "N"}) {
+        waiters.emplace_back([&, who] {
+            ProcessorTurns::Turn t(turns, who, std::string(who) == "X" ? "x" : "n");
+            t.pass({});
+            std::lock_guard lock(m);
+            order.push_back(who);
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    holder.release();
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"N", "X"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_LT(turns.usedBy("X"), 0.02) << "three half-lives later";
+}
+
 // Queries start by address in turn: the last free worker waits for an address that runs none,
-// so one client's many queries leave another's a worker at once.
+// so one client's many queries leave another's a worker at once; and beyond the workers, each
+// further address and user that runs none starts its query too.
 TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
 {
     f.core.reset();
@@ -484,10 +535,20 @@ TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
     f.grant(user, kUnitExtension, "100");
     postFrom("127.0.0.2", other);
     EXPECT_EQ(started(2), 2) << "another address's query starts at once";
+    f.grant(f.addUser("Cecil", "cecil", "pw", kQuery | kRightExtensions), kUnitExtension, "100");
+    const std::string third = f.login("cecil", "pw");
+    postFrom("127.0.0.3", third);
+    EXPECT_EQ(started(3), 3) << "a third address's query starts beyond the two workers";
+    const std::string again = f.login("anna", "pw");
+    postFrom("127.0.0.4", again);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(f.core->processorTurns().waiting(), 3) << "a user who runs one already waits, from any address";
     held.release();
     for (const std::string& id : many)
         EXPECT_TRUE(f.waitQuery(id));
     EXPECT_TRUE(f.waitQuery(other));
+    EXPECT_TRUE(f.waitQuery(third));
+    EXPECT_TRUE(f.waitQuery(again));
     EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
 }
 
