@@ -55,6 +55,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 import browser_test as bt  # noqa: E402
 import slowclients as sc  # noqa: E402
+import logbound as lb  # noqa: E402
 import workledger as wl  # noqa: E402
 
 MB = 1024 * 1024
@@ -117,10 +118,21 @@ def users(app, cpu):
             ratio = f"{beside / alone:.1f}x" if alone and beside else "-"
             print(f"users, {name}: anna's February alone {alone or float('nan'):.2f} s, beside {len(started)} big "
                   f"queries {beside or float('nan'):.2f} s ({ratio}); their {done} results "
-                  f"{time.monotonic() - begin:.0f} s after anna's")
+                  f"{time.monotonic() - begin:.0f} s after anna's; peak resident {sc.peak_memory(proc):,.0f} MiB")
             sys.stdout.flush()
         finally:
             wl.stop(proc)
+
+
+def forty_askers(port, sids, until, results, lock):
+    """40 connections from ten addresses that ask for the big pages of the sessions over and over,
+    each reading all of its answer, until the time given: their threads, started."""
+    threads = [threading.Thread(target=wl.asker, args=(
+        port, f"/query.html?sessid={sids[i % len(sids)]}&rt=0&Page=1", f"127.0.0.{10 + i % 10}", until, results,
+        lock)) for i in range(40)]
+    for t in threads:
+        t.start()
+    return threads
 
 
 def timed_get(port, target, source, headers=""):
@@ -142,14 +154,9 @@ def big_page(app, cpu):
               f"{'1' if other else 'none'}")
         results, lock = {}, threading.Lock()
         until = time.monotonic() + 60
-        sources = [f"127.0.0.{10 + i % 10}" for i in range(40)]
-        threads = [threading.Thread(target=wl.asker, args=(
-            port, f"/query.html?sessid={admin[i % 10]}&rt=0&Page=1", sources[i], until, results, lock))
-            for i in range(40)]
         used_before = wl.cpu_seconds(proc)
         begin = time.monotonic()
-        for t in threads:
-            t.start()
+        threads = forty_askers(port, admin, until, results, lock)
         time.sleep(5)
         got = []
         for _ in range(4):
@@ -174,36 +181,19 @@ def resident_mib(proc):
 
 def refusals(app, cpu, work):
     """Requests for a page there is no room for: what they cost the server."""
-    tmp = os.path.join(work, "refusaltmp")
-    os.makedirs(tmp, exist_ok=True)
-    prefix = ["unshare", "-m", "--propagation", "private", "sh", "-c",
-              f"mount -t tmpfs -o size=300m klvbench {tmp} && TMPDIR={tmp} exec \"$0\""]
-    proc, port = wl.server(app, cpu, prefix)
+    proc, port = wl.small_tmp_server(app, cpu, work)
     try:
         sids = [big_session(port, "admin", "admin-pw", "127.0.0.1") for _ in range(10)]
         anna, _ = wl.login(port, "anna", "anna-pw", "127.0.0.2")
-        page = f"/query.html?sessid={sids[0]}&rt=0&Page=1"
-        readers = []
-        for _ in range(2):
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 * 1024)
-            s.bind(("127.0.0.1", 0))
-            s.connect(("127.0.0.1", port))
-            s.sendall(f"GET {page} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
-            readers.append(s)
+        readers = wl.slow_readers(port, f"/query.html?sessid={sids[0]}&rt=0&Page=1", 2)
         time.sleep(15)
         before = resident_mib(proc)
         held = wl.bt_temporary_bytes(proc)
         results, lock = {}, threading.Lock()
         until = time.monotonic() + 60
-        sources = [f"127.0.0.{10 + i % 10}" for i in range(40)]
-        threads = [threading.Thread(target=wl.asker, args=(
-            port, f"/query.html?sessid={sids[i % 10]}&rt=0&Page=1", sources[i], until, results, lock))
-            for i in range(40)]
         used_before = wl.cpu_seconds(proc)
         begin = time.monotonic()
-        for t in threads:
-            t.start()
+        threads = forty_askers(port, sids, until, results, lock)
         times = []
         while time.monotonic() < until:
             t0 = time.perf_counter()
@@ -368,16 +358,6 @@ def flooder(port, source, stop_event):
             time.sleep(0.01)
 
 
-def log_files_text(app):
-    folder = os.path.join(app, "bin")
-    text = ""
-    for name in sorted(os.listdir(folder), reverse=True):
-        if name.startswith("klvnet.log"):
-            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                text += f.read()
-    return text
-
-
 def log_bound(app, cpu):
     for flooders in (2, 4):
         proc, port = wl.server(app, cpu)
@@ -403,7 +383,7 @@ def log_bound(app, cpu):
                 f.join(60)
             time.sleep(2)
             wl.request(port, "GET", "/", "127.0.0.9")  # the minute's summary is written with the next line
-            text = log_files_text(app)
+            text = lb.log_text(app)
             written_failures = len(re.findall(r"(?:Sikertelen belépés|Belépés elutasítva)[^\n]*\(127\.0\.0\.7\)", text))
             written_pages = len(re.findall(r"\[[0-9:]+ 127\.0\.0\.2\] \d+: HTTP/1\.1 GET /home\.html", text))
             summaries = [line for line in text.splitlines() if "left out of the log" in line]

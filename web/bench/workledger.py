@@ -251,23 +251,34 @@ def big_page(app, cpu):
         stop(proc)
 
 
-def small_disk(app, cpu, work):
+def small_tmp_server(app, cpu, work):
+    """klvnet with its temporary files on a file system of 300 MB of its own."""
     tmp = os.path.join(work, "smalltmp")
     os.makedirs(tmp, exist_ok=True)
     prefix = ["unshare", "-m", "--propagation", "private", "sh", "-c",
               f"mount -t tmpfs -o size=300m klvbench {tmp} && TMPDIR={tmp} exec \"$0\""]
-    proc, port = server(app, cpu, prefix)
+    return server(app, cpu, prefix)
+
+
+def slow_readers(port, page, count):
+    """Connections of 127.0.0.1 that ask for the page and take nothing of it."""
+    readers = []
+    for _ in range(count):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 * 1024)
+        s.bind(("127.0.0.1", 0))
+        s.connect(("127.0.0.1", port))
+        s.sendall(f"GET {page} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+        readers.append(s)
+    return readers
+
+
+def small_disk(app, cpu, work):
+    proc, port = small_tmp_server(app, cpu, work)
     try:
         sid = bt.month_query(port, "Mind", deadline=1800)
         page = f"/query.html?sessid={sid}&rt=0&Page=1"
-        readers = []
-        for _ in range(3):
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 * 1024)
-            s.bind(("127.0.0.1", 0))
-            s.connect(("127.0.0.1", port))
-            s.sendall(f"GET {page} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
-            readers.append(s)
+        readers = slow_readers(port, page, 3)
         time.sleep(20)
         held = bt_temporary_bytes(proc)
         answers = []

@@ -110,6 +110,7 @@ private:
     void drop(ConnectionPtr c, const char* answer);
     // Ends a connection as drop does, with its refusal logged.
     void refuse(ConnectionPtr c, int status, const char* answer, const std::string& why);
+    void refuseFraming(ConnectionPtr c);
     void giveBack(ConnectionPtr c);
     void wakeGate();
     // The party a connection's room counts for: its requests' user, else its address.

@@ -6,7 +6,10 @@
 namespace klv::web {
 
 GateConnection::GateConnection(int socket, Ledger::Share addressShare, Endpoints endpoints)
-    : fd(socket), share(std::move(addressShare)), ends(std::move(endpoints)), requestStart(std::chrono::steady_clock::now())
+    : fd(socket),
+      share(std::move(addressShare)),
+      ends(std::move(endpoints)),
+      requestStart(std::chrono::steady_clock::now())
 {
 }
 

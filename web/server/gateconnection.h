@@ -49,14 +49,14 @@ struct GateConnection {
     // which stopped to wait for it), and what of it is reserved for the build ahead.
     Room need;
     Room prepaid;
-    bool waitsForRoom = false;  // its build stopped to wait for the room of its page
-    bool again = false;         // its request is being tried again after waiting for room
-    bool takesGzip = false;     // its request takes a compressed answer
-    bool reset = false;         // ends at once, dropping what the system still holds to send
-    bool gone = false;          // its client left before its answer was built
-    bool halfClosed = false;    // its client sends nothing more (it may still read)
-    uint64_t written = 0;       // bytes the socket has taken on it
-    uint64_t acknowledged = 0;  // of those, the client had taken at the last look
+    bool waitsForRoom = false;                           // its build stopped to wait for the room of its page
+    bool again = false;                                  // its request is being tried again after waiting for room
+    bool takesGzip = false;                              // its request takes a compressed answer
+    bool reset = false;                                  // ends at once, dropping what the system still holds to send
+    bool gone = false;                                   // its client left before its answer was built
+    bool halfClosed = false;                             // its client sends nothing more (it may still read)
+    uint64_t written = 0;                                // bytes the socket has taken on it
+    uint64_t acknowledged = 0;                           // of those, the client had taken at the last look
     std::chrono::steady_clock::time_point lastProgress;  // the client last took something of an answer
 };
 

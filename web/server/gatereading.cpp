@@ -33,11 +33,8 @@ void ConnectionGate::onReadable(ConnectionPtr c, uint32_t events)
         return keep(std::move(c), kReadingEvents);
     case Arrival::Complete:
         return requestArrived(std::move(c));
-    case Arrival::Refused: {
-        const int status = c->framing.refusal();
-        const std::string why = c->framing.refusalReason();
-        return refuse(std::move(c), status, refusalAnswer(status), why);
-    }
+    case Arrival::Refused:
+        return refuseFraming(std::move(c));
     case Arrival::Closed:
         return drop(std::move(c), nullptr);
     }
@@ -79,6 +76,14 @@ void ConnectionGate::onWritable(ConnectionPtr c)
     }
 }
 
+// A request whose head the gate cannot take ends with its refusal.
+void ConnectionGate::refuseFraming(ConnectionPtr c)
+{
+    const int status = c->framing.refusal();
+    const std::string why = c->framing.refusalReason();
+    refuse(std::move(c), status, refusalAnswer(status), why);
+}
+
 // A new connection, or one whose answer has gone: its next request may have come along already.
 void ConnectionGate::awaitRequest(ConnectionPtr c)
 {
@@ -87,11 +92,8 @@ void ConnectionGate::awaitRequest(ConnectionPtr c)
         switch (follow(*c)) {
         case Arrival::Complete:
             return requestArrived(std::move(c));
-        case Arrival::Refused: {
-            const int status = c->framing.refusal();
-            const std::string why = c->framing.refusalReason();
-            return refuse(std::move(c), status, refusalAnswer(status), why);
-        }
+        case Arrival::Refused:
+            return refuseFraming(std::move(c));
         default:
             break;
         }
