@@ -12,6 +12,8 @@ namespace {
 
 // A waiter looks again this often whether its work is still wanted.
 constexpr auto kLookAgain = std::chrono::milliseconds(50);
+// Small work goes first for this much of a processor.
+constexpr double kSmallWorkSeconds = 1.0;
 
 std::string userKey(const std::string& address, const std::string& user) { return address + '\n' + user; }
 
@@ -63,18 +65,31 @@ double ProcessorTurns::usedBy(const std::string& address, const std::string& use
     return user.empty() ? useOf(addressUses_, address, now) : useOf(anyAddressUses_, user, now);
 }
 
-// The address and the user (from whichever address) that have used the least lately, within an
-// address the user that has, then the one that has waited longest.
+// Small work first; then the work with the least claim: what it used itself and what the work
+// of its address or user (from whichever address) that goes on now used; then the address that
+// used less lately, within it the user, then the one that has waited longest.
 std::list<ProcessorTurns::Waiter>::const_iterator ProcessorTurns::next() const
 {
     const auto now = Clock::now();
     // A user working from several addresses has used what it used at all of them; work without
     // a user is counted by its address alone.
-    const auto rank = [&](const Waiter& w) {
-        const double address = useOf(addressUses_, *w.address, now);
-        const double user = w.user->empty() ? 0.0 : useOf(anyAddressUses_, *w.user, now);
-        return std::make_tuple(std::max(address, user), address, useOf(userUses_, userKey(*w.address, *w.user), now),
-                               w.arrived);
+    // What the work of an address, and of a user, that goes on now has used.
+    const auto going = [&](const Turn& w) {
+        double address = 0, user = 0;
+        for (const Turn* t : live_) {
+            const double used = decayed(t->own_, now);
+            if (t->address_ == w.address_)
+                address += used;
+            if (!w.user_.empty() && t->user_ == w.user_)
+                user += used;
+        }
+        return std::max(address, user);
+    };
+    const auto rank = [&](const Waiter& waiter) {
+        const Turn& w = *waiter.work;
+        return std::make_tuple(w.small_ && w.spent_ < kSmallWorkSeconds ? 0 : 1, decayed(w.own_, now) + going(w),
+                               useOf(addressUses_, w.address_, now),
+                               useOf(userUses_, userKey(w.address_, w.user_), now), waiter.arrived);
     };
     auto best = waiters_.cbegin();
     auto bestRank = rank(*best);
@@ -95,26 +110,28 @@ void ProcessorTurns::forgetOldUses(Clock::time_point now)
         std::erase_if(*uses, [&](const auto& u) { return decayed(u.second, now) < 1e-3; });
 }
 
-void ProcessorTurns::charge(const std::string& address, const std::string& user, Clock::time_point since,
-                            Clock::time_point now)
+void ProcessorTurns::charge(Turn& work, Clock::time_point now)
 {
-    const double seconds = std::chrono::duration<double>(now - since).count();
+    const double seconds = std::chrono::duration<double>(now - work.since_).count();
+    work.own_.seconds = decayed(work.own_, now) + seconds;
+    work.own_.at = now;
+    work.spent_ += seconds;
     const auto add = [&](std::map<std::string, Use>& uses, const std::string& key) {
         Use& u = uses[key];
         u.seconds = useOf(uses, key, now) + seconds;
         u.at = now;
     };
-    add(addressUses_, address);
-    add(userUses_, userKey(address, user));
-    if (!user.empty())
-        add(anyAddressUses_, user);
+    add(addressUses_, work.address_);
+    add(userUses_, userKey(work.address_, work.user_));
+    if (!work.user_.empty())
+        add(anyAddressUses_, work.user_);
     forgetOldUses(now);
 }
 
-bool ProcessorTurns::take(const std::string& address, const std::string& user, const std::function<bool()>& wanted)
+bool ProcessorTurns::take(const Turn& work, const std::function<bool()>& wanted)
 {
     std::unique_lock lock(mutex_);
-    const auto me = waiters_.insert(waiters_.end(), Waiter{&address, &user, ++arrivals_});
+    const auto me = waiters_.insert(waiters_.end(), Waiter{&work, ++arrivals_});
     const auto leave = [&] {
         waiters_.erase(me);
         lock.unlock();
@@ -150,29 +167,36 @@ bool ProcessorTurns::take(const std::string& address, const std::string& user, c
     return true;
 }
 
-void ProcessorTurns::giveBack(const std::string& address, const std::string& user, Clock::time_point since)
+void ProcessorTurns::giveBack(Turn& work)
 {
     {
         std::lock_guard lock(mutex_);
-        charge(address, user, since, Clock::now());
+        charge(work, Clock::now());
         --working_;
     }
     changed_.notify_all();
 }
 
-ProcessorTurns::Turn::Turn(ProcessorTurns& turns, std::string address, std::string user)
-    : turns_(turns), address_(std::move(address)), user_(std::move(user))
+ProcessorTurns::Turn::Turn(ProcessorTurns& turns, std::string address, std::string user, bool small)
+    : turns_(turns), address_(std::move(address)), user_(std::move(user)), small_(small)
 {
+    std::lock_guard lock(turns_.mutex_);
+    turns_.live_.push_back(this);
 }
 
-ProcessorTurns::Turn::~Turn() { release(); }
+ProcessorTurns::Turn::~Turn()
+{
+    release();
+    std::lock_guard lock(turns_.mutex_);
+    std::erase(turns_.live_, this);
+}
 
 void ProcessorTurns::Turn::release()
 {
     if (!holding_)
         return;
     holding_ = false;
-    turns_.giveBack(address_, user_, since_);
+    turns_.giveBack(*this);
 }
 
 bool ProcessorTurns::Turn::pass(const std::function<bool()>& wanted)
@@ -185,14 +209,14 @@ bool ProcessorTurns::Turn::pass(const std::function<bool()>& wanted)
             std::lock_guard lock(turns_.mutex_);
             if (turns_.waiters_.empty() || turns_.working_ < turns_.slots_) {
                 // Alone: it goes on, what it used counted.
-                turns_.charge(address_, user_, since_, now);
+                turns_.charge(*this, now);
                 since_ = now;
                 return true;
             }
         }
         release();
     }
-    if (!turns_.take(address_, user_, wanted))
+    if (!turns_.take(*this, wanted))
         return false;
     holding_ = true;
     since_ = std::chrono::steady_clock::now();

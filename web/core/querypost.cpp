@@ -7,6 +7,7 @@
 #include "web/core/pages.h"
 #include "web/core/prefs.h"
 #include "web/core/queryrunner.h"
+#include "web/core/querysize.h"
 #include "web/core/querysql.h"
 #include "web/core/sites.h"
 #include "web/core/unitlists.h"
@@ -173,6 +174,8 @@ PageResult PostQuery(PageContext& ctx)
         Database datDb(*dat);
         job.datFolder = *dat;
         job.monthTables = monthTablesOf(datDb, *rt == 1, *from, *to);
+        const StorePool::Lease siteStore = ctx.store(job.siteFolder);
+        job.expectedCalls = expectedCalls(datDb, *siteStore, job);
     }
     PageTags tags;
     tags.text("RT", std::to_string(*rt));

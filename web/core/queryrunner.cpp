@@ -3,6 +3,7 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "web/core/processorturns.h"
+#include "web/core/querysize.h"
 #include "web/core/querysql.h"
 #include "web/core/sessions.h"
 #include "web/core/weblog.h"
@@ -68,7 +69,7 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
     const auto wanted = [&] { return !s.closed && !(stopping && *stopping); };
     std::optional<ProcessorTurns::Turn> turn;
     if (turns)
-        turn.emplace(*turns, job.address, std::to_string(s.userId));
+        turn.emplace(*turns, job.address, std::to_string(s.userId), job.expectedCalls <= kSmallQueryCalls);
     bool noRoom = false;
     auto weighed = std::chrono::steady_clock::now();
     // The work folder's room, counted; false when it has grown beyond what the user may take.

@@ -163,7 +163,7 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
     std::string create = "CREATE TABLE " + quoteIdent(detailTable) + " (\"Nr\" INTEGER PRIMARY KEY";
     for (const Column& c : kDetailColumns)
         create += ", " + quoteIdent(c.name) + " " + c.type;
-    db.exec(create + ", \"ShownTo\" INTEGER)");
+    db.exec(create + ", \"Shown\" INTEGER)");
 
     // The name of a dated unit is that of the version valid on the call's day, so that a unit
     // with several versions still gives one row per call.
@@ -200,20 +200,19 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
         "t.\"NOD\"",
         "t.\"DK\"",
     };
-    std::string select, shown, columns;
+    std::string select, shown;
     for (int k = 0; k < kResultColumns; ++k) {
         select += (k == 0 ? "SELECT " : ", ") + values[k] + " AS c" + std::to_string(k);
         shown += (k == 0 ? "" : ", ") + std::string("q.c") + std::to_string(k);
-        columns += (k == 0 ? "" : ", ") + std::string("r.c") + std::to_string(k);
     }
-    select += ", t.rowid AS rid FROM " + quoteIdent(callTable) + " t";
+    select += " FROM " + quoteIdent(callTable) + " t";
     Params params;
     if (outgoing) {
         select += " WHERE COALESCE(t.\"N_VAL\", 0) >= :limit";
         params.emplace_back("limit", job.minValue);
     }
-    // Each row keeps the most bytes the rows up to it take on a page, so that a page's size is
-    // known before it is built from two of its rows, without reading the rows between.
+    // Each row keeps the most bytes it takes on a page, so that a page's size is known before
+    // it is built.
     const int reportType = job.reportType;
     db.defineFunction("klv_shown", kResultColumns, [reportType](const std::vector<Value>& args) {
         int64_t bytes = 0;
@@ -221,21 +220,64 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
             bytes += static_cast<int64_t>(shownBytes(args[static_cast<size_t>(k)], k, reportType));
         return Value(bytes);
     });
-    static const char* const orders[] = {"c0", "c8", "c13", "c9", "c5", "c12"};  // by the result columns
-    std::string order;
+    static const char* const orders[] = {"1", "9", "14", "10", "6", "13"};  // result column numbers, from 1
+    std::string order = " ORDER BY ";
     if (job.order >= 1 && job.order <= 6)
-        order += std::string("r.") + orders[job.order - 1] + ", ";
-    // The call's own row last, so that the running sum and the rows' numbers follow one order.
-    order += "r.c1, r.c2, r.rid";
+        order += std::string(orders[job.order - 1]) + ", ";
+    order += "2, 3";
 
     std::string cols;
     for (const Column& c : kDetailColumns)
         cols += (cols.empty() ? "" : ", ") + quoteIdent(c.name);
-    return db.execute("INSERT INTO " + quoteIdent(detailTable) + " (" + cols + ", \"ShownTo\") SELECT " + columns
-                          + ", SUM(r.s) OVER (ORDER BY " + order
-                          + " ROWS UNBOUNDED PRECEDING) FROM (SELECT q.*, klv_shown(" + shown + ") AS s FROM (" + select
-                          + ") q) r ORDER BY " + order,
-                      params);
+    const int64_t rows =
+        db.execute("INSERT INTO " + quoteIdent(detailTable) + " (" + cols + ", \"Shown\") SELECT q.*, klv_shown("
+                       + shown + ") FROM (" + select + ") q" + order,
+                   params);
+    sumShown(db, detailTable);
+    return rows;
+}
+
+std::string shownSumsTableOf(const std::string& detailTable) { return detailTable + ".sum"; }
+
+// Every kShownStep-th row of the result keeps what the rows up to it show, in a table of its own
+// made in one pass: a page's size then adds up at most two short runs of rows, however long the
+// result.
+void sumShown(Database& db, const std::string& detailTable)
+{
+    const std::string sums = shownSumsTableOf(detailTable);
+    db.dropTable(sums);
+    db.exec("CREATE TABLE " + quoteIdent(sums) + " (\"Nr\" INTEGER PRIMARY KEY, \"ShownTo\" INTEGER)");
+    Statement rows = db.prepare("SELECT \"Nr\", \"Shown\" FROM " + quoteIdent(detailTable) + " ORDER BY \"Nr\"");
+    Statement insert = db.prepare("INSERT INTO " + quoteIdent(sums) + " (\"Nr\", \"ShownTo\") VALUES (:nr, :to)");
+    int64_t total = 0;
+    while (rows.next()) {
+        total += rows.field(1).integer();
+        if (const int64_t nr = rows.field(0).integer(); nr % kShownStep == 0) {
+            insert.reset();
+            insert.bind("nr", nr).bind("to", total);
+            insert.run();
+        }
+    }
+}
+
+int64_t shownUpTo(Database& db, const std::string& detailTable, int64_t nr)
+{
+    if (nr <= 0)
+        return 0;
+    const int64_t kept = nr / kShownStep * kShownStep;
+    int64_t total = 0;
+    if (kept > 0) {
+        Statement at =
+            db.prepare("SELECT \"ShownTo\" FROM " + quoteIdent(shownSumsTableOf(detailTable)) + " WHERE \"Nr\" = :nr");
+        at.bind("nr", kept);
+        if (at.next())
+            total = at.field(0).integer();
+    }
+    Statement rest = db.prepare("SELECT COALESCE(SUM(\"Shown\"), 0) FROM " + quoteIdent(detailTable)
+                                + " WHERE \"Nr\" > :kept AND \"Nr\" <= :nr");
+    rest.bind("kept", kept).bind("nr", nr);
+    rest.next();
+    return total + rest.field(0).integer();
 }
 
 }  // namespace klv::web

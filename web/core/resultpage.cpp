@@ -59,8 +59,8 @@ size_t digitsOf(int64_t from, int64_t to)
 }
 
 // The most bytes the result page takes, known before it is built from what the detail rows up to
-// its first and its last row keep: the server takes its room now, or has the page wait for it,
-// before any of its work and without reading the rows between.
+// its first and its last row show (kept when the result was made): the server takes its room now,
+// or has the page wait for it, before any of its work and without reading the page's rows.
 void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t shownColumns, size_t headBytes,
                 int64_t offset, int64_t rows)
 {
@@ -68,15 +68,8 @@ void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t sho
     if (!text)
         return;
     const Session& s = *ctx.session;
-    Statement upTo = db.prepare("SELECT \"ShownTo\" FROM " + quoteIdent(detailTableOf(s.id)) + " WHERE \"Nr\" = :nr");
-    const auto shownTo = [&](int64_t nr) -> int64_t {
-        if (nr <= 0)
-            return 0;
-        upTo.reset();
-        upTo.bind("nr", nr);
-        return upTo.next() ? upTo.field(0).integer() : 0;
-    };
-    const int64_t shown = rows > 0 ? shownTo(offset + rows) - shownTo(offset) : 0;
+    const std::string detail = detailTableOf(s.id);
+    const int64_t shown = rows > 0 ? shownUpTo(db, detail, offset + rows) - shownUpTo(db, detail, offset) : 0;
     size_t money = moneyText(0).size();
     double total = 0;
     for (const SummaryRow& r : s.query.summary) {

@@ -5,6 +5,7 @@
 #include "web/core/buildwatch.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
+#include "web/core/querysize.h"
 #include "web/core/querysql.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -453,40 +455,134 @@ TEST(ProcessorTurns, TheAddressWhoseTurnLiesFurthestBackComesNext)
     EXPECT_FALSE(gone.holding());
 }
 
-// Small work of whoever has used little goes first, before the work of one that has used much,
-// whichever waited first; what was used fades, so the big work's claim grows back.
+// The next turn goes to the work with the least claim, what it used itself and what its address
+// or user used lately: new work of one who used little goes before the work of one that used
+// much, and before a piece of work that has used much itself, whichever waited first; what was
+// used fades, so the big work's claim shrinks back.
 TEST(ProcessorTurns, WhoeverUsedLeastLatelyComesNext)
 {
-    ProcessorTurns turns(1, std::chrono::milliseconds(1), std::chrono::milliseconds(200));
+    ProcessorTurns turns(1, std::chrono::milliseconds(1), std::chrono::milliseconds(300));
     {
         ProcessorTurns::Turn big(turns, "X", "x");
         ASSERT_TRUE(big.pass({}));
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    EXPECT_GE(turns.usedBy("X"), 0.05);
-    EXPECT_GE(turns.usedBy("elsewhere", "x"), 0.05) << "a user's use counts from any address";
+    EXPECT_GE(turns.usedBy("X"), 0.04);
+    EXPECT_GE(turns.usedBy("elsewhere", "x"), 0.04) << "a user's use counts from any address";
+    ProcessorTurns::Turn longWork(turns, "Y", "y");
+    ASSERT_TRUE(longWork.pass({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    longWork.release();
     ProcessorTurns::Turn holder(turns, "H", "");
     ASSERT_TRUE(holder.pass({}));
     std::mutex m;
     std::vector<std::string> order;
     std::vector<std::thread> waiters;
-    for (const char* who : {"X", "N"}) {
-        waiters.emplace_back([&, who] {
-            ProcessorTurns::Turn t(turns, who, std::string(who) == "X" ? "x" : "n");
+    const auto wait = [&](std::function<void()> work) {
+        waiters.emplace_back(std::move(work));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    const auto fresh = [&](const char* address, const char* user, const char* name) {
+        wait([&, address, user, name] {
+            ProcessorTurns::Turn t(turns, address, user);
             t.pass({});
             std::lock_guard lock(m);
-            order.push_back(who);
+            order.push_back(name);
+        });
+    };
+    wait([&] {
+        longWork.pass({});
+        std::lock_guard lock(m);
+        order.push_back("Y's long work");
+    });
+    fresh("X", "x", "X's new work");
+    fresh("Y", "y", "Y's new work");
+    fresh("N", "n", "N's new work");
+    holder.release();
+    for (std::thread& t : waiters)
+        t.join();
+    longWork.release();
+    EXPECT_EQ(order, (std::vector<std::string>{"N's new work", "X's new work", "Y's new work", "Y's long work"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_LT(turns.usedBy("X"), 0.01) << "three half-lives later";
+}
+
+// A query's calls are expected, before it starts, from the rows of its month tables, the days of
+// each month its period covers and the part of the site's units it asks for (the narrowest kind);
+// a query of few calls is small, one of every call of a busy month is not.
+TEST_F(Query, AQuerysCallsAreExpectedFromItsMonthsUnitsAndDays)
+{
+    for (int e = 0; e < 8; ++e)
+        f.addExtension(0, std::to_string(300 + e), "X");
+    f.addDepartment(0, "D2", "Kereskedelem");
+    for (int i = 0; i < 31; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 1 + i}, .called = "1"});
+    for (int i = 0; i < 30; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 4, 1 + i}, .called = "1"});
+    Database dat(f.siteFolder(0) + "DAT/");
+    Database site = f.site(0);
+    QueryJob job;
+    job.fromDate = {2024, 3, 1};
+    job.toDate = {2024, 4, 15};
+    job.monthTables = monthTablesOf(dat, false, job.fromDate, job.toDate);
+    EXPECT_EQ(expectedCalls(dat, site, job), 31 + 15) << "every unit: the whole of March, half of April";
+    job.units.extensions = {"100", "200"};
+    EXPECT_EQ(expectedCalls(dat, site, job), 9) << "two of the ten extensions";
+    job.units.departments = {"D1"};
+    EXPECT_EQ(expectedCalls(dat, site, job), 9) << "the narrowest kind";
+    job.units.extensions = {"100", "200", "300", "301", "302"};
+    EXPECT_EQ(expectedCalls(dat, site, job), 23) << "one of the two departments";
+    job.monthTables = {};
+    EXPECT_EQ(expectedCalls(dat, site, job), 0);
+}
+
+// Work known to be small goes before every other, however little they used, for its first second
+// of a processor; then it takes its turns as they do.
+TEST(ProcessorTurns, SmallWorkGoesFirstForItsFirstSecond)
+{
+    ProcessorTurns turns(1, std::chrono::milliseconds(1));
+    ProcessorTurns::Turn small(turns, "S", "s", true);
+    ASSERT_TRUE(small.pass({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    small.release();
+    ProcessorTurns::Turn holder(turns, "H", "");
+    ASSERT_TRUE(holder.pass({}));
+    std::mutex m;
+    std::vector<std::string> order;
+    std::vector<std::thread> waiters;
+    const auto wait = [&](ProcessorTurns::Turn& t, const char* name) {
+        waiters.emplace_back([&, name] {
+            t.pass({});
+            std::lock_guard lock(m);
+            order.push_back(name);
+            t.release();
         });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    };
+    ProcessorTurns::Turn fresh(turns, "N", "n");
+    wait(fresh, "new work");
+    wait(small, "small work");
     holder.release();
     for (std::thread& t : waiters)
         t.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"N", "X"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_LT(turns.usedBy("X"), 0.02) << "three half-lives later";
+    EXPECT_EQ(order, (std::vector<std::string>{"small work", "new work"}));
+
+    ASSERT_TRUE(small.pass({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    small.release();
+    order.clear();
+    waiters.clear();
+    ASSERT_TRUE(holder.pass({}));
+    wait(small, "small work");
+    wait(fresh, "new work");
+    holder.release();
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"new work", "small work"})) << "after a second it is small no more";
 }
 
 // Queries start by address in turn: the last free worker waits for an address that runs none,
