@@ -322,13 +322,7 @@ def office(app, cpu):
                     stats[k] = stats.get(k, 0) + v
             for p in people:
                 p.join(60)
-            stop_event.set()
-            flood_stats = {}
-            for _ in guessers:
-                for k, v in flood_results.get(timeout=120).items():
-                    flood_stats[k] = flood_stats.get(k, 0) + v
-            for g in guessers:
-                g.join(60)
+            flood_stats = wl.stop_guessers(guessers, stop_event, flood_results)
             spent = time.monotonic() - begin
             used = wl.cpu_seconds(proc) - used_before
             print(f"office{' beside a flood from 1,000 addresses' if flood else ' alone'}: {stats}, their logins "

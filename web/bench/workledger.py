@@ -359,6 +359,18 @@ def guesser(port, index, stop_event, results):
     results.put({"tried": tried, "wrong passwords answered": answered, "turned back": busy, "braked": braked})
 
 
+def stop_guessers(guessers, stop_event, results):
+    """Stops the guessing processes: what they tried and got, added up."""
+    stop_event.set()
+    stats = {}
+    for _ in guessers:
+        for k, v in results.get(timeout=120).items():
+            stats[k] = stats.get(k, 0) + v
+    for g in guessers:
+        g.join(60)
+    return stats
+
+
 def logins(app, cpu):
     proc, port = server(app, cpu)
     try:
@@ -395,13 +407,7 @@ def logins(app, cpu):
             else:
                 failures["pages"] += 1
             time.sleep(0.1)
-        stop_event.set()
-        stats = {}
-        for _ in guessers:
-            for k, v in results.get(timeout=120).items():
-                stats[k] = stats.get(k, 0) + v
-        for g in guessers:
-            g.join(60)
+        stats = stop_guessers(guessers, stop_event, results)
         spent = time.monotonic() - begin
         used = cpu_seconds(proc) - used_before
         per_minute = stats.get("wrong passwords answered", 0) * 60 / spent

@@ -22,7 +22,8 @@ double partOf(Database& site, const std::vector<std::string>& chosen, const char
 {
     if (chosen.empty() || !site.tableExists(table))
         return 1.0;
-    Statement st = site.prepare(std::string("SELECT COUNT(DISTINCT ") + quoteIdent(key) + ") FROM " + quoteIdent(table));
+    Statement st =
+        site.prepare(std::string("SELECT COUNT(DISTINCT ") + quoteIdent(key) + ") FROM " + quoteIdent(table));
     const int64_t all = st.next() ? st.field(0).integer() : 0;
     return all > 0 ? std::min(1.0, static_cast<double>(chosen.size()) / static_cast<double>(all)) : 1.0;
 }
@@ -33,11 +34,10 @@ int64_t expectedCalls(Database& dat, Database& site, const QueryJob& job)
 {
     // The conditions of the kinds hold together: no more calls than the narrowest asks for.
     const UnitLists& u = job.units;
-    const double part = std::min({partOf(site, u.extensions, "mellek.dbf", "Mellek"),
-                                  partOf(site, u.pins, "pinkod.dbf", "Kod"),
-                                  partOf(site, u.departments, "CSOPORT.DBF", "Kod"),
-                                  partOf(site, u.accounts, "account.dbf", "Kod"),
-                                  partOf(site, u.trunkGroups, "COGRP.DB", "id")});
+    const double part =
+        std::min({partOf(site, u.extensions, "mellek.dbf", "Mellek"), partOf(site, u.pins, "pinkod.dbf", "Kod"),
+                  partOf(site, u.departments, "CSOPORT.DBF", "Kod"), partOf(site, u.accounts, "account.dbf", "Kod"),
+                  partOf(site, u.trunkGroups, "COGRP.DB", "id")});
     double calls = 0;
     for (Date first{job.fromDate.year, job.fromDate.month, 1}; first <= job.toDate; first = monthAfter(first)) {
         const std::string table = CallTableName(job.reportType == 1, first);

@@ -16,10 +16,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <thread>
+#include <utility>
 
 using namespace klv;
 using namespace klv::web;
@@ -48,6 +49,44 @@ std::vector<std::vector<std::string>> resultRows(const std::string& page)
     }
     return rows;
 }
+
+// Pieces of work that each wait for a turn at the processors on a thread of their own, queued one
+// after the other, and the order in which they got it.
+class TurnOrder {
+public:
+    explicit TurnOrder(ProcessorTurns& turns) : turns_(turns) {}
+    ~TurnOrder() { join(); }
+    // The work takes its turn, is counted, and gives the turn back (or keeps it); it is queued
+    // behind those before.
+    void add(const std::string& name, ProcessorTurns::Turn& work, bool keep = false)
+    {
+        threads_.emplace_back([this, name, &work, keep] {
+            work.pass({});
+            {
+                std::lock_guard lock(mutex_);
+                order_.push_back(name);
+            }
+            if (!keep)
+                work.release();
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns_.waiting() < static_cast<int>(threads_.size()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<std::string> join()
+    {
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+        return std::exchange(order_, {});
+    }
+
+private:
+    ProcessorTurns& turns_;
+    std::mutex mutex_;
+    std::vector<std::string> order_;
+    std::vector<std::thread> threads_;
+};
 
 class Query : public ::testing::Test {
 protected:
@@ -475,36 +514,16 @@ TEST(ProcessorTurns, WhoeverUsedLeastLatelyComesNext)
     longWork.release();
     ProcessorTurns::Turn holder(turns, "H", "");
     ASSERT_TRUE(holder.pass({}));
-    std::mutex m;
-    std::vector<std::string> order;
-    std::vector<std::thread> waiters;
-    const auto wait = [&](std::function<void()> work) {
-        waiters.emplace_back(std::move(work));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    const auto fresh = [&](const char* address, const char* user, const char* name) {
-        wait([&, address, user, name] {
-            ProcessorTurns::Turn t(turns, address, user);
-            t.pass({});
-            std::lock_guard lock(m);
-            order.push_back(name);
-        });
-    };
-    wait([&] {
-        longWork.pass({});
-        std::lock_guard lock(m);
-        order.push_back("Y's long work");
-    });
-    fresh("X", "x", "X's new work");
-    fresh("Y", "y", "Y's new work");
-    fresh("N", "n", "N's new work");
+    ProcessorTurns::Turn x(turns, "X", "x"), y(turns, "Y", "y"), n(turns, "N", "n");
+    TurnOrder order(turns);
+    order.add("Y's long work", longWork, true);
+    order.add("X's new work", x);
+    order.add("Y's new work", y);
+    order.add("N's new work", n);
     holder.release();
-    for (std::thread& t : waiters)
-        t.join();
+    EXPECT_EQ(order.join(),
+              (std::vector<std::string>{"N's new work", "X's new work", "Y's new work", "Y's long work"}));
     longWork.release();
-    EXPECT_EQ(order, (std::vector<std::string>{"N's new work", "X's new work", "Y's new work", "Y's long work"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     EXPECT_LT(turns.usedBy("X"), 0.01) << "three half-lives later";
 }
@@ -548,41 +567,23 @@ TEST(ProcessorTurns, SmallWorkGoesFirstForItsFirstSecond)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     small.release();
     ProcessorTurns::Turn holder(turns, "H", "");
-    ASSERT_TRUE(holder.pass({}));
-    std::mutex m;
-    std::vector<std::string> order;
-    std::vector<std::thread> waiters;
-    const auto wait = [&](ProcessorTurns::Turn& t, const char* name) {
-        waiters.emplace_back([&, name] {
-            t.pass({});
-            std::lock_guard lock(m);
-            order.push_back(name);
-            t.release();
-        });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (turns.waiting() < static_cast<int>(waiters.size()) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
     ProcessorTurns::Turn fresh(turns, "N", "n");
-    wait(fresh, "new work");
-    wait(small, "small work");
+    TurnOrder order(turns);
+    ASSERT_TRUE(holder.pass({}));
+    order.add("new work", fresh);
+    order.add("small work", small);
     holder.release();
-    for (std::thread& t : waiters)
-        t.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"small work", "new work"}));
+    EXPECT_EQ(order.join(), (std::vector<std::string>{"small work", "new work"}));
 
     ASSERT_TRUE(small.pass({}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     small.release();
-    order.clear();
-    waiters.clear();
     ASSERT_TRUE(holder.pass({}));
-    wait(small, "small work");
-    wait(fresh, "new work");
+    order.add("small work", small);
+    order.add("new work", fresh);
     holder.release();
-    for (std::thread& t : waiters)
-        t.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"new work", "small work"})) << "after a second it is small no more";
+    EXPECT_EQ(order.join(), (std::vector<std::string>{"new work", "small work"}))
+        << "after a second it is small no more";
 }
 
 // Queries start by address in turn: the last free worker waits for an address that runs none,
