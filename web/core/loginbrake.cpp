@@ -115,9 +115,12 @@ int64_t LoginBrake::waitOf(const Count* c, int64_t now) const { return c ? secon
 // The name's pace holds only an address that has failed on the name, and only while the name
 // is being guessed; it runs from that address's own last failure, so that others' tries never
 // push it further.
-int64_t LoginBrake::paceOf(const std::string& name, const Count* pair, int64_t now) const
+int64_t LoginBrake::paceOf(const std::string& name, const std::string& address, const Count* pair, int64_t now) const
 {
     if (!pair || stale(*pair, now))
+        return 0;
+    // The name's owner, who logs in from there, mistyping: the name's own count there brakes it.
+    if (remembered(logins_, Pair{name, address}, now) && pair->failures <= policy_.freePairFailures)
         return 0;
     const auto it = names_.counts.find(name);
     if (it == names_.counts.end() || stale(it->second, now) || it->second.failures <= policy_.freeNameFailures)
@@ -142,7 +145,7 @@ int64_t LoginBrake::waitSeconds(const std::string& name, const std::string& addr
     const Count* ofPair = pair == pairs_.counts.end() ? nullptr : &pair->second;
     const auto addr = addresses_.counts.find(address);
     const Count* ofAddress = addr == addresses_.counts.end() ? nullptr : &addr->second;
-    return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, ofPair, now)});
+    return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, address, ofPair, now)});
 }
 
 int LoginBrake::addressFailures(const std::string& address)
@@ -183,7 +186,7 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
     f.nameFailures = ofName.failures;
     f.namePaced = ofName.failures > policy_.freeNameFailures;
     f.nameAddresses = addressesOf(name, now);
-    f.waitSec = std::max({waitOf(&pair, now), waitOf(&ofAddress, now), paceOf(name, &pair, now)});
+    f.waitSec = std::max({waitOf(&pair, now), waitOf(&ofAddress, now), paceOf(name, address, &pair, now)});
     return f;
 }
 

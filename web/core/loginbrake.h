@@ -11,7 +11,8 @@
 // the colleagues. The name itself is never shut out: its owner coming from an address that has not
 // failed on it logs in at once, whatever others have tried. Guessing one name from many
 // addresses meets a small pace that never grows: beyond a few failures of the name, an address
-// that has failed on it tries it again only a few seconds after its own last failure. It also
+// that has failed on it tries it again only a few seconds after its own last failure, unless the
+// name logged in from there lately (its owner mistyping, braked by the name's count there). It also
 // remembers who logged in from where lately, so that the password checks can take the people
 // who log in there every day first (passwordchecks.h). Its memory is bounded both in entries and
 // in bytes, so that long names cannot make it grow. Time comes from the system's clock, so tests
@@ -108,7 +109,7 @@ private:
     bool remembered(const Table<Key>& table, const Key& key, int64_t now) const;
     bool stale(const Count& c, int64_t now) const;
     int64_t waitOf(const Count* c, int64_t now) const;
-    int64_t paceOf(const std::string& name, const Count* pair, int64_t now) const;
+    int64_t paceOf(const std::string& name, const std::string& address, const Count* pair, int64_t now) const;
     int addressesOf(const std::string& name, int64_t now) const;
     // Takes the failures of the pair that the address counted off the address's count.
     void withdraw(const Pair& pair, const Count& count, int64_t now);

@@ -381,6 +381,10 @@ TEST_F(LoginBrakes, GuessingANameFromChangingAddressesLeavesItsOwnerIn)
     }
     EXPECT_TRUE(in);
     EXPECT_LE(waited, 5) << "seconds the owner waited";
+    // Where she has logged in, a mistyped password is her own: the guessing holds her there no more.
+    tryLogin("anna", "elírt", "127.0.0.3");
+    tryLogin("anna", "guess", "127.0.0.11");
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "127.0.0.3")));
 }
 
 TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
