@@ -89,7 +89,7 @@ PasswordChecks::Outcome PasswordChecks::run(const TryStanding& standing, const s
         }
     }
     const auto me = waiters_.insert(waiters_.end(), Waiter{standing, ++arrivals_});
-    const auto until = SteadyClock::now() + policy_.longestWait;
+    const auto until = SteadyClock::now() + (standing.trusted() ? policy_.longestTrustedWait : policy_.longestWait);
     const auto leave = [&](Outcome outcome) {
         waiters_.erase(me);
         lock.unlock();

@@ -7,8 +7,9 @@
 // that grows at their share of the processors (with a small store for a burst, an office arriving
 // in the morning): while it is spent, such a check waits. Tries of the people who log in there
 // lately (the name from that address, or a colleague from it, loginbrake.h) are trusted: they go
-// first, pay nothing from the credit and are never turned back for a full line, so that an
-// office logs in however many strangers try; they are bounded only by how many run at once. Among
+// first, pay nothing from the credit, are never turned back for a full line and wait longer
+// before they are, so that an office logs in however many strangers try; they are bounded only by
+// how many run at once. Among
 // the others the next check is the one with the fewest recent failures of its name there and of
 // its address, the oldest first among equals, and a try without any such failures may overdraw
 // the credit a little, so that it need not wait for it to grow back; the long-run share stays the
@@ -32,6 +33,9 @@ struct PasswordCheckPolicy {
     double overdraftSec = 0.5;  // how far a try without failures may overdraw the credit
     int mostWaiting = 32;
     std::chrono::milliseconds longestWait{10000};
+    // A trusted try waits only behind the logins of those who log in there (an office arriving at
+    // once), never behind strangers: it waits longer rather than be turned back.
+    std::chrono::milliseconds longestTrustedWait{30000};
 };
 
 class PasswordChecks {

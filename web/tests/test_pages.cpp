@@ -199,6 +199,18 @@ TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
     EXPECT_EQ(overdrawn.run(known, [] { burn(0.05); }), PasswordChecks::Outcome::Checked)
         << "a known login does not wait for the credit";
     EXPECT_GE(overdrawn.credit(), credit) << "nor pays from it";
+    std::atomic<bool> checking{false};
+    std::thread busy([&] {
+        overdrawn.run(known, [&] {
+            checking = true;
+            burn(0.1);
+        });
+    });
+    while (!checking)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(overdrawn.run(colleague, [] {}), PasswordChecks::Outcome::Checked)
+        << "a trusted try waits for the check before it longer than a stranger would";
+    busy.join();
 
     policy.longestWait = std::chrono::seconds(10);
     PasswordChecks leaving(policy, 1);
