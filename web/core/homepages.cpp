@@ -89,14 +89,13 @@ void changePassword(PageContext& ctx, const Session& s)
     bool matches = false;
     std::string digest;
     const std::string stored = st.field(1).text();
-    if (ctx.core.passwordChecks().run(
-            brake.standing(login, ctx.req.peer),
-            [&] {
-                matches = verifyPassword(ctx.form("passwd0"), stored);
-                if (matches)
-                    digest = hashPassword(next);
-            },
-            [&] { ctx.stillWanted(); })
+    if (ctx.core.passwordChecks().run([&] { return brake.standing(login, ctx.req.peer); },
+                                      [&] {
+                                          matches = verifyPassword(ctx.form("passwd0"), stored);
+                                          if (matches)
+                                              digest = hashPassword(next);
+                                      },
+                                      [&] { ctx.stillWanted(); })
         == PasswordChecks::Outcome::TurnedBack) {
         ctx.log("Jelszócsere most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
         return refuse(kTooManyTries);

@@ -127,9 +127,9 @@ PageResult PostLogin(PageContext& ctx)
     bool known = false;
     std::optional<UserRow> user;
     if (!login.empty()
-        && ctx.core.passwordChecks().run(
-               brake.standing(login, peer), [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); },
-               [&] { ctx.stillWanted(); })
+        && ctx.core.passwordChecks().run([&] { return brake.standing(login, peer); },
+                                         [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); },
+                                         [&] { ctx.stillWanted(); })
             == PasswordChecks::Outcome::TurnedBack) {
         ctx.logLogin("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
         ctx.answerErrorBox(503, kTooManyTries);

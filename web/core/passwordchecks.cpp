@@ -64,9 +64,10 @@ std::list<PasswordChecks::Waiter>::iterator PasswordChecks::next()
     return best;
 }
 
-PasswordChecks::Outcome PasswordChecks::run(const TryStanding& standing, const std::function<void()>& check,
-                                            const std::function<void()>& wanted)
+PasswordChecks::Outcome PasswordChecks::run(std::function<TryStanding()> standingNow,
+                                            const std::function<void()>& check, const std::function<void()>& wanted)
 {
+    const TryStanding standing = standingNow();
     std::unique_lock lock(mutex_);
     // A full line of strangers turns back the stranger that stands worst: the newcomer, or one
     // waiting. Trusted tries are not counted in it, nor turned back for it.
@@ -89,24 +90,24 @@ PasswordChecks::Outcome PasswordChecks::run(const TryStanding& standing, const s
         }
     }
     const auto me = waiters_.insert(waiters_.end(), Waiter{standing, ++arrivals_});
-    const auto until = SteadyClock::now() + (standing.trusted() ? policy_.longestTrustedWait : policy_.longestWait);
+    const auto arrived = SteadyClock::now();
     const auto leave = [&](Outcome outcome) {
         waiters_.erase(me);
         lock.unlock();
         changed_.notify_all();
         return outcome;
     };
-    const bool trusted = standing.trusted();
     while (true) {
         if (me->turnedBack)
             return leave(Outcome::TurnedBack);
         const auto now = SteadyClock::now();
         refill();
-        const double floor = standing.kind == TryStanding::Kind::Fresh ? -policy_.overdraftSec : 0;
+        const bool trusted = me->standing.trusted();
+        const double floor = me->standing.kind == TryStanding::Kind::Fresh ? -policy_.overdraftSec : 0;
         const bool paid = trusted || credit_ >= floor;
         if (checking_ < (trusted ? parallelTrusted_ : parallel_) && paid && next() == me)
             break;
-        if (now >= until)
+        if (now >= arrived + (trusted ? policy_.longestTrustedWait : policy_.longestWait))
             return leave(Outcome::TurnedBack);
         // Until the credit is back, or another check ends, or a while has passed.
         auto wake = now + kCheckLookAgain;
@@ -116,18 +117,23 @@ PasswordChecks::Outcome PasswordChecks::run(const TryStanding& standing, const s
                                 + std::chrono::duration_cast<SteadyClock::duration>(
                                     std::chrono::duration<double>((floor - credit_) / rate_ + 0.001)));
         changed_.wait_until(lock, wake);
-        if (wanted) {
-            lock.unlock();
-            try {
+        // Asked without the lock: the client may have gone, and the try may stand otherwise now
+        // (a colleague has logged in from its address meanwhile: the office's first morning).
+        lock.unlock();
+        TryStanding latest;
+        try {
+            if (wanted)
                 wanted();
-            } catch (...) {
-                lock.lock();
-                leave(Outcome::TurnedBack);
-                throw;
-            }
+            latest = standingNow();
+        } catch (...) {
             lock.lock();
+            leave(Outcome::TurnedBack);
+            throw;
         }
+        lock.lock();
+        me->standing = latest;
     }
+    const bool trusted = me->standing.trusted();
     waiters_.erase(me);
     ++checking_;
     lock.unlock();

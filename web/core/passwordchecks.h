@@ -44,10 +44,16 @@ public:
 
     enum class Outcome { Checked, TurnedBack };
     // Runs check() on the calling thread when its turn comes. standing: where the try stands
-    // (its recent failures and logins), which decides its place. While it waits it asks wanted()
-    // now and then, which may throw to stop the wait (the client has gone).
-    Outcome run(const TryStanding& standing, const std::function<void()>& check,
+    // now (its recent failures and logins), which decides its place; asked again as it waits. While
+    // it waits it asks wanted() now and then, which may throw to stop the wait (the client has
+    // gone).
+    Outcome run(std::function<TryStanding()> standing, const std::function<void()>& check,
                 const std::function<void()>& wanted = {});
+    Outcome run(const TryStanding& standing, const std::function<void()>& check,
+                const std::function<void()>& wanted = {})
+    {
+        return run([standing] { return standing; }, check, wanted);
+    }
 
     int waiting() const;
     // The processor seconds the checks may spend now.

@@ -212,6 +212,15 @@ TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
         << "a trusted try waits for the check before it longer than a stranger would";
     busy.join();
 
+    // A stranger whose address a colleague logs in from while it waits is trusted from then on.
+    policy.longestWait = std::chrono::milliseconds(20);
+    PasswordChecks morning(policy, 1);
+    ASSERT_EQ(morning.run(fresh, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    int asked = 0;
+    EXPECT_EQ(morning.run([&] { return ++asked == 1 ? failing(1) : colleague; }, [] {}),
+              PasswordChecks::Outcome::Checked);
+    EXPECT_GT(asked, 1);
+
     policy.longestWait = std::chrono::seconds(10);
     PasswordChecks leaving(policy, 1);
     ASSERT_EQ(leaving.run(fresh, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
