@@ -78,6 +78,12 @@ PageResult PostQuery(PageContext& ctx)
 
     s.query.resultOpen = false;
     s.query.failed = false;
+    // The workbooks and picture of the last query go with its result: a later query's rights
+    // say nothing about the units they show.
+    if (std::string error; !s.removeOutputs(error)) {
+        ctx.answerError(error);
+        return PageResult::Answered;
+    }
     QueryJob job;
     job.wantXls = ctx.form("xls") == "1";
     const bool wantGraph = ctx.form("graph") == "1";

@@ -79,6 +79,8 @@ public:
     std::string workFolder() const;
     // The per-session outputs in the document root's "tmp" folder, by file name.
     std::vector<std::string> outputNames() const;
+    // Deletes them; false, with why, when one that is there cannot be deleted.
+    bool removeOutputs(std::string& error) const;
 
     // Held by a request or the worker while it reads or changes the fields below; a request waits
     // for it in turns, so that it can give up when its client has gone.
