@@ -126,13 +126,25 @@ PageResult PostLogin(PageContext& ctx)
     }
     bool known = false;
     std::optional<UserRow> user;
+    // Tries sent at once all find the brake open as they come: it is asked again when a try's
+    // turn comes, so that they are braked as tries in a row are.
+    int64_t shutFor = 0;
     if (!login.empty()
         && ctx.core.passwordChecks().run([&] { return brake.standing(login, peer); },
-                                         [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); },
+                                         [&] {
+                                             shutFor = brake.waitSeconds(login, peer);
+                                             if (shutFor == 0)
+                                                 user = findUser(ctx.data(), login, ctx.form("LoginPass"), known);
+                                         },
                                          [&] { ctx.stillWanted(); })
             == PasswordChecks::Outcome::TurnedBack) {
         ctx.logLogin("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
         ctx.answerErrorBox(503, kTooManyTries);
+        return PageResult::Answered;
+    }
+    if (shutFor > 0) {
+        ctx.logLogin("Belépés elutasítva, túl sok sikertelen próbálkozás: " + who);
+        ctx.answerErrorBox(200, shutOutMessage(shutFor));
         return PageResult::Answered;
     }
     if (!user) {

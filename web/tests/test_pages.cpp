@@ -5,6 +5,7 @@
 #include "testsupport/processmemory.h"
 #include "web/core/htmltext.h"
 #include "web/core/passwordchecks.h"
+#include "web/core/processorturns.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
@@ -406,6 +407,32 @@ TEST_F(LoginBrakes, GuessingANameFromChangingAddressesLeavesItsOwnerIn)
     tryLogin("anna", "elírt", "127.0.0.3");
     tryLogin("anna", "guess", "127.0.0.11");
     EXPECT_TRUE(accepted(tryLogin("anna", "titok", "127.0.0.3")));
+}
+
+// Twenty-four wrong passwords for one name sent at once, from an address nobody logged in from
+// and from one where a colleague did (whose tries are trusted): the brake holds them as if they
+// had come one after the other, but for the few being checked when the name's count shuts it out.
+TEST_F(LoginBrakes, TriesSentAtOnceAreBrakedAsTriesInARow)
+{
+    f.addUser("Nagy Béla", "bela", "titok2", kAll);
+    ASSERT_TRUE(accepted(tryLogin("bela", "titok2", "10.0.0.2")));
+    for (const char* peer : {"10.0.0.1", "10.0.0.2"}) {
+        f.log.takeLines();
+        std::atomic<int> ready{0};
+        std::vector<std::thread> tries;
+        for (int i = 0; i < 24; ++i)
+            tries.emplace_back([&, i] {
+                ++ready;
+                while (ready < 24)
+                    std::this_thread::yield();
+                tryLogin("anna", "guess" + std::to_string(i), peer);
+            });
+        for (std::thread& t : tries)
+            t.join();
+        const int64_t checked = logged(f.log.takeLines(), "Sikertelen belépés: anna");
+        EXPECT_LE(checked, 4 + processorsAvailable()) << peer << ": three free failures, the fourth shuts it out";
+        EXPECT_GE(checked, 4) << peer;
+    }
 }
 
 TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
