@@ -70,8 +70,9 @@ bool LogThrottle::withinAll(const AddressCount* address, size_t bytes) const
 bool LogThrottle::admit(std::string_view address, std::string_view kind, size_t bytes, int64_t nowMs)
 {
     roll(nowMs);
+    const size_t most = bounds_.trackedKinds + (kind == kLoginLines ? bounds_.trackedLogins : 0);
     auto at = addresses_.find(address);
-    if (at == addresses_.end() && tracked_ < bounds_.trackedKinds) {
+    if (at == addresses_.end() && tracked_ < most) {
         at = addresses_.emplace(std::string(address), AddressCount{}).first;
         ++tracked_;
     }
@@ -79,7 +80,7 @@ bool LogThrottle::admit(std::string_view address, std::string_view kind, size_t 
     Count* count = nullptr;
     if (own) {
         auto it = own->kinds.find(kind);
-        if (it == own->kinds.end() && tracked_ < bounds_.trackedKinds) {
+        if (it == own->kinds.end() && tracked_ < most) {
             it = own->kinds.emplace(std::string(kind), Count{}).first;
             ++tracked_;
         }

@@ -33,6 +33,9 @@ public:
         int64_t windowMs = 60'000;
         size_t namedInSummary = 20;  // addresses told one by one beside those whose logins were left out
         size_t trackedKinds = 4096;  // addresses and kinds counted apart in a window
+        // Beyond them, as many more for login lines and their addresses alone, so that addresses
+        // that write a line or two each cannot hide a guesser from the summary.
+        size_t trackedLogins = 4096;
     };
 
     // What one address left out in a window, with the lines of each kind.

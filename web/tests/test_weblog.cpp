@@ -173,6 +173,29 @@ TEST(WebLog, FloodingAddressesLeaveTheQuietTheirLinesAndNameEveryGuesser)
     EXPECT_NE(told.find("more addresses left out of the log"), std::string::npos) << "the flooders counted";
 }
 
+// More addresses in a minute than the throttle counts apart, each with a request line, and then
+// a few of them flooding: a guesser coming after them, whose login lines are left out, is named
+// all the same.
+TEST(WebLog, AGuesserBehindMoreAddressesThanAreCountedIsNamed)
+{
+    const LogThrottle::Bounds bounds;
+    LogThrottle throttle(bounds);
+    const auto address = [](int a) { return "10.2." + std::to_string(a / 250) + "." + std::to_string(a % 250); };
+    for (int a = 0; a < static_cast<int>(bounds.trackedKinds); ++a)
+        throttle.admit(address(a), "request", 100, 5);
+    for (int a = 0; a < 8; ++a)
+        for (int i = 0; i < 200; ++i)
+            throttle.admit(address(a), "request", 1000, 6);
+    int written = 0;
+    for (int i = 0; i < 100; ++i)
+        written += throttle.admit("10.7.7.7", kLoginLines, 400, 7) ? 1 : 0;
+    const LogThrottle::Summary summary = throttle.summary(bounds.windowMs + 10);
+    ASSERT_FALSE(summary.named.empty());
+    ASSERT_EQ(summary.named.front().address, "10.7.7.7");
+    EXPECT_LT(written, 100);
+    EXPECT_EQ(summary.named.front().kinds.at(std::string(kLoginLines)), static_cast<uint64_t>(100 - written));
+}
+
 // A request's path, headers and form are the client's: what they hold can neither split a log
 // line nor forge one, and a header of any length is cut.
 TEST(WebLog, AClientCannotSplitOrForgeALine)
