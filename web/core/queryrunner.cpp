@@ -241,8 +241,9 @@ std::deque<QueryRunner::Queued>::iterator QueryRunner::nextStart()
     if (running >= queriesAtOnce(workers_))
         return queue_.end();
     // The last free worker, and those beyond the workers, wait for an address and a user (from
-    // whichever address) that run none.
+    // whichever address) that run none; the last of them for small queries alone.
     const bool newcomersOnly = running >= workers_ - 1;
+    const bool smallOnly = running >= 2 * workers_;
     const auto turnOf = [](const std::map<std::string, uint64_t>& turns, const std::string& key) {
         const auto it = turns.find(key);
         return it == turns.end() ? uint64_t{0} : it->second;
@@ -253,6 +254,8 @@ std::deque<QueryRunner::Queued>::iterator QueryRunner::nextStart()
         const std::string& address = it->job.address;
         const std::string user = std::to_string(it->job.session->userId);
         if (newcomersOnly && (workingByAddress_.contains(address) || workingByUser_.contains(user)))
+            continue;
+        if (smallOnly && it->job.expectedCalls > kSmallQueryCalls)
             continue;
         // A user querying from several addresses has had its turn at any of them.
         const uint64_t addressTurn = turnOf(addressTurns_, address);

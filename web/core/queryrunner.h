@@ -8,7 +8,8 @@
 // is that of the address (and user, from whichever address) whose last query started furthest
 // back. Of the workers, the last is kept for an address and a user that run none; and beyond
 // them as many more queries may run, each of an address and a user that run none, so that a
-// newcomer's query starts at once however many others' big queries hold the workers. While they
+// newcomer's query starts at once however many others' big queries hold the workers, and as many
+// again of newcomers' small queries alone. While they
 // run, their statements take the processors by turns (processorturns.h), which give small work
 // of whoever has used little the processor first, and what their work folders take on the disk
 // is counted and bounded (workroom.h): a query that finds no room there ends as failed.
@@ -32,8 +33,10 @@ class ProcessorTurns;
 class Session;
 class WebLog;
 
-// The queries that may run at once with `workers` workers: the workers, and as many for newcomers.
-inline int queriesAtOnce(int workers) { return 2 * std::max(1, workers); }
+// The queries that may run at once with `workers` workers: the workers, as many for newcomers,
+// and as many again for newcomers' small queries (querysize.h) alone, so that a small query
+// starts however many users' big queries run.
+inline int queriesAtOnce(int workers) { return 3 * std::max(1, workers); }
 
 class QueryRunner {
 public:

@@ -649,6 +649,64 @@ TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
     EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
 }
 
+// As many users as may run queries at once, each from an address of its own, run big queries (a
+// month of a million calls): a further user's big query waits, but another's small query starts
+// at once beside them.
+TEST_F(Query, ASmallQueryStartsBesideAsManyBigOnesAsMayRun)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 4, 5}, .called = "1", .value = 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    {
+        Database dat(f.siteFolder(0) + "DAT/");
+        dat.exec("UPDATE \"TO240300.dbf\" SET rowid = 1000000");
+    }
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const auto postFrom = [&](const std::string& peer, const std::string& id, const char* month) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = peer;
+        r.body = f.form(id,
+                        {{"syear", "2024"},
+                         {"smonth", month},
+                         {"sday", "1"},
+                         {"eyear", "2024"},
+                         {"emonth", month},
+                         {"eday", "30"},
+                         {"minval", "0"}});
+        return f.core->handle(r);
+    };
+    const auto waitingReaches = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return f.core->processorTurns().waiting();
+    };
+    const int most = 2 * f.config.workers;
+    std::vector<std::string> sessions;
+    for (int u = 0; u <= most + 1; ++u) {
+        const std::string login = "big" + std::to_string(u);
+        f.addUser(login, login, "pw", kQuery | kRightAdmin);
+        sessions.push_back(f.login(login, "pw"));
+    }
+    for (int u = 0; u < most; ++u)
+        postFrom("127.0.1." + std::to_string(u), sessions[static_cast<size_t>(u)], "3");
+    ASSERT_EQ(waitingReaches(most), most) << "one big query of each user starts";
+    postFrom("127.0.2.1", sessions[static_cast<size_t>(most)], "3");
+    postFrom("127.0.2.2", sessions[static_cast<size_t>(most + 1)], "4");
+    EXPECT_EQ(waitingReaches(most + 1), most + 1) << "the small one starts, the further big one waits";
+    held.release();
+    for (const std::string& id : sessions)
+        EXPECT_TRUE(f.waitQuery(id));
+    EXPECT_NE(page(sessions.back()).find("id=\"result\""), std::string::npos);
+}
+
 // One user's queries from many addresses are still one user's: they leave the last free worker,
 // and the next turn at the processors, to another user.
 TEST_F(Query, OneUsersQueriesFromManyAddressesLeaveAnotherUserItsTurn)
