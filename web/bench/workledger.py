@@ -251,23 +251,34 @@ def big_page(app, cpu):
         stop(proc)
 
 
-def small_disk(app, cpu, work):
+def small_tmp_server(app, cpu, work):
+    """klvnet with its temporary files on a file system of 300 MB of its own."""
     tmp = os.path.join(work, "smalltmp")
     os.makedirs(tmp, exist_ok=True)
     prefix = ["unshare", "-m", "--propagation", "private", "sh", "-c",
               f"mount -t tmpfs -o size=300m klvbench {tmp} && TMPDIR={tmp} exec \"$0\""]
-    proc, port = server(app, cpu, prefix)
+    return server(app, cpu, prefix)
+
+
+def slow_readers(port, page, count):
+    """Connections of 127.0.0.1 that ask for the page and take nothing of it."""
+    readers = []
+    for _ in range(count):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 * 1024)
+        s.bind(("127.0.0.1", 0))
+        s.connect(("127.0.0.1", port))
+        s.sendall(f"GET {page} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
+        readers.append(s)
+    return readers
+
+
+def small_disk(app, cpu, work):
+    proc, port = small_tmp_server(app, cpu, work)
     try:
         sid = bt.month_query(port, "Mind", deadline=1800)
         page = f"/query.html?sessid={sid}&rt=0&Page=1"
-        readers = []
-        for _ in range(3):
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16 * 1024)
-            s.bind(("127.0.0.1", 0))
-            s.connect(("127.0.0.1", port))
-            s.sendall(f"GET {page} HTTP/1.1\r\nHost: x\r\n\r\n".encode())
-            readers.append(s)
+        readers = slow_readers(port, page, 3)
         time.sleep(20)
         held = bt_temporary_bytes(proc)
         answers = []
@@ -348,6 +359,18 @@ def guesser(port, index, stop_event, results):
     results.put({"tried": tried, "wrong passwords answered": answered, "turned back": busy, "braked": braked})
 
 
+def stop_guessers(guessers, stop_event, results):
+    """Stops the guessing processes: what they tried and got, added up."""
+    stop_event.set()
+    stats = {}
+    for _ in guessers:
+        for k, v in results.get(timeout=120).items():
+            stats[k] = stats.get(k, 0) + v
+    for g in guessers:
+        g.join(60)
+    return stats
+
+
 def logins(app, cpu):
     proc, port = server(app, cpu)
     try:
@@ -384,13 +407,7 @@ def logins(app, cpu):
             else:
                 failures["pages"] += 1
             time.sleep(0.1)
-        stop_event.set()
-        stats = {}
-        for _ in guessers:
-            for k, v in results.get(timeout=120).items():
-                stats[k] = stats.get(k, 0) + v
-        for g in guessers:
-            g.join(60)
+        stats = stop_guessers(guessers, stop_event, results)
         spent = time.monotonic() - begin
         used = cpu_seconds(proc) - used_before
         per_minute = stats.get("wrong passwords answered", 0) * 60 / spent

@@ -32,7 +32,7 @@ PageResult ShowBusyPage(PageContext& ctx)
         ctx.answerTemplate("qrywait.html", std::move(tags));
         return PageResult::Answered;
     }
-    if (!s.query.resultOpen)
+    if (!s.query.resultOpen || !mayShowResult(ctx))
         return PageResult::Home;
 
     const Date first = s.query.fromDate;

@@ -89,17 +89,26 @@ void changePassword(PageContext& ctx, const Session& s)
     bool matches = false;
     std::string digest;
     const std::string stored = st.field(1).text();
-    if (ctx.core.passwordChecks().run(
-            brake.addressFailures(ctx.req.peer) + brake.nameFailures(login),
-            [&] {
-                matches = verifyPassword(ctx.form("passwd0"), stored);
-                if (matches)
-                    digest = hashPassword(next);
-            },
-            [&] { ctx.stillWanted(); })
+    // Asked again when its turn comes, as a login's brake is (the user's other sessions may try at
+    // the same time).
+    int64_t shutFor = 0;
+    if (ctx.core.passwordChecks().run([&] { return brake.standing(login, ctx.req.peer); },
+                                      [&] {
+                                          shutFor = brake.waitSeconds(login, ctx.req.peer);
+                                          if (shutFor > 0)
+                                              return;
+                                          matches = verifyPassword(ctx.form("passwd0"), stored);
+                                          if (matches)
+                                              digest = hashPassword(next);
+                                      },
+                                      [&] { ctx.stillWanted(); })
         == PasswordChecks::Outcome::TurnedBack) {
         ctx.log("Jelszócsere most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
         return refuse(kTooManyTries);
+    }
+    if (shutFor > 0) {
+        ctx.log("Jelszócsere elutasítva, túl sok sikertelen próbálkozás: " + who);
+        return refuse(shutOutMessage(shutFor));
     }
     if (!matches) {
         brake.failed(login, ctx.req.peer);

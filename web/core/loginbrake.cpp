@@ -79,14 +79,48 @@ bool LoginBrake::makeRoom(Table<Key>& table, size_t needed, int64_t now) const
     return true;
 }
 
+// Remembers a login; when full, the login remembered longest ago goes.
+template <class Key>
+void LoginBrake::remember(Table<Key>& table, const Key& key, int64_t now) const
+{
+    auto it = table.counts.find(key);
+    if (it == table.counts.end()) {
+        const size_t cost = entryBytes(key);
+        if (cost > policy_.maxBytes)
+            return;
+        while (!table.counts.empty()
+               && (table.counts.size() >= policy_.maxTracked || table.bytes + cost > policy_.maxBytes)) {
+            const auto oldest =
+                std::min_element(table.counts.begin(), table.counts.end(), [](const auto& a, const auto& b) {
+                    return a.second.lastLoginMs < b.second.lastLoginMs;
+                });
+            table.bytes -= entryBytes(oldest->first);
+            table.counts.erase(oldest);
+        }
+        it = table.counts.emplace(key, Count{}).first;
+        table.bytes += cost;
+    }
+    it->second.lastLoginMs = now;
+}
+
+template <class Key>
+bool LoginBrake::remembered(const Table<Key>& table, const Key& key, int64_t now) const
+{
+    const auto it = table.counts.find(key);
+    return it != table.counts.end() && now - it->second.lastLoginMs <= int64_t{policy_.rememberLoginsSec} * 1000;
+}
+
 int64_t LoginBrake::waitOf(const Count* c, int64_t now) const { return c ? secondsUntil(c->shutUntilMs, now) : 0; }
 
 // The name's pace holds only an address that has failed on the name, and only while the name
 // is being guessed; it runs from that address's own last failure, so that others' tries never
 // push it further.
-int64_t LoginBrake::paceOf(const std::string& name, const Count* pair, int64_t now) const
+int64_t LoginBrake::paceOf(const std::string& name, const std::string& address, const Count* pair, int64_t now) const
 {
     if (!pair || stale(*pair, now))
+        return 0;
+    // The name's owner, who logs in from there, mistyping: the name's own count there brakes it.
+    if (remembered(logins_, Pair{name, address}, now) && pair->failures <= policy_.freePairFailures)
         return 0;
     const auto it = names_.counts.find(name);
     if (it == names_.counts.end() || stale(it->second, now) || it->second.failures <= policy_.freeNameFailures)
@@ -111,7 +145,7 @@ int64_t LoginBrake::waitSeconds(const std::string& name, const std::string& addr
     const Count* ofPair = pair == pairs_.counts.end() ? nullptr : &pair->second;
     const auto addr = addresses_.counts.find(address);
     const Count* ofAddress = addr == addresses_.counts.end() ? nullptr : &addr->second;
-    return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, ofPair, now)});
+    return std::max({waitOf(ofPair, now), waitOf(ofAddress, now), paceOf(name, address, ofPair, now)});
 }
 
 int LoginBrake::addressFailures(const std::string& address)
@@ -152,7 +186,7 @@ LoginBrake::Failure LoginBrake::failed(const std::string& name, const std::strin
     f.nameFailures = ofName.failures;
     f.namePaced = ofName.failures > policy_.freeNameFailures;
     f.nameAddresses = addressesOf(name, now);
-    f.waitSec = std::max({waitOf(&pair, now), waitOf(&ofAddress, now), paceOf(name, &pair, now)});
+    f.waitSec = std::max({waitOf(&pair, now), waitOf(&ofAddress, now), paceOf(name, address, &pair, now)});
     return f;
 }
 
@@ -163,10 +197,33 @@ void LoginBrake::withdraw(const Pair& pair, const Count& count, int64_t now)
         addr->second.failures = std::max(0, addr->second.failures - counted);
 }
 
+TryStanding LoginBrake::standing(const std::string& name, const std::string& address)
+{
+    const int64_t now = Clock::tickMs();
+    std::lock_guard lock(mutex_);
+    const auto failuresOf = [&](const auto& table, const auto& key) {
+        const auto it = table.counts.find(key);
+        return it == table.counts.end() || stale(it->second, now) ? 0 : it->second.failures;
+    };
+    const int pair = failuresOf(pairs_, Pair{name, address});
+    const int ofAddress = failuresOf(addresses_, address);
+    TryStanding standing;
+    standing.failures = pair + ofAddress;
+    if (remembered(logins_, Pair{name, address}, now) && pair <= policy_.freePairFailures)
+        standing.kind = TryStanding::Kind::Known;
+    else if (remembered(loginAddresses_, address, now) && ofAddress < policy_.freeAddressFailures)
+        standing.kind = TryStanding::Kind::Colleague;
+    else
+        standing.kind = standing.failures == 0 ? TryStanding::Kind::Fresh : TryStanding::Kind::Failing;
+    return standing;
+}
+
 void LoginBrake::succeeded(const std::string& name, const std::string& address)
 {
     const int64_t now = Clock::tickMs();
     std::lock_guard lock(mutex_);
+    remember(logins_, Pair{name, address}, now);
+    remember(loginAddresses_, address, now);
     for (auto it = pairs_.counts.begin(); it != pairs_.counts.end();) {
         // The failures of the name that the address counted were its owner's own mistakes; so
         // were those of names that nobody has, mistyped by the people there.

@@ -11,9 +11,12 @@
 // the colleagues. The name itself is never shut out: its owner coming from an address that has not
 // failed on it logs in at once, whatever others have tried. Guessing one name from many
 // addresses meets a small pace that never grows: beyond a few failures of the name, an address
-// that has failed on it tries it again only a few seconds after its own last failure. Its
-// memory is bounded both in entries and in bytes, so that long names cannot make it grow. Time
-// comes from the system's clock, so tests can move it.
+// that has failed on it tries it again only a few seconds after its own last failure, unless the
+// name logged in from there lately (its owner mistyping, braked by the name's count there). It also
+// remembers who logged in from where lately, so that the password checks can take the people
+// who log in there every day first (passwordchecks.h). Its memory is bounded both in entries and
+// in bytes, so that long names cannot make it grow. Time comes from the system's clock, so tests
+// can move it.
 
 #include <cstdint>
 #include <map>
@@ -30,11 +33,25 @@ struct LoginBrakePolicy {
     int maxWaitSec = 300;
     int freeNameFailures = 5;  // one name, from all addresses
     int namePaceSec = 2;
-    int forgetAfterSec = 3600;  // a count without failures for this long starts again
-    size_t maxTracked = 10000;  // pairs, names and addresses each; the stalest goes first
+    int forgetAfterSec = 3600;          // a count without failures for this long starts again
+    int rememberLoginsSec = 12 * 3600;  // a login is remembered this long
+    size_t maxTracked = 10000;          // pairs, names and addresses each; the stalest goes first
     // Bytes of pairs, names and addresses each, their texts and bookkeeping counted; the stalest
     // goes first, and a count that alone would not fit is not kept.
     size_t maxBytes = 2 * 1024 * 1024;
+};
+
+// Where a try to log in stands, for the order in which passwords are checked.
+struct TryStanding {
+    enum class Kind {
+        Known,      // the name logged in from this address lately, and has not failed much since
+        Colleague,  // somebody logged in from this address lately, and it has not failed much
+        Fresh,      // neither the name there nor the address has failed lately
+        Failing,
+    };
+    Kind kind = Kind::Fresh;
+    int failures = 0;  // of the name there and of the address, lately
+    bool trusted() const { return kind == Kind::Known || kind == Kind::Colleague; }
 };
 
 class LoginBrake {
@@ -58,9 +75,11 @@ public:
     // name from every address.
     int addressFailures(const std::string& address);
     int nameFailures(const std::string& name);
+    // Where a try of the name from the address stands.
+    TryStanding standing(const std::string& name, const std::string& address);
     // The name logged in from the address: its failures there no longer count, neither for the
     // name nor for the address, and the failures there of names that are nobody's no longer
-    // count for the address.
+    // count for the address; the login is remembered.
     void succeeded(const std::string& name, const std::string& address);
 
 private:
@@ -68,7 +87,8 @@ private:
         int failures = 0;
         int64_t lastFailureMs = 0;
         int64_t shutUntilMs = 0;
-        bool nobodys = false;  // of a pair: the name is no user's
+        bool nobodys = false;     // of a pair: the name is no user's
+        int64_t lastLoginMs = 0;  // of a login remembered
     };
     using Pair = std::pair<std::string, std::string>;  // name, address
 
@@ -83,9 +103,13 @@ private:
     Count fail(Table<Key>& table, const Key& key, int freeFailures, int64_t now) const;
     template <class Key>
     bool makeRoom(Table<Key>& table, size_t needed, int64_t now) const;
+    template <class Key>
+    void remember(Table<Key>& table, const Key& key, int64_t now) const;
+    template <class Key>
+    bool remembered(const Table<Key>& table, const Key& key, int64_t now) const;
     bool stale(const Count& c, int64_t now) const;
     int64_t waitOf(const Count* c, int64_t now) const;
-    int64_t paceOf(const std::string& name, const Count* pair, int64_t now) const;
+    int64_t paceOf(const std::string& name, const std::string& address, const Count* pair, int64_t now) const;
     int addressesOf(const std::string& name, int64_t now) const;
     // Takes the failures of the pair that the address counted off the address's count.
     void withdraw(const Pair& pair, const Count& count, int64_t now);
@@ -95,6 +119,9 @@ private:
     Table<Pair> pairs_;
     Table<std::string> names_;
     Table<std::string> addresses_;
+    // Logins lately: of a name from an address, and from an address by anybody.
+    Table<Pair> logins_;
+    Table<std::string> loginAddresses_;
 };
 
 }  // namespace klv::web

@@ -112,37 +112,50 @@ PageResult PostLogin(PageContext& ctx)
     // A name longer than any user's can never log in: it is refused before the brake counts it
     // or the log keeps it, so that long names hold no memory.
     if (utf8Length(login) > static_cast<size_t>(kLoginNameWidth)) {
-        ctx.log("Sikertelen belépés, túl hosszú felhasználónév (" + std::to_string(login.size()) + " bájt) (" + peer
-                + ")");
+        ctx.logLogin("Sikertelen belépés, túl hosszú felhasználónév (" + std::to_string(login.size()) + " bájt) ("
+                     + peer + ")");
         ctx.answerErrorBox(200, kWrongLogin);
         return PageResult::Answered;
     }
     LoginBrake& brake = ctx.core.loginBrake();
     const std::string who = loggableText(login) + " (" + peer + ")";
     if (const int64_t wait = brake.waitSeconds(login, peer); wait > 0) {
-        ctx.log("Belépés elutasítva, túl sok sikertelen próbálkozás: " + who);
+        ctx.logLogin("Belépés elutasítva, túl sok sikertelen próbálkozás: " + who);
         ctx.answerErrorBox(200, shutOutMessage(wait));
         return PageResult::Answered;
     }
     bool known = false;
     std::optional<UserRow> user;
+    // Tries sent at once all find the brake open as they come: it is asked again when a try's
+    // turn comes, so that they are braked as tries in a row are.
+    int64_t shutFor = 0;
     if (!login.empty()
-        && ctx.core.passwordChecks().run(
-               brake.addressFailures(peer) + brake.nameFailures(login),
-               [&] { user = findUser(ctx.data(), login, ctx.form("LoginPass"), known); }, [&] { ctx.stillWanted(); })
+        && ctx.core.passwordChecks().run([&] { return brake.standing(login, peer); },
+                                         [&] {
+                                             shutFor = brake.waitSeconds(login, peer);
+                                             if (shutFor == 0)
+                                                 user = findUser(ctx.data(), login, ctx.form("LoginPass"), known);
+                                         },
+                                         [&] { ctx.stillWanted(); })
             == PasswordChecks::Outcome::TurnedBack) {
-        ctx.log("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
+        ctx.logLogin("Belépés most nem ellenőrizhető, túl sok próbálkozás vár: " + who);
         ctx.answerErrorBox(503, kTooManyTries);
+        return PageResult::Answered;
+    }
+    if (shutFor > 0) {
+        ctx.logLogin("Belépés elutasítva, túl sok sikertelen próbálkozás: " + who);
+        ctx.answerErrorBox(200, shutOutMessage(shutFor));
         return PageResult::Answered;
     }
     if (!user) {
         const LoginBrake::Failure f = brake.failed(login, peer, known);
         // A name being guessed says from how many addresses.
-        ctx.log("Sikertelen belépés: " + who
-                + (f.waitSec > 0 ? ", újabb próba " + std::to_string(f.waitSec) + " másodperc múlva" : std::string())
-                + (f.namePaced ? "; a névre " + std::to_string(f.nameFailures) + " sikertelen próba "
-                           + std::to_string(f.nameAddresses) + " címről"
-                               : std::string()));
+        ctx.logLogin(
+            "Sikertelen belépés: " + who
+            + (f.waitSec > 0 ? ", újabb próba " + std::to_string(f.waitSec) + " másodperc múlva" : std::string())
+            + (f.namePaced ? "; a névre " + std::to_string(f.nameFailures) + " sikertelen próba "
+                       + std::to_string(f.nameAddresses) + " címről"
+                           : std::string()));
         ctx.answerErrorBox(200, kWrongLogin);
         return PageResult::Answered;
     }

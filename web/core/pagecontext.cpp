@@ -31,6 +31,8 @@ Database& PageContext::data()
 
 void PageContext::log(std::string_view text) { core.log().logFrom(req.peer, kPageLines, text); }
 
+void PageContext::logLogin(std::string_view text) { core.log().logFrom(req.peer, kLoginLines, text); }
+
 void PageContext::step(size_t bytesHeld)
 {
     if (req.watch)

@@ -59,6 +59,8 @@ struct PageContext {
     // Logs the message and answers the inline error page with it, as "500 Internal Server Error".
     void answerError(std::string_view message);
     void log(std::string_view text);
+    // A line of a login: its failures and brakes, whose address the log always names.
+    void logLogin(std::string_view text);
     // A step of the page's build: the server may stop it here (BuildStopped). A build that steps
     // is long: it takes the processors by turns from its first step on (processorturns.h).
     void step(size_t bytesHeld);

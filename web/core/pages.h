@@ -38,6 +38,11 @@ std::string shutOutMessage(int64_t seconds);
 inline constexpr const char* kTooManyTries =
     "A kiszolgáló most sok belépési kísérletet ellenőriz. Próbálja újra néhány másodperc múlva.";
 
+// True when the session's user may still see the calls of its query's result: the right to query
+// its direction and, unless an administrator, the right to each of its units. Asked at every
+// request of a page, workbook or picture that shows them, since rights may be taken away.
+bool mayShowResult(PageContext& ctx);
+
 // True when the posted form carries the session's token.
 bool formTokenMatches(const PageContext& ctx, const Session& session);
 

@@ -3,13 +3,20 @@
 // slow on purpose (a tenth of a second of a processor), so that guessing is slow; but tries from
 // many addresses, none of which the login brake holds back, would otherwise keep every processor
 // busy checking them, and the pages and logins of everybody else would crawl. So the checks run
-// a few at a time, and the processor time they spend is paid from a credit that grows at their
-// share of the processors (with a small store for a burst, an office arriving in the morning):
-// while it is spent, a check waits. The next check is the one with the fewest recent failures
-// of its address and its name (a user logging in goes before a guesser), the oldest first among
-// equals, and a try without any such failures may overdraw the credit a little, so that it need
-// not wait for it to grow back; the long-run share stays the same. A few may wait, and beyond
-// them, or after waiting too long, a try is turned back unchecked.
+// a few at a time, and the processor time that tries of strangers spend is paid from a credit
+// that grows at their share of the processors (with a small store for a burst, an office arriving
+// in the morning): while it is spent, such a check waits. Tries of the people who log in there
+// lately (the name from that address, or a colleague from it, loginbrake.h) are trusted: they go
+// first, pay nothing from the credit, are never turned back for a full line and wait longer
+// before they are, so that an office logs in however many strangers try; they are bounded only by
+// how many run at once. Among
+// the others the next check is the one with the fewest recent failures of its name there and of
+// its address, the oldest first among equals, and a try without any such failures may overdraw
+// the credit a little, so that it need not wait for it to grow back; the long-run share stays the
+// same. A few strangers may wait, and beyond them, or after waiting too long, a try is turned back
+// unchecked.
+
+#include "web/core/loginbrake.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +33,9 @@ struct PasswordCheckPolicy {
     double overdraftSec = 0.5;  // how far a try without failures may overdraw the credit
     int mostWaiting = 32;
     std::chrono::milliseconds longestWait{10000};
+    // A trusted try waits only behind the logins of those who log in there (an office arriving at
+    // once), never behind strangers: it waits longer rather than be turned back.
+    std::chrono::milliseconds longestTrustedWait{30000};
 };
 
 class PasswordChecks {
@@ -33,10 +43,17 @@ public:
     explicit PasswordChecks(PasswordCheckPolicy policy = {}, int processors = 0);
 
     enum class Outcome { Checked, TurnedBack };
-    // Runs check() on the calling thread when its turn comes. failures: the recent failed logins
-    // of the try's address and name, which decide its place. While it waits it asks wanted() now
-    // and then, which may throw to stop the wait (the client has gone).
-    Outcome run(int failures, const std::function<void()>& check, const std::function<void()>& wanted = {});
+    // Runs check() on the calling thread when its turn comes. standing: where the try stands
+    // now (its recent failures and logins), which decides its place; asked again as it waits. While
+    // it waits it asks wanted() now and then, which may throw to stop the wait (the client has
+    // gone).
+    Outcome run(std::function<TryStanding()> standing, const std::function<void()>& check,
+                const std::function<void()>& wanted = {});
+    Outcome run(const TryStanding& standing, const std::function<void()>& check,
+                const std::function<void()>& wanted = {})
+    {
+        return run([standing] { return standing; }, check, wanted);
+    }
 
     int waiting() const;
     // The processor seconds the checks may spend now.
@@ -44,7 +61,7 @@ public:
 
 private:
     struct Waiter {
-        int failures;
+        TryStanding standing;
         uint64_t arrived;
         bool turnedBack = false;
     };
@@ -52,8 +69,9 @@ private:
     std::list<Waiter>::iterator next();
 
     const PasswordCheckPolicy policy_;
-    const double rate_;   // processor seconds of credit a second
-    const int parallel_;  // checks at once
+    const double rate_;          // processor seconds of credit a second
+    const int parallel_;         // checks of strangers at once
+    const int parallelTrusted_;  // checks at once while the next is trusted
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::list<Waiter> waiters_;

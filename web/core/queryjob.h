@@ -6,6 +6,7 @@
 #include "web/core/webtables.h"
 
 #include <array>
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ struct QueryJob {
     std::string siteFolder;  // the chosen site's folder; its "DAT" folder holds the call tables
     std::string datFolder;
     std::vector<std::string> monthTables;  // the period's monthly call tables that exist
+    int64_t expectedCalls = 0;             // querysize.h
     std::string docDir;                    // for the workbooks in its "tmp" folder
     int reportType = 0;                    // 0 outgoing, 1 incoming
     Date fromDate, toDate;

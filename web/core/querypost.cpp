@@ -7,6 +7,7 @@
 #include "web/core/pages.h"
 #include "web/core/prefs.h"
 #include "web/core/queryrunner.h"
+#include "web/core/querysize.h"
 #include "web/core/querysql.h"
 #include "web/core/sites.h"
 #include "web/core/unitlists.h"
@@ -77,6 +78,12 @@ PageResult PostQuery(PageContext& ctx)
 
     s.query.resultOpen = false;
     s.query.failed = false;
+    // The workbooks and picture of the last query go with its result: a later query's rights
+    // say nothing about the units they show.
+    if (std::string error; !s.removeOutputs(error)) {
+        ctx.answerError(error);
+        return PageResult::Answered;
+    }
     QueryJob job;
     job.wantXls = ctx.form("xls") == "1";
     const bool wantGraph = ctx.form("graph") == "1";
@@ -161,6 +168,8 @@ PageResult PostQuery(PageContext& ctx)
     s.query.wantXls = job.wantXls;
     s.query.wantGraph = wantGraph;
     s.query.order = job.order;
+    s.query.site = site;
+    s.query.units = job.units;
     storeChoices(data, s.userId, job, *value);
 
     // A period is read month table by month table; one longer than the longest allowed, or
@@ -171,6 +180,8 @@ PageResult PostQuery(PageContext& ctx)
         Database datDb(*dat);
         job.datFolder = *dat;
         job.monthTables = monthTablesOf(datDb, *rt == 1, *from, *to);
+        const StorePool::Lease siteStore = ctx.store(job.siteFolder);
+        job.expectedCalls = expectedCalls(datDb, *siteStore, job);
     }
     PageTags tags;
     tags.text("RT", std::to_string(*rt));

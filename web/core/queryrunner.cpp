@@ -3,6 +3,7 @@
 #include "platform/fs/paths.h"
 #include "platform/store/database.h"
 #include "web/core/processorturns.h"
+#include "web/core/querysize.h"
 #include "web/core/querysql.h"
 #include "web/core/sessions.h"
 #include "web/core/weblog.h"
@@ -68,7 +69,7 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
     const auto wanted = [&] { return !s.closed && !(stopping && *stopping); };
     std::optional<ProcessorTurns::Turn> turn;
     if (turns)
-        turn.emplace(*turns, job.address, std::to_string(s.userId));
+        turn.emplace(*turns, job.address, std::to_string(s.userId), job.expectedCalls <= kSmallQueryCalls);
     bool noRoom = false;
     auto weighed = std::chrono::steady_clock::now();
     // The work folder's room, counted; false when it has grown beyond what the user may take.
@@ -176,7 +177,7 @@ void runQuery(const QueryJob& job, WebLog& log, ProcessorTurns* turns, const std
 QueryRunner::QueryRunner(int workers, WebLog& log, ProcessorTurns& turns)
     : log_(log), turns_(turns), workers_(std::max(1, workers))
 {
-    for (int i = 0; i < workers_; ++i)
+    for (int i = 0; i < queriesAtOnce(workers_); ++i)
         threads_.emplace_back([this] { work(); });
 }
 
@@ -236,7 +237,13 @@ void QueryRunner::finished()
 
 std::deque<QueryRunner::Queued>::iterator QueryRunner::nextStart()
 {
-    const int free = workers_ - static_cast<int>(working_.size());
+    const int running = static_cast<int>(working_.size());
+    if (running >= queriesAtOnce(workers_))
+        return queue_.end();
+    // The last free worker, and those beyond the workers, wait for an address and a user (from
+    // whichever address) that run none; the last of them for small queries alone.
+    const bool newcomersOnly = running >= workers_ - 1;
+    const bool smallOnly = running >= 2 * workers_;
     const auto turnOf = [](const std::map<std::string, uint64_t>& turns, const std::string& key) {
         const auto it = turns.find(key);
         return it == turns.end() ? uint64_t{0} : it->second;
@@ -246,9 +253,9 @@ std::deque<QueryRunner::Queued>::iterator QueryRunner::nextStart()
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
         const std::string& address = it->job.address;
         const std::string user = std::to_string(it->job.session->userId);
-        // The last free worker waits for an address, and a user (from whichever address), that
-        // runs none.
-        if (free <= 1 && (workingByAddress_.contains(address) || workingByUser_.contains(user)))
+        if (newcomersOnly && (workingByAddress_.contains(address) || workingByUser_.contains(user)))
+            continue;
+        if (smallOnly && it->job.expectedCalls > kSmallQueryCalls)
             continue;
         // A user querying from several addresses has had its turn at any of them.
         const uint64_t addressTurn = turnOf(addressTurns_, address);

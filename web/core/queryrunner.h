@@ -6,13 +6,17 @@
 //
 // Queries take turns by client address, and within an address by user: the next query to start
 // is that of the address (and user, from whichever address) whose last query started furthest
-// back, and the last free worker is kept for an address and a user that run none, so one client's many queries never keep another's waiting
-// behind them all. While they run, their statements take the processors by turns as well
-// (processorturns.h), and what their work folders take on the disk is counted and bounded
-// (workroom.h): a query that finds no room there ends as failed.
+// back. Of the workers, the last is kept for an address and a user that run none; and beyond
+// them as many more queries may run, each of an address and a user that run none, so that a
+// newcomer's query starts at once however many others' big queries hold the workers, and as many
+// again of newcomers' small queries alone. While they
+// run, their statements take the processors by turns (processorturns.h), which give small work
+// of whoever has used little the processor first, and what their work folders take on the disk
+// is counted and bounded (workroom.h): a query that finds no room there ends as failed.
 
 #include "web/core/queryjob.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +32,11 @@ namespace klv::web {
 class ProcessorTurns;
 class Session;
 class WebLog;
+
+// The queries that may run at once with `workers` workers: the workers, as many for newcomers,
+// and as many again for newcomers' small queries (querysize.h) alone, so that a small query
+// starts however many users' big queries run.
+inline int queriesAtOnce(int workers) { return 3 * std::max(1, workers); }
 
 class QueryRunner {
 public:

@@ -229,9 +229,55 @@ int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTa
     std::string cols;
     for (const Column& c : kDetailColumns)
         cols += (cols.empty() ? "" : ", ") + quoteIdent(c.name);
-    return db.execute("INSERT INTO " + quoteIdent(detailTable) + " (" + cols + ", \"Shown\") SELECT q.*, klv_shown("
-                          + shown + ") FROM (" + select + ") q" + order,
-                      params);
+    const int64_t rows =
+        db.execute("INSERT INTO " + quoteIdent(detailTable) + " (" + cols + ", \"Shown\") SELECT q.*, klv_shown("
+                       + shown + ") FROM (" + select + ") q" + order,
+                   params);
+    sumShown(db, detailTable);
+    return rows;
+}
+
+std::string shownSumsTableOf(const std::string& detailTable) { return detailTable + ".sum"; }
+
+// Every kShownStep-th row of the result keeps what the rows up to it show, in a table of its own
+// made in one pass: a page's size then adds up at most two short runs of rows, however long the
+// result.
+void sumShown(Database& db, const std::string& detailTable)
+{
+    const std::string sums = shownSumsTableOf(detailTable);
+    db.dropTable(sums);
+    db.exec("CREATE TABLE " + quoteIdent(sums) + " (\"Nr\" INTEGER PRIMARY KEY, \"ShownTo\" INTEGER)");
+    Statement rows = db.prepare("SELECT \"Nr\", \"Shown\" FROM " + quoteIdent(detailTable) + " ORDER BY \"Nr\"");
+    Statement insert = db.prepare("INSERT INTO " + quoteIdent(sums) + " (\"Nr\", \"ShownTo\") VALUES (:nr, :to)");
+    int64_t total = 0;
+    while (rows.next()) {
+        total += rows.field(1).integer();
+        if (const int64_t nr = rows.field(0).integer(); nr % kShownStep == 0) {
+            insert.reset();
+            insert.bind("nr", nr).bind("to", total);
+            insert.run();
+        }
+    }
+}
+
+int64_t shownUpTo(Database& db, const std::string& detailTable, int64_t nr)
+{
+    if (nr <= 0)
+        return 0;
+    const int64_t kept = nr / kShownStep * kShownStep;
+    int64_t total = 0;
+    if (kept > 0) {
+        Statement at =
+            db.prepare("SELECT \"ShownTo\" FROM " + quoteIdent(shownSumsTableOf(detailTable)) + " WHERE \"Nr\" = :nr");
+        at.bind("nr", kept);
+        if (at.next())
+            total = at.field(0).integer();
+    }
+    Statement rest = db.prepare("SELECT COALESCE(SUM(\"Shown\"), 0) FROM " + quoteIdent(detailTable)
+                                + " WHERE \"Nr\" > :kept AND \"Nr\" <= :nr");
+    rest.bind("kept", kept).bind("nr", nr);
+    rest.next();
+    return total + rest.field(0).integer();
 }
 
 }  // namespace klv::web

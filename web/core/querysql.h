@@ -43,7 +43,14 @@ struct SummaryRow;
 std::vector<SummaryRow> summarize(Database& db, const std::string& callTable, int reportType);
 
 // The detail result: rows numbered from 1 in the chosen order, with the names of the units
-// taken from the master tables of the attached "site" database. Returns the row count.
+// taken from the master tables of the attached "site" database, each with the most bytes it
+// shows on a page, and every kShownStep-th with what the rows up to it show (sumShown). Returns
+// the row count.
 int64_t buildDetail(Database& db, const QueryJob& job, const std::string& callTable, const std::string& detailTable);
+inline constexpr int64_t kShownStep = 64;
+void sumShown(Database& db, const std::string& detailTable);
+// The most bytes rows 1 to nr of a detail result show on a page, read from at most kShownStep
+// of its rows.
+int64_t shownUpTo(Database& db, const std::string& detailTable, int64_t nr);
 
 }  // namespace klv::web

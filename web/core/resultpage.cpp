@@ -58,19 +58,18 @@ size_t digitsOf(int64_t from, int64_t to)
     return digits;
 }
 
-// The most bytes the result page takes, known before it is built from what each detail row
-// keeps of its size: the server takes its room now, or refuses the page before any of its work.
+// The most bytes the result page takes, known before it is built from what the detail rows up to
+// its first and its last row show (kept when the result was made): the server takes its room now,
+// or has the page wait for it, before any of its work and without reading the page's rows.
 void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t shownColumns, size_t headBytes,
-                int64_t offset, int64_t perPage)
+                int64_t offset, int64_t rows)
 {
     const auto text = loadTemplate(ctx.config.templateDir, "query.html");
     if (!text)
         return;
     const Session& s = *ctx.session;
-    Statement sum = db.prepare("SELECT COUNT(*), COALESCE(SUM(\"Shown\"), 0) FROM " + quoteIdent(detailTableOf(s.id))
-                               + " WHERE \"Nr\" > :offset AND \"Nr\" <= :last");
-    sum.bind("offset", offset).bind("last", offset + perPage);
-    sum.next();
+    const std::string detail = detailTableOf(s.id);
+    const int64_t shown = rows > 0 ? shownUpTo(db, detail, offset + rows) - shownUpTo(db, detail, offset) : 0;
     size_t money = moneyText(0).size();
     double total = 0;
     for (const SummaryRow& r : s.query.summary) {
@@ -90,11 +89,9 @@ void expectPage(PageContext& ctx, Database& db, const PageTags& tags, size_t sho
                            {"STYLE", 8}},
                           0};
     bounds["RESULTHEAD"] = {1, {{"RESULT_HEAD_ROW", headBytes}}, 0};
-    const int64_t rows = sum.field(0).integer();
     bounds["RESULTQRY"] = {rows,
                            {{"RESULT_ROW", kCellMarks + shownColumns * kCellMarks}, {"STYLE", 6}},
-                           static_cast<size_t>(std::max<int64_t>(0, sum.field(1).integer()))
-                               + digitsOf(offset + 1, offset + rows)};
+                           static_cast<size_t>(std::max<int64_t>(0, shown)) + digitsOf(offset + 1, offset + rows)};
     PageTags all = tags;
     all.text("SESSID", s.id).text("TOKEN", s.token);
     ctx.expect(filledBytesBound(*text, all, bounds));
@@ -124,7 +121,7 @@ PageResult ShowQueryPage(PageContext& ctx)
         ctx.answerTemplate("qryerror.html", std::move(tags));
         return PageResult::Answered;
     }
-    if (!s.query.resultOpen)
+    if (!s.query.resultOpen || !mayShowResult(ctx))
         return PageResult::Home;
 
     const int64_t rows = s.query.rows;
@@ -149,7 +146,6 @@ PageResult ShowQueryPage(PageContext& ctx)
                                 : arrow(base + std::to_string(page + 1) + rtLink, "arrowright.png", "Next"));
     tags.text("PAGE", std::to_string(page));
     tags.text("MAXPAGE", std::to_string(maxPage));
-    ctx.log(s.peer + " : " + std::to_string(rows));
 
     const int reportType = s.query.reportType;
     std::vector<int> shown;
@@ -192,7 +188,9 @@ PageResult ShowQueryPage(PageContext& ctx)
     };
 
     const StorePool::Lease work = ctx.store(s.workFolder());
-    expectPage(ctx, *work, tags, shown.size(), head.size(), offset, perPage);
+    expectPage(ctx, *work, tags, shown.size(), head.size(), offset, std::clamp<int64_t>(rows - offset, 0, perPage));
+    // Logged once the page has its room: a page that waited for it is built again.
+    ctx.log(s.peer + " : " + std::to_string(rows));
     Statement st = work->prepare("SELECT * FROM " + quoteIdent(detailTableOf(s.id))
                                  + " WHERE \"Nr\" > :offset ORDER BY \"Nr\" LIMIT :rows");
     st.bind("offset", offset).bind("rows", perPage);

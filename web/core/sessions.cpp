@@ -59,8 +59,21 @@ Session::~Session()
     std::filesystem::remove_all(workFolder(), ec);
     if (workRoom)
         workRoom->release(id);
-    for (const std::string& name : outputNames())
-        std::filesystem::remove(paths::joinPath(docDir, "tmp/" + name), ec);
+    std::string unused;
+    removeOutputs(unused);
+}
+
+bool Session::removeOutputs(std::string& error) const
+{
+    for (const std::string& name : outputNames()) {
+        const std::string path = paths::joinPath(docDir, "tmp/" + name);
+        std::error_code ec;
+        if (!std::filesystem::remove(path, ec) && ec) {
+            error = path + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Session::workFolder() const { return dataPath + "_wwwtmp/" + id + "/"; }

@@ -5,6 +5,7 @@
 // the last of them lets go.
 
 #include "common/datetime.h"
+#include "web/core/rights.h"
 #include "web/core/webtables.h"
 
 #include <array>
@@ -41,6 +42,8 @@ struct QueryState {
     bool wantXls = false;
     bool wantGraph = false;
     int order = 0;
+    int site = 0;      // the site (Sys_ID) its units are of
+    UnitLists units;   // the units it asked for, whose rights it needs
     int64_t rows = 0;  // rows of the detail result
     std::vector<SummaryRow> summary;
 };
@@ -76,6 +79,8 @@ public:
     std::string workFolder() const;
     // The per-session outputs in the document root's "tmp" folder, by file name.
     std::vector<std::string> outputNames() const;
+    // Deletes them; false, with why, when one that is there cannot be deleted.
+    bool removeOutputs(std::string& error) const;
 
     // Held by a request or the worker while it reads or changes the fields below; a request waits
     // for it in turns, so that it can give up when its client has gone.

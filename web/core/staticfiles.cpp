@@ -3,6 +3,7 @@
 #include "platform/fs/paths.h"
 #include "platform/text/ascii.h"
 #include "web/core/pagecontext.h"
+#include "web/core/pages.h"
 
 #include <vector>
 
@@ -96,6 +97,14 @@ void serveStaticFile(PageContext& ctx)
         return notFound(ctx.res);
     if (equalsNoCase(parts->front(), "tmp") && (parts->size() != 2 || !isSessionOutput(ctx, parts->back())))
         return notFound(ctx.res);
+    // A session's workbooks and pictures show its calls: only while the right to them holds.
+    if (equalsNoCase(parts->front(), "tmp") && !mayShowResult(ctx)) {
+        ctx.res.status = 403;
+        ctx.res.contentType = "text/plain; charset=utf-8";
+        ctx.res.body = "Forbidden";
+        ctx.res.file.clear();
+        return;
+    }
     std::string relative;
     for (const std::string& p : *parts)
         relative += (relative.empty() ? "" : "/") + p;

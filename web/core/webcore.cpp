@@ -13,6 +13,8 @@
 #include "web/core/weblog.h"
 #include "web/core/workroom.h"
 
+#include <malloc.h>
+
 #include <chrono>
 
 namespace klv::web {
@@ -83,6 +85,8 @@ private:
 // The request's own fields are cut to a length, so that its lines stay short whatever it sends.
 void Dispatcher::logRequest(const char* method)
 {
+    if (ctx_.req.again)
+        return;
     const int64_t n = core_.countRequest();
     WebLog& log = core_.log();
     const std::string& peer = ctx_.req.peer;
@@ -116,6 +120,9 @@ bool Dispatcher::liveSession(bool& timedOut)
         return false;
     }
     session->rights = static_cast<int>(st.field(0).integer());
+    // What the answer holds counts for the user, from whichever address it asks.
+    if (ctx_.req.watch)
+        ctx_.req.watch->party(std::to_string(session->userId));
     ctx_.session = std::move(session);
     return true;
 }
@@ -155,7 +162,9 @@ void Dispatcher::get()
     if (ctx_.req.method == "HEAD") {
         // A HEAD request is answered as a file request.
         logRequest("HEAD");
-        liveSession(timedOut);
+        if (!liveSession(timedOut))
+            return serveStaticFile(ctx_);
+        const auto lock = lockSession();
         return serveStaticFile(ctx_);
     }
     logRequest("GET");
@@ -198,7 +207,7 @@ void Dispatcher::post()
         ctx_.res.body = "Not Found";
         return;
     }
-    if (!ctx_.req.body.empty())
+    if (!ctx_.req.body.empty() && !ctx_.req.again)
         core_.log().logFrom(ctx_.req.peer, kRequestLines, "Data: '" + maskedBody(ctx_.req.body) + "'");
     if (p == "/login.html") {
         finish(PostLogin(ctx_));
@@ -281,7 +290,9 @@ WebResponse WebCore::handle(const WebRequest& request)
             d.get();
     } catch (const BuildStopped& stopped) {
         res = WebResponse();
-        if (stopped.why() == BuildStopped::Why::NoRoom) {
+        if (stopped.why() == BuildStopped::Why::WaitForRoom) {
+            res.waitForRoom = true;
+        } else if (stopped.why() == BuildStopped::Why::NoRoom) {
             log_.logRefusal(request.peer, 503, "no room for its answer", request.method + " " + request.path);
             res.status = 503;
             res.contentType = "text/plain; charset=utf-8";
@@ -302,6 +313,11 @@ void WebCore::sweep()
     sessions_.sweep(config().timeOut);
     stores_.sweep();
     log_.tick();
+    // What a burst of pages and queries freed stays with the allocator's arenas (one a thread)
+    // until it is handed back to the system.
+    constexpr size_t kWorthGivingBack = 16 * 1024 * 1024;
+    if (mallinfo2().fordblks > kWorthGivingBack)
+        malloc_trim(0);
 }
 
 void WebCore::setTimeOut(int minutes)

@@ -52,7 +52,8 @@ public:
     WebResponse handle(const WebRequest& request);
 
     // Ends the sessions idle too long, closes the store connections that waited too long or whose
-    // store has gone, and tells what the log left out (the window runs it every second).
+    // store has gone, tells what the log left out and gives the memory freed since back to the
+    // system (the window runs it every second).
     void sweep();
 
     // Settings that apply at once: the time-out, the header log, and the data folder of the

@@ -186,12 +186,32 @@ void WebLog::tickLocked()
     const DateTime now = Clock::now();
     const std::string span = " from " + timeOfDay(now.addSeconds(-(nowMs - left.fromMs) / 1000)) + " to "
         + timeOfDay(now.addSeconds(-(nowMs - left.toMs) / 1000));
-    for (const LogThrottle::LeftOut& l : left.named)
-        writeLocked(requestStamp(l.address) + " " + std::to_string(l.lines) + " " + l.kind + " lines ("
-                    + std::to_string(l.bytes) + " bytes) left out of the log" + span);
+    const size_t apart = throttle_.bounds().namedInSummary;
+    std::string packed;
+    for (size_t i = 0; i < left.named.size(); ++i) {
+        const LogThrottle::LeftOut& l = left.named[i];
+        std::string kinds;
+        for (const auto& [kind, lines] : l.kinds)
+            kinds += (kinds.empty() ? "" : ", ") + kind + " " + std::to_string(lines);
+        if (i < apart) {
+            writeLocked(requestStamp(l.address) + " " + std::to_string(l.lines) + " lines (" + std::to_string(l.bytes)
+                        + " bytes) left out of the log" + span + ": " + kinds);
+            continue;
+        }
+        // Beyond those told one by one, the addresses whose login lines were left out, several
+        // to a line.
+        packed += (packed.empty() ? "" : ", ") + l.address + " (" + kinds + ")";
+        if (packed.size() > kMaxLineBytes / 2 || i + 1 == left.named.size()) {
+            writeLocked("[" + timeOfDay(now) + "] Login lines left out of the log" + span + ": " + packed);
+            packed.clear();
+        }
+    }
     if (left.otherLines > 0)
         writeLocked("[" + timeOfDay(now) + "] " + std::to_string(left.otherLines) + " lines of "
-                    + std::to_string(left.otherKinds) + " more addresses and kinds left out of the log" + span);
+                    + std::to_string(left.otherAddresses) + " more addresses left out of the log" + span);
+    if (left.untrackedLines > 0)
+        writeLocked("[" + timeOfDay(now) + "] " + std::to_string(left.untrackedLines)
+                    + " lines of addresses and kinds beyond those counted apart left out of the log" + span);
 }
 
 void WebLog::tick()

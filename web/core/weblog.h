@@ -4,8 +4,8 @@
 //
 // No client can make the log grow faster than a bound, whatever it sends: a line that a request
 // makes is one line with its control characters shown as %XX, its fields cut to a length and the
-// whole line too, and the lines of one address are held to a share a minute (logthrottle.h), the
-// rest told as counts. The file is turned over by size (rotatinglogfile.h), so the log and its
+// whole line too, and the lines of one address are held to a share a minute (logthrottle.h), with
+// a share kept for the quiet; the rest told as counts, by address. The file is turned over by size (rotatinglogfile.h), so the log and its
 // kept copies take at most mostFileBytes() of the disk. A line the file cannot take (a full disk)
 // still reaches the memo; the first failure is said there, and the lines lost until the file
 // takes lines again are counted in the file and the memo once it does (or when it is closed).
@@ -28,6 +28,7 @@ namespace klv::web {
 // The kinds of lines a client's request makes, each held to its own share.
 inline constexpr std::string_view kRequestLines = "request";  // the request line, its headers and form
 inline constexpr std::string_view kPageLines = "page";        // what a page builder logs
+// and kLoginLines (logthrottle.h): a login's failures and brakes
 
 // The length a field that comes from a client (a path, a header) is cut to in a log line.
 inline constexpr size_t kLoggedFieldBytes = 256;

@@ -24,6 +24,8 @@ struct WebRequest {
     // Told of each step of the page's build, so that the server can stop it; none without a
     // server behind the request.
     BuildWatch* watch = nullptr;
+    // Tried again after its page waited for room: it was logged and counted the first time.
+    bool again = false;
 };
 
 struct WebResponse {
@@ -35,6 +37,9 @@ struct WebResponse {
     std::string file;
     // The client has gone before its page was built: nothing is answered.
     bool unanswered = false;
+    // The page waits for its room: nothing is answered yet, and the request is tried again once
+    // the server has reserved that room.
+    bool waitForRoom = false;
 
     // The value of a header, matched without regard to case; empty when absent.
     std::string header(std::string_view name) const;

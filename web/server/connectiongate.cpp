@@ -1,15 +1,13 @@
 #include "web/server/connectiongate.h"
 
-#include "web/server/guardedstream.h"
+#include "web/server/gateevents.h"
+#include "web/server/gatewatch.h"
 #include "web/server/openfiles.h"
 
-#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,107 +22,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kBusy = "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-constexpr const char* kTooSlow = "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-// The gate thread looks for connections past their deadline this often at most.
-constexpr auto kExpiryStep = std::chrono::milliseconds(100);
 // While no waiting request has been taken for this long, one more is built beside those running.
 constexpr auto kBuildStall = std::chrono::milliseconds(10);
-
-const char* refusalAnswer(int status)
-{
-    switch (status) {
-    case 411:
-        return "HTTP/1.1 411 Length Required\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-    case 413:
-        return "HTTP/1.1 413 Payload Too Large\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-    default:
-        return "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
-    }
-}
 
 void sendLast(int fd, const char* answer)
 {
     ::send(fd, answer, std::char_traits<char>::length(answer), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-// The bytes the system holds to send on the socket that its peer has not acknowledged yet; -1
-// when it cannot tell.
-int unacknowledged(int fd)
-{
-    int queued = 0;
-    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
-}
-
-// What the gate waits for on a connection whose next request is coming: its bytes, and its
-// client closing its sending side (it sends no more requests, but may still read the answers to
-// those it sent) or resetting it.
-constexpr uint32_t kReading = EPOLLIN | EPOLLRDHUP;
-// What a request that waits for room is watched for: its client resetting the connection (which
-// the system always reports). A client that has only closed its sending side still waits.
-constexpr uint32_t kWaitingRoom = EPOLLERR;
-
-// The client has reset the connection: nobody reads its answer. One that has only closed its
-// sending side may well read it (HTTP/1.0 clients do so), so it has not gone.
-bool clientGone(int fd)
-{
-    pollfd p{fd, 0, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
-}
-
 }  // namespace
 
-// What the build of a page sees of its connection at each step: the server stopping, the client
-// gone, and room in the ledger for the memory the page holds.
-class ConnectionGate::Watch : public BuildWatch {
-public:
-    Watch(const ConnectionGate& gate, GateConnection& c) : gate_(gate), c_(c) {}
-    void step(size_t bytesHeld) override
-    {
-        if (gate_.stop_)
-            throw BuildStopped(BuildStopped::Why::ServerStopping);
-        if (clientGone(c_.fd))
-            throw BuildStopped(BuildStopped::Why::ClientGone);
-        if (bytesHeld > reserved_) {
-            if (!c_.share.reserve(Room{bytesHeld - reserved_, 0, 0, 0}))
-                throw BuildStopped(BuildStopped::Why::NoRoom);
-            reserved_ = bytesHeld;
-        }
-    }
-    // The page's memory, and as much of a temporary file for the answer that cannot stay in
-    // memory, taken before the build; what the answer does not use of them goes back after it.
-    void expect(size_t pageBytes) override
-    {
-        if (gate_.stop_)
-            throw BuildStopped(BuildStopped::Why::ServerStopping);
-        const uint64_t memory = pageBytes > reserved_ ? pageBytes - reserved_ : 0;
-        if (!c_.share.reserve(Room{memory, 0, 0, pageBytes}))
-            throw BuildStopped(BuildStopped::Why::NoRoom);
-        reserved_ += memory;
-        c_.prepaidDisk += pageBytes;
-    }
-
-private:
-    const ConnectionGate& gate_;
-    GateConnection& c_;
-    size_t reserved_ = 0;
-};
-
-GateConnection::GateConnection(int socket, Ledger::Share addressShare, Endpoints endpoints)
-    : fd(socket), share(std::move(addressShare)), ends(std::move(endpoints)), requestStart(Clock::now())
+std::string ConnectionGate::partyOf(const GateConnection& c)
 {
-}
-
-GateConnection::~GateConnection()
-{
-    if (reset) {
-        // What a client does not take must not stay queued in the system for it.
-        const linger now{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    } else {
-        ::shutdown(fd, SHUT_RDWR);
-    }
-    ::close(fd);
+    return c.share.user().empty() ? "address " + c.peer() : "user " + c.share.user();
 }
 
 ConnectionGate::ConnectionGate(const ListenerLimits& limits, Serve serve, RequestFraming::ReadsBody readsBody,
@@ -263,13 +173,8 @@ void ConnectionGate::gateLoop()
             return;
         }
         for (ConnectionPtr& c : fresh) {
-            if (c->phase == GateConnection::Phase::Building && c->gone) {
-                c->reset = true;
-                drop(std::move(c), nullptr);
-            } else if (c->phase == GateConnection::Phase::Building) {
-                c->phase = GateConnection::Phase::Writing;
-                c->lastProgress = Clock::now();
-                onWritable(std::move(c));
+            if (c->phase == GateConnection::Phase::Building) {
+                built(std::move(c));
             } else if (c->wantsRoom) {
                 makeRoom(std::move(c));
             } else {
@@ -325,395 +230,22 @@ void ConnectionGate::gateLoop()
     }
 }
 
-// A client that resets the connection wants nothing more. One that closes its sending side
-// after a whole request still gets its answer (and the answers to the requests it sent before),
-// and the connection ends after them; a request it left unfinished never comes.
-void ConnectionGate::onReadable(ConnectionPtr c, uint32_t events)
+// A worker is done with the connection: its client has gone, its page waits for room (its
+// request is tried again once the room is reserved), or its answer goes out.
+void ConnectionGate::built(ConnectionPtr c)
 {
-    if ((events & (EPOLLHUP | EPOLLERR)) != 0)
-        return drop(std::move(c), nullptr);
-    if ((events & EPOLLRDHUP) != 0)
-        c->halfClosed = true;
-    switch (readArrived(*c)) {
-    case Arrival::Waiting:
-        if (c->halfClosed)
-            return drop(std::move(c), nullptr);
-        return keep(std::move(c), kReading);
-    case Arrival::Complete:
-        return requestArrived(std::move(c));
-    case Arrival::Refused: {
-        const int status = c->framing.refusal();
-        const std::string why = c->framing.refusalReason();
-        return refuse(std::move(c), status, refusalAnswer(status), why);
-    }
-    case Arrival::Closed:
+    if (c->gone) {
+        c->reset = true;
         return drop(std::move(c), nullptr);
     }
-}
-
-// What a client sends while the rest of its last answer goes out is not read; its end, or a
-// reset, ends the connection.
-void ConnectionGate::onDraining(ConnectionPtr c)
-{
-    char chunk[4096];
-    while (true) {
-        const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return keep(std::move(c), EPOLLIN);
-        return drop(std::move(c), nullptr);
-    }
-}
-
-void ConnectionGate::onWritable(ConnectionPtr c)
-{
-    size_t taken = 0;
-    const OutgoingAnswer::Progress progress = c->answer.writeTo(c->fd, taken);
-    if (taken > 0) {
-        c->written += taken;
-        c->lastProgress = Clock::now();
-    }
-    keepWhileWriting(*c);
-    switch (progress) {
-    case OutgoingAnswer::Progress::Done:
-        return answered(std::move(c));
-    case OutgoingAnswer::Progress::Blocked:
-        return keep(std::move(c), EPOLLOUT);
-    case OutgoingAnswer::Progress::Failed:
-        return drop(std::move(c), nullptr);
-    }
-}
-
-// A new connection, or one whose answer has gone: its next request may have come along already.
-void ConnectionGate::awaitRequest(ConnectionPtr c)
-{
-    c->phase = GateConnection::Phase::Reading;
-    if (!c->arrived.empty()) {
-        switch (follow(*c)) {
-        case Arrival::Complete:
-            return requestArrived(std::move(c));
-        case Arrival::Refused: {
-            const int status = c->framing.refusal();
-            const std::string why = c->framing.refusalReason();
-            return refuse(std::move(c), status, refusalAnswer(status), why);
-        }
-        default:
-            break;
-        }
-    }
-    // A client that has closed its sending side sends no further request.
-    if (c->halfClosed)
-        return finish(std::move(c));
-    keep(std::move(c), kReading);
-}
-
-Room ConnectionGate::buildRoom() const
-{
-    return Room{limits_.answerMemoryBytes + sendQueueBytes(limits_) + limits_.buildMemoryBytes, kBuildFiles + 1, 1, 0};
-}
-
-// An answer being taken keeps its memory, the socket's queue, the file it is read from and its
-// temporary files (their room on the disk until each is let go).
-void ConnectionGate::keepWhileWriting(GateConnection& c) const
-{
-    c.prepaidDisk = 0;
-    c.share.keep(Room{limits_.answerMemoryBytes + sendQueueBytes(limits_), c.answer.holdsFile() ? 2 : 1, 0,
-                      c.answer.bytesOnDisk()});
-}
-
-// A whole request goes to a worker once the room of its answer is reserved; else it waits. While
-// others wait, it waits with them for its turn.
-void ConnectionGate::requestArrived(ConnectionPtr c)
-{
-    if (parked_ > 0 || !c->share.reserve(buildRoom()))
+    if (c->waitsForRoom) {
+        c->waitsForRoom = false;
+        c->again = true;
         return park(std::move(c));
-    dispatch(std::move(c));
-}
-
-// A request waits for room at the gate, watched for its client leaving (and not read further).
-void ConnectionGate::park(ConnectionPtr c)
-{
-    c->phase = GateConnection::Phase::Parked;
-    c->parkedAt = Clock::now();
-    ++parked_;
-    parkedAnew_ = true;
-    ledger_.startWaiting(c->peer());
-    keep(std::move(c), kWaitingRoom);
-}
-
-void ConnectionGate::answered(ConnectionPtr c)
-{
-    if (c->closeAfter)
-        return finish(std::move(c));
-    c->share.keep(Room{0, 1, 0, 0});
-    c->framing = RequestFraming();
-    c->continued = false;
-    c->idle = c->arrived.empty();
-    c->requestStart = Clock::now();
-    awaitRequest(std::move(c));
-}
-
-// Parked requests go on as room comes back, by address in turn: the address whose last turn is
-// longest past first, each address's oldest request first, one an address in each round, so
-// that one address's many requests never hold back another's; an address that finds no room
-// (the one over its share while the ledger is full) waits for the next time room comes back.
-void ConnectionGate::releaseParked()
-{
-    if (parked_ == 0)
-        return;
-    const uint64_t givenBack = ledger_.givenBack();
-    if (givenBack == lookedForRoom_ && !parkedAnew_)
-        return;
-    lookedForRoom_ = givenBack;
-    parkedAnew_ = false;
-    std::map<std::string, std::vector<GateConnection*>> byAddress;
-    for (const auto& [fd, c] : held_)
-        if (c->phase == GateConnection::Phase::Parked)
-            byAddress[c->peer()].push_back(c.get());
-    std::vector<std::pair<uint64_t, std::vector<GateConnection*>*>> queues;
-    for (auto& [address, waiting] : byAddress) {
-        std::sort(waiting.begin(), waiting.end(),
-                  [](const GateConnection* a, const GateConnection* b) { return a->parkedAt < b->parkedAt; });
-        const auto turn = turns_.find(address);
-        queues.emplace_back(turn == turns_.end() ? 0 : turn->second, &waiting);
     }
-    std::sort(queues.begin(), queues.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (bool more = true; more;) {
-        more = false;
-        for (auto& [turn, waiting] : queues) {
-            if (waiting->empty())
-                continue;
-            GateConnection* c = waiting->front();
-            if (!c->share.reserve(buildRoom())) {
-                waiting->clear();
-                continue;
-            }
-            waiting->erase(waiting->begin());
-            dispatch(std::move(held_.extract(c->fd).mapped()));
-            more = true;
-        }
-    }
-}
-
-// A connection admitted beyond the bound: one of its own address kept alive between requests
-// gives way to it (the oldest), so that the people behind one address take turns among
-// themselves; else one of the address that holds the most connections, so that one client, or a
-// few addresses, cannot keep a newcomer out. Of that address, a connection kept alive between
-// requests goes first (it loses nothing), then the one whose request has waited longest for its
-// answer, and one whose answer is being taken only last; age decides, so a connection is never
-// chosen for being new. Connections whose answers are being built cannot go; when nothing else
-// is left, the new one gets "503".
-void ConnectionGate::makeRoom(ConnectionPtr c)
-{
-    c->wantsRoom = false;
-    const auto loss = [](const GateConnection& w) {
-        if (w.phase == GateConnection::Phase::Writing || w.phase == GateConnection::Phase::Draining)
-            return 2;
-        return w.phase == GateConnection::Phase::Reading && w.idle ? 0 : 1;
-    };
-    auto victim = held_.end();
-    for (auto it = held_.begin(); it != held_.end(); ++it) {
-        const GateConnection& w = *it->second;
-        if (w.peer() == c->peer() && loss(w) == 0
-            && (victim == held_.end() || w.requestStart < victim->second->requestStart))
-            victim = it;
-    }
-    if (victim == held_.end()) {
-        const std::map<std::string, int> holding = ledger_.connections();
-        const auto countOf = [&](const GateConnection& w) {
-            const auto it = holding.find(w.peer());
-            return it == holding.end() ? 0 : it->second;
-        };
-        for (auto it = held_.begin(); it != held_.end(); ++it) {
-            if (victim == held_.end()) {
-                victim = it;
-                continue;
-            }
-            const GateConnection& w = *it->second;
-            const GateConnection& v = *victim->second;
-            if (countOf(w) != countOf(v)) {
-                if (countOf(w) > countOf(v))
-                    victim = it;
-            } else if (loss(w) != loss(v)) {
-                if (loss(w) < loss(v))
-                    victim = it;
-            } else if (w.requestStart < v.requestStart) {
-                victim = it;
-            }
-        }
-    }
-    if (victim == held_.end()) {
-        refuse(std::move(c), 503, kBusy, "no connection could give way to it");
-    } else {
-        ConnectionPtr gone = std::move(held_.extract(victim).mapped());
-        // One kept alive simply ends; an answer being taken cannot be followed by another, and
-        // what is left of it goes too.
-        const int lost = loss(*gone);
-        gone->reset = lost == 2;
-        if (lost == 0)
-            drop(std::move(gone), nullptr);
-        else if (lost == 1)
-            refuse(std::move(gone), 503, kBusy, "its connection gave way to a newcomer");
-        else
-            refuse(std::move(gone), 0, nullptr, "its connection gave way to a newcomer before its answer was taken");
-        awaitRequest(std::move(c));
-    }
-    {
-        std::lock_guard lock(mutex_);
-        ++roomAnswered_;
-    }
-    roomSettled_.notify_all();
-}
-
-ConnectionGate::Arrival ConnectionGate::readArrived(GateConnection& c)
-{
-    char chunk[16384];
-    while (true) {
-        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (n > 0) {
-            if (c.idle) {
-                c.idle = false;
-                c.requestStart = Clock::now();
-            }
-            c.arrived.append(chunk, static_cast<size_t>(n));
-            const Arrival arrival = follow(c);
-            if (arrival != Arrival::Waiting)
-                return arrival;
-            continue;
-        }
-        if (n == 0)
-            return Arrival::Closed;
-        if (errno == EINTR)
-            continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? Arrival::Waiting : Arrival::Closed;
-    }
-}
-
-// Whether the request has arrived as far as the gate waits for it. When its head shows a body
-// that will be read, the body's pace is timed from then on, and a client that waits for leave
-// to send it gets "100 Continue".
-ConnectionGate::Arrival ConnectionGate::follow(GateConnection& c)
-{
-    const bool hadHead = c.framing.state() != RequestFraming::State::Head;
-    switch (c.framing.advance(c.arrived, limits_, readsBody_)) {
-    case RequestFraming::State::Head:
-        return Arrival::Waiting;
-    case RequestFraming::State::Complete:
-        return Arrival::Complete;
-    case RequestFraming::State::Refused:
-        return Arrival::Refused;
-    case RequestFraming::State::Body:
-        break;
-    }
-    if (!hadHead) {
-        c.bodyStart = Clock::now();
-        if (c.framing.expectsContinue()) {
-            ::send(c.fd, kContinueAnswer.data(), kContinueAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            c.continued = true;
-        }
-    }
-    return Arrival::Waiting;
-}
-
-// A head must come within its deadline; a body must keep a sane pace, the bytes that came
-// buying time at the least rate allowed, and the whole request must come within its deadline.
-// An answer, and what the system holds of it after it is written, must see some of it taken
-// within every stretch of noProgressSec (looked at when the stretch ends).
-Clock::time_point ConnectionGate::deadlineOf(const GateConnection& c) const
-{
-    if (c.phase == GateConnection::Phase::Writing || c.phase == GateConnection::Phase::Draining)
-        return c.lastProgress + std::chrono::seconds(limits_.noProgressSec);
-    if (c.phase == GateConnection::Phase::Parked)
-        return c.parkedAt + std::chrono::seconds(limits_.headDeadlineSec);
-    if (c.idle)
-        return c.requestStart + std::chrono::seconds(limits_.keepAliveTimeoutSec);
-    const auto whole = c.requestStart + std::chrono::seconds(limits_.requestDeadlineSec);
-    if (c.framing.state() == RequestFraming::State::Head)
-        return std::min(whole, c.requestStart + std::chrono::seconds(limits_.headDeadlineSec));
-    const size_t bodyBytes = c.arrived.size() - c.framing.headEnd();
-    const auto paced = c.bodyStart + std::chrono::seconds(limits_.bodyGraceSec)
-        + std::chrono::milliseconds(bodyBytes * 1000 / std::max<size_t>(1, limits_.minBodyBytesPerSec));
-    return std::min(whole, paced);
-}
-
-// Whether the client has acknowledged more of what was written to it since the last look; the
-// bytes the socket takes say little, since its buffer may hold a megabyte or more.
-bool ConnectionGate::progressed(GateConnection& c, Clock::time_point now)
-{
-    const int queued = unacknowledged(c.fd);
-    if (queued < 0)
-        return false;
-    const uint64_t taken = c.written - std::min<uint64_t>(c.written, static_cast<uint64_t>(queued));
-    if (taken <= c.acknowledged)
-        return false;
-    c.acknowledged = taken;
-    c.lastProgress = now;
-    return true;
-}
-
-// Ends a connection once its client has taken what the system still holds to send on it: its
-// end is sent behind that, and the gate waits until it is taken (or nothing is for a while).
-void ConnectionGate::finish(ConnectionPtr c)
-{
-    const int queued = unacknowledged(c->fd);
-    if (queued <= 0)
-        return drop(std::move(c), nullptr);
-    ::shutdown(c->fd, SHUT_WR);
-    c->share.keep(Room{sendQueueBytes(limits_), 1, 0, 0});
-    c->phase = GateConnection::Phase::Draining;
+    c->phase = GateConnection::Phase::Writing;
     c->lastProgress = Clock::now();
-    progressed(*c, c->lastProgress);
-    keep(std::move(c), EPOLLIN);
-}
-
-void ConnectionGate::expire()
-{
-    const auto now = Clock::now();
-    if (now - lastExpiry_ < kExpiryStep)
-        return;
-    lastExpiry_ = now;
-    std::vector<ConnectionPtr> finished;
-    for (auto it = held_.begin(); it != held_.end();) {
-        GateConnection& c = *it->second;
-        const bool draining = c.phase == GateConnection::Phase::Draining;
-        if (!draining && deadlineOf(c) > now) {
-            ++it;
-            continue;
-        }
-        const bool answering = draining || c.phase == GateConnection::Phase::Writing;
-        const bool drained = draining && unacknowledged(c.fd) <= 0;
-        if (!drained && answering && (progressed(c, now) || deadlineOf(c) > now)) {
-            ++it;
-            continue;
-        }
-        ConnectionPtr gone = std::move(it->second);
-        it = held_.erase(it);
-        if (drained) {
-            drop(std::move(gone), nullptr);
-        } else if (answering) {
-            // One whose answer is not taken ends with the rest of its answer.
-            gone->reset = true;
-            refuse(std::move(gone), 0, nullptr,
-                   "its client took nothing of its answer for " + std::to_string(limits_.noProgressSec) + " s");
-        } else if (gone->phase == GateConnection::Phase::Parked) {
-            // Waited for room longer than a head may take.
-            refuse(std::move(gone), 503, kBusy,
-                   "it waited " + std::to_string(limits_.headDeadlineSec) + " s for room to be answered");
-        } else if (gone->idle) {
-            // A connection kept alive without a new request ends, once the rest of its last
-            // answer is taken.
-            finished.push_back(std::move(gone));
-        } else {
-            const bool head = gone->framing.state() == RequestFraming::State::Head;
-            refuse(std::move(gone), 408, kTooSlow,
-                   head ? "its head did not come whole within its time" : "its body did not come at a steady pace");
-        }
-    }
-    for (ConnectionPtr& c : finished)
-        finish(std::move(c));
+    onWritable(std::move(c));
 }
 
 // The gate holds the connection, waiting for these events on it (none: it waits for no event).
@@ -741,13 +273,17 @@ void ConnectionGate::dispatch(ConnectionPtr c)
     }
     if (c->phase == GateConnection::Phase::Parked) {
         --parked_;
-        ledger_.stopWaiting(c->peer());
+        c->share.stopWaiting();
     }
     c->phase = GateConnection::Phase::Building;
-    turns_[c->peer()] = ++turn_;
-    // The turns of addresses gone are forgotten.
-    if (turns_.size() > 64 + 2 * held_.size())
-        std::erase_if(turns_, [this](const auto& t) { return ledger_.connectionsOf(t.first) == 0; });
+    turns_[partyOf(*c)] = ++turn_;
+    // The turns of parties gone are forgotten; they start again from the front.
+    if (turns_.size() > 64 + 2 * held_.size()) {
+        std::set<std::string> present;
+        for (const auto& [fd, held] : held_)
+            present.insert(partyOf(*held));
+        std::erase_if(turns_, [&](const auto& t) { return !present.contains(t.first) && t.first != partyOf(*c); });
+    }
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) {
@@ -773,7 +309,7 @@ void ConnectionGate::drop(ConnectionPtr c, const char* answer)
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
     if (c->phase == GateConnection::Phase::Parked) {
         --parked_;
-        ledger_.stopWaiting(c->peer());
+        c->share.stopWaiting();
     }
     if (answer)
         sendLast(c->fd, answer);
@@ -801,8 +337,16 @@ void ConnectionGate::workLoop()
         }
         if (stop)
             continue;
-        Watch watch(*this, *c);
+        GateWatch watch(stop_, ledger_, *c);
         serve_(*c, c->served + 1 >= limits_.keepAliveMaxRequests, watch);
+        if (c->waitsForRoom) {
+            // Nothing of its page was made: it waits at the gate for its room with nothing held
+            // but its socket.
+            c->prepaid = Room{};
+            c->share.keep(Room{0, 1, 0, 0});
+            giveBack(std::move(c));
+            continue;
+        }
         ++c->served;
         // What the socket takes at once goes out now, without waiting for the gate thread; the
         // gate writes the rest as the client takes it.

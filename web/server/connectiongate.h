@@ -14,23 +14,25 @@
 // send buffer would hide them for long. A connection that ends after its answer stays until the
 // client has taken what the system still holds of it, on the same terms.
 //
-// Everything a connection holds is counted in one ledger (ledger.h) per client address, and an
-// answer's room (a thread to build it, its files and stores, its memory, its temporary file and
-// the socket's fixed send queue) is reserved before it is built. A complete request that finds
-// no room for its address waits at the gate, still watched: it ends when its client leaves, and
-// gets "503" when it has waited longer than a head may take. A page being built is stopped at
-// its next step when its client has gone or the server stops. While the server has room an
-// address may use it; when the number of open connections is reached, the new one takes the
-// place of one of its own address kept alive between requests, else of one of the address that
-// holds the most (one kept alive first, then the oldest whose request has not been answered), and
-// only when none can, the new one gets "503" at once.
+// Everything a connection holds is counted in one ledger (ledger.h), by client address and by
+// user, and an answer's room (a thread to build it, its files and stores, its memory, its
+// temporary file and the socket's fixed send queue) is reserved before it is built. A complete
+// request that finds no room waits at the gate, still watched: it ends when its client leaves,
+// and gets "503" when it has waited longer than a head may take. A page whose own room is not
+// there yet (its size is known before its build) stops before its work and waits the same way,
+// now with its size known, and is built again once its room is reserved; the party that holds
+// the least goes first. A page being built is stopped at its next step when its client has gone
+// or the server stops.
+//
+// While the server has room an address may use it; when the number of open connections is
+// reached, the new one takes the place of one of its own address kept alive between requests,
+// else of one of the address that holds the most (one kept alive first, then the oldest whose
+// request has not been answered), and only when none can, the new one gets "503" at once.
 
-#include "web/core/buildwatch.h"
 #include "web/server/buildpace.h"
-#include "web/server/guardedstream.h"
-#include "web/server/httplistener.h"
+#include "web/server/gateconnection.h"
 #include "web/server/ledger.h"
-#include "web/server/outgoinganswer.h"
+#include "web/server/listenerlimits.h"
 #include "web/server/requestframing.h"
 #include "web/server/takingturns.h"
 
@@ -49,47 +51,7 @@
 
 namespace klv::web {
 
-// An open connection. Its socket is closed, and all it holds of its address's share given back,
-// when it goes.
-struct GateConnection {
-    enum class Phase {
-        Reading,   // its next request is coming (or it is kept alive waiting for one)
-        Parked,    // its request has come; its answer waits for room
-        Building,  // a worker builds its answer
-        Writing,   // its answer is being written
-        Draining,  // it ends once the client has taken what the system still holds to send
-    };
-
-    GateConnection(int socket, Ledger::Share addressShare, Endpoints endpoints);
-    ~GateConnection();
-    GateConnection(const GateConnection&) = delete;
-    GateConnection& operator=(const GateConnection&) = delete;
-    const std::string& peer() const { return share.address(); }
-
-    const int fd;
-    Ledger::Share share;
-    const Endpoints ends;
-    Phase phase = Phase::Reading;
-    uint32_t events = 0;                                 // what the gate's event queue waits for on it
-    std::string arrived;                                 // bytes read from the socket and not yet served
-    std::chrono::steady_clock::time_point requestStart;  // the request now coming began (or the wait for it)
-    std::chrono::steady_clock::time_point bodyStart;     // its head was complete
-    std::chrono::steady_clock::time_point parkedAt;      // it began to wait for room
-    bool idle = false;                                   // kept alive and nothing of its next request has come yet
-    bool wantsRoom = false;                              // admitted while the gate was full: another has to give way
-    bool continued = false;                              // the gate has told the client to send its body
-    int served = 0;                                      // requests answered on it
-    RequestFraming framing;                              // where the request now coming stands
-    OutgoingAnswer answer;                               // built by a worker, written by the gate
-    bool closeAfter = false;                             // the connection ends once its answer is written
-    uint64_t prepaidDisk = 0;                            // temporary file room its build took ahead
-    bool reset = false;                                  // ends at once, dropping what the system still holds to send
-    bool gone = false;                                   // its client left before its answer was built
-    bool halfClosed = false;                             // its client sends nothing more (it may still read)
-    uint64_t written = 0;                                // bytes the socket has taken on it
-    uint64_t acknowledged = 0;                           // of those, the client had taken at the last look
-    std::chrono::steady_clock::time_point lastProgress;  // the client last took something of an answer
-};
+class BuildWatch;
 
 class ConnectionGate {
 public:
@@ -119,7 +81,6 @@ public:
 private:
     using ConnectionPtr = std::unique_ptr<GateConnection>;
     enum class Arrival { Waiting, Complete, Closed, Refused };
-    class Watch;
 
     void gateLoop();
     void workLoop();
@@ -132,6 +93,8 @@ private:
     void answered(ConnectionPtr c);
     void makeRoom(ConnectionPtr c);
     void park(ConnectionPtr c);
+    // A built answer back from its worker, or a page that waits for its room.
+    void built(ConnectionPtr c);
     void releaseParked();
     // The room an answer takes while it is built, and what it keeps of it while it is taken.
     Room buildRoom() const;
@@ -147,8 +110,11 @@ private:
     void drop(ConnectionPtr c, const char* answer);
     // Ends a connection as drop does, with its refusal logged.
     void refuse(ConnectionPtr c, int status, const char* answer, const std::string& why);
+    void refuseFraming(ConnectionPtr c);
     void giveBack(ConnectionPtr c);
     void wakeGate();
+    // The party a connection's room counts for: its requests' user, else its address.
+    static std::string partyOf(const GateConnection& c);
 
     const ListenerLimits limits_;
     const Serve serve_;
@@ -177,8 +143,8 @@ private:
     int parked_ = 0;
     bool parkedAnew_ = false;     // a request has begun to wait since the parked last looked
     uint64_t lookedForRoom_ = 0;  // the ledger's room given back when the parked last looked
-    // When each address last had a request taken to be built: the parked requests of the
-    // address whose turn is longest past go first.
+    // When each party (a user, or an address whose requests name none) last had a request taken
+    // to be built: among parties that hold as much, the one whose turn is longest past goes first.
     std::map<std::string, uint64_t> turns_;
     uint64_t turn_ = 0;
     std::chrono::steady_clock::time_point lastExpiry_;

@@ -69,6 +69,16 @@ std::string GuardedStream::takeUnread()
     return rest;
 }
 
+bool GuardedStream::takeAll(std::string& into)
+{
+    if (readMore_)
+        return false;
+    into = std::move(buffer_);
+    buffer_.clear();
+    pos_ = 0;
+    return true;
+}
+
 void GuardedStream::nextFilePiece(std::shared_ptr<AnswerFile> file, uint64_t offset)
 {
     pieceFile_ = std::move(file);
@@ -92,6 +102,7 @@ ssize_t GuardedStream::read(char* ptr, size_t size)
         }
         buffer_.assign(chunk, static_cast<size_t>(n));
         pos_ = 0;
+        readMore_ = true;
     }
     const size_t n = std::min(size, buffer_.size() - pos_);
     if (!account(buffer_.data() + pos_, n))

@@ -8,7 +8,7 @@
 // pieces to be read when they are sent and a long body in a temporary file, and the gate writes
 // it as the client takes it.
 
-#include "web/server/httplistener.h"
+#include "web/server/listenerlimits.h"
 #include "web/server/outgoinganswer.h"
 
 #include <httplib.h>
@@ -35,6 +35,9 @@ public:
 
     // The bytes read from the socket that this request did not use (the next request's).
     std::string takeUnread();
+    // Every byte it was given, the request's own too, so that the request can be served again;
+    // false when it read more from the socket and no longer holds them all.
+    bool takeAll(std::string& into);
     // The answer collected.
     OutgoingAnswer takeAnswer() { return std::move(answer_); }
     // The answer cannot be given (why in words): it is dropped, and "503" goes instead.
@@ -64,6 +67,7 @@ private:
     const Endpoints& ends_;
     std::string buffer_;
     size_t pos_ = 0;
+    bool readMore_ = false;
     size_t delivered_ = 0;
     bool headersDone_ = false;
     bool continueSent_ = false;

@@ -29,9 +29,11 @@ namespace {
 struct Answering {
     GuardedStream* stream = nullptr;
     BuildWatch* watch = nullptr;
+    GateConnection* connection = nullptr;
     std::string spillFolder;
     bool closeAfter = false;
     bool unanswered = false;
+    bool waitsForRoom = false;
     // For the log of a request the parser refuses before a handler sees it: its client, the
     // start of its request line, and whether a handler took it.
     const std::string* peer = nullptr;
@@ -65,6 +67,11 @@ WebRequest toWebRequest(const httplib::Request& req)
     for (const auto& [name, value] : req.headers)
         w.headers.emplace_back(name, value);
     w.watch = tlAnswering.watch;
+    if (GateConnection* c = tlAnswering.connection) {
+        // Its page's room on the disk depends on whether it goes compressed.
+        c->takesGzip = acceptsGzip(req.get_header_value("Accept-Encoding"));
+        w.again = c->again;
+    }
     return w;
 }
 
@@ -132,6 +139,10 @@ void send(WebResponse&& w, const httplib::Request& req, httplib::Response& res)
 {
     if (w.unanswered) {
         tlAnswering.unanswered = true;
+        return;
+    }
+    if (w.waitForRoom) {
+        tlAnswering.waitsForRoom = true;
         return;
     }
     res.status = w.status;
@@ -218,16 +229,16 @@ public:
         std::string requestLine(requestLineOf(c.arrived));
         // A temporary file's bytes come out of the room its build took ahead first.
         GuardedStream strm(c.fd, limits_, c.ends, std::move(c.arrived), [&c](uint64_t bytes) {
-            const uint64_t prepaid = std::min(bytes, c.prepaidDisk);
+            const uint64_t prepaid = std::min(bytes, c.prepaid.disk);
             if (prepaid < bytes && !c.share.reserve(Room{0, 0, 0, bytes - prepaid}))
                 return false;
-            c.prepaidDisk -= prepaid;
+            c.prepaid.disk -= prepaid;
             return true;
         });
         if (c.continued)
             strm.continueSent();
-        tlAnswering =
-            Answering{&strm, &watch, limits_.spillFolder, false, false, &c.peer(), std::move(requestLine), false, {}};
+        tlAnswering = Answering{
+            &strm, &watch, &c, limits_.spillFolder, false, false, false, &c.peer(), std::move(requestLine), false, {}};
         if (c.framing.headTooLong())
             tlAnswering.headTooLong = "its head is longer than " + std::to_string(limits_.maxHeaderBytes) + " bytes";
         bool closed = false;
@@ -235,7 +246,23 @@ public:
         const bool answered = process_request(strm, closing, closed, nullptr);
         c.closeAfter = !answered || closed || closing || tlAnswering.closeAfter;
         c.gone = tlAnswering.unanswered;
+        const bool waits = tlAnswering.waitsForRoom;
         tlAnswering = Answering{};
+        // Its page waits for room: the request is tried again, whole, once the room is there.
+        if (waits && strm.takeAll(c.arrived)) {
+            c.waitsForRoom = true;
+            c.closeAfter = false;
+            c.answer = OutgoingAnswer();
+            return;
+        }
+        if (waits) {
+            tell(c.peer(), 503, "no room for its answer", {});
+            c.arrived = strm.takeUnread();
+            c.answer = OutgoingAnswer();
+            c.answer.append("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            c.closeAfter = true;
+            return;
+        }
         c.arrived = strm.takeUnread();
         c.answer = strm.takeAnswer();
         if (c.answer.failed()) {

@@ -5,7 +5,7 @@
 // that is refused one may end the program: so the listener's bounds are fitted to what the limit
 // leaves, and the server refuses or makes room before the system would refuse it a file.
 
-#include "web/server/httplistener.h"
+#include "web/server/listenerlimits.h"
 
 namespace klv::web {
 

@@ -22,10 +22,10 @@ uint64_t residentBytes()
     return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-ListenerLimits fitToMemory(ListenerLimits limits, uint64_t resident, int queryWorkers)
+ListenerLimits fitToMemory(ListenerLimits limits, uint64_t resident, int queries)
 {
     const uint64_t outside =
-        resident + kProgramMemory + static_cast<uint64_t>(std::max(0, queryWorkers)) * kQueryWorkerMemory;
+        resident + kProgramMemory + static_cast<uint64_t>(std::max(0, queries)) * kQueryWorkerMemory;
     limits.maxMemoryBytes = limits.maxMemoryBytes > outside ? limits.maxMemoryBytes - outside : 0;
     limits.maxMemoryBytes = std::max(limits.maxMemoryBytes, kLeastAnswerMemory);
     return limits;

@@ -5,7 +5,7 @@
 // body longer than the limit (413), a form without a length (411), a framing that cannot be
 // read (400). The bytes are only looked at; the parser that serves the request reads them again.
 
-#include "web/server/httplistener.h"
+#include "web/server/listenerlimits.h"
 
 #include <cstddef>
 #include <functional>

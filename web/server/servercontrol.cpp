@@ -123,7 +123,7 @@ bool ServerControl::start(const WebSettings& settings)
     config.singleSite = singleSite_;
     core_ = std::make_unique<WebCore>(config, log_);
     // The bound on memory is the process's: what it holds already and its query workers come off.
-    const ListenerLimits limits = fitToMemory(limits_, residentBytes(), config.workers);
+    const ListenerLimits limits = fitToMemory(limits_, residentBytes(), queriesAtOnce(config.workers));
     auto listener =
         std::make_unique<HttpListener>([core = core_.get()](const WebRequest& r) { return core->handle(r); }, limits);
     listener->setRefusalLog([this](std::string_view peer, int status, std::string_view why, std::string_view request) {

@@ -103,6 +103,125 @@ TEST(Attacks, RightsAreCheckedWhereTheDataIsServed)
     EXPECT_EQ(form.find(">B</option>"), std::string::npos);
 }
 
+// A finished result shows its calls only while its user may still see them: each page, its
+// workbooks and its picture ask the user's rights at every request, so that taking the right to
+// query away (the right bits, or the unit rights) hides a result made before, and giving it back
+// shows it again. An administrator's query of every call is shown only to an administrator.
+TEST(Attacks, AFinishedResultFollowsTheRightsOfItsUser)
+{
+    WebFixture f;
+    const int anna = f.addUser("Anna", "anna", "pw", kQuery | kRightExtensions);
+    const int admin = f.addUser("Admin", "admin", "pw", kQuery | kRightAdmin);
+    f.grant(anna, kUnitExtension, "100");
+    f.addExtension(0, "100", "Anna");
+    for (int i = 0; i < 30; ++i)
+        f.addCall(0, false, {.ext = "100", .date = kDay, .start = i, .called = std::to_string(100 + i), .value = 1});
+    const std::string id = f.login("anna", "pw");
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31}, {{"ext", "100"}, {"xls", "1"}, {"graph", "1"}});
+    const auto calls = [](const WebResponse& r) { return r.body.find("<tr class=\"stEven\">") != std::string::npos; };
+    ASSERT_TRUE(calls(f.get("/query.html", "sessid=" + id + "&rt=0")));
+    ASSERT_EQ(f.get("/busy.html", "sessid=" + id + "&rt=0").status, 200);
+
+    const auto shown = [&](const std::string& sessid) {
+        std::vector<std::string> out;
+        const std::string q = "sessid=" + sessid;
+        if (calls(f.get("/query.html", q + "&rt=0")))
+            out.push_back("result");
+        if (calls(f.get("/query.html", q + "&rt=0&Page=2")))
+            out.push_back("page 2");
+        if (f.get("/busy.html", q + "&rt=0").body.find("id=\"density\"") != std::string::npos)
+            out.push_back("picture page");
+        for (const std::string& file : {"sum" + sessid + ".xls", "det" + sessid + ".xls", "busy" + sessid + ".png"}) {
+            const WebResponse r = f.get("/tmp/" + file, q);
+            if (r.status == 200 && !r.file.empty())
+                out.push_back(file.substr(0, 3));
+            else
+                EXPECT_EQ(r.status, 403) << file;
+        }
+        return out;
+    };
+    const std::vector<std::string> all{"result", "page 2", "picture page", "sum", "det", "bus"};
+    EXPECT_EQ(shown(id), all);
+    const auto setRights = [&](int user, int rights) {
+        f.data().execute("UPDATE \"wwwUsers.db\" SET \"RTypes\" = :r WHERE \"UserID\" = :u",
+                         {{"r", rights}, {"u", user}});
+    };
+    setRights(anna, 0);
+    EXPECT_EQ(shown(id), std::vector<std::string>{}) << "no right bits";
+    setRights(anna, kRightDetails | kRightIncoming | kRightExtensions);
+    EXPECT_EQ(shown(id), std::vector<std::string>{}) << "no right to outgoing calls";
+    setRights(anna, kQuery | kRightExtensions);
+    EXPECT_EQ(shown(id), all) << "the right given back";
+    f.data().execute("DELETE FROM \"wwwRight.db\" WHERE \"UserID\" = :u", {{"u", anna}});
+    EXPECT_EQ(shown(id), std::vector<std::string>{}) << "no unit rights";
+    f.grant(anna, kUnitExtension, "100");
+    EXPECT_EQ(shown(id), all);
+
+    const std::string everything = f.login("admin", "pw");
+    f.query(everything, 0, {2024, 3, 1}, {2024, 3, 31}, {{"xls", "1"}, {"graph", "1"}});
+    EXPECT_EQ(shown(everything), all);
+    setRights(admin, kQuery | kRightExtensions);
+    f.grant(admin, kUnitExtension, "100");
+    EXPECT_EQ(shown(everything), std::vector<std::string>{}) << "every call, asked as an administrator";
+}
+
+// The workbooks and picture of a query show its own calls only. Once the right to one of its two
+// extensions is gone, a later query of the other one (without workbooks, or of a period without
+// calls) never serves the earlier files: their rows belong to a unit the later query's rights say
+// nothing about.
+TEST(Attacks, ALaterQueryNeverServesTheOutputsOfAnEarlierOne)
+{
+    WebFixture f;
+    const int anna = f.addUser("Anna", "anna", "pw", kQuery | kRightExtensions);
+    f.grant(anna, kUnitExtension, "100");
+    f.grant(anna, kUnitExtension, "101");
+    f.addExtension(0, "100", "Anna");
+    f.addExtension(0, "101", "Béla");
+    for (int i = 0; i < 30; ++i)
+        f.addCall(0, false, {.ext = i % 2 ? "101" : "100", .date = kDay, .start = i, .called = "06", .value = 1});
+    const std::string id = f.login("anna", "pw");
+    const auto outputs = [&] {
+        std::vector<std::string> out;
+        for (const std::string& file : {"sum" + id + ".xls", "det" + id + ".xls", "busy" + id + ".png"})
+            if (const WebResponse r = f.get("/tmp/" + file, "sessid=" + id); r.status == 200)
+                out.push_back(file.substr(0, 3));
+        return out;
+    };
+    const auto calls = [](const WebResponse& r) { return r.body.find("<tr class=\"stEven\">") != std::string::npos; };
+    const std::vector<std::string> all{"sum", "det", "bus"};
+    const auto revoke = [&] {
+        Database data = f.data();
+        revokeUnit(data, anna, kUnitExtension, "101", 0);
+    };
+    f.query(id, 0, {2024, 3, 1}, {2024, 3, 31}, {{"ext", "100"}, {"ext", "101"}, {"xls", "1"}, {"graph", "1"}});
+    ASSERT_TRUE(calls(f.get("/query.html", "sessid=" + id + "&rt=0")));
+    ASSERT_EQ(f.get("/busy.html", "sessid=" + id + "&rt=0").status, 200);
+    ASSERT_EQ(outputs(), all);
+    revoke();
+    ASSERT_EQ(outputs(), std::vector<std::string>{}) << "the right to one of its units is gone";
+
+    struct Later {
+        const char* what;
+        Date from, to;
+        Fields fields;
+    };
+    const Later laters[] = {
+        {"a query without workbooks", {2024, 3, 1}, {2024, 3, 31}, {{"ext", "100"}}},
+        {"a query of a period without calls", {2023, 1, 1}, {2023, 1, 31}, {{"ext", "100"}, {"xls", "1"}}},
+    };
+    for (const Later& later : laters) {
+        f.grant(anna, kUnitExtension, "101");
+        f.query(id, 0, {2024, 3, 1}, {2024, 3, 31}, {{"ext", "100"}, {"ext", "101"}, {"xls", "1"}, {"graph", "1"}});
+        ASSERT_TRUE(calls(f.get("/query.html", "sessid=" + id + "&rt=0")));
+        ASSERT_EQ(f.get("/busy.html", "sessid=" + id + "&rt=0").status, 200);
+        ASSERT_EQ(outputs(), all);
+        revoke();
+        f.query(id, 0, later.from, later.to, later.fields);
+        f.get("/query.html", "sessid=" + id + "&rt=0");
+        EXPECT_EQ(outputs(), std::vector<std::string>{}) << later.what;
+    }
+}
+
 TEST(Attacks, LiveSessionsFollowChangedRightsAndDeletedUsers)
 {
     WebFixture f;

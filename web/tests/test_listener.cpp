@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -158,6 +159,29 @@ protected:
                     w.contentType = "application/octet-stream";
                     return w;
                 }
+                // "/page?U-n" is a page of user U that will take n bytes: it names its user, takes
+                // its room before it is built (or waits for it at the gate) and holds it a while.
+                if (r.path == "/page") {
+                    const size_t dash = r.query.find('-');
+                    const std::string user = r.query.substr(0, dash);
+                    try {
+                        r.watch->party(user);
+                        r.watch->expect(std::stoul(r.query.substr(dash + 1)));
+                    } catch (const BuildStopped& stopped) {
+                        if (stopped.why() == BuildStopped::Why::WaitForRoom) {
+                            ++waitedForRoom;
+                            w.waitForRoom = true;
+                            return w;
+                        }
+                        w.status = 503;
+                        return w;
+                    }
+                    w.body.assign(std::stoul(r.query.substr(dash + 1)), 'p');
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    std::lock_guard lock(handledMutex);
+                    ++pagesBuilt[user];
+                    return w;
+                }
                 if (r.path == "/steps") {
                     ++buildsBegun;
                     try {
@@ -237,6 +261,8 @@ protected:
     std::atomic<size_t> lastBody{0};
     std::atomic<bool> released{false};
     std::atomic<int> buildsBegun{0}, buildsStopped{0}, buildsEnded{0};
+    std::atomic<int> waitedForRoom{0};
+    std::map<std::string, int> pagesBuilt;  // by user
     std::mutex handledMutex;
     std::vector<std::string> handled;  // the paths asked for, in the order they were answered
     std::vector<std::string> logged;   // the listener's lines for the server's log
@@ -1125,6 +1151,59 @@ TEST_F(Listener, ANewcomerIsServedWhileTenAddressesFillTheServer)
     EXPECT_GT(forms.reopened(), 0) << "forms gave way and came again";
 }
 
+// One user asking for its big page over and over from twenty connections of ten addresses keeps
+// the server's memory full; another user's big page, compressed, is built and delivered all the
+// same, each time: its page waits at the gate for its room, and the room the first user's
+// answers give back goes to it first. The first user's pages wait their turn too, and are built.
+TEST_F(Listener, ANewcomersPageIsBuiltWhileOneUserFillsTheServerFromTenAddresses)
+{
+    ListenerLimits limits;
+    limits.maxMemoryBytes = 64 * 1024 * 1024;
+    limits.maxSpillBytes = 256 * 1024 * 1024;
+    limits.spillFolder = files.sub("spill");
+    start(limits);
+    const size_t pageBytes = 12 * 1024 * 1024;
+    const std::string page =
+        "GET /page?X-" + std::to_string(pageBytes) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::vector<std::thread> asking;
+    for (int i = 0; i < 20; ++i)
+        asking.emplace_back([&, i] {
+            const std::string from = "127.0.0." + std::to_string(10 + i % 10);
+            while (!stop) {
+                Connection c(port, from.c_str());
+                c.send(page);
+                delivered += c.readAll(std::chrono::seconds(30)).size() > pageBytes ? 1 : 0;
+            }
+        });
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (waitedForRoom == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(waitedForRoom, 0) << "the first user's pages fill the server";
+    int newcomers = 0;
+    for (int i = 0; i < 4; ++i) {
+        Connection c(port, "127.0.0.2");
+        c.send("GET /page?N-" + std::to_string(pageBytes)
+               + " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\nConnection: close\r\n\r\n");
+        const std::string answer = c.readAll(std::chrono::seconds(30));
+        EXPECT_NE(answer.find("200 OK"), std::string::npos) << "try " << i << ": " << answer.substr(0, 80);
+        const size_t body = answer.find("\r\n\r\n");
+        newcomers += body != std::string::npos && gunzip(answer.substr(body + 4)).size() == pageBytes ? 1 : 0;
+    }
+    stop = true;
+    for (std::thread& t : asking)
+        t.join();
+    EXPECT_EQ(newcomers, 4);
+    EXPECT_GT(delivered, 0);
+    std::lock_guard lock(handledMutex);
+    EXPECT_EQ(pagesBuilt["N"], 4);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& l) { return l.find(" 503 ") != std::string::npos; }),
+              0)
+        << "no page was refused";
+}
+
 // Whichever way a connection ends (cut off for its pace, its deadline or taking nothing, refused,
 // turned away, closed for room, closed by its client while its answer is written or built), its
 // address's share is given back: afterwards the server holds nothing, and an address may open
@@ -1336,10 +1415,10 @@ TEST(OutgoingAnswer, ALongAnswerWaitsInATemporaryFileAndGoesOutWholeOrFails)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "no file is left with a name";
 }
 
-// The one ledger's rule: an address may use the room up to its last eighth; beyond, only an
-// address below the share it would keep if one more came, never beyond the bound, so the
-// address over its share waits first and a newcomer finds room. Each kind of room alike, and
-// an address that waits counts among those the room is divided among.
+// The one ledger's rule: a party may use the room up to its last eighth; beyond, or while another
+// party waits for that room, only a party below the share it would keep if one more came, never
+// beyond the bound, so the party over its share waits first and a newcomer finds room. Each kind
+// of room alike, and a party that waits counts among those the room is divided among.
 TEST(Ledger, TheAddressOverItsShareWaitsFirst)
 {
     Ledger ledger(Room{800, 80, 8}, [](int) {});
@@ -1358,16 +1437,58 @@ TEST(Ledger, TheAddressOverItsShareWaitsFirst)
     a.keep({400, 1, 0});
     EXPECT_GT(ledger.givenBack(), before) << "waiters look again";
     EXPECT_TRUE(a.reserve({200, 0, 0})) << "below the last eighth anyone may";
-    ledger.startWaiting("C");
+    c.wait({100, 0, 0});
+    EXPECT_EQ(ledger.waitingOf("C"), 1);
     EXPECT_FALSE(a.reserve({1, 0, 0})) << "700 held: A holds more than a share";
     EXPECT_FALSE(c.reserve({101, 0, 0})) << "the bound";
     EXPECT_TRUE(c.reserve({100, 0, 0})) << "C waits and holds less than a share of four";
+    c.stopWaiting();
     EXPECT_EQ(ledger.heldBy("A").bytes, 600u);
     a = Ledger::Share();
     EXPECT_EQ(ledger.held().bytes, 200u) << "a connection's room goes back with it";
     EXPECT_EQ(ledger.held().files, 2);
     EXPECT_EQ(ledger.open(), 2);
     EXPECT_TRUE(b.reserve({500, 0, 6}));
+    EXPECT_FALSE(ledger.possible({801, 0, 0})) << "more than the bound can never be had";
+    EXPECT_TRUE(ledger.possible({800, 80, 8}));
+}
+
+// The connections whose requests name a user's sessions are one party, from however many
+// addresses: the user over its share waits first, one that holds nothing has the last eighth,
+// and room that comes back goes to whoever waits for it before the party over its share, even
+// below the last eighth. What a connection holds follows the user its requests name.
+TEST(Ledger, TheUserOverItsShareWaitsFirstFromEveryAddress)
+{
+    Ledger ledger(Room{800, 80, 8}, [](int) {});
+    int open = 0;
+    std::vector<Ledger::Share> x;
+    for (int i = 0; i < 10; ++i) {
+        x.push_back(ledger.take("10.0.0." + std::to_string(i), open));
+        x.back().setUser("X");
+    }
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(x[static_cast<size_t>(i)].reserve({100, 0, 0}));
+    EXPECT_FALSE(x[7].reserve({100, 0, 0})) << "the user is one party, and over its share";
+    Ledger::Share n = ledger.take("10.0.1.1", open);
+    n.setUser("N");
+    EXPECT_TRUE(n.reserve({100, 0, 0})) << "another user takes the last eighth, whatever X's addresses";
+    EXPECT_EQ(ledger.heldByUser("X").bytes, 700u);
+    EXPECT_EQ(ledger.heldBy("10.0.0.0").bytes, 100u);
+
+    Ledger::Share m = ledger.take("10.0.2.1", open);
+    m.setUser("M");
+    m.wait({100, 0, 0});
+    x[0].keep({0, 1, 0});
+    EXPECT_FALSE(x[1].reserve({100, 0, 0})) << "while M waits, the room X gave back is not X's";
+    EXPECT_TRUE(m.reserve({100, 0, 0}));
+    m.stopWaiting();
+
+    Ledger::Share y = ledger.take("10.0.3.1", open);
+    ASSERT_TRUE(y.reserve({0, 10, 0}));
+    EXPECT_EQ(ledger.heldByParty(y).files, 11) << "named by no user, it is its address's";
+    y.setUser("X");
+    EXPECT_EQ(ledger.heldByUser("X").files, 21) << "and the user's once its requests name one";
+    EXPECT_EQ(ledger.heldByParty(y).bytes, 600u);
 }
 
 // The temporary files' room is the smaller of its bound and what their folder has now.

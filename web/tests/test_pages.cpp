@@ -5,6 +5,7 @@
 #include "testsupport/processmemory.h"
 #include "web/core/htmltext.h"
 #include "web/core/passwordchecks.h"
+#include "web/core/processorturns.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/tests/webfixture.h"
@@ -132,29 +133,35 @@ void burn(double seconds)
     }
 }
 
-// Password checks spend at most their share of the processor: once their credit is spent, the
-// next waits until it has grown back. The next check is the one with the fewest failures, whoever
-// came first, and a try without failures may overdraw the credit a little (it does not wait for it
-// behind guessers); a full line turns back the try with the most failures, and a try that waited
-// too long is turned back unchecked. A client that leaves stops its wait.
+// Password checks of strangers spend at most their share of the processor: once their credit is
+// spent, the next waits until it has grown back. Trusted tries (a name that logged in there lately,
+// or a colleague of its address) go first, pay nothing and are never turned back for a full line.
+// Among strangers the next check is the one with the fewest failures, whoever came first, and a
+// try without failures may overdraw the credit a little (it does not wait for it behind
+// guessers); a full line turns back the try with the most failures, and a try that waited too
+// long is turned back unchecked. A client that leaves stops its wait.
 TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
 {
+    const auto failing = [](int n) { return TryStanding{TryStanding::Kind::Failing, n}; };
+    const TryStanding fresh{TryStanding::Kind::Fresh, 0};
+    const TryStanding known{TryStanding::Kind::Known, 0};
+    const TryStanding colleague{TryStanding::Kind::Colleague, 2};
     PasswordCheckPolicy policy;
     policy.share = 0.05;
     policy.burstSec = 0;
     policy.mostWaiting = 2;
     PasswordChecks checks(policy, 1);
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_EQ(checks.run(0, [] { burn(0.02); }), PasswordChecks::Outcome::Checked);
+    ASSERT_EQ(checks.run(fresh, [] { burn(0.02); }), PasswordChecks::Outcome::Checked);
     EXPECT_LT(checks.credit(), 0) << "the check's processor time is paid";
 
     std::mutex m;
     std::vector<std::string> order;
     std::vector<std::thread> tries;
     std::atomic<int> turnedBack{0};
-    const auto tryWith = [&](const char* who, int failures) {
-        tries.emplace_back([&, who, failures] {
-            if (checks.run(failures,
+    const auto tryWith = [&](const char* who, TryStanding standing, int waiting) {
+        tries.emplace_back([&, who, standing] {
+            if (checks.run(standing,
                            [&] {
                                std::lock_guard lock(m);
                                order.push_back(who);
@@ -163,35 +170,63 @@ TEST(PasswordChecks, TheyTakeTheirShareAndTheFewestFailuresGoFirst)
                 ++turnedBack;
         });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (checks.waiting() < std::min<int>(static_cast<int>(tries.size()), 2)
-               && std::chrono::steady_clock::now() < until)
+        while (checks.waiting() < waiting && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    tryWith("guesser", 3);
-    tryWith("guesser", 3);
-    tryWith("another guesser", 5);  // turned back at once: the line is full of fewer failures
+    tryWith("guesser", failing(3), 1);
+    tryWith("guesser", failing(3), 2);
+    tryWith("another guesser", failing(5), 2);  // turned back at once: the line is full of fewer failures
     for (int i = 0; i < 1000 && turnedBack == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(turnedBack, 1);
-    tryWith("user", 0);  // takes the place of a guesser
+    tryWith("colleague", colleague, 0);  // checked at once, beside the full line and the spent credit
+    for (int i = 0; i < 1000 && order.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    tryWith("user", fresh, 2);  // takes the place of a guesser
     for (std::thread& t : tries)
         t.join();
     EXPECT_EQ(turnedBack, 2);
-    EXPECT_EQ(order, (std::vector<std::string>{"user", "guesser"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"colleague", "user", "guesser"}));
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(390))
         << "20 ms of the processor at a share of 5 %";
 
     policy.longestWait = std::chrono::milliseconds(1);
     PasswordChecks overdrawn(policy, 1);
-    ASSERT_EQ(overdrawn.run(0, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
-    EXPECT_EQ(overdrawn.run(1, [] {}), PasswordChecks::Outcome::TurnedBack) << "four seconds' wait is too long";
-    EXPECT_EQ(overdrawn.run(0, [] {}), PasswordChecks::Outcome::Checked) << "a try without failures overdraws";
+    ASSERT_EQ(overdrawn.run(fresh, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    EXPECT_EQ(overdrawn.run(failing(1), [] {}), PasswordChecks::Outcome::TurnedBack)
+        << "four seconds' wait is too long";
+    EXPECT_EQ(overdrawn.run(fresh, [] {}), PasswordChecks::Outcome::Checked) << "a try without failures overdraws";
+    const double credit = overdrawn.credit();
+    EXPECT_EQ(overdrawn.run(known, [] { burn(0.05); }), PasswordChecks::Outcome::Checked)
+        << "a known login does not wait for the credit";
+    EXPECT_GE(overdrawn.credit(), credit) << "nor pays from it";
+    std::atomic<bool> checking{false};
+    std::thread busy([&] {
+        overdrawn.run(known, [&] {
+            checking = true;
+            burn(0.1);
+        });
+    });
+    while (!checking)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(overdrawn.run(colleague, [] {}), PasswordChecks::Outcome::Checked)
+        << "a trusted try waits for the check before it longer than a stranger would";
+    busy.join();
+
+    // A stranger whose address a colleague logs in from while it waits is trusted from then on.
+    policy.longestWait = std::chrono::milliseconds(20);
+    PasswordChecks morning(policy, 1);
+    ASSERT_EQ(morning.run(fresh, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    int asked = 0;
+    EXPECT_EQ(morning.run([&] { return ++asked == 1 ? failing(1) : colleague; }, [] {}),
+              PasswordChecks::Outcome::Checked);
+    EXPECT_GT(asked, 1);
 
     policy.longestWait = std::chrono::seconds(10);
     PasswordChecks leaving(policy, 1);
-    ASSERT_EQ(leaving.run(0, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
+    ASSERT_EQ(leaving.run(fresh, [] { burn(0.2); }), PasswordChecks::Outcome::Checked);
     EXPECT_THROW(leaving.run(
-                     1, [] {}, [] { throw std::runtime_error("gone"); }),
+                     failing(1), [] {}, [] { throw std::runtime_error("gone"); }),
                  std::runtime_error);
     EXPECT_EQ(leaving.waiting(), 0);
 }
@@ -368,6 +403,36 @@ TEST_F(LoginBrakes, GuessingANameFromChangingAddressesLeavesItsOwnerIn)
     }
     EXPECT_TRUE(in);
     EXPECT_LE(waited, 5) << "seconds the owner waited";
+    // Where she has logged in, a mistyped password is her own: the guessing holds her there no more.
+    tryLogin("anna", "elírt", "127.0.0.3");
+    tryLogin("anna", "guess", "127.0.0.11");
+    EXPECT_TRUE(accepted(tryLogin("anna", "titok", "127.0.0.3")));
+}
+
+// Twenty-four wrong passwords for one name sent at once, from an address nobody logged in from
+// and from one where a colleague did (whose tries are trusted): the brake holds them as if they
+// had come one after the other, but for the few being checked when the name's count shuts it out.
+TEST_F(LoginBrakes, TriesSentAtOnceAreBrakedAsTriesInARow)
+{
+    f.addUser("Nagy Béla", "bela", "titok2", kAll);
+    ASSERT_TRUE(accepted(tryLogin("bela", "titok2", "10.0.0.2")));
+    for (const char* peer : {"10.0.0.1", "10.0.0.2"}) {
+        f.log.takeLines();
+        std::atomic<int> ready{0};
+        std::vector<std::thread> tries;
+        for (int i = 0; i < 24; ++i)
+            tries.emplace_back([&, i] {
+                ++ready;
+                while (ready < 24)
+                    std::this_thread::yield();
+                tryLogin("anna", "guess" + std::to_string(i), peer);
+            });
+        for (std::thread& t : tries)
+            t.join();
+        const int64_t checked = logged(f.log.takeLines(), "Sikertelen belépés: anna");
+        EXPECT_LE(checked, 4 + processorsAvailable()) << peer << ": three free failures, the fourth shuts it out";
+        EXPECT_GE(checked, 4) << peer;
+    }
 }
 
 TEST_F(LoginBrakes, AnAddressTryingManyNamesIsShutOut)
@@ -491,6 +556,32 @@ TEST_F(LoginBrakes, TheBrakesMemoryIsBoundedInBytes)
     EXPECT_LT(grown, 8 * 1024) << "kB more after 2000 failures with long names";
     std::cout << "resident memory after 2000 brake failures with 16 kB names: " << grown << " kB more\n";
     EXPECT_GT(brake.failed("anna", "127.0.1.5").waitSec, 0) << "the address's count is still kept";
+}
+
+// Where a try stands: a name that logged in from an address is known there, its colleagues'
+// first tries from there are trusted too, until the address fails too often; elsewhere a try is
+// fresh until it or its address fails.
+TEST_F(LoginBrakes, LoginsLatelyMakeTriesTrusted)
+{
+    LoginBrake brake;
+    EXPECT_EQ(brake.standing("anna", "10.0.0.1").kind, TryStanding::Kind::Fresh);
+    brake.failed("anna", "10.0.0.1");
+    EXPECT_EQ(brake.standing("anna", "10.0.0.1").kind, TryStanding::Kind::Failing);
+    EXPECT_EQ(brake.standing("anna", "10.0.0.1").failures, 2) << "the name's there and the address's";
+    brake.succeeded("anna", "10.0.0.1");
+    EXPECT_EQ(brake.standing("anna", "10.0.0.1").kind, TryStanding::Kind::Known);
+    EXPECT_EQ(brake.standing("bela", "10.0.0.1").kind, TryStanding::Kind::Colleague);
+    EXPECT_EQ(brake.standing("anna", "10.0.0.2").kind, TryStanding::Kind::Fresh) << "only where she logged in";
+    for (int i = 0; i < 4; ++i)
+        brake.failed("anna", "10.0.0.1");
+    EXPECT_EQ(brake.standing("anna", "10.0.0.1").kind, TryStanding::Kind::Colleague)
+        << "a name failing there again is known no more";
+    for (int i = 0; i < 12; ++i)
+        brake.failed("guess" + std::to_string(i), "10.0.0.1");
+    EXPECT_EQ(brake.standing("bela", "10.0.0.1").kind, TryStanding::Kind::Failing)
+        << "an address guessing names is trusted no more";
+    Clock::advanceSeconds(13 * 3600);
+    EXPECT_EQ(brake.standing("anna", "10.0.0.1").kind, TryStanding::Kind::Fresh) << "logins are remembered for hours";
 }
 
 TEST_F(Pages, PreferencesShowAndSaveTheColumnsAndRows)

@@ -5,6 +5,7 @@
 #include "web/core/buildwatch.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
+#include "web/core/querysize.h"
 #include "web/core/querysql.h"
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
@@ -15,8 +16,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
+#include <utility>
 
 using namespace klv;
 using namespace klv::web;
@@ -45,6 +49,44 @@ std::vector<std::vector<std::string>> resultRows(const std::string& page)
     }
     return rows;
 }
+
+// Pieces of work that each wait for a turn at the processors on a thread of their own, queued one
+// after the other, and the order in which they got it.
+class TurnOrder {
+public:
+    explicit TurnOrder(ProcessorTurns& turns) : turns_(turns) {}
+    ~TurnOrder() { join(); }
+    // The work takes its turn, is counted, and gives the turn back (or keeps it); it is queued
+    // behind those before.
+    void add(const std::string& name, ProcessorTurns::Turn& work, bool keep = false)
+    {
+        threads_.emplace_back([this, name, &work, keep] {
+            work.pass({});
+            {
+                std::lock_guard lock(mutex_);
+                order_.push_back(name);
+            }
+            if (!keep)
+                work.release();
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (turns_.waiting() < static_cast<int>(threads_.size()) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<std::string> join()
+    {
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+        return std::exchange(order_, {});
+    }
+
+private:
+    ProcessorTurns& turns_;
+    std::mutex mutex_;
+    std::vector<std::string> order_;
+    std::vector<std::thread> threads_;
+};
 
 class Query : public ::testing::Test {
 protected:
@@ -272,9 +314,9 @@ public:
     {
         expected = pageBytes;
         if (refuse)
-            throw BuildStopped(BuildStopped::Why::NoRoom);
+            throw BuildStopped(*refuse);
     }
-    bool refuse = false;
+    std::optional<BuildStopped::Why> refuse;
     int steps = 0;
     size_t mostHeld = 0;
     size_t expected = 0;
@@ -283,7 +325,9 @@ public:
 // The result page's size is known before it is built: it never takes more than the room it took
 // ahead, whatever its texts (marks to escape, runs of blanks, long names and large values) and
 // however many rows a page shows; and the bound is near the page, not a guess far above it. A
-// page whose room is refused is answered "503" before any of its rows is made.
+// page whose room is not there yet waits for it before any of its rows is made, unanswered and
+// unlogged (it is built, and logged, when it is tried again); one that no room could hold is
+// answered "503".
 TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
 {
     f.addExtension(0, "300", "Kovács & \"Társa\" <Kft.>   '\t'\nx");
@@ -318,17 +362,28 @@ TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
         }
     }
     s->rowsPerPage = 1000;
-    RecordingWatch refusing;
-    refusing.refuse = true;
-    WebRequest r;
-    r.path = "/query.html";
-    r.query = "sessid=" + id + "&rt=0";
-    r.peer = "127.0.0.1";
-    r.watch = &refusing;
-    const WebResponse refused = f.core->handle(r);
-    EXPECT_EQ(refused.status, 503);
-    EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
-    EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
+    for (const BuildStopped::Why why : {BuildStopped::Why::WaitForRoom, BuildStopped::Why::NoRoom}) {
+        f.log.takeLines();
+        RecordingWatch refusing;
+        refusing.refuse = why;
+        WebRequest r;
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = "127.0.0.1";
+        r.watch = &refusing;
+        const WebResponse refused = f.core->handle(r);
+        const bool waits = why == BuildStopped::Why::WaitForRoom;
+        EXPECT_EQ(refused.waitForRoom, waits);
+        if (!waits) {
+            EXPECT_EQ(refused.status, 503);
+        }
+        EXPECT_EQ(refusing.steps, 0) << "no row of it was made";
+        EXPECT_TRUE(s->query.pending || s->query.resultOpen) << "the result stays for the next try";
+        const std::vector<std::string> lines = f.log.takeLines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("127.0.0.1 : 300") != std::string::npos; }),
+                  0);
+    }
 }
 
 // The sessions' work folders: a user may take the room while there is some; its last eighth is
@@ -439,8 +494,101 @@ TEST(ProcessorTurns, TheAddressWhoseTurnLiesFurthestBackComesNext)
     EXPECT_FALSE(gone.holding());
 }
 
+// The next turn goes to the work with the least claim, what it used itself and what its address
+// or user used lately: new work of one who used little goes before the work of one that used
+// much, and before a piece of work that has used much itself, whichever waited first; what was
+// used fades, so the big work's claim shrinks back.
+TEST(ProcessorTurns, WhoeverUsedLeastLatelyComesNext)
+{
+    ProcessorTurns turns(1, std::chrono::milliseconds(1), std::chrono::milliseconds(300));
+    {
+        ProcessorTurns::Turn big(turns, "X", "x");
+        ASSERT_TRUE(big.pass({}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    EXPECT_GE(turns.usedBy("X"), 0.04);
+    EXPECT_GE(turns.usedBy("elsewhere", "x"), 0.04) << "a user's use counts from any address";
+    ProcessorTurns::Turn longWork(turns, "Y", "y");
+    ASSERT_TRUE(longWork.pass({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    longWork.release();
+    ProcessorTurns::Turn holder(turns, "H", "");
+    ASSERT_TRUE(holder.pass({}));
+    ProcessorTurns::Turn x(turns, "X", "x"), y(turns, "Y", "y"), n(turns, "N", "n");
+    TurnOrder order(turns);
+    order.add("Y's long work", longWork, true);
+    order.add("X's new work", x);
+    order.add("Y's new work", y);
+    order.add("N's new work", n);
+    holder.release();
+    EXPECT_EQ(order.join(),
+              (std::vector<std::string>{"N's new work", "X's new work", "Y's new work", "Y's long work"}));
+    longWork.release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    EXPECT_LT(turns.usedBy("X"), 0.01) << "three half-lives later";
+}
+
+// A query's calls are expected, before it starts, from the rows of its month tables, the days of
+// each month its period covers and the part of the site's units it asks for (the narrowest kind);
+// a query of few calls is small, one of every call of a busy month is not.
+TEST_F(Query, AQuerysCallsAreExpectedFromItsMonthsUnitsAndDays)
+{
+    for (int e = 0; e < 8; ++e)
+        f.addExtension(0, std::to_string(300 + e), "X");
+    f.addDepartment(0, "D2", "Kereskedelem");
+    for (int i = 0; i < 31; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 3, 1 + i}, .called = "1"});
+    for (int i = 0; i < 30; ++i)
+        f.addCall(0, false, {.ext = "100", .date = {2024, 4, 1 + i}, .called = "1"});
+    Database dat(f.siteFolder(0) + "DAT/");
+    Database site = f.site(0);
+    QueryJob job;
+    job.fromDate = {2024, 3, 1};
+    job.toDate = {2024, 4, 15};
+    job.monthTables = monthTablesOf(dat, false, job.fromDate, job.toDate);
+    EXPECT_EQ(expectedCalls(dat, site, job), 31 + 15) << "every unit: the whole of March, half of April";
+    job.units.extensions = {"100", "200"};
+    EXPECT_EQ(expectedCalls(dat, site, job), 9) << "two of the ten extensions";
+    job.units.departments = {"D1"};
+    EXPECT_EQ(expectedCalls(dat, site, job), 9) << "the narrowest kind";
+    job.units.extensions = {"100", "200", "300", "301", "302"};
+    EXPECT_EQ(expectedCalls(dat, site, job), 23) << "one of the two departments";
+    job.monthTables = {};
+    EXPECT_EQ(expectedCalls(dat, site, job), 0);
+}
+
+// Work known to be small goes before every other, however little they used, for its first second
+// of a processor; then it takes its turns as they do.
+TEST(ProcessorTurns, SmallWorkGoesFirstForItsFirstSecond)
+{
+    ProcessorTurns turns(1, std::chrono::milliseconds(1));
+    ProcessorTurns::Turn small(turns, "S", "s", true);
+    ASSERT_TRUE(small.pass({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    small.release();
+    ProcessorTurns::Turn holder(turns, "H", "");
+    ProcessorTurns::Turn fresh(turns, "N", "n");
+    TurnOrder order(turns);
+    ASSERT_TRUE(holder.pass({}));
+    order.add("new work", fresh);
+    order.add("small work", small);
+    holder.release();
+    EXPECT_EQ(order.join(), (std::vector<std::string>{"small work", "new work"}));
+
+    ASSERT_TRUE(small.pass({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    small.release();
+    ASSERT_TRUE(holder.pass({}));
+    order.add("small work", small);
+    order.add("new work", fresh);
+    holder.release();
+    EXPECT_EQ(order.join(), (std::vector<std::string>{"new work", "small work"}))
+        << "after a second it is small no more";
+}
+
 // Queries start by address in turn: the last free worker waits for an address that runs none,
-// so one client's many queries leave another's a worker at once.
+// so one client's many queries leave another's a worker at once; and beyond the workers, each
+// further address and user that runs none starts its query too.
 TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
 {
     f.core.reset();
@@ -484,11 +632,79 @@ TEST_F(Query, TheLastFreeWorkerWaitsForAnotherAddress)
     f.grant(user, kUnitExtension, "100");
     postFrom("127.0.0.2", other);
     EXPECT_EQ(started(2), 2) << "another address's query starts at once";
+    f.grant(f.addUser("Cecil", "cecil", "pw", kQuery | kRightExtensions), kUnitExtension, "100");
+    const std::string third = f.login("cecil", "pw");
+    postFrom("127.0.0.3", third);
+    EXPECT_EQ(started(3), 3) << "a third address's query starts beyond the two workers";
+    const std::string again = f.login("anna", "pw");
+    postFrom("127.0.0.4", again);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(f.core->processorTurns().waiting(), 3) << "a user who runs one already waits, from any address";
     held.release();
     for (const std::string& id : many)
         EXPECT_TRUE(f.waitQuery(id));
     EXPECT_TRUE(f.waitQuery(other));
+    EXPECT_TRUE(f.waitQuery(third));
+    EXPECT_TRUE(f.waitQuery(again));
     EXPECT_NE(page(other).find("id=\"result\""), std::string::npos);
+}
+
+// As many users as may run queries at once, each from an address of its own, run big queries (a
+// month of a million calls): a further user's big query waits, but another's small query starts
+// at once beside them.
+TEST_F(Query, ASmallQueryStartsBesideAsManyBigOnesAsMayRun)
+{
+    f.core.reset();
+    f.config.processors = 1;
+    f.core = std::make_unique<WebCore>(f.config, f.log);
+    f.addCall(0, false, {.ext = "100", .date = {2024, 4, 5}, .called = "1", .value = 1});
+    f.addCall(0, false, {.ext = "100", .date = {2024, 3, 5}, .called = "1", .value = 1});
+    {
+        Database dat(f.siteFolder(0) + "DAT/");
+        dat.exec("UPDATE \"TO240300.dbf\" SET rowid = 1000000");
+    }
+    ProcessorTurns::Turn held(f.core->processorTurns(), "test", "");
+    ASSERT_TRUE(held.pass({}));
+    const auto postFrom = [&](const std::string& peer, const std::string& id, const char* month) {
+        WebRequest r;
+        r.method = "POST";
+        r.path = "/query.html";
+        r.query = "sessid=" + id + "&rt=0";
+        r.peer = peer;
+        r.body = f.form(id,
+                        {{"syear", "2024"},
+                         {"smonth", month},
+                         {"sday", "1"},
+                         {"eyear", "2024"},
+                         {"emonth", month},
+                         {"eday", "30"},
+                         {"minval", "0"}});
+        return f.core->handle(r);
+    };
+    const auto waitingReaches = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (f.core->processorTurns().waiting() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return f.core->processorTurns().waiting();
+    };
+    const int most = 2 * f.config.workers;
+    std::vector<std::string> sessions;
+    for (int u = 0; u <= most + 1; ++u) {
+        const std::string login = "big" + std::to_string(u);
+        f.addUser(login, login, "pw", kQuery | kRightAdmin);
+        sessions.push_back(f.login(login, "pw"));
+    }
+    for (int u = 0; u < most; ++u)
+        postFrom("127.0.1." + std::to_string(u), sessions[static_cast<size_t>(u)], "3");
+    ASSERT_EQ(waitingReaches(most), most) << "one big query of each user starts";
+    postFrom("127.0.2.1", sessions[static_cast<size_t>(most)], "3");
+    postFrom("127.0.2.2", sessions[static_cast<size_t>(most + 1)], "4");
+    EXPECT_EQ(waitingReaches(most + 1), most + 1) << "the small one starts, the further big one waits";
+    held.release();
+    for (const std::string& id : sessions)
+        EXPECT_TRUE(f.waitQuery(id));
+    EXPECT_NE(page(sessions.back()).find("id=\"result\""), std::string::npos);
 }
 
 // One user's queries from many addresses are still one user's: they leave the last free worker,

@@ -84,10 +84,11 @@ TEST(WebLog, AFloodFromOneAddressGrowsTheLogWithinItsShare)
     lines = fileLines(path);
     ASSERT_FALSE(lines.empty());
     const std::regex summary(
-        R"(\[08:01:01 127\.0\.0\.50\] (\d+) request lines \(\d+ bytes\) left out of the log from 08:00:00 to 08:01:00)");
+        R"(\[08:01:01 127\.0\.0\.50\] (\d+) lines \(\d+ bytes\) left out of the log from 08:00:00 to 08:01:00: request (\d+))");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines.back(), m, summary)) << lines.back();
     EXPECT_EQ(std::stoul(m[1]), flood - logged) << "every line left out is counted";
+    EXPECT_EQ(m[2], m[1]);
     getFrom(f, "127.0.0.50", "/x.css");
     EXPECT_NE(fileLines(path).back().find(" 127.0.0.50] "), std::string::npos) << "a new minute, a new share";
 }
@@ -110,12 +111,89 @@ TEST(WebLog, ManyAddressesTogetherStayWithinTheBoundOfAll)
     EXPECT_TRUE(throttle.summary(1000 + bounds.windowMs - 1).empty()) << "the minute is not over";
     const LogThrottle::Summary summary = throttle.summary(1000 + bounds.windowMs);
     EXPECT_EQ(summary.named.size(), bounds.namedInSummary);
-    uint64_t told = summary.otherLines;
+    uint64_t told = summary.otherLines + summary.untrackedLines;
     for (const LogThrottle::LeftOut& l : summary.named)
         told += l.lines;
     EXPECT_EQ(told, left);
     EXPECT_EQ(summary.fromMs, 1000);
     EXPECT_EQ(summary.toMs, 1000 + bounds.windowMs);
+}
+
+// However many addresses flood (two or four, each with every kind of line), an address that wrote
+// little has its lines written: the last eighth of the bound of all lines is theirs. A guesser
+// whose login lines were left out is always named in the summary, before the flooders, however
+// many left out more; beyond those named one by one, the other guessers are named several to a
+// line, and the rest counted.
+TEST(WebLog, FloodingAddressesLeaveTheQuietTheirLinesAndNameEveryGuesser)
+{
+    const LogThrottle::Bounds bounds;
+    const char* kinds[] = {"request", "page", "refusal 404", "refusal 414"};
+    for (const int flooders : {2, 4}) {
+        LogThrottle throttle(bounds);
+        for (int round = 0; round < 200; ++round)
+            for (int a = 0; a < flooders; ++a)
+                for (const char* kind : kinds)
+                    throttle.admit("10.9.9." + std::to_string(a), kind, 1000, 5);
+        int quiet = 0;
+        for (int a = 0; a < 200; ++a)
+            quiet += throttle.admit("10.1.0." + std::to_string(a), "request", 300, 6) ? 1 : 0;
+        EXPECT_EQ(quiet, 200) << flooders << " flooding addresses";
+        int guesses = 0;
+        for (int i = 0; i < 300; ++i)
+            guesses += throttle.admit("10.7.7.7", kLoginLines, 400, 7) ? 1 : 0;
+        EXPECT_GT(guesses, 0) << "the guesser's first lines are written";
+        EXPECT_LT(guesses, 300);
+        const LogThrottle::Summary summary = throttle.summary(bounds.windowMs + 10);
+        ASSERT_FALSE(summary.named.empty());
+        EXPECT_EQ(summary.named.front().address, "10.7.7.7") << flooders;
+        EXPECT_EQ(summary.named.front().kinds.at(std::string(kLoginLines)), static_cast<uint64_t>(300 - guesses));
+        EXPECT_EQ(summary.named.size(), static_cast<size_t>(1 + flooders));
+    }
+
+    WebFixture f;
+    klv::testing::FixedClock clock(DateTime{{2024, 3, 1}, Time::fromHms(8, 0, 0)});
+    for (int a = 0; a < 30; ++a)
+        for (int i = 0; i < 400; ++i)
+            f.log.logFrom("10.7.7." + std::to_string(a), kLoginLines, std::string(400, 'x'));
+    for (int a = 0; a < 30; ++a)
+        for (int i = 0; i < 200; ++i)
+            f.log.logFrom("10.9.9." + std::to_string(a), kRequestLines, std::string(1000, 'r'));
+    f.log.takeLines();
+    clock.advanceSeconds(61);
+    f.log.tick();
+    std::string told;
+    for (const std::string& line : f.log.takeLines())
+        told += line + "\n";
+    for (int a = 0; a < 30; ++a) {
+        const std::string guesser = "10.7.7." + std::to_string(a);
+        EXPECT_TRUE(told.find(guesser + "] ") != std::string::npos || told.find(guesser + " (") != std::string::npos)
+            << guesser << " in\n"
+            << told;
+    }
+    EXPECT_NE(told.find("more addresses left out of the log"), std::string::npos) << "the flooders counted";
+}
+
+// More addresses in a minute than the throttle counts apart, each with a request line, and then
+// a few of them flooding: a guesser coming after them, whose login lines are left out, is named
+// all the same.
+TEST(WebLog, AGuesserBehindMoreAddressesThanAreCountedIsNamed)
+{
+    const LogThrottle::Bounds bounds;
+    LogThrottle throttle(bounds);
+    const auto address = [](int a) { return "10.2." + std::to_string(a / 250) + "." + std::to_string(a % 250); };
+    for (int a = 0; a < static_cast<int>(bounds.trackedKinds); ++a)
+        throttle.admit(address(a), "request", 100, 5);
+    for (int a = 0; a < 8; ++a)
+        for (int i = 0; i < 200; ++i)
+            throttle.admit(address(a), "request", 1000, 6);
+    int written = 0;
+    for (int i = 0; i < 100; ++i)
+        written += throttle.admit("10.7.7.7", kLoginLines, 400, 7) ? 1 : 0;
+    const LogThrottle::Summary summary = throttle.summary(bounds.windowMs + 10);
+    ASSERT_FALSE(summary.named.empty());
+    ASSERT_EQ(summary.named.front().address, "10.7.7.7");
+    EXPECT_LT(written, 100);
+    EXPECT_EQ(summary.named.front().kinds.at(std::string(kLoginLines)), static_cast<uint64_t>(100 - written));
 }
 
 // A request's path, headers and form are the client's: what they hold can neither split a log
