@@ -28,8 +28,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -396,6 +398,43 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
     accounts.findChild<QAction*>("mnuImport")->trigger();
     notifier.passToWindows(false);
     klv::testing::saveScreenshot(accounts, "accountcodes-after-refused-import.png");
+}
+
+// The questions of an import as their boxes show them: a value its field does not take (named as
+// the window names the field), a line the table refuses, each saying what OK and Cancel do; while
+// the second waits another program changes the table, and the import says it wrote nothing.
+TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportQuestions)
+{
+    KLV_SCREENSHOTS_ONLY();
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
+    const std::string file = tmp.path() + "account.txt";
+    ASSERT_TRUE(klv::writeFileAtomic(
+        file, "KOD;NEV;IMPDIJ\r\n33;Anyagbeszerzés;1\r\n44;Iroda;egy\r\n33;Vendégszolgálat;1\r\n"));
+    mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
+    input::showActive(accounts);
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    notifier.queueText(";");
+    int box = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        if (!shown || !qobject_cast<QMessageBox*>(shown))
+            return;
+        static const char* const names[] = {"import-value-question.png", "import-row-question.png",
+                                            "import-table-changed.png"};
+        klv::testing::saveScreenshot(*shown, names[std::min(box, 2)]);
+        if (box == 1)
+            klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('55', 'Másik program', 1))");
+        ++box;
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    boxes.start(300);
+    accounts.findChild<QAction*>("mnuImport")->trigger();
+    boxes.stop();
+    notifier.passToWindows(false);
 }
 
 }  // namespace
