@@ -33,16 +33,19 @@ void TrunkPorts::move(RightProof<rights::CoGroup>, const std::vector<std::string
     tx.commit();
 }
 
-void TrunkPorts::remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports)
+std::vector<std::string> TrunkPorts::remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports)
 {
     Database db(folder_);
     Transaction tx(db);
     Statement st = db.prepare(R"(DELETE FROM "pabx4.dbf" WHERE "Port" = :port)");
+    std::vector<std::string> gone;
     for (const std::string& port : ports) {
         st.bind("port", port);
-        st.run();
+        if (st.run() == 0)
+            gone.push_back(port);
     }
     tx.commit();
+    return gone;
 }
 
 std::optional<PortMatch> TrunkPorts::find(const std::string& text) const

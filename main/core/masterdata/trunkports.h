@@ -35,8 +35,9 @@ public:
     std::vector<TrunkPort> current(int group) const;
     // Puts every version of the ports into the group, in one transaction.
     void move(RightProof<rights::CoGroup>, const std::vector<std::string>& ports, int group);
-    // Deletes every version of the ports, in one transaction.
-    void remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports);
+    // Deletes every version of the ports, in one transaction; returns the ports that had no row
+    // left (another program deleted them since the window listed them).
+    std::vector<std::string> remove(RightProof<rights::CoGroup>, const std::vector<std::string>& ports);
     // The first row whose port or number holds the text as typed (no wildcards).
     std::optional<PortMatch> find(const std::string& text) const;
 

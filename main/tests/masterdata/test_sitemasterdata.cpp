@@ -272,6 +272,11 @@ TEST_F(SiteMasterData, RegisterEditsTheRowShown)
     EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'D')"), {"063 ", "Dé", "", 0, true}),
               1)
         << "a number with a blank after it keeps it, the rest changes";
+    // The row shown, as the window showed it: another program made it another number meanwhile.
+    EXPECT_EQ(reg.remove(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'B')"), std::string("060")), 0);
+    EXPECT_EQ(reg.update(klvtest::granted<klv::rights::Numbers>(), row(R"("NEV" = 'B')"), {"061", "X", "", 0, true},
+                         std::string("060")),
+              0);
     reg.setType(klvtest::granted<klv::rights::Numbers>(), {"062"}, false);
     reg.setCategory(klvtest::granted<klv::rights::Numbers>(), {"061", "062"}, 5);
     EXPECT_THAT(rows(site, R"(SELECT * FROM "UGYFEL.DBF" ORDER BY "TELSZAM", "NEV")"),

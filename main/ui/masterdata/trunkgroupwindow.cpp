@@ -465,8 +465,14 @@ void TfrmCoGroup::mnuDelClick()
         return;
     if (side_ == Side::List) {
         const std::vector<std::string> ports = selectedPorts();
-        TrunkPorts(main_.SiteDataPath).remove(right_, ports);
+        const std::vector<std::string> gone = TrunkPorts(main_.SiteDataPath).remove(right_, ports);
         TreeView1Change();
+        if (!gone.empty()) {
+            std::string list;
+            for (const std::string& port : gone)
+                list += (list.empty() ? "" : ", ") + port;
+            showWarning(msg("@cRowGone") + list);
+        }
         return;
     }
     const auto group = selectedGroup();

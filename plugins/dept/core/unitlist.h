@@ -88,9 +88,13 @@ struct ChosenUnit {
     std::string name;  // as the list showed it: a row without a key is known by its place and name
 };
 
-// Deletes every version of each chosen unit; a row whose key is blank, which names no unit, goes
-// alone, where its place still holds it (another writer may have filled the table anew since).
-// Nothing else goes. One transaction.
-void deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units);
+// Deletes each chosen unit by the row the list showed for it (its place, key and name; where
+// another writer filled the table anew since, the one current row of the key that shows that
+// name): every version of the unit, or, where its key has another current version beside the row
+// chosen (an older site's doubled row), that row alone; a row whose key is blank, which names no
+// unit, goes alone too, where its place still holds it. A unit whose row chosen is no longer
+// found so (deleted, changed, or no longer told apart) is left as it is and returned. Nothing
+// else goes. One transaction.
+std::vector<ChosenUnit> deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units);
 
 }  // namespace klv::dept
