@@ -225,6 +225,8 @@ TEST_F(TableRules, EveryRuledTableRefusesARowBreakingItsRulesFromAnyWriter)
 TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
 {
     RawDb db(site());
+    db.exec("ATTACH '" + shared() + "kalvora.sqlite' AS shared");
+    db.exec(R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (1, 'Alapcsomag'))");
     db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
     db.exec(R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('VEZ', 'Vezetés'))");
     db.exec(R"(INSERT INTO "TSZCS.DBF" ("Nev", "Kod") VALUES ('čaba', 1), ('łódź', 2), ('škoda', 3), ('ñandú', 4),
@@ -281,6 +283,20 @@ TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
          "@cValidDate"},
         {"a current version's day changed to a time", R"(UPDATE "mellek.dbf" SET "Valid" = '3000-01-01 00:00:00')",
          "@cValidDate"},
+        {"fullwidth digits in a code",
+         R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES (char(65297) || char(65296) || char(65297)))", "@cCodeCompat"},
+        {"a Cyrillic letter among Latin ones in a code",
+         R"(INSERT INTO "CSOPORT.DBF" ("Kod", "Nev") VALUES ('V' || char(1045) || 'Z', 'Más'))", "@cCodeScripts"},
+        {"an overlong vertical tab in a code", R"(INSERT INTO "mellek.dbf" ("Mellek") VALUES (CAST(X'313030C08B' AS TEXT)))",
+         "@cCodeControl"},
+        {"a stray byte in a code", R"(INSERT INTO "pinkod.dbf" ("Kod") VALUES (CAST(X'31308532' AS TEXT)))",
+         "@cCodeControl"},
+        {"an overlong letter in a name", R"(UPDATE "mellek.dbf" SET "Nev" = CAST(X'4BE083A973' AS TEXT))",
+         "@cNameControl"},
+        {"a line separator in an extension's name",
+         R"(UPDATE "mellek.dbf" SET "Nev" = 'Kov' || char(8232) || 'ács')", "@cNameControl"},
+        {"a package's name with a no-break space after another's",
+         R"(INSERT INTO "szolg.db" ("SZ_AZON", "SZ_NEV") VALUES (2, 'Alapcsomag' || char(160)))", "@cNameExists"},
     };
     for (const auto& c : refused) {
         const std::string before = dump(site());
@@ -322,9 +338,15 @@ TEST_F(TableRules, RowsOfAnOlderSiteThatBreakARuleStayAndAreNamedOnce)
                             "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel"));
     EXPECT_EQ(db.one(R"(SELECT COUNT(*) FROM "mellek.dbf")"), "5") << "never lost";
 
+    // A code's second current version is named by every check while it stands: pricing takes
+    // the first for its calls, and the user is to see which one that is.
     clearMessages();
     CHKDB_MELLEK(site().c_str());
-    EXPECT_THAT(messages(), IsEmpty()) << "named once";
+    EXPECT_THAT(messages(),
+                ElementsAre("Mellek.dbf: ezek a meglévő sorok nem felelnek meg a tábla szabályainak. Megmaradtak; a "
+                            "tábla ezentúl minden új sort és módosítást ezek szerint fogad el:\n"
+                            "\"100\", \"Első\", aktuális változat: Ez a kód már szerepel\n"
+                            "\"100\", \"Második\", aktuális változat: Ez a kód már szerepel"));
 
     // Their other fields can still be changed; a new row breaking the same rule cannot be written.
     db.exec(R"(UPDATE "mellek.dbf" SET "Nev" = 'Szóköz Béla' WHERE "Mellek" = ' 101')");
