@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <chrono>
 #include <stdexcept>
 
@@ -98,6 +99,14 @@ void LockHolder::stop()
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
     }
     pid_ = -1;
+}
+
+std::string lockHolderText(pid_t pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return " (" + name + ", " + std::to_string(pid) + ")";
 }
 
 }  // namespace klv::testing

@@ -62,6 +62,7 @@ public:
     int ReporterCount = 0;   // open call-list browsers
     int GraphCountdown = 1;  // timer ticks until the traffic graph is drawn again
     int rowsNamedTold_ = 0;
+    std::string checkedAtActivation_;  // the folder the first activation checked already
     bool FirstActivation = true;
     bool NewSiteCreated = false;
     std::string HelpFileName;  // the help pages

@@ -182,6 +182,12 @@ void TMainForm::UpdateSysInfo()
 
 void TMainForm::CreateDB()
 {
+    // The first activation opens the folder it starts on, then the site chosen: the same folder
+    // is checked once.
+    if (FirstActivation && settings_.SiteDataPath == checkedAtActivation_)
+        return;
+    if (FirstActivation)
+        checkedAtActivation_ = settings_.SiteDataPath;
     // A re-pricing whose program died leaves its backups with nobody's lock on them: its months
     // go back before the site's lists read them.
     try {

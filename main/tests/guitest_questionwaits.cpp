@@ -70,8 +70,8 @@ TEST_F(QuestionWaits, EveryOtherProgramWritesWhileAnImportsQuestionIsOpen)
     const std::string site = data + "minta/";
     const std::string mine = temp.path() + "mine.txt";
     const std::string theirs = temp.path() + "theirs.txt";
-    // Line 3 gives a code the table has from line 2: the table refuses it, and the user is asked.
-    ASSERT_TRUE(klv::writeFileAtomic(mine, "KOD;NEV;IMPDIJ\r\n500;Enyém;1\r\n500;Kétszer;1\r\n").ok());
+    // Line 3 gives a price multiplier that is no number: the user is asked about it.
+    ASSERT_TRUE(klv::writeFileAtomic(mine, "KOD;NEV;IMPDIJ\r\n500;Enyém;1\r\n501;Másik;sok\r\n").ok());
     ASSERT_TRUE(klv::writeFileAtomic(theirs, "KOD;NEV;IMPDIJ\r\n600;Másiké;1\r\n").ok());
     const std::string extension = one(site, R"(SELECT "Mellek" FROM "mellek.dbf" ORDER BY rowid LIMIT 1)");
     ASSERT_FALSE(extension.empty());
@@ -125,7 +125,7 @@ TEST_F(QuestionWaits, EveryOtherProgramWritesWhileAnImportsQuestionIsOpen)
                                             }));
     boxes.stop();
 
-    EXPECT_NE(seen.question.find("Sor: 3"), std::string::npos) << seen.question;
+    EXPECT_NE(seen.question.find("Sor: 3\nMező: Díjszorzó (ImpDij)\nÉrték: sok"), std::string::npos) << seen.question;
     EXPECT_EQ(seen.batch, 0) << output;
     EXPECT_GT(pricedCalls(), callsBefore) << "the batch program priced the site's calls";
     EXPECT_EQ(seen.secondUser, 0) << childOutput;

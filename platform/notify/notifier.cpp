@@ -65,9 +65,9 @@ void record(std::string_view label, std::string_view caption, std::string_view t
         toStderr(label, caption, text);
 }
 
-// A message or question waits for the person; while it waits, a write transaction this process
-// holds would keep every other program's writes to its store waiting too. Under test that is a
-// fault of the program, told where it happens.
+// A question waits for the person; while it waits, a write transaction this process holds would
+// keep every other program's writes to its store waiting too. Under test that is a fault of the
+// program, told where it happens.
 void requireNothingHeld(std::string_view text)
 {
     static const bool underTest = std::getenv("KLV_TEST_MODE") != nullptr;
@@ -118,7 +118,10 @@ MsgButton notify(std::string_view text, MsgType type, MsgButtons buttons, MsgBut
 {
     if (type == MsgType::Error)
         ++gErrors;
-    requireNothingHeld(text);
+    // A question in any host; a message where a window shows it (the modal watch of the message
+    // windows sees those).
+    if (buttons != MsgButtons(MsgButton::Ok))
+        requireNothingHeld(text);
     MsgButton answer = MsgButton::None;
     if (ScriptedNotifier::answerMessage(text, type, buttons, defaultButton, caption, answer))
         return answer;

@@ -77,6 +77,8 @@ std::string storeFilesText(sqlite3* db, const std::string& where, bool locked)
 
 }  // namespace
 
+std::string storeLockedWords() { return lockWords().text("@cStoreLocked"); }
+
 DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::string& where)
 {
     // SQLite keeps the error number only for I/O errors and failed opens.
@@ -86,7 +88,7 @@ DbError sqliteError(sqlite3* db, int rc, const std::string& message, const std::
     const std::string files = concernsFiles(rc) ? storeFilesText(db, where, isLockError(rc)) : where;
     // SQLite says a lock held past the wait in English ("database is locked"): the user reads it in
     // the program's language, with the file and, where the system tells it, who holds it.
-    const std::string said = isLockError(rc) ? lockWords().text("@cStoreLocked") : message;
+    const std::string said = isLockError(rc) ? storeLockedWords() : message;
     return DbError(said + (files.empty() ? std::string() : ": " + files), rc);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fswords.h"
 #include "platform/store/database.h"
+#include "testsupport/lockholder.h"
 #include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/files.h"
@@ -523,8 +524,9 @@ TEST(TableStore, AStoreHeldLockedIsNamedAndItsLaterWaitsAreCut)
             ADD_FAILURE() << "written";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.isBusy());
-            EXPECT_EQ(std::string(e.what()),
-                      "database is locked: " + site.path() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld"));
+            // In the program's language, with the file and the program that holds it.
+            EXPECT_EQ(std::string(e.what()), klv::storeLockedWords() + ": " + site.path() + "kalvora.sqlite-shm: "
+                                                 + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(holder));
         }
     }
     static_cast<void>(::write(release[1], "x", 1));

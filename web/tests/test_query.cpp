@@ -9,6 +9,7 @@
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/core/workroom.h"
+#include "testsupport/tablerows.h"
 #include "web/tests/webfixture.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,11 @@ public:
 // page whose room is refused is answered "503" before any of its rows is made.
 TEST_F(Query, AResultPageTakesItsRoomBeforeItIsBuilt)
 {
-    f.addExtension(0, "300", "Kovács & \"Társa\" <Kft.>   '\t'\nx");
+    // A name an older site holds past the rule of names: what a page escapes, a tab and a line break.
+    klv::testing::execAsOlderSite(f.siteFolder(0), "mellek.dbf",
+                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Csoport", "Nod", "Valid", "ImpDij",
+                                     "Elof") VALUES ('300', 'Kovács & "Társa" <Kft.>   ''' || char(9) || '''' ||
+                                     char(10) || 'x', NULL, 0, '3000-01-01', 1, 0))");
     const Date d{2024, 3, 5};
     for (int i = 0; i < 300; ++i)
         f.addCall(0, false,
