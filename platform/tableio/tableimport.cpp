@@ -14,12 +14,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace klv {
 
@@ -114,17 +114,17 @@ void appendValue(std::string& out, const Field& f)
     }
 }
 
-// The rows of a table: how many times each row is there, and a digest of the whole table with the
-// place of each row, to tell whether another program changed it.
+// The rows of a table, each by a hash of its values in order (a row there twice counts twice),
+// and a digest of the whole table with the place of each row, to tell whether another program
+// changed it.
 struct TableRows {
-    std::unordered_map<std::string, int64_t> counts;
-    int64_t total = 0;
+    std::vector<uint64_t> rows;  // sorted
     std::string whole;
 };
 
 TableRows readRows(Database& db, const std::string& table, bool withWhole)
 {
-    TableRows rows;
+    TableRows out;
     Statement st = db.prepare("SELECT rowid, * FROM " + quoteIdent(table) + " ORDER BY rowid");
     const int columns = st.columnCount();
     std::string row;
@@ -138,31 +138,36 @@ TableRows readRows(Database& db, const std::string& table, bool withWhole)
             whole.add(std::string_view(reinterpret_cast<const char*>(&id), sizeof id));
             whole.add(row);
         }
-        ++rows.counts[row];
-        ++rows.total;
+        out.rows.push_back(std::hash<std::string_view>{}(row));
     }
+    std::sort(out.rows.begin(), out.rows.end());
     if (withWhole)
-        rows.whole = whole.hexDigest();
-    return rows;
+        out.whole = whole.hexDigest();
+    return out;
 }
 
 // How many rows of `a` `b` holds too, a row that is there twice counting twice.
 int64_t rowsInBoth(const TableRows& a, const TableRows& b)
 {
     int64_t both = 0;
-    for (const auto& [row, count] : a.counts)
-        if (const auto it = b.counts.find(row); it != b.counts.end())
-            both += std::min(count, it->second);
+    for (auto i = a.rows.begin(), j = b.rows.begin(); i != a.rows.end() && j != b.rows.end();) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++both;
+            ++i;
+            ++j;
+        }
+    }
     return both;
 }
 
 // Whether `copy` holds a row that `rows` does not.
 bool holdsRowsNotIn(const TableRows& copy, const TableRows& rows)
 {
-    for (const auto& [row, count] : copy.counts)
-        if (const auto it = rows.counts.find(row); it == rows.counts.end() || it->second < count)
-            return true;
-    return false;
+    return rowsInBoth(copy, rows) < static_cast<int64_t>(copy.rows.size());
 }
 
 // The older copies of the table: "<name>.bak1", "<name>.bak2" ... in the order they were made.
@@ -195,7 +200,7 @@ std::string copyBeforeImport(Database& db, const std::string& table, const std::
         const TableRows last = readRows(db, backup, false);
         keep = holdsRowsNotIn(last, now);
         for (size_t i = 0; keep && i < older.size(); ++i)
-            keep = readRows(db, older[i], false).counts != last.counts;
+            keep = readRows(db, older[i], false).rows != last.rows;
         if (keep) {
             db.renameTable(backup, backup + " klv kept");
             older.push_back(backup + " klv kept");
@@ -220,6 +225,48 @@ std::string copyBeforeImport(Database& db, const std::string& table, const std::
     db.copyTable(table, backup);
     return keep ? numbered(older.size() - 1) : std::string();
 }
+
+// The connection for the while of an import, then as it was: a page cache of up to 64 MB (taken
+// as pages are read), and its statements' journals in memory, where it holds no temporary table
+// (a change of where temporary things are kept drops them). Each row a store files is a statement
+// whose journal would go to a file once it grew past a few pages.
+class ConnectionForImport {
+public:
+    explicit ConnectionForImport(Database& db) : db_(db)
+    {
+        cacheBefore_ = pragma("main.cache_size", -2000);
+        db_.exec("PRAGMA main.cache_size = -65536");
+        if (pragma("temp.schema_version", 1) == 0 && !db_.inTransaction()) {
+            tempBefore_ = pragma("temp_store", 0);
+            db_.exec("PRAGMA temp_store = MEMORY");
+        }
+    }
+    ~ConnectionForImport()
+    {
+        try {
+            db_.exec("PRAGMA main.cache_size = " + std::to_string(cacheBefore_));
+            if (tempBefore_)
+                db_.exec("PRAGMA temp_store = " + std::to_string(*tempBefore_));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+    ConnectionForImport(const ConnectionForImport&) = delete;
+    ConnectionForImport& operator=(const ConnectionForImport&) = delete;
+
+private:
+    int64_t pragma(const std::string& name, int64_t fallback)
+    {
+        Statement st = db_.prepare("PRAGMA " + name);
+        const int64_t value = st.next() ? st.field(0).integer() : fallback;
+        st.reset();
+        return value;
+    }
+
+    Database& db_;
+    int64_t cacheBefore_ = -2000;
+    std::optional<int64_t> tempBefore_;
+};
 
 // One row the file gives, as it is to be stored.
 struct PlannedRow {
@@ -562,7 +609,7 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         const int64_t kept = rowsInBoth(now, was);
         result.rows = filed - static_cast<int>(kept);
         result.already = already + static_cast<int>(kept);
-        result.removed = static_cast<int>(was.total - kept);
+        result.removed = static_cast<int>(static_cast<int64_t>(was.rows.size()) - kept);
         if (result.rows == 0 && result.removed == 0) {
             attempt.end = Attempt::End::Unchanged;
             return attempt;  // rolled back: nothing to copy, nothing written
@@ -591,6 +638,10 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         return attempt;
     };
 
+    // The table and its copy are read and written whole, each page several times: they are kept in
+    // memory for the import, so that its time grows with the rows rather than with the reads and
+    // writes of pages the store's small cache let go.
+    ConnectionForImport forImport(db);
     Attempt attempt = write(true, {}, {});
     if (attempt.end == Attempt::End::Asked) {
         // Every question in the file's order, with nothing held; then the rows again, without
