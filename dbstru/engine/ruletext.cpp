@@ -206,14 +206,15 @@ std::string oddTextSql(const std::string& v, TextKind kind)
 {
     static const std::string code = oddPattern(TextKind::Code);
     static const std::string name = oddPattern(TextKind::Name);
-    // GLOB reads a text up to a NUL byte, which no plain text holds. SQLite reads an overlong form
-    // of a plain letter as the letter: its first byte (E0, F0, or one no character begins with that
-    // SQLite takes for nothing) sends a name the long way, where such a form is found.
-    std::string sql = "(" + v + " GLOB '" + (kind == TextKind::Code ? code : name) + "' OR " + holdsNulSql(v);
-    if (kind == TextKind::Name)
-        for (const char* lead : {"E0", "F0", "F8", "FC", "FE", "FF"})
-            sql += std::string(" OR instr(CAST(") + v + " AS BLOB),x'" + lead + "')>0";
-    return sql + ")";
+    // GLOB reads a text up to a NUL byte, which no plain text holds.
+    return "(" + v + " GLOB '" + (kind == TextKind::Code ? code : name) + "' OR " + holdsNulSql(v) + ")";
+}
+
+std::string plainMisreadSql(const std::string& v)
+{
+    // The plain letters beyond ASCII take two bytes, the first C3 or C5: without those first
+    // bytes, a plain name has as many bytes as characters. An overlong form has more.
+    return "length(" + v + ")<>length(CAST(replace(replace(" + v + ",x'C3',''),x'C5','') AS BLOB))";
 }
 
 std::string malformedSql(const std::string& v)

@@ -24,9 +24,13 @@ void makeRuleText(Database& db);
 
 enum class TextKind { Code, Name };
 
-// SQL that is true when the text `v` (SQL of a value) holds a character that is not plain, or
-// may hold a byte that is no part of a character; NULL for NULL.
+// SQL that is true when the text `v` (SQL of a value) holds a character that is not plain; NULL
+// for NULL. SQLite reads an overlong form of a plain letter as the letter: such a text is plain
+// here, and plainMisreadSql tells it apart.
 std::string oddTextSql(const std::string& v, TextKind kind);
+// SQL that is true when the name v, plain as SQLite reads it, holds an overlong form of a plain
+// letter (bytes that are no well-formed character).
+std::string plainMisreadSql(const std::string& v);
 // SQL of whether the text v holds a byte that is no part of a well-formed UTF-8 character, as
 // textform.h reads it (of its first 255 characters).
 std::string malformedSql(const std::string& v);

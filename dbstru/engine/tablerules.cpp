@@ -263,12 +263,13 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
             continue;
         }
         case Kind::NameForm:
+            // A plain name may hold an overlong form of its letters (codes: of none).
             textForm(
                 c,
                 [](const std::string& v) {
                     return v + " GLOB " + controlPatternSql() + " OR " + holdsNulSql(v) + " OR " + malformedSql(v);
                 },
-                never);
+                [](const std::string& v) { return plainMisreadSql(v); });
             break;
         case Kind::ValidDate:
             c.breaks = [name](const std::string& r, const std::string&, bool) {
