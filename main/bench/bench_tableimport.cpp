@@ -50,7 +50,7 @@ void BM_RegisterImport(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         const klv::ImportResult r = klv::importDelimitedText(db, "UGYFEL.DBF", text, ';', callbacks);
         gRounds[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if ((over ? r.already : r.rows) != rows) {
+        if (r.rows + r.already != rows) {
             state.SkipWithError("not every row was imported");
             break;
         }

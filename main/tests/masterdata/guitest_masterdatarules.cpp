@@ -228,6 +228,25 @@ TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
     EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
 }
 
+// A row another program changed after the window showed it: Modify writes nothing over it and
+// says so, in the window's words.
+TEST_F(MasterDataRuleWindows, AnAccountCodeChangedMeanwhileIsNotWrittenOver)
+{
+    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
+    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
+                               klvtest::granted<klv::rights::Account>(), mainForm.get());
+    input::showActive(accounts);
+    ASSERT_EQ(accounts.ed_kod->text(), "11");
+    klv::Database(site()).exec(R"(UPDATE "account.dbf" SET "NEV" = 'Másik program' WHERE "KOD" = '11')");
+    type(accounts.ed_nev, "Projekt X");
+    ASSERT_TRUE(accounts.btnMod->isEnabled());
+    accounts.btnMod->click();
+    EXPECT_EQ(notifier.texts().back(),
+              "A sort közben egy másik program törölte vagy megváltoztatta, ezért nem változott: 11");
+    EXPECT_THAT(rows(site(), R"(SELECT "KOD", "NEV" FROM "account.dbf" ORDER BY 1)"),
+                ElementsAre("11|Másik program", "22|Iroda"));
+}
+
 // The text import of a whole table through its window, with the file dialog and the separator
 // answered as the user does: a file with a code twice or a blank one is refused in the window's
 // words naming the value and the line, the table as it was; a file the rules take goes in.
@@ -400,16 +419,15 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
     klv::testing::saveScreenshot(accounts, "accountcodes-after-refused-import.png");
 }
 
-// The questions of an import as their boxes show them: a value its field does not take (named as
-// the window names the field), a line the table refuses, each saying what OK and Cancel do; while
-// the second waits another program changes the table, and the import says it wrote nothing.
+// The question of an import as its box shows it: a value its field does not take, named as the
+// window names the field, saying what OK and Cancel do; while it waits another program changes
+// the table, and the import says it wrote nothing.
 TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportQuestions)
 {
     KLV_SCREENSHOTS_ONLY();
     klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
     const std::string file = tmp.path() + "account.txt";
-    ASSERT_TRUE(klv::writeFileAtomic(
-        file, "KOD;NEV;IMPDIJ\r\n33;Anyagbeszerzés;1\r\n44;Iroda;egy\r\n33;Vendégszolgálat;1\r\n"));
+    ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;NEV;IMPDIJ\r\n33;Anyagbeszerzés;1\r\n44;Iroda;egy\r\n"));
     mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
     klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
                                klvtest::granted<klv::rights::Account>(), mainForm.get());
@@ -423,10 +441,9 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportQuestions)
         QWidget* shown = QApplication::activeModalWidget();
         if (!shown || !qobject_cast<QMessageBox*>(shown))
             return;
-        static const char* const names[] = {"import-value-question.png", "import-row-question.png",
-                                            "import-table-changed.png"};
-        klv::testing::saveScreenshot(*shown, names[std::min(box, 2)]);
-        if (box == 1)
+        static const char* const names[] = {"import-value-question.png", "import-table-changed.png"};
+        klv::testing::saveScreenshot(*shown, names[std::min(box, 1)]);
+        if (box == 0)
             klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('55', 'Másik program', 1))");
         ++box;
         QTest::keyClick(shown, Qt::Key_Return);

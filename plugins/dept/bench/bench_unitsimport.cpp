@@ -79,7 +79,7 @@ void importRounds(benchmark::State& state, const char* table, const std::string&
         const auto start = std::chrono::steady_clock::now();
         const klv::ImportResult r = klv::dept::importTableText(db, table, text, ';', {});
         gRounds[name].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if ((over ? r.already : r.rows) != rows) {
+        if (r.rows + r.already != rows) {
             state.SkipWithError("not every row was imported");
             break;
         }

@@ -129,6 +129,49 @@ TEST_F(Dialogs, LeavingAnEditedVersionAsksWhetherToSaveIt)
     EXPECT_EQ(d.findChild<QLineEdit*>("ed_nev")->text().toStdString(), "Old name");
 }
 
+// Ok on an extension another user's import removed meanwhile writes nothing, says so, and the
+// dialog stays open with what was typed; so does one whose shown version another program changed.
+TEST_F(Dialogs, OkOnAUnitRemovedOrChangedMeanwhileSaysSo)
+{
+    addExtension("105", "A", "3000-01-01", "Régi név");
+    for (const char* meanwhile : {R"(UPDATE "mellek.dbf" SET "Csoport" = 'B')", R"(DELETE FROM "mellek.dbf")"}) {
+        SCOPED_TRACE(meanwhile);
+        TfrmExtParam d(context());
+        d.setUnits({"105"}, false, false);
+        d.show();
+        klv::Database(site).exec(meanwhile);
+        d.findChild<QLineEdit*>("ed_nev")->setText("Új név");
+        d.findChild<QPushButton*>("btnOk")->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(notifier.texts().back(),
+                  "Ez az egység vagy változata közben eltűnt a táblából (egy másik program törölte vagy megváltoztatta), "
+                  "így nem változott: 105");
+        EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Nev" = 'Új név')"), "0");
+        d.reject();
+    }
+}
+
+TEST_F(Dialogs, DISABLED_ScreenshotOfAnOkOnAUnitRemovedMeanwhile)
+{
+    KLV_SCREENSHOTS_ONLY();
+    addExtension("105", "A", "3000-01-01", "Régi név");
+    TfrmExtParam d(context());
+    d.setUnits({"105"}, false, false);
+    d.show();
+    klv::Database(site).exec(R"(DELETE FROM "mellek.dbf")");
+    d.findChild<QLineEdit*>("ed_nev")->setText("Új név");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    QTimer::singleShot(300, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            klv::testing::saveScreenshot(*box, "dept-unit-gone.png");
+            box->close();
+        }
+    });
+    d.findChild<QPushButton*>("btnOk")->click();
+    notifier.passToWindows(false);
+}
+
 TEST_F(Dialogs, RedatingAVersionToADayAnotherEndsOnOrToNoDateIsRefused)
 {
     addExtension("100", "C");

@@ -446,6 +446,49 @@ TEST_F(StructureWindow, DeletingUnitsAsksFirstAndTakesEveryVersion)
     EXPECT_EQ(notifier.messages().back().text, "Törli a kijelölt egység(ek)et ?");
 }
 
+// A unit another program deleted after the list showed it: the delete takes nothing else and says so.
+TEST_F(StructureWindow, ADeleteOfAUnitGoneMeanwhileSaysSo)
+{
+    open();
+    selectGroup("A1");
+    selectUnits({"101"});
+    klv::Database(site).exec(R"(DELETE FROM "mellek.dbf" WHERE "Mellek" = '101')");
+    notifier.queueButton(klv::MsgButton::Yes);
+    action("mnuDel")->trigger();
+    EXPECT_EQ(notifier.texts().back(),
+              "Ezek az egységek közben nem úgy állnak a táblában, ahogy a lista mutatta (egy másik program törölte "
+              "vagy megváltoztatta őket), ezért nem törlődtek: 101");
+    EXPECT_THAT(listed(), ElementsAre("100"));
+}
+
+TEST_F(StructureWindow, DISABLED_ScreenshotOfADeleteOfAUnitGoneMeanwhile)
+{
+    KLV_SCREENSHOTS_ONLY();
+    open();
+    selectGroup("A1");
+    selectUnits({"101"});
+    klv::Database(site).exec(R"(DELETE FROM "mellek.dbf" WHERE "Mellek" = '101')");
+    klv::installMessageWindows();
+    notifier.passToWindows(true);
+    int box = 0;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        if (box++ == 0) {
+            shown->button(QMessageBox::Yes)->click();  // the question: yes, delete
+            return;
+        }
+        klv::testing::saveScreenshot(*shown, "dept-delete-unit-gone.png");
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    boxes.start(300);
+    action("mnuDel")->trigger();
+    boxes.stop();
+    notifier.passToWindows(false);
+}
+
 TEST_F(StructureWindow, DeletingAGroupHandsItsUnitsAndSubgroupsToItsParent)
 {
     open();
