@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 
 namespace klv::testing {

@@ -155,20 +155,19 @@ bool ruleTextCurrent(Database& db)
     for (const Trigger& t : readOnlyTriggers())
         if (schemaSql(db, "trigger", t.name) != t.sql)
             return false;
-    Statement form = db.prepare("SELECT (SELECT count(*) FROM " + std::string(kForm) + "), (SELECT max(n) FROM " + kForm
-                                + "), b IS " + charsSql(blankChars()) + " AND h IS " + holdsSql(controlChars())
-                                + " AND s IS " + holdsSql(specialSpaces()) + " AND k IS "
-                                + holdsSql(compatibilityChars()) + " AND l IS " + holdsSql(latinChars()) + " AND g IS "
-                                + holdsSql(greekChars()) + " AND c IS " + holdsSql(cyrillicChars()) + " FROM " + kForm
-                                + " WHERE n = 0");
+    Statement form = db.prepare(
+        "SELECT (SELECT count(*) FROM " + std::string(kForm) + "), (SELECT max(n) FROM " + kForm + "), b IS "
+        + charsSql(blankChars()) + " AND h IS " + holdsSql(controlChars()) + " AND s IS " + holdsSql(specialSpaces())
+        + " AND k IS " + holdsSql(compatibilityChars()) + " AND l IS " + holdsSql(latinChars()) + " AND g IS "
+        + holdsSql(greekChars()) + " AND c IS " + holdsSql(cyrillicChars()) + " FROM " + kForm + " WHERE n = 0");
     if (!form.next() || form.field(0).integer() != kPositions + 1 || form.field(1).integer() != kPositions
         || !form.field(2).boolean())
         return false;
     // Every position from 1 to the last, and nothing else in their rows.
-    Statement positions = db.prepare("SELECT count(*) FROM " + std::string(kForm) + " WHERE n BETWEEN 1 AND "
-                                     + std::to_string(kPositions)
-                                     + " AND b IS NULL AND h IS NULL AND s IS NULL AND k IS NULL AND l IS NULL AND g IS "
-                                       "NULL AND c IS NULL");
+    Statement positions =
+        db.prepare("SELECT count(*) FROM " + std::string(kForm) + " WHERE n BETWEEN 1 AND " + std::to_string(kPositions)
+                   + " AND b IS NULL AND h IS NULL AND s IS NULL AND k IS NULL AND l IS NULL AND g IS "
+                     "NULL AND c IS NULL");
     if (!positions.next() || positions.field(0).integer() != kPositions)
         return false;
     // Row for row, in the order written: every row one character and its form, their texts in a row

@@ -2,11 +2,11 @@
 // one message under its prefix, and the caller's next check still runs.
 
 #include "dbstru/klvdbstru.h"
-#include "testsupport/lockholder.h"
 #include "dbstru/tests/dbtestkit.h"
 #include "platform/fs/fswords.h"
 #include "platform/store/database.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/lockholder.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -82,8 +82,8 @@ TEST_F(Locked, EachHandlerGivesOneMessageWithItsPrefix)
 {
     // Each names the file another program keeps locked, the store's shared index, and the program.
     LockHolder lock(shared());
-    const std::string locked = klv::storeLockedWords() + ": " + shared() + "kalvora.sqlite-shm: "
-        + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(lock.pid());
+    const std::string locked = klv::storeLockedWords() + ": " + shared()
+        + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(lock.pid());
     const std::vector<LockCase> cases{
         {"log", CHKDB_LOGDB, {"Log.db: " + locked}},
         // One handler for the three code tables.
@@ -107,9 +107,9 @@ TEST_F(Locked, TheCallersNextCheckStillRuns)
         LockHolder lock(shared());
         CHKDB_LOGDB(shared().c_str());
         CHKDB_MELLEK(site().c_str());  // another folder
-        EXPECT_THAT(messages(), ElementsAre("Log.db: " + klv::storeLockedWords() + ": " + shared()
-                                            + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld")
-                                            + klv::testing::lockHolderText(lock.pid())));
+        EXPECT_THAT(messages(),
+                    ElementsAre("Log.db: " + klv::storeLockedWords() + ": " + shared() + "kalvora.sqlite-shm: "
+                                + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(lock.pid())));
         EXPECT_TRUE(RawDb(site()).hasTable("mellek.dbf"));
         EXPECT_FALSE(RawDb(shared()).hasTable("log.db"));
     }

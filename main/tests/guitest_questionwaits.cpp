@@ -108,10 +108,10 @@ TEST_F(QuestionWaits, EveryOtherProgramWritesWhileAnImportsQuestionIsOpen)
             seen.question = text;
             boxes.stop();
             seen.batch = run("klvbatch", {"/closeafter"});
-            seen.secondUser = runChild({"import", QString::fromStdString(site), "account.dbf",
-                                        QString::fromStdString(theirs)});
-            seen.web = runChild({"webedit", QString::fromStdString(site), QString::fromStdString(extension),
-                                 QStringLiteral("Webről")});
+            seen.secondUser =
+                runChild({"import", QString::fromStdString(site), "account.dbf", QString::fromStdString(theirs)});
+            seen.web = runChild(
+                {"webedit", QString::fromStdString(site), QString::fromStdString(extension), QStringLiteral("Webről")});
             boxes.start();
         } else {
             seen.after = text;
@@ -119,10 +119,9 @@ TEST_F(QuestionWaits, EveryOtherProgramWritesWhileAnImportsQuestionIsOpen)
         QTest::keyClick(box, Qt::Key_Return);
     });
     boxes.start(100);
-    const bool imported = transfer.Importds(klvtest::granted<klv::rights::Account>(), site, "account.dbf", mine, {},
-                                            klv::inWindowWords(klv::accountCodeImportRule(), [](auto key) {
-                                                return klv::withRefusalWords().text(key);
-                                            }));
+    const bool imported = transfer.Importds(
+        klvtest::granted<klv::rights::Account>(), site, "account.dbf", mine, {},
+        klv::inWindowWords(klv::accountCodeImportRule(), [](auto key) { return klv::withRefusalWords().text(key); }));
     boxes.stop();
 
     EXPECT_NE(seen.question.find("Sor: 3\nMező: Díjszorzó (ImpDij)\nÉrték: sok"), std::string::npos) << seen.question;

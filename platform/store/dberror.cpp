@@ -31,7 +31,8 @@ const WordTable& lockWords()
 {
     static const WordTable words{
         {"@cStoreLocked", "Az adattárat egy másik program zárolva tartotta, a várakozás ideje lejárt",
-         "Another program kept the store locked past the wait", "Un alt program a tinut depozitul blocat peste asteptare"},
+         "Another program kept the store locked past the wait",
+         "Un alt program a tinut depozitul blocat peste asteptare"},
     };
     return words;
 }

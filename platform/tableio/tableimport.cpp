@@ -289,7 +289,7 @@ struct Attempt {
     enum class End { Written, Unchanged, Asked, Refused, Changed };
     End end = End::Refused;
     std::vector<Question> refused;  // rows the table or its store refused, in the file's order
-    std::string before;               // the table as the write found it
+    std::string before;             // the table as the write found it
 };
 
 }  // namespace

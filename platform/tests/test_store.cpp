@@ -4,10 +4,10 @@
 #include "platform/fs/filecontent.h"
 #include "platform/fs/fswords.h"
 #include "platform/store/database.h"
-#include "testsupport/lockholder.h"
 #include "platform/store/rowbuffer.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/files.h"
+#include "testsupport/lockholder.h"
 #include "testsupport/smalldisk.h"
 #include "testsupport/tempfolder.h"
 
@@ -525,8 +525,9 @@ TEST(TableStore, AStoreHeldLockedIsNamedAndItsLaterWaitsAreCut)
         } catch (const DbError& e) {
             EXPECT_TRUE(e.isBusy());
             // In the program's language, with the file and the program that holds it.
-            EXPECT_EQ(std::string(e.what()), klv::storeLockedWords() + ": " + site.path() + "kalvora.sqlite-shm: "
-                                                 + klv::fsText("@cLockHeld") + klv::testing::lockHolderText(holder));
+            EXPECT_EQ(std::string(e.what()),
+                      klv::storeLockedWords() + ": " + site.path() + "kalvora.sqlite-shm: " + klv::fsText("@cLockHeld")
+                          + klv::testing::lockHolderText(holder));
         }
     }
     static_cast<void>(::write(release[1], "x", 1));

@@ -47,8 +47,12 @@ TEST(TextForm, WhatIsWrongWithACode)
         // Bytes that are no part of a character: a stray one, an overlong vertical tab, a
         // surrogate, a first byte without the rest.
         {"100\x85", CodeFault::Control},
-        {"1\xC0\x8B" "00", CodeFault::Control},
-        {"10\xED\xA0\x80" "0", CodeFault::Control},
+        {"1\xC0\x8B"
+         "00",
+         CodeFault::Control},
+        {"10\xED\xA0\x80"
+         "0",
+         CodeFault::Control},
         {"10\xC3", CodeFault::Control},
         {"\xE0\x83\xA9", CodeFault::Control},  // an overlong é
         // Compatibility characters: fullwidth digits and letters, a ligature, a superscript.
@@ -128,7 +132,9 @@ TEST(TextForm, AControlCharacterWrittenOutForALogLine)
     EXPECT_EQ(klv::visibleText("101\u00a0"), "101<U+00A0>");
     EXPECT_EQ(klv::visibleText("Ár\u200bvíz"), "Ár<U+200B>víz");
     EXPECT_EQ(klv::visibleText("a\nb"), "a<U+000A>b") << "a log line stays one line";
-    EXPECT_EQ(klv::visibleText("a\xC0\x8B" "b"), "a<0xC0><0x8B>b");
+    EXPECT_EQ(klv::visibleText("a\xC0\x8B"
+                               "b"),
+              "a<0xC0><0x8B>b");
 }
 
 }  // namespace

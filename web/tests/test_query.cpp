@@ -2,6 +2,7 @@
 // paging of the result page, and several sessions querying at once through the workers.
 
 #include "testsupport/smalldisk.h"
+#include "testsupport/tablerows.h"
 #include "web/core/buildwatch.h"
 #include "web/core/processorturns.h"
 #include "web/core/queryrunner.h"
@@ -9,7 +10,6 @@
 #include "web/core/rights.h"
 #include "web/core/sessions.h"
 #include "web/core/workroom.h"
-#include "testsupport/tablerows.h"
 #include "web/tests/webfixture.h"
 
 #include <gtest/gtest.h>

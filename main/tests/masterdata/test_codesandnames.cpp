@@ -147,8 +147,14 @@ TEST_F(CodesAndNames, EveryWriterRefusesWhatIsNoCodeWithItsWords)
         {"a Cyrillic letter among Latin ones", "V\u0415Z", "@cCodeScripts", "@cCodeScripts"},
         {"a Greek letter among Latin ones", "\u0391B1", "@cCodeScripts", "@cCodeScripts"},
         {"an overlong vertical tab", "100\xC0\x8B", "@cCodeControl", "@cCodeControl", true},
-        {"a stray byte", "10\x85" "2", "@cCodeControl", "@cCodeControl", true},
-        {"a first byte without the rest", "10\xC3" "2", "@cCodeControl", "@cCodeControl", true},
+        {"a stray byte",
+         "10\x85"
+         "2",
+         "@cCodeControl", "@cCodeControl", true},
+        {"a first byte without the rest",
+         "10\xC3"
+         "2",
+         "@cCodeControl", "@cCodeControl", true},
         {"an overlong letter", "10\xE0\x83\xA9", "@cCodeControl", "@cCodeControl", true},
         {"a surrogate", "10\xED\xA0\x80", "@cCodeControl", "@cCodeControl", true},
     };
@@ -355,9 +361,9 @@ TEST_F(CodesAndNames, EveryWriterRefusesAUnitNameThatHoldsAControl)
                  refused = r.reason;
                  return false;
              };
-             const klv::ImportResult r = klv::dept::importTableText(
-                 db, "pinkod.dbf", "Kod;Nev\r\n100;Tóth\r\n101;" + name + "\r\n", ';', told,
-                 [](std::string_view key) { return std::string(key); });
+             const klv::ImportResult r =
+                 klv::dept::importTableText(db, "pinkod.dbf", "Kod;Nev\r\n100;Tóth\r\n101;" + name + "\r\n", ';', told,
+                                            [](std::string_view key) { return std::string(key); });
              return r.outcome == klv::ImportOutcome::Done ? std::string() : refused.substr(0, refused.find(':'));
          },
          true},

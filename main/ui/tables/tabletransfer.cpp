@@ -209,9 +209,10 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
     std::string told = rowsLeftOutText(result, msg("@cImpRowsSkipped"), msg("@cImpRowsDropped"));
     const auto tell = [&told](const std::string& line) { told += (told.empty() ? "" : "\n") + line; };
     if (result.removed > 0)
-        tell(ReplaceAllStr(ReplaceAllStr(msg(result.skipped + result.dropped > 0 ? "@cImpRowsGone" : "@cImpRowsRemoved"), "%1",
-                                         std::to_string(result.removed)),
-                           "%2", result.backup.empty() ? "-" : result.backup));
+        tell(
+            ReplaceAllStr(ReplaceAllStr(msg(result.skipped + result.dropped > 0 ? "@cImpRowsGone" : "@cImpRowsRemoved"),
+                                        "%1", std::to_string(result.removed)),
+                          "%2", result.backup.empty() ? "-" : result.backup));
     if (!result.keptBackup.empty())
         tell(ReplaceAllStr(ReplaceAllStr(msg("@cImpBackupKept"), "%1", backupTableName(result.keptBackup)), "%2",
                            result.keptBackup));

@@ -211,8 +211,8 @@ std::vector<ChosenUnit> deleteUnits(Database& site, UnitKind kind, const std::ve
                                          + " WHERE " + key + " = :unit AND " + currentVersionSql("\"Valid\""));
     Statement versions = site.prepare("DELETE FROM " + table + " WHERE " + key + " = :unit");
     Statement row = site.prepare("DELETE FROM " + table + " WHERE rowid = :row");
-    Statement keyless = site.prepare("DELETE FROM " + table + " WHERE rowid = :row AND " + blankSql(key) + " AND IFNULL("
-                                     + quoteIdent(k.nameField) + ", '') = :name");
+    Statement keyless = site.prepare("DELETE FROM " + table + " WHERE rowid = :row AND " + blankSql(key)
+                                     + " AND IFNULL(" + quoteIdent(k.nameField) + ", '') = :name");
     for (const ChosenUnit& unit : units) {
         if (unit.key.empty()) {
             // A row without a key names no unit: the one chosen, where its place still holds it.

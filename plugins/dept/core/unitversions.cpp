@@ -185,9 +185,9 @@ std::optional<int64_t> rowOfVersion(Database& site, UnitKind kind, const std::st
     if (rows.empty())
         return std::nullopt;
     if (!row)
-        return std::min_element(rows.begin(), rows.end(), [](const UnitFields& a, const UnitFields& b) {
-                   return a.rowId < b.rowId;
-               })->rowId;
+        return std::min_element(rows.begin(), rows.end(),
+                                [](const UnitFields& a, const UnitFields& b) { return a.rowId < b.rowId; })
+            ->rowId;
     for (const UnitFields& f : rows)
         if (f.rowId == *row)
             return row;
@@ -282,9 +282,8 @@ void updateVersion(Database& site, UnitKind kind, const std::string& key, const 
     if (!target)
         throw Refused("@cUnitGone", ": " + key);
     values.emplace_back("target", *target);
-    underTableRules([&] {
-        site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = :target", values);
-    });
+    underTableRules(
+        [&] { site.execute("UPDATE " + quoteIdent(k.table) + " SET " + set + " WHERE rowid = :target", values); });
     tx.commit();
 }
 

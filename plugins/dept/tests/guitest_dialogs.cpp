@@ -143,9 +143,10 @@ TEST_F(Dialogs, OkOnAUnitRemovedOrChangedMeanwhileSaysSo)
         d.findChild<QLineEdit*>("ed_nev")->setText("Új név");
         d.findChild<QPushButton*>("btnOk")->click();
         EXPECT_TRUE(d.isVisible());
-        EXPECT_EQ(notifier.texts().back(),
-                  "Ez az egység vagy változata közben eltűnt a táblából (egy másik program törölte vagy megváltoztatta), "
-                  "így nem változott: 105");
+        EXPECT_EQ(
+            notifier.texts().back(),
+            "Ez az egység vagy változata közben eltűnt a táblából (egy másik program törölte vagy megváltoztatta), "
+            "így nem változott: 105");
         EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Nev" = 'Új név')"), "0");
         d.reject();
     }

@@ -119,8 +119,9 @@ TEST_F(VersionsTest, AnEditOfARowRemovedMeanwhileSaysSoAndOfDoubledRowsTakesTheO
     EXPECT_EQ(one(site, R"(SELECT COUNT(*) FROM "mellek.dbf" WHERE "Mellek" = '105')"), "0") << "not made again";
 
     addExtension("100", "A");
-    klv::testing::execAsOlderSite(site, "mellek.dbf",
-                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'B', '3000-01-01'))");
+    klv::testing::execAsOlderSite(
+        site, "mellek.dbf",
+        R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'B', '3000-01-01'))");
     const auto edit = [&](const UnitFields& loaded, const std::string& group) {
         UnitFields typed = loaded;
         typed.group = group;
@@ -138,8 +139,9 @@ TEST_F(VersionsTest, AnEditOfARowRemovedMeanwhileSaysSoAndOfDoubledRowsTakesTheO
     rows = readVersions(db, UnitKind::Extensions, "100");
     // Another program deletes it and writes a row of its own, which takes its place.
     db.execute(R"(DELETE FROM "mellek.dbf" WHERE rowid = :row)", {{"row", rows[1].rowId}});
-    klv::testing::execAsOlderSite(site, "mellek.dbf",
-                                  R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'D', '3000-01-01'))");
+    klv::testing::execAsOlderSite(
+        site, "mellek.dbf",
+        R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'D', '3000-01-01'))");
     EXPECT_EQ(edit(rows[1], "E"), "@cUnitGone: 100") << "neither the other row nor the new one is taken for it";
     EXPECT_EQ(groups(), "A|D");
     // Filled anew as it was, in another order: the row moved, and is the same.

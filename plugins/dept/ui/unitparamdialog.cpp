@@ -308,9 +308,9 @@ void UnitParamDialog::saveShown()
     } else {
         std::string key = keys_.front();
         // What the tab loaded: a row another program changed since is not written over.
-        UnitFields loaded = versions_.empty() ? UnitFields{}
-                                              : versions_[std::min(static_cast<size_t>(std::max(shownTab_, 0)),
-                                                                   versions_.size() - 1)];
+        UnitFields loaded = versions_.empty()
+            ? UnitFields{}
+            : versions_[std::min(static_cast<size_t>(std::max(shownTab_, 0)), versions_.size() - 1)];
         // A key that breaks the rules takes the one typed, with every version of the unit.
         if (keyBreaksRules(key) && typedKey() != key) {
             renameUnit(db, kind_, key, typedKey());
