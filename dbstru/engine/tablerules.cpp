@@ -148,6 +148,19 @@ bool hasAll(const std::vector<std::string>& present, const std::vector<std::stri
     return true;
 }
 
+// The check of a rule that reads these columns, its SQL yet to be given.
+Check checkOf(const TableRule& rule, std::vector<std::string> reads)
+{
+    return Check{.key = rule.key,
+                 .column = rule.column,
+                 .detail = {},
+                 .breaks = {},
+                 .reads = std::move(reads),
+                 .names = {},
+                 .form = {},
+                 .widths = {}};
+}
+
 std::vector<Check> checksOf(Database& db, const std::string& table, const TableDef& def)
 {
     std::vector<Check> out;
@@ -200,14 +213,7 @@ std::vector<Check> checksOf(Database& db, const std::string& table, const TableD
         reads.insert(reads.end(), rule.whereColumns.begin(), rule.whereColumns.end());
         if (!hasAll(present, reads))
             continue;  // an older layout the upgrade could not bring up to date
-        Check c{.key = rule.key,
-                .column = rule.column,
-                .detail = {},
-                .breaks = {},
-                .reads = reads,
-                .names = {},
-                .form = {},
-                .widths = {}};
+        Check c = checkOf(rule, reads);
         const std::string name = rule.column;
         const std::string value = rule.value;
         const TextKind kind = codes.count(asciiLowered(name)) ? TextKind::Code : TextKind::Name;
@@ -618,15 +624,7 @@ std::vector<std::string> doubledCurrentVersions(Database& db, const std::string&
         reads.insert(reads.end(), rule.whereColumns.begin(), rule.whereColumns.end());
         if (!hasAll(present, reads))
             continue;
-        Check c{.key = rule.key,
-                .column = rule.column,
-                .detail = {},
-                .breaks = {},
-                .reads = reads,
-                .names = {},
-                .form = {},
-                .widths = {}};
-        const RowNaming n = rowNaming(db, table, def, c);
+        const RowNaming n = rowNaming(db, table, def, checkOf(rule, reads));
         const std::string key = quoteIdent(rule.column);
         // The codes first, through the index of the code; then their rows, as their windows show them.
         Statement st = db.prepare("SELECT " + n.columns.substr(2) + " FROM " + quoteIdent(table) + " r WHERE "

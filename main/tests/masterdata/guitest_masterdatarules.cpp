@@ -415,25 +415,12 @@ TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportRefusal)
         }
     });
     accounts.findChild<QAction*>("mnuImport")->trigger();
-    notifier.passToWindows(false);
     klv::testing::saveScreenshot(accounts, "accountcodes-after-refused-import.png");
-}
 
-// The question of an import as its box shows it: a value its field does not take, named as the
-// window names the field, saying what OK and Cancel do; while it waits another program changes
-// the table, and the import says it wrote nothing.
-TEST_F(MasterDataRuleWindows, DISABLED_ScreenshotImportQuestions)
-{
-    KLV_SCREENSHOTS_ONLY();
-    klv::Database(site()).exec(R"(INSERT INTO "account.dbf" VALUES ('11', 'Projekt', 1), ('22', 'Iroda', 1))");
-    const std::string file = tmp.path() + "account.txt";
+    // The question of an import: a value its field does not take, named as the window names the
+    // field, saying what OK and Cancel do; while it waits another program changes the table, and
+    // the import says it wrote nothing.
     ASSERT_TRUE(klv::writeFileAtomic(file, "KOD;NEV;IMPDIJ\r\n33;Anyagbeszerzés;1\r\n44;Iroda;egy\r\n"));
-    mainForm->tableTransfer().ChooseFile = [&](const std::string&, bool) { return std::optional<std::string>(file); };
-    klv::TAccParamSet accounts(settings(), mainForm->session(), mainForm->tableTransfer(),
-                               klvtest::granted<klv::rights::Account>(), mainForm.get());
-    input::showActive(accounts);
-    klv::installMessageWindows();
-    notifier.passToWindows(true);
     notifier.queueText(";");
     int box = 0;
     QTimer boxes;
