@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -226,6 +227,28 @@ TEST_F(MasterDataRuleWindows, AnAccountCodeOrCategoryTakesNoOtherRowsKey)
     EXPECT_THAT(rows(site(), R"(SELECT * FROM "TSZCS.DBF" ORDER BY 2)"),
                 ElementsAre("Partner|1|", "Szállító|2|beszállítók"));
     EXPECT_THAT(notifier.texts(), ::testing::IsEmpty());
+}
+
+// A window takes typed or pasted text as the web's forms do: without the spaces around it; a
+// control character at its end stays, and the table's rule refuses it in the window's words.
+TEST_F(MasterDataRuleWindows, AWindowTakesTypedTextAsTheWebDoes)
+{
+    klv::Tfrmtelcsop categories(settings(), klvtest::granted<klv::rights::Numbers>(), mainForm.get());
+    input::showActive(categories);
+    // Pasted: a control character is not typed.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Kiss\v"));
+    categories.ed_nev->setFocus();
+    QTest::keyClick(categories.ed_nev, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(categories.ed_nev->text(), QString::fromUtf8("Kiss\v"));
+    ASSERT_TRUE(categories.btn_New->isEnabled());
+    categories.btn_New->click();
+    EXPECT_EQ(notifier.texts().back(),
+              "A név vezérlőkaraktert, láthatatlan karaktert vagy sortörést tartalmaz: "
+              "\"Kiss<U+000B>\"");
+    EXPECT_THAT(rows(site(), R"(SELECT "Nev" FROM "TSZCS.DBF")"), ::testing::IsEmpty());
+    type(categories.ed_nev, QString::fromUtf8("\u00a0 Kiss\u3000"));
+    categories.btn_New->click();
+    EXPECT_THAT(rows(site(), R"(SELECT "Nev" FROM "TSZCS.DBF")"), ElementsAre("Kiss"));
 }
 
 // A row another program changed after the window showed it: Modify writes nothing over it and
