@@ -417,8 +417,8 @@ ImportResult importDelimitedText(Database& db, const std::string& table, std::st
         }
         // The file's rows against the table as it was: a row the same in every field was there
         // already; a row of the table that none of the file's rows is was removed.
-        const TableRows now = readRows(db, table, false);
-        const int64_t kept = rowsInBoth(now, was);
+        // Into an empty table every row filed is new.
+        const int64_t kept = was.rows.empty() ? 0 : rowsInBoth(readRows(db, table, false), was);
         result.rows = filed - static_cast<int>(kept);
         result.already = already + static_cast<int>(kept);
         result.removed = static_cast<int>(static_cast<int64_t>(was.rows.size()) - kept);
