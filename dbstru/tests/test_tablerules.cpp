@@ -10,9 +10,12 @@
 #include "platform/rules/refusalwords.h"
 #include "platform/rules/tablerules.h"
 #include "platform/store/database.h"
+#include "platform/text/textform.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
+
+#include <cstdio>
 
 using namespace dbtest;
 using ::testing::ElementsAre;
@@ -314,6 +317,60 @@ TEST_F(TableRules, OneFormOfACodeAndANameForAnOutsideWriter)
                             R"(UPDATE "TSZCS.DBF" SET "Nev" = 'ŁÓDŹ' WHERE "Kod" = 2)"})
         EXPECT_EQ(plainSql(db, sql).code, SQLITE_OK) << sql << ": " << plainSql(db, "SELECT 1").text;
     EXPECT_THAT(messages(), IsEmpty());
+}
+
+// The rules read a text as the program does (codeFault, nameHoldsControl), whatever it holds:
+// marks, joiners, digits and letters of other scripts, emoji, characters SQLite reads otherwise.
+TEST_F(TableRules, TheRulesAndTheProgramTellEveryOddTextAlike)
+{
+    RawDb db(site());
+    db.exec(R"(INSERT INTO "mellek.dbf" ("Mellek", "Nev", "Valid") VALUES ('100', 'Kovács', '3000-01-01'))");
+    const auto sqlText = [](const std::string& text) {
+        std::string hex;
+        for (const char c : text) {
+            char byte[3];
+            std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            hex += byte;
+        }
+        return "CAST(X'" + hex + "' AS TEXT)";
+    };
+    const auto keyOf = [](const Answer& a) {
+        const size_t open = a.text.rfind("[@c");
+        return a.code == SQLITE_OK ? std::string()
+                                   : open == std::string::npos ? "?" + a.text
+                                                               : a.text.substr(open + 1, a.text.find(']', open) - open - 1);
+    };
+    const auto faultKey = [](klv::CodeFault f) -> std::string {
+        switch (f) {
+        case klv::CodeFault::None:
+            return "";
+        case klv::CodeFault::Empty:
+            return "@cCodeEmpty";
+        case klv::CodeFault::Control:
+            return "@cCodeControl";
+        case klv::CodeFault::Blanks:
+            return "@cCodeBlanks";
+        case klv::CodeFault::Compatibility:
+            return "@cCodeCompat";
+        case klv::CodeFault::Scripts:
+            return "@cCodeScripts";
+        }
+        return "?";
+    };
+    for (const std::string inside :
+         {"\u200d", "e\u0301", "\u00e9", "\u0131", "\u0130", "\u037e", "\u200f", "\u202e", "\u0151\u0171\u0150",
+          "\u0661\u0660", "\u216b", "\u00b9", "\U0001F600", "\u2764\ufe0f", "\ufffd", "\ufffe", "\uffff",
+          "\U0010FFFF", "\ue000", "\u13aa", "\u0585", "\U0001D400", "\u2011", "\u00aa", "*[]^?"}) {
+        const std::string code = "1" + inside + "2";
+        const Answer a = plainSql(db, R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ()" + sqlText(code)
+                                          + ", '3000-01-01')");
+        EXPECT_EQ(keyOf(a), faultKey(klv::codeFault(code))) << klv::visibleText(code);
+        plainSql(db, R"(DELETE FROM "mellek.dbf" WHERE "Mellek" <> '100')");
+        const std::string name = "Kiss " + inside + " Anna";
+        EXPECT_EQ(keyOf(plainSql(db, R"(UPDATE "mellek.dbf" SET "Nev" = )" + sqlText(name))),
+                  klv::nameHoldsControl(name) ? "@cNameControl" : "")
+            << klv::visibleText(name);
+    }
 }
 
 // The check that gives a table of an older site its rules: the rows that break them stay, named

@@ -42,7 +42,9 @@ struct Char {
 };
 
 // The characters of a text; a byte that starts no well-formed sequence (a stray byte, an
-// overlong form, a surrogate, a code point beyond U+10FFFF) reads as kMalformed, alone.
+// overlong form, a surrogate, a code point beyond U+10FFFF) reads as kMalformed, alone. So do the
+// bytes of U+FFFE and U+FFFF: SQLite reads each as U+FFFD, so the tables' rules cannot tell them
+// from one.
 std::vector<Char> charsOf(std::string_view s)
 {
     std::vector<Char> out;
@@ -58,7 +60,7 @@ std::vector<Char> charsOf(std::string_view s)
             c = (c << 6) | (n & 0x3F);
         }
         constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= kLeast[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        valid = valid && c >= kLeast[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
         if (!valid) {
             out.push_back({kMalformed, i, 1});
             ++i;

@@ -4,7 +4,8 @@
 // it, so that what a rule refuses no look-up finds twice and what a look-up finds the rule saw.
 //
 // - A text is UTF-8; a byte that is no part of a well-formed character (a stray byte, an overlong
-//   form, a surrogate) is a control character of the text, refused wherever one is.
+//   form, a surrogate, and the bytes of U+FFFE and U+FFFF, which SQLite reads as U+FFFD) is a
+//   control character of the text, refused wherever one is.
 // - Blanks around a text are every Unicode space and every control character.
 // - A code is its text to the letter. It holds no control character, no character that shows
 //   nothing (zero-width spaces and joiners, direction marks, the soft hyphen, the byte-order mark),
@@ -47,7 +48,7 @@ std::span<const CharRange> cyrillicChars();
 bool inChars(char32_t c, std::span<const CharRange> chars);
 
 // Whether the text is well-formed UTF-8 (no stray byte, no overlong form, no surrogate, nothing
-// beyond U+10FFFF).
+// beyond U+10FFFF) and holds neither U+FFFE nor U+FFFF.
 bool wellFormed(std::string_view text);
 
 // The text without the blanks at either end. Keep the text alive while the view is in use.
