@@ -98,6 +98,15 @@ TEST_F(MainTableIo, ImportThroughTheDialogsAndItsMessages)
                     "kimarad, az import folytatódik; Mégsem: az import leáll, a tábla a régi marad.");
     EXPECT_EQ(numbers(), "0656:");
 
+    // A line of a megabyte: its value is shown by its start, so that the box fits a screen.
+    ASSERT_TRUE(klv::writeFileAtomic(file, "TELSZAM;NEV\r\n0688;" + std::string(1 << 20, 'x') + "\r\n").ok());
+    notifier.queueText(";");
+    notifier.queueButton(klv::MsgButton::Cancel);
+    EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));
+    EXPECT_LT(notifier.texts().back().size(), 1000u);
+    EXPECT_NE(notifier.texts().back().find("Érték: xxxx"), std::string::npos);
+    EXPECT_EQ(numbers(), "0656:");
+
     // The separator question cancelled: nothing happens.
     notifier.queueText(std::nullopt);
     EXPECT_FALSE(main.tableTransfer().Importds(klvtest::granted<klv::rights::CallData>(), site, "ugyfel.dbf", file));

@@ -1,5 +1,6 @@
 #include "platform/tableio/fieldwords.h"
 
+#include "common/utf8text.h"
 #include "platform/words/wordtable.h"
 
 namespace klv {
@@ -67,6 +68,13 @@ std::string fieldWords(std::string_view table, std::string_view field, int lang)
     if (!words)
         return std::string(field);
     return *words + " (" + std::string(field) + ")";
+}
+
+std::string valueWords(std::string_view value)
+{
+    // Longer than any field, short enough for a few lines of a box.
+    constexpr size_t kShown = 300;
+    return cutWithMark(value, kShown);
 }
 
 }  // namespace klv

@@ -11,4 +11,8 @@ namespace klv {
 // followed by the column's name; the column's name alone where the field has no words.
 std::string fieldWords(std::string_view table, std::string_view field, int lang);
 
+// A value of the file as a question about it shows it: one of a long line cut to its start, with
+// a mark, so that the box fits a screen.
+std::string valueWords(std::string_view value);
+
 }  // namespace klv

@@ -166,7 +166,7 @@ bool TableTransfer::Importds(AnyRight, const std::string& folder, const std::str
     callbacks.removedWithoutCopy = msg("@cImpNoCopy");
     callbacks.valueRefused = [this, &table](const ValueRefusal& r) {
         std::string text = msg("@cAdatImportHiba") + "\n" + msg("@cSor") + std::to_string(r.line) + "\n" + msg("@cMezo")
-            + fieldWords(table, r.field, settings_.LanguageIndex) + "\n" + msg("@cErtek") + r.value;
+            + fieldWords(table, r.field, settings_.LanguageIndex) + "\n" + msg("@cErtek") + valueWords(r.value);
         if (r.width > 0)
             text += "\n" + ReplaceAllStr(msg("@cTooLong"), "%1", std::to_string(r.width));
         text += "\n" + msg("@cImpValueRefused");
