@@ -248,8 +248,13 @@ void UnitParamDialog::tabChanged(int index)
 {
     if (loading_ || index < 0)
         return;
-    if (edited_ && askYesNo("Mentés?", false, "Módosítás"))
-        saveShown();
+    if (edited_ && askYesNo("Mentés?", false, "Módosítás") && !savedShown()) {
+        // Not saved: the version stays shown as typed, to be corrected or cancelled.
+        loading_ = true;
+        tabs_->setCurrentIndex(shownTab_);
+        loading_ = false;
+        return;
+    }
     loadTab(index);
     keyEdit()->setEnabled(!several_ && index == 0);
 }
@@ -328,20 +333,25 @@ void UnitParamDialog::saveShown()
     tx.commit();
 }
 
+bool UnitParamDialog::savedShown()
+{
+    try {
+        saveShown();
+        return true;
+    } catch (const Refused& r) {
+        showError(word(r.key()) + r.detail());
+    } catch (const std::exception& e) {
+        showError(e.what());
+    }
+    return false;
+}
+
 void UnitParamDialog::btnOkClick()
 {
     if (!btnOk_->isEnabled())
         return;
-    try {
-        saveShown();
-    } catch (const Refused& r) {
-        showError(word(r.key()) + r.detail());
-        return;
-    } catch (const std::exception& e) {
-        showError(e.what());
-        return;
-    }
-    accept();
+    if (savedShown())
+        accept();
 }
 
 void UnitParamDialog::btnDelOldClick()
