@@ -336,9 +336,9 @@ TEST_F(TableRules, TheRulesAndTheProgramTellEveryOddTextAlike)
     };
     const auto keyOf = [](const Answer& a) {
         const size_t open = a.text.rfind("[@c");
-        return a.code == SQLITE_OK ? std::string()
-                                   : open == std::string::npos ? "?" + a.text
-                                                               : a.text.substr(open + 1, a.text.find(']', open) - open - 1);
+        return a.code == SQLITE_OK      ? std::string()
+            : open == std::string::npos ? "?" + a.text
+                                        : a.text.substr(open + 1, a.text.find(']', open) - open - 1);
     };
     const auto faultKey = [](klv::CodeFault f) -> std::string {
         switch (f) {
@@ -357,13 +357,18 @@ TEST_F(TableRules, TheRulesAndTheProgramTellEveryOddTextAlike)
         }
         return "?";
     };
-    for (const std::string inside :
-         {"\u200d", "e\u0301", "\u00e9", "\u0131", "\u0130", "\u037e", "\u200f", "\u202e", "\u0151\u0171\u0150",
-          "\u0661\u0660", "\u216b", "\u00b9", "\U0001F600", "\u2764\ufe0f", "\ufffd", "\ufffe", "\uffff",
-          "\U0010FFFF", "\ue000", "\u13aa", "\u0585", "\U0001D400", "\u2011", "\u00aa", "*[]^?"}) {
+    for (const std::string inside : {"\u200d",       "e\u0301",      "\u00e9",
+                                     "\u0131",       "\u0130",       "\u037e",
+                                     "\u200f",       "\u202e",       "\u0151\u0171\u0150",
+                                     "\u0661\u0660", "\u216b",       "\u00b9",
+                                     "\U0001F600",   "\u2764\ufe0f", "\ufffd",
+                                     "\ufffe",       "\uffff",       "\U0010FFFF",
+                                     "\ue000",       "\u13aa",       "\u0585",
+                                     "\U0001D400",   "\u2011",       "\u00aa",
+                                     "*[]^?"}) {
         const std::string code = "1" + inside + "2";
-        const Answer a = plainSql(db, R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ()" + sqlText(code)
-                                          + ", '3000-01-01')");
+        const Answer a = plainSql(
+            db, R"(INSERT INTO "mellek.dbf" ("Mellek", "Valid") VALUES ()" + sqlText(code) + ", '3000-01-01')");
         EXPECT_EQ(keyOf(a), faultKey(klv::codeFault(code))) << klv::visibleText(code);
         plainSql(db, R"(DELETE FROM "mellek.dbf" WHERE "Mellek" <> '100')");
         const std::string name = "Kiss " + inside + " Anna";

@@ -60,7 +60,8 @@ std::vector<Char> charsOf(std::string_view s)
             c = (c << 6) | (n & 0x3F);
         }
         constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= kLeast[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
+        valid =
+            valid && c >= kLeast[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
         if (!valid) {
             out.push_back({kMalformed, i, 1});
             ++i;

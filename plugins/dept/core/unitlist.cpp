@@ -2,6 +2,7 @@
 
 #include "common/timetext.h"
 #include "platform/grid/columntext.h"
+#include "platform/rules/shownunits.h"
 #include "platform/rules/unitversion.h"
 #include "platform/store/database.h"
 
@@ -202,57 +203,7 @@ std::optional<FoundUnit> findUnit(Database& site, UnitKind kind, const std::stri
 std::vector<ChosenUnit> deleteUnits(Database& site, UnitKind kind, const std::vector<ChosenUnit>& units)
 {
     const UnitKindInfo& k = kindInfo(kind);
-    const std::string table = quoteIdent(k.table);
-    const std::string key = quoteIdent(k.keyField);
-    std::vector<ChosenUnit> gone;
-    Transaction tx(site);
-    // The current rows of a unit, with the names they show.
-    Statement currentRows = site.prepare("SELECT rowid, IFNULL(" + quoteIdent(k.nameField) + ", '') FROM " + table
-                                         + " WHERE " + key + " = :unit AND " + currentVersionSql("\"Valid\""));
-    Statement versions = site.prepare("DELETE FROM " + table + " WHERE " + key + " = :unit");
-    Statement row = site.prepare("DELETE FROM " + table + " WHERE rowid = :row");
-    Statement keyless = site.prepare("DELETE FROM " + table + " WHERE rowid = :row AND " + blankSql(key)
-                                     + " AND IFNULL(" + quoteIdent(k.nameField) + ", '') = :name");
-    for (const ChosenUnit& unit : units) {
-        if (unit.key.empty()) {
-            // A row without a key names no unit: the one chosen, where its place still holds it.
-            keyless.bind("row", unit.rowId).bind("name", unit.name);
-            if (keyless.run() == 0)
-                gone.push_back(unit);
-            keyless.reset();
-            continue;
-        }
-        // The row chosen is the current row of the unit the list showed: in its place, or, where
-        // another writer filled the table anew since, the one row of the unit that shows the same.
-        currentRows.bind("unit", unit.key);
-        int64_t rows = 0, inPlace = 0, alike = 0, alikeRow = 0;
-        while (currentRows.next()) {
-            ++rows;
-            if (currentRows.field(1).text() != unit.name)
-                continue;
-            ++alike;
-            alikeRow = currentRows.field(0).integer();
-            if (alikeRow == unit.rowId)
-                inPlace = alikeRow;
-        }
-        currentRows.reset();
-        const int64_t chosen = inPlace ? inPlace : alike == 1 ? alikeRow : 0;
-        if (chosen == 0) {
-            // Gone, or changed, or no longer told apart from another: nothing of it goes.
-            gone.push_back(unit);
-        } else if (rows > 1) {
-            // One of a doubled unit's current rows: that row alone.
-            row.bind("row", chosen);
-            row.run();
-            row.reset();
-        } else {
-            versions.bind("unit", unit.key);
-            versions.run();
-            versions.reset();
-        }
-    }
-    tx.commit();
-    return gone;
+    return deleteShownUnits(site, k.table, k.keyField, k.nameField, units);
 }
 
 }  // namespace klv::dept

@@ -181,16 +181,20 @@ std::optional<int64_t> rowOfVersion(Database& site, UnitKind kind, const std::st
                                     std::optional<int64_t> row, const UnitFields* loaded)
 {
     std::vector<UnitFields> rows = readVersions(site, kind, key);
-    std::erase_if(rows, [&](const UnitFields& f) { return f.valid != valid || (loaded && !sameShown(f, *loaded)); });
+    std::erase_if(rows, [&](const UnitFields& f) { return f.valid != valid; });
+    // The row chosen, still in its place: itself, or, changed since, nothing (its twin is no
+    // stand-in for it).
+    if (row)
+        for (const UnitFields& f : rows)
+            if (f.rowId == *row)
+                return loaded && !sameShown(f, *loaded) ? std::nullopt : row;
+    std::erase_if(rows, [&](const UnitFields& f) { return loaded && !sameShown(f, *loaded); });
     if (rows.empty())
         return std::nullopt;
     if (!row)
         return std::min_element(rows.begin(), rows.end(),
                                 [](const UnitFields& a, const UnitFields& b) { return a.rowId < b.rowId; })
             ->rowId;
-    for (const UnitFields& f : rows)
-        if (f.rowId == *row)
-            return row;
     return rows.size() == 1 ? std::optional<int64_t>(rows.front().rowId) : std::nullopt;
 }
 

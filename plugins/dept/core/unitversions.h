@@ -55,8 +55,8 @@ void insertUnit(Database& site, UnitKind kind, const UnitFields& fields);
 // show what `loaded` shows, where the dialog says what it loaded), the row `row` where it is one of
 // them (an older site may hold a unit's current version twice, and the window edits the one
 // shown), else the one row there is (another writer filled the table anew since), or with no row
-// given the first of them. nullopt where there is none, or where the row chosen has gone from
-// among several.
+// given the first of them. nullopt where there is none, where the row chosen has gone from among
+// several, or where it stands in its place changed.
 std::optional<int64_t> rowOfVersion(Database& site, UnitKind kind, const std::string& key, const Date& valid,
                                     std::optional<int64_t> row, const UnitFields* loaded = nullptr);
 

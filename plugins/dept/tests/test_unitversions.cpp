@@ -144,13 +144,35 @@ TEST_F(VersionsTest, AnEditOfARowRemovedMeanwhileSaysSoAndOfDoubledRowsTakesTheO
         R"(INSERT INTO "mellek.dbf" ("Mellek", "Csoport", "Valid") VALUES ('100', 'D', '3000-01-01'))");
     EXPECT_EQ(edit(rows[1], "E"), "@cUnitGone: 100") << "neither the other row nor the new one is taken for it";
     EXPECT_EQ(groups(), "A|D");
-    // Filled anew as it was, in another order: the row moved, and is the same.
+    // Filled anew in another order, its place now holding its twin: that is a change where the
+    // row stood, and the edit is refused rather than guessed.
     klv::testing::execAsOlderSite(site, "mellek.dbf",
                                   R"(CREATE TEMP TABLE keep AS SELECT * FROM "mellek.dbf" ORDER BY rowid DESC;
                                      DELETE FROM "mellek.dbf"; INSERT INTO "mellek.dbf" SELECT * FROM keep;
                                      DROP TABLE keep)");
-    EXPECT_EQ(edit(rows[0], "F"), "written");
+    EXPECT_EQ(edit(rows[0], "F"), "@cUnitGone: 100");
+    EXPECT_EQ(groups(), "D|A");
+    // Filled anew so that its place is empty: the one row that shows what was loaded is the row moved.
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(CREATE TEMP TABLE keep AS SELECT * FROM "mellek.dbf" ORDER BY rowid;
+                                     DELETE FROM "mellek.dbf"; INSERT INTO "mellek.dbf" (rowid, "Mellek", "Csoport",
+                                     "Valid") SELECT 100 + rowid, "Mellek", "Csoport", "Valid" FROM keep;
+                                     DROP TABLE keep)");
+    rows = readVersions(db, UnitKind::Extensions, "100");
+    ASSERT_EQ(rows.size(), 2u);
+    const UnitFields moved{rows[1]};
+    klv::testing::execAsOlderSite(site, "mellek.dbf", R"(UPDATE "mellek.dbf" SET rowid = rowid + 100)");
+    EXPECT_EQ(edit(moved, "F"), "written");
     EXPECT_EQ(groups(), "D|F");
+    // Twins alike in every field: the one chosen, changed meanwhile in its place, has no stand-in.
+    klv::testing::execAsOlderSite(site, "mellek.dbf",
+                                  R"(DELETE FROM "mellek.dbf" WHERE "Csoport" = 'D';
+                                     INSERT INTO "mellek.dbf" SELECT * FROM "mellek.dbf" WHERE "Mellek" = '100')");
+    rows = readVersions(db, UnitKind::Extensions, "100");
+    ASSERT_EQ(rows.size(), 2u);
+    db.execute(R"(UPDATE "mellek.dbf" SET "Nev" = 'Más' WHERE rowid = :row)", {{"row", rows[1].rowId}});
+    EXPECT_EQ(edit(rows[1], "G"), "@cUnitGone: 100");
+    EXPECT_EQ(groups(), "F|F");
 }
 
 // A current row an outside writer left without a last day, beside an older version: listed first

@@ -75,8 +75,8 @@ void TfrmCsoportMain::importOrExport(bool import)
     std::vector<RefusedRow> skipped;
     callbacks.valueRefused = [this, &skipped, &table](const ValueRefusal& r) {
         QApplication::restoreOverrideCursor();
-        std::string why =
-            word("@cMezo") + fieldWords(table, r.field, s_.languageIndex) + "\r" + word("@cErtek") + valueWords(r.value);
+        std::string why = word("@cMezo") + fieldWords(table, r.field, s_.languageIndex) + "\r" + word("@cErtek")
+            + valueWords(r.value);
         if (r.width > 0)
             why += "\r" + ReplaceAllStr(word("@cTooLong"), "%1", std::to_string(r.width));
         const std::string text = word("@cAdatImportHiba") + "\r" + word("@cSor") + std::to_string(r.line) + "\r" + why
